@@ -16,10 +16,6 @@ class SingleApplication;
 // The steps of the program's start that main() runs in order, kept here so
 // they can be tested on their own.
 
-// "<roaming data folder>/FenrikStudio": the application data folder, formed
-// without the application object (which names the same folder once it exists).
-QString startupAppDataFolder();
-
 // Gives Qt the program's name before anything asks for a standard path, so the data and
 // settings folders do not follow the name the program was started by (a link named
 // "fenrik-studio", or the binary a display-scale restart starts). No organisation name:
@@ -27,7 +23,7 @@ QString startupAppDataFolder();
 // have always been. Callable before the application object exists.
 void nameApplication();
 
-// Makes the program's data and cache folders owner-only (created when missing), before
+// Makes the program's data, cache and settings folders owner-only (created when missing), before
 // anything is written there: the files in them (settings with recent project paths, the
 // library) then stay the user's alone whatever the umask. A folder that cannot be made so (a
 // link, or not the user's) is logged and left as it is; the program still starts. false then.
