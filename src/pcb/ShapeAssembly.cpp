@@ -877,20 +877,24 @@ private:
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
-// Merged rings simplified and made shapes, each ring let go once done.
+// A merged ring simplified and made a shape, and let go.
+void finishRing(Clip::PathD &ring, std::vector<FabricationShape> &out)
+{
+    // Most merged rings have nothing to drop, and the pass's bookkeeping was most of this.
+    if (Clip::PathSimplifies(ring, kSimplifyEpsilon, true)) {
+        const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
+        if (path.size() >= 3)
+            out.push_back(outlineShape(path, nullptr));
+    } else if (ring.size() >= 3) {
+        out.push_back(outlineShape(ring, nullptr));
+    }
+    Clip::PathD().swap(ring);
+}
+
 void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
 {
-    for (Clip::PathD &ring : rings) {
-        // Most merged rings have nothing to drop, and the pass's bookkeeping was most of this.
-        if (Clip::PathSimplifies(ring, kSimplifyEpsilon, true)) {
-            const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
-            if (path.size() >= 3)
-                out.push_back(outlineShape(path, nullptr));
-        } else if (ring.size() >= 3) {
-            out.push_back(outlineShape(ring, nullptr));
-        }
-        Clip::PathD().swap(ring);
-    }
+    for (Clip::PathD &ring : rings)
+        finishRing(ring, out);
 }
 
 using pcbmerge::awaitEach;
@@ -1194,7 +1198,7 @@ template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std
             out.push_back(std::move(item));
 }
 
-// Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
+// Rings finished (see finishRing) in spans on the pool's workers and this thread, gathered
 // in order: on a large layer this pass alone was a tenth of the build.
 std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
 {
@@ -1210,9 +1214,8 @@ std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::Pa
     }
     std::vector<std::vector<FabricationShape>> finished(spans.size());
     SharedEach(pool, spans.size(), [&](std::size_t s) {
-        Clip::PathsD span(std::make_move_iterator(rings.begin() + spans[s].first),
-                          std::make_move_iterator(rings.begin() + spans[s].second));
-        finishRings(span, finished[s]);
+        for (std::size_t k = spans[s].first; k < spans[s].second; ++k)
+            finishRing(rings[k], finished[s]);
     }).finish({}, 0.0, 0.0);
     Clip::PathsD().swap(rings);
     std::vector<FabricationShape> shapes;
@@ -1521,9 +1524,9 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 const Piece &piece = pieces[members[first[c]]];
                 if (runs[piece.run].first)
                     continue;
-                Clip::PathsD ring(1);
-                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring.front())) {
-                    finishRings(ring, results[c]);
+                Clip::PathD ring;
+                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring)) {
+                    finishRing(ring, results[c]);
                     continue;
                 }
             }
