@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -344,18 +345,6 @@ void invertImage(std::vector<MergePath> &items)
     const double x1 = static_cast<float>(maxX);
     const double y1 = static_cast<float>(maxY);
     items.insert(items.begin(), MergePath{false, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
-}
-
-// One NonZero boolean run on layer polygons.
-Clip::PathsD layerBoolean(Clip::ClipType type, const Clip::PathsD &subjects,
-                          const Clip::PathsD &clips)
-{
-    Clip::ClipperD clipper(kUnionPrecision);
-    clipper.AddSubject(subjects);
-    clipper.AddClip(clips);
-    Clip::PathsD solution;
-    clipper.Execute(type, Clip::FillRule::NonZero, solution);
-    return solution;
 }
 
 bool chainPointsNear(const ShapePoint &a, const ShapePoint &b)
@@ -821,6 +810,15 @@ Bounds boundsOf(const Clip::PathD &path)
 
 // Paths a merge reads where they are held, in order, rather than copies of them.
 using PathRefs = std::vector<const Clip::PathD *>;
+
+template <typename Iterator> PathRefs refsOf(Iterator from, Iterator to)
+{
+    PathRefs refs;
+    refs.reserve(static_cast<std::size_t>(std::distance(from, to)));
+    for (; from != to; ++from)
+        refs.push_back(&*from);
+    return refs;
+}
 
 // One NonZero boolean run: the merged rings and the held paths as subjects, the paths of a
 // run as clips.
@@ -1290,11 +1288,7 @@ Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(dou
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (check)
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
-        PathRefs shapes;
-        shapes.reserve(runs[r].second.size());
-        for (const Clip::PathD &path : runs[r].second)
-            shapes.push_back(&path);
-        merge.add(runs[r].first, std::move(shapes));
+        merge.add(runs[r].first, refsOf(runs[r].second.begin(), runs[r].second.end()));
     }
     return merge.result();
 }
@@ -1391,13 +1385,14 @@ Clip::PathsD unitedInBatches(const Clip::PathsD &run)
         const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
         const auto to =
             run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
-        level.push_back(layerBoolean(Clip::ClipType::Union, Clip::PathsD(from, to), {}));
+        level.push_back(refBoolean(Clip::ClipType::Union, {}, refsOf(from, to), {}));
     }
     while (level.size() > 1) {
         std::vector<Clip::PathsD> next;
         for (std::size_t k = 0; k < level.size(); k += 2)
             next.push_back(k + 1 < level.size()
-                               ? layerBoolean(Clip::ClipType::Union, level[k], level[k + 1])
+                               ? refBoolean(Clip::ClipType::Union, level[k], {},
+                                            refsOf(level[k + 1].begin(), level[k + 1].end()))
                                : std::move(level[k]));
         level = std::move(next);
     }
