@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -344,18 +345,6 @@ void invertImage(std::vector<MergePath> &items)
     const double x1 = static_cast<float>(maxX);
     const double y1 = static_cast<float>(maxY);
     items.insert(items.begin(), MergePath{false, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
-}
-
-// One NonZero boolean run on layer polygons.
-Clip::PathsD layerBoolean(Clip::ClipType type, const Clip::PathsD &subjects,
-                          const Clip::PathsD &clips)
-{
-    Clip::ClipperD clipper(kUnionPrecision);
-    clipper.AddSubject(subjects);
-    clipper.AddClip(clips);
-    Clip::PathsD solution;
-    clipper.Execute(type, Clip::FillRule::NonZero, solution);
-    return solution;
 }
 
 bool chainPointsNear(const ShapePoint &a, const ShapePoint &b)
@@ -822,6 +811,15 @@ Bounds boundsOf(const Clip::PathD &path)
 // Paths a merge reads where they are held, in order, rather than copies of them.
 using PathRefs = std::vector<const Clip::PathD *>;
 
+template <typename Iterator> PathRefs refsOf(Iterator from, Iterator to)
+{
+    PathRefs refs;
+    refs.reserve(static_cast<std::size_t>(std::distance(from, to)));
+    for (; from != to; ++from)
+        refs.push_back(&*from);
+    return refs;
+}
+
 // One NonZero boolean run: the merged rings and the held paths as subjects, the paths of a
 // run as clips.
 Clip::PathsD refBoolean(Clip::ClipType type, const Clip::PathsD &merged, const PathRefs &held,
@@ -877,20 +875,24 @@ private:
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
-// Merged rings simplified and made shapes, each ring let go once done.
+// A merged ring simplified and made a shape, and let go.
+void finishRing(Clip::PathD &ring, std::vector<FabricationShape> &out)
+{
+    // Most merged rings have nothing to drop, and the pass's bookkeeping was most of this.
+    if (Clip::PathSimplifies(ring, kSimplifyEpsilon, true)) {
+        const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
+        if (path.size() >= 3)
+            out.push_back(outlineShape(path, nullptr));
+    } else if (ring.size() >= 3) {
+        out.push_back(outlineShape(ring, nullptr));
+    }
+    Clip::PathD().swap(ring);
+}
+
 void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
 {
-    for (Clip::PathD &ring : rings) {
-        // Most merged rings have nothing to drop, and the pass's bookkeeping was most of this.
-        if (Clip::PathSimplifies(ring, kSimplifyEpsilon, true)) {
-            const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
-            if (path.size() >= 3)
-                out.push_back(outlineShape(path, nullptr));
-        } else if (ring.size() >= 3) {
-            out.push_back(outlineShape(ring, nullptr));
-        }
-        Clip::PathD().swap(ring);
-    }
+    for (Clip::PathD &ring : rings)
+        finishRing(ring, out);
 }
 
 using pcbmerge::awaitEach;
@@ -1194,7 +1196,7 @@ template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std
             out.push_back(std::move(item));
 }
 
-// Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
+// Rings finished (see finishRing) in spans on the pool's workers and this thread, gathered
 // in order: on a large layer this pass alone was a tenth of the build.
 std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
 {
@@ -1210,9 +1212,8 @@ std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::Pa
     }
     std::vector<std::vector<FabricationShape>> finished(spans.size());
     SharedEach(pool, spans.size(), [&](std::size_t s) {
-        Clip::PathsD span(std::make_move_iterator(rings.begin() + spans[s].first),
-                          std::make_move_iterator(rings.begin() + spans[s].second));
-        finishRings(span, finished[s]);
+        for (std::size_t k = spans[s].first; k < spans[s].second; ++k)
+            finishRing(rings[k], finished[s]);
     }).finish({}, 0.0, 0.0);
     Clip::PathsD().swap(rings);
     std::vector<FabricationShape> shapes;
@@ -1287,11 +1288,7 @@ Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(dou
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (check)
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
-        PathRefs shapes;
-        shapes.reserve(runs[r].second.size());
-        for (const Clip::PathD &path : runs[r].second)
-            shapes.push_back(&path);
-        merge.add(runs[r].first, std::move(shapes));
+        merge.add(runs[r].first, refsOf(runs[r].second.begin(), runs[r].second.end()));
     }
     return merge.result();
 }
@@ -1388,13 +1385,14 @@ Clip::PathsD unitedInBatches(const Clip::PathsD &run)
         const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
         const auto to =
             run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
-        level.push_back(layerBoolean(Clip::ClipType::Union, Clip::PathsD(from, to), {}));
+        level.push_back(refBoolean(Clip::ClipType::Union, {}, refsOf(from, to), {}));
     }
     while (level.size() > 1) {
         std::vector<Clip::PathsD> next;
         for (std::size_t k = 0; k < level.size(); k += 2)
             next.push_back(k + 1 < level.size()
-                               ? layerBoolean(Clip::ClipType::Union, level[k], level[k + 1])
+                               ? refBoolean(Clip::ClipType::Union, level[k], {},
+                                            refsOf(level[k + 1].begin(), level[k + 1].end()))
                                : std::move(level[k]));
         level = std::move(next);
     }
@@ -1521,9 +1519,9 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 const Piece &piece = pieces[members[first[c]]];
                 if (runs[piece.run].first)
                     continue;
-                Clip::PathsD ring(1);
-                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring.front())) {
-                    finishRings(ring, results[c]);
+                Clip::PathD ring;
+                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring)) {
+                    finishRing(ring, results[c]);
                     continue;
                 }
             }

@@ -1,6 +1,9 @@
 #include "SharedEach.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 namespace pcbmerge {
 

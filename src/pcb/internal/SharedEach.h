@@ -5,13 +5,10 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace pcbmerge {
