@@ -395,21 +395,11 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
     return chains;
 }
 
-// Horizontal slabs of a large merge. A boolean run's cost grows with the output fragments
-// it joins times the size of the ring they join into, so one ring of many local minima (a
-// finely traced pour) is quadratic. Each slab is merged on its own and the slab results are
-// joined again where they meet, keeping every boolean run small.
-// x and y swapped: columns of the plane become rows.
-Clip::PathsD mirrored(Clip::PathsD paths)
-{
-    for (Clip::PathD &path : paths)
-        for (Clip::PointD &p : path)
-            p = {p.y, p.x};
-    return paths;
-}
-
 // Points of the shapes reaching past one row a worker cuts into rows at a time.
 constexpr std::size_t kSpreadChunkPoints = 8192;
+
+// Points a worker bounds and samples at a time when a large merge is laid out.
+constexpr std::size_t kLayoutSlicePoints = 8192;
 
 // Samples per slab that place a slab's cut lines.
 constexpr std::size_t kSlabSamples = 32;
@@ -420,8 +410,9 @@ constexpr std::size_t kSlabSamples = 32;
 class SlabSamples
 {
 public:
-    explicit SlabSamples(std::size_t perSlab)
-        : stride_(std::max<std::size_t>(1, perSlab / kSlabSamples))
+    // before: the values taken elsewhere ahead of these (see append).
+    explicit SlabSamples(std::size_t perSlab, std::size_t before = 0)
+        : stride_(std::max<std::size_t>(1, perSlab / kSlabSamples)), before_(before)
     {
     }
 
@@ -435,22 +426,54 @@ public:
         } else if (!(v < high_)) {
             high_ = v;
         }
-        if (seen_ % stride_ == 0)
+        if ((before_ + seen_) % stride_ == 0)
             kept_.push_back(v);
         ++seen_;
+        number_ = number_ && !std::isnan(v);
     }
 
     bool empty() const { return seen_ == 0; }
 
+    // The samples of the values right after these ones (made with `before` counting every
+    // value this one has seen), so that slices sampled apart end as one pass over all of
+    // them would. False, nothing taken, when either saw a value that is not a number: the
+    // order of the values then decides the least and greatest.
+    bool append(const SlabSamples &next)
+    {
+        if (!number_ || !next.number_)
+            return false;
+        if (next.seen_ == 0)
+            return true;
+        if (seen_ == 0) {
+            low_ = next.low_;
+            high_ = next.high_;
+        } else {
+            // The first least and the last greatest, as add keeps them.
+            if (next.low_ < low_)
+                low_ = next.low_;
+            if (!(next.high_ < high_))
+                high_ = next.high_;
+        }
+        kept_.insert(kept_.end(), next.kept_.begin(), next.kept_.end());
+        seen_ += next.seen_;
+        return true;
+    }
+
 private:
     friend class MergeSlabs;
     std::size_t stride_;
+    std::size_t before_;
     std::size_t seen_ = 0;
+    bool number_ = true;
     double low_ = 0.0;
     double high_ = 0.0;
     std::vector<double> kept_;
 };
 
+// Horizontal slabs of a large merge. A boolean run's cost grows with the output fragments
+// it joins times the size of the ring they join into, so one ring of many local minima (a
+// finely traced pour) is quadratic. Each slab is merged on its own and the slab results are
+// joined again where they meet, keeping every boolean run small.
 class MergeSlabs
 {
 public:
@@ -483,8 +506,16 @@ public:
 
     // Each path cut into its parts per slab. Parts outside a slab follow its cut line, where
     // they enclose nothing, so the parts of a slab fill exactly what the path fills there.
-    std::vector<Clip::PathsD> split(const Clip::PathsD &paths) const
+    // Slabs of Across run along y (columns): the same cut with x and y swapped, read where
+    // the points lie (swapped copies of a row's shapes there and back were most of its cut).
+    template <bool Across = false> std::vector<Clip::PathsD> split(const Clip::PathsD &paths) const
     {
+        // The coordinate the slabs are measured along, the other one, and a point of both.
+        const auto along = [](const Clip::PointD &p) { return Across ? p.x : p.y; };
+        const auto side = [](const Clip::PointD &p) { return Across ? p.y : p.x; };
+        const auto point = [](double s, double a) {
+            return Across ? Clip::PointD{a, s} : Clip::PointD{s, a};
+        };
         std::vector<Clip::PathsD> parts(static_cast<std::size_t>(count_));
         std::vector<Clip::PathD> open(static_cast<std::size_t>(count_));
         std::vector<int> touched;
@@ -498,40 +529,48 @@ public:
                     out.push_back(a);
                 out.push_back(b);
             };
+            if (path.empty())
+                continue;
+            // On the boolean grid first, as the run will take them: a cut then lies on the
+            // edge the run sees, not on one half a grid step off it.
+            const Clip::PointD start = onGrid(path[0]);
+            Clip::PointD q = start;
             for (std::size_t n = 0; n < path.size(); ++n) {
-                // On the boolean grid first, as the run will take them: a cut then lies on
-                // the edge the run sees, not on one half a grid step off it.
-                const Clip::PointD p = onGrid(path[n]);
-                const Clip::PointD q = onGrid(path[n + 1 < path.size() ? n + 1 : 0]);
-                if (p.y == q.y) {
-                    add(slabOf(p.y), p, q);
+                const Clip::PointD p = q;
+                q = n + 1 < path.size() ? onGrid(path[n + 1]) : start;
+                const double py = along(p);
+                const double qy = along(q);
+                if (py == qy) {
+                    add(slabOf(py), p, q);
                     continue;
                 }
-                const bool up = q.y > p.y;
-                int line = up ? slabOf(p.y) + 1 : slabOf(p.y);
+                const bool up = qy > py;
+                int line = up ? slabOf(py) + 1 : slabOf(py);
                 if (up) {
-                    while (line <= count_ && lines_[static_cast<std::size_t>(line)] <= p.y)
+                    while (line <= count_ && lines_[static_cast<std::size_t>(line)] <= py)
                         ++line;
                 } else {
-                    while (line >= 0 && lines_[static_cast<std::size_t>(line)] >= p.y)
+                    while (line >= 0 && lines_[static_cast<std::size_t>(line)] >= py)
                         --line;
                 }
                 Clip::PointD from = p;
                 while (line >= 0 && line <= count_) {
                     const double y = lines_[static_cast<std::size_t>(line)];
-                    if (up ? !(y < q.y) : !(y > q.y))
+                    if (up ? !(y < qy) : !(y > qy))
                         break;
-                    const Clip::PointD at{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y};
-                    add(slabOf((from.y + at.y) / 2.0), from, at);
+                    const Clip::PointD at =
+                        point(side(p) + (side(q) - side(p)) * (y - py) / (qy - py), y);
+                    add(slabOf((along(from) + y) / 2.0), from, at);
                     from = at;
                     line += up ? 1 : -1;
                 }
-                add(slabOf((from.y + q.y) / 2.0), from, q);
+                add(slabOf((along(from) + qy) / 2.0), from, q);
             }
             for (int slab : touched) {
                 Clip::PathD &out = open[static_cast<std::size_t>(slab)];
+                // Copied at its size: the open part keeps its room for the next path.
                 if (out.size() >= 3)
-                    parts[static_cast<std::size_t>(slab)].push_back(std::move(out));
+                    parts[static_cast<std::size_t>(slab)].push_back(out);
                 out.clear();
             }
         }
@@ -910,38 +949,98 @@ using pcbmerge::SharedEach;
 class TiledMerge
 {
 public:
-    // Lays the runs out on the rows (on the calling thread: it waits on nothing, so it may
-    // be a worker's task). The shapes reaching past one row are cut by splitSpread() and the
-    // cells laid out by layOutCells() after.
-    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints)
+    // Lays the runs out on the rows: with a pool on its workers and this thread (check is
+    // told `at`), without one here (it waits on nothing, so it may be a worker's task). The
+    // shapes reaching past one row are cut by splitSpread() and the cells laid out by
+    // layOutCells() after.
+    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+               geometry::ThreadPool *pool = nullptr, const std::function<void(double)> &check = {},
+               double at = 0.0)
         : runs_(runs), perCell_(std::max(cellPoints, points / kMaxMergeSlabs + 1))
     {
         const std::size_t perRow = std::max(
             perCell_, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell_))));
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        SlabSamples ys(perRow);
-        for (const auto &run : runs)
-            for (const Clip::PathD &path : run.second)
-                for (const Clip::PointD &p : path)
-                    ys.add(p.y);
-        rows_.emplace(std::move(ys), perRow, grid);
-        const MergeSlabs &rows = *rows_;
-        rowOf_.resize(runs.size());
         firstBound_.assign(runs.size() + 1, 0);
         for (std::size_t r = 0; r < runs.size(); ++r)
             firstBound_[r + 1] = firstBound_[r] + runs[r].second.size();
-        bounds_.reserve(firstBound_.back());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
+        bounds_.resize(firstBound_.back());
+        // The paths in slices, each slice's bounds and row samples taken apart: this pass is
+        // the first to read the points the workers outlined, and alone it was most of the
+        // layout's time.
+        struct Slice
+        {
+            std::size_t run;
+            std::size_t from;
+            std::size_t to;
+            std::size_t firstPoint;
+        };
+        std::vector<Slice> slices;
+        {
+            std::size_t seen = 0;
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                std::size_t slicePoints = kLayoutSlicePoints;
+                for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+                    if (slicePoints >= kLayoutSlicePoints) {
+                        slices.push_back({r, k, k, seen});
+                        slicePoints = 0;
+                    }
+                    slices.back().to = k + 1;
+                    slicePoints += runs[r].second[k].size();
+                    seen += runs[r].second[k].size();
+                }
+            }
+        }
+        std::vector<std::optional<SlabSamples>> sampled(slices.size());
+        const auto sample = [&](std::size_t s) {
+            const Slice &slice = slices[s];
+            SlabSamples &ys = sampled[s].emplace(perRow, slice.firstPoint);
+            for (std::size_t k = slice.from; k < slice.to; ++k) {
+                const Clip::PathD &path = runs[slice.run].second[k];
+                for (const Clip::PointD &p : path)
+                    ys.add(p.y);
+                bounds_[firstBound_[slice.run] + k] = boundsOf(path);
+            }
+        };
+        const auto each = [&](std::size_t count, const std::function<void(std::size_t)> &task) {
+            if (pool)
+                SharedEach(*pool, count, task).finish(check, at, at);
+            else
+                for (std::size_t k = 0; k < count; ++k)
+                    task(k);
+        };
+        each(slices.size(), sample);
+        SlabSamples ys(perRow);
+        bool apart = true;
+        for (std::optional<SlabSamples> &slice : sampled)
+            apart = apart && ys.append(*slice);
+        if (!apart) {
+            ys = SlabSamples(perRow);
+            for (const auto &run : runs)
+                for (const Clip::PathD &path : run.second)
+                    for (const Clip::PointD &p : path)
+                        ys.add(p.y);
+        }
+        sampled.clear();
+        rows_.emplace(std::move(ys), perRow, grid);
+        const MergeSlabs &rows = *rows_;
+        rowOf_.resize(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r)
             rowOf_[r].resize(runs[r].second.size());
+        each(slices.size(), [&](std::size_t s) {
+            const Slice &slice = slices[s];
+            for (std::size_t k = slice.from; k < slice.to; ++k) {
+                const Bounds &b = bounds_[firstBound_[slice.run] + k];
+                const int first = rows.slabOf(b.minY);
+                rowOf_[slice.run][k] = first == rows.slabOf(b.maxY) ? first : -1;
+            }
+        });
+        for (std::size_t r = 0; r < runs.size(); ++r) {
             std::size_t chunkPoints = 0;
             for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
-                const Clip::PathD &path = runs[r].second[k];
-                bounds_.push_back(boundsOf(path));
-                const int first = rows.slabOf(bounds_.back().minY);
-                const int last = rows.slabOf(bounds_.back().maxY);
-                rowOf_[r][k] = first == last ? first : -1;
-                if (first == last)
+                if (rowOf_[r][k] >= 0)
                     continue;
+                const Clip::PathD &path = runs[r].second[k];
                 // Chunks of the run's spread shapes in file order, cut side by side.
                 if (spread_.empty() || spread_.back().run != r ||
                     chunkPoints >= kSpreadChunkPoints) {
@@ -1060,11 +1159,10 @@ public:
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             if (cutRows_[r][row].empty())
                 continue;
-            // Columns are rows of the mirrored plane.
-            std::vector<Clip::PathsD> parts = columns_[row].split(mirrored(cutRows_[r][row]));
+            std::vector<Clip::PathsD> parts = columns_[row].split<true>(cutRows_[r][row]);
             for (std::size_t c = 0; c < parts.size(); ++c)
                 if (!parts[c].empty())
-                    cells_[firstCell_[row] + c][r].parts = mirrored(std::move(parts[c]));
+                    cells_[firstCell_[row] + c][r].parts = std::move(parts[c]);
             Clip::PathsD().swap(cutRows_[r][row]);
         }
     }
@@ -1247,8 +1345,8 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
                                          std::size_t cellPoints,
                                          const std::function<void(double)> &check)
 {
-    TiledMerge plan(runs, points, cellPoints);
     geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    TiledMerge plan(runs, points, cellPoints, &pool, check, 0.5);
     {
         SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
             plan.splitSpread(c);
@@ -1554,8 +1652,6 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             return;
         plans[at] = std::make_unique<TiledMerge>(large[at].second, clusterPoints[large[at].first],
                                                  cellPoints);
-        if (at == largest)
-            return;
         for (std::size_t chunk = 0; chunk < plans[at]->spreadCount(); ++chunk)
             plans[at]->splitSpread(chunk);
         plans[at]->layOutCells();
@@ -1584,7 +1680,9 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             // The largest's shapes across its rows are cut ahead of the small clusters.
             std::optional<SharedEach> spread;
             if (!large.empty()) {
-                layOut(largest);
+                plans[largest] = std::make_unique<TiledMerge>(large[largest].second,
+                                                              clusterPoints[large[largest].first],
+                                                              cellPoints, &pool, check, 0.5);
                 spread.emplace(pool, plans[largest]->spreadCount(),
                                [&](std::size_t c) { plans[largest]->splitSpread(c); });
             }
