@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -1147,15 +1149,29 @@ public:
                 cells_.push_back(std::move(cell));
         cellPieces_.resize(cells_.size());
         rowRings_.resize(rowCount);
+        cellRow_.resize(cells_.size());
+        for (std::size_t r = 0; r < rowCount; ++r)
+            std::fill(cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r]),
+                      cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r + 1]), r);
+        rowCut_.assign(rowCount, false);
+        cellsLeft_.resize(rowCount);
+        for (std::size_t r = 0; r < rowCount; ++r)
+            cellsLeft_[r] = firstCell_[r + 1] - firstCell_[r];
     }
 
     std::size_t rowCount() const { return columns_.size(); }
     std::size_t cellCount() const { return cells_.size(); }
 
-    // Cuts the shapes spanning the row's columns into its cells; before any cell of the row
-    // is merged. Rows are apart from one another.
+    // The row, cell and join steps may run as one stage, taken in that order: a cell waits
+    // for its row's cut and a row's join for its cells (both already begun elsewhere), so
+    // the workers go on to the next row's cells while the last cuts or cells of others run.
+    // A step that fails still counts as done, so nothing waits for it; the stage then fails.
+
+    // Cuts the shapes spanning the row's columns into its cells. Rows are apart from one
+    // another.
     void splitRow(std::size_t row)
     {
+        const StepDone done{*this, [this, row] { rowCut_[row] = true; }};
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             if (cutRows_[r][row].empty())
                 continue;
@@ -1168,8 +1184,13 @@ public:
     }
 
     // Merges one cell into its own slot; cells are apart from one another.
-    void mergeCell(std::size_t index)
+    void mergeCell(std::size_t index, bool skip = false)
     {
+        const std::size_t row = cellRow_[index];
+        const StepDone done{*this, [this, row] { --cellsLeft_[row]; }};
+        awaitStep([this, row] { return rowCut_[row]; });
+        if (skip)
+            return;
         std::vector<CellRun> &cell = cells_[index];
         OrderedMerge merge;
         for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -1191,6 +1212,7 @@ public:
     // top line are kept for join(), the others are whole.
     void joinRow(std::size_t row)
     {
+        awaitStep([this, row] { return cellsLeft_[row] == 0; });
         std::vector<Clip::PathsD> pieces;
         for (std::size_t c = firstCell_[row]; c < firstCell_[row + 1]; ++c)
             if (!cellPieces_[c].empty())
@@ -1280,6 +1302,31 @@ private:
         std::vector<FabricationShape> shapes;
     };
     std::vector<RowRings> rowRings_;
+
+    // Marks a step done when it ends, however it ends.
+    struct StepDone
+    {
+        TiledMerge &plan;
+        std::function<void()> mark;
+        ~StepDone()
+        {
+            {
+                std::lock_guard<std::mutex> lock(plan.stepMutex_);
+                mark();
+            }
+            plan.stepDone_.notify_all();
+        }
+    };
+    template <typename Ready> void awaitStep(const Ready &ready)
+    {
+        std::unique_lock<std::mutex> lock(stepMutex_);
+        stepDone_.wait(lock, ready);
+    }
+    std::vector<std::size_t> cellRow_;
+    std::vector<bool> rowCut_;
+    std::vector<std::size_t> cellsLeft_;
+    std::mutex stepMutex_;
+    std::condition_variable stepDone_;
 };
 
 // Every part's items moved to the end of out, part after part.
@@ -1352,15 +1399,17 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
             plan.splitSpread(c);
         }).finish(check, 0.5, 0.5);
         plan.layOutCells(&pool, check, 0.5);
-        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
-            plan.splitRow(r);
-        }).finish(check, 0.5, 0.5);
-        SharedEach(pool, plan.cellCount(), [&plan](std::size_t cell) {
-            plan.mergeCell(cell);
+        // The rows' cuts, the cells and the rows' joins as one stage.
+        const std::size_t rows = plan.rowCount();
+        const std::size_t cells = plan.cellCount();
+        SharedEach(pool, 2 * rows + cells, [&plan, rows, cells](std::size_t k) {
+            if (k < rows)
+                plan.splitRow(k);
+            else if (k < rows + cells)
+                plan.mergeCell(k - rows);
+            else
+                plan.joinRow(k - rows - cells);
         }).finish(check, 0.5, 0.95);
-        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
-            plan.joinRow(r);
-        }).finish(check, 0.95, 0.95);
     }
     check(0.95);
     std::vector<FabricationShape> shapes = plan.takeShapes();
@@ -1705,16 +1754,20 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
                     cellTasks.emplace_back(l, cell);
             }
-            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
-                plans[rowTasks[k].first]->splitRow(rowTasks[k].second);
-            }).finish(check, 0.55, 0.6);
-            SharedEach(pool, cellTasks.size(), [&](std::size_t k) {
-                if (!stop.load(std::memory_order_relaxed))
-                    plans[cellTasks[k].first]->mergeCell(cellTasks[k].second);
-            }).finish(check, 0.6, 0.85);
-            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
-                plans[rowTasks[k].first]->joinRow(rowTasks[k].second);
-            }).finish(check, 0.85, 0.87);
+            // The rows' cuts, the cells and the rows' joins as one stage.
+            const std::size_t rows = rowTasks.size();
+            const std::size_t cells = cellTasks.size();
+            SharedEach(pool, 2 * rows + cells, [&](std::size_t k) {
+                if (k < rows) {
+                    plans[rowTasks[k].first]->splitRow(rowTasks[k].second);
+                } else if (k < rows + cells) {
+                    const auto &[l, cell] = cellTasks[k - rows];
+                    plans[l]->mergeCell(cell, stop.load(std::memory_order_relaxed));
+                } else {
+                    const auto &[l, row] = rowTasks[k - rows - cells];
+                    plans[l]->joinRow(row);
+                }
+            }).finish(check, 0.55, 0.87);
             // Nothing reads the large clusters' runs after their cells.
             std::vector<std::future<void>> released;
             for (auto &cluster : large)
