@@ -426,3 +426,26 @@ function(fenrik_lay_program_data dir)
          ${PROJECT_SOURCE_DIR}/data/configure DESTINATION ${dir}/data)
     file(COPY ${FENRIK_VIEW_FONT} DESTINATION ${dir}/data/predefines/fonts)
 endfunction()
+
+# Links a program with the build's program allocator, if it has one. The allocator replaces
+# malloc for the whole process, so it goes into programs only, never into a library.
+function(fenrik_link_allocator target)
+    if(TARGET mimalloc)
+        target_link_libraries(${target} PRIVATE mimalloc)
+    endif()
+endfunction()
+
+# fenrik_link_allocator for every program made in dir and the folders below it.
+function(fenrik_link_allocator_in dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            fenrik_link_allocator(${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        fenrik_link_allocator_in(${subdir})
+    endforeach()
+endfunction()
