@@ -78,36 +78,17 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
     };
     const std::size_t chunks = std::max<std::size_t>(1, (n + kBoxesPerChunk - 1) / kBoxesPerChunk);
     const auto chunkBegin = [&](std::size_t c) { return std::min(n, c * kBoxesPerChunk); };
-    // The span of the finite boxes in y, and how many there are.
-    struct Extent
-    {
-        std::size_t count = 0;
-        double low = std::numeric_limits<double>::infinity();
-        double high = -std::numeric_limits<double>::infinity();
-    };
-    std::vector<Extent> extents(chunks);
-    // The union-find the strips share (see below), each box its own root.
-    std::vector<std::atomic<std::size_t>> shared(n);
-    each(chunks, [&](std::size_t c) {
-        Extent e;
-        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k)
-            shared[k].store(k, std::memory_order_relaxed);
-        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k)
-            if (finiteBox(boxes[k])) {
-                ++e.count;
-                e.low = std::min(e.low, boxes[k].minY);
-                e.high = std::max(e.high, boxes[k].maxY + margin);
-            }
-        extents[c] = e;
-    });
+    // The span of the finite boxes in y, and how many there are: one pass, shorter than
+    // waking the workers for it.
     std::size_t finite = 0;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (const Extent &e : extents) {
-        finite += e.count;
-        low = std::min(low, e.low);
-        high = std::max(high, e.high);
-    }
+    for (const MergeBox &b : boxes)
+        if (finiteBox(b)) {
+            ++finite;
+            low = std::min(low, b.minY);
+            high = std::max(high, b.maxY + margin);
+        }
     // A sweep in x: the boxes still open at the sweep line are the only ones a new box can
     // reach; those left behind are dropped as the sweep meets them. On a dense board a line
     // across it crosses hundreds of boxes, so the sweep runs in horizontal strips, each over
@@ -132,7 +113,11 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
     };
     std::vector<std::vector<std::size_t>> chunkFirst(chunks);
     std::vector<std::vector<Entry>> chunkEntries(chunks);
+    // The union-find the strips share (see below), each box its own root.
+    std::vector<std::atomic<std::size_t>> shared(n);
     each(chunks, [&](std::size_t c) {
+        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k)
+            shared[k].store(k, std::memory_order_relaxed);
         std::vector<std::size_t> &first = chunkFirst[c];
         first.assign(strips + 1, 0);
         std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -243,16 +228,22 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
                 join(entries[m].index, entries[r].index);
         }
     });
-    // Each box's root, then the numbers: a root is the smallest index of its cluster, so it
-    // is numbered before the other boxes of the cluster are met.
+    // Roots are the smallest index of their cluster, so numbering by first box is one pass.
+    // The workers are done: the links are halved here without their exchanges.
     std::vector<std::size_t> labels(n);
-    each(chunks, [&](std::size_t c) {
-        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k)
-            labels[k] = sharedRoot(k);
-    });
     std::size_t next = 0;
-    for (std::size_t k = 0; k < n; ++k)
-        labels[k] = labels[k] == k ? next++ : labels[labels[k]];
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t r = k;
+        while (true) {
+            const std::size_t up = shared[r].load(std::memory_order_relaxed);
+            if (up == r)
+                break;
+            const std::size_t above = shared[up].load(std::memory_order_relaxed);
+            shared[r].store(above, std::memory_order_relaxed);
+            r = above;
+        }
+        labels[k] = r == k ? next++ : labels[r];
+    }
     return labels;
 }
 
