@@ -1580,6 +1580,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             pieces.push_back({r, k});
     // The boxes pass over every point of the layer: in slices on the workers and this thread.
     boxes.resize(pieceCount);
+    std::vector<std::size_t> labels;
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         const std::size_t slices = (pieceCount + kBoxSlice - 1) / kBoxSlice;
@@ -1588,9 +1589,8 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                  p < std::min(pieceCount, (slice + 1) * kBoxSlice); ++p)
                 boxes[p] = pcbmerge::boxOf(runs[pieces[p].run].second[pieces[p].index]);
         }).finish(check, 0.5, 0.5);
+        labels = pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid, pool, check, 0.5);
     }
-    const std::vector<std::size_t> labels =
-        pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid);
     boxes.clear();
     std::size_t clusterCount = 0;
     for (std::size_t label : labels)

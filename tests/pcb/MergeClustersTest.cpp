@@ -6,8 +6,12 @@
 
 #include <pcb/internal/MergeClusters.h>
 
+#include <geometry/mesh/ThreadPool.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -18,28 +22,60 @@ namespace mergeclusters {
 
 using pcbmerge::MergeBox;
 
-// Every pair tested; clusters as the connected parts of that graph.
+// Every pair tested; clusters as the connected parts of that graph, numbered in the order of
+// their first box. A box with a coordinate that is not finite is alone.
 std::vector<std::size_t> bruteLabels(const std::vector<MergeBox> &boxes, double margin)
 {
     const std::size_t n = boxes.size();
-    std::vector<std::size_t> label(n);
-    std::iota(label.begin(), label.end(), std::size_t(0));
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (std::size_t a = 0; a < n; ++a)
-            for (std::size_t b = 0; b < n; ++b) {
-                const MergeBox &p = boxes[a];
-                const MergeBox &q = boxes[b];
-                const bool near = p.minX <= q.maxX + margin && q.minX <= p.maxX + margin &&
-                                  p.minY <= q.maxY + margin && q.minY <= p.maxY + margin;
-                if (near && label[b] < label[a]) {
-                    label[a] = label[b];
-                    changed = true;
-                }
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), std::size_t(0));
+    const auto rootOf = [&](std::size_t k) {
+        while (parent[k] != k)
+            k = parent[k];
+        return k;
+    };
+    const auto finite = [](const MergeBox &b) {
+        return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+               std::isfinite(b.maxY);
+    };
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b) {
+            const MergeBox &p = boxes[a];
+            const MergeBox &q = boxes[b];
+            const bool near = p.minX <= q.maxX + margin && q.minX <= p.maxX + margin &&
+                              p.minY <= q.maxY + margin && q.minY <= p.maxY + margin;
+            if (near && finite(p) && finite(q)) {
+                const std::size_t ra = rootOf(a), rb = rootOf(b);
+                parent[std::max(ra, rb)] = std::min(ra, rb);
             }
+        }
+    std::vector<std::size_t> labels(n);
+    std::vector<std::size_t> number(n, n);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t r = rootOf(k);
+        if (number[r] == n)
+            number[r] = next++;
+        labels[k] = number[r];
     }
-    return label;
+    return labels;
+}
+
+// The labels with the work shared with the geometry area's workers; the check must only
+// ever be told the progress it was given.
+std::vector<std::size_t> labelsOf(const std::vector<MergeBox> &boxes, double margin)
+{
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    std::atomic<int> wrongProgress{0};
+    const std::vector<std::size_t> labels = pcbmerge::clusterLabels(
+        boxes, margin, pool,
+        [&](double at) {
+            if (at != 0.25)
+                ++wrongProgress;
+        },
+        0.25);
+    EXPECT_EQ(wrongProgress.load(), 0);
+    return labels;
 }
 
 // Same partition, whatever the numbers.
@@ -79,7 +115,7 @@ TEST(MergeClusters, BoxesChainedByOverlapsShareACluster)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(pcbmerge::clusterLabels(c.boxes, m), c.labels);
+        EXPECT_EQ(labelsOf(c.boxes, m), c.labels);
     }
 
     // Random boxes of mixed sizes, long thin ones among them, against every pair; the wider
@@ -88,7 +124,7 @@ TEST(MergeClusters, BoxesChainedByOverlapsShareACluster)
     std::uniform_real_distribution<double> at(0.0, 100.0);
     std::uniform_real_distribution<double> size(0.0, 3.0);
     const auto expectBrute = [](const std::vector<MergeBox> &boxes, double margin) {
-        const std::vector<std::size_t> labels = pcbmerge::clusterLabels(boxes, margin);
+        const std::vector<std::size_t> labels = labelsOf(boxes, margin);
         ASSERT_TRUE(samePartition(labels, bruteLabels(boxes, margin)));
         // Numbered in the order of each cluster's first box.
         std::size_t next = 0;
@@ -123,6 +159,106 @@ TEST(MergeClusters, BoxesChainedByOverlapsShareACluster)
             }
         }
         expectBrute(boxes, m);
+    }
+}
+
+// Layers of thousands of boxes: the strips are swept on the workers and joined in one
+// union-find, and the labels must be those of every pair, numbered by first box.
+TEST(MergeClusters, LargeLayersMatchEveryPair)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Layer
+    {
+        std::string name;
+        std::vector<MergeBox> boxes;
+        double margin;
+    };
+    std::vector<Layer> layers;
+    // Pads and traces of mixed sizes, with boxes that are not finite among them.
+    for (const double margin : {0.01, 0.3}) {
+        Layer layer{"mixed, margin " + std::to_string(margin), {}, margin};
+        for (int k = 0; k < 5000; ++k) {
+            const double x = 200.0 * unit(random), y = 200.0 * unit(random);
+            const double w = k % 31 == 0 ? 60.0 * unit(random) : 2.0 * unit(random);
+            const double h = k % 37 == 0 ? 60.0 * unit(random) : 2.0 * unit(random);
+            layer.boxes.push_back({x, y, x + w, y + h});
+        }
+        for (int k = 0; k < 5000; k += 97)
+            layer.boxes[k] = k % 2 ? MergeBox{nan, 0, 1, 1} : MergeBox{-inf, 0, inf, 1};
+        layer.boxes.push_back({inf, inf, -inf, -inf}); // an empty path's box
+        layers.push_back(std::move(layer));
+    }
+    // One strip: every box on the same line, with no margin; each meets the next only where
+    // they touch, and some start where another does.
+    {
+        Layer layer{"one strip", {}, 0.0};
+        double x = 0.0;
+        for (int k = 0; k < 3000; ++k) {
+            const double w = 0.25 * static_cast<double>(1 + random() % 4);
+            layer.boxes.push_back({x, 5.0, x + w, 5.0});
+            if (random() % 3 == 0)
+                layer.boxes.push_back({x, 5.0, x + 0.125, 5.0});
+            x += w + (random() % 4 == 0 ? 0.125 : 0.0);
+        }
+        layers.push_back(std::move(layer));
+    }
+    // Tall boxes through every strip over small ones, which they chain together.
+    {
+        Layer layer{"through every strip", {}, 0.05};
+        for (int k = 0; k < 4000; ++k) {
+            const double x = 100.0 * unit(random), y = 100.0 * unit(random);
+            layer.boxes.push_back({x, y, x + 0.1, y + 0.1});
+        }
+        for (int k = 0; k < 40; ++k) {
+            const double x = 100.0 * unit(random);
+            layer.boxes.insert(layer.boxes.begin() + 100 * k, MergeBox{x, -1.0, x + 0.02, 101.0});
+        }
+        layers.push_back(std::move(layer));
+    }
+    // A grid whose gaps are the margin exactly (joined) or one step of a double more (apart),
+    // on both axes.
+    {
+        const double margin = 0.3;
+        Layer layer{"gaps of the margin exactly", {}, margin};
+        const auto next = [&](double at) {
+            const double joined = (at + 1.0) + margin;
+            return random() % 3 ? joined : std::nextafter(joined, inf);
+        };
+        std::vector<double> xs{0.0}, ys{0.0};
+        for (int k = 0; k < 70; ++k) {
+            xs.push_back(next(xs.back()));
+            ys.push_back(next(ys.back()));
+        }
+        for (const double y : ys)
+            for (const double x : xs)
+                layer.boxes.push_back({x, y, x + 1.0, y + 1.0});
+        std::shuffle(layer.boxes.begin(), layer.boxes.end(), random);
+        layers.push_back(std::move(layer));
+    }
+    // One cluster of every box: a chain in a random order, joined across all the strips at
+    // once.
+    {
+        Layer layer{"one cluster", {}, 0.0};
+        for (int k = 0; k < 6000; ++k) {
+            const double at = static_cast<double>(k);
+            layer.boxes.push_back({at, at, at + 1.0, at + 1.0});
+        }
+        std::shuffle(layer.boxes.begin(), layer.boxes.end(), random);
+        layers.push_back(std::move(layer));
+    }
+    for (const Layer &layer : layers) {
+        SCOPED_TRACE(layer.name);
+        const std::vector<std::size_t> expected = bruteLabels(layer.boxes, layer.margin);
+        // The layer is not trivially one cluster or all apart.
+        const std::size_t clusters = *std::max_element(expected.begin(), expected.end()) + 1;
+        if (layer.name != "one cluster")
+            EXPECT_GT(clusters, 1u);
+        EXPECT_LT(clusters, layer.boxes.size());
+        for (int round = 0; round < 3; ++round)
+            ASSERT_EQ(labelsOf(layer.boxes, layer.margin), expected) << "round " << round;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "MergeClusters.h"
 
+#include "SharedEach.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +17,8 @@ namespace {
 // Boxes per strip of the cluster sweep, and the most strips.
 constexpr std::size_t kBoxesPerStrip = 64;
 constexpr std::size_t kMostStrips = 64;
+// Boxes a task sorts into the strips.
+constexpr std::size_t kBoxesPerChunk = 1024;
 
 // Grid coordinates up to this size keep the turn test's products within 64 bits.
 constexpr double kMaxGridCoordinate = 536870912.0; // 2^29
@@ -63,93 +68,181 @@ MergeBox boxOf(const Clip::PathD &path)
     return b;
 }
 
-std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin)
+std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin,
+                                       geometry::ThreadPool &pool,
+                                       const std::function<void(double)> &check, double at)
 {
     const std::size_t n = boxes.size();
-    std::vector<std::size_t> parent(n);
-    std::iota(parent.begin(), parent.end(), std::size_t(0));
-    // Sorted by left edge with the edge beside the index: through the index, each comparison
-    // of the sort was two reads far apart.
-    std::vector<std::pair<double, std::size_t>> byX;
-    byX.reserve(n);
+    const auto each = [&](std::size_t count, std::function<void(std::size_t)> task) {
+        SharedEach(pool, count, std::move(task)).finish(check, at, at);
+    };
+    const std::size_t chunks = std::max<std::size_t>(1, (n + kBoxesPerChunk - 1) / kBoxesPerChunk);
+    const auto chunkBegin = [&](std::size_t c) { return std::min(n, c * kBoxesPerChunk); };
+    // The span of the finite boxes in y, and how many there are: one pass, shorter than
+    // waking the workers for it.
+    std::size_t finite = 0;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (std::size_t k = 0; k < n; ++k)
-        if (finiteBox(boxes[k])) {
-            byX.emplace_back(boxes[k].minX, k);
-            low = std::min(low, boxes[k].minY);
-            high = std::max(high, boxes[k].maxY + margin);
+    for (const MergeBox &b : boxes)
+        if (finiteBox(b)) {
+            ++finite;
+            low = std::min(low, b.minY);
+            high = std::max(high, b.maxY + margin);
         }
-    std::sort(byX.begin(), byX.end());
-    std::vector<std::size_t> order(byX.size());
-    for (std::size_t k = 0; k < byX.size(); ++k)
-        order[k] = byX[k].second;
-    std::vector<std::pair<double, std::size_t>>().swap(byX);
     // A sweep in x: the boxes still open at the sweep line are the only ones a new box can
     // reach; those left behind are dropped as the sweep meets them. On a dense board a line
     // across it crosses hundreds of boxes, so the sweep runs in horizontal strips, each over
     // the boxes whose span [minY, maxY + margin] reaches into it: two boxes within the
     // margin in y have spans that meet, so they share a strip, and the clusters are the same.
-    std::size_t strips = std::clamp<std::size_t>(order.size() / kBoxesPerStrip, 1, kMostStrips);
+    // The strips are swept on the workers and this thread, each on its own.
+    std::size_t strips = std::clamp<std::size_t>(finite / kBoxesPerStrip, 1, kMostStrips);
     const double height = (high - low) / static_cast<double>(strips);
     if (!(height > 0.0) || !std::isfinite(height))
         strips = 1;
     const auto stripOf = [&](double y) {
         if (strips == 1)
             return std::size_t(0);
-        const double at = std::floor((y - low) / height);
-        return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
+        const double cell = std::floor((y - low) / height);
+        return static_cast<std::size_t>(std::clamp(cell, 0.0, static_cast<double>(strips - 1)));
     };
-    // The boxes of each strip in the sweep's order.
-    std::vector<std::size_t> first(strips + 1, 0);
-    for (const std::size_t k : order)
-        for (std::size_t s = stripOf(boxes[k].minY); s <= stripOf(boxes[k].maxY + margin); ++s)
-            ++first[s + 1];
-    for (std::size_t s = 0; s < strips; ++s)
-        first[s + 1] += first[s];
-    std::vector<std::size_t> members(first.back());
+    // Each chunk's boxes by strip, in index order within a strip, with their left edges.
+    struct Entry
     {
+        double minX;
+        std::size_t index;
+    };
+    std::vector<std::vector<std::size_t>> chunkFirst(chunks);
+    std::vector<std::vector<Entry>> chunkEntries(chunks);
+    // The union-find the strips share (see below), each box its own root.
+    std::vector<std::atomic<std::size_t>> shared(n);
+    each(chunks, [&](std::size_t c) {
+        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k)
+            shared[k].store(k, std::memory_order_relaxed);
+        std::vector<std::size_t> &first = chunkFirst[c];
+        first.assign(strips + 1, 0);
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        spans.reserve(chunkBegin(c + 1) - chunkBegin(c));
+        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k) {
+            if (!finiteBox(boxes[k]))
+                continue;
+            const std::size_t from = stripOf(boxes[k].minY);
+            const std::size_t to = stripOf(boxes[k].maxY + margin);
+            spans.emplace_back(from, to);
+            for (std::size_t s = from; s <= to; ++s)
+                ++first[s + 1];
+        }
+        for (std::size_t s = 0; s < strips; ++s)
+            first[s + 1] += first[s];
+        std::vector<Entry> &entries = chunkEntries[c];
+        entries.resize(first.back());
         std::vector<std::size_t> fill(first.begin(), first.end() - 1);
-        for (const std::size_t k : order)
-            for (std::size_t s = stripOf(boxes[k].minY); s <= stripOf(boxes[k].maxY + margin); ++s)
-                members[fill[s]++] = k;
-    }
-    std::vector<std::size_t> open;
-    for (std::size_t s = 0; s < strips; ++s) {
-        open.clear();
-        for (std::size_t m = first[s]; m < first[s + 1]; ++m) {
-            const std::size_t k = members[m];
-            const MergeBox &b = boxes[k];
+        std::size_t span = 0;
+        for (std::size_t k = chunkBegin(c); k < chunkBegin(c + 1); ++k) {
+            if (!finiteBox(boxes[k]))
+                continue;
+            for (std::size_t s = spans[span].first; s <= spans[span].second; ++s)
+                entries[fill[s]++] = {boxes[k].minX, k};
+            ++span;
+        }
+    });
+    // Each strip's sweep joins its boxes in a union-find of its own, then each box joined there
+    // to its root in the one the strips share. A link there is set only on a root, by a
+    // compare-and-swap, and only to a smaller index: the strips join at once without losing
+    // one another's links, and each cluster's root is its smallest index.
+    const auto sharedRoot = [&](std::size_t k) {
+        std::size_t up = shared[k].load(std::memory_order_acquire);
+        while (up != k) {
+            const std::size_t above = shared[up].load(std::memory_order_acquire);
+            if (above != up)
+                shared[k].compare_exchange_weak(up, above, std::memory_order_acq_rel);
+            k = above;
+            up = shared[k].load(std::memory_order_acquire);
+        }
+        return k;
+    };
+    const auto join = [&](std::size_t a, std::size_t b) {
+        while (true) {
+            std::size_t ra = sharedRoot(a);
+            std::size_t rb = sharedRoot(b);
+            if (ra == rb)
+                return;
+            if (ra > rb)
+                std::swap(ra, rb);
+            std::size_t expected = rb;
+            if (shared[rb].compare_exchange_strong(expected, ra, std::memory_order_acq_rel))
+                return;
+        }
+    };
+    // The largest strips first: the last to begin should be short.
+    std::vector<std::size_t> stripSize(strips, 0);
+    for (std::size_t c = 0; c < chunks; ++c)
+        for (std::size_t s = 0; s < strips; ++s)
+            stripSize[s] += chunkFirst[c][s + 1] - chunkFirst[c][s];
+    std::vector<std::size_t> byStripSize(strips);
+    std::iota(byStripSize.begin(), byStripSize.end(), std::size_t(0));
+    std::stable_sort(byStripSize.begin(), byStripSize.end(),
+                     [&](std::size_t a, std::size_t b) { return stripSize[a] > stripSize[b]; });
+    each(strips, [&](std::size_t t) {
+        const std::size_t s = byStripSize[t];
+        const std::size_t size = stripSize[s];
+        std::vector<Entry> entries;
+        entries.reserve(size);
+        for (std::size_t c = 0; c < chunks; ++c)
+            entries.insert(entries.end(), chunkEntries[c].begin() + chunkFirst[c][s],
+                           chunkEntries[c].begin() + chunkFirst[c][s + 1]);
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return a.minX < b.minX || (a.minX == b.minX && a.index < b.index);
+        });
+        // The strip's boxes side by side in the sweep's order: the open boxes are read
+        // again for every box that comes.
+        std::vector<MergeBox> local(size);
+        for (std::size_t m = 0; m < size; ++m)
+            local[m] = boxes[entries[m].index];
+        std::vector<std::size_t> parent(size);
+        std::iota(parent.begin(), parent.end(), std::size_t(0));
+        std::vector<std::size_t> open;
+        for (std::size_t m = 0; m < size; ++m) {
+            const MergeBox &b = local[m];
             std::size_t kept = 0;
             // The new box's root, kept as it joins others.
-            std::size_t rk = root(parent, k);
+            std::size_t rm = m;
             for (const std::size_t j : open) {
-                const MergeBox &o = boxes[j];
+                const MergeBox &o = local[j];
                 if (o.maxX + margin < b.minX)
                     continue;
                 open[kept++] = j;
                 if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
                     const std::size_t rj = root(parent, j);
-                    if (rj != rk) {
-                        parent[std::max(rj, rk)] = std::min(rj, rk);
-                        rk = std::min(rj, rk);
+                    if (rj != rm) {
+                        parent[std::max(rj, rm)] = std::min(rj, rm);
+                        rm = std::min(rj, rm);
                     }
                 }
             }
             open.resize(kept);
-            open.push_back(k);
+            open.push_back(m);
         }
-    }
+        for (std::size_t m = 0; m < size; ++m) {
+            const std::size_t r = root(parent, m);
+            if (r != m)
+                join(entries[m].index, entries[r].index);
+        }
+    });
     // Roots are the smallest index of their cluster, so numbering by first box is one pass.
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> number(n, kNone);
+    // The workers are done: the links are halved here without their exchanges.
     std::vector<std::size_t> labels(n);
     std::size_t next = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t r = root(parent, k);
-        if (number[r] == kNone)
-            number[r] = next++;
-        labels[k] = number[r];
+        std::size_t r = k;
+        while (true) {
+            const std::size_t up = shared[r].load(std::memory_order_relaxed);
+            if (up == r)
+                break;
+            const std::size_t above = shared[up].load(std::memory_order_relaxed);
+            shared[r].store(above, std::memory_order_relaxed);
+            r = above;
+        }
+        labels[k] = r == k ? next++ : labels[r];
     }
     return labels;
 }

@@ -9,7 +9,12 @@
 #include <geometry/ClipTypes.h>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
+
+namespace geometry {
+class ThreadPool;
+}
 
 namespace pcbmerge {
 
@@ -25,8 +30,11 @@ MergeBox boxOf(const Clip::PathD &path);
 
 // A cluster number for each box: boxes closer than margin on both axes share a number, and
 // so do the boxes chained to them that way. Numbers count from 0 in the order of each
-// cluster's first box. A box with a coordinate that is not a number is alone.
-std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin);
+// cluster's first box. A box with a coordinate that is not finite is alone. The work is shared
+// with the pool's workers; check is told `at` while this thread waits for them.
+std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin,
+                                       geometry::ThreadPool &pool,
+                                       const std::function<void(double)> &check, double at);
 
 // The ring as the boolean run alone would give it when it is convex and counter-clockwise
 // on the run's grid (scale units per millimetre): its points rounded to the grid, repeats
