@@ -3,6 +3,7 @@
 #include "PcbFabricationFile.h"
 #include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
+#include "internal/CutJoin.h"
 #include "internal/MergeClusters.h"
 #include "internal/SharedEach.h"
 
@@ -587,9 +588,11 @@ public:
 
     // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
     // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
-    // closed rings again.
+    // closed rings again. With a pool each piece set is classified and each line cancelled as
+    // a task of its own, gathered in order, so the rings are those of the plain join.
     static Clip::PathsD join(std::vector<Clip::PathsD> pieces, const std::vector<double> &rows,
-                             const std::vector<double> &columns)
+                             const std::vector<double> &columns,
+                             geometry::ThreadPool *pool = nullptr)
     {
         struct Edge
         {
@@ -614,23 +617,36 @@ public:
         const auto on = [&lineAt](const std::vector<double> &lines, double v) {
             return lineAt(lines, v) != kNone;
         };
-        std::size_t points = 0;
-        for (const Clip::PathsD &paths : pieces)
-            for (const Clip::PathD &path : paths)
-                points += path.size();
-        std::vector<Edge> edges;
-        edges.reserve(points);
-        // The first edge of its ring after the last one of each ring.
-        std::vector<std::size_t> wrap;
-        // Cut edges by line: the rows in order, then the columns.
-        std::vector<std::vector<Edge>> onLine(rows.size() + columns.size());
-        // Rings with no edge along a cut line are whole already (most pads and traces lie
-        // inside one cell): they skip the chaining and its sort.
-        Clip::PathsD rings;
-        for (Clip::PathsD &paths : pieces) {
+        const auto each = [pool](std::size_t count, const std::function<void(std::size_t)> &task) {
+            if (pool && count > 1) {
+                pcbmerge::SharedEach(*pool, count, task).finish({}, 0.0, 0.0);
+                return;
+            }
+            for (std::size_t k = 0; k < count; ++k)
+                task(k);
+        };
+        const std::size_t lineCount = rows.size() + columns.size();
+        // The edges of one piece set (of all of them without a pool), numbered within it.
+        struct Part
+        {
+            std::vector<Edge> edges;
+            // The last edge of each ring, then the first one, which follows it.
+            std::vector<std::pair<std::size_t, std::size_t>> wraps;
+            // The edges that start on a cut line.
+            std::vector<std::size_t> starts;
+            // Cut edges by line: the rows in order, then the columns.
+            std::vector<std::vector<Edge>> onLine;
+            // Rings with no edge along a cut line are whole already (most pads and traces lie
+            // inside one cell): they skip the chaining and its sort.
+            Clip::PathsD rings;
+            std::size_t firstEdge = 0;
+            std::size_t firstStart = 0;
+        };
+        std::vector<Part> parts(pool ? pieces.size() : 1);
+        const auto classify = [&](Clip::PathsD &paths, Part &part) {
             for (Clip::PathD &path : paths) {
                 // The ring's edges as they come; taken back if none lies along a cut line.
-                const std::size_t ringFirst = edges.size();
+                const std::size_t ringFirst = part.edges.size();
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
@@ -645,63 +661,127 @@ public:
                             line += rows.size();
                     }
                     if (line != kNone) {
-                        onLine[line].push_back(e);
+                        part.onLine[line].push_back(e);
                         cut = true;
                     } else {
-                        edges.push_back(e);
+                        part.edges.push_back(e);
                     }
                 }
                 if (!cut) {
-                    edges.resize(ringFirst);
+                    part.edges.resize(ringFirst);
                     if (path.size() >= 3)
-                        rings.push_back(std::move(path));
+                        part.rings.push_back(std::move(path));
                     continue;
                 }
-                if (edges.size() > ringFirst) {
-                    wrap.resize(edges.size(), kNone);
-                    wrap.back() = ringFirst;
+                for (std::size_t k = ringFirst; k < part.edges.size(); ++k) {
+                    const Clip::PointD &a = part.edges[k].a;
+                    if (on(rows, a.y) || on(columns, a.x))
+                        part.starts.push_back(k);
                 }
+                if (part.edges.size() > ringFirst)
+                    part.wraps.emplace_back(part.edges.size() - 1, ringFirst);
             }
-        }
-        for (std::size_t slot = 0; slot < onLine.size(); ++slot) {
-            const std::vector<Edge> &cut = onLine[slot];
-            if (cut.empty())
-                continue;
+        };
+        each(parts.size(), [&](std::size_t p) {
+            parts[p].onLine.resize(lineCount);
+            if (pool) {
+                classify(pieces[p], parts[p]);
+                return;
+            }
+            for (Clip::PathsD &paths : pieces)
+                classify(paths, parts[p]);
+        });
+        // Each line's cut edges cancelled: what is left of the net direction of every interval
+        // between the positions on the line, as one edge per unit of it.
+        std::vector<std::vector<Edge>> cancelled(lineCount);
+        each(lineCount, [&](std::size_t slot) {
             const bool vertical = slot >= rows.size();
             const double line = vertical ? columns[slot - rows.size()] : rows[slot];
             const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
             const auto at = [vertical, line](double v) {
                 return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
             };
-            // Net direction of every interval between the positions on the line.
-            std::vector<double> xs;
-            for (const Edge &e : cut) {
-                xs.push_back(along(e.a));
-                xs.push_back(along(e.b));
-            }
-            std::sort(xs.begin(), xs.end());
-            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-            std::vector<long> net(xs.size() + 1, 0);
-            const auto index = [&xs](double x) {
-                return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) -
-                                                xs.begin());
+            // Where the net direction changes, and by how much.
+            struct Step
+            {
+                double at;
+                long by;
             };
-            for (const Edge &e : cut) {
-                const long direction = along(e.b) > along(e.a) ? 1 : -1;
-                net[std::min(index(along(e.a)), index(along(e.b)))] += direction;
-                net[std::max(index(along(e.a)), index(along(e.b)))] -= direction;
-            }
-            long running = 0;
-            for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-                running += net[k];
-                for (long c = 0; c < std::labs(running); ++c) {
-                    if (running > 0)
-                        edges.push_back({at(xs[k]), at(xs[k + 1])});
-                    else
-                        edges.push_back({at(xs[k + 1]), at(xs[k])});
+            std::vector<Step> steps;
+            for (const Part &part : parts) {
+                for (const Edge &e : part.onLine[slot]) {
+                    const double from = along(e.a);
+                    const double to = along(e.b);
+                    const long direction = to > from ? 1 : -1;
+                    steps.push_back({std::min(from, to), direction});
+                    steps.push_back({std::max(from, to), -direction});
                 }
             }
+            std::sort(steps.begin(), steps.end(),
+                      [](const Step &l, const Step &r) { return l.at < r.at; });
+            std::vector<Edge> &out = cancelled[slot];
+            long running = 0;
+            for (std::size_t k = 0; k < steps.size();) {
+                const double x = steps[k].at;
+                for (; k < steps.size() && steps[k].at == x; ++k)
+                    running += steps[k].by;
+                if (k == steps.size())
+                    break;
+                const double next = steps[k].at;
+                for (long c = 0; c < std::labs(running); ++c) {
+                    if (running > 0)
+                        out.push_back({at(x), at(next)});
+                    else
+                        out.push_back({at(next), at(x)});
+                }
+            }
+        });
+        // Every part's edges and then every line's in order, with the rings' wraps and the
+        // edges starting on a line in the same numbering.
+        std::size_t kept = 0;
+        std::size_t keptStarts = 0;
+        for (Part &part : parts) {
+            part.firstEdge = kept;
+            part.firstStart = keptStarts;
+            kept += part.edges.size();
+            keptStarts += part.starts.size();
         }
+        std::vector<std::size_t> firstCancelled(lineCount + 1, 0);
+        for (std::size_t slot = 0; slot < lineCount; ++slot)
+            firstCancelled[slot + 1] = firstCancelled[slot] + cancelled[slot].size();
+        const std::size_t total = kept + firstCancelled.back();
+        std::vector<Edge> edges;
+        std::vector<std::size_t> starts;
+        if (parts.size() == 1) {
+            edges = std::move(parts.front().edges);
+            starts = std::move(parts.front().starts);
+        }
+        edges.resize(total);
+        starts.resize(keptStarts + firstCancelled.back());
+        std::vector<std::size_t> wrap(total, kNone);
+        each(parts.size() + lineCount, [&](std::size_t t) {
+            if (t >= parts.size()) {
+                const std::size_t slot = t - parts.size();
+                const std::size_t first = kept + firstCancelled[slot];
+                std::copy(cancelled[slot].begin(), cancelled[slot].end(), edges.begin() + first);
+                for (std::size_t k = 0; k < cancelled[slot].size(); ++k)
+                    starts[keptStarts + firstCancelled[slot] + k] = first + k;
+                return;
+            }
+            Part &part = parts[t];
+            if (parts.size() > 1) {
+                std::copy(part.edges.begin(), part.edges.end(), edges.begin() + part.firstEdge);
+                for (std::size_t k = 0; k < part.starts.size(); ++k)
+                    starts[part.firstStart + k] = part.firstEdge + part.starts[k];
+            }
+            for (const auto &[last, first] : part.wraps)
+                wrap[part.firstEdge + last] = part.firstEdge + first;
+        });
+        Clip::PathsD rings;
+        for (Part &part : parts)
+            for (Clip::PathD &ring : part.rings)
+                rings.push_back(std::move(ring));
+        std::vector<Part>().swap(parts);
         // Every point has as many edges leaving as arriving, so a walk from any edge
         // returns to its start. Away from the cut lines the edge after one is the next of its
         // ring, which the pieces keep in order; only points on a cut line, where the cancelled
@@ -717,17 +797,22 @@ public:
             // Per start point, the next unused edge of its run in order.
             std::vector<std::size_t> cursor;
         };
-        const auto makeIndex = [&](bool all) {
+        // The edges listed (in increasing order), or every edge.
+        const auto makeIndex = [&](const std::vector<std::size_t> *listed) {
             struct Start
             {
                 Clip::PointD a;
                 std::size_t edge;
             };
             std::vector<Start> sorted;
-            for (std::size_t k = 0; k < edges.size(); ++k) {
-                const Clip::PointD &a = edges[k].a;
-                if (all || on(rows, a.y) || on(columns, a.x))
-                    sorted.push_back({a, k});
+            if (listed) {
+                sorted.reserve(listed->size());
+                for (std::size_t k : *listed)
+                    sorted.push_back({edges[k].a, k});
+            } else {
+                sorted.reserve(edges.size());
+                for (std::size_t k = 0; k < edges.size(); ++k)
+                    sorted.push_back({edges[k].a, k});
             }
             std::sort(sorted.begin(), sorted.end(),
                       [&](const Start &l, const Start &r) { return before(l.a, r.a); });
@@ -743,7 +828,6 @@ public:
                 index.cursor[k] = k;
             return index;
         };
-        wrap.resize(edges.size(), kNone);
         std::vector<bool> used(edges.size(), false);
         const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
             const auto it =
@@ -765,7 +849,8 @@ public:
             index.cursor[head] = k;
             return kNone;
         };
-        Index onCut = makeIndex(false);
+        Index onCut = makeIndex(&starts);
+        std::vector<std::size_t>().swap(starts);
         Index everyEdge;
         bool everyEdgeMade = false;
         const auto startsAt = [&](std::size_t k, const Clip::PointD &point) {
@@ -781,7 +866,7 @@ public:
             if (found != kNone)
                 return found;
             if (!everyEdgeMade) {
-                everyEdge = makeIndex(true);
+                everyEdge = makeIndex(nullptr);
                 everyEdgeMade = true;
             }
             return search(everyEdge, point);
@@ -1253,15 +1338,16 @@ public:
         return shapes;
     }
 
-    // The rings cut by a row line joined where the rows meet, once every row is joined.
-    Clip::PathsD join()
+    // The rings cut by a row line joined where the rows meet, once every row is joined; with
+    // a pool on its workers and this thread.
+    Clip::PathsD join(geometry::ThreadPool *pool = nullptr)
     {
         std::vector<Clip::PathsD> cut;
         for (RowRings &row : rowRings_)
             if (!row.cut.empty())
                 cut.push_back(std::move(row.cut));
         rowRings_.clear();
-        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
+        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {}, pool);
     }
 
 private:
@@ -1413,7 +1499,7 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
     }
     check(0.95);
     std::vector<FabricationShape> shapes = plan.takeShapes();
-    Clip::PathsD joined = plan.join();
+    Clip::PathsD joined = plan.join(&pool);
     for (FabricationShape &shape : finishInSpans(pool, joined))
         shapes.push_back(std::move(shape));
     return shapes;
@@ -1709,7 +1795,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     const auto joinPlan = [&](std::size_t at, geometry::ThreadPool *pool) {
         std::vector<FabricationShape> &shapes = results[large[at].first];
         shapes = plans[at]->takeShapes();
-        Clip::PathsD joined = plans[at]->join();
+        Clip::PathsD joined = plans[at]->join(pool);
         plans[at].reset();
         if (!pool) {
             finishRings(joined, shapes);
@@ -1794,6 +1880,13 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
 }
 
 } // namespace
+
+Clip::PathsD pcbmerge::joinAlongCuts(std::vector<Clip::PathsD> pieces,
+                                     const std::vector<double> &rows,
+                                     const std::vector<double> &columns, geometry::ThreadPool *pool)
+{
+    return MergeSlabs::join(std::move(pieces), rows, columns, pool);
+}
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
                                                                     bool outlineMode, int selection,
