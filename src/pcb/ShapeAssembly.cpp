@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -626,6 +628,8 @@ public:
                 task(k);
         };
         const std::size_t lineCount = rows.size() + columns.size();
+        // Points of the walked rings one task copies.
+        constexpr std::size_t kSpanPoints = 8192;
         // The edges of one piece set (of all of them without a pool), numbered within it.
         struct Part
         {
@@ -737,7 +741,8 @@ public:
             }
         });
         // Every part's edges and then every line's in order, with the rings' wraps and the
-        // edges starting on a line in the same numbering.
+        // edges starting on a line in the same numbering. With a pool each task copies its
+        // own into place: filling the whole array on this thread first was a part of the join.
         std::size_t kept = 0;
         std::size_t keptStarts = 0;
         for (Part &part : parts) {
@@ -749,34 +754,82 @@ public:
         std::vector<std::size_t> firstCancelled(lineCount + 1, 0);
         for (std::size_t slot = 0; slot < lineCount; ++slot)
             firstCancelled[slot + 1] = firstCancelled[slot] + cancelled[slot].size();
-        const std::size_t total = kept + firstCancelled.back();
-        std::vector<Edge> edges;
+        const std::size_t edgeCount = kept + firstCancelled.back();
+        // One part's edges are moved in and the lines' appended to them.
+        const bool moved = parts.size() == 1;
+        std::vector<Edge> held;
+        const std::unique_ptr<Edge, void (*)(Edge *)> copied(
+            moved ? nullptr : static_cast<Edge *>(::operator new(edgeCount * sizeof(Edge))),
+            [](Edge *e) { ::operator delete(e); });
         std::vector<std::size_t> starts;
-        if (parts.size() == 1) {
-            edges = std::move(parts.front().edges);
+        if (moved) {
+            held = std::move(parts.front().edges);
+            held.reserve(edgeCount);
+            for (const std::vector<Edge> &line : cancelled)
+                held.insert(held.end(), line.begin(), line.end());
             starts = std::move(parts.front().starts);
         }
-        edges.resize(total);
+        Edge *const edges = moved ? held.data() : copied.get();
         starts.resize(keptStarts + firstCancelled.back());
-        std::vector<std::size_t> wrap(total, kNone);
-        each(parts.size() + lineCount, [&](std::size_t t) {
+        const std::unique_ptr<std::size_t[]> wrap(new std::size_t[edgeCount]);
+        // Equal points (0 and -0 alike) have equal keys.
+        const auto keyOf = [](const Clip::PointD &p) {
+            const auto bits = [](double v) {
+                v += 0.0;
+                std::uint64_t b;
+                std::memcpy(&b, &v, sizeof b);
+                return b;
+            };
+            const std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y);
+            return static_cast<std::uint32_t>((h * 0xC2B2AE3D27D4EB4Full) >> 32);
+        };
+        // Whether each edge goes on from where the one before it ends, and the key of its end:
+        // the walk goes along runs of edges in order reading these alone.
+        const std::unique_ptr<unsigned char[]> linked(new unsigned char[edgeCount]);
+        const std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[edgeCount]);
+        const auto linkedAt = [&](std::size_t k) {
+            return k + 1 < edgeCount && edges[k + 1].a.x == edges[k].b.x &&
+                   edges[k + 1].a.y == edges[k].b.y;
+        };
+        // Each task's edges, whose last ones are linked once all are in place.
+        std::vector<std::pair<std::size_t, std::size_t>> ranges(parts.size() + lineCount);
+        each(ranges.size(), [&](std::size_t t) {
+            std::size_t from;
+            std::size_t to;
             if (t >= parts.size()) {
                 const std::size_t slot = t - parts.size();
-                const std::size_t first = kept + firstCancelled[slot];
-                std::copy(cancelled[slot].begin(), cancelled[slot].end(), edges.begin() + first);
-                for (std::size_t k = 0; k < cancelled[slot].size(); ++k)
-                    starts[keptStarts + firstCancelled[slot] + k] = first + k;
-                return;
+                from = kept + firstCancelled[slot];
+                to = kept + firstCancelled[slot + 1];
+                if (!moved)
+                    std::uninitialized_copy(cancelled[slot].begin(), cancelled[slot].end(),
+                                            edges + from);
+                for (std::size_t k = from; k < to; ++k)
+                    starts[keptStarts + k - kept] = k;
+            } else {
+                Part &part = parts[t];
+                from = part.firstEdge;
+                to = from + part.edges.size();
+                if (!moved) {
+                    std::uninitialized_copy(part.edges.begin(), part.edges.end(), edges + from);
+                    for (std::size_t k = 0; k < part.starts.size(); ++k)
+                        starts[part.firstStart + k] = from + part.starts[k];
+                }
             }
-            Part &part = parts[t];
-            if (parts.size() > 1) {
-                std::copy(part.edges.begin(), part.edges.end(), edges.begin() + part.firstEdge);
-                for (std::size_t k = 0; k < part.starts.size(); ++k)
-                    starts[part.firstStart + k] = part.firstEdge + part.starts[k];
+            if (moved && t == 0)
+                to = kept;
+            std::fill(wrap.get() + from, wrap.get() + to, kNone);
+            if (t < parts.size())
+                for (const auto &[last, first] : parts[t].wraps)
+                    wrap[from + last] = from + first;
+            for (std::size_t k = from; k < to; ++k) {
+                linked[k] = k + 1 < to && linkedAt(k);
+                endKey[k] = keyOf(edges[k].b);
             }
-            for (const auto &[last, first] : part.wraps)
-                wrap[part.firstEdge + last] = part.firstEdge + first;
+            ranges[t] = {from, to};
         });
+        for (const auto &[from, to] : ranges)
+            if (to > from)
+                linked[to - 1] = linkedAt(to - 1);
         Clip::PathsD rings;
         for (Part &part : parts)
             for (Clip::PathD &ring : part.rings)
@@ -810,8 +863,8 @@ public:
                 for (std::size_t k : *listed)
                     sorted.push_back({edges[k].a, k});
             } else {
-                sorted.reserve(edges.size());
-                for (std::size_t k = 0; k < edges.size(); ++k)
+                sorted.reserve(edgeCount);
+                for (std::size_t k = 0; k < edgeCount; ++k)
                     sorted.push_back({edges[k].a, k});
             }
             std::sort(sorted.begin(), sorted.end(),
@@ -828,7 +881,7 @@ public:
                 index.cursor[k] = k;
             return index;
         };
-        std::vector<bool> used(edges.size(), false);
+        std::vector<char> used(edgeCount, false);
         const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
             const auto it =
                 std::lower_bound(index.starts.begin(), index.starts.end(), point, before);
@@ -854,12 +907,11 @@ public:
         Index everyEdge;
         bool everyEdgeMade = false;
         const auto startsAt = [&](std::size_t k, const Clip::PointD &point) {
-            return k < edges.size() && !used[k] && edges[k].a.x == point.x &&
-                   edges[k].a.y == point.y;
+            return k < edgeCount && !used[k] && edges[k].a.x == point.x && edges[k].a.y == point.y;
         };
-        const auto nextFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
-            if (startsAt(k + 1, point))
-                return k + 1;
+        // The edge from the point where k ends, once the next in order is used or does not
+        // start there.
+        const auto jumpFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
             if (startsAt(wrap[k], point))
                 return wrap[k];
             const std::size_t found = search(onCut, point);
@@ -871,24 +923,72 @@ public:
             }
             return search(everyEdge, point);
         };
-        for (std::size_t first = 0; first < edges.size(); ++first) {
+        // Each ring as the runs of edges walked (from, to), its points copied after.
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        struct Walked
+        {
+            std::size_t firstRun;
+            std::size_t points;
+        };
+        std::vector<Walked> walked;
+        for (std::size_t first = 0; first < edgeCount; ++first) {
             if (used[first])
                 continue;
-            Clip::PathD ring;
+            const Clip::PointD start = edges[first].a;
+            const std::uint32_t startKey = keyOf(start);
+            const std::size_t firstRun = runs.size();
+            std::size_t points = 0;
             std::size_t k = first;
             for (;;) {
-                used[k] = true;
-                ring.push_back(edges[k].a);
-                const Clip::PointD end = edges[k].b;
-                if (end.x == edges[first].a.x && end.y == edges[first].a.y)
+                std::size_t last = k;
+                bool closed = false;
+                for (;;) {
+                    used[last] = true;
+                    if (endKey[last] == startKey && edges[last].b.x == start.x &&
+                        edges[last].b.y == start.y) {
+                        closed = true;
+                        break;
+                    }
+                    if (!linked[last] || used[last + 1])
+                        break;
+                    ++last;
+                }
+                runs.emplace_back(k, last + 1);
+                points += last + 1 - k;
+                if (closed)
                     break;
-                k = nextFrom(k, end);
+                k = jumpFrom(last, edges[last].b);
                 if (k == kNone)
                     break;
             }
-            if (ring.size() >= 3)
-                rings.push_back(std::move(ring));
+            if (points >= 3)
+                walked.push_back({firstRun, points});
+            else
+                runs.resize(firstRun);
         }
+        // The walked rings' points copied in spans of rings.
+        const std::size_t whole = rings.size();
+        rings.resize(whole + walked.size());
+        std::vector<std::size_t> spanEnds;
+        std::size_t spanPoints = 0;
+        for (std::size_t r = 0; r < walked.size(); ++r) {
+            spanPoints += walked[r].points;
+            if (spanPoints >= kSpanPoints || r + 1 == walked.size()) {
+                spanEnds.push_back(r + 1);
+                spanPoints = 0;
+            }
+        }
+        each(spanEnds.size(), [&](std::size_t s) {
+            for (std::size_t r = s > 0 ? spanEnds[s - 1] : 0; r < spanEnds[s]; ++r) {
+                Clip::PathD &ring = rings[whole + r];
+                ring.reserve(walked[r].points);
+                const std::size_t end =
+                    r + 1 < walked.size() ? walked[r + 1].firstRun : runs.size();
+                for (std::size_t run = walked[r].firstRun; run < end; ++run)
+                    for (std::size_t e = runs[run].first; e < runs[run].second; ++e)
+                        ring.push_back(edges[e].a);
+            }
+        });
         return rings;
     }
 

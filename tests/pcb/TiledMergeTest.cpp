@@ -364,6 +364,8 @@ struct Crafted
     int height = 0;
     std::vector<bool> filled;
     std::vector<Box> holes;
+    // The two loops of the figures of eight in empty cells.
+    std::vector<Box> loops;
     std::vector<Clip::PathsD> pieces;
     std::vector<double> lines;
 
@@ -376,6 +378,9 @@ struct Crafted
     // What the joined rings should fill at a point on no edge: 1 or 0.
     int fill(double x, double y) const
     {
+        for (const Box &loop : loops)
+            if (bg::covered_by(Point(x, y), loop))
+                return 1;
         if (!at(static_cast<int>(std::floor(y)), static_cast<int>(std::floor(x))))
             return 0;
         for (const Box &hole : holes)
@@ -431,11 +436,30 @@ Crafted crafted(unsigned seed, int width, int height)
                 rectangle(x + 0.25, r + 1, x + 0.75, r + 1.4, true, random() % 2 == 0));
         }
     }
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < width; ++x)
-            if (!c.at(r, x) && random() % 3 == 0)
-                c.pieces[static_cast<std::size_t>(r)].push_back(
-                    {{x + 0.6, r + 0.1}, {x + 0.9, r + 0.1}, {x + 0.75, r + 0.2}});
+    for (int r = 0; r < height; ++r) {
+        for (int x = 0; x < width; ++x) {
+            if (c.at(r, x))
+                continue;
+            Clip::PathsD &row = c.pieces[static_cast<std::size_t>(r)];
+            const double x0 = x;
+            const double y0 = r;
+            const unsigned kind = random() % 3;
+            if (kind == 0) {
+                row.push_back({{x0 + 0.6, y0 + 0.1}, {x0 + 0.9, y0 + 0.1}, {x0 + 0.75, y0 + 0.2}});
+            } else if (kind == 1) {
+                // Two loops on the cell's bottom and top lines meeting at one point off them.
+                // Begun there, the walk comes back to its start halfway along the ring and
+                // closes the first loop.
+                c.loops.push_back(Box(Point(x0, y0), Point(x0 + 0.6, y0 + 0.5)));
+                c.loops.push_back(Box(Point(x0 + 0.6, y0 + 0.5), Point(x0 + 1, y0 + 1)));
+                Clip::PathD figure{{x0 + 0.6, y0 + 0.5}, {x0, y0 + 0.5},       {x0, y0},
+                                   {x0 + 0.6, y0},       {x0 + 0.6, y0 + 0.5}, {x0 + 1, y0 + 0.5},
+                                   {x0 + 1, y0 + 1},     {x0 + 0.6, y0 + 1}};
+                std::rotate(figure.begin(), figure.begin() + random() % 2, figure.end());
+                row.push_back(figure);
+            }
+        }
+    }
     return c;
 }
 
@@ -468,16 +492,19 @@ Clip::PathsD swapped(Clip::PathsD rings)
 } // namespace cutjoin
 
 // The join of the rows shared with a pool's workers gives the rings of the plain join, in the
-// same order from the same points; and those fill the grid and its holes (against the cells
-// themselves), with no edge left along a line where both sides are alike. Along columns the
-// same pieces mirrored.
+// same order from the same points; and those fill the grid, its holes and loops (against the
+// cells themselves), with no edge left along a line where both sides are alike and no ring
+// through its start twice. Along columns the same pieces mirrored.
 TEST(TiledMerge, JoinAlongCutsWithAPoolGivesThePlainRings)
 {
     using namespace cutjoin;
     geometry::ThreadPool pool(4);
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    // The last is large enough for its rings to be copied by several tasks; its fill is not
+    // sampled (every ring at every sample).
+    for (unsigned seed = 1; seed <= 13; ++seed) {
         SCOPED_TRACE(seed);
-        const Crafted c = crafted(seed, 14, 9);
+        const bool large = seed == 13;
+        const Crafted c = large ? crafted(seed, 200, 40) : crafted(seed, 14, 9);
         for (const bool alongColumns : {false, true}) {
             SCOPED_TRACE(alongColumns ? "columns" : "rows");
             std::vector<Clip::PathsD> pieces = c.pieces;
@@ -498,12 +525,16 @@ TEST(TiledMerge, JoinAlongCutsWithAPoolGivesThePlainRings)
                 }
             }
             const Clip::PathsD rings = alongColumns ? swapped(plain) : plain;
-            for (int r = 0; r < c.height; ++r)
+            for (int r = 0; r < c.height && !large; ++r)
                 for (int x = 0; x < c.width; ++x)
                     for (const double dy : {0.3, 0.8})
                         EXPECT_EQ(windingAt(rings, x + 0.5, r + dy), c.fill(x + 0.5, r + dy))
                             << "cell " << x << "," << r << " +" << dy;
             for (const Clip::PathD &ring : rings) {
+                // A walk back at its start closes the ring there.
+                for (std::size_t k = 1; k < ring.size(); ++k)
+                    EXPECT_FALSE(ring[k].x == ring[0].x && ring[k].y == ring[0].y)
+                        << "ring from " << ring[0].x << "," << ring[0].y << " back at " << k;
                 for (std::size_t k = 0; k < ring.size(); ++k) {
                     const Clip::PointD &a = ring[k];
                     const Clip::PointD &b = ring[(k + 1) % ring.size()];
