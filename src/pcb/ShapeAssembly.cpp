@@ -647,8 +647,30 @@ public:
             std::size_t firstStart = 0;
         };
         std::vector<Part> parts(pool ? pieces.size() : 1);
+        // Whether a line lies within [low, high].
+        const auto within = [](const std::vector<double> &lines, double low, double high) {
+            const auto it = std::lower_bound(lines.begin(), lines.end(), low);
+            return it != lines.end() && *it <= high;
+        };
         const auto classify = [&](Clip::PathsD &paths, Part &part) {
             for (Clip::PathD &path : paths) {
+                // A ring whose bounds reach no line has no edge along one: most of a row's
+                // rings, tested far more cheaply than edge by edge.
+                double minX = std::numeric_limits<double>::infinity();
+                double minY = minX;
+                double maxX = -minX;
+                double maxY = -minX;
+                for (const Clip::PointD &p : path) {
+                    minX = p.x < minX ? p.x : minX;
+                    maxX = p.x > maxX ? p.x : maxX;
+                    minY = p.y < minY ? p.y : minY;
+                    maxY = p.y > maxY ? p.y : maxY;
+                }
+                if (!within(rows, minY, maxY) && !within(columns, minX, maxX)) {
+                    if (path.size() >= 3)
+                        part.rings.push_back(std::move(path));
+                    continue;
+                }
                 // The ring's edges as they come; taken back if none lies along a cut line.
                 const std::size_t ringFirst = part.edges.size();
                 bool cut = false;
