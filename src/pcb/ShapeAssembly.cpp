@@ -720,7 +720,7 @@ public:
         // Each line's cut edges cancelled: what is left of the net direction of every interval
         // between the positions on the line, as one edge per unit of it.
         std::vector<std::vector<Edge>> cancelled(lineCount);
-        each(lineCount, [&](std::size_t slot) {
+        const auto cancelLine = [&](std::size_t slot) {
             const bool vertical = slot >= rows.size();
             const double line = vertical ? columns[slot - rows.size()] : rows[slot];
             const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
@@ -761,39 +761,40 @@ public:
                         out.push_back({at(next), at(x)});
                 }
             }
-        });
+        };
         // Every part's edges and then every line's in order, with the rings' wraps and the
-        // edges starting on a line in the same numbering. With a pool each task copies its
-        // own into place: filling the whole array on this thread first was a part of the join.
+        // edges starting on a line in the same numbering. With a pool the parts are copied into
+        // place while the lines are cancelled: filling the whole array on this thread first was
+        // a part of the join. The lines' edges, few, are added after.
         std::size_t kept = 0;
         std::size_t keptStarts = 0;
+        std::size_t cutEdges = 0;
         for (Part &part : parts) {
             part.firstEdge = kept;
             part.firstStart = keptStarts;
             kept += part.edges.size();
             keptStarts += part.starts.size();
+            for (const std::vector<Edge> &line : part.onLine)
+                cutEdges += line.size();
         }
-        std::vector<std::size_t> firstCancelled(lineCount + 1, 0);
-        for (std::size_t slot = 0; slot < lineCount; ++slot)
-            firstCancelled[slot + 1] = firstCancelled[slot] + cancelled[slot].size();
-        const std::size_t edgeCount = kept + firstCancelled.back();
         // One part's edges are moved in and the lines' appended to them.
         const bool moved = parts.size() == 1;
         std::vector<Edge> held;
-        const std::unique_ptr<Edge, void (*)(Edge *)> copied(
-            moved ? nullptr : static_cast<Edge *>(::operator new(edgeCount * sizeof(Edge))),
-            [](Edge *e) { ::operator delete(e); });
+        const auto release = [](Edge *e) { ::operator delete(e); };
+        const auto allocate = [](std::size_t count) {
+            return static_cast<Edge *>(::operator new(count * sizeof(Edge)));
+        };
+        // Room for as many edges left on the lines as were cut, which they seldom pass.
+        std::size_t room = kept + cutEdges;
+        std::unique_ptr<Edge, void (*)(Edge *)> copied(moved ? nullptr : allocate(room), release);
         std::vector<std::size_t> starts;
         if (moved) {
             held = std::move(parts.front().edges);
-            held.reserve(edgeCount);
-            for (const std::vector<Edge> &line : cancelled)
-                held.insert(held.end(), line.begin(), line.end());
             starts = std::move(parts.front().starts);
         }
-        Edge *const edges = moved ? held.data() : copied.get();
-        starts.resize(keptStarts + firstCancelled.back());
-        const std::unique_ptr<std::size_t[]> wrap(new std::size_t[edgeCount]);
+        starts.resize(keptStarts);
+        Edge *edges = moved ? held.data() : copied.get();
+        std::unique_ptr<std::size_t[]> wrap(new std::size_t[room]);
         // Equal points (0 and -0 alike) have equal keys.
         const auto keyOf = [](const Clip::PointD &p) {
             const auto bits = [](double v) {
@@ -807,51 +808,78 @@ public:
         };
         // Whether each edge goes on from where the one before it ends, and the key of its end:
         // the walk goes along runs of edges in order reading these alone.
-        const std::unique_ptr<unsigned char[]> linked(new unsigned char[edgeCount]);
-        const std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[edgeCount]);
+        std::unique_ptr<unsigned char[]> linked(new unsigned char[room]);
+        std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[room]);
+        // Edges [from, to) in place noted; the last one's link waits for the edges after.
+        const auto note = [&](std::size_t from, std::size_t to) {
+            std::fill(wrap.get() + from, wrap.get() + to, kNone);
+            for (std::size_t k = from; k < to; ++k) {
+                linked[k] = k + 1 < to && edges[k + 1].a.x == edges[k].b.x &&
+                            edges[k + 1].a.y == edges[k].b.y;
+                endKey[k] = keyOf(edges[k].b);
+            }
+        };
+        each(lineCount + parts.size(), [&](std::size_t t) {
+            if (t < lineCount) {
+                cancelLine(t);
+                return;
+            }
+            Part &part = parts[t - lineCount];
+            const std::size_t from = part.firstEdge;
+            const std::size_t to = moved ? kept : from + part.edges.size();
+            if (!moved) {
+                std::uninitialized_copy(part.edges.begin(), part.edges.end(), edges + from);
+                for (std::size_t k = 0; k < part.starts.size(); ++k)
+                    starts[part.firstStart + k] = from + part.starts[k];
+            }
+            note(from, to);
+            for (const auto &[last, first] : part.wraps)
+                wrap[from + last] = from + first;
+        });
+        std::size_t edgeCount = kept;
+        for (const std::vector<Edge> &line : cancelled)
+            edgeCount += line.size();
+        if (edgeCount > room) {
+            const auto grow = [&](auto &array) {
+                using T = std::remove_reference_t<decltype(array[0])>;
+                std::unique_ptr<T[]> more(new T[edgeCount]);
+                std::copy(array.get(), array.get() + kept, more.get());
+                array = std::move(more);
+            };
+            grow(wrap);
+            grow(linked);
+            grow(endKey);
+            if (!moved) {
+                std::unique_ptr<Edge, void (*)(Edge *)> more(allocate(edgeCount), release);
+                std::uninitialized_copy(edges, edges + kept, more.get());
+                copied = std::move(more);
+            }
+            room = edgeCount;
+        }
+        if (moved) {
+            held.reserve(edgeCount);
+            for (const std::vector<Edge> &line : cancelled)
+                held.insert(held.end(), line.begin(), line.end());
+            edges = held.data();
+        } else {
+            edges = copied.get();
+            std::size_t at = kept;
+            for (const std::vector<Edge> &line : cancelled)
+                at = static_cast<std::size_t>(
+                    std::uninitialized_copy(line.begin(), line.end(), edges + at) - edges);
+        }
+        note(kept, edgeCount);
+        for (std::size_t k = kept; k < edgeCount; ++k)
+            starts.push_back(k);
         const auto linkedAt = [&](std::size_t k) {
             return k + 1 < edgeCount && edges[k + 1].a.x == edges[k].b.x &&
                    edges[k + 1].a.y == edges[k].b.y;
         };
-        // Each task's edges, whose last ones are linked once all are in place.
-        std::vector<std::pair<std::size_t, std::size_t>> ranges(parts.size() + lineCount);
-        each(ranges.size(), [&](std::size_t t) {
-            std::size_t from;
-            std::size_t to;
-            if (t >= parts.size()) {
-                const std::size_t slot = t - parts.size();
-                from = kept + firstCancelled[slot];
-                to = kept + firstCancelled[slot + 1];
-                if (!moved)
-                    std::uninitialized_copy(cancelled[slot].begin(), cancelled[slot].end(),
-                                            edges + from);
-                for (std::size_t k = from; k < to; ++k)
-                    starts[keptStarts + k - kept] = k;
-            } else {
-                Part &part = parts[t];
-                from = part.firstEdge;
-                to = from + part.edges.size();
-                if (!moved) {
-                    std::uninitialized_copy(part.edges.begin(), part.edges.end(), edges + from);
-                    for (std::size_t k = 0; k < part.starts.size(); ++k)
-                        starts[part.firstStart + k] = from + part.starts[k];
-                }
-            }
-            if (moved && t == 0)
-                to = kept;
-            std::fill(wrap.get() + from, wrap.get() + to, kNone);
-            if (t < parts.size())
-                for (const auto &[last, first] : parts[t].wraps)
-                    wrap[from + last] = from + first;
-            for (std::size_t k = from; k < to; ++k) {
-                linked[k] = k + 1 < to && linkedAt(k);
-                endKey[k] = keyOf(edges[k].b);
-            }
-            ranges[t] = {from, to};
-        });
-        for (const auto &[from, to] : ranges)
-            if (to > from)
+        for (const Part &part : parts) {
+            const std::size_t to = moved ? kept : part.firstEdge + part.edges.size();
+            if (to > part.firstEdge)
                 linked[to - 1] = linkedAt(to - 1);
+        }
         Clip::PathsD rings;
         for (Part &part : parts)
             for (Clip::PathD &ring : part.rings)
