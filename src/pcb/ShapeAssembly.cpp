@@ -932,15 +932,12 @@ public:
             return index;
         };
         std::vector<char> used(edgeCount, false);
-        const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
-            const auto it =
-                std::lower_bound(index.starts.begin(), index.starts.end(), point, before);
-            std::size_t k = static_cast<std::size_t>(it - index.starts.begin());
-            if (k == index.starts.size())
-                return kNone;
+        // The unused edge from the point whose run in the index begins at head.
+        const auto searchFrom = [&](Index &index, std::size_t head,
+                                    const Clip::PointD &point) -> std::size_t {
             // The run's first slot remembers how far its edges are used.
-            const std::size_t head = k;
-            for (k = index.cursor[head]; k < index.order.size(); ++k) {
+            std::size_t k = index.cursor[head];
+            for (; k < index.order.size(); ++k) {
                 const Clip::PointD &a = index.starts[k];
                 if (a.x != point.x || a.y != point.y)
                     break;
@@ -952,8 +949,43 @@ public:
             index.cursor[head] = k;
             return kNone;
         };
+        const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
+            const std::size_t head = static_cast<std::size_t>(
+                std::lower_bound(index.starts.begin(), index.starts.end(), point, before) -
+                index.starts.begin());
+            return head < index.starts.size() ? searchFrom(index, head, point) : kNone;
+        };
         Index onCut = makeIndex(&starts);
         std::vector<std::size_t>().swap(starts);
+        // The runs on the cut lines by their point in a table: every jump at a line looks its
+        // point up, and searching the index for it was a good part of the walk.
+        std::size_t tableSize = 16;
+        while (tableSize < 2 * onCut.starts.size())
+            tableSize *= 2;
+        const auto slotOf = [&](const Clip::PointD &p) {
+            return static_cast<std::size_t>(keyOf(p)) & (tableSize - 1);
+        };
+        std::vector<std::size_t> heads(tableSize, kNone);
+        for (std::size_t k = 0; k < onCut.starts.size(); ++k) {
+            const Clip::PointD &a = onCut.starts[k];
+            if (k > 0 && onCut.starts[k - 1].x == a.x && onCut.starts[k - 1].y == a.y)
+                continue;
+            std::size_t slot = slotOf(a);
+            while (heads[slot] != kNone)
+                slot = (slot + 1) & (tableSize - 1);
+            heads[slot] = k;
+        }
+        // What search(onCut, point) finds: a point with no run there starts no edge on a line.
+        const auto searchCut = [&](const Clip::PointD &point) -> std::size_t {
+            for (std::size_t slot = slotOf(point);; slot = (slot + 1) & (tableSize - 1)) {
+                const std::size_t head = heads[slot];
+                if (head == kNone)
+                    return kNone;
+                const Clip::PointD &a = onCut.starts[head];
+                if (a.x == point.x && a.y == point.y)
+                    return searchFrom(onCut, head, point);
+            }
+        };
         Index everyEdge;
         bool everyEdgeMade = false;
         const auto startsAt = [&](std::size_t k, const Clip::PointD &point) {
@@ -964,7 +996,7 @@ public:
         const auto jumpFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
             if (startsAt(wrap[k], point))
                 return wrap[k];
-            const std::size_t found = search(onCut, point);
+            const std::size_t found = searchCut(point);
             if (found != kNone)
                 return found;
             if (!everyEdgeMade) {
