@@ -3,6 +3,7 @@
 #include "PcbFabricationFile.h"
 #include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
+#include "internal/CutJoin.h"
 #include "internal/MergeClusters.h"
 #include "internal/SharedEach.h"
 
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <iterator>
@@ -587,9 +590,11 @@ public:
 
     // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
     // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
-    // closed rings again.
+    // closed rings again. With a pool each piece set is classified and each line cancelled as
+    // a task of its own, gathered in order, so the rings are those of the plain join.
     static Clip::PathsD join(std::vector<Clip::PathsD> pieces, const std::vector<double> &rows,
-                             const std::vector<double> &columns)
+                             const std::vector<double> &columns,
+                             geometry::ThreadPool *pool = nullptr)
     {
         struct Edge
         {
@@ -614,23 +619,60 @@ public:
         const auto on = [&lineAt](const std::vector<double> &lines, double v) {
             return lineAt(lines, v) != kNone;
         };
-        std::size_t points = 0;
-        for (const Clip::PathsD &paths : pieces)
-            for (const Clip::PathD &path : paths)
-                points += path.size();
-        std::vector<Edge> edges;
-        edges.reserve(points);
-        // The first edge of its ring after the last one of each ring.
-        std::vector<std::size_t> wrap;
-        // Cut edges by line: the rows in order, then the columns.
-        std::vector<std::vector<Edge>> onLine(rows.size() + columns.size());
-        // Rings with no edge along a cut line are whole already (most pads and traces lie
-        // inside one cell): they skip the chaining and its sort.
-        Clip::PathsD rings;
-        for (Clip::PathsD &paths : pieces) {
+        const auto each = [pool](std::size_t count, const std::function<void(std::size_t)> &task) {
+            if (pool && count > 1) {
+                pcbmerge::SharedEach(*pool, count, task).finish({}, 0.0, 0.0);
+                return;
+            }
+            for (std::size_t k = 0; k < count; ++k)
+                task(k);
+        };
+        const std::size_t lineCount = rows.size() + columns.size();
+        // Points of the walked rings one task copies.
+        constexpr std::size_t kSpanPoints = 8192;
+        // The edges of one piece set (of all of them without a pool), numbered within it.
+        struct Part
+        {
+            std::vector<Edge> edges;
+            // The last edge of each ring, then the first one, which follows it.
+            std::vector<std::pair<std::size_t, std::size_t>> wraps;
+            // The edges that start on a cut line.
+            std::vector<std::size_t> starts;
+            // Cut edges by line: the rows in order, then the columns.
+            std::vector<std::vector<Edge>> onLine;
+            // Rings with no edge along a cut line are whole already (most pads and traces lie
+            // inside one cell): they skip the chaining and its sort.
+            Clip::PathsD rings;
+            std::size_t firstEdge = 0;
+            std::size_t firstStart = 0;
+        };
+        std::vector<Part> parts(pool ? pieces.size() : 1);
+        // Whether a line lies within [low, high].
+        const auto within = [](const std::vector<double> &lines, double low, double high) {
+            const auto it = std::lower_bound(lines.begin(), lines.end(), low);
+            return it != lines.end() && *it <= high;
+        };
+        const auto classify = [&](Clip::PathsD &paths, Part &part) {
             for (Clip::PathD &path : paths) {
+                // A ring whose bounds reach no line has no edge along one: most of a row's
+                // rings, tested far more cheaply than edge by edge.
+                double minX = std::numeric_limits<double>::infinity();
+                double minY = minX;
+                double maxX = -minX;
+                double maxY = -minX;
+                for (const Clip::PointD &p : path) {
+                    minX = p.x < minX ? p.x : minX;
+                    maxX = p.x > maxX ? p.x : maxX;
+                    minY = p.y < minY ? p.y : minY;
+                    maxY = p.y > maxY ? p.y : maxY;
+                }
+                if (!within(rows, minY, maxY) && !within(columns, minX, maxX)) {
+                    if (path.size() >= 3)
+                        part.rings.push_back(std::move(path));
+                    continue;
+                }
                 // The ring's edges as they come; taken back if none lies along a cut line.
-                const std::size_t ringFirst = edges.size();
+                const std::size_t ringFirst = part.edges.size();
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
@@ -645,63 +687,204 @@ public:
                             line += rows.size();
                     }
                     if (line != kNone) {
-                        onLine[line].push_back(e);
+                        part.onLine[line].push_back(e);
                         cut = true;
                     } else {
-                        edges.push_back(e);
+                        part.edges.push_back(e);
                     }
                 }
                 if (!cut) {
-                    edges.resize(ringFirst);
+                    part.edges.resize(ringFirst);
                     if (path.size() >= 3)
-                        rings.push_back(std::move(path));
+                        part.rings.push_back(std::move(path));
                     continue;
                 }
-                if (edges.size() > ringFirst) {
-                    wrap.resize(edges.size(), kNone);
-                    wrap.back() = ringFirst;
+                for (std::size_t k = ringFirst; k < part.edges.size(); ++k) {
+                    const Clip::PointD &a = part.edges[k].a;
+                    if (on(rows, a.y) || on(columns, a.x))
+                        part.starts.push_back(k);
                 }
+                if (part.edges.size() > ringFirst)
+                    part.wraps.emplace_back(part.edges.size() - 1, ringFirst);
             }
-        }
-        for (std::size_t slot = 0; slot < onLine.size(); ++slot) {
-            const std::vector<Edge> &cut = onLine[slot];
-            if (cut.empty())
-                continue;
+        };
+        each(parts.size(), [&](std::size_t p) {
+            parts[p].onLine.resize(lineCount);
+            if (pool) {
+                classify(pieces[p], parts[p]);
+                return;
+            }
+            for (Clip::PathsD &paths : pieces)
+                classify(paths, parts[p]);
+        });
+        // Each line's cut edges cancelled: what is left of the net direction of every interval
+        // between the positions on the line, as one edge per unit of it.
+        std::vector<std::vector<Edge>> cancelled(lineCount);
+        const auto cancelLine = [&](std::size_t slot) {
             const bool vertical = slot >= rows.size();
             const double line = vertical ? columns[slot - rows.size()] : rows[slot];
             const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
             const auto at = [vertical, line](double v) {
                 return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
             };
-            // Net direction of every interval between the positions on the line.
-            std::vector<double> xs;
-            for (const Edge &e : cut) {
-                xs.push_back(along(e.a));
-                xs.push_back(along(e.b));
-            }
-            std::sort(xs.begin(), xs.end());
-            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-            std::vector<long> net(xs.size() + 1, 0);
-            const auto index = [&xs](double x) {
-                return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) -
-                                                xs.begin());
+            // Where the net direction changes, and by how much.
+            struct Step
+            {
+                double at;
+                long by;
             };
-            for (const Edge &e : cut) {
-                const long direction = along(e.b) > along(e.a) ? 1 : -1;
-                net[std::min(index(along(e.a)), index(along(e.b)))] += direction;
-                net[std::max(index(along(e.a)), index(along(e.b)))] -= direction;
-            }
-            long running = 0;
-            for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-                running += net[k];
-                for (long c = 0; c < std::labs(running); ++c) {
-                    if (running > 0)
-                        edges.push_back({at(xs[k]), at(xs[k + 1])});
-                    else
-                        edges.push_back({at(xs[k + 1]), at(xs[k])});
+            std::vector<Step> steps;
+            for (const Part &part : parts) {
+                for (const Edge &e : part.onLine[slot]) {
+                    const double from = along(e.a);
+                    const double to = along(e.b);
+                    const long direction = to > from ? 1 : -1;
+                    steps.push_back({std::min(from, to), direction});
+                    steps.push_back({std::max(from, to), -direction});
                 }
             }
+            std::sort(steps.begin(), steps.end(),
+                      [](const Step &l, const Step &r) { return l.at < r.at; });
+            std::vector<Edge> &out = cancelled[slot];
+            long running = 0;
+            for (std::size_t k = 0; k < steps.size();) {
+                const double x = steps[k].at;
+                for (; k < steps.size() && steps[k].at == x; ++k)
+                    running += steps[k].by;
+                if (k == steps.size())
+                    break;
+                const double next = steps[k].at;
+                for (long c = 0; c < std::labs(running); ++c) {
+                    if (running > 0)
+                        out.push_back({at(x), at(next)});
+                    else
+                        out.push_back({at(next), at(x)});
+                }
+            }
+        };
+        // Every part's edges and then every line's in order, with the rings' wraps and the
+        // edges starting on a line in the same numbering. With a pool the parts are copied into
+        // place while the lines are cancelled: filling the whole array on this thread first was
+        // a part of the join. The lines' edges, few, are added after.
+        std::size_t kept = 0;
+        std::size_t keptStarts = 0;
+        std::size_t cutEdges = 0;
+        for (Part &part : parts) {
+            part.firstEdge = kept;
+            part.firstStart = keptStarts;
+            kept += part.edges.size();
+            keptStarts += part.starts.size();
+            for (const std::vector<Edge> &line : part.onLine)
+                cutEdges += line.size();
         }
+        // One part's edges are moved in and the lines' appended to them.
+        const bool moved = parts.size() == 1;
+        std::vector<Edge> held;
+        const auto release = [](Edge *e) { ::operator delete(e); };
+        const auto allocate = [](std::size_t count) {
+            return static_cast<Edge *>(::operator new(count * sizeof(Edge)));
+        };
+        // Room for as many edges left on the lines as were cut, which they seldom pass.
+        std::size_t room = kept + cutEdges;
+        std::unique_ptr<Edge, void (*)(Edge *)> copied(moved ? nullptr : allocate(room), release);
+        std::vector<std::size_t> starts;
+        if (moved) {
+            held = std::move(parts.front().edges);
+            starts = std::move(parts.front().starts);
+        }
+        starts.resize(keptStarts);
+        Edge *edges = moved ? held.data() : copied.get();
+        std::unique_ptr<std::size_t[]> wrap(new std::size_t[room]);
+        // Equal points (0 and -0 alike) have equal keys.
+        const auto keyOf = [](const Clip::PointD &p) {
+            const auto bits = [](double v) {
+                v += 0.0;
+                std::uint64_t b;
+                std::memcpy(&b, &v, sizeof b);
+                return b;
+            };
+            const std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y);
+            return static_cast<std::uint32_t>((h * 0xC2B2AE3D27D4EB4Full) >> 32);
+        };
+        // Whether each edge goes on from where the one before it ends, and the key of its end:
+        // the walk goes along runs of edges in order reading these alone.
+        std::unique_ptr<unsigned char[]> linked(new unsigned char[room]);
+        std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[room]);
+        // Edges [from, to) in place noted; the last one's link waits for the edges after.
+        const auto note = [&](std::size_t from, std::size_t to) {
+            std::fill(wrap.get() + from, wrap.get() + to, kNone);
+            for (std::size_t k = from; k < to; ++k) {
+                linked[k] = k + 1 < to && edges[k + 1].a.x == edges[k].b.x &&
+                            edges[k + 1].a.y == edges[k].b.y;
+                endKey[k] = keyOf(edges[k].b);
+            }
+        };
+        each(lineCount + parts.size(), [&](std::size_t t) {
+            if (t < lineCount) {
+                cancelLine(t);
+                return;
+            }
+            Part &part = parts[t - lineCount];
+            const std::size_t from = part.firstEdge;
+            const std::size_t to = moved ? kept : from + part.edges.size();
+            if (!moved) {
+                std::uninitialized_copy(part.edges.begin(), part.edges.end(), edges + from);
+                for (std::size_t k = 0; k < part.starts.size(); ++k)
+                    starts[part.firstStart + k] = from + part.starts[k];
+            }
+            note(from, to);
+            for (const auto &[last, first] : part.wraps)
+                wrap[from + last] = from + first;
+        });
+        std::size_t edgeCount = kept;
+        for (const std::vector<Edge> &line : cancelled)
+            edgeCount += line.size();
+        if (edgeCount > room) {
+            const auto grow = [&](auto &array) {
+                using T = std::remove_reference_t<decltype(array[0])>;
+                std::unique_ptr<T[]> more(new T[edgeCount]);
+                std::copy(array.get(), array.get() + kept, more.get());
+                array = std::move(more);
+            };
+            grow(wrap);
+            grow(linked);
+            grow(endKey);
+            if (!moved) {
+                std::unique_ptr<Edge, void (*)(Edge *)> more(allocate(edgeCount), release);
+                std::uninitialized_copy(edges, edges + kept, more.get());
+                copied = std::move(more);
+            }
+            room = edgeCount;
+        }
+        if (moved) {
+            held.reserve(edgeCount);
+            for (const std::vector<Edge> &line : cancelled)
+                held.insert(held.end(), line.begin(), line.end());
+            edges = held.data();
+        } else {
+            edges = copied.get();
+            std::size_t at = kept;
+            for (const std::vector<Edge> &line : cancelled)
+                at = static_cast<std::size_t>(
+                    std::uninitialized_copy(line.begin(), line.end(), edges + at) - edges);
+        }
+        note(kept, edgeCount);
+        for (std::size_t k = kept; k < edgeCount; ++k)
+            starts.push_back(k);
+        const auto linkedAt = [&](std::size_t k) {
+            return k + 1 < edgeCount && edges[k + 1].a.x == edges[k].b.x &&
+                   edges[k + 1].a.y == edges[k].b.y;
+        };
+        for (const Part &part : parts) {
+            const std::size_t to = moved ? kept : part.firstEdge + part.edges.size();
+            if (to > part.firstEdge)
+                linked[to - 1] = linkedAt(to - 1);
+        }
+        Clip::PathsD rings;
+        for (Part &part : parts)
+            for (Clip::PathD &ring : part.rings)
+                rings.push_back(std::move(ring));
+        std::vector<Part>().swap(parts);
         // Every point has as many edges leaving as arriving, so a walk from any edge
         // returns to its start. Away from the cut lines the edge after one is the next of its
         // ring, which the pieces keep in order; only points on a cut line, where the cancelled
@@ -717,17 +900,22 @@ public:
             // Per start point, the next unused edge of its run in order.
             std::vector<std::size_t> cursor;
         };
-        const auto makeIndex = [&](bool all) {
+        // The edges listed (in increasing order), or every edge.
+        const auto makeIndex = [&](const std::vector<std::size_t> *listed) {
             struct Start
             {
                 Clip::PointD a;
                 std::size_t edge;
             };
             std::vector<Start> sorted;
-            for (std::size_t k = 0; k < edges.size(); ++k) {
-                const Clip::PointD &a = edges[k].a;
-                if (all || on(rows, a.y) || on(columns, a.x))
-                    sorted.push_back({a, k});
+            if (listed) {
+                sorted.reserve(listed->size());
+                for (std::size_t k : *listed)
+                    sorted.push_back({edges[k].a, k});
+            } else {
+                sorted.reserve(edgeCount);
+                for (std::size_t k = 0; k < edgeCount; ++k)
+                    sorted.push_back({edges[k].a, k});
             }
             std::sort(sorted.begin(), sorted.end(),
                       [&](const Start &l, const Start &r) { return before(l.a, r.a); });
@@ -743,17 +931,13 @@ public:
                 index.cursor[k] = k;
             return index;
         };
-        wrap.resize(edges.size(), kNone);
-        std::vector<bool> used(edges.size(), false);
-        const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
-            const auto it =
-                std::lower_bound(index.starts.begin(), index.starts.end(), point, before);
-            std::size_t k = static_cast<std::size_t>(it - index.starts.begin());
-            if (k == index.starts.size())
-                return kNone;
+        std::vector<char> used(edgeCount, false);
+        // The unused edge from the point whose run in the index begins at head.
+        const auto searchFrom = [&](Index &index, std::size_t head,
+                                    const Clip::PointD &point) -> std::size_t {
             // The run's first slot remembers how far its edges are used.
-            const std::size_t head = k;
-            for (k = index.cursor[head]; k < index.order.size(); ++k) {
+            std::size_t k = index.cursor[head];
+            for (; k < index.order.size(); ++k) {
                 const Clip::PointD &a = index.starts[k];
                 if (a.x != point.x || a.y != point.y)
                     break;
@@ -765,45 +949,128 @@ public:
             index.cursor[head] = k;
             return kNone;
         };
-        Index onCut = makeIndex(false);
+        const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
+            const std::size_t head = static_cast<std::size_t>(
+                std::lower_bound(index.starts.begin(), index.starts.end(), point, before) -
+                index.starts.begin());
+            return head < index.starts.size() ? searchFrom(index, head, point) : kNone;
+        };
+        Index onCut = makeIndex(&starts);
+        std::vector<std::size_t>().swap(starts);
+        // The runs on the cut lines by their point in a table: every jump at a line looks its
+        // point up, and searching the index for it was a good part of the walk.
+        std::size_t tableSize = 16;
+        while (tableSize < 2 * onCut.starts.size())
+            tableSize *= 2;
+        const auto slotOf = [&](const Clip::PointD &p) {
+            return static_cast<std::size_t>(keyOf(p)) & (tableSize - 1);
+        };
+        std::vector<std::size_t> heads(tableSize, kNone);
+        for (std::size_t k = 0; k < onCut.starts.size(); ++k) {
+            const Clip::PointD &a = onCut.starts[k];
+            if (k > 0 && onCut.starts[k - 1].x == a.x && onCut.starts[k - 1].y == a.y)
+                continue;
+            std::size_t slot = slotOf(a);
+            while (heads[slot] != kNone)
+                slot = (slot + 1) & (tableSize - 1);
+            heads[slot] = k;
+        }
+        // What search(onCut, point) finds: a point with no run there starts no edge on a line.
+        const auto searchCut = [&](const Clip::PointD &point) -> std::size_t {
+            for (std::size_t slot = slotOf(point);; slot = (slot + 1) & (tableSize - 1)) {
+                const std::size_t head = heads[slot];
+                if (head == kNone)
+                    return kNone;
+                const Clip::PointD &a = onCut.starts[head];
+                if (a.x == point.x && a.y == point.y)
+                    return searchFrom(onCut, head, point);
+            }
+        };
         Index everyEdge;
         bool everyEdgeMade = false;
         const auto startsAt = [&](std::size_t k, const Clip::PointD &point) {
-            return k < edges.size() && !used[k] && edges[k].a.x == point.x &&
-                   edges[k].a.y == point.y;
+            return k < edgeCount && !used[k] && edges[k].a.x == point.x && edges[k].a.y == point.y;
         };
-        const auto nextFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
-            if (startsAt(k + 1, point))
-                return k + 1;
+        // The edge from the point where k ends, once the next in order is used or does not
+        // start there.
+        const auto jumpFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
             if (startsAt(wrap[k], point))
                 return wrap[k];
-            const std::size_t found = search(onCut, point);
+            const std::size_t found = searchCut(point);
             if (found != kNone)
                 return found;
             if (!everyEdgeMade) {
-                everyEdge = makeIndex(true);
+                everyEdge = makeIndex(nullptr);
                 everyEdgeMade = true;
             }
             return search(everyEdge, point);
         };
-        for (std::size_t first = 0; first < edges.size(); ++first) {
+        // Each ring as the runs of edges walked (from, to), its points copied after.
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        struct Walked
+        {
+            std::size_t firstRun;
+            std::size_t points;
+        };
+        std::vector<Walked> walked;
+        for (std::size_t first = 0; first < edgeCount; ++first) {
             if (used[first])
                 continue;
-            Clip::PathD ring;
+            const Clip::PointD start = edges[first].a;
+            const std::uint32_t startKey = keyOf(start);
+            const std::size_t firstRun = runs.size();
+            std::size_t points = 0;
             std::size_t k = first;
             for (;;) {
-                used[k] = true;
-                ring.push_back(edges[k].a);
-                const Clip::PointD end = edges[k].b;
-                if (end.x == edges[first].a.x && end.y == edges[first].a.y)
+                std::size_t last = k;
+                bool closed = false;
+                for (;;) {
+                    used[last] = true;
+                    if (endKey[last] == startKey && edges[last].b.x == start.x &&
+                        edges[last].b.y == start.y) {
+                        closed = true;
+                        break;
+                    }
+                    if (!linked[last] || used[last + 1])
+                        break;
+                    ++last;
+                }
+                runs.emplace_back(k, last + 1);
+                points += last + 1 - k;
+                if (closed)
                     break;
-                k = nextFrom(k, end);
+                k = jumpFrom(last, edges[last].b);
                 if (k == kNone)
                     break;
             }
-            if (ring.size() >= 3)
-                rings.push_back(std::move(ring));
+            if (points >= 3)
+                walked.push_back({firstRun, points});
+            else
+                runs.resize(firstRun);
         }
+        // The walked rings' points copied in spans of rings.
+        const std::size_t whole = rings.size();
+        rings.resize(whole + walked.size());
+        std::vector<std::size_t> spanEnds;
+        std::size_t spanPoints = 0;
+        for (std::size_t r = 0; r < walked.size(); ++r) {
+            spanPoints += walked[r].points;
+            if (spanPoints >= kSpanPoints || r + 1 == walked.size()) {
+                spanEnds.push_back(r + 1);
+                spanPoints = 0;
+            }
+        }
+        each(spanEnds.size(), [&](std::size_t s) {
+            for (std::size_t r = s > 0 ? spanEnds[s - 1] : 0; r < spanEnds[s]; ++r) {
+                Clip::PathD &ring = rings[whole + r];
+                ring.reserve(walked[r].points);
+                const std::size_t end =
+                    r + 1 < walked.size() ? walked[r + 1].firstRun : runs.size();
+                for (std::size_t run = walked[r].firstRun; run < end; ++run)
+                    for (std::size_t e = runs[run].first; e < runs[run].second; ++e)
+                        ring.push_back(edges[e].a);
+            }
+        });
         return rings;
     }
 
@@ -1253,15 +1520,16 @@ public:
         return shapes;
     }
 
-    // The rings cut by a row line joined where the rows meet, once every row is joined.
-    Clip::PathsD join()
+    // The rings cut by a row line joined where the rows meet, once every row is joined; with
+    // a pool on its workers and this thread.
+    Clip::PathsD join(geometry::ThreadPool *pool = nullptr)
     {
         std::vector<Clip::PathsD> cut;
         for (RowRings &row : rowRings_)
             if (!row.cut.empty())
                 cut.push_back(std::move(row.cut));
         rowRings_.clear();
-        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
+        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {}, pool);
     }
 
 private:
@@ -1413,7 +1681,7 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
     }
     check(0.95);
     std::vector<FabricationShape> shapes = plan.takeShapes();
-    Clip::PathsD joined = plan.join();
+    Clip::PathsD joined = plan.join(&pool);
     for (FabricationShape &shape : finishInSpans(pool, joined))
         shapes.push_back(std::move(shape));
     return shapes;
@@ -1709,7 +1977,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     const auto joinPlan = [&](std::size_t at, geometry::ThreadPool *pool) {
         std::vector<FabricationShape> &shapes = results[large[at].first];
         shapes = plans[at]->takeShapes();
-        Clip::PathsD joined = plans[at]->join();
+        Clip::PathsD joined = plans[at]->join(pool);
         plans[at].reset();
         if (!pool) {
             finishRings(joined, shapes);
@@ -1794,6 +2062,13 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
 }
 
 } // namespace
+
+Clip::PathsD pcbmerge::joinAlongCuts(std::vector<Clip::PathsD> pieces,
+                                     const std::vector<double> &rows,
+                                     const std::vector<double> &columns, geometry::ThreadPool *pool)
+{
+    return MergeSlabs::join(std::move(pieces), rows, columns, pool);
+}
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
                                                                     bool outlineMode, int selection,

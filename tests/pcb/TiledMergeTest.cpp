@@ -2,11 +2,15 @@
 // exactly what one merge of the whole layer covers. Both are turned into Boost.Geometry
 // polygons and their symmetric difference measured: on a generated layer with clear and
 // dark runs over one another, and on the Gerber layers a Debian-packaged viewer ships as
-// examples (gerbv's; skipped where they are absent).
+// examples (gerbv's; skipped where they are absent). The join of the cells' rings shared with
+// a pool's workers is held to the plain join's rings on crafted rows of cells.
 
 #include "PcbTestSupport.h"
 
 #include <pcb/PcbFabricationReader.h>
+#include <pcb/internal/CutJoin.h>
+
+#include <geometry/mesh/ThreadPool.h>
 
 #include <support/BoostRegions.h>
 
@@ -30,7 +34,9 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace tiledmerge {
 
@@ -344,4 +350,201 @@ TEST(TiledMerge, ClustersOfExampleLayersMergeAsOneLayer)
         ++compared;
     }
     EXPECT_GT(compared, 40);
+}
+
+namespace cutjoin {
+
+// Rows of a grid of unit cells as a row's merge leaves them: each run of filled cells one
+// counter-clockwise rectangle, a hole across the line above some filled cells (the cell above
+// filled too) as two clockwise halves, and an island inside some empty cells. Corners of
+// filled cells meet diagonally, so the walk looks points up where several edges start.
+struct Crafted
+{
+    int width = 0;
+    int height = 0;
+    std::vector<bool> filled;
+    std::vector<Box> holes;
+    // The two loops of the figures of eight in empty cells.
+    std::vector<Box> loops;
+    std::vector<Clip::PathsD> pieces;
+    std::vector<double> lines;
+
+    bool at(int row, int column) const
+    {
+        return row >= 0 && row < height && column >= 0 && column < width &&
+               filled[static_cast<std::size_t>(row * width + column)];
+    }
+
+    // What the joined rings should fill at a point on no edge: 1 or 0.
+    int fill(double x, double y) const
+    {
+        for (const Box &loop : loops)
+            if (bg::covered_by(Point(x, y), loop))
+                return 1;
+        if (!at(static_cast<int>(std::floor(y)), static_cast<int>(std::floor(x))))
+            return 0;
+        for (const Box &hole : holes)
+            if (bg::covered_by(Point(x, y), hole))
+                return 0;
+        return 1;
+    }
+};
+
+// Some start halfway along their last side, as a merge's rings start anywhere: the walk then
+// closes them through their first edge, not through a line.
+Clip::PathD rectangle(double x0, double y0, double x1, double y1, bool clockwise, bool midway)
+{
+    Clip::PathD ring = clockwise ? Clip::PathD{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}
+                                 : Clip::PathD{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (midway)
+        ring.insert(ring.begin(), {(ring.back().x + x0) / 2.0, (ring.back().y + y0) / 2.0});
+    return ring;
+}
+
+Crafted crafted(unsigned seed, int width, int height)
+{
+    std::mt19937 random(seed);
+    Crafted c;
+    c.width = width;
+    c.height = height;
+    for (int k = 0; k < width * height; ++k)
+        c.filled.push_back(random() % 2 == 0);
+    c.pieces.resize(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        Clip::PathsD &row = c.pieces[static_cast<std::size_t>(r)];
+        for (int x = 0; x < width;) {
+            if (!c.at(r, x)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (c.at(r, x))
+                ++x;
+            row.push_back(rectangle(from, r, x, r + 1, false, random() % 2 == 0));
+        }
+        if (r > 0)
+            c.lines.push_back(r);
+    }
+    for (int r = 0; r + 1 < height; ++r) {
+        for (int x = 0; x < width; ++x) {
+            if (!c.at(r, x) || !c.at(r + 1, x) || random() % 3 != 0)
+                continue;
+            c.holes.push_back(Box(Point(x + 0.25, r + 0.6), Point(x + 0.75, r + 1.4)));
+            c.pieces[static_cast<std::size_t>(r)].push_back(
+                rectangle(x + 0.25, r + 0.6, x + 0.75, r + 1, true, random() % 2 == 0));
+            c.pieces[static_cast<std::size_t>(r + 1)].push_back(
+                rectangle(x + 0.25, r + 1, x + 0.75, r + 1.4, true, random() % 2 == 0));
+        }
+    }
+    for (int r = 0; r < height; ++r) {
+        for (int x = 0; x < width; ++x) {
+            if (c.at(r, x))
+                continue;
+            Clip::PathsD &row = c.pieces[static_cast<std::size_t>(r)];
+            const double x0 = x;
+            const double y0 = r;
+            const unsigned kind = random() % 3;
+            if (kind == 0) {
+                row.push_back({{x0 + 0.6, y0 + 0.1}, {x0 + 0.9, y0 + 0.1}, {x0 + 0.75, y0 + 0.2}});
+            } else if (kind == 1) {
+                // Two loops on the cell's bottom and top lines meeting at one point off them.
+                // Begun there, the walk comes back to its start halfway along the ring and
+                // closes the first loop.
+                c.loops.push_back(Box(Point(x0, y0), Point(x0 + 0.6, y0 + 0.5)));
+                c.loops.push_back(Box(Point(x0 + 0.6, y0 + 0.5), Point(x0 + 1, y0 + 1)));
+                Clip::PathD figure{{x0 + 0.6, y0 + 0.5}, {x0, y0 + 0.5},       {x0, y0},
+                                   {x0 + 0.6, y0},       {x0 + 0.6, y0 + 0.5}, {x0 + 1, y0 + 0.5},
+                                   {x0 + 1, y0 + 1},     {x0 + 0.6, y0 + 1}};
+                std::rotate(figure.begin(), figure.begin() + random() % 2, figure.end());
+                row.push_back(figure);
+            }
+        }
+    }
+    return c;
+}
+
+// Signed turns of the rings around a point on none of their edges.
+int windingAt(const Clip::PathsD &rings, double x, double y)
+{
+    int winding = 0;
+    for (const Clip::PathD &ring : rings) {
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Clip::PointD &a = ring[k];
+            const Clip::PointD &b = ring[(k + 1) % ring.size()];
+            const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+            if (a.y <= y && b.y > y && side > 0)
+                ++winding;
+            else if (a.y > y && b.y <= y && side < 0)
+                --winding;
+        }
+    }
+    return winding;
+}
+
+Clip::PathsD swapped(Clip::PathsD rings)
+{
+    for (Clip::PathD &ring : rings)
+        for (Clip::PointD &p : ring)
+            p = {p.y, p.x};
+    return rings;
+}
+
+} // namespace cutjoin
+
+// The join of the rows shared with a pool's workers gives the rings of the plain join, in the
+// same order from the same points; and those fill the grid, its holes and loops (against the
+// cells themselves), with no edge left along a line where both sides are alike and no ring
+// through its start twice. Along columns the same pieces mirrored.
+TEST(TiledMerge, JoinAlongCutsWithAPoolGivesThePlainRings)
+{
+    using namespace cutjoin;
+    geometry::ThreadPool pool(4);
+    // The last is large enough for its rings to be copied by several tasks; its fill is not
+    // sampled (every ring at every sample).
+    for (unsigned seed = 1; seed <= 13; ++seed) {
+        SCOPED_TRACE(seed);
+        const bool large = seed == 13;
+        const Crafted c = large ? crafted(seed, 200, 40) : crafted(seed, 14, 9);
+        for (const bool alongColumns : {false, true}) {
+            SCOPED_TRACE(alongColumns ? "columns" : "rows");
+            std::vector<Clip::PathsD> pieces = c.pieces;
+            if (alongColumns)
+                for (Clip::PathsD &row : pieces)
+                    row = swapped(std::move(row));
+            const std::vector<double> none;
+            const std::vector<double> &rows = alongColumns ? none : c.lines;
+            const std::vector<double> &columns = alongColumns ? c.lines : none;
+            const Clip::PathsD plain = pcbmerge::joinAlongCuts(pieces, rows, columns);
+            const Clip::PathsD pooled = pcbmerge::joinAlongCuts(pieces, rows, columns, &pool);
+            ASSERT_EQ(pooled.size(), plain.size());
+            for (std::size_t k = 0; k < plain.size(); ++k) {
+                ASSERT_EQ(pooled[k].size(), plain[k].size()) << "ring " << k;
+                for (std::size_t n = 0; n < plain[k].size(); ++n) {
+                    EXPECT_EQ(pooled[k][n].x, plain[k][n].x) << "ring " << k << " point " << n;
+                    EXPECT_EQ(pooled[k][n].y, plain[k][n].y) << "ring " << k << " point " << n;
+                }
+            }
+            const Clip::PathsD rings = alongColumns ? swapped(plain) : plain;
+            for (int r = 0; r < c.height && !large; ++r)
+                for (int x = 0; x < c.width; ++x)
+                    for (const double dy : {0.3, 0.8})
+                        EXPECT_EQ(windingAt(rings, x + 0.5, r + dy), c.fill(x + 0.5, r + dy))
+                            << "cell " << x << "," << r << " +" << dy;
+            for (const Clip::PathD &ring : rings) {
+                // A walk back at its start closes the ring there.
+                for (std::size_t k = 1; k < ring.size(); ++k)
+                    EXPECT_FALSE(ring[k].x == ring[0].x && ring[k].y == ring[0].y)
+                        << "ring from " << ring[0].x << "," << ring[0].y << " back at " << k;
+                for (std::size_t k = 0; k < ring.size(); ++k) {
+                    const Clip::PointD &a = ring[k];
+                    const Clip::PointD &b = ring[(k + 1) % ring.size()];
+                    if (a.y != b.y || a.y != std::floor(a.y) || a.y <= 0 || a.y >= c.height)
+                        continue;
+                    const double x = (a.x + b.x) / 2.0;
+                    EXPECT_NE(c.fill(x, a.y - 0.05), c.fill(x, a.y + 0.05))
+                        << "edge along " << a.y << " at " << x;
+                }
+            }
+        }
+    }
 }
