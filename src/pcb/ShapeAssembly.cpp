@@ -1455,8 +1455,7 @@ public:
     {
         const std::size_t row = cellRow_[index];
         const StepDone done{*this, [this, row] { --cellsLeft_[row]; }};
-        awaitStep([this, row] { return rowCut_[row]; });
-        if (skip)
+        if (!awaitStep([this, row] { return rowCut_[row]; }) || skip)
             return;
         std::vector<CellRun> &cell = cells_[index];
         OrderedMerge merge;
@@ -1479,7 +1478,8 @@ public:
     // top line are kept for join(), the others are whole.
     void joinRow(std::size_t row)
     {
-        awaitStep([this, row] { return cellsLeft_[row] == 0; });
+        if (!awaitStep([this, row] { return cellsLeft_[row] == 0; }))
+            return;
         std::vector<Clip::PathsD> pieces;
         for (std::size_t c = firstCell_[row]; c < firstCell_[row + 1]; ++c)
             if (!cellPieces_[c].empty())
@@ -1585,14 +1585,32 @@ private:
             plan.stepDone_.notify_all();
         }
     };
-    template <typename Ready> void awaitStep(const Ready &ready)
+
+public:
+    // Ends the stage's waits once it has failed: a cancel between this thread taking a row's
+    // cut and running it leaves the cut never done, and the row's cells taken by the workers,
+    // which the stage waits for, would wait for it. The steps after then do nothing.
+    void abandonSteps()
+    {
+        {
+            std::lock_guard<std::mutex> lock(stepMutex_);
+            abandoned_ = true;
+        }
+        stepDone_.notify_all();
+    }
+
+private:
+    // False once the stage is abandoned.
+    template <typename Ready> bool awaitStep(const Ready &ready)
     {
         std::unique_lock<std::mutex> lock(stepMutex_);
-        stepDone_.wait(lock, ready);
+        stepDone_.wait(lock, [&] { return abandoned_ || ready(); });
+        return !abandoned_;
     }
     std::vector<std::size_t> cellRow_;
     std::vector<bool> rowCut_;
     std::vector<std::size_t> cellsLeft_;
+    bool abandoned_ = false;
     std::mutex stepMutex_;
     std::condition_variable stepDone_;
 };
@@ -1670,14 +1688,21 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
         // The rows' cuts, the cells and the rows' joins as one stage.
         const std::size_t rows = plan.rowCount();
         const std::size_t cells = plan.cellCount();
-        SharedEach(pool, 2 * rows + cells, [&plan, rows, cells](std::size_t k) {
+        SharedEach stage(pool, 2 * rows + cells, [&plan, rows, cells](std::size_t k) {
             if (k < rows)
                 plan.splitRow(k);
             else if (k < rows + cells)
                 plan.mergeCell(k - rows);
             else
                 plan.joinRow(k - rows - cells);
-        }).finish(check, 0.5, 0.95);
+        });
+        try {
+            stage.finish(check, 0.5, 0.95);
+        } catch (...) {
+            // Before the stage's end waits for the steps begun.
+            plan.abandonSteps();
+            throw;
+        }
     }
     check(0.95);
     std::vector<FabricationShape> shapes = plan.takeShapes();
@@ -2025,7 +2050,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             // The rows' cuts, the cells and the rows' joins as one stage.
             const std::size_t rows = rowTasks.size();
             const std::size_t cells = cellTasks.size();
-            SharedEach(pool, 2 * rows + cells, [&](std::size_t k) {
+            SharedEach stage(pool, 2 * rows + cells, [&](std::size_t k) {
                 if (k < rows) {
                     plans[rowTasks[k].first]->splitRow(rowTasks[k].second);
                 } else if (k < rows + cells) {
@@ -2035,7 +2060,15 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                     const auto &[l, row] = rowTasks[k - rows - cells];
                     plans[l]->joinRow(row);
                 }
-            }).finish(check, 0.55, 0.87);
+            });
+            try {
+                stage.finish(check, 0.55, 0.87);
+            } catch (...) {
+                // Before the stage's end waits for the steps begun.
+                for (const std::unique_ptr<TiledMerge> &plan : plans)
+                    plan->abandonSteps();
+                throw;
+            }
             // Nothing reads the large clusters' runs after their cells.
             std::vector<std::future<void>> released;
             for (auto &cluster : large)

@@ -10,6 +10,8 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/internal/CutJoin.h>
 
+#include <platform/Job.h>
+
 #include <geometry/mesh/ThreadPool.h>
 
 #include <support/BoostRegions.h>
@@ -35,6 +37,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -164,6 +167,46 @@ std::vector<FabricationShape> build(const PcbFabricationFile &file, bool cluster
     builder.setMergeClusters(clusters);
     return buildLayerShapes(file, builder);
 }
+
+// The grid of tracks, windows and pads of the first test below, on a large merge's cells.
+PcbFabricationFile trackGrid()
+{
+    std::string body = "D10*";
+    for (int k = 0; k <= 20; ++k) {
+        const std::string c = std::to_string(k * 1000000);
+        body += "X0Y" + c + "D02*X20000000Y" + c + "D01*X" + c + "Y0D02*X" + c + "Y20000000D01*";
+    }
+    body += "%LPC*%D11*";
+    for (int k = 0; k < 20; k += 2)
+        body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
+                std::to_string(k * 1000000 + 500000) + "D03*";
+    return pcbtest::read(pcbtest::gerber("%ADD10C,0.2*%%ADD11R,0.9X0.9*%", body));
+}
+
+// Records progress and asks to stop once told a fraction of at least stopAt.
+class StopAt : public JobContext
+{
+public:
+    explicit StopAt(double stopAt) : stopAt_(stopAt) {}
+    bool cancelled() const override
+    {
+        if (reports.empty() || reports.back() < stopAt_)
+            return false;
+        // The workers are given time to take the tasks after the one this thread has taken
+        // (what they take is what is checked, not how long they take).
+        for (int k = 0; k < 20000; ++k)
+            std::this_thread::yield();
+        return true;
+    }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        reports.push_back(fraction);
+    }
+    std::vector<double> reports;
+
+private:
+    double stopAt_;
+};
 
 } // namespace tiledmerge
 
@@ -546,5 +589,44 @@ TEST(TiledMerge, JoinAlongCutsWithAPoolGivesThePlainRings)
                 }
             }
         }
+    }
+}
+
+// A cancel anywhere in the stage of row cuts, cells and row joins stops the merge: also one
+// asked for between this thread taking a row's cut and running it, while the workers have
+// taken that row's cells, which wait for the cut.
+TEST(TiledMerge, ACancelInTheCellsStageStops)
+{
+    const PcbFabricationFile file = trackGrid();
+    for (const bool clusters : {false, true}) {
+        SCOPED_TRACE(clusters);
+        GerberGeometryBuilder builder;
+        builder.setMergeSlabPoints(60);
+        builder.setMergeTileCrossing(0.0);
+        builder.setMergeClusters(clusters);
+        StopAt watching(2.0);
+        const double area = shapesArea(buildLayerShapes(file, builder, &watching));
+        std::vector<double> fractions = watching.reports;
+        fractions.erase(std::unique(fractions.begin(), fractions.end()), fractions.end());
+        // Each point the stage reports at, a few times over: the cancel lands on whatever
+        // this thread takes next.
+        for (int round = 0; round < 4; ++round) {
+            for (double at : fractions) {
+                if (at < 0.5 || at >= 0.9)
+                    continue;
+                StopAt stopping(at);
+                bool stopped = false;
+                try {
+                    buildLayerShapes(file, builder, &stopping);
+                } catch (const JobCancelled &) {
+                    stopped = true;
+                }
+                // Unless this run first reached `at` at its last check.
+                const auto reached = std::find_if(stopping.reports.begin(), stopping.reports.end(),
+                                                  [at](double f) { return f >= at; });
+                EXPECT_TRUE(stopped || reached + 1 == stopping.reports.end()) << at;
+            }
+        }
+        EXPECT_EQ(shapesArea(buildLayerShapes(file, builder)), area);
     }
 }
