@@ -60,6 +60,36 @@ void *operator new[](std::size_t size)
     return countedAlloc(size);
 }
 
+// The nothrow forms too (std::stable_sort's buffer comes from one): a program allocator
+// that replaces them as well would hand out blocks uncounted that are then freed counted.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete[](void *p, const std::nothrow_t &) noexcept
+{
+    countedFree(p);
+}
+
 void operator delete(void *p) noexcept
 {
     countedFree(p);
