@@ -2062,7 +2062,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 }
             });
             try {
-                stage.finish(check, 0.55, 0.87);
+                stage.finish(check, 0.6, 0.87);
             } catch (...) {
                 // Before the stage's end waits for the steps begun.
                 for (const std::unique_ptr<TiledMerge> &plan : plans)
