@@ -168,8 +168,8 @@ std::vector<FabricationShape> build(const PcbFabricationFile &file, bool cluster
     return buildLayerShapes(file, builder);
 }
 
-// The grid of tracks, windows and pads of the first test below, on a large merge's cells.
-PcbFabricationFile trackGrid()
+// The grid of tracks (D10) with square windows cut through it (D11) of the tests below.
+std::string trackGridBody()
 {
     std::string body = "D10*";
     for (int k = 0; k <= 20; ++k) {
@@ -180,7 +180,13 @@ PcbFabricationFile trackGrid()
     for (int k = 0; k < 20; k += 2)
         body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
                 std::to_string(k * 1000000 + 500000) + "D03*";
-    return pcbtest::read(pcbtest::gerber("%ADD10C,0.2*%%ADD11R,0.9X0.9*%", body));
+    return body;
+}
+
+// The grid alone, on a large merge's cells.
+PcbFabricationFile trackGrid()
+{
+    return pcbtest::read(pcbtest::gerber("%ADD10C,0.2*%%ADD11R,0.9X0.9*%", trackGridBody()));
 }
 
 // Records progress and asks to stop once told a fraction of at least stopAt.
@@ -216,15 +222,7 @@ TEST(TiledMerge, PolarityRunsOverCellsCoverTheSameRegion)
 {
     // A grid of tracks (dark), square windows cut through it (clear), a pad back in every
     // other window (dark), a long track across it all, and a region larger than a cell.
-    std::string body = "D10*";
-    for (int k = 0; k <= 20; ++k) {
-        const std::string c = std::to_string(k * 1000000);
-        body += "X0Y" + c + "D02*X20000000Y" + c + "D01*X" + c + "Y0D02*X" + c + "Y20000000D01*";
-    }
-    body += "%LPC*%D11*";
-    for (int k = 0; k < 20; k += 2)
-        body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
-                std::to_string(k * 1000000 + 500000) + "D03*";
+    std::string body = trackGridBody();
     body += "%LPD*%D12*";
     for (int k = 0; k < 20; k += 4)
         body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
