@@ -429,9 +429,9 @@ private:
             const std::string_view digits = takeDigits(s);
             if (letter == 'G') {
                 if (!digits.empty())
-                    gCode(codeNumber(digits));
+                    gCode(parseInt(digits));
             } else if (letter == 'D') {
-                const int code = codeNumber(digits);
+                const int code = parseInt(digits);
                 if (code >= 10) {
                     layer_.currentAperture = code - 10;
                     selected = true;
@@ -506,21 +506,6 @@ private:
     }
 
     static char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-    // The number of a G or D code: a few plain digits summed directly, the rest (signs,
-    // points, empty, too long) as parseInt reads and rejects them.
-    static int codeNumber(std::string_view digits)
-    {
-        if (digits.empty() || digits.size() > 9)
-            return parseInt(digits);
-        int code = 0;
-        for (const char c : digits) {
-            if (!isDigit(c))
-                return parseInt(digits);
-            code = code * 10 + (c - '0');
-        }
-        return code;
-    }
 
     // The digits (with sign) right after a code letter; the rest continues after them.
     static std::string_view takeDigits(std::string_view &s)
