@@ -400,6 +400,20 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
     return chains;
 }
 
+// task(k) for every k below count: with a pool shared with its workers (see SharedEach,
+// check told `at`), without one here in order.
+void eachOn(geometry::ThreadPool *pool, std::size_t count,
+            const std::function<void(std::size_t)> &task,
+            const std::function<void(double)> &check = {}, double at = 0.0)
+{
+    if (pool) {
+        pcbmerge::SharedEach(*pool, count, task).finish(check, at, at);
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        task(k);
+}
+
 // Points of the shapes reaching past one row a worker cuts into rows at a time.
 constexpr std::size_t kSpreadChunkPoints = 8192;
 
@@ -620,12 +634,7 @@ public:
             return lineAt(lines, v) != kNone;
         };
         const auto each = [pool](std::size_t count, const std::function<void(std::size_t)> &task) {
-            if (pool && count > 1) {
-                pcbmerge::SharedEach(*pool, count, task).finish({}, 0.0, 0.0);
-                return;
-            }
-            for (std::size_t k = 0; k < count; ++k)
-                task(k);
+            eachOn(count > 1 ? pool : nullptr, count, task);
         };
         const std::size_t lineCount = rows.size() + columns.size();
         // Points of the walked rings one task copies.
@@ -1271,14 +1280,7 @@ public:
                 bounds_[firstBound_[slice.run] + k] = boundsOf(path);
             }
         };
-        const auto each = [&](std::size_t count, const std::function<void(std::size_t)> &task) {
-            if (pool)
-                SharedEach(*pool, count, task).finish(check, at, at);
-            else
-                for (std::size_t k = 0; k < count; ++k)
-                    task(k);
-        };
-        each(slices.size(), sample);
+        eachOn(pool, slices.size(), sample, check, at);
         SlabSamples ys(perRow);
         bool apart = true;
         for (std::optional<SlabSamples> &slice : sampled)
@@ -1296,14 +1298,17 @@ public:
         rowOf_.resize(runs.size());
         for (std::size_t r = 0; r < runs.size(); ++r)
             rowOf_[r].resize(runs[r].second.size());
-        each(slices.size(), [&](std::size_t s) {
-            const Slice &slice = slices[s];
-            for (std::size_t k = slice.from; k < slice.to; ++k) {
-                const Bounds &b = bounds_[firstBound_[slice.run] + k];
-                const int first = rows.slabOf(b.minY);
-                rowOf_[slice.run][k] = first == rows.slabOf(b.maxY) ? first : -1;
-            }
-        });
+        eachOn(
+            pool, slices.size(),
+            [&](std::size_t s) {
+                const Slice &slice = slices[s];
+                for (std::size_t k = slice.from; k < slice.to; ++k) {
+                    const Bounds &b = bounds_[firstBound_[slice.run] + k];
+                    const int first = rows.slabOf(b.minY);
+                    rowOf_[slice.run][k] = first == rows.slabOf(b.maxY) ? first : -1;
+                }
+            },
+            check, at);
         for (std::size_t r = 0; r < runs.size(); ++r) {
             std::size_t chunkPoints = 0;
             for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
@@ -1397,11 +1402,7 @@ public:
                     cutRows[shape.run][row].push_back(runs[shape.run].second[shape.index]);
             }
         };
-        if (pool)
-            SharedEach(*pool, rowCount, layOutRow).finish(check, at, at);
-        else
-            for (std::size_t row = 0; row < rowCount; ++row)
-                layOutRow(row);
+        eachOn(pool, rowCount, layOutRow, check, at);
         columns_.clear();
         columns_.reserve(rowCount);
         for (std::optional<MergeSlabs> &cols : columns)
