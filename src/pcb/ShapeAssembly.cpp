@@ -819,12 +819,15 @@ public:
         // the walk goes along runs of edges in order reading these alone.
         std::unique_ptr<unsigned char[]> linked(new unsigned char[room]);
         std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[room]);
+        // Whether edge k + 1 starts where edge k ends.
+        const auto follows = [&](std::size_t k) {
+            return edges[k + 1].a.x == edges[k].b.x && edges[k + 1].a.y == edges[k].b.y;
+        };
         // Edges [from, to) in place noted; the last one's link waits for the edges after.
         const auto note = [&](std::size_t from, std::size_t to) {
             std::fill(wrap.get() + from, wrap.get() + to, kNone);
             for (std::size_t k = from; k < to; ++k) {
-                linked[k] = k + 1 < to && edges[k + 1].a.x == edges[k].b.x &&
-                            edges[k + 1].a.y == edges[k].b.y;
+                linked[k] = k + 1 < to && follows(k);
                 endKey[k] = keyOf(edges[k].b);
             }
         };
@@ -880,14 +883,10 @@ public:
         note(kept, edgeCount);
         for (std::size_t k = kept; k < edgeCount; ++k)
             starts.push_back(k);
-        const auto linkedAt = [&](std::size_t k) {
-            return k + 1 < edgeCount && edges[k + 1].a.x == edges[k].b.x &&
-                   edges[k + 1].a.y == edges[k].b.y;
-        };
         for (const Part &part : parts) {
             const std::size_t to = moved ? kept : part.firstEdge + part.edges.size();
             if (to > part.firstEdge)
-                linked[to - 1] = linkedAt(to - 1);
+                linked[to - 1] = to < edgeCount && follows(to - 1);
         }
         Clip::PathsD rings;
         for (Part &part : parts)
