@@ -1348,6 +1348,7 @@ public:
         const PolarityRuns &runs = runs_;
         const MergeSlabs &rows = *rows_;
         const std::size_t rowCount = static_cast<std::size_t>(rows.count());
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
         // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
         std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
         cutRows.assign(runs.size(), std::vector<Clip::PathsD>(rowCount));
@@ -1374,7 +1375,6 @@ public:
         // run in turn), then its shapes handed to its cells or, spanning its columns, to the
         // shapes it cuts into them. Rows are apart from one another.
         const auto layOutRow = [&](std::size_t row) {
-            const double grid = Clip::ClipperD(kUnionPrecision).Scale();
             const std::vector<InRow> &shapes = inRow[row];
             SlabSamples xs(perCell_);
             std::size_t next = 0;
