@@ -1416,10 +1416,6 @@ public:
                 cells_.push_back(std::move(cell));
         cellPieces_.resize(cells_.size());
         rowRings_.resize(rowCount);
-        cellRow_.resize(cells_.size());
-        for (std::size_t r = 0; r < rowCount; ++r)
-            std::fill(cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r]),
-                      cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r + 1]), r);
         rowCut_.assign(rowCount, false);
         cellsLeft_.resize(rowCount);
         for (std::size_t r = 0; r < rowCount; ++r)
@@ -1453,7 +1449,9 @@ public:
     // Merges one cell into its own slot; cells are apart from one another.
     void mergeCell(std::size_t index, bool skip = false)
     {
-        const std::size_t row = cellRow_[index];
+        // The last row whose cells begin at or before this one.
+        const std::size_t row = static_cast<std::size_t>(
+            std::upper_bound(firstCell_.begin(), firstCell_.end(), index) - firstCell_.begin() - 1);
         const StepDone done{*this, [this, row] { --cellsLeft_[row]; }};
         if (!awaitStep([this, row] { return rowCut_[row]; }) || skip)
             return;
@@ -1607,7 +1605,6 @@ private:
         stepDone_.wait(lock, [&] { return abandoned_ || ready(); });
         return !abandoned_;
     }
-    std::vector<std::size_t> cellRow_;
     std::vector<bool> rowCut_;
     std::vector<std::size_t> cellsLeft_;
     bool abandoned_ = false;
