@@ -400,6 +400,20 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
     return chains;
 }
 
+// task(k) for every k below count: with a pool shared with its workers (see SharedEach,
+// check told `at`), without one here in order.
+void eachOn(geometry::ThreadPool *pool, std::size_t count,
+            const std::function<void(std::size_t)> &task,
+            const std::function<void(double)> &check = {}, double at = 0.0)
+{
+    if (pool) {
+        pcbmerge::SharedEach(*pool, count, task).finish(check, at, at);
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        task(k);
+}
+
 // Points of the shapes reaching past one row a worker cuts into rows at a time.
 constexpr std::size_t kSpreadChunkPoints = 8192;
 
@@ -620,12 +634,7 @@ public:
             return lineAt(lines, v) != kNone;
         };
         const auto each = [pool](std::size_t count, const std::function<void(std::size_t)> &task) {
-            if (pool && count > 1) {
-                pcbmerge::SharedEach(*pool, count, task).finish({}, 0.0, 0.0);
-                return;
-            }
-            for (std::size_t k = 0; k < count; ++k)
-                task(k);
+            eachOn(count > 1 ? pool : nullptr, count, task);
         };
         const std::size_t lineCount = rows.size() + columns.size();
         // Points of the walked rings one task copies.
@@ -810,12 +819,15 @@ public:
         // the walk goes along runs of edges in order reading these alone.
         std::unique_ptr<unsigned char[]> linked(new unsigned char[room]);
         std::unique_ptr<std::uint32_t[]> endKey(new std::uint32_t[room]);
+        // Whether edge k + 1 starts where edge k ends.
+        const auto follows = [&](std::size_t k) {
+            return edges[k + 1].a.x == edges[k].b.x && edges[k + 1].a.y == edges[k].b.y;
+        };
         // Edges [from, to) in place noted; the last one's link waits for the edges after.
         const auto note = [&](std::size_t from, std::size_t to) {
             std::fill(wrap.get() + from, wrap.get() + to, kNone);
             for (std::size_t k = from; k < to; ++k) {
-                linked[k] = k + 1 < to && edges[k + 1].a.x == edges[k].b.x &&
-                            edges[k + 1].a.y == edges[k].b.y;
+                linked[k] = k + 1 < to && follows(k);
                 endKey[k] = keyOf(edges[k].b);
             }
         };
@@ -871,14 +883,10 @@ public:
         note(kept, edgeCount);
         for (std::size_t k = kept; k < edgeCount; ++k)
             starts.push_back(k);
-        const auto linkedAt = [&](std::size_t k) {
-            return k + 1 < edgeCount && edges[k + 1].a.x == edges[k].b.x &&
-                   edges[k + 1].a.y == edges[k].b.y;
-        };
         for (const Part &part : parts) {
             const std::size_t to = moved ? kept : part.firstEdge + part.edges.size();
             if (to > part.firstEdge)
-                linked[to - 1] = linkedAt(to - 1);
+                linked[to - 1] = to < edgeCount && follows(to - 1);
         }
         Clip::PathsD rings;
         for (Part &part : parts)
@@ -1271,14 +1279,7 @@ public:
                 bounds_[firstBound_[slice.run] + k] = boundsOf(path);
             }
         };
-        const auto each = [&](std::size_t count, const std::function<void(std::size_t)> &task) {
-            if (pool)
-                SharedEach(*pool, count, task).finish(check, at, at);
-            else
-                for (std::size_t k = 0; k < count; ++k)
-                    task(k);
-        };
-        each(slices.size(), sample);
+        eachOn(pool, slices.size(), sample, check, at);
         SlabSamples ys(perRow);
         bool apart = true;
         for (std::optional<SlabSamples> &slice : sampled)
@@ -1296,14 +1297,17 @@ public:
         rowOf_.resize(runs.size());
         for (std::size_t r = 0; r < runs.size(); ++r)
             rowOf_[r].resize(runs[r].second.size());
-        each(slices.size(), [&](std::size_t s) {
-            const Slice &slice = slices[s];
-            for (std::size_t k = slice.from; k < slice.to; ++k) {
-                const Bounds &b = bounds_[firstBound_[slice.run] + k];
-                const int first = rows.slabOf(b.minY);
-                rowOf_[slice.run][k] = first == rows.slabOf(b.maxY) ? first : -1;
-            }
-        });
+        eachOn(
+            pool, slices.size(),
+            [&](std::size_t s) {
+                const Slice &slice = slices[s];
+                for (std::size_t k = slice.from; k < slice.to; ++k) {
+                    const Bounds &b = bounds_[firstBound_[slice.run] + k];
+                    const int first = rows.slabOf(b.minY);
+                    rowOf_[slice.run][k] = first == rows.slabOf(b.maxY) ? first : -1;
+                }
+            },
+            check, at);
         for (std::size_t r = 0; r < runs.size(); ++r) {
             std::size_t chunkPoints = 0;
             for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
@@ -1344,6 +1348,7 @@ public:
         const PolarityRuns &runs = runs_;
         const MergeSlabs &rows = *rows_;
         const std::size_t rowCount = static_cast<std::size_t>(rows.count());
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
         // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
         std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
         cutRows.assign(runs.size(), std::vector<Clip::PathsD>(rowCount));
@@ -1370,7 +1375,6 @@ public:
         // run in turn), then its shapes handed to its cells or, spanning its columns, to the
         // shapes it cuts into them. Rows are apart from one another.
         const auto layOutRow = [&](std::size_t row) {
-            const double grid = Clip::ClipperD(kUnionPrecision).Scale();
             const std::vector<InRow> &shapes = inRow[row];
             SlabSamples xs(perCell_);
             std::size_t next = 0;
@@ -1397,11 +1401,7 @@ public:
                     cutRows[shape.run][row].push_back(runs[shape.run].second[shape.index]);
             }
         };
-        if (pool)
-            SharedEach(*pool, rowCount, layOutRow).finish(check, at, at);
-        else
-            for (std::size_t row = 0; row < rowCount; ++row)
-                layOutRow(row);
+        eachOn(pool, rowCount, layOutRow, check, at);
         columns_.clear();
         columns_.reserve(rowCount);
         for (std::optional<MergeSlabs> &cols : columns)
@@ -1416,10 +1416,6 @@ public:
                 cells_.push_back(std::move(cell));
         cellPieces_.resize(cells_.size());
         rowRings_.resize(rowCount);
-        cellRow_.resize(cells_.size());
-        for (std::size_t r = 0; r < rowCount; ++r)
-            std::fill(cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r]),
-                      cellRow_.begin() + static_cast<std::ptrdiff_t>(firstCell_[r + 1]), r);
         rowCut_.assign(rowCount, false);
         cellsLeft_.resize(rowCount);
         for (std::size_t r = 0; r < rowCount; ++r)
@@ -1453,7 +1449,9 @@ public:
     // Merges one cell into its own slot; cells are apart from one another.
     void mergeCell(std::size_t index, bool skip = false)
     {
-        const std::size_t row = cellRow_[index];
+        // The last row whose cells begin at or before this one.
+        const std::size_t row = static_cast<std::size_t>(
+            std::upper_bound(firstCell_.begin(), firstCell_.end(), index) - firstCell_.begin() - 1);
         const StepDone done{*this, [this, row] { --cellsLeft_[row]; }};
         if (!awaitStep([this, row] { return rowCut_[row]; }) || skip)
             return;
@@ -1607,7 +1605,6 @@ private:
         stepDone_.wait(lock, [&] { return abandoned_ || ready(); });
         return !abandoned_;
     }
-    std::vector<std::size_t> cellRow_;
     std::vector<bool> rowCut_;
     std::vector<std::size_t> cellsLeft_;
     bool abandoned_ = false;
