@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -147,12 +146,11 @@ void readMembers(const QString &zipPath, const QStringList &names, const QString
             whole.insert(name, QByteArrayLiteral("before"));
             alone = name;
         }
-    const QSet<QString> asked(whole.keyBegin(), whole.keyEnd());
     extractAndCheck(names, dest, [&](const QString &to) {
         ZipUtil::extractArchive(zipPath, to, limits, ZipOutputOpener(), &whole);
     });
     for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
-        if (!asked.contains(it.key()))
+        if (named.value(it.key()) != 1)
             fail("a whole read holds a member not asked for: " + it.key());
         if (it.value().size() > kCap)
             fail("a whole read passed the cap: " + it.key());

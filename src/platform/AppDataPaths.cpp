@@ -6,14 +6,24 @@
 
 namespace AppDataPaths {
 
+namespace {
+
+// The program's own folder below a shared location, named as Qt names it once it knows the
+// program's name.
+QString ownFolderIn(QStandardPaths::StandardLocation generic)
+{
+    return QStandardPaths::writableLocation(generic) + QStringLiteral("/FenrikStudio");
+}
+
+} // namespace
+
 QString appDataDir()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty() || QCoreApplication::instance() == nullptr) {
         // Before the application object exists Qt does not know the program's
         // name; append it ourselves so both forms name the same folder.
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-              + QStringLiteral("/FenrikStudio");
+        dir = ownFolderIn(QStandardPaths::GenericDataLocation);
     }
     return dir;
 }
@@ -30,14 +40,12 @@ QString configIni()
 
 QString cacheDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/FenrikStudio");
+    return ownFolderIn(QStandardPaths::GenericCacheLocation);
 }
 
 QString configDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/FenrikStudio");
+    return ownFolderIn(QStandardPaths::GenericConfigLocation);
 }
 
 QString installDataDir()

@@ -167,6 +167,15 @@ CutterPathDesignArea::~CutterPathDesignArea()
         qApp->removeEventFilter(this);
 }
 
+void CutterPathDesignArea::dropProjectScene()
+{
+    stopImport();
+    if (m_pPcbController)
+        m_pPcbController->dropProjectWork();
+    DesignAreaController::instance()->resetScene();
+    DesignAreaController::instance()->clearProjectModelFiles();
+}
+
 void CutterPathDesignArea::closeProject()
 {
     qCDebug(lcWorkarea) << "closeProject";
@@ -174,11 +183,7 @@ void CutterPathDesignArea::closeProject()
         sltExitPreview();
     endObjectChoice();
     setChoosing(false);
-    stopImport();
-    if (m_pPcbController)
-        m_pPcbController->dropProjectWork();
-    DesignAreaController::instance()->resetScene();
-    DesignAreaController::instance()->clearProjectModelFiles();
+    dropProjectScene();
     // The read-outs were the closed project's: the next one starts without them.
     clearStatusBar();
     rebuildOperationsList();
@@ -321,13 +326,7 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 {
     ProjectManager *manager = ProjectManager::instance();
     manager->setUntitled(true);
-    // Models still being read, and the board pages' analyses, belong to the project that is
-    // left.
-    stopImport();
-    if (m_pPcbController)
-        m_pPcbController->dropProjectWork();
-    DesignAreaController::instance()->resetScene();
-    DesignAreaController::instance()->clearProjectModelFiles();
+    dropProjectScene();
     ProjectData &project = manager->projectData();
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;

@@ -680,6 +680,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Lets the project that is left go: the models still being read, the board pages'
+    // analyses, the scene and its model files.
+    void dropProjectScene();
     QWidget *buildOperationsPanel();
     void rebuildOperationsList();
     // Back after a show without a project hid it: a project now has its kind.

@@ -788,8 +788,7 @@ void PCBStrategyWidget::dropProjectAnalysis()
 {
     ++m_copperProject;
     showCopperNote(QString());
-    if (m_analysing)
-        m_copperJob->cancel();
+    stopCopperToolAnalysis();
 }
 
 // -- texts --

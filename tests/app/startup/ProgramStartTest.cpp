@@ -395,9 +395,11 @@ TEST_F(ProgramStartTest, OnAFreshHomeWithAnOpenUmaskWhatItWritesIsTheUsersAlone)
 {
     // No session runtime folder: the lock and socket go below the cache folder.
     m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    const mode_t before = ::umask(022);
-    QProcess *first = startFirst();
-    ::umask(before);
+    QProcess *first = nullptr;
+    {
+        const fenrik::test::OpenUmask umask;
+        first = startFirst();
+    }
     ASSERT_TRUE(
         waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
     first->terminate();

@@ -20,8 +20,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-
 // Q_INIT_RESOURCE declares a function, which must not land in an anonymous namespace.
 static void initStartupResources()
 {
@@ -79,18 +77,7 @@ TEST(StartupName, FoldersDoNotFollowTheNameTheProgramWasStartedBy)
     EXPECT_EQ(config, appData.root() + QStringLiteral("/config/FenrikStudio"));
 }
 
-// The umask a new account's desktop often gives: the folders Qt makes would be 0755.
-class OpenUmask
-{
-public:
-    OpenUmask() : m_before(::umask(022)) {}
-    ~OpenUmask() { ::umask(m_before); }
-    OpenUmask(const OpenUmask &) = delete;
-    OpenUmask &operator=(const OpenUmask &) = delete;
-
-private:
-    const mode_t m_before;
-};
+using fenrik::test::OpenUmask;
 
 TEST(StartupFolders, DataAndCacheFoldersBecomeOwnerOnlyWhetherNewOrLeftOpen)
 {
