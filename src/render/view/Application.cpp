@@ -60,6 +60,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#if __has_include(<mimalloc.h>) && __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#include <mimalloc.h>
+#define FENRIK_HAS_MIMALLOC_H
+#endif
 
 namespace {
 
@@ -80,23 +85,34 @@ void logLine(const char *text)
 // Up to a bound the heap keeps it instead. Both thresholds are the ceilings glibc's own dynamic
 // thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays
 // in each arena: threads that allocate (imports, the stock simulation) keep up to that each, as
-// glibc itself does once it has freed one mapped block of nearly 32 MiB. A GPU's driver bins
-// elsewhere, so there the heap is left to glibc's own thresholds.
+// glibc itself does once it has freed one mapped block of nearly 32 MiB. mimalloc, where the
+// program links it, keeps those blocks, but gives their pages back 25 ms after they are freed,
+// shorter than such a frame: a second's delay spans the frames of the largest models and still
+// returns them once the view is idle. A GPU's driver bins elsewhere, so there the allocator is
+// left as it is.
 void keepFrameMemory()
 {
-#ifdef __GLIBC__
     static const bool once = [] {
         if (!glGetString) // no GL loaded (a view made without a context)
             return false;
         const auto *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
         if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")))
             return false;
+#ifdef FENRIK_HAS_MIMALLOC_H
+        // Looked up, not linked: the allocator goes into programs, never into this library.
+        using OptionSet = void (*)(mi_option_t, long);
+        if (auto *set = reinterpret_cast<OptionSet>(dlsym(RTLD_DEFAULT, "mi_option_set"))) {
+            set(mi_option_decommit_delay, 1000);
+            return true;
+        }
+#endif
+#ifdef __GLIBC__
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
         return true;
     }();
     (void)once;
-#endif
 }
 
 } // namespace
