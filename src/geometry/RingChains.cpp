@@ -218,14 +218,12 @@ void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::
     }
 }
 
-// Side tasks go to the shared workers through one pool that lives as long as the process:
+// Side tasks go to the shared workers through the pool that lives as long as the process:
 // nothing ever waits for its queue to empty, which a pass run on a worker, with every worker
 // so busy, would wait for in vain.
 geometry::ThreadPool &sidePool()
 {
-    static geometry::ThreadPool *const pool =
-        new geometry::ThreadPool(geometry::ThreadPool::sharedWorkers());
-    return *pool;
+    return geometry::ThreadPool::lasting();
 }
 
 // A computation, holding all it needs, handed to the shared workers, that whoever needs it
