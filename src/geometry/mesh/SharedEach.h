@@ -22,10 +22,10 @@ void awaitEach(std::vector<std::future<void>> &futures, const std::function<void
                double from, double to);
 
 // task(k) for every k below count, taken in order by the pool's workers and by the thread
-// that waits for them, which would otherwise only wait: it is one more worker for them. The helpers
-// posted for it may reach the front of the pool's queue only after other work; the waiting
-// thread waits only for the tasks begun, not for helpers that have not started (they find
-// nothing left and return).
+// that waits for them, which would otherwise only wait: it is one more worker for them. The
+// helpers posted for it may reach the front of the pool's queue only after other work; the
+// waiting thread waits only for the tasks begun, not for helpers that have not started (they
+// find nothing left and return).
 class SharedEach
 {
 public:
