@@ -269,8 +269,9 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
         settings.setIniCodec("UTF-8");
         settings.setValue(ProjectSettingsKeys::kPreviousSave, targetDir);
+        // In the same session, so the settings file is written once.
+        addRecentFile(settings, path);
     }
-    addRecentFile(path);
     ProjectDefaultConfig::instance().saveFrom(m_projectData);
     m_modified = false;
     m_autoSavePending = false;
