@@ -18,7 +18,12 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <QScopeGuard>
+
+#include <zlib.h>
+
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 using ZipIo::ArchiveWriter;
@@ -30,6 +35,8 @@ namespace {
 
 // Head room the free-space estimate adds for zip headers and the central directory.
 constexpr qint64 kSpaceMargin = 10 * 1024 * 1024;
+// The zip library's memory level for deflated members (zlib's DEF_MEM_LEVEL).
+constexpr int kDeflateMemLevel = 8;
 // Skipped files named in a user message; the log has the complete list.
 constexpr int kMaxNamesInMessage = 5;
 
@@ -250,7 +257,9 @@ ZipResult ZipUtil::compressMembers(const QVector<ZipSource> &members, const QStr
 {
     qint64 required = kSpaceMargin;
     for (const ZipSource &member : members)
-        required += member.filePath.isEmpty() ? member.data.size() : QFileInfo(member.filePath).size();
+        required += !member.filePath.isEmpty() ? QFileInfo(member.filePath).size()
+                    : member.deflated          ? member.inflatedSize
+                                               : member.data.size();
     const ZipResult ready = checkTarget(zipPath, required);
     if (!ready.success)
         return ready;
@@ -262,6 +271,12 @@ ZipResult ZipUtil::compressMembers(const QVector<ZipSource> &members, const QStr
 
     CopyBuffer buffer;
     for (const ZipSource &member : members) {
+        if (member.deflated) {
+            if (!writer.addDeflated(member.entryName, member.data, member.inflatedSize, member.crc,
+                                    member.text))
+                return writerFailure(writer, folder, zipPath);
+            continue;
+        }
         if (member.filePath.isEmpty()) {
             if (!writer.addData(member.entryName, member.data, member.stored))
                 return writerFailure(writer, folder, zipPath);
@@ -289,6 +304,40 @@ ZipResult ZipUtil::compressMembers(const QVector<ZipSource> &members, const QStr
         || !writer.commit())
         return writerFailure(writer, folder, zipPath);
     return succeeded();
+}
+
+bool ZipUtil::deflateMember(ZipSource &member)
+{
+    if (member.deflated || member.stored || !member.filePath.isEmpty() ||
+        member.entryName.endsWith(QLatin1Char('/')))
+        return false;
+    // The zip library's own settings for a deflated member: the bytes come out as its do.
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, kDeflateMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    const auto endStream = qScopeGuard([&] { deflateEnd(&stream); });
+    const QByteArray &input = member.data;
+    const uLong bound = deflateBound(&stream, uLong(input.size()));
+    if (bound > uLong(std::numeric_limits<int>::max() / 2))
+        return false;
+    QByteArray output;
+    output.resize(int(bound));
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+    stream.avail_in = uInt(input.size());
+    stream.next_out = reinterpret_cast<Bytef *>(output.data());
+    stream.avail_out = uInt(output.size());
+    // The bound holds the whole stream, so one call finishes it.
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        return false;
+    output.resize(int(stream.total_out));
+    member.crc = quint32(
+        crc32_z(0, reinterpret_cast<const Bytef *>(input.constData()), z_size_t(input.size())));
+    member.inflatedSize = input.size();
+    member.text = stream.data_type == Z_TEXT;
+    member.data = std::move(output);
+    member.deflated = true;
+    return true;
 }
 
 bool ZipUtil::tryCompressDirectory(const QString &sourceDir, const QString &zipPath)

@@ -71,6 +71,13 @@ struct ZipSource
     QString filePath;
     // Written as is instead of deflated: for data that is compressed already.
     bool stored = false;
+    // Set by ZipUtil::deflateMember: `data` holds the member deflated, `inflatedSize` and
+    // `crc` are the size and CRC-32 of the member's own bytes.
+    bool deflated = false;
+    qint64 inflatedSize = 0;
+    quint32 crc = 0;
+    // zlib took the bytes for text, which the zip library records in the entry.
+    bool text = false;
 };
 
 // Opens the file a member is extracted to for writing. A null or unopened
@@ -113,6 +120,10 @@ public:
     // Zips the members in the order given, the same way and with the same results as
     // compressDirectory; a file that cannot be read fails the archive at once.
     static ZipResult compressMembers(const QVector<ZipSource> &members, const QString &zipPath);
+    // Deflates a member held in memory (neither stored nor a folder, not deflated yet) as
+    // compressMembers would, so that the work can be done beforehand on any thread: the
+    // archive comes out the same. False leaves the member as it was, for compressMembers.
+    static bool deflateMember(ZipSource &member);
     // compressDirectory(...).success.
     static bool tryCompressDirectory(const QString &sourceDir, const QString &zipPath);
 

@@ -9,7 +9,7 @@
 #include "SegmentCrossing.h"
 #include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
-#include "mesh/ThreadPool.h"
+#include "mesh/SideTask.h"
 
 #include <algorithm>
 #include <atomic>
@@ -218,69 +218,7 @@ void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::
     }
 }
 
-// Side tasks go to the shared workers through one pool that lives as long as the process:
-// nothing ever waits for its queue to empty, which a pass run on a worker, with every worker
-// so busy, would wait for in vain.
-geometry::ThreadPool &sidePool()
-{
-    static geometry::ThreadPool *const pool =
-        new geometry::ThreadPool(geometry::ThreadPool::sharedWorkers());
-    return *pool;
-}
-
-// A computation, holding all it needs, handed to the shared workers, that whoever needs it
-// first runs: a worker, or the waiter itself when no worker has taken it yet, so waiting never
-// depends on a free worker (the ring builder may itself run on one). Dropped unstarted, it is
-// never run.
-class SideTask
-{
-public:
-    SideTask() = default;
-    explicit SideTask(std::function<Clip::PathsD()> work)
-        : d(std::make_shared<State>(std::move(work)))
-    {
-        result = d->task.get_future();
-        sidePool().enqueue([state = d] { state->run(); });
-    }
-    SideTask(SideTask &&) = default;
-    SideTask &operator=(SideTask &&other)
-    {
-        drop();
-        d = std::move(other.d);
-        result = std::move(other.result);
-        return *this;
-    }
-    ~SideTask() { drop(); }
-
-    bool valid() const { return d != nullptr; }
-    Clip::PathsD take()
-    {
-        d->run();
-        d.reset();
-        return result.get();
-    }
-
-private:
-    struct State
-    {
-        explicit State(std::function<Clip::PathsD()> work) : task(std::move(work)) {}
-        void run()
-        {
-            if (!claimed.exchange(true))
-                task();
-        }
-        std::atomic<bool> claimed{false};
-        std::packaged_task<Clip::PathsD()> task;
-    };
-    void drop()
-    {
-        if (d)
-            d->claimed.store(true);
-        d.reset();
-    }
-    std::shared_ptr<State> d;
-    std::future<Clip::PathsD> result;
-};
+using SideTask = geometry::SideTask<Clip::PathsD>;
 
 void requireHelper(const RingChainState &state, const char *operation)
 {

@@ -5,7 +5,7 @@
 #include "internal/BoxPath.h"
 #include "internal/CutJoin.h"
 #include "internal/MergeClusters.h"
-#include "internal/SharedEach.h"
+#include <geometry/mesh/SharedEach.h>
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -407,7 +407,7 @@ void eachOn(geometry::ThreadPool *pool, std::size_t count,
             const std::function<void(double)> &check = {}, double at = 0.0)
 {
     if (pool) {
-        pcbmerge::SharedEach(*pool, count, task).finish(check, at, at);
+        geometry::SharedEach(*pool, count, task).finish(check, at, at);
         return;
     }
     for (std::size_t k = 0; k < count; ++k)
@@ -1211,8 +1211,8 @@ void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
         finishRing(ring, out);
 }
 
-using pcbmerge::awaitEach;
-using pcbmerge::SharedEach;
+using geometry::awaitEach;
+using geometry::SharedEach;
 
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of

@@ -4,6 +4,9 @@
 #include "Graphics.h"
 #include "internal/RecordFields.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
 #include <QDate>
 #include <QJsonArray>
 
@@ -172,11 +175,23 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
         schemes.insert(ProjectKeys::SchemeInfoPCB, QJsonValue(pcbProject.toJson()));
     out.insert(ProjectKeys::SchemeInfo, std::move(schemes));
 
+    // The design items are most of the document and each is written on its own: they are
+    // written on the shared workers and here at once, then joined in order.
     RecordJson::ObjectWriter coordinates(out.depth() + 1);
+    std::vector<std::pair<int, const DesignItem *>> items;
+    items.reserve(designItems.size());
     for (const auto &entry : designItems) {
         if (entry.second)
-            coordinates.insertRecord(QString::number(entry.first), *entry.second);
+            items.emplace_back(entry.first, entry.second.get());
     }
+    std::vector<RecordJson::Pieces> itemTexts(items.size());
+    geometry::SharedEach(geometry::ThreadPool::lasting(), items.size(), [&](std::size_t k) {
+        RecordJson::ObjectWriter item(coordinates.depth() + 1);
+        items[k].second->writeJson(item);
+        item.finishInto(itemTexts[k]);
+    }).finish({}, 0.0, 1.0);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        coordinates.insert(QString::number(items[k].first), std::move(itemTexts[k]));
     out.insert(ProjectKeys::lstCoordinate, std::move(coordinates));
 
     RecordJson::ArrayWriter models(out.depth() + 1);

@@ -18,6 +18,7 @@ class JobContext;
 class PreparedScene;
 class Paths;
 class QImage;
+class QSettings;
 class QTimer;
 class SceneStore;
 
@@ -207,6 +208,8 @@ private:
     RetiredRecords takeRecords();
     // `text`, then why on a line of its own when the reason is known.
     static QString withReason(const QString &text, const QString &reason);
+    // addRecentFile within settings already open on the settings file.
+    static void addRecentFile(QSettings &settings, const QString &path);
     // The user's form of a scene store's reason; empty when it gave none.
     static QString sceneWriteReason(const QString &error);
     static QString sceneReadReason(const QString &error);

@@ -14,6 +14,7 @@
 #include "internal/RecordJson.h"
 
 #include <archive/ZipUtil.h>
+#include <geometry/mesh/SideTask.h>
 #include <platform/AppDataPaths.h>
 #include <platform/BackgroundDisposal.h>
 #include <platform/Job.h>
@@ -206,7 +207,6 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     }
 
     m_projectData.strProjectName = target.completeBaseName();
-    QVector<ZipSource> members;
     ZipSource settingsMember;
     settingsMember.entryName = ProjectFiles::kProjectMember;
     settingsMember.data = m_projectData.settingsDocument();
@@ -214,7 +214,14 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     // Written as a text file would be there.
     settingsMember.data.replace("\n", "\r\n");
 #endif
-    members.append(std::move(settingsMember));
+    // The settings, most of the archive's deflating, are deflated on a worker while the
+    // thumbnail is drawn here.
+    geometry::SideTask<ZipSource> settingsDeflated([member = std::move(settingsMember)]() mutable {
+        ZipUtil::deflateMember(member);
+        return std::move(member);
+    });
+    QVector<ZipSource> members;
+    members.append(ZipSource());
     ZipSource scene;
     scene.entryName = ProjectFiles::kSceneMember;
     scene.filePath = scenePath;
@@ -251,6 +258,7 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         }
     }
 
+    members.first() = settingsDeflated.take();
     // The archive is written beside the target and renamed over it only when
     // complete, so a failed save leaves the previous file as it was.
     const ZipResult result = ZipUtil::compressMembers(members, path);
@@ -261,8 +269,9 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
         settings.setIniCodec("UTF-8");
         settings.setValue(ProjectSettingsKeys::kPreviousSave, targetDir);
+        // In the same session, so the settings file is written once.
+        addRecentFile(settings, path);
     }
-    addRecentFile(path);
     ProjectDefaultConfig::instance().saveFrom(m_projectData);
     m_modified = false;
     m_autoSavePending = false;

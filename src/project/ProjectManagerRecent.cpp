@@ -11,18 +11,28 @@
 
 namespace {
 
+QStringList readRecent(const QSettings &settings)
+{
+    return settings.value(ProjectSettingsKeys::kRecentFiles).toStringList();
+}
+
 QStringList readRecent()
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    return settings.value(ProjectSettingsKeys::kRecentFiles).toStringList();
+    return readRecent(settings);
+}
+
+void writeRecent(QSettings &settings, const QStringList &entries)
+{
+    settings.setValue(ProjectSettingsKeys::kRecentFiles, entries);
 }
 
 void writeRecent(const QStringList &entries)
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    settings.setValue(ProjectSettingsKeys::kRecentFiles, entries);
+    writeRecent(settings, entries);
 }
 
 void dropOldest(QStringList &entries)
@@ -50,13 +60,22 @@ bool ProjectManager::addRecentFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    QStringList entries = readRecent();
+    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    addRecentFile(settings, path);
+    return true;
+}
+
+void ProjectManager::addRecentFile(QSettings &settings, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QStringList entries = readRecent(settings);
     entries.removeAll(QString());
     entries.removeAll(path);
     entries.append(path);
     dropOldest(entries);
-    writeRecent(entries);
-    return true;
+    writeRecent(settings, entries);
 }
 
 bool ProjectManager::removeRecentFile(const QString &path, QString &error)

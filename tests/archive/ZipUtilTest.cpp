@@ -338,6 +338,85 @@ TEST_F(ZipUtilTest, MissingArchiveFolderIsCreated)
     EXPECT_EQ(ZipUtil::getFileList(path("new/deeper/f.zip")), QStringList{"f.txt"});
 }
 
+namespace {
+
+quint32 littleEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int k = size - 1; k >= 0; --k)
+        value = (value << 8) | quint8(bytes.at(at + k));
+    return value;
+}
+
+// The archive with the time stamp of every member blanked, in its local header and in the
+// central directory: members from memory take the time of writing.
+QByteArray withoutTimes(QByteArray zip)
+{
+    const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return QByteArray("no end record");
+    const int count = int(littleEndian(zip, end + 10, 2));
+    int at = int(littleEndian(zip, end + 16, 4));
+    for (int k = 0; k < count; ++k) {
+        if (at + 46 > zip.size() || littleEndian(zip, at, 4) != 0x02014b50)
+            return QByteArray("bad central directory");
+        const int local = int(littleEndian(zip, at + 42, 4));
+        zip.replace(at + 12, 4, QByteArray(4, '\0'));
+        zip.replace(local + 10, 4, QByteArray(4, '\0'));
+        at += 46 + int(littleEndian(zip, at + 28, 2) + littleEndian(zip, at + 30, 2) +
+                       littleEndian(zip, at + 32, 2));
+    }
+    return zip;
+}
+
+} // namespace
+
+// Members deflated ahead of writing make the archive the zip library makes deflating them
+// itself, but for the time stamps: text, nothing, and data that does not compress.
+TEST_F(ZipUtilTest, MembersDeflatedBeforehandGiveTheSameArchive)
+{
+    QByteArray text;
+    for (int k = 0; k < 60000; ++k)
+        text += "        \"value" + QByteArray::number(k % 97) +
+                "\": " + QByteArray::number(k * 0.37) + ",\n";
+    QVector<ZipSource> plain;
+    for (const auto &[name, data] :
+         std::vector<std::pair<QString, QByteArray>>{{"fenrik.prj", text},
+                                                     {"fenrik", QByteArray()},
+                                                     {"noise.bin", randomBytes(300000, 3)}}) {
+        ZipSource member;
+        member.entryName = name;
+        member.data = data;
+        plain.append(member);
+    }
+    ZipSource folder;
+    folder.entryName = "configure/";
+    plain.append(folder);
+
+    QVector<ZipSource> deflated = plain;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(ZipUtil::deflateMember(deflated[k])) << k;
+        EXPECT_LT(deflated[k].data.size(), k == 0 ? text.size() / 4 : plain[k].data.size() + 200);
+    }
+    // A folder, or a member deflated already, is left for the writer.
+    EXPECT_FALSE(ZipUtil::deflateMember(deflated[3]));
+    ZipSource twice = deflated[0];
+    EXPECT_FALSE(ZipUtil::deflateMember(twice));
+    EXPECT_EQ(twice.data, deflated[0].data);
+
+    ASSERT_TRUE(ZipUtil::compressMembers(plain, path("plain.zip")).success);
+    ASSERT_TRUE(ZipUtil::compressMembers(deflated, path("deflated.zip")).success);
+    EXPECT_EQ(withoutTimes(readAll(path("deflated.zip"))),
+              withoutTimes(readAll(path("plain.zip"))));
+
+    const ToolRun test = unzip({"-t", "-qq", path("deflated.zip")});
+    if (test.exitCode != -1) {
+        EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+        const ToolRun member = unzip({"-p", path("deflated.zip"), "fenrik.prj"});
+        EXPECT_EQ(member.output.toUtf8(), text);
+    }
+}
+
 TEST_F(ZipUtilTest, ReplacesAnExistingArchive)
 {
     writeFile(path("src/new.txt"), "new");

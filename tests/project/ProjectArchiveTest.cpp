@@ -287,6 +287,28 @@ TEST_F(ProjectArchive, AClosedProjectsRecordsAreFreedOffTheCallersThreadAfterIts
     EXPECT_EQ(BackgroundDisposal::handedOverCount(), before + 1);
 }
 
+// The settings of a project as large as the benchmark's, deflated beside the thumbnail and
+// written on several threads: unzip reads from the archive the bytes Qt writes for the project.
+TEST_F(ProjectArchive, LargeProjectSettingsAreQtsBytesAsUnzipReadsThem)
+{
+    loadSampleProject(manager.projectData(), 200, 5);
+    const QString path = projectPath("Large.fks");
+    QString error;
+    ASSERT_TRUE(manager.saveProjectFile(path, error)) << error.toStdString();
+    QJsonObject document;
+    document.insert("project", manager.projectData().toJson());
+    QByteArray expected = QJsonDocument(document).toJson(QJsonDocument::Indented);
+#ifdef Q_OS_WIN
+    expected.replace("\n", "\r\n");
+#endif
+    bool ok = false;
+    runCommand("unzip", {"-tq", path}, &ok);
+    EXPECT_TRUE(ok);
+    const QString settings = runCommand("unzip", {"-p", path, "fenrik.prj"}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(settings.toUtf8() == expected) << settings.size() << " " << expected.size();
+}
+
 TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
 {
     const QString path = saveSample();

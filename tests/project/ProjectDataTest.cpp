@@ -562,9 +562,15 @@ QByteArray settingsThroughQt(ProjectData &data)
 } // namespace
 
 // The settings file written by the record writer holds QJsonDocument's bytes, for the
-// hand-written project, the sample and a project of each kind.
+// hand-written project, the sample, a project of each kind and a large one, whose design items
+// are written on several threads at once.
 TEST(ProjectData, SettingsDocumentHoldsTheBytesOfQJsonDocument)
 {
+    {
+        ProjectData data;
+        fenrik::test::loadSampleProject(data, 200, 5);
+        EXPECT_EQ(data.settingsDocument(), settingsThroughQt(data));
+    }
     {
         ProjectData data;
         data.fromJson(handWrittenProject());

@@ -66,7 +66,9 @@ CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyB
     return copied;
 }
 
-bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bool stored)
+namespace {
+
+QuaZipNewInfo memberInfo(const QString &entryName)
 {
     // The modes a file and a folder made with the usual umask get; without them,
     // unzip gives the member no permissions at all.
@@ -76,10 +78,35 @@ bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bo
     if (entryName.endsWith(QLatin1Char('/')))
         permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
     info.setPermissions(permissions);
+    return info;
+}
+
+} // namespace
+
+bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bool stored)
+{
+    const QuaZipNewInfo info = memberInfo(entryName);
     QuaZipFile entry(&m_zip);
     if (!openEntry(entry, info, stored))
         return false;
     const bool written = entry.write(data) == data.size();
+    entry.close();
+    return written && entry.getZipError() == ZIP_OK;
+}
+
+bool ArchiveWriter::addDeflated(const QString &entryName, const QByteArray &deflated,
+                                qint64 inflatedSize, quint32 crc, bool text)
+{
+    QuaZipNewInfo info = memberInfo(entryName);
+    info.uncompressedSize = ulong(inflatedSize);
+    // As the zip library marks what its deflating took for text.
+    info.internalAttr = text ? 1 : 0;
+    QuaZipFile entry(&m_zip);
+    // Raw: the data goes in as it is, under the deflate method and the default level's flags.
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+                    true))
+        return false;
+    const bool written = entry.write(deflated) == deflated.size();
     entry.close();
     return written && entry.getZipError() == ZIP_OK;
 }

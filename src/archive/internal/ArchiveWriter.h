@@ -34,6 +34,9 @@ public:
     CopyResult addFile(const QString &entryName, QFile &source, CopyBuffer &buffer,
                        bool stored = false);
     bool addData(const QString &entryName, const QByteArray &data, bool stored = false);
+    // Adds a member deflated beforehand (ZipUtil::deflateMember) as addData adds it.
+    bool addDeflated(const QString &entryName, const QByteArray &deflated, qint64 inflatedSize,
+                     quint32 crc, bool text);
 
     // Writes the central directory; the target is not touched yet.
     void closeZip() { m_zip.close(); }

@@ -65,6 +65,13 @@ unsigned ThreadPool::sharedWorkers()
     return workerCount();
 }
 
+ThreadPool &ThreadPool::lasting()
+{
+    // Never destroyed: its destructor would wait for queued helpers at exit.
+    static ThreadPool *const pool = new ThreadPool(workerCount());
+    return *pool;
+}
+
 void ThreadPool::post(std::function<void()> task)
 {
     std::unique_lock<std::mutex> lock(d->mutex);

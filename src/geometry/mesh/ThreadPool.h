@@ -42,6 +42,10 @@ public:
     unsigned concurrency() const;
     // The number of shared worker threads.
     static unsigned sharedWorkers();
+    // A pool of sharedWorkers() that lives as long as the process, for tasks whose waiter
+    // takes those no worker has begun (SharedEach): nothing ever waits for its queue to empty,
+    // which with every worker busy elsewhere could take long.
+    static ThreadPool &lasting();
 
 private:
     struct State;

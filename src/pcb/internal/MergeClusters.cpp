@@ -1,6 +1,6 @@
 #include "MergeClusters.h"
 
-#include "SharedEach.h"
+#include <geometry/mesh/SharedEach.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +11,8 @@
 #include <utility>
 
 namespace pcbmerge {
+
+using geometry::SharedEach;
 
 namespace {
 

@@ -394,7 +394,13 @@ void ObjectWriter::insert(const QString &key, ObjectWriter &&child)
 {
     Pieces text;
     child.finishInto(text);
-    beginChild(QLatin1String(), key.isNull() ? QString(QLatin1String("")) : key, std::move(text));
+    insert(key, std::move(text));
+}
+
+void ObjectWriter::insert(const QString &key, Pieces &&finishedChild)
+{
+    beginChild(QLatin1String(), key.isNull() ? QString(QLatin1String("")) : key,
+               std::move(finishedChild));
 }
 
 QByteArray ObjectWriter::document()

@@ -63,6 +63,9 @@ public:
     void insert(QLatin1String key, ArrayWriter &&child);
     // A key that is not a constant (a number, a mesh name).
     void insert(const QString &key, ObjectWriter &&child);
+    // The same with the child's text, finished (finishInto) elsewhere, perhaps on another
+    // thread.
+    void insert(const QString &key, Pieces &&finishedChild);
     // A record that writes itself through writeJson(), one level down.
     template <typename Key, typename Record> void insertRecord(const Key &key, Record &record)
     {

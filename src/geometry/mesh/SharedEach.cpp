@@ -5,7 +5,7 @@
 #include <exception>
 #include <mutex>
 
-namespace pcbmerge {
+namespace geometry {
 
 void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
                double from, double to)
@@ -141,4 +141,4 @@ void SharedEach::finish(const std::function<void(double)> &check, double from, d
         std::rethrow_exception(state_->failure);
 }
 
-} // namespace pcbmerge
+} // namespace geometry

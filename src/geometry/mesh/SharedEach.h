@@ -1,8 +1,8 @@
 #pragma once
 
-// The stages of a large merge, run on a pool's workers and on the thread that waits for them.
+// Stages of work run on a pool's workers and on the thread that waits for them.
 
-#include <geometry/mesh/ThreadPool.h>
+#include "ThreadPool.h"
 
 #include <chrono>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace pcbmerge {
+namespace geometry {
 
 // How often a thread waiting on the workers asks whether to stop.
 constexpr std::chrono::milliseconds kCancelPoll{5};
@@ -22,11 +22,10 @@ void awaitEach(std::vector<std::future<void>> &futures, const std::function<void
                double from, double to);
 
 // task(k) for every k below count, taken in order by the pool's workers and by the thread
-// that waits for them, which would otherwise only wait: on a large layer the stages of cells
-// and rows are most of the merge, and this thread is one more worker for them. The helpers
-// posted for it may reach the front of the pool's queue only after other work; the waiting
-// thread waits only for the tasks begun, not for helpers that have not started (they find
-// nothing left and return).
+// that waits for them, which would otherwise only wait: it is one more worker for them. The
+// helpers posted for it may reach the front of the pool's queue only after other work; the
+// waiting thread waits only for the tasks begun, not for helpers that have not started (they
+// find nothing left and return).
 class SharedEach
 {
 public:
@@ -47,4 +46,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace pcbmerge
+} // namespace geometry

@@ -1,8 +1,8 @@
-// The stages of a large merge: tasks shared by a pool's workers and the thread that waits,
-// which must neither wait for helpers stuck behind other work nor stop looking at a cancel
-// while a worker still runs a task.
+// Stages of work (a large board merge, the design items of a project file): tasks shared by
+// a pool's workers and the thread that waits, which must neither wait for helpers stuck behind
+// other work nor stop looking at a cancel while a worker still runs a task.
 
-#include <pcb/internal/SharedEach.h>
+#include <geometry/mesh/SharedEach.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace sharedeach {
 
-using pcbmerge::SharedEach;
+using geometry::SharedEach;
 
 struct Stop : std::runtime_error
 {
