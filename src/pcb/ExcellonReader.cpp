@@ -2,6 +2,7 @@
 
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
+#include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
 #include <algorithm>
@@ -221,6 +222,8 @@ private:
             throw InvalidDrillError();
         rest.remove_prefix(c + 1);
         const double diameter = parseDouble(takeNumberRun(rest));
+        if (!pcbvalues::withinFileRange(diameter))
+            throw std::out_of_range("tool diameter");
         if (tool < 0 ||
             (layer_.apertures.count(tool) == 0 && layer_.apertures.size() >= kMaxDrillTools)) {
             layer_.noteUnsupported("tool number out of range");

@@ -3,6 +3,7 @@
 #include "internal/ApertureDefinition.h"
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
+#include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
 #include <platform/ExactDecimal.h>
@@ -537,7 +538,7 @@ private:
                 return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
             value = decodeGerberCoordinate(digits, layer_);
         }
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        if (!pcbvalues::withinFileRange(value))
             throw PcbReadError("coordinate out of range");
         return value;
     }
