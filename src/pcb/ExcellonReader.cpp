@@ -105,24 +105,14 @@ template <typename F> void forEachLine(std::string_view text, F f)
     }
 }
 
-std::string withoutSpaces(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (!isSpace(c))
-            out.push_back(c);
-    return out;
-}
-
 } // namespace
 
 bool startsWithExcellonHeader(std::string_view text)
 {
     bool found = false;
-    forEachLine(text, [&found](std::string_view line, int) {
-        const std::string compact = withoutSpaces(line);
-        std::string_view statement = compact;
+    std::string compact;
+    forEachLine(text, [&found, &compact](std::string_view line, int) {
+        std::string_view statement = withoutSpaces(line, compact);
         while (!statement.empty() && statement[0] == '%')
             statement.remove_prefix(1);
         if (statement.empty() || statement[0] == ';')
@@ -142,8 +132,9 @@ HeaderlessDrillBody headerlessDrillBody(std::string_view text)
     bool sizedTool = false;
     bool tool = false;
     bool hit = false;
+    std::string room;
     forEachLine(text, [&](std::string_view line, int) {
-        const std::string compact = withoutSpaces(line);
+        const std::string_view compact = withoutSpaces(line, room);
         if (compact.empty() || compact[0] == ';')
             return true;
         for (char c : compact) {

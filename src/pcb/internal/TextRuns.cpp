@@ -123,6 +123,15 @@ int parseInt(std::string_view text)
     return value;
 }
 
+std::string_view withoutSpaces(std::string_view text, std::string &out)
+{
+    out.clear();
+    for (char c : text)
+        if (!isSpace(c))
+            out.push_back(c);
+    return out;
+}
+
 std::vector<std::string_view> splitAt(std::string_view text, char separator)
 {
     std::vector<std::string_view> pieces;

@@ -64,6 +64,10 @@ std::string padDigits(std::string_view digits, int totalDigits, bool leadingZero
 double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
                       double (*decode)(std::string_view, const FabricationLayer &));
 
+// The text without its white space, written into out (which keeps its room for the next
+// call); the result views out.
+std::string_view withoutSpaces(std::string_view text, std::string &out);
+
 // The pieces of text between the separators (empty ones included; no separator: the text).
 std::vector<std::string_view> splitAt(std::string_view text, char separator);
 
