@@ -8,17 +8,23 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size > 16384)
         return 0;
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    // The fuzzer's own buffer, not a copy: a copy's terminating NUL would hide a read one past
+    // the end.
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
     PcbFabricationFile file;
     file.isExcellon = true;
     try {
         // An odd first byte leaves the header out: the body is then read with defaults.
-        readExcellonFile(file, size && (data[0] & 1) ? text : "M48\n" + text);
+        if (size && (data[0] & 1))
+            readExcellonFile(file, text);
+        else
+            readExcellonFile(file, "M48\n" + std::string(text));
         GerberGeometryBuilder builder;
         builder.setPointBudget(2000000);
         buildLayerShapes(file, builder);

@@ -1,9 +1,10 @@
 #include "ConfigManager.h"
 
+#include <platform/AppDataPaths.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <limits>
@@ -11,14 +12,6 @@
 #include <utility>
 
 namespace {
-
-QString settingsFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return folder;
-}
 
 std::optional<int> toInt(const QVariant &v)
 {
@@ -72,7 +65,7 @@ ConfigManager &ConfigManager::instance()
 
 ConfigManager::ConfigManager(QObject *parent) : QObject(parent)
 {
-    const QString folder = settingsFolder();
+    const QString folder = AppDataPaths::configDir();
     QDir().mkpath(folder);
     settings = new QSettings(QDir(folder).filePath(QString::fromLatin1(FILE_NAME)),
                              QSettings::IniFormat, this);

@@ -282,10 +282,11 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 }
                 values.push_back(*value);
             }
-            bool finite = true;
+            // Arithmetic can leave the range of the numbers it started from.
+            bool inRange = true;
             for (double v : values)
-                finite = finite && std::isfinite(v);
-            if (!finite || !primitiveShapeOk(values, layer))
+                inRange = inRange && pcbvalues::withinFileRange(v);
+            if (!inRange || !primitiveShapeOk(values, layer))
                 continue;
             if (first) {
                 aperture.name = "M";
@@ -298,9 +299,14 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
         }
     } else {
         aperture.name = tokens[2];
-        for (std::size_t k = 3; k < tokens.size(); ++k)
-            if (!tokens[k].empty())
-                aperture.params.push_back(parseDouble(tokens[k]));
+        for (std::size_t k = 3; k < tokens.size(); ++k) {
+            if (tokens[k].empty())
+                continue;
+            const double value = parseDouble(tokens[k]);
+            if (!pcbvalues::withinFileRange(value))
+                throw std::out_of_range("aperture size");
+            aperture.params.push_back(value);
+        }
         aperture.holeDiameter = standardHole(statement, aperture);
     }
     layer.apertures[index] = std::move(aperture);

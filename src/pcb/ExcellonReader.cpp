@@ -2,6 +2,7 @@
 
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
+#include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
 #include <algorithm>
@@ -104,24 +105,14 @@ template <typename F> void forEachLine(std::string_view text, F f)
     }
 }
 
-std::string withoutSpaces(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (!isSpace(c))
-            out.push_back(c);
-    return out;
-}
-
 } // namespace
 
 bool startsWithExcellonHeader(std::string_view text)
 {
     bool found = false;
-    forEachLine(text, [&found](std::string_view line, int) {
-        const std::string compact = withoutSpaces(line);
-        std::string_view statement = compact;
+    std::string compact;
+    forEachLine(text, [&found, &compact](std::string_view line, int) {
+        std::string_view statement = withoutSpaces(line, compact);
         while (!statement.empty() && statement[0] == '%')
             statement.remove_prefix(1);
         if (statement.empty() || statement[0] == ';')
@@ -141,8 +132,9 @@ HeaderlessDrillBody headerlessDrillBody(std::string_view text)
     bool sizedTool = false;
     bool tool = false;
     bool hit = false;
+    std::string room;
     forEachLine(text, [&](std::string_view line, int) {
-        const std::string compact = withoutSpaces(line);
+        const std::string_view compact = withoutSpaces(line, room);
         if (compact.empty() || compact[0] == ';')
             return true;
         for (char c : compact) {
@@ -221,6 +213,8 @@ private:
             throw InvalidDrillError();
         rest.remove_prefix(c + 1);
         const double diameter = parseDouble(takeNumberRun(rest));
+        if (!pcbvalues::withinFileRange(diameter))
+            throw std::out_of_range("tool diameter");
         if (tool < 0 ||
             (layer_.apertures.count(tool) == 0 && layer_.apertures.size() >= kMaxDrillTools)) {
             layer_.noteUnsupported("tool number out of range");

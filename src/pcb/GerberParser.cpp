@@ -3,6 +3,7 @@
 #include "internal/ApertureDefinition.h"
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
+#include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
 #include <platform/ExactDecimal.h>
@@ -153,7 +154,8 @@ private:
             for (const char *c = p; c < star; ++c)
                 spaced |= static_cast<unsigned char>(*c) <= ' ';
             const std::string_view s =
-                spaced ? withoutSpaces(p, star, statement_)
+                spaced ? withoutSpaces(std::string_view(p, static_cast<std::size_t>(star - p)),
+                                       statement_)
                        : std::string_view(p, static_cast<std::size_t>(star - p));
             if (startsWith(s, "AM")) {
                 macro(s, star + 1, end);
@@ -171,15 +173,6 @@ private:
         }
     }
 
-    static std::string_view withoutSpaces(const char *p, const char *end, std::string &out)
-    {
-        out.clear();
-        for (; p < end; ++p)
-            if (!isSpace(*p))
-                out.push_back(*p);
-        return out;
-    }
-
     // A macro takes the rest of its block up to the last terminator, one primitive per
     // statement.
     void macro(std::string_view s, const char *rest, const char *end)
@@ -192,7 +185,7 @@ private:
         if (last == rest)
             return;
         std::string text;
-        withoutSpaces(rest, last - 1, text);
+        withoutSpaces(std::string_view(rest, static_cast<std::size_t>(last - 1 - rest)), text);
         for (std::string_view line : splitAt(text, '*'))
             body.emplace_back(line);
     }
@@ -537,7 +530,7 @@ private:
                 return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
             value = decodeGerberCoordinate(digits, layer_);
         }
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        if (!pcbvalues::withinFileRange(value))
             throw PcbReadError("coordinate out of range");
         return value;
     }

@@ -75,6 +75,9 @@ CommandStack *DesignAreaController::commandStack() const
 
 void DesignAreaController::resetScene()
 {
+    // An operation still generating read the scene that goes; its end is told as a stop.
+    ++m_sceneEpoch;
+    cancelOperationJob();
     // The history holds meshes of the scene that goes; the own builder is bound to it.
     m_ownBuilder.reset();
     // The toolpaths are those of its previews: a project opened again gets none of an earlier

@@ -706,6 +706,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     const int side = m_side;
     const double depth = input->depth;
     const int project = m_copperProject;
+    const QStringList sources = copper->sourceIds;
     m_analysing = true;
     copperAnalysisProgress->setValue(0);
     copperAnalysisBar->show();
@@ -718,7 +719,8 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                                       g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});
         },
-        [this, side, width, depth, toolId, project](JobResult<PcbToolSuitabilityResult> result) {
+        [this, side, width, depth, toolId, project,
+         sources](JobResult<PcbToolSuitabilityResult> result) {
             m_analysing = false;
             copperAnalysisBar->hide();
             if (project != m_copperProject) {
@@ -729,6 +731,16 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
             }
             if (!result.ok() || side != m_side)
                 return;
+            PcbLayerStrategy *copper =
+                pcbFindLayerStrategy(panelProject().pcbProject, side, PcbLayerType::Copper);
+            if (!copper || copper->sourceIds != sources) {
+                // A layer moved onto or off the side meanwhile: the answer was for other
+                // copper. The bit, still chosen, is checked on the layers there now.
+                if (copper && pcbCopperToolIds(*copper).contains(toolId))
+                    QTimer::singleShot(0, this, [this, toolId] { checkChosenCopperTool(toolId); });
+                emit sigCopperAnalysisFinished(false);
+                return;
+            }
             const bool isolates = result.value->ok && result.value->selectedIndex == 0;
             const QString note = isolates
                                      ? QString()
@@ -738,10 +750,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                                            .arg(depth, 0, 'f', 2);
             showCopperNote(note);
             // Saved with the strategy while the bit is still one of its tools.
-            PcbLayerStrategy *copper =
-                pcbFindLayerStrategy(panelProject().pcbProject, side, PcbLayerType::Copper);
-            if (copper && pcbCopperToolIds(*copper).contains(toolId) &&
-                pcbCopperToolNote(*copper) != note) {
+            if (pcbCopperToolIds(*copper).contains(toolId) && pcbCopperToolNote(*copper) != note) {
                 pcbSetCopperToolNote(*copper, note);
                 markModified();
             }

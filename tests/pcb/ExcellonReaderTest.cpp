@@ -312,6 +312,8 @@ TEST(ExcellonReader, MalformedNumbersNameTheirLineAndStatement)
         {"blank lines before the header", "\n\n%\nM48\nMETRIC\nT1 CX\n%\n", 6, "T1CX", false},
         {"selection out of range", "M48\nMETRIC\nT1C1\n%\nT99999999999\n", 5, "T99999999999", true},
         {"no header", "T1C0.8\nX1.0Y1.0\nR99999999999X1.0\n", 3, "R99999999999X1.0", true},
+        {"tool diameter out of range", "M48\nMETRIC\nT1C2000000000000\n%\n", 3, "T1C2000000000000",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));

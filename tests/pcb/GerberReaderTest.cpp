@@ -661,6 +661,18 @@ TEST(GerberParser, MalformedNumbersNameTheStatementAndLine)
          "Line 4 (ADD10P,1X6Xq): a number is malformed."},
         {"%FSLAX24Y24*%\n%MOMM*%\nD99999999999*", "\"D99999999999\"", "line 3",
          "Line 3 (D99999999999): a number is out of range."},
+        // Sizes that are no number or too large for any later computation, standard or a
+        // macro's parameter: they never reach the shapes.
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10P,1X3Xnan*%", "\"ADD10P,1X3Xnan\"", "line 3",
+         "Line 3 (ADD10P,1X3Xnan): a number is malformed."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10P,infX3*%", "\"ADD10P,infX3\"", "line 3",
+         "Line 3 (ADD10P,infX3): a number is malformed."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n%AMM*1,1,$1,0,0*%\n%ADD10M,nan*%", "\"ADD10M,nan\"", "line 4",
+         "Line 4 (ADD10M,nan): a number is malformed."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10P,1e300X3*%", "\"ADD10P,1e300X3\"", "line 3",
+         "Line 3 (ADD10P,1e300X3): a number is out of range."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2000000000000*%", "\"ADD10C,2000000000000\"", "line 3",
+         "Line 3 (ADD10C,2000000000000): a number is out of range."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

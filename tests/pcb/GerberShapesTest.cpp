@@ -323,6 +323,10 @@ TEST(GerberShapes, MacroPrimitivesExposureAndArithmeticAreDrawn)
         // $3 = 2 x $1 = 3 and ($2 + 1) / 2 = 1.
         {"variables and arithmetic",
          gerber("%AMV*$3=$1x2*21,1,$3,($2+1)/2,0,0,0*%%ADD10V,1.5X1*%", "D10*X0Y0D03*"), 3.0, 3e-4},
+        // Arithmetic past the range of a file's numbers leaves that primitive out.
+        {"primitive beyond the range",
+         gerber("%AMB*1,1,1,0,0*1,1,99999x99999,0,0*%%ADD10B*%", "D10*X0Y0D03*"), kPi * 0.25,
+         0.005},
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));

@@ -114,6 +114,34 @@ TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
     unchanged();
 }
 
+// A project left while its operation generates (closed, or a new scheme chosen) gets none of
+// what the job makes: neither the scene nor the store of the one after it.
+TEST_F(PocketJob, AProjectLeftWhileItGeneratesGetsNoneOfIt)
+{
+    Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, twoTools());
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    // What the work area's leaving of a project does to the controller; the job's end is
+    // delivered on this thread's loop, so after it.
+    controller->resetScene();
+    manager->clearProject();
+    scene = controller->scene();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(controller->toolpathStore().size(), 0u);
+
+    // The next project's own run is not refused for the stopped one.
+    ASSERT_TRUE(scene->setCurrentAxisNode(
+        scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    Mesh *again = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    std::unique_ptr<Pocket2DPath> next = pocketOf({again}, twoTools());
+    EXPECT_EQ(runOnJob(*controller, *next), 0);
+    EXPECT_GT(previewsInScene(*next), 0u);
+}
+
 // The generation runs beside this thread: its event loop keeps beating until the answer.
 TEST_F(PocketJob, TheEventLoopRunsWhileItGenerates)
 {

@@ -281,6 +281,58 @@ TEST_F(PcbStrategyCopperJob, AChosenBitThatDoesNotIsolateIsSaidOnTheCard)
     EXPECT_TRUE(panel->findChild<QLabel *>("copperToolNote")->isHidden());
 }
 
+// The layers trade sides while a picked bit is checked: what the check found was for the copper
+// that left, so it is neither shown nor saved with the strategy of the layers there now; the
+// bit is checked again on those.
+TEST_F(PcbStrategyCopperJob, AChosenBitsCheckIsNotKeptForLayersMovedMeanwhile)
+{
+    QList<Tool> tools = library.group.getTools();
+    Tool wide = tools[0];
+    wide.setId(QStringLiteral("E-3"));
+    wide.setToolName(QStringLiteral("Engraving 0.3 20"));
+    wide.setTipDiameter(0.3);
+    tools << wide;
+    library.group.setTools(tools);
+    // Bottom copper whose pads stand 2 mm apart, which the wide bit isolates.
+    Mesh *farA = addOutline({{5, 12}, {7, 12}, {7, 14}, {5, 14}});
+    Mesh *farB = addOutline({{9, 12}, {11, 12}, {11, 14}, {9, 14}});
+    addSource("cu2", PcbLayerType::Copper, 4, "B_Cu--far", {farA, farB});
+    PcbProjectState &pcb = manager->projectData().pcbProject;
+    const auto place = [&pcb](const QString &id, bool top) {
+        PcbSource *source = pcb.findSource(id);
+        ASSERT_TRUE(source);
+        source->executionSide = top ? PcbSide::Top : PcbSide::Bottom;
+        source->sourceSide = top ? PcbSourceSide::Top : PcbSourceSide::Bottom;
+    };
+    place("cu2", false);
+    pcb.refreshBoardMode();
+    panel->show();
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(copper());
+    ASSERT_EQ(copper()->sourceIds, QStringList{"cu"});
+    auto *slot = panel->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    finished.clear();
+    emit slot->sigCutterChanged(wide);
+    ASSERT_TRUE(panel->isAnalysing());
+    place("cu", false);
+    place("cu2", true);
+    panel->refreshStrategyCards();
+    ASSERT_EQ(copper()->sourceIds, QStringList{"cu2"});
+    ASSERT_TRUE(waitFinished());
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(pcbCopperToolNote(*copper()).contains("does not isolate"))
+        << pcbCopperToolNote(*copper()).toStdString();
+    EXPECT_FALSE(panel->copperNote().contains("does not isolate"))
+        << panel->copperNote().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return finished.size() == 2; }));
+    EXPECT_EQ(copper()->toolId, "E-3");
+    EXPECT_TRUE(pcbCopperToolNote(*copper()).isEmpty())
+        << pcbCopperToolNote(*copper()).toStdString();
+    EXPECT_TRUE(panel->copperNote().isEmpty()) << panel->copperNote().toStdString();
+}
+
 // What happens to a run while it works: the tools are kept only for the strategy it began
 // with, unchanged; a page that is hidden, a Stop or an edit keeps nothing.
 TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)

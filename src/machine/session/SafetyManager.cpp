@@ -1,6 +1,7 @@
 #include "SafetyManager.h"
 
 #include <gcode/text/GcodeNumbers.h>
+#include <platform/AppDataPaths.h>
 #include <platform/JsonFile.h>
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStandardPaths>
 
 #include <cctype>
 #include <cmath>
@@ -51,9 +51,8 @@ double numberOr(const QJsonObject &object, const char *key, double fallback)
 } // namespace
 
 SafetyManager::SafetyManager(QObject *parent)
-    : ModuleBase(parent)
-    , m_configPath(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                   + QLatin1Char('/') + QLatin1String(FILE_NAME))
+    : ModuleBase(parent),
+      m_configPath(AppDataPaths::configDir() + QLatin1Char('/') + QLatin1String(FILE_NAME))
 {
     loadSafetyLimits(m_configPath);
     logInfo("SafetyManager initialized");

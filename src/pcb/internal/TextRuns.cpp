@@ -1,6 +1,7 @@
 #include "internal/TextRuns.h"
 
 #include "PcbReadError.h"
+#include "internal/FinitePositive.h"
 
 #include <charconv>
 #include <cmath>
@@ -90,7 +91,7 @@ double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
     if (run.empty())
         return 0.0;
     const double value = decode(run, layer);
-    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+    if (!pcbvalues::withinFileRange(value))
         throw PcbReadError("coordinate out of range");
     return value;
 }
@@ -104,6 +105,9 @@ double parseDouble(std::string_view text)
         throw std::invalid_argument("stod");
     if (result.ec == std::errc::result_out_of_range)
         throw std::out_of_range("stod");
+    // from_chars reads "inf" and "nan"; every later computation would carry them.
+    if (!std::isfinite(value))
+        throw std::invalid_argument("stod");
     return value;
 }
 
@@ -117,6 +121,15 @@ int parseInt(std::string_view text)
     if (result.ec == std::errc::result_out_of_range)
         throw std::out_of_range("stoi");
     return value;
+}
+
+std::string_view withoutSpaces(std::string_view text, std::string &out)
+{
+    out.clear();
+    for (char c : text)
+        if (!isSpace(c))
+            out.push_back(c);
+    return out;
 }
 
 std::vector<std::string_view> splitAt(std::string_view text, char separator)

@@ -43,8 +43,8 @@ std::string_view takeNumberRun(std::string_view &rest);
 std::string_view takeUntilComma(std::string_view &rest);
 
 // Leading white space, then the longest number prefix, as std::stod and std::stoi read it
-// but independent of the locale. Throw std::invalid_argument without a number and
-// std::out_of_range when it does not fit.
+// but independent of the locale, and no infinity or NaN: no fabrication file writes them.
+// Throw std::invalid_argument without a number and std::out_of_range when it does not fit.
 double parseDouble(std::string_view text);
 int parseInt(std::string_view text);
 
@@ -60,9 +60,13 @@ double takeSigns(std::string_view &text);
 // else behind.
 std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted);
 // The coordinate after the letter at the front of rest, by decode; 0 without a number run.
-// Throws PcbReadError beyond 1e9: garbage such as 1e308 would overflow every later computation.
+// Throws PcbReadError beyond pcbvalues::kLargestFileValue.
 double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
                       double (*decode)(std::string_view, const FabricationLayer &));
+
+// The text without its white space, written into out (which keeps its room for the next
+// call); the result views out.
+std::string_view withoutSpaces(std::string_view text, std::string &out);
 
 // The pieces of text between the separators (empty ones included; no separator: the text).
 std::vector<std::string_view> splitAt(std::string_view text, char separator);

@@ -2,10 +2,10 @@
 
 #include "internal/Gl.h"
 #include "internal/Log.h"
+#include "internal/NormalMatrix.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
-#include <glm/matrix.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -341,7 +341,7 @@ void ShaderProgram::setModel(const glm::mat4 &model)
     // Looked up once: every draw passes here.
     const int location = uniformLocation("normal_matrix");
     if (location >= 0) {
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        const glm::mat3 normal = fenrik::render::internal::normalMatrix(model);
         glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(normal));
     }
 }

@@ -5,11 +5,11 @@
 #include "internal/VertexLayout.h"
 
 #include "../internal/Gl.h"
+#include "../internal/NormalMatrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
-#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -191,7 +191,7 @@ void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs 
     glUseProgram(p);
     glUniformMatrix4fv(at(p, "model"), 1, GL_FALSE, glm::value_ptr(in.model));
     // Once per draw rather than at every vertex of the stock.
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(in.model)));
+    const glm::mat3 normalMatrix = fenrik::render::internal::normalMatrix(in.model);
     glUniformMatrix3fv(at(p, "normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniformMatrix4fv(at(p, "viewMatrix"), 1, GL_FALSE, glm::value_ptr(in.view));
     const glm::mat4 viewProjection = in.projection * in.view;

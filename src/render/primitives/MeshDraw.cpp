@@ -12,9 +12,9 @@
 #include "../core/ShaderProgram.h"
 #include "internal/Digest.h"
 #include "internal/Gl.h"
+#include "internal/NormalMatrix.h"
 
 #include <glm/mat3x3.hpp>
-#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <string>
@@ -237,7 +237,7 @@ bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass, std::uint64_
             // Normals in the view's frame: the inverse transpose of view x model, once per draw.
             const glm::mat4 view = camera ? camera->viewMatrix() : glm::mat4(1.0f);
             program.setMat3("view_normal_matrix",
-                            glm::transpose(glm::inverse(glm::mat3(view * worldMatrix))));
+                            fenrik::render::internal::normalMatrix(view * worldMatrix));
             applyStockClipUniforms(program, pass);
             if (!geometry->bindVertexArray())
                 return false;

@@ -4,6 +4,7 @@
 #include "internal/CubeLineGeometry.h"
 #include "Geometry.h"
 #include "Material.h"
+#include "internal/NormalMatrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -147,9 +148,7 @@ void Mesh::bakeTransform()
     for (glm::vec3 &p : baked->position.values)
         p = glm::vec3(localMatrix * glm::vec4(p, 1.0f));
     baked->position.enabled = true;
-    // Normals follow the inverse transpose, so they stay perpendicular under
-    // non-uniform scale.
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(localMatrix)));
+    const glm::mat3 normalMatrix = fenrik::render::internal::normalMatrix(localMatrix);
     for (glm::vec3 &n : baked->normal.values) {
         const glm::vec3 t = normalMatrix * n;
         const float length = glm::length(t);
