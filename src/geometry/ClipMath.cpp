@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <queue>
 #include <string>
 
 namespace Clip {
@@ -106,8 +105,10 @@ template <typename Path> bool simplifies(const Path &path, double epsilon, bool 
     return false;
 }
 
-// Removes, nearest first, the vertices within epsilon of the line through their current
-// neighbours; a priority queue with stale entries skipped keeps it O(n log n).
+// Removes, nearest first (the lower index first among equals), the vertices within epsilon of
+// the line through their current neighbours. The removable vertices wait in a heap that holds
+// each once, keyed by its current distance: a removal moves its two neighbours' keys, so the
+// heap never fills with outdated entries, and it stays O(n log n).
 template <typename Path>
 Path simplify(const Path &path, double epsilon, bool closed)
 {
@@ -115,9 +116,11 @@ Path simplify(const Path &path, double epsilon, bool closed)
     if (!simplifies(path, epsilon, closed))
         return path;
     const double limit = epsilon * epsilon;
-    std::vector<std::size_t> prev(n), next(n);
-    std::vector<double> dist(n, std::numeric_limits<double>::max());
-    std::vector<bool> removed(n, false);
+    constexpr std::size_t kOut = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> prev(n), next(n), place(n, kOut), heap;
+    std::vector<double> dist(n);
+    std::vector<char> removed(n, 0);
+    heap.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         prev[i] = i == 0 ? n - 1 : i - 1;
         next[i] = i + 1 == n ? 0 : i + 1;
@@ -127,27 +130,82 @@ Path simplify(const Path &path, double epsilon, bool closed)
         dist[i] = removable(i) ? distanceToLineSquared(path[i], path[prev[i]], path[next[i]])
                                : std::numeric_limits<double>::max();
     };
-    using Entry = std::pair<double, std::size_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    auto before = [&](std::size_t a, std::size_t b) {
+        return dist[a] < dist[b] || (dist[a] == dist[b] && a < b);
+    };
+    auto put = [&](std::size_t k, std::size_t i) {
+        heap[k] = i;
+        place[i] = k;
+    };
+    auto up = [&](std::size_t k) {
+        const std::size_t i = heap[k];
+        while (k > 0) {
+            const std::size_t parent = (k - 1) / 2;
+            if (!before(i, heap[parent]))
+                break;
+            put(k, heap[parent]);
+            k = parent;
+        }
+        put(k, i);
+    };
+    auto down = [&](std::size_t k) {
+        const std::size_t i = heap[k];
+        const std::size_t size = heap.size();
+        for (;;) {
+            std::size_t child = 2 * k + 1;
+            if (child >= size)
+                break;
+            if (child + 1 < size && before(heap[child + 1], heap[child]))
+                ++child;
+            if (!before(heap[child], i))
+                break;
+            put(k, heap[child]);
+            k = child;
+        }
+        put(k, i);
+    };
+    auto erase = [&](std::size_t i) {
+        const std::size_t k = place[i];
+        place[i] = kOut;
+        const std::size_t last = heap.back();
+        heap.pop_back();
+        if (last == i)
+            return;
+        put(k, last);
+        up(k);
+        down(place[last]);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         measure(i);
-        if (dist[i] <= limit)
-            queue.push({dist[i], i});
+        if (dist[i] <= limit) {
+            place[i] = heap.size();
+            heap.push_back(i);
+        }
     }
+    for (std::size_t k = heap.size() / 2; k-- > 0;)
+        down(k);
     std::size_t left = n;
-    while (!queue.empty() && left > 2) {
-        const auto [d, i] = queue.top();
-        queue.pop();
-        if (removed[i] || d != dist[i])
-            continue;
-        removed[i] = true;
+    while (!heap.empty() && left > 2) {
+        const std::size_t i = heap.front();
+        erase(i);
+        removed[i] = 1;
         --left;
         next[prev[i]] = next[i];
         prev[next[i]] = prev[i];
         for (std::size_t j : {prev[i], next[i]}) {
             measure(j);
-            if (dist[j] <= limit)
-                queue.push({dist[j], j});
+            const bool queued = place[j] != kOut;
+            if (!(dist[j] <= limit)) {
+                if (queued)
+                    erase(j);
+            } else if (!queued) {
+                place[j] = heap.size();
+                heap.push_back(j);
+                up(place[j]);
+            } else {
+                up(place[j]);
+                down(place[j]);
+            }
         }
     }
     Path out;

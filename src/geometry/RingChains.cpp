@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <numeric>
@@ -226,66 +229,137 @@ void requireHelper(const RingChainState &state, const char *operation)
         throw GeometryError(std::string(operation) + ": the ring state has no region service");
 }
 
-} // namespace
-
-void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int count,
-                        double distance)
+// The loop form's levels. A level's narrow-part check (whether its step skips a narrow part
+// of the region) almost always passes, and takes longer than the level's offset: the levels
+// go on as if it passed while their checks run on the shared workers, each level keeping what
+// it changed in the state, and a check that fails takes the state back to its level, which
+// then halves its step. Whatever would end the pass or leave it waits for the checks before
+// it. Every offset the levels take is the one the level would make, with its inputs checked
+// to be the level's, so the rings do not depend on how many threads there are or how far the
+// checks lag.
+class ChainLevels
 {
-    requireHelper(state, "runRingChainLevels");
-    if (count <= 0 || paths.empty())
-        return;
-    ClipperHelper &helper = *state.clipperHelper;
-    const double F = state.offset_first;
-    const double M = state.firstLimit;
-    const double R = state.second_radio;
-    const double minimum = std::pow(10.0, -state.precision);
+public:
+    ChainLevels(RingChainState &state, const Clip::PathsD &paths, int count, double distance)
+        : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
+          R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
+          joinType(state.joinType), miterLimit(state.miterLimit), precision(state.precision),
+          checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
+          count(count)
+    {
+    }
+
+    void run()
+    {
+        for (;;) {
+            bool goesOn;
+            try {
+                goesOn = level() || settle() == Settled::GoesOn;
+            } catch (...) {
+                // An error of a level that a failed check takes back is not the pass's.
+                const Settled settled = open.empty() ? Settled::Passed : settle();
+                if (settled == Settled::Passed)
+                    throw;
+                goesOn = settled == Settled::GoesOn;
+            }
+            if (!goesOn)
+                return;
+        }
+    }
+
+private:
+    static constexpr const char *kCheckName = "narrow-part check";
+
+    // How checks settle: all passed, or one failed and the pass goes on from its level or
+    // ends there.
+    enum class Settled
+    {
+        Passed,
+        GoesOn,
+        Ended
+    };
+
+    // What a level whose check is open changed nothing of yet, to go back to.
+    struct OpenCheck
+    {
+        SideTask grown;  // the level's rings grown by half the limit
+        SideTask opened; // the level's start opened by the limit
+        Clip::PathsD from;
+        Clip::PathsD ordered;
+        double distance;
+        int count;
+        int stall;
+        double offset;
+        double currentDistance;
+        bool startUnset;
+        glm::vec2 startPoint;
+        std::vector<std::size_t> outerLengths;
+        std::vector<std::size_t> holeLengths;
+    };
+
+    static std::vector<std::size_t> lengths(const std::vector<Clip::PathsD> &chains)
+    {
+        std::vector<std::size_t> out(chains.size());
+        for (std::size_t i = 0; i < chains.size(); ++i)
+            out[i] = chains[i].size();
+        return out;
+    }
+
+    static void cutBack(std::vector<Clip::PathsD> &chains, const std::vector<std::size_t> &to)
+    {
+        chains.resize(to.size());
+        for (std::size_t i = 0; i < to.size(); ++i)
+            chains[i].resize(to[i]);
+    }
+
     // The offsets hold copies of what they need: a side task may outlive the pass.
     // Stop is asked before each offset (a side task on a worker has no job to ask).
-    auto offset = [joinType = state.joinType, miterLimit = state.miterLimit,
-                   precision = state.precision](const Clip::PathsD &x, double delta) {
-        throwIfRingLevelsCancelled();
-        return offsetLevel(x, delta, joinType, miterLimit, precision);
-    };
+    std::function<Clip::PathsD(const Clip::PathsD &, double)> offsetter() const
+    {
+        return [joinType = joinType, miterLimit = miterLimit,
+                precision = precision](const Clip::PathsD &x, double delta) {
+            throwIfRingLevelsCancelled();
+            return offsetLevel(x, delta, joinType, miterLimit, precision);
+        };
+    }
+    Clip::PathsD offset(const Clip::PathsD &x, double delta) const { return offsetter()(x, delta); }
+
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
     // question, so its offsets trace their arcs to 10 um, and the rings they start from are
     // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
     // these sizes), with a vertex every few micrometres, they took most of the pass. Rings
     // that touch at a vertex cover the same set, so they are left unrepaired.
-    auto coarse = [](const Clip::PathsD &x) {
+    static Clip::PathsD coarse(const Clip::PathsD &x)
+    {
         return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
-    };
-    const char *const checkName = "narrow-part check";
-    const double checkScale = Clip::Bridge::offsetScale(state.precision, checkName);
-    auto checkOffset = [coarse, checkName, checkScale, joinType = state.joinType,
-                        miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {
-        return coarse(Clip::Bridge::fromEngine(
-            Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, checkName),
-                                  delta * checkScale, joinType, Clip::EndType::Polygon, miterLimit,
-                                  kNarrowCheckArcTolerance * checkScale, checkName, false),
-            checkScale));
-    };
-    Clip::PathsD P = paths;
-    double d = distance;
-    int stall = 0;
-    // The narrow-part check's growth of a level and the next level's offset, guessed from
-    // this level's rings before its check is done, run beside the level's own offsets. Each
-    // is the same computation the level would make, and is taken only when its inputs are
-    // the level's, so the rings do not depend on how many threads there are.
-    // The last level's rings in their kept order, and the check's growth of those rings
-    // shrunk by half the limit, started as soon as they are known.
-    Clip::PathsD grownFrom;
-    SideTask grownNext;
-    SideTask nextLevel;
-    Clip::PathsD nextFrom;
-    double nextDistance = 0.0;
-    auto clampStep = [&](double x) {
+    }
+    std::function<Clip::PathsD(const Clip::PathsD &, double)> checkOffsetter() const
+    {
+        return [checkScale = checkScale, joinType = joinType,
+                miterLimit = miterLimit](const Clip::PathsD &x, double delta) {
+            return coarse(Clip::Bridge::fromEngine(
+                Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, kCheckName),
+                                      delta * checkScale, joinType, Clip::EndType::Polygon,
+                                      miterLimit, kNarrowCheckArcTolerance * checkScale, kCheckName,
+                                      false),
+                checkScale));
+        };
+    }
+
+    double clampStep(double x) const
+    {
         if (x < 0 && M < 0 && x < M)
             x = M;
         if (x > 0 && M > 0 && x > M)
             x = M;
         return x;
-    };
-    while (count > 0 && !P.empty()) {
+    }
+
+    // One level; false when the pass ends here.
+    bool level()
+    {
+        if (count <= 0 || P.empty())
+            return false;
         throwIfRingLevelsCancelled();
         double c;
         if (state.firstLevel) {
@@ -299,61 +373,137 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         state.currentDistance = c;
         // A last ring smaller than the tool's disc is finished as it is.
         if (P.size() == 1 && c * c * kRingPi > std::fabs(Clip::Area(P[0])) && c < 0) {
+            if (const Settled settled = settle(); settled != Settled::Passed)
+                return settled == Settled::GoesOn;
             if (R > 0)
                 helper.appendPolylines(closedRings(helper, P, 0.001));
-            return;
+            return false;
         }
         const bool check = !state.firstLevel && F != 0.0;
-        const double h = M;
         // The region the first level's rings may link across, grown from the start alone.
-        SideTask reference;
         if (state.firstLevel && F != 0.0)
-            reference = SideTask([offset, F, P] { return offset(P, F + 0.002); });
-        SideTask grownCheck;
-        if (check) {
-            // With round joins (all the ring state takes) two growths by h / 2 are one by h.
-            if (grownNext.valid() && P == grownFrom)
-                grownCheck = std::move(grownNext);
-            else
-                grownCheck = SideTask([checkOffset, coarse, h, P] {
-                    return checkOffset(checkOffset(coarse(P), -h / 2), h);
-                });
-        }
+            reference =
+                SideTask([offset = offsetter(), F = F, P = P] { return offset(P, F + 0.002); });
         Clip::PathsD L;
         if (nextLevel.valid() && nextDistance == d && nextFrom == P)
             L = nextLevel.take();
         else
             L = offset(P, d);
         nextLevel = SideTask();
-        // A step that would skip a narrow part of the region (the part survives an opening
-        // by the limit but is not covered by this level's ring grown back) is halved.
-        if (check) {
-            // Grown in the order the level keeps its rings, so that the next level, which
-            // starts from those rings, can take the grown rings instead of growing them again.
-            Clip::PathsD ordered = L;
-            sortByStartDistance(ordered, state.startPoint);
-            // The next level starts from these rings unless this step is halved or retried.
-            if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
-                Clip::PathsD kept, outers, holes;
-                classifyRings(ordered, kept, outers, holes);
-                nextDistance = clampStep(state.offset);
-                nextFrom = kept;
-                nextLevel = SideTask([offset, delta = nextDistance, from = std::move(kept)] {
-                    return offset(from, delta);
-                });
-            }
-            Clip::PathsD E = checkOffset(coarse(ordered), -h / 2);
-            grownNext = SideTask([checkOffset, h, E] { return checkOffset(E, h); });
-            const Clip::PathsD T = grownCheck.take();
-            if (!helper.containsPaths(E, T)) {
-                nextLevel = SideTask();
-                grownNext = SideTask();
-                d = d / 2;
-                c = d;
-                L = offset(P, d);
-            }
-            grownFrom = std::move(ordered);
+        if (check)
+            openCheck(L);
+        if (!finishLevel(std::move(L), c))
+            return false;
+        // Checks whose growths are done are settled now; a few levels ahead at most.
+        while (!open.empty() && (open.size() > kMostOpen ||
+                                 (open.front().grown.ready() && open.front().opened.ready()))) {
+            if (const Settled settled = settleFront(); settled != Settled::Passed)
+                return settled == Settled::GoesOn;
         }
+        return true;
+    }
+
+    static constexpr std::size_t kMostOpen = 6;
+
+    // A step that would skip a narrow part of the region (the part survives an opening by
+    // the limit but is not covered by this level's ring grown back) is halved: the check's
+    // growths start here and are settled later.
+    void openCheck(const Clip::PathsD &L)
+    {
+        const double h = M;
+        const auto checkOffset = checkOffsetter();
+        OpenCheck o;
+        // With round joins (all the ring state takes) two growths by h / 2 are one by h.
+        if (grownNext.valid() && P == grownFrom)
+            o.opened = grownNext;
+        else
+            o.opened = SideTask(
+                [checkOffset, h, P = P] { return checkOffset(checkOffset(coarse(P), -h / 2), h); });
+        // Grown in the order the level keeps its rings, so that the next level, which starts
+        // from those rings, can take the grown rings instead of growing them again.
+        Clip::PathsD ordered = L;
+        sortByStartDistance(ordered, state.startPoint);
+        // The next level starts from these rings unless this step is halved or retried.
+        if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
+            Clip::PathsD kept, outers, holes;
+            classifyRings(ordered, kept, outers, holes);
+            nextDistance = clampStep(state.offset);
+            nextFrom = kept;
+            nextLevel = SideTask([offset = offsetter(), delta = nextDistance,
+                                  from = std::move(kept)] { return offset(from, delta); });
+        }
+        o.grown = SideTask(
+            [checkOffset, h, from = ordered] { return checkOffset(coarse(from), -h / 2); });
+        grownNext =
+            SideTask([checkOffset, h, grown = o.grown] { return checkOffset(grown.result(), h); });
+        o.from = P;
+        o.ordered = ordered;
+        o.distance = d;
+        o.count = count;
+        o.stall = stall;
+        o.offset = state.offset;
+        o.currentDistance = state.currentDistance;
+        o.startUnset = state.startUnset;
+        o.startPoint = state.startPoint;
+        o.outerLengths = lengths(state.outerChains);
+        o.holeLengths = lengths(state.holeChains);
+        open.push_back(std::move(o));
+        grownFrom = std::move(ordered);
+    }
+
+    // The state as the open check's level found it before filing its rings.
+    void restore(const OpenCheck &o)
+    {
+        P = o.from;
+        d = o.distance;
+        count = o.count;
+        stall = o.stall;
+        state.offset = o.offset;
+        state.currentDistance = o.currentDistance;
+        state.startUnset = o.startUnset;
+        state.startPoint = o.startPoint;
+        cutBack(state.outerChains, o.outerLengths);
+        cutBack(state.holeChains, o.holeLengths);
+        grownFrom = o.ordered;
+        nextLevel = SideTask();
+        grownNext = SideTask();
+    }
+
+    // Settles the oldest open check.
+    Settled settleFront()
+    {
+        OpenCheck o = std::move(open.front());
+        open.pop_front();
+        bool passed;
+        try {
+            const Clip::PathsD &grown = o.grown.result();
+            passed = helper.containsPaths(grown, o.opened.result());
+        } catch (...) {
+            open.clear();
+            restore(o);
+            throw;
+        }
+        if (passed)
+            return Settled::Passed;
+        open.clear();
+        restore(o);
+        d = d / 2;
+        const double c = d;
+        return finishLevel(offset(P, d), c) ? Settled::GoesOn : Settled::Ended;
+    }
+
+    // Settles every open check, oldest first, up to one that fails.
+    Settled settle()
+    {
+        while (!open.empty())
+            if (const Settled settled = settleFront(); settled != Settled::Passed)
+                return settled;
+        return Settled::Passed;
+    }
+
+    // The rest of a level once its step is known; false when the pass ends here.
+    bool finishLevel(Clip::PathsD L, double c)
+    {
         const bool tiny = holdsSmallRing(L, 0.001);
         if (state.startUnset && !L.empty()) {
             state.startUnset = false;
@@ -384,15 +534,16 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
             else
                 stall = 0;
             if (minimum > std::fabs(c) || stall >= 3)
-                return;
+                return false;
         } else {
             stall = 0;
         }
         if (!nextLevel.valid()) {
             nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
             nextFrom = K;
-            nextLevel =
-                SideTask([offset, delta = nextDistance, from = K] { return offset(from, delta); });
+            nextLevel = SideTask([offset = offsetter(), delta = nextDistance, from = K] {
+                return offset(from, delta);
+            });
         }
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
@@ -425,7 +576,44 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         P = std::move(K);
         --count;
         d = state.offset;
+        return true;
     }
+
+    RingChainState &state;
+    ClipperHelper &helper;
+    const double F;
+    const double M;
+    const double R;
+    const double minimum;
+    const Clip::JoinType joinType;
+    const double miterLimit;
+    const int precision;
+    const double checkScale;
+    Clip::PathsD P;
+    double d;
+    int count;
+    int stall = 0;
+    SideTask reference;
+    // The last level's rings in their kept order, and the check's growth of those rings
+    // shrunk by half the limit.
+    Clip::PathsD grownFrom;
+    SideTask grownNext;
+    // The next level's offset, guessed from this level's rings before its check is done.
+    SideTask nextLevel;
+    Clip::PathsD nextFrom;
+    double nextDistance = 0.0;
+    std::deque<OpenCheck> open;
+};
+
+} // namespace
+
+void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int count,
+                        double distance)
+{
+    requireHelper(state, "runRingChainLevels");
+    if (count <= 0 || paths.empty())
+        return;
+    ChainLevels(state, paths, count, distance).run();
 }
 
 void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int count,

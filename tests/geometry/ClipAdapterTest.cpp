@@ -511,6 +511,118 @@ TEST(ClipSimplify, RemovesDuplicatePoints)
     EXPECT_EQ(Clip::SimplifyPath(ring, 1e-9, true).size(), 4u);
 }
 
+// Simplification as stated, by brute force: while a removable vertex lies within epsilon of
+// the line through its current neighbours and more than two are left, the nearest (the
+// lowest index among equals) goes. Distances as the adapter measures them.
+PathD simplifiedByScanning(const PathD &path, double epsilon, bool closed)
+{
+    const std::size_t n = path.size();
+    std::vector<bool> removed(n, false);
+    auto neighbour = [&](std::size_t i, int step) {
+        do
+            i = (i + n + static_cast<std::size_t>(step)) % n;
+        while (removed[i]);
+        return i;
+    };
+    auto distance2 = [&](std::size_t i) {
+        const Clip::PointD &p = path[i], &a = path[neighbour(i, -1)], &b = path[neighbour(i, 1)];
+        const double ax = p.x - a.x, ay = p.y - a.y, bx = b.x - a.x, by = b.y - a.y;
+        const double len2 = bx * bx + by * by;
+        if (len2 == 0.0)
+            return 0.0;
+        const double c = ax * by - ay * bx;
+        return c * c / len2;
+    };
+    std::size_t left = n;
+    while (n >= 4 && left > 2) {
+        std::size_t best = n;
+        double bestDistance = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (removed[i] || (!closed && (i == 0 || i == n - 1)))
+                continue;
+            const double d = distance2(i);
+            if (d <= epsilon * epsilon && (best == n || d < bestDistance)) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        if (best == n)
+            break;
+        removed[best] = true;
+        --left;
+    }
+    PathD out;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!removed[i])
+            out.push_back(path[i]);
+    return out;
+}
+
+TEST(ClipSimplify, RemovesNearestFirstAsAScanDoes)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-0.002, 0.002);
+    std::vector<PathD> paths;
+    // Finely traced arcs, as offsets give them, with a little noise or none.
+    for (double noise : {0.0, 0.0005, 0.003}) {
+        PathD slice{{0, 0}};
+        for (int i = 0; i <= 300; ++i) {
+            const double a = M_PI / 2 * i / 300;
+            slice.push_back({2.4 * std::cos(a) + noise * jitter(random) / 0.002,
+                             2.4 * std::sin(a) + noise * jitter(random) / 0.002});
+        }
+        paths.push_back(slice);
+    }
+    // Exact ties: evenly spaced points on the sides of a square, and repeated points.
+    PathD square;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 25; ++k) {
+            const double t = k / 25.0 * 10;
+            const double xy[4][2] = {{t, 0}, {10, t}, {10 - t, 10}, {0, 10 - t}};
+            square.push_back({xy[side][0], xy[side][1]});
+            if (k % 7 == 3)
+                square.push_back({xy[side][0], xy[side][1]});
+        }
+    paths.push_back(square);
+    // A zig-zag whose teeth straddle the tolerance.
+    PathD zigzag;
+    for (int i = 0; i < 200; ++i)
+        zigzag.push_back({i * 0.05, (i % 2 ? 1 : -1) * 0.004 * (1 + jitter(random) * 200)});
+    zigzag.push_back({10, 5});
+    zigzag.push_back({0, 5});
+    paths.push_back(zigzag);
+    // An even zig-zag, every vertex as near the line through its neighbours: which goes first
+    // decides what is left.
+    PathD even;
+    for (int i = 0; i < 15; ++i)
+        even.push_back({i * 0.5, i % 2 ? 0.0078125 : 0.0});
+    paths.push_back(even);
+    even.push_back({7, 3});
+    even.push_back({0, 3});
+    paths.push_back(even);
+    // A wandering ring whose turns straddle the tolerances.
+    std::uniform_real_distribution<double> turn(-0.02, 0.02);
+    PathD walk;
+    double heading = 0.0;
+    Clip::PointD at{0, 0};
+    for (int i = 0; i < 300; ++i) {
+        heading += turn(random);
+        at = {at.x + 0.1 * std::cos(heading), at.y + 0.1 * std::sin(heading)};
+        walk.push_back(at);
+    }
+    walk.push_back({at.x, at.y + 20});
+    walk.push_back({0, 20});
+    paths.push_back(walk);
+    for (const PathD &path : paths)
+        for (double epsilon : {0.001, 0.004, 0.01, 0.5})
+            for (bool closed : {true, false}) {
+                SCOPED_TRACE(std::to_string(path.size()) + " points, epsilon " +
+                             std::to_string(epsilon) + (closed ? " closed" : " open"));
+                EXPECT_EQ(Clip::SimplifyPath(path, epsilon, closed),
+                          simplifiedByScanning(path, epsilon, closed));
+            }
+}
+
 TEST(ClipPointInPolygon, AnswersOnInsideOutside)
 {
     const PathD sq = square(0, 0, 10);

@@ -29,59 +29,6 @@ using Clip::PathsD;
 
 namespace {
 
-// FNV-1a over 64-bit words.
-class Digest
-{
-public:
-    void add(std::uint64_t word)
-    {
-        for (int k = 0; k < 8; ++k) {
-            value_ ^= (word >> (8 * k)) & 0xffu;
-            value_ *= 0x100000001b3ull;
-        }
-    }
-    void add(double v)
-    {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        add(bits);
-    }
-    void add(const PathsD &paths)
-    {
-        add(std::uint64_t(paths.size()));
-        for (const PathD &path : paths) {
-            add(std::uint64_t(path.size()));
-            for (const Clip::PointD &p : path) {
-                add(p.x);
-                add(p.y);
-            }
-        }
-    }
-    void add(const Clip::Paths64 &paths)
-    {
-        add(std::uint64_t(paths.size()));
-        for (const Clip::Path64 &path : paths) {
-            add(std::uint64_t(path.size()));
-            for (const Clip::Point64 &p : path) {
-                add(std::uint64_t(p.x));
-                add(std::uint64_t(p.y));
-            }
-        }
-    }
-    // Depth first, each node's ring then its children.
-    void add(const Clip::PolyTreeD &node)
-    {
-        add(std::uint64_t(node.Count()));
-        add(PathsD{node.Polygon()});
-        for (const auto &child : node)
-            add(*child);
-    }
-    std::uint64_t value() const { return value_; }
-
-private:
-    std::uint64_t value_ = 0xcbf29ce484222325ull;
-};
-
 PathD circle(double cx, double cy, double r, int points)
 {
     PathD out;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace GeometryTest;
 using Utility::ClipperHelper;
@@ -167,6 +169,109 @@ TEST(RingChainLevels, StepThatWouldSkipANarrowArmIsHalved)
     EXPECT_NEAR(reach, 70 - 3 - 2.5, 0.01);
     for (const Clip::PointD &p : chain[1])
         EXPECT_GE(distanceToRing(p, region[0]), 5.5 - 1e-3);
+}
+
+std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
+                           int count)
+{
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, region, offset, first, second);
+    Utility::runRingChainLevels(state, region, count, first);
+    Digest d;
+    for (const auto *chains : {&state.outerChains, &state.holeChains}) {
+        d.add(std::uint64_t(chains->size()));
+        for (const Clip::PathsD &chain : *chains)
+            d.add(chain);
+    }
+    d.add(state.currentDistance);
+    d.add(state.offset);
+    d.add(static_cast<double>(state.startPoint.x));
+    d.add(static_cast<double>(state.startPoint.y));
+    Clip::PathsD finishing;
+    for (const Polyline &ring : helper.polylines())
+        finishing.push_back(toPath(ring));
+    d.add(finishing);
+    return d.value();
+}
+
+// Regions whose narrow arms halve the step at different levels, among islands, parts that
+// split off and a last ring smaller than the tool, ringed to several depths: every ring point,
+// the chains and the distances the levels end with, pinned bit for bit to what the levels gave
+// before they were made faster.
+TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
+{
+    // A base with three arms of different widths and lengths along its top.
+    const Clip::PathsD comb{{{0, 0},
+                             {90, 0},
+                             {90, 40},
+                             {79, 40},
+                             {79, 80},
+                             {58, 80},
+                             {58, 40},
+                             {41, 40},
+                             {41, 60},
+                             {32, 60},
+                             {32, 40},
+                             {23, 40},
+                             {23, 70},
+                             {10, 70},
+                             {10, 40},
+                             {0, 40}}};
+    // A pocket with islands, a narrow channel out of its side and a slanted arm.
+    const Clip::PathsD pocket{{{0, 0},
+                               {80, 0},
+                               {80, 30},
+                               {120, 34},
+                               {120, 43},
+                               {80, 39},
+                               {80, 80},
+                               {60, 80},
+                               {45, 110},
+                               {36, 106},
+                               {50, 80},
+                               {0, 80}},
+                              square(10, 10, 12, true),
+                              rect(40, 20, 25, 8, true),
+                              square(15, 50, 18, true)};
+    const Clip::PathsD dumbbell{{{0, 0},
+                                 {10, 0},
+                                 {10, 2.75},
+                                 {14, 2.75},
+                                 {14, 0},
+                                 {24, 0},
+                                 {24, 10},
+                                 {14, 10},
+                                 {14, 7.25},
+                                 {10, 7.25},
+                                 {10, 10},
+                                 {0, 10}}};
+    struct Case
+    {
+        const Clip::PathsD *region;
+        double offset, first, second;
+        int count;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases = {
+        {&comb, -5, -3, 0, 2, 0xbbc76e0ad5bc0ba7ull},
+        {&comb, -5, -3, 0, 3, 0x77aafbe3f8830a7ull},
+        {&comb, -5, -3, 0, 5, 0x4bb8bd1b6179d456ull},
+        {&comb, -5, -3, 0, 1000, 0xa2e885a15ca9969bull},
+        {&comb, -2.4, -3, 0, 1000, 0xc229090f6949731bull},
+        {&comb, -1.6, -2, 0.1, 1000, 0x3f7d21c3a2195012ull},
+        {&pocket, -5, -3, 0, 4, 0x3221164da18a5861ull},
+        {&pocket, -5, -3, 0, 1000, 0xf7be6b97e6f821ffull},
+        {&pocket, -2.4, -3, 0, 1000, 0xe611a3ec9cac8432ull},
+        {&pocket, -4, -1.5, 0.2, 1000, 0x43803b091ac5e612ull},
+        {&dumbbell, -1, -0.8, 0, 1000, 0xb90581cc462d53ddull},
+        {&dumbbell, -2, -1.2, 0, 1000, 0x54b92ce8fb94b3f6ull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases.data()));
+        EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count), c.digest)
+            << std::hex << "0x" << levelsDigest(*c.region, c.offset, c.first, c.second, c.count)
+            << "ull";
+    }
 }
 
 TEST(ChainOffsetRings, NoDepthOrNoPathsChangeNothing)

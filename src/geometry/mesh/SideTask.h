@@ -3,6 +3,7 @@
 #include "ThreadPool.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -12,34 +13,39 @@ namespace geometry {
 
 // A computation, holding all it needs, handed to the shared workers (ThreadPool::lasting()),
 // that whoever needs it first runs: a worker, or the waiter itself when no worker has taken it
-// yet, so waiting never depends on a free worker (the waiter may itself run on one). Dropped
-// unstarted, it is never run.
+// yet, so waiting never depends on a free worker (the waiter may itself run on one). Copies
+// share it, and a task another one waits for may be waited for by both; dropped unstarted by
+// its last copy, it is never run.
 template <typename Result> class SideTask
 {
 public:
     SideTask() = default;
-    explicit SideTask(std::function<Result()> work) : d(std::make_shared<State>(std::move(work)))
+    explicit SideTask(std::function<Result()> work)
     {
-        result = d->task.get_future();
-        ThreadPool::lasting().enqueue([state = d] { state->run(); });
+        auto state = std::make_shared<State>(std::move(work));
+        result_ = state->task.get_future().share();
+        d = std::make_shared<Handle>(state);
+        ThreadPool::lasting().enqueue([state] { state->run(); });
     }
-    SideTask(SideTask &&) = default;
-    SideTask &operator=(SideTask &&other)
-    {
-        drop();
-        d = std::move(other.d);
-        result = std::move(other.result);
-        return *this;
-    }
-    ~SideTask() { drop(); }
 
     bool valid() const { return d != nullptr; }
-    // The result, computed here unless a worker has begun it; what the work threw comes out.
+    // Whether the result can be had without waiting.
+    bool ready() const
+    {
+        return result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    // The result, run here first when nobody has started it; valid while a copy lives. What
+    // the work threw comes out.
+    const Result &result() const
+    {
+        d->state->run();
+        return result_.get();
+    }
     Result take()
     {
-        d->run();
-        d.reset();
-        return result.get();
+        Result out = result();
+        *this = SideTask();
+        return out;
     }
 
 private:
@@ -54,14 +60,17 @@ private:
         std::atomic<bool> claimed{false};
         std::packaged_task<Result()> task;
     };
-    void drop()
+    // Held by the copies only (the queue holds the state): the last copy gone drops the task.
+    struct Handle
     {
-        if (d)
-            d->claimed.store(true);
-        d.reset();
-    }
-    std::shared_ptr<State> d;
-    std::future<Result> result;
+        explicit Handle(std::shared_ptr<State> s) : state(std::move(s)) {}
+        ~Handle() { state->claimed.store(true); }
+        Handle(const Handle &) = delete;
+        Handle &operator=(const Handle &) = delete;
+        std::shared_ptr<State> state;
+    };
+    std::shared_ptr<Handle> d;
+    std::shared_future<Result> result_;
 };
 
 } // namespace geometry
