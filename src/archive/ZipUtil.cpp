@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <system_error>
 
 using ZipIo::ArchiveWriter;
@@ -322,7 +323,12 @@ bool ZipUtil::deflateMember(ZipSource &member)
     if (bound > uLong(std::numeric_limits<int>::max() / 2))
         return false;
     QByteArray output;
-    output.resize(int(bound));
+    try {
+        output.resize(int(bound));
+    } catch (const std::bad_alloc &) {
+        // compressMembers deflates it as it writes, in little memory.
+        return false;
+    }
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
     stream.avail_in = uInt(input.size());
     stream.next_out = reinterpret_cast<Bytef *>(output.data());

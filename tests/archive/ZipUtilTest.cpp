@@ -19,12 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -416,6 +418,47 @@ TEST_F(ZipUtilTest, MembersDeflatedBeforehandGiveTheSameArchive)
         EXPECT_EQ(member.output.toUtf8(), text);
     }
 }
+
+#ifdef Q_OS_UNIX
+// With no memory left for the deflated copy, the member stays as it was for compressMembers to
+// deflate as it goes, rather than the save failing with an exception.
+TEST_F(ZipUtilTest, AMemberThatCannotBeDeflatedForWantOfMemoryIsLeftAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
+#endif
+#endif
+    const QByteArray data = randomBytes(64 * 1024 * 1024, 11);
+    EXPECT_EXIT(
+        {
+            ZipSource member;
+            member.entryName = "fenrik.prj";
+            member.data = data;
+            // Room for zlib's state but not for a copy of the member.
+            long pages = 0;
+            QFile statm("/proc/self/statm");
+            if (statm.open(QIODevice::ReadOnly))
+                pages = statm.readAll().split(' ').value(0).toLong();
+            if (pages <= 0)
+                std::_Exit(0);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max =
+                rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + 16 * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &limit);
+            bool deflated = true;
+            try {
+                deflated = ZipUtil::deflateMember(member);
+            } catch (...) {
+                std::_Exit(2);
+            }
+            std::_Exit(!deflated && !member.deflated && member.data == data ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(ZipUtilTest, ReplacesAnExistingArchive)
 {
