@@ -116,19 +116,6 @@ std::size_t unmatchedRings(const Clip::PathsD &ours, const Clip::PathsD &referen
     return unmatched;
 }
 
-// Says stop from the given ask on (never at 0), counting the asks.
-class StopAtAsk : public JobContext
-{
-public:
-    explicit StopAtAsk(int at) : m_at(at) {}
-    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
-    void progress(double, const QString &) override {}
-    mutable int asks = 0;
-
-private:
-    int m_at;
-};
-
 } // namespace
 
 TEST(ColumnOffset, ABoardRegionOffsetByColumnsIsTheOneRunOffset)

@@ -4,6 +4,7 @@
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
 #include <geometry/internal/RingChainState.h>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,26 @@ TEST(RingChainLevels, StepThatWouldSkipANarrowArmIsHalved)
         EXPECT_GE(distanceToRing(p, region[0]), 5.5 - 1e-3);
 }
 
+// A pocket with islands, a narrow channel out of its side and a slanted arm.
+Clip::PathsD pocketWithIslands()
+{
+    return {{{0, 0},
+             {80, 0},
+             {80, 30},
+             {120, 34},
+             {120, 43},
+             {80, 39},
+             {80, 80},
+             {60, 80},
+             {45, 110},
+             {36, 106},
+             {50, 80},
+             {0, 80}},
+            square(10, 10, 12, true),
+            rect(40, 20, 25, 8, true),
+            square(15, 50, 18, true)};
+}
+
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
                            int count)
 {
@@ -217,22 +238,7 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
                              {10, 70},
                              {10, 40},
                              {0, 40}}};
-    // A pocket with islands, a narrow channel out of its side and a slanted arm.
-    const Clip::PathsD pocket{{{0, 0},
-                               {80, 0},
-                               {80, 30},
-                               {120, 34},
-                               {120, 43},
-                               {80, 39},
-                               {80, 80},
-                               {60, 80},
-                               {45, 110},
-                               {36, 106},
-                               {50, 80},
-                               {0, 80}},
-                              square(10, 10, 12, true),
-                              rect(40, 20, 25, 8, true),
-                              square(15, 50, 18, true)};
+    const Clip::PathsD pocket = pocketWithIslands();
     const Clip::PathsD dumbbell{{{0, 0},
                                  {10, 0},
                                  {10, 2.75},
@@ -271,6 +277,37 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
         EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count), c.digest)
             << std::hex << "0x" << levelsDigest(*c.region, c.offset, c.first, c.second, c.count)
             << "ull";
+    }
+}
+
+// Stop said at any ask of the loop form, with narrow-part checks open on the workers and levels
+// gone on past them (one taken back when its check fails), ends the pass with JobCancelled:
+// never with rings handed back as if it had finished.
+TEST(RingChainLevels, StopWhileChecksAreOpenEndsThePass)
+{
+    const Clip::PathsD pocket = pocketWithIslands();
+    auto run = [&pocket](JobContext &job) {
+        ClipperHelper helper;
+        RingChainState state = stateFor(helper, pocket, -2.4, -3, 0.1);
+        const Utility::RingLevelJobScope scope(job);
+        Utility::runRingChainLevels(state, pocket, 1000, -3);
+    };
+    StopAtAsk whole(0);
+    run(whole);
+    ASSERT_GE(whole.asks, 10);
+    for (int at = 1; at <= whole.asks + 1; ++at) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        bool cancelled = false;
+        try {
+            run(job);
+        } catch (const JobCancelled &) {
+            cancelled = true;
+        }
+        // How often the levels ask depends on which offsets the workers took.
+        EXPECT_EQ(cancelled, job.asks >= at);
+        if (at == 1)
+            EXPECT_TRUE(cancelled);
     }
 }
 
