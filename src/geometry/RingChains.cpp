@@ -11,6 +11,8 @@
 #include "internal/RingLevels.h"
 #include "mesh/SideTask.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -255,6 +257,15 @@ public:
             bool goesOn;
             try {
                 goesOn = level() || settle() == Settled::GoesOn;
+            } catch (const JobCancelled &) {
+                // A stop waits for no open check: the levels they would judge are taken back
+                // unjudged, and whoever started on them finishes on copies of their own.
+                if (!open.empty()) {
+                    const OpenCheck oldest = std::move(open.front());
+                    open.clear();
+                    restore(oldest);
+                }
+                throw;
             } catch (...) {
                 // An error of a level that a failed check takes back is not the pass's.
                 const Settled settled = open.empty() ? Settled::Passed : settle();

@@ -285,29 +285,42 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
 // never with rings handed back as if it had finished.
 TEST(RingChainLevels, StopWhileChecksAreOpenEndsThePass)
 {
-    const Clip::PathsD pocket = pocketWithIslands();
-    auto run = [&pocket](JobContext &job) {
-        ClipperHelper helper;
-        RingChainState state = stateFor(helper, pocket, -2.4, -3, 0.1);
-        const Utility::RingLevelJobScope scope(job);
-        Utility::runRingChainLevels(state, pocket, 1000, -3);
+    // The pocket's checks pass; the comb's fail and halve the step at several levels.
+    const Clip::PathsD comb{{{0, 0},   {90, 0},  {90, 40}, {79, 40}, {79, 80}, {58, 80},
+                             {58, 40}, {41, 40}, {41, 60}, {32, 60}, {32, 40}, {23, 40},
+                             {23, 70}, {10, 70}, {10, 40}, {0, 40}}};
+    struct Case
+    {
+        Clip::PathsD region;
+        double offset;
     };
-    StopAtAsk whole(0);
-    run(whole);
-    ASSERT_GE(whole.asks, 10);
-    for (int at = 1; at <= whole.asks + 1; ++at) {
-        SCOPED_TRACE(at);
-        StopAtAsk job(at);
-        bool cancelled = false;
-        try {
-            run(job);
-        } catch (const JobCancelled &) {
-            cancelled = true;
+    for (const Case &c : {Case{pocketWithIslands(), -2.4}, Case{comb, -5}}) {
+        auto run = [&c](JobContext &job) {
+            ClipperHelper helper;
+            RingChainState state = stateFor(helper, c.region, c.offset, -3, 0.1);
+            const Utility::RingLevelJobScope scope(job);
+            Utility::runRingChainLevels(state, c.region, 1000, -3);
+        };
+        StopAtAsk whole(0);
+        run(whole);
+        ASSERT_GE(whole.asks, 3);
+        for (int at = 1; at <= whole.asks + 1; ++at) {
+            SCOPED_TRACE(std::to_string(c.offset) + " at " + std::to_string(at));
+            StopAtAsk job(at);
+            bool cancelled = false;
+            try {
+                run(job);
+            } catch (const JobCancelled &) {
+                cancelled = true;
+            }
+            // How often the levels ask depends on which offsets the workers took.
+            EXPECT_EQ(cancelled, job.asks >= at);
+            if (at == 1)
+                EXPECT_TRUE(cancelled);
+            // Asked again after the stop, the pass went on judging its open checks.
+            if (cancelled)
+                EXPECT_EQ(job.asks, at);
         }
-        // How often the levels ask depends on which offsets the workers took.
-        EXPECT_EQ(cancelled, job.asks >= at);
-        if (at == 1)
-            EXPECT_TRUE(cancelled);
     }
 }
 
