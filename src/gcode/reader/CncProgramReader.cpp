@@ -220,8 +220,6 @@ public:
     };
 
     std::size_t size() const { return m_size; }
-    // Moves pushed with a tool.
-    std::size_t toolMoves() const { return m_toolMoves; }
 
     // Index of the next state: states from it on belong to moves pushed from now on.
     std::size_t startRun()
@@ -243,7 +241,6 @@ public:
         m_blocks.back().push_back(
             Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
-        m_toolMoves += state.tool > 0;
     }
     // Appends every move to `moves` and empties the list, a block at a time. With
     // `placement` the moves come out finished: placed on the stock, with their local
@@ -293,7 +290,6 @@ public:
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
-        m_toolMoves = 0;
     }
 
 private:
@@ -363,7 +359,6 @@ private:
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
     std::size_t m_size = 0;
-    std::size_t m_toolMoves = 0;
 };
 
 class Reader
@@ -464,14 +459,8 @@ void Reader::read(std::istream &in)
         m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
-    const std::size_t read = m_moves.size();
-    const std::size_t toolMoves = m_moves.toolMoves();
-    m_ahead->settle(read);
+    m_ahead->settle(m_moves.size());
     finish();
-    // Pieces of split rotary moves count as moves with a tool: a bound is enough.
-    if (m_follower)
-        m_follower->movesRead(m_cnc.moves.size(), toolMoves + (m_cnc.moves.size() -
-                                                               std::min(read, m_cnc.moves.size())));
 }
 
 void Reader::readLines(std::istream &in)
