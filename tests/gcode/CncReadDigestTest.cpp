@@ -110,29 +110,34 @@ std::string toolpathStart(int number)
     return ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(number) + "\n";
 }
 
-// Toolpath 2 turns A only after about 6000 groups (some 780000 moves, past the first block
-// of pending moves); toolpaths 1 and 3 do not turn.
+// Moves are made from pending blocks at about 1.05 M, 1.57 M and 2.1 M moves, once the
+// text's second half is read: the changes below come after moves were made.
+
+// Toolpath 2 starts at about 1.3 M moves and turns A only at about 1.75 M; toolpaths 1 and
+// 3 do not turn.
 std::string rotaryLate()
 {
     std::string text = kStock + "G90 G21\nT1\n" + toolpathStart(1);
-    addArcs(text, 1500, 0);
+    addArcs(text, 10000, 0);
     text += toolpathStart(2);
-    addArcs(text, 6000, 1500);
+    addArcs(text, 3500, 10000);
     text += "G1 X50 Y40 A15\n";
-    addArcs(text, 800, 7500);
+    addArcs(text, 300, 13500);
     text += "G1 X60 Y40 A30\n";
     text += toolpathStart(3);
-    addArcs(text, 2500, 8300);
+    addArcs(text, 2000, 13800);
     return text;
 }
 
-// No stock until after some 650000 moves; then a stock and an origin.
-std::string stockAfterMoves()
+// A stock and an origin only after some 1.7 M moves; with `stockFirst`, a stock of another
+// height before them.
+std::string stockAfterMoves(bool stockFirst)
 {
-    std::string text = "G90 G21\nT1\n" + toolpathStart(1);
-    addArcs(text, 5000, 0);
-    text += kStock + ";@FNK|ORIGIN|x=-3|y=4|z=1.5\n";
-    addArcs(text, 6000, 5000);
+    std::string text = (stockFirst ? kStock : std::string()) + "G90 G21\nT1\n" + toolpathStart(1);
+    addArcs(text, 13000, 0);
+    text += ";@FNK|STOCK|id=cuboid|length=210|width=160|height=30\n"
+            ";@FNK|ORIGIN|x=-3|y=4|z=1.5\n";
+    addArcs(text, 4000, 13000);
     return text;
 }
 
@@ -141,7 +146,7 @@ std::string stockAfterMoves()
 std::string mixed(bool stock)
 {
     std::string text = (stock ? kStock : std::string()) + "G90 G21\nT1\n" + toolpathStart(1);
-    for (int part = 0; part < 11; ++part) {
+    for (int part = 0; part < 18; ++part) {
         addArcs(text, 1000, part * 1000);
         switch (part % 4) {
         case 0:
@@ -168,7 +173,7 @@ std::string mixed(bool stock)
 std::string refusedLate()
 {
     std::string text = kStock + "G90 G21\nT1\n" + toolpathStart(1);
-    addArcs(text, 9000, 0);
+    addArcs(text, 13000, 0);
     text += "G1 X5000000\n";
     return text;
 }
@@ -184,6 +189,14 @@ struct DigestCase
     std::uint64_t digest;
 };
 
+std::string stockOnlyAfterMoves()
+{
+    return stockAfterMoves(false);
+}
+std::string stockChangedAfterMoves()
+{
+    return stockAfterMoves(true);
+}
 std::string mixedWithStock()
 {
     return mixed(true);
@@ -194,14 +207,16 @@ std::string mixedWithoutStock()
 }
 
 const DigestCase kCases[] = {
-    {"rotaryLateSequential", rotaryLate, 0, false, false, false, 0xa02e82c58b8b70b5ULL},
-    {"rotaryLateInPlace", rotaryLate, 1, false, false, false, 0x5c6b5965e9a4ad31ULL},
-    {"stockAfterMoves", stockAfterMoves, 0, false, false, false, 0x16211ef9f6313a15ULL},
-    {"mixed", mixedWithStock, 0, false, false, false, 0x9c99aa4f712f691bULL},
-    {"mixedWithoutStock", mixedWithoutStock, 0, false, false, false, 0xb72fc04f64a4e219ULL},
-    {"mixedYUp", mixedWithStock, 0, true, false, false, 0x7a6602e91c885c26ULL},
-    {"mixedFlipped", mixedWithStock, 1, false, true, false, 0x39c5540bd8c5d6eeULL},
-    {"refusedLate", refusedLate, 0, false, false, true, 0xeb4e9309c083b872ULL},
+    {"rotaryLateSequential", rotaryLate, 0, false, false, false, 0x75dbb9c50e5e9e20ULL},
+    {"rotaryLateInPlace", rotaryLate, 1, false, false, false, 0x139966f8d2390fefULL},
+    {"stockOnlyAfterMoves", stockOnlyAfterMoves, 0, false, false, false, 0xa137f5ed0354140cULL},
+    {"stockChangedAfterMoves", stockChangedAfterMoves, 0, false, false, false,
+     0x18b8f604ee7bfad2ULL},
+    {"mixed", mixedWithStock, 0, false, false, false, 0xdb1094c94d6212b8ULL},
+    {"mixedWithoutStock", mixedWithoutStock, 0, false, false, false, 0x484740bc65d32f27ULL},
+    {"mixedYUp", mixedWithStock, 0, true, false, false, 0x854de0084ec6eab7ULL},
+    {"mixedFlipped", mixedWithStock, 1, false, true, false, 0xa4d41755869e5d19ULL},
+    {"refusedLate", refusedLate, 0, false, false, true, 0x38a0d7e622563364ULL},
 };
 
 TEST(CncReadDigest, LargeReadsKeepEveryField)
@@ -220,7 +235,7 @@ TEST(CncReadDigest, LargeReadsKeepEveryField)
         }
         EXPECT_EQ(refused, c.refused);
         // Large enough for the room claimed ahead and for several blocks of pending moves.
-        EXPECT_GT(cnc.moves.size(), std::size_t(1100000));
+        EXPECT_GT(cnc.moves.size(), std::size_t(1600000));
         EXPECT_EQ(digestOf(cnc), c.digest);
     }
 }
