@@ -78,12 +78,9 @@ public:
         m_touch.emplace(data + m_touchFrom, bytes - m_touchFrom);
     }
 
-    // How long the list may grow before settle(): as far as the room is touched, once the
-    // projections no longer give it back (the text's second half); its length before that.
+    // How long the list may grow before settle(): as far as the room claimed is touched.
     std::size_t writable() const
     {
-        if (!m_late)
-            return m_list.size();
         if (!m_touch)
             return m_list.capacity();
         return std::min(m_list.capacity(), (m_touchFrom + m_touch->reached()) / sizeof(T));
@@ -113,12 +110,14 @@ private:
     void project(std::int64_t bytes, std::size_t length)
     {
         m_next = bytes + std::max<std::int64_t>(m_total / kChecks, 1);
-        m_late = bytes > m_total / 2;
         const double projected = double(length) * double(m_total) / double(bytes);
         const double capacity = double(m_list.capacity());
         // A projection below the room claims new room only while the text's first half is
         // read: later, touching it again would not end before the read does.
-        if (projected <= capacity && (m_late || projected * (1.0 + 2.0 / kChecks) > capacity))
+        // Nor once the list holds elements: they would be copied into the new room, with both
+        // rooms held meanwhile.
+        if (projected <= capacity && (bytes > m_total / 2 || !m_list.empty() ||
+                                      projected * (1.0 + 2.0 / kChecks) > capacity))
             return;
         // Never more than the largest list of the type: a projection is no reason to fail.
         claim(std::size_t(
@@ -133,7 +132,6 @@ private:
     // Where the touching started: the elements the list held when the room was claimed end
     // there.
     std::size_t m_touchFrom = 0;
-    bool m_late = false;
 };
 
 } // namespace GcodeText
