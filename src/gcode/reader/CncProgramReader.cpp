@@ -292,15 +292,16 @@ public:
     void moveInto(std::vector<CncMove> &moves, const Placement *placement)
     {
         const std::size_t base = moves.size() - m_made;
-        for (std::size_t i = base; i < moves.size() && m_made > 0; ++i) {
-            CncMove &move = moves[i];
-            if (!placement) {
+        if (!placement) {
+            for (std::size_t i = base; i < moves.size(); ++i) {
+                CncMove &move = moves[i];
                 move.position = move.localPosition;
                 move.localPosition = {};
                 move.startsCut = false;
-            } else if (m_placementChanged || !samePlacement(*placement, m_placement)) {
-                move.position = placement->apply(move.localPosition);
             }
+        } else if (m_placementChanged || !samePlacement(*placement, m_placement)) {
+            for (std::size_t i = base; i < moves.size(); ++i)
+                moves[i].position = placement->apply(moves[i].localPosition);
         }
         GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
         for (std::vector<Record> &block : m_blocks) {
