@@ -243,9 +243,9 @@ void viewerLoad(benchmark::State &state, const Input *input)
                 viewer.finishLoad();
             }))
             break;
-        benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
+        benchmark::DoNotOptimize(viewer.lineGeometry().ranges.data());
         setCounters(state, *input, before, secondsSince(start));
-        state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
+        state.counters["vertices"] = double(viewer.lineGeometry().vertexCount());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }

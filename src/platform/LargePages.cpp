@@ -98,8 +98,8 @@ BackgroundTouch::BackgroundTouch(void *data, std::size_t bytes)
                 const std::size_t to = std::min(at + kStep, m_bytes);
                 touch(m_data, at, to);
                 at = to;
+                m_touched.store(at, std::memory_order_release);
             }
-            m_touched.store(at, std::memory_order_release);
         });
     } catch (const std::system_error &) {
         // Nothing touched ahead: the writer pays the first touch itself.
@@ -109,6 +109,11 @@ BackgroundTouch::BackgroundTouch(void *data, std::size_t bytes)
 BackgroundTouch::~BackgroundTouch()
 {
     stop();
+}
+
+std::size_t BackgroundTouch::reached() const
+{
+    return m_thread.joinable() ? m_touched.load(std::memory_order_acquire) : m_bytes;
 }
 
 std::size_t BackgroundTouch::stop()

@@ -40,6 +40,9 @@ public:
     // Stops the thread and waits for it; the bytes from the start it touched. The range is
     // the caller's again, to write, once this returns.
     std::size_t stop();
+    // The bytes from the start the thread no longer writes: the caller may write below it
+    // while the thread runs on. All of them once it is stopped or never started.
+    std::size_t reached() const;
 
 private:
     char *m_data;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <fstream>
 #include <istream>
 #include <streambuf>
@@ -62,7 +64,7 @@ TEST_P(ViewerLoad, CountsBoundsEstimateAndCollections)
     for (const GcodeToolpathInfo &info : viewer.toolpaths())
         toolpaths.push_back(info.number);
     EXPECT_EQ(toolpaths, c.toolpaths);
-    EXPECT_EQ(viewer.lineGeometry().vertices.size(), c.drawnVertices);
+    EXPECT_EQ(viewer.lineGeometry().allVertices().size(), c.drawnVertices);
     EXPECT_EQ(viewer.motionSegments().size(), c.segments);
     EXPECT_NEAR(viewer.estimatedSeconds, c.seconds, 1e-3);
 }
@@ -273,21 +275,22 @@ TEST(GcodeViewer, VisibilityHidesToolsAndToolpaths)
     GcodeViewer viewer;
     viewer.loadText(";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X0\nG1 X5 F100\nG1 X6\n"
                     ";@FNK|TOOLPATH_START|toolpath_number=2\nT2\nG0 Y0\nG1 Y5\n");
-    ASSERT_EQ(viewer.lineGeometry().vertices.size(), 6u);
+    ASSERT_EQ(viewer.lineGeometry().allVertices().size(), 6u);
     EXPECT_EQ(viewer.drawnRanges().size(), 2u);
 
     viewer.setVisibleTools({2, 99});
-    ASSERT_EQ(viewer.lineGeometry().vertices.size(), 2u);
-    EXPECT_EQ(viewer.lineGeometry().vertices[0].tool, 2.0f);
-    EXPECT_EQ(viewer.lineGeometry().vertices[1].line, 9.0f);
+    const std::vector<GcodeVertex> tool2 = viewer.lineGeometry().allVertices();
+    ASSERT_EQ(tool2.size(), 2u);
+    EXPECT_EQ(tool2[0].tool, 2.0f);
+    EXPECT_EQ(tool2[1].line, 9.0f);
 
     viewer.setVisibleTools({});
-    EXPECT_TRUE(viewer.lineGeometry().vertices.empty());
+    EXPECT_TRUE(viewer.lineGeometry().allVertices().empty());
     EXPECT_TRUE(viewer.drawnRanges().empty());
 
     viewer.setVisibleTools({1, 2});
     viewer.setVisibleToolpaths({1});
-    EXPECT_EQ(viewer.lineGeometry().vertices.size(), 4u);
+    EXPECT_EQ(viewer.lineGeometry().allVertices().size(), 4u);
     EXPECT_THAT(viewer.drawnRanges(), ElementsAre(std::make_pair(std::size_t(1), std::size_t(3))));
 }
 
@@ -311,22 +314,24 @@ TEST(GcodeViewer, LoadDrawsWhatShowingEverythingDraws)
         GcodeViewer viewer;
         viewer.loadText(program);
         const GcodeLineGeometry loaded = viewer.takeLineGeometry();
+        const std::vector<GcodeVertex> loadedVertices = loaded.allVertices();
         const std::vector<std::pair<std::size_t, std::size_t>> loadedRanges =
             viewer.drawnRanges();
         viewer.setVisibleTools(viewer.toolNumbers());
         const GcodeLineGeometry &shown = viewer.lineGeometry();
-        ASSERT_EQ(loaded.vertices.size(), shown.vertices.size());
-        for (std::size_t i = 0; i < shown.vertices.size(); ++i) {
-            EXPECT_EQ(loaded.vertices[i].x, shown.vertices[i].x) << "vertex " << i;
-            EXPECT_EQ(loaded.vertices[i].y, shown.vertices[i].y) << "vertex " << i;
-            EXPECT_EQ(loaded.vertices[i].line, shown.vertices[i].line) << "vertex " << i;
-            EXPECT_EQ(loaded.vertices[i].tool, shown.vertices[i].tool) << "vertex " << i;
+        const std::vector<GcodeVertex> shownVertices = shown.allVertices();
+        ASSERT_EQ(loadedVertices.size(), shownVertices.size());
+        for (std::size_t i = 0; i < shownVertices.size(); ++i) {
+            EXPECT_EQ(loadedVertices[i].x, shownVertices[i].x) << "vertex " << i;
+            EXPECT_EQ(loadedVertices[i].y, shownVertices[i].y) << "vertex " << i;
+            EXPECT_EQ(loadedVertices[i].line, shownVertices[i].line) << "vertex " << i;
+            EXPECT_EQ(loadedVertices[i].tool, shownVertices[i].tool) << "vertex " << i;
         }
         EXPECT_EQ(loaded.boxMin, shown.boxMin);
         EXPECT_EQ(loaded.boxMax, shown.boxMax);
         EXPECT_EQ(loaded.maxLine, shown.maxLine);
         EXPECT_EQ(loadedRanges, viewer.drawnRanges());
-        EXPECT_FALSE(shown.vertices.empty());
+        EXPECT_FALSE(shownVertices.empty());
     }
 }
 
@@ -336,20 +341,21 @@ TEST(GcodeViewer, GeometryCarriesPowerLineToolAndBox)
     viewer.loadText(";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT7\nG0 X1\nG1 X3 S0.25\n"
                     "G1 X3\nG0 Z2\n");
     const GcodeLineGeometry &g = viewer.lineGeometry();
+    const std::vector<GcodeVertex> vertices = g.allVertices();
     // The G1 X3 that stays in place draws no segment.
-    ASSERT_EQ(g.vertices.size(), 4u);
-    EXPECT_EQ(g.vertices[0].x, 1.0f);
-    EXPECT_EQ(g.vertices[1].x, 3.0f);
-    EXPECT_EQ(g.vertices[1].power, 0.25f);
-    EXPECT_EQ(g.vertices[1].line, 4.0f);
-    EXPECT_EQ(g.vertices[1].tool, 7.0f);
-    EXPECT_EQ(g.vertices[3].power, 0.0f);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(vertices[0].x, 1.0f);
+    EXPECT_EQ(vertices[1].x, 3.0f);
+    EXPECT_EQ(vertices[1].power, 0.25f);
+    EXPECT_EQ(vertices[1].line, 4.0f);
+    EXPECT_EQ(vertices[1].tool, 7.0f);
+    EXPECT_EQ(vertices[3].power, 0.0f);
     EXPECT_EQ(g.maxLine, 6);
     EXPECT_EQ(g.boxMin, (std::array<float, 3>{1, 0, 0}));
     EXPECT_EQ(g.boxMax, (std::array<float, 3>{3, 0, 2}));
     const GcodeLineGeometry taken = viewer.takeLineGeometry();
-    EXPECT_EQ(taken.vertices.size(), 4u);
-    EXPECT_TRUE(viewer.lineGeometry().vertices.empty());
+    EXPECT_EQ(taken.allVertices().size(), 4u);
+    EXPECT_TRUE(viewer.lineGeometry().allVertices().empty());
 }
 
 // The shared bounds used to be reset to +-1e6 by every viewer and left there by a failed
@@ -549,7 +555,8 @@ TEST(GcodeViewer, FileReadReportsProgressAndStopsOnRequest)
     ASSERT_TRUE(plain.load(path));
     EXPECT_EQ(viewer.totalLines(), plain.totalLines());
     EXPECT_EQ(viewer.program()->moves.size(), plain.program()->moves.size());
-    EXPECT_EQ(viewer.lineGeometry().vertices.size(), plain.lineGeometry().vertices.size());
+    EXPECT_EQ(viewer.lineGeometry().allVertices().size(),
+              plain.lineGeometry().allVertices().size());
 
     GcodeViewer stopped;
     int calls = 0;
@@ -657,14 +664,115 @@ TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)
     ASSERT_GT(moves.size(), 1300000u);
     for (std::size_t i = 0; i < moves.size(); ++i)
         ASSERT_TRUE(sameMoves(moves[i], plainMoves[i])) << "move " << i;
-    const std::vector<GcodeVertex> &vertices = ahead.lineGeometry().vertices;
-    const std::vector<GcodeVertex> &plainVertices = plain.lineGeometry().vertices;
+    const std::vector<GcodeVertex> vertices = ahead.lineGeometry().allVertices();
+    const std::vector<GcodeVertex> plainVertices = plain.lineGeometry().allVertices();
     ASSERT_EQ(vertices.size(), plainVertices.size());
     ASSERT_GT(vertices.size(), 2500000u);
     for (std::size_t i = 0; i < vertices.size(); ++i)
         ASSERT_TRUE(sameVertices(vertices[i], plainVertices[i])) << "vertex " << i;
     EXPECT_EQ(ahead.totalDistance(), plain.totalDistance());
     EXPECT_EQ(ahead.motionSegments().size(), plain.motionSegments().size());
+}
+
+// A small program placed on a stock, with rapid and cutting moves, arcs both ways, a move that
+// stays in place, a move before the first toolpath, a tool change and an N word. The vertices
+// below are those the viewer made when it held every vertex of its geometry; the vertices it
+// makes as they are written must be the same, however they are cut into pieces.
+const char *const kHeldProgram = ";@FNK|STOCK|id=cuboid|length=20|width=10|height=5\n"
+                                 "T1 M6\n"
+                                 "G0 X0 Y0 Z5\n"
+                                 "G1 Z-1 F300 S0.5\n"
+                                 ";@FNK|TOOLPATH_START|toolpath_number=1\n"
+                                 "G1 X4 Y0\n"
+                                 "G1 X4 Y0\n"
+                                 "G2 X6 Y0 I1 J-5\n"
+                                 "G0 Z5\n"
+                                 "N70 G1 X2 Y3 S0.25\n"
+                                 ";@FNK|TOOLPATH_START|toolpath_number=2\n"
+                                 "T2 M6\n"
+                                 "G0 X1 Y1\n"
+                                 "G3 X0 Y1 I-0.5 J-4 S1\n"
+                                 "G1 X0 Y2 Z-2\n";
+
+// x, y, z, w, power, line, tool; the last 8 of them are those of tool 2.
+const GcodeVertex kHeldVertices[] = {
+    {0x1p+2f, 0x0p+0f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.197096p+2f, 0x1.034514p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.197096p+2f, 0x1.034514p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.331eaep+2f, 0x1.854f56p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.331eaep+2f, 0x1.854f56p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.4ce152p+2f, 0x1.854f56p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.4ce152p+2f, 0x1.854f56p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.668f6ap+2f, 0x1.034514p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.668f6ap+2f, 0x1.034514p-4f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.8p+2f, 0x0p+0f, 0x1p+2f, 0x0p+0f, 0x1p+0f, 0x1p+3f, 0x1p+0f},
+    {0x1.8p+2f, 0x0p+0f, 0x1p+2f, 0x0p+0f, 0x0p+0f, 0x1.2p+3f, 0x1p+0f},
+    {0x1.8p+2f, 0x0p+0f, 0x1.4p+3f, 0x0p+0f, 0x0p+0f, 0x1.2p+3f, 0x1p+0f},
+    {0x1.8p+2f, 0x0p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p-2f, 0x1.4p+3f, 0x1p+0f},
+    {0x1p+1f, 0x1.8p+1f, 0x1.4p+3f, 0x0p+0f, 0x1p-2f, 0x1.4p+3f, 0x1p+0f},
+    {0x1p+0f, 0x1p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x1.558778p-1f, 0x1.07152p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x1.558778p-1f, 0x1.07152p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x1.54f11p-2f, 0x1.07152p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x1.54f11p-2f, 0x1.07152p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x0p+0f, 0x1p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.cp+3f, 0x1p+1f},
+    {0x0p+0f, 0x1p+0f, 0x1.4p+3f, 0x0p+0f, 0x1p+0f, 0x1.ep+3f, 0x1p+1f},
+    {0x0p+0f, 0x1p+1f, 0x1.8p+1f, 0x0p+0f, 0x1p+0f, 0x1.ep+3f, 0x1p+1f},
+};
+constexpr std::size_t kHeldTool2 = 8;
+
+void expectHeldVertices(const std::vector<GcodeVertex> &vertices, std::size_t first)
+{
+    const std::size_t count = std::size(kHeldVertices) - first;
+    ASSERT_EQ(vertices.size(), count);
+    for (std::size_t i = 0; i < count; ++i)
+        EXPECT_TRUE(sameVertices(vertices[i], kHeldVertices[first + i])) << "vertex " << i;
+}
+
+TEST(GcodeViewer, MadeVerticesAreThoseOnceHeld)
+{
+    GcodeViewer viewer;
+    viewer.loadText(kHeldProgram);
+    const GcodeLineGeometry &loaded = viewer.lineGeometry();
+    EXPECT_TRUE(loaded.vertices.empty());
+    EXPECT_EQ(loaded.vertexCount(), std::size(kHeldVertices));
+    EXPECT_EQ(loaded.boxMin, (std::array<float, 3>{0, 0, 3}));
+    EXPECT_EQ(loaded.boxMax, (std::array<float, 3>{6, 3, 10}));
+    EXPECT_EQ(loaded.maxLine, 15);
+    expectHeldVertices(loaded.allVertices(), 0);
+    // Pieces of any size below the whole hold whole segments; one vertex more after the made
+    // ones (the renderer's axis letters) comes last.
+    for (const std::size_t piece :
+         {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(6), std::size_t(1000)}) {
+        SCOPED_TRACE(piece);
+        GcodeLineGeometry withLetter = loaded;
+        withLetter.vertices.push_back(GcodeVertex{9, 8, 7, 0, -1, 0, 100});
+        std::vector<GcodeVertex> written;
+        std::vector<std::size_t> pieces;
+        withLetter.writeVertices(
+            [&](const GcodeVertex *vertices, std::size_t count) {
+                written.insert(written.end(), vertices, vertices + count);
+                pieces.push_back(count);
+            },
+            piece);
+        ASSERT_FALSE(written.empty());
+        EXPECT_TRUE(sameVertices(written.back(), withLetter.vertices.back()));
+        EXPECT_EQ(pieces.back(), 1u);
+        written.pop_back();
+        pieces.pop_back();
+        expectHeldVertices(written, 0);
+        for (const std::size_t count : pieces) {
+            EXPECT_LE(count, std::max<std::size_t>(piece, 2));
+            EXPECT_EQ(count % 2, 0u);
+        }
+    }
+    // The geometry that holds its vertices is the same.
+    expectHeldVertices(viewer.buildLineGeometry().vertices, 0);
+    viewer.setVisibleTools({2});
+    expectHeldVertices(viewer.lineGeometry().allVertices(), std::size(kHeldVertices) - kHeldTool2);
+    viewer.setVisibleTools({1, 2});
+    expectHeldVertices(viewer.takeLineGeometry().allVertices(), 0);
+    EXPECT_EQ(viewer.lineGeometry().vertexCount(), 0u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,6 +107,45 @@ TEST(ListAhead, ClaimsNothingWithoutTheTextSizeOrBelowTheSmallestRoom)
     ListAhead<std::uint64_t> belowMinimum(small, kTextBytes, std::size_t(1) << 30);
     readText(belowMinimum, [](std::int64_t bytes) { return std::size_t(bytes / 4); });
     EXPECT_EQ(small.capacity(), 0u);
+}
+
+// Elements written as far as writable() allows, while the read goes on, stay in place and
+// intact through later claims; the list never grows past its room meanwhile.
+TEST(ListAhead, ElementsWrittenDuringTheReadSurviveNewRoom)
+{
+    std::vector<std::uint64_t> list;
+    ListAhead<std::uint64_t> ahead(list, kTextBytes, kMinBytes);
+    // Sparse for its first quarter, then four times as dense: projections fall short after
+    // elements were written.
+    const auto elementsAt = [](std::int64_t bytes) {
+        const std::int64_t sparse = std::min(bytes, kTextBytes / 4);
+        return std::size_t(sparse / 16 + (bytes - sparse) / 4);
+    };
+    std::size_t claimsWithElements = 0;
+    for (std::int64_t bytes = 0; bytes < kTextBytes; bytes += 64) {
+        const std::size_t length = elementsAt(bytes);
+        const std::uint64_t *before = list.data();
+        const std::size_t written = list.size();
+        ahead.progress(bytes, length);
+        claimsWithElements += written > 0 && list.data() != before;
+        ASSERT_LE(ahead.writable(), list.capacity());
+        // The touching thread reaches the length read so far: wait for it, so that the
+        // elements are written before the projections fall short.
+        const std::size_t capacity = list.capacity();
+        while (ahead.writable() < std::min(length, capacity))
+            std::this_thread::yield();
+        for (std::size_t i = list.size(); i < std::min(ahead.writable(), length); ++i)
+            list.push_back(i * 2654435761u);
+        ASSERT_EQ(list.capacity(), capacity);
+    }
+    EXPECT_GT(claimsWithElements, 0u);
+    const std::size_t length = elementsAt(kTextBytes);
+    ahead.settle(length);
+    for (std::size_t i = list.size(); i < length; ++i)
+        list.push_back(i * 2654435761u);
+    ASSERT_EQ(list.size(), length);
+    for (std::size_t i = 0; i < length; ++i)
+        ASSERT_EQ(list[i], i * 2654435761u) << i;
 }
 
 TEST(ListAhead, ClaimedRoomTakesTheListAfterSettle)

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -185,10 +186,13 @@ Point turned(const Point &p, float a, float b, float c)
     return {x3, y3, z2};
 }
 
-// The moves of a read as they come, made into the CNC's moves at the end: the list never
-// copies itself as it grows. A move keeps its end point and line; what runs of moves share
-// (angles, tool, toolpath, power, motion, flags) is kept once per run, so the list holds a
-// fraction of the finished moves' memory until then.
+// The moves of a read as they come, made into the CNC's moves in blocks, as far as the room
+// claimed for them allows, and at the end: the list never copies itself as it grows. A move
+// keeps its end point and line; what runs of moves share (angles, tool, toolpath, power,
+// motion, flags) is kept once per run, so the list holds a fraction of the finished moves'
+// memory until then. Moves made during the read are placed on the stock as it was then known;
+// the end places them again where that changed, or takes the placement back for the rotary
+// split.
 class PendingMoves
 {
 public:
@@ -219,9 +223,8 @@ public:
         Machine = 8
     };
 
+    // Moves pushed, made ones included.
     std::size_t size() const { return m_size; }
-    // Moves pushed with a tool.
-    std::size_t toolMoves() const { return m_toolMoves; }
 
     // Index of the next state: states from it on belong to moves pushed from now on.
     std::size_t startRun()
@@ -229,71 +232,92 @@ public:
         m_reusable = m_states.size();
         return m_reusable;
     }
-    // Sets `flag` on the states from index `first` on.
-    void flagFrom(std::size_t first, std::uint8_t flag)
+    // Sets the rotary toolpath flag on the states from index `firstState` on and on the made
+    // moves of `moves` from move `firstMove` (counted as size() counts) on.
+    void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, std::vector<CncMove> &moves)
     {
-        for (std::size_t i = first; i < m_states.size(); ++i)
-            m_states[i].flags |= flag;
+        for (std::size_t i = firstState; i < m_states.size(); ++i)
+            m_states[i].flags |= RotaryToolpath;
+        const std::size_t base = moves.size() - m_made;
+        for (std::size_t i = base + std::min(firstMove, m_made); i < moves.size(); ++i)
+            moves[i].rotaryToolpath = true;
     }
-    void push(const State &state, const Point &position, std::uint64_t line)
+    // True when the move filled a large block: makeFull() may take it now.
+    bool push(const State &state, const Point &position, std::uint64_t line)
     {
         const std::uint32_t index = stateFor(state, line);
         if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity())
             startBlock();
-        m_blocks.back().push_back(
-            Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
+        std::vector<Record> &block = m_blocks.back();
+        block.push_back(Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
-        m_toolMoves += state.tool > 0;
+        return block.size() == kBlock && block.capacity() == kBlock;
     }
+
+    // Makes the full blocks into moves at the end of `moves`, oldest first, while `moves`
+    // stays within `room` elements; placed by `placement`.
+    void makeFull(std::vector<CncMove> &moves, std::size_t room, const Placement &placement)
+    {
+        std::size_t full = 0;
+        std::size_t length = moves.size();
+        for (; full < m_blocks.size(); ++full) {
+            const std::vector<Record> &block = m_blocks[full];
+            if (block.size() < block.capacity() || length + block.size() > room)
+                break;
+            length += block.size();
+        }
+        if (full == 0)
+            return;
+        if (m_made > 0 && !samePlacement(placement, m_placement))
+            m_placementChanged = true;
+        m_placement = placement;
+        for (std::size_t i = 0; i < full; ++i) {
+            make(m_blocks[i], moves, &placement);
+            m_made += m_blocks[i].size();
+        }
+        // A block made keeps its touched memory for the next moves; the one touched ahead is
+        // not needed while blocks are made as they fill.
+        if (m_blocks[full - 1].capacity() == kBlock) {
+            m_spare.swap(m_blocks[full - 1]);
+            m_spare.clear();
+        }
+        m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(full));
+        dropNextBlock();
+    }
+
     // Appends every move to `moves` and empties the list, a block at a time. With
     // `placement` the moves come out finished: placed on the stock, with their local
     // positions and start flags (what a program without rotary split needs); without it,
     // positions are as read and the rest is left to the caller.
     void moveInto(std::vector<CncMove> &moves, const Placement *placement)
     {
-        GcodeText::reserveOnLargePages(moves, moves.size() + m_size);
-        bool previousCuts = false;
-        std::int32_t previousTool = 0;
-        bool first = moves.empty();
-        for (std::vector<Record> &block : m_blocks) {
-            for (const Record &r : block) {
-                const State &state = m_states[r.state];
-                CncMove &move = moves.emplace_back();
-                move.command = static_cast<CncMotion>(state.command);
-                move.a = state.angles[0];
-                move.b = state.angles[1];
-                move.c = state.angles[2];
-                move.toolNumber = state.tool;
-                move.sourceLine = state.firstLine + r.lineOffset;
-                move.toolpathNumber = state.toolpath;
-                move.laserMode = (state.flags & LaserMode) != 0;
-                move.laserOn = (state.flags & LaserOn) != 0;
-                move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
-                move.machineCoordinates = (state.flags & Machine) != 0;
-                move.power = state.power;
-                if (!placement) {
-                    move.position = r.position;
-                    continue;
-                }
-                move.localPosition = r.position;
-                move.position = placement->apply(r.position);
-                // A cut opens where a cutting motion follows another tool or no cutting
-                // motion.
-                const bool cuts = state.command != 0;
-                move.startsCut = cuts && state.tool > 0 &&
-                                 (first || previousTool != state.tool || !previousCuts);
-                previousCuts = cuts;
-                previousTool = state.tool;
-                first = false;
+        const std::size_t base = moves.size() - m_made;
+        if (!placement) {
+            for (std::size_t i = base; i < moves.size(); ++i) {
+                CncMove &move = moves[i];
+                move.position = move.localPosition;
+                move.localPosition = {};
+                move.startsCut = false;
             }
+        } else if (m_placementChanged || !samePlacement(*placement, m_placement)) {
+            for (std::size_t i = base; i < moves.size(); ++i)
+                moves[i].position = placement->apply(moves[i].localPosition);
+        }
+        GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
+        for (std::vector<Record> &block : m_blocks) {
+            make(block, moves, placement);
             std::vector<Record>().swap(block);
         }
         m_blocks.clear();
         dropNextBlock();
+        std::vector<Record>().swap(m_spare);
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
-        m_toolMoves = 0;
+        m_made = 0;
+        m_placementChanged = false;
+        m_previousCuts = false;
+        m_previousTool = 0;
     }
 
 private:
@@ -304,11 +328,55 @@ private:
         std::uint32_t lineOffset = 0;
     };
 
+    // Bit for bit: a shift by -0 leaves -0 where one by +0 gives +0.
+    static bool samePlacement(const Placement &a, const Placement &b)
+    {
+        return a.kind == b.kind && std::memcmp(a.at.data(), b.at.data(), sizeof a.at) == 0;
+    }
+
+    void make(const std::vector<Record> &block, std::vector<CncMove> &moves,
+              const Placement *placement)
+    {
+        for (const Record &r : block) {
+            const State &state = m_states[r.state];
+            CncMove &move = moves.emplace_back();
+            move.command = static_cast<CncMotion>(state.command);
+            move.a = state.angles[0];
+            move.b = state.angles[1];
+            move.c = state.angles[2];
+            move.toolNumber = state.tool;
+            move.sourceLine = state.firstLine + r.lineOffset;
+            move.toolpathNumber = state.toolpath;
+            move.laserMode = (state.flags & LaserMode) != 0;
+            move.laserOn = (state.flags & LaserOn) != 0;
+            move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+            move.machineCoordinates = (state.flags & Machine) != 0;
+            move.power = state.power;
+            if (!placement) {
+                move.position = r.position;
+                continue;
+            }
+            move.localPosition = r.position;
+            move.position = placement->apply(r.position);
+            // A cut opens where a cutting motion follows another tool or no cutting motion.
+            const bool cuts = state.command != 0;
+            move.startsCut = cuts && state.tool > 0 &&
+                             (moves.size() == 1 || m_previousTool != state.tool || !m_previousCuts);
+            m_previousCuts = cuts;
+            m_previousTool = state.tool;
+        }
+    }
+
     // Small programs take small blocks; large ones blocks of a fixed size, the next of which
     // is touched on a thread of its own while this one fills: the first touch of fresh memory
     // costs more than the records written to it on some systems.
     void startBlock()
     {
+        if (m_spare.capacity() == kBlock) {
+            m_blocks.push_back(std::move(m_spare));
+            m_spare = std::vector<Record>();
+            return;
+        }
         if (m_nextTouch) {
             m_nextTouch->stop();
             m_nextTouch.reset();
@@ -359,11 +427,19 @@ private:
     // The block after the last one, being touched; empty while the blocks are small.
     std::vector<Record> m_nextBlock;
     std::optional<LargePages::BackgroundTouch> m_nextTouch;
+    // A made block's memory, for the next block.
+    std::vector<Record> m_spare;
     std::vector<State> m_states;
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
     std::size_t m_size = 0;
-    std::size_t m_toolMoves = 0;
+    // Moves made before moveInto(), the last ones of the list, and how they were placed.
+    std::size_t m_made = 0;
+    Placement m_placement;
+    bool m_placementChanged = false;
+    // The move made last, for the start flags.
+    bool m_previousCuts = false;
+    std::int32_t m_previousTool = 0;
 };
 
 class Reader
@@ -399,6 +475,7 @@ private:
                   float power);
     bool arcPoints(const ProgramLine &words, int motion, const Point &target,
                    std::vector<Point> &points) const;
+    void makePending();
     void finish();
 
     CNC &m_cnc;
@@ -434,8 +511,9 @@ private:
     bool m_laserMode = false;
     bool m_laserOn = false;
     std::int32_t m_toolpath = 0;
-    // First state of the current toolpath's moves.
+    // First state and first move of the current toolpath.
     std::size_t m_toolpathFirstState = 0;
+    std::size_t m_toolpathFirstMove = 0;
     bool m_toolpathRotary = false;
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
@@ -464,14 +542,8 @@ void Reader::read(std::istream &in)
         m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
-    const std::size_t read = m_moves.size();
-    const std::size_t toolMoves = m_moves.toolMoves();
-    m_ahead->settle(read);
+    m_ahead->settle(m_moves.size());
     finish();
-    // Pieces of split rotary moves count as moves with a tool: a bound is enough.
-    if (m_follower)
-        m_follower->movesRead(m_cnc.moves.size(), toolMoves + (m_cnc.moves.size() -
-                                                               std::min(read, m_cnc.moves.size())));
 }
 
 void Reader::readLines(std::istream &in)
@@ -591,6 +663,7 @@ void Reader::headerToolpathStart(std::string_view fields)
     HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
     m_toolpathFirstState = m_moves.startRun();
+    m_toolpathFirstMove = m_moves.size();
     m_toolpathRotary = false;
 }
 
@@ -725,7 +798,7 @@ void Reader::programLine()
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            m_moves.flagFrom(m_toolpathFirstState, PendingMoves::RotaryToolpath);
+            m_moves.flagRotaryFrom(m_toolpathFirstState, m_toolpathFirstMove, m_cnc.moves);
         }
     }
 
@@ -834,7 +907,16 @@ void Reader::pushMove(int command, const Point &position, const Point &angles, b
     state.power = power;
     const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
-    m_moves.push(state, turnedPosition, std::uint64_t(m_line));
+    if (m_moves.push(state, turnedPosition, std::uint64_t(m_line)))
+        makePending();
+}
+
+// The pending moves the room claimed for the moves can take now.
+void Reader::makePending()
+{
+    const std::size_t room = m_ahead->writable();
+    if (room > m_cnc.moves.size())
+        m_moves.makeFull(m_cnc.moves, room, placementOf(m_cnc));
 }
 
 void Reader::makeMoves(const ProgramLine &words, int motion)

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
+
+namespace gcode {
+struct CncMove;
+}
 
 // One vertex of the viewer's line mesh, laid out as the GPU buffer takes it (28 bytes).
 struct GcodeVertex
@@ -22,10 +29,28 @@ static_assert(sizeof(GcodeVertex) == 28, "the vertex buffer layout expects 28 by
 
 // The drawn moves of a loaded program as plain data: pairs of vertices, one pair per segment,
 // with their box and largest line. Built by the viewer, uploaded by its renderer.
+//
+// The viewer's own geometry holds no vertices of the moves: they are made from the moves as
+// they are written out (a large program's vertices would take more memory than its moves),
+// so it stays valid only while the viewer keeps the program it was built from. Vertices in
+// `vertices` follow the made ones.
 struct GcodeLineGeometry
 {
     std::vector<GcodeVertex> vertices;
+    // Runs of drawn moves (first, end) of `moves` whose vertices are made when written; each
+    // move whose start and end differ makes `madeVertices` count two.
+    const std::vector<gcode::CncMove> *moves = nullptr;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t madeVertices = 0;
     std::array<float, 3> boxMin{};
     std::array<float, 3> boxMax{};
     std::int32_t maxLine = 0;
+
+    std::size_t vertexCount() const { return madeVertices + vertices.size(); }
+    // Hands every vertex to `write` in order, in pieces of at most `piece` vertices for the
+    // made ones and one piece for `vertices`.
+    using Writer = std::function<void(const GcodeVertex *vertices, std::size_t count)>;
+    void writeVertices(const Writer &write, std::size_t piece = std::size_t(1) << 16) const;
+    // Every vertex in one list, as writeVertices writes them.
+    std::vector<GcodeVertex> allVertices() const;
 };

@@ -8,12 +8,9 @@
 #include "MachineVariableTable.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
-#include "internal/ListAhead.h"
 #include "internal/Log.h"
 #include "internal/ProgressFileBuf.h"
 #include "internal/ScanPass.h"
-
-#include <platform/LargePages.h>
 
 #include <algorithm>
 #include <climits>
@@ -143,6 +140,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_toolpaths.clear();
     m_parser->reset();
 
+    // The geometry makes its vertices from the program it was built from.
+    m_lineGeometry = GcodeLineGeometry();
     m_program = std::make_unique<gcode::CNC>();
     m_toolNumbersRead = false;
     // The scan follows the program reader's pass: the text is read once. Its errors come
@@ -150,10 +149,6 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
     pass.deferErrors();
     pass.expectBytes(GcodeText::remainingBytes(in));
-    // The line geometry's room is touched while the moves are gathered.
-    std::vector<GcodeVertex> vertices;
-    GcodeText::ListAhead<GcodeVertex> verticesAhead(vertices, 0);
-    pass.claimVertices(verticesAhead);
     gcode::parseCncProgram(*m_program, in, sourceName, 1, pass);
     if (in.bad() || (in.fail() && !in.eof()))
         throw GcodeError(std::string(GcodeKeys::kReadSourceFailed) + sourceName);
@@ -179,13 +174,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_bounds = BoundingBox();
     m_workBounds = BoundingBox();
     double distance = 0;
-    // A move draws two vertices at most, and only a move with a tool draws.
-    const std::size_t vertexBound = 2 * pass.drawableMoves();
-    verticesAhead.settle(vertexBound);
-    GcodeText::reserveOnLargePages(vertices, vertexBound);
     m_drawnRanges.clear();
     GcodeLineGeometry geometry;
     BoundingBox drawnBox;
+    std::size_t drawnSegmentCount = 0;
     bool drewOutsideToolpaths = false;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &move = moves[i];
@@ -218,10 +210,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
                                double(move.position[2]) - double(previous.position[2]));
         drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
         noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
-        if (previous.position == move.position)
-            continue;
-        vertices.push_back(vertexAt(previous.position, move));
-        vertices.push_back(vertexAt(move.position, move));
+        drawnSegmentCount += previous.position != move.position;
     }
     if (drawnBox.valid) {
         geometry.boxMin = drawnBox.min;
@@ -257,15 +246,12 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
     gcode::CNC::vars().publishProgramBounds(m_bounds);
     if (drewOutsideToolpaths && !toolpaths.empty()) {
-        vertices.clear();
         geometry = GcodeLineGeometry();
-        drawnSegments(geometry);
-        drawnVertices(vertices);
+        drawnSegmentCount = drawnSegments(geometry);
     }
-    // The room the bound claimed beyond the vertices goes back.
-    LargePages::release(vertices.data() + vertices.size(),
-                        (vertices.capacity() - vertices.size()) * sizeof(GcodeVertex));
-    geometry.vertices = std::move(vertices);
+    geometry.moves = &moves;
+    geometry.ranges = m_drawnRanges;
+    geometry.madeVertices = 2 * drawnSegmentCount;
     m_lineGeometry = std::move(geometry);
 }
 
@@ -323,7 +309,7 @@ void GcodeViewer::setVisible(std::map<std::int32_t, bool> &visibility,
         return;
     for (auto &entry : visibility)
         entry.second = std::find(numbers.begin(), numbers.end(), entry.first) != numbers.end();
-    m_lineGeometry = buildLineGeometry();
+    m_lineGeometry = madeLineGeometry();
 }
 
 std::vector<GcodeToolpathInfo> GcodeViewer::toolpaths() const
@@ -358,12 +344,29 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
     return {tools.begin(), tools.end()};
 }
 
-GcodeLineGeometry GcodeViewer::buildLineGeometry()
+GcodeLineGeometry GcodeViewer::madeLineGeometry()
 {
     GcodeLineGeometry geometry;
     const std::size_t segments = drawnSegments(geometry);
-    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments);
-    drawnVertices(geometry.vertices);
+    if (!m_program)
+        return geometry;
+    geometry.moves = &m_program->moves;
+    geometry.ranges = m_drawnRanges;
+    geometry.madeVertices = 2 * segments;
+    return geometry;
+}
+
+GcodeLineGeometry GcodeViewer::buildLineGeometry()
+{
+    const GcodeLineGeometry made = madeLineGeometry();
+    GcodeLineGeometry geometry;
+    geometry.boxMin = made.boxMin;
+    geometry.boxMax = made.boxMax;
+    geometry.maxLine = made.maxLine;
+    GcodeText::reserveOnLargePages(geometry.vertices, made.madeVertices);
+    made.writeVertices([&geometry](const GcodeVertex *vertices, std::size_t count) {
+        geometry.vertices.insert(geometry.vertices.end(), vertices, vertices + count);
+    });
     return geometry;
 }
 
@@ -392,19 +395,40 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     return segments;
 }
 
-void GcodeViewer::drawnVertices(std::vector<GcodeVertex> &vertices) const
+void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
-    if (!m_program)
-        return;
-    const std::vector<gcode::CncMove> &moves = m_program->moves;
-    for (const auto &range : m_drawnRanges) {
-        for (std::size_t i = range.first; i < range.second; ++i) {
-            const std::array<float, 3> &from = moves[i - 1].position;
-            const std::array<float, 3> &to = moves[i].position;
-            if (from == to)
-                continue;
-            vertices.push_back(vertexAt(from, moves[i]));
-            vertices.push_back(vertexAt(to, moves[i]));
+    if (moves && madeVertices > 0) {
+        // A move gives its two vertices in one piece.
+        piece = std::max<std::size_t>(piece, 2);
+        std::vector<GcodeVertex> made;
+        made.reserve(std::min(piece, madeVertices));
+        for (const auto &range : ranges) {
+            for (std::size_t i = range.first; i < range.second; ++i) {
+                const gcode::CncMove &move = (*moves)[i];
+                const std::array<float, 3> &from = (*moves)[i - 1].position;
+                if (from == move.position)
+                    continue;
+                if (made.size() + 2 > piece) {
+                    write(made.data(), made.size());
+                    made.clear();
+                }
+                made.push_back(vertexAt(from, move));
+                made.push_back(vertexAt(move.position, move));
+            }
         }
+        if (!made.empty())
+            write(made.data(), made.size());
     }
+    if (!vertices.empty())
+        write(vertices.data(), vertices.size());
+}
+
+std::vector<GcodeVertex> GcodeLineGeometry::allVertices() const
+{
+    std::vector<GcodeVertex> all;
+    all.reserve(vertexCount());
+    writeVertices([&all](const GcodeVertex *piece, std::size_t count) {
+        all.insert(all.end(), piece, piece + count);
+    });
+    return all;
 }

@@ -113,7 +113,8 @@ public:
     std::string readThumbnailText(std::istream &in, std::int64_t start, std::int64_t end);
     // Running time of the motion segments in seconds; fills the timeline when enabled.
     float estimateSeconds();
-    // The line geometry of the visible drawn moves; also refills the drawn ranges.
+    // The line geometry of the visible drawn moves with all its vertices held; also refills
+    // the drawn ranges.
     GcodeLineGeometry buildLineGeometry();
 
     const std::vector<GcodeMotionSegment> &motionSegments() const { return m_motionSegments; }
@@ -126,7 +127,9 @@ public:
     {
         return m_drawnRanges;
     }
-    // The geometry of the last read or visibility change, until the renderer takes it.
+    // The geometry of the last read or visibility change, until the renderer takes it. Its
+    // vertices are made from the program's moves as they are written: it is written out
+    // before the next read or clear.
     const GcodeLineGeometry &lineGeometry() const { return m_lineGeometry; }
     GcodeLineGeometry takeLineGeometry();
 
@@ -167,8 +170,8 @@ private:
     // The first half of buildLineGeometry: the drawn ranges, box and largest line into
     // `geometry`; returns the number of segments to draw.
     std::size_t drawnSegments(GcodeLineGeometry &geometry);
-    // The second half: the vertices of the drawn ranges, appended to `vertices`.
-    void drawnVertices(std::vector<GcodeVertex> &vertices) const;
+    // The geometry of the visible drawn moves, its vertices made from the moves when written.
+    GcodeLineGeometry madeLineGeometry();
 
     std::int32_t m_totalLines = 0;
     float m_totalDistance = 0;

@@ -188,15 +188,6 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
     m_previous = next;
 }
 
-void ScanPass::movesRead(std::size_t moves, std::size_t toolMoves)
-{
-    (void)moves;
-    m_toolMoves = toolMoves;
-    // A drawn move has a tool and takes two vertices.
-    if (m_vertices)
-        m_vertices->claim(2 * toolMoves);
-}
-
 void ScanPass::finish()
 {
     if (m_error)

@@ -89,12 +89,18 @@ void GcodeRenderer::upload(GcodeLineGeometry geometry)
     if (!glReady() || lineVbo == 0)
         return;
     takeGeometry(geometry);
-    vertexCount = std::int32_t(geometry.vertices.size());
+    const std::size_t count = geometry.vertexCount();
+    vertexCount = std::int32_t(count);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geometry.vertices.size() * sizeof(GcodeVertex)),
-                 geometry.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(GcodeVertex)), nullptr, GL_STATIC_DRAW);
+    // No client copy: the vertices go to the GPU as they are made, a piece at a time.
+    std::size_t written = 0;
+    geometry.writeVertices([&written](const GcodeVertex *vertices, std::size_t n) {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(written * sizeof(GcodeVertex)),
+                        GLsizeiptr(n * sizeof(GcodeVertex)), vertices);
+        written += n;
+    });
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // No client copy: the GPU holds the only one.
     std::vector<GcodeVertex>().swap(geometry.vertices);
 }
 

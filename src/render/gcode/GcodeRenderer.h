@@ -23,7 +23,8 @@ class ShaderProgram;
 class GcodeRenderer
 {
 public:
-    // Builds the program and the line mesh and uploads `geometry` (consumed).
+    // Builds the program and the line mesh and uploads `geometry` (consumed). A geometry that
+    // makes its vertices from a program is uploaded while that program is kept.
     explicit GcodeRenderer(GcodeLineGeometry geometry);
     ~GcodeRenderer();
     GcodeRenderer(const GcodeRenderer &) = delete;

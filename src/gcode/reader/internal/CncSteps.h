@@ -34,14 +34,6 @@ void placeOnStock(CNC &cnc);
 // reading thread of the reader's line pipeline.
 class LineFollower : public GcodeText::LinePipeline::Follower
 {
-public:
-    // After the read, on the reader's thread: how many moves it made, and at most how many of
-    // them have a tool.
-    virtual void movesRead(std::size_t moves, std::size_t toolMoves)
-    {
-        (void)moves;
-        (void)toolMoves;
-    }
 };
 
 // parseCncProgram, with `follower` shown every line of `in`.

@@ -5,6 +5,7 @@
 #include <platform/LargePages.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -13,7 +14,7 @@
 
 namespace GcodeText {
 
-// Room for a list that a read fills only at its end, claimed while the text is still being
+// Room for a list that a read fills mostly at its end, claimed while the text is still being
 // read: from the share of the text read and the list's length it would have so far, the final
 // length is projected, and the list reserved for it on large pages that a thread of its own
 // touches while the read goes on. The first touch of fresh memory, on some systems slower
@@ -21,7 +22,7 @@ namespace GcodeText {
 // room claims new room; a list that ends shorter keeps its room, which a small margin bounds.
 // Lists below 64 MB are left to grow as usual: their first touch costs little.
 //
-// The list must stay empty until settle(); one thread.
+// Before settle() the list takes elements only up to writable(); one thread.
 template <typename T> class ListAhead
 {
 public:
@@ -43,25 +44,46 @@ public:
     }
 
     // Claims room for `length` elements now in place of the list's room, as a projection
-    // would; less than the smallest room claims nothing.
+    // would, keeping the elements it holds; less than the smallest room, or than the list's
+    // length, claims nothing.
     void claim(std::size_t length)
     {
-        if (length * sizeof(T) < m_minBytes || length == m_list.capacity())
+        if (length * sizeof(T) < m_minBytes || length == m_list.capacity() ||
+            length < m_list.size())
             return;
         if (m_touch) {
             m_touch->stop();
             m_touch.reset();
         }
-        std::vector<T>().swap(m_list);
         try {
-            m_list.reserve(length);
+            if (m_list.empty()) {
+                // The old room goes before the new one is taken.
+                std::vector<T>().swap(m_list);
+                m_list.reserve(length);
+            } else {
+                std::vector<T> room;
+                room.reserve(length);
+                std::move(m_list.begin(), m_list.end(), std::back_inserter(room));
+                m_list.swap(room);
+            }
         } catch (const std::bad_alloc &) {
             // The read goes on without room ahead; the list grows as the read finds it.
             m_next = INT64_MAX;
             return;
         }
-        LargePages::advise(m_list.data(), length * sizeof(T));
-        m_touch.emplace(m_list.data(), length * sizeof(T));
+        m_touchFrom = m_list.size() * sizeof(T);
+        char *const data = reinterpret_cast<char *>(m_list.data());
+        const std::size_t bytes = length * sizeof(T);
+        LargePages::advise(data + m_touchFrom, bytes - m_touchFrom);
+        m_touch.emplace(data + m_touchFrom, bytes - m_touchFrom);
+    }
+
+    // How long the list may grow before settle(): as far as the room claimed is touched.
+    std::size_t writable() const
+    {
+        if (!m_touch)
+            return m_list.capacity();
+        return std::min(m_list.capacity(), (m_touchFrom + m_touch->reached()) / sizeof(T));
     }
 
     // Before the list is written, with its final `length`: stops the touching, touches what
@@ -71,7 +93,7 @@ public:
         m_next = INT64_MAX;
         if (!m_touch)
             return;
-        const std::size_t touched = m_touch->stop();
+        const std::size_t touched = m_touchFrom + m_touch->stop();
         m_touch.reset();
         if (length > m_list.capacity())
             return;
@@ -92,8 +114,10 @@ private:
         const double capacity = double(m_list.capacity());
         // A projection below the room claims new room only while the text's first half is
         // read: later, touching it again would not end before the read does.
-        if (projected <= capacity &&
-            (bytes > m_total / 2 || projected * (1.0 + 2.0 / kChecks) > capacity))
+        // Nor once the list holds elements: they would be copied into the new room, with both
+        // rooms held meanwhile.
+        if (projected <= capacity && (bytes > m_total / 2 || !m_list.empty() ||
+                                      projected * (1.0 + 2.0 / kChecks) > capacity))
             return;
         // Never more than the largest list of the type: a projection is no reason to fail.
         claim(std::size_t(
@@ -105,6 +129,9 @@ private:
     std::size_t m_minBytes;
     std::int64_t m_next;
     std::optional<LargePages::BackgroundTouch> m_touch;
+    // Where the touching started: the elements the list held when the room was claimed end
+    // there.
+    std::size_t m_touchFrom = 0;
 };
 
 } // namespace GcodeText

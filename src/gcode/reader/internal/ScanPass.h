@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CncSteps.h"
-#include "ListAhead.h"
+#include "GcodeText.h"
 
 #include "../GcodeViewer.h"
 #include "../../text/GcodeError.h"
@@ -35,12 +35,6 @@ public:
         m_total = total;
         m_presizeAt = total > 0 ? total / 8 : INT64_MAX;
     }
-    // Once the program reader has made its moves, claims room in `vertices` for the line
-    // geometry of all of them, to be touched while the moves are gathered.
-    void claimVertices(GcodeText::ListAhead<GcodeVertex> &vertices) { m_vertices = &vertices; }
-    void movesRead(std::size_t moves, std::size_t toolMoves) override;
-    // At most how many of the read moves have a tool, once they are read.
-    std::size_t drawableMoves() const { return m_toolMoves; }
     // After the last line: throws the kept error, logs the overlong lines.
     void finish();
 
@@ -64,8 +58,6 @@ private:
     int m_motion = -1;
     std::int64_t m_overlong = 0;
     bool m_defer = false;
-    GcodeText::ListAhead<GcodeVertex> *m_vertices = nullptr;
-    std::size_t m_toolMoves = 0;
     std::optional<GcodeError> m_error;
     std::int64_t m_total = 0;
     std::int64_t m_presizeAt = INT64_MAX;

@@ -1,0 +1,243 @@
+// Every field of every move, the bounds and the other results of large reads, against digests
+// taken of the reader's records before it finished moves during the read. The programs are
+// long enough for the moves' room to be claimed ahead and for many blocks of pending moves,
+// and change what finishing needs after moves were read: an A word late in a toolpath, a
+// stock record after moves, options that place by the extent.
+
+#include <gcode/text/GcodeError.h>
+#include <gcode/reader/CNC.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using gcode::CNC;
+using gcode::CncMove;
+
+class Digest
+{
+public:
+    template <typename T> void add(const T &value)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (const unsigned char byte : bytes) {
+            m_hash ^= byte;
+            m_hash *= 0x100000001b3ULL;
+        }
+    }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+void addBox(Digest &digest, const BoundingBox &box)
+{
+    digest.add(box.valid);
+    if (box.valid) {
+        digest.add(box.min);
+        digest.add(box.max);
+    }
+}
+
+// Field by field: padding bytes are no part of a record.
+std::uint64_t digestOf(const CNC &cnc)
+{
+    Digest digest;
+    digest.add(cnc.moves.size());
+    for (const CncMove &move : cnc.moves) {
+        digest.add(move.position);
+        digest.add(move.localPosition);
+        digest.add(move.a);
+        digest.add(move.b);
+        digest.add(move.c);
+        digest.add(move.power);
+        digest.add(move.toolNumber);
+        digest.add(move.toolpathNumber);
+        digest.add(move.sourceLine);
+        digest.add(move.command);
+        digest.add(move.laserMode);
+        digest.add(move.laserOn);
+        digest.add(move.startsCut);
+        digest.add(move.rotaryToolpath);
+        digest.add(move.machineCoordinates);
+    }
+    addBox(digest, cnc.bounds);
+    addBox(digest, cnc.stockBox);
+    digest.add(cnc.origin);
+    digest.add(cnc.hasStock);
+    digest.add(cnc.hasOrigin);
+    digest.add(cnc.isCylinder);
+    digest.add(cnc.rotary);
+    digest.add(cnc.hasRotaryWords);
+    digest.add(cnc.skippedLines);
+    digest.add(cnc.tools.size());
+    return digest.value();
+}
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// Full circles of 126 pieces and straight moves between them, about 130 moves a group:
+// `groups` groups from line `first` on, each starting at a point of its own.
+void addArcs(std::string &text, int groups, int first)
+{
+    for (int g = first; g < first + groups; ++g) {
+        const double x = 10 + (g * 7) % 180;
+        const double y = 10 + (g * 13) % 130;
+        text += "G0 X" + number(x) + " Y" + number(y) + " Z2\n";
+        text += "G1 Z-" + number(0.1 * (g % 20)) + " F800\n";
+        text += "G2 X" + number(x) + " Y" + number(y) + " I20 J0\n";
+        text += "G1 X" + number(x + 1.5) + " Y" + number(y - 0.5) + "\n";
+    }
+}
+
+const std::string kStock = ";@FNK|STOCK|id=cuboid|length=200|width=150|height=20\n";
+
+std::string toolpathStart(int number)
+{
+    return ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(number) + "\n";
+}
+
+// Moves are made from pending blocks at about 1.05 M, 1.57 M and 2.1 M moves, once the
+// text's second half is read: the changes below come after moves were made.
+
+// Toolpath 2 starts at about 1.3 M moves and turns A only at about 1.75 M; toolpaths 1 and
+// 3 do not turn.
+std::string rotaryLate()
+{
+    std::string text = kStock + "G90 G21\nT1\n" + toolpathStart(1);
+    addArcs(text, 10000, 0);
+    text += toolpathStart(2);
+    addArcs(text, 3500, 10000);
+    text += "G1 X50 Y40 A15\n";
+    addArcs(text, 300, 13500);
+    text += "G1 X60 Y40 A30\n";
+    text += toolpathStart(3);
+    addArcs(text, 2000, 13800);
+    return text;
+}
+
+// A stock and an origin only after some 1.7 M moves; with `stockFirst`, a stock of another
+// height before them.
+std::string stockAfterMoves(bool stockFirst)
+{
+    std::string text = (stockFirst ? kStock : std::string()) + "G90 G21\nT1\n" + toolpathStart(1);
+    addArcs(text, 13000, 0);
+    text += ";@FNK|STOCK|id=cuboid|length=210|width=160|height=30\n"
+            ";@FNK|ORIGIN|x=-3|y=4|z=1.5\n";
+    addArcs(text, 4000, 13000);
+    return text;
+}
+
+// Machine-coordinate lines, the laser on and off, tools, a drilling cycle, incremental moves
+// and a shift, among the arcs.
+std::string mixed(bool stock)
+{
+    std::string text = (stock ? kStock : std::string()) + "G90 G21\nT1\n" + toolpathStart(1);
+    for (int part = 0; part < 18; ++part) {
+        addArcs(text, 1000, part * 1000);
+        switch (part % 4) {
+        case 0:
+            text += "G53 G0 Z40\nG53 G1 X5 Y5 F500\nG53 G2 X25 Y5 I10 J0\n";
+            break;
+        case 1:
+            text += "M321\nG1 X10 Y10 S0.5\nM3\nG1 X30 Y10 S0.7\nG2 X50 Y10 I10 J0\nM5\n"
+                    "G1 X60 Y20\nM3\nG1 X70 Y20\nM322\n";
+            break;
+        case 2:
+            text += "T2\nG81 X20 Y20 Z-3 R2 F300\nX40\nG80\nG91\nG1 X5 Y5\nG3 X10 Y0 I5 J0\n"
+                    "G90\n";
+            break;
+        default:
+            text += "G92 X0 Y0\nG1 X10 Y10\nG92.1\nT1\n" + toolpathStart(part + 1);
+            break;
+        }
+    }
+    return text;
+}
+
+// A coordinate beyond every machine after many moves: the read is refused, the moves before
+// it kept.
+std::string refusedLate()
+{
+    std::string text = kStock + "G90 G21\nT1\n" + toolpathStart(1);
+    addArcs(text, 13000, 0);
+    text += "G1 X5000000\n";
+    return text;
+}
+
+struct DigestCase
+{
+    const char *name;
+    std::string (*program)();
+    int mode;
+    bool yUp;
+    bool flipped;
+    bool refused;
+    std::uint64_t digest;
+};
+
+std::string stockOnlyAfterMoves()
+{
+    return stockAfterMoves(false);
+}
+std::string stockChangedAfterMoves()
+{
+    return stockAfterMoves(true);
+}
+std::string mixedWithStock()
+{
+    return mixed(true);
+}
+std::string mixedWithoutStock()
+{
+    return mixed(false);
+}
+
+const DigestCase kCases[] = {
+    {"rotaryLateSequential", rotaryLate, 0, false, false, false, 0x75dbb9c50e5e9e20ULL},
+    {"rotaryLateInPlace", rotaryLate, 1, false, false, false, 0x139966f8d2390fefULL},
+    {"stockOnlyAfterMoves", stockOnlyAfterMoves, 0, false, false, false, 0xa137f5ed0354140cULL},
+    {"stockChangedAfterMoves", stockChangedAfterMoves, 0, false, false, false,
+     0x18b8f604ee7bfad2ULL},
+    {"mixed", mixedWithStock, 0, false, false, false, 0xdb1094c94d6212b8ULL},
+    {"mixedWithoutStock", mixedWithoutStock, 0, false, false, false, 0x484740bc65d32f27ULL},
+    {"mixedYUp", mixedWithStock, 0, true, false, false, 0x854de0084ec6eab7ULL},
+    {"mixedFlipped", mixedWithStock, 1, false, true, false, 0xa4d41755869e5d19ULL},
+    {"refusedLate", refusedLate, 0, false, false, true, 0x38a0d7e622563364ULL},
+};
+
+TEST(CncReadDigest, LargeReadsKeepEveryField)
+{
+    for (const DigestCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        CNC cnc;
+        cnc.yUp = c.yUp;
+        cnc.flipped = c.flipped;
+        std::istringstream in(c.program());
+        bool refused = false;
+        try {
+            gcode::parseCncProgram(cnc, in, "digest.nc", c.mode);
+        } catch (const GcodeError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
+        // Large enough for the room claimed ahead and for several blocks of pending moves.
+        EXPECT_GT(cnc.moves.size(), std::size_t(1600000));
+        EXPECT_EQ(digestOf(cnc), c.digest);
+    }
+}
+
+} // namespace
