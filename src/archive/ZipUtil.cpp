@@ -15,11 +15,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
-#include <QScopeGuard>
-
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -337,8 +337,7 @@ bool ZipUtil::deflateMember(ZipSource &member)
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
         return false;
     output.resize(int(stream.total_out));
-    member.crc = quint32(
-        crc32_z(0, reinterpret_cast<const Bytef *>(input.constData()), z_size_t(input.size())));
+    member.crc = libdeflate_crc32(0, input.constData(), std::size_t(input.size()));
     member.inflatedSize = input.size();
     member.text = stream.data_type == Z_TEXT;
     member.data = std::move(output);
