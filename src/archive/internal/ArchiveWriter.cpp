@@ -44,11 +44,32 @@ bool ArchiveWriter::addFolder(const QString &entryName, const QString &folderPat
 
 namespace {
 
+QuaZipNewInfo memberInfo(const QString &entryName)
+{
+    // The modes a file and a folder made with the usual umask get; without them,
+    // unzip gives the member no permissions at all.
+    QuaZipNewInfo info(entryName);
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                     QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    if (entryName.endsWith(QLatin1Char('/')))
+        permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    info.setPermissions(permissions);
+    return info;
+}
+
 bool openEntry(QuaZipFile &entry, const QuaZipNewInfo &info, bool stored)
 {
     if (stored)
         return entry.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0);
     return entry.open(QIODevice::WriteOnly, info);
+}
+
+// Writes the whole of `data` to an open entry and closes it.
+bool writeAndClose(QuaZipFile &entry, const QByteArray &data)
+{
+    const bool written = entry.write(data) == data.size();
+    entry.close();
+    return written && entry.getZipError() == ZIP_OK;
 }
 
 } // namespace
@@ -66,32 +87,13 @@ CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyB
     return copied;
 }
 
-namespace {
-
-QuaZipNewInfo memberInfo(const QString &entryName)
-{
-    // The modes a file and a folder made with the usual umask get; without them,
-    // unzip gives the member no permissions at all.
-    QuaZipNewInfo info(entryName);
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-    if (entryName.endsWith(QLatin1Char('/')))
-        permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
-    info.setPermissions(permissions);
-    return info;
-}
-
-} // namespace
-
 bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bool stored)
 {
     const QuaZipNewInfo info = memberInfo(entryName);
     QuaZipFile entry(&m_zip);
     if (!openEntry(entry, info, stored))
         return false;
-    const bool written = entry.write(data) == data.size();
-    entry.close();
-    return written && entry.getZipError() == ZIP_OK;
+    return writeAndClose(entry, data);
 }
 
 bool ArchiveWriter::addDeflated(const QString &entryName, const QByteArray &deflated,
@@ -106,9 +108,7 @@ bool ArchiveWriter::addDeflated(const QString &entryName, const QByteArray &defl
     if (!entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
                     true))
         return false;
-    const bool written = entry.write(deflated) == deflated.size();
-    entry.close();
-    return written && entry.getZipError() == ZIP_OK;
+    return writeAndClose(entry, deflated);
 }
 
 bool ArchiveWriter::commit()
