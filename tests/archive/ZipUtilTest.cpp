@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -342,12 +343,9 @@ TEST_F(ZipUtilTest, MissingArchiveFolderIsCreated)
 
 namespace {
 
-quint32 littleEndian(const QByteArray &bytes, int at, int size)
+template <typename T> int littleEndian(const QByteArray &bytes, int at)
 {
-    quint32 value = 0;
-    for (int k = size - 1; k >= 0; --k)
-        value = (value << 8) | quint8(bytes.at(at + k));
-    return value;
+    return int(qFromLittleEndian<T>(bytes.constData() + at));
 }
 
 // The archive with the time stamp of every member blanked, in its local header and in the
@@ -357,16 +355,16 @@ QByteArray withoutTimes(QByteArray zip)
     const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (end < 0)
         return QByteArray("no end record");
-    const int count = int(littleEndian(zip, end + 10, 2));
-    int at = int(littleEndian(zip, end + 16, 4));
+    const int count = littleEndian<quint16>(zip, end + 10);
+    int at = littleEndian<quint32>(zip, end + 16);
     for (int k = 0; k < count; ++k) {
-        if (at + 46 > zip.size() || littleEndian(zip, at, 4) != 0x02014b50)
+        if (at + 46 > zip.size() || littleEndian<quint32>(zip, at) != 0x02014b50)
             return QByteArray("bad central directory");
-        const int local = int(littleEndian(zip, at + 42, 4));
+        const int local = littleEndian<quint32>(zip, at + 42);
         zip.replace(at + 12, 4, QByteArray(4, '\0'));
         zip.replace(local + 10, 4, QByteArray(4, '\0'));
-        at += 46 + int(littleEndian(zip, at + 28, 2) + littleEndian(zip, at + 30, 2) +
-                       littleEndian(zip, at + 32, 2));
+        at += 46 + littleEndian<quint16>(zip, at + 28) + littleEndian<quint16>(zip, at + 30) +
+              littleEndian<quint16>(zip, at + 32);
     }
     return zip;
 }
