@@ -208,7 +208,8 @@ private:
     RetiredRecords takeRecords();
     // `text`, then why on a line of its own when the reason is known.
     static QString withReason(const QString &text, const QString &reason);
-    // addRecentFile within settings already open on the settings file.
+    // addRecentFile of a path known not to be empty, within settings already open on the
+    // settings file.
     static void addRecentFile(QSettings &settings, const QString &path);
     // The user's form of a scene store's reason; empty when it gave none.
     static QString sceneWriteReason(const QString &error);

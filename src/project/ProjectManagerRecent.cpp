@@ -68,8 +68,6 @@ bool ProjectManager::addRecentFile(const QString &path)
 
 void ProjectManager::addRecentFile(QSettings &settings, const QString &path)
 {
-    if (path.isEmpty())
-        return;
     QStringList entries = readRecent(settings);
     entries.removeAll(QString());
     entries.removeAll(path);
