@@ -14,8 +14,6 @@
 #include "internal/Gl.h"
 #include "internal/NormalMatrix.h"
 
-#include <glm/mat3x3.hpp>
-
 #include <algorithm>
 #include <string>
 
