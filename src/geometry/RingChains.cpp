@@ -14,13 +14,9 @@
 #include <platform/Job.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <functional>
-#include <future>
-#include <memory>
 #include <numeric>
 
 namespace Utility {
