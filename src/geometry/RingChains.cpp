@@ -231,10 +231,10 @@ void requireHelper(const RingChainState &state, const char *operation)
 // of the region) almost always passes, and takes longer than the level's offset: the levels
 // go on as if it passed while their checks run on the shared workers, each level keeping what
 // it changed in the state, and a check that fails takes the state back to its level, which
-// then halves its step. Whatever would end the pass or leave it waits for the checks before
-// it. Every offset the levels take is the one the level would make, with its inputs checked
-// to be the level's, so the rings do not depend on how many threads there are or how far the
-// checks lag.
+// then halves its step. Whatever would end the pass, or an error leaving it, waits for the
+// checks before it; a stop does not, it takes their levels back unjudged. Every offset the
+// levels take is the one the level would make, with its inputs checked to be the level's, so
+// the rings do not depend on how many threads there are or how far the checks lag.
 class ChainLevels
 {
 public:
