@@ -292,7 +292,6 @@ private:
         SideTask grown;  // the level's rings grown by half the limit
         SideTask opened; // the level's start opened by the limit
         Clip::PathsD from;
-        Clip::PathsD ordered;
         double distance;
         int count;
         int stall;
@@ -444,7 +443,6 @@ private:
         grownNext =
             SideTask([checkOffset, h, grown = o.grown] { return checkOffset(grown.result(), h); });
         o.from = P;
-        o.ordered = ordered;
         o.distance = d;
         o.count = count;
         o.stall = stall;
@@ -471,7 +469,6 @@ private:
         state.startPoint = o.startPoint;
         cutBack(state.outerChains, o.outerLengths);
         cutBack(state.holeChains, o.holeLengths);
-        grownFrom = o.ordered;
         nextLevel = SideTask();
         grownNext = SideTask();
     }
