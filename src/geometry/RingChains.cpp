@@ -411,6 +411,15 @@ private:
 
     static constexpr std::size_t kMostOpen = 6;
 
+    // Starts the next level's offset, guessed to go by `delta` from `from`.
+    void guessNextLevel(Clip::PathsD from, double delta)
+    {
+        nextDistance = delta;
+        nextFrom = from;
+        nextLevel = SideTask(
+            [offset = offsetter(), delta, from = std::move(from)] { return offset(from, delta); });
+    }
+
     // A step that would skip a narrow part of the region (the part survives an opening by
     // the limit but is not covered by this level's ring grown back) is halved: the check's
     // growths start here and are settled later.
@@ -433,10 +442,7 @@ private:
         if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
             Clip::PathsD kept, outers, holes;
             classifyRings(ordered, kept, outers, holes);
-            nextDistance = clampStep(state.offset);
-            nextFrom = kept;
-            nextLevel = SideTask([offset = offsetter(), delta = nextDistance,
-                                  from = std::move(kept)] { return offset(from, delta); });
+            guessNextLevel(std::move(kept), clampStep(state.offset));
         }
         o.grown = SideTask(
             [checkOffset, h, from = ordered] { return checkOffset(coarse(from), -h / 2); });
@@ -542,13 +548,8 @@ private:
         } else {
             stall = 0;
         }
-        if (!nextLevel.valid()) {
-            nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
-            nextFrom = K;
-            nextLevel = SideTask([offset = offsetter(), delta = nextDistance, from = K] {
-                return offset(from, delta);
-            });
-        }
+        if (!nextLevel.valid())
+            guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
