@@ -241,7 +241,6 @@ public:
     ChainLevels(RingChainState &state, const Clip::PathsD &paths, int count, double distance)
         : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
           R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
-          joinType(state.joinType), miterLimit(state.miterLimit), precision(state.precision),
           checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
           count(count)
     {
@@ -322,8 +321,8 @@ private:
     // Stop is asked before each offset (a side task on a worker has no job to ask).
     std::function<Clip::PathsD(const Clip::PathsD &, double)> offsetter() const
     {
-        return [joinType = joinType, miterLimit = miterLimit,
-                precision = precision](const Clip::PathsD &x, double delta) {
+        return [joinType = state.joinType, miterLimit = state.miterLimit,
+                precision = state.precision](const Clip::PathsD &x, double delta) {
             throwIfRingLevelsCancelled();
             return offsetLevel(x, delta, joinType, miterLimit, precision);
         };
@@ -341,8 +340,8 @@ private:
     }
     std::function<Clip::PathsD(const Clip::PathsD &, double)> checkOffsetter() const
     {
-        return [checkScale = checkScale, joinType = joinType,
-                miterLimit = miterLimit](const Clip::PathsD &x, double delta) {
+        return [checkScale = checkScale, joinType = state.joinType,
+                miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {
             return coarse(Clip::Bridge::fromEngine(
                 Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, kCheckName),
                                       delta * checkScale, joinType, Clip::EndType::Polygon,
@@ -590,9 +589,6 @@ private:
     const double M;
     const double R;
     const double minimum;
-    const Clip::JoinType joinType;
-    const double miterLimit;
-    const int precision;
     const double checkScale;
     Clip::PathsD P;
     double d;
