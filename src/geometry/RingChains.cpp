@@ -14,13 +14,9 @@
 #include <platform/Job.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <functional>
-#include <future>
-#include <memory>
 #include <numeric>
 
 namespace Utility {
@@ -235,17 +231,16 @@ void requireHelper(const RingChainState &state, const char *operation)
 // of the region) almost always passes, and takes longer than the level's offset: the levels
 // go on as if it passed while their checks run on the shared workers, each level keeping what
 // it changed in the state, and a check that fails takes the state back to its level, which
-// then halves its step. Whatever would end the pass or leave it waits for the checks before
-// it. Every offset the levels take is the one the level would make, with its inputs checked
-// to be the level's, so the rings do not depend on how many threads there are or how far the
-// checks lag.
+// then halves its step. Whatever would end the pass, or an error leaving it, waits for the
+// checks before it; a stop does not, it takes their levels back unjudged. Every offset the
+// levels take is the one the level would make, with its inputs checked to be the level's, so
+// the rings do not depend on how many threads there are or how far the checks lag.
 class ChainLevels
 {
 public:
     ChainLevels(RingChainState &state, const Clip::PathsD &paths, int count, double distance)
         : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
           R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
-          joinType(state.joinType), miterLimit(state.miterLimit), precision(state.precision),
           checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
           count(count)
     {
@@ -296,7 +291,6 @@ private:
         SideTask grown;  // the level's rings grown by half the limit
         SideTask opened; // the level's start opened by the limit
         Clip::PathsD from;
-        Clip::PathsD ordered;
         double distance;
         int count;
         int stall;
@@ -327,8 +321,8 @@ private:
     // Stop is asked before each offset (a side task on a worker has no job to ask).
     std::function<Clip::PathsD(const Clip::PathsD &, double)> offsetter() const
     {
-        return [joinType = joinType, miterLimit = miterLimit,
-                precision = precision](const Clip::PathsD &x, double delta) {
+        return [joinType = state.joinType, miterLimit = state.miterLimit,
+                precision = state.precision](const Clip::PathsD &x, double delta) {
             throwIfRingLevelsCancelled();
             return offsetLevel(x, delta, joinType, miterLimit, precision);
         };
@@ -346,8 +340,8 @@ private:
     }
     std::function<Clip::PathsD(const Clip::PathsD &, double)> checkOffsetter() const
     {
-        return [checkScale = checkScale, joinType = joinType,
-                miterLimit = miterLimit](const Clip::PathsD &x, double delta) {
+        return [checkScale = checkScale, joinType = state.joinType,
+                miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {
             return coarse(Clip::Bridge::fromEngine(
                 Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, kCheckName),
                                       delta * checkScale, joinType, Clip::EndType::Polygon,
@@ -416,6 +410,15 @@ private:
 
     static constexpr std::size_t kMostOpen = 6;
 
+    // Starts the next level's offset, guessed to go by `delta` from `from`.
+    void guessNextLevel(Clip::PathsD from, double delta)
+    {
+        nextDistance = delta;
+        nextFrom = from;
+        nextLevel = SideTask(
+            [offset = offsetter(), delta, from = std::move(from)] { return offset(from, delta); });
+    }
+
     // A step that would skip a narrow part of the region (the part survives an opening by
     // the limit but is not covered by this level's ring grown back) is halved: the check's
     // growths start here and are settled later.
@@ -438,17 +441,13 @@ private:
         if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
             Clip::PathsD kept, outers, holes;
             classifyRings(ordered, kept, outers, holes);
-            nextDistance = clampStep(state.offset);
-            nextFrom = kept;
-            nextLevel = SideTask([offset = offsetter(), delta = nextDistance,
-                                  from = std::move(kept)] { return offset(from, delta); });
+            guessNextLevel(std::move(kept), clampStep(state.offset));
         }
         o.grown = SideTask(
             [checkOffset, h, from = ordered] { return checkOffset(coarse(from), -h / 2); });
         grownNext =
             SideTask([checkOffset, h, grown = o.grown] { return checkOffset(grown.result(), h); });
         o.from = P;
-        o.ordered = ordered;
         o.distance = d;
         o.count = count;
         o.stall = stall;
@@ -475,7 +474,6 @@ private:
         state.startPoint = o.startPoint;
         cutBack(state.outerChains, o.outerLengths);
         cutBack(state.holeChains, o.holeLengths);
-        grownFrom = o.ordered;
         nextLevel = SideTask();
         grownNext = SideTask();
     }
@@ -549,13 +547,8 @@ private:
         } else {
             stall = 0;
         }
-        if (!nextLevel.valid()) {
-            nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
-            nextFrom = K;
-            nextLevel = SideTask([offset = offsetter(), delta = nextDistance, from = K] {
-                return offset(from, delta);
-            });
-        }
+        if (!nextLevel.valid())
+            guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
@@ -596,9 +589,6 @@ private:
     const double M;
     const double R;
     const double minimum;
-    const Clip::JoinType joinType;
-    const double miterLimit;
-    const int precision;
     const double checkScale;
     Clip::PathsD P;
     double d;

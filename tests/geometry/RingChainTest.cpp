@@ -192,6 +192,27 @@ Clip::PathsD pocketWithIslands()
             square(15, 50, 18, true)};
 }
 
+// A base with three arms of different widths and lengths along its top.
+Clip::PathsD combOfArms()
+{
+    return {{{0, 0},
+             {90, 0},
+             {90, 40},
+             {79, 40},
+             {79, 80},
+             {58, 80},
+             {58, 40},
+             {41, 40},
+             {41, 60},
+             {32, 60},
+             {32, 40},
+             {23, 40},
+             {23, 70},
+             {10, 70},
+             {10, 40},
+             {0, 40}}};
+}
+
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
                            int count)
 {
@@ -221,23 +242,7 @@ std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double fir
 // before they were made faster.
 TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
 {
-    // A base with three arms of different widths and lengths along its top.
-    const Clip::PathsD comb{{{0, 0},
-                             {90, 0},
-                             {90, 40},
-                             {79, 40},
-                             {79, 80},
-                             {58, 80},
-                             {58, 40},
-                             {41, 40},
-                             {41, 60},
-                             {32, 60},
-                             {32, 40},
-                             {23, 40},
-                             {23, 70},
-                             {10, 70},
-                             {10, 40},
-                             {0, 40}}};
+    const Clip::PathsD comb = combOfArms();
     const Clip::PathsD pocket = pocketWithIslands();
     const Clip::PathsD dumbbell{{{0, 0},
                                  {10, 0},
@@ -286,9 +291,7 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
 TEST(RingChainLevels, StopWhileChecksAreOpenEndsThePass)
 {
     // The pocket's checks pass; the comb's fail and halve the step at several levels.
-    const Clip::PathsD comb{{{0, 0},   {90, 0},  {90, 40}, {79, 40}, {79, 80}, {58, 80},
-                             {58, 40}, {41, 40}, {41, 60}, {32, 60}, {32, 40}, {23, 40},
-                             {23, 70}, {10, 70}, {10, 40}, {0, 40}}};
+    const Clip::PathsD comb = combOfArms();
     struct Case
     {
         Clip::PathsD region;

@@ -41,9 +41,11 @@ public:
         d->state->run();
         return result_.get();
     }
+    // The result, moved out when no other copy shares it (the shared state holds it unconst).
     Result take()
     {
-        Result out = result();
+        const Result &shared = result();
+        Result out = d.use_count() == 1 ? std::move(const_cast<Result &>(shared)) : Result(shared);
         *this = SideTask();
         return out;
     }

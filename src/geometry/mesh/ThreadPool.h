@@ -43,8 +43,8 @@ public:
     // The number of shared worker threads.
     static unsigned sharedWorkers();
     // A pool of sharedWorkers() that lives as long as the process, for tasks whose waiter
-    // takes those no worker has begun (SharedEach): nothing ever waits for its queue to empty,
-    // which with every worker busy elsewhere could take long.
+    // takes those no worker has begun (SharedEach, SideTask): nothing ever waits for its queue
+    // to empty, which with every worker busy elsewhere could take long.
     static ThreadPool &lasting();
 
 private:
