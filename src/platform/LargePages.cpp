@@ -113,7 +113,9 @@ BackgroundTouch::~BackgroundTouch()
 
 std::size_t BackgroundTouch::reached() const
 {
-    return m_thread.joinable() ? m_touched.load(std::memory_order_acquire) : m_bytes;
+    // A thread that never started touched nothing: whoever touches the rest after stop()
+    // writes over anything written below a larger figure.
+    return m_touched.load(std::memory_order_acquire);
 }
 
 std::size_t BackgroundTouch::stop()

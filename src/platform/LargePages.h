@@ -41,7 +41,7 @@ public:
     // the caller's again, to write, once this returns.
     std::size_t stop();
     // The bytes from the start the thread no longer writes: the caller may write below it
-    // while the thread runs on. All of them once it is stopped or never started.
+    // while the thread runs on. Never more than stop() reports: none where no thread started.
     std::size_t reached() const;
 
 private:

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -146,6 +150,54 @@ TEST(ListAhead, ElementsWrittenDuringTheReadSurviveNewRoom)
     ASSERT_EQ(list.size(), length);
     for (std::size_t i = 0; i < length; ++i)
         ASSERT_EQ(list[i], i * 2654435761u) << i;
+}
+
+// Where the touching thread cannot start, nothing is touched: the elements written during the
+// read must not be written over when settle() touches the rest itself. Room of the size that
+// settle() touches from several threads; the address space is bounded so that the room fits
+// but no thread stack does.
+void writeWithoutTouchingThread()
+{
+    constexpr std::size_t kLength = (std::size_t(80) << 20) / sizeof(std::uint64_t);
+    std::vector<std::uint64_t> list;
+    ListAhead<std::uint64_t> ahead(list, 0, kMinBytes);
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        std::_Exit(3);
+    const rlim_t room = rlim_t(pages) * 4096 + kLength * sizeof(std::uint64_t) + (rlim_t(4) << 20);
+    const rlimit bounded{room, room};
+    if (setrlimit(RLIMIT_AS, &bounded) != 0)
+        std::_Exit(3);
+    ahead.claim(kLength);
+    if (list.capacity() != kLength)
+        std::_Exit(3);
+    for (std::size_t i = 0; i < std::min(ahead.writable(), kLength); ++i)
+        list.push_back(i * 2654435761u + 1);
+    ahead.settle(kLength);
+    for (std::size_t i = list.size(); i < kLength; ++i)
+        list.push_back(i * 2654435761u + 1);
+    for (std::size_t i = 0; i < kLength; ++i)
+        if (list[i] != i * 2654435761u + 1)
+            std::_Exit(1);
+    std::_Exit(0);
+}
+
+TEST(ListAheadDeathTest, ElementsWrittenWithoutTouchingThreadSurviveSettle)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
+#endif
+#endif
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(writeWithoutTouchingThread(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ListAhead, ClaimedRoomTakesTheListAfterSettle)

@@ -363,10 +363,7 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
     geometry.boxMin = made.boxMin;
     geometry.boxMax = made.boxMax;
     geometry.maxLine = made.maxLine;
-    GcodeText::reserveOnLargePages(geometry.vertices, made.madeVertices);
-    made.writeVertices([&geometry](const GcodeVertex *vertices, std::size_t count) {
-        geometry.vertices.insert(geometry.vertices.end(), vertices, vertices + count);
-    });
+    geometry.vertices = made.allVertices();
     return geometry;
 }
 
@@ -426,7 +423,7 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
 std::vector<GcodeVertex> GcodeLineGeometry::allVertices() const
 {
     std::vector<GcodeVertex> all;
-    all.reserve(vertexCount());
+    GcodeText::reserveOnLargePages(all, vertexCount());
     writeVertices([&all](const GcodeVertex *piece, std::size_t count) {
         all.insert(all.end(), piece, piece + count);
     });
