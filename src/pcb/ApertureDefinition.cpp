@@ -229,7 +229,9 @@ double standardHole(std::string_view statement, const Aperture &aperture)
     if (field.empty())
         return 0.0;
     const double hole = parseDouble(field);
-    return pcbvalues::finitePositive(hole) ? hole : 0.0;
+    if (!pcbvalues::withinFileRange(hole))
+        throw std::out_of_range("aperture hole");
+    return hole > 0.0 ? hole : 0.0;
 }
 
 } // namespace
