@@ -4,6 +4,7 @@
 #include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -285,10 +286,8 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 values.push_back(*value);
             }
             // Arithmetic can leave the range of the numbers it started from.
-            bool inRange = true;
-            for (double v : values)
-                inRange = inRange && pcbvalues::withinFileRange(v);
-            if (!inRange || !primitiveShapeOk(values, layer))
+            if (!std::all_of(values.begin(), values.end(), pcbvalues::withinFileRange) ||
+                !primitiveShapeOk(values, layer))
                 continue;
             if (first) {
                 aperture.name = "M";
