@@ -5,7 +5,6 @@
 #include "internal/TextRuns.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <stdexcept>
 
