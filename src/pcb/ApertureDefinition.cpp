@@ -4,7 +4,7 @@
 #include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
-#include <cmath>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -229,7 +229,9 @@ double standardHole(std::string_view statement, const Aperture &aperture)
     if (field.empty())
         return 0.0;
     const double hole = parseDouble(field);
-    return pcbvalues::finitePositive(hole) ? hole : 0.0;
+    if (!pcbvalues::withinFileRange(hole))
+        throw std::out_of_range("aperture hole");
+    return hole > 0.0 ? hole : 0.0;
 }
 
 } // namespace
@@ -283,10 +285,8 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 values.push_back(*value);
             }
             // Arithmetic can leave the range of the numbers it started from.
-            bool inRange = true;
-            for (double v : values)
-                inRange = inRange && pcbvalues::withinFileRange(v);
-            if (!inRange || !primitiveShapeOk(values, layer))
+            if (!std::all_of(values.begin(), values.end(), pcbvalues::withinFileRange) ||
+                !primitiveShapeOk(values, layer))
                 continue;
             if (first) {
                 aperture.name = "M";

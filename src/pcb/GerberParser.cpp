@@ -153,10 +153,8 @@ private:
             bool spaced = false;
             for (const char *c = p; c < star; ++c)
                 spaced |= static_cast<unsigned char>(*c) <= ' ';
-            const std::string_view s =
-                spaced ? withoutSpaces(std::string_view(p, static_cast<std::size_t>(star - p)),
-                                       statement_)
-                       : std::string_view(p, static_cast<std::size_t>(star - p));
+            const std::string_view raw(p, static_cast<std::size_t>(star - p));
+            const std::string_view s = spaced ? withoutSpaces(raw, statement_) : raw;
             if (startsWith(s, "AM")) {
                 macro(s, star + 1, end);
                 return;

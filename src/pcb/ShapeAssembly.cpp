@@ -5,9 +5,9 @@
 #include "internal/BoxPath.h"
 #include "internal/CutJoin.h"
 #include "internal/MergeClusters.h"
-#include <geometry/mesh/SharedEach.h>
 
 #include <geometry/Clipper.h>
+#include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 

@@ -75,8 +75,8 @@ CommandStack *DesignAreaController::commandStack() const
 
 void DesignAreaController::resetScene()
 {
-    // An operation still generating read the scene that goes; its end is told as a stop.
-    ++m_sceneEpoch;
+    // An operation still generating read the scene that goes: its end, even one already on its
+    // way, is handed back as a stop.
     cancelOperationJob();
     // The history holds meshes of the scene that goes; the own builder is bound to it.
     m_ownBuilder.reset();

@@ -670,9 +670,6 @@ private:
     mutable cam::ToolpathStore m_toolpaths;
     // Runs the operations generated off the GUI thread, one at a time.
     std::unique_ptr<Job> m_operationJob;
-    // Counts the scenes let go (resetScene): a job started on an earlier one is stopped there,
-    // and what it made is no toolpath of the scene it ends in.
-    std::uint64_t m_sceneEpoch = 0;
     // A shape operation's snapshot ready to run, with what its answer is told from.
     struct ShapeOperation
     {

@@ -308,7 +308,6 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     const std::string id = record.getId();
     RotationV4DPath *target = &record;
     const bool inProject = ProjectManager::instance()->findPathById(id) == target;
-    const std::uint64_t epoch = m_sceneEpoch;
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
     const float rapidFeed = float(ProjectManager::instance()->projectData().machine.maxFeedRate);
     // The previews and the program's time are made on the job too, after the program: a
@@ -328,14 +327,13 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
         return made;
     };
     const bool started = m_operationJob->start<FourAxisMade>(
-        std::move(run), [this, id, target, inProject, epoch, axis, notice,
+        std::move(run), [this, id, target, inProject, axis, notice,
                          finished = std::move(finished)](::JobResult<FourAxisMade> result) {
             // A middle stage that found nothing to mill is no failure, but worth saying.
             if (notice && result.ok() && result.value->job.stagePrograms[1].empty())
                 *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
-            if ((inProject && ProjectManager::instance()->findPathById(id) != target) ||
-                epoch != m_sceneEpoch)
+            if (inProject && ProjectManager::instance()->findPathById(id) != target)
                 alive = nullptr;
             const std::int32_t answer = finishFourAxisJob(alive, axis, std::move(result));
             if (finished)

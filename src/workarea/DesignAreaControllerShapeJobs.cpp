@@ -352,7 +352,6 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     Paths *target = &record;
     const std::string id = record.getId();
     const bool inProject = findRecord(id) == target;
-    const std::uint64_t epoch = m_sceneEpoch;
     // The previews' geometries are made on the job too, after the toolpaths: the GUI thread
     // only hangs them into the scene. The job's end is delivered once its run has returned.
     auto prepared = std::make_shared<preview::PreparedPreviews>();
@@ -363,10 +362,10 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
         return made;
     };
     const bool started = m_operationJob->start<cam::OperationResult>(
-        std::move(run), [this, target, id, inProject, epoch, op, prepared,
+        std::move(run), [this, target, id, inProject, op, prepared,
                          finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
             Paths *alive = target;
-            if ((inProject && findRecord(id) != target) || epoch != m_sceneEpoch)
+            if (inProject && findRecord(id) != target)
                 alive = nullptr;
             const std::int32_t answer =
                 finishShapeOperation(alive, *op, std::move(result), prepared.get());

@@ -673,6 +673,11 @@ TEST(GerberParser, MalformedNumbersNameTheStatementAndLine)
          "Line 3 (ADD10P,1e300X3): a number is out of range."},
         {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2000000000000*%", "\"ADD10C,2000000000000\"", "line 3",
          "Line 3 (ADD10C,2000000000000): a number is out of range."},
+        // The hole of a circle, rectangle or obround is read apart from the sizes.
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1X1e300*%", "\"ADD10C,1X1e300\"", "line 3",
+         "Line 3 (ADD10C,1X1e300): a number is out of range."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n%ADD10R,1X1X2000000000000*%", "\"ADD10R,1X1X2000000000000\"",
+         "line 3", "Line 3 (ADD10R,1X1X2000000000000): a number is out of range."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
