@@ -6,7 +6,8 @@
 #include <geometry/ClipTypes.h>
 #include <geometry/Polyline.h>
 #include <geometry/mesh/SlicePolygon.h>
-#include <platform/Job.h>
+
+#include <support/StopAtAsk.h>
 
 #include <cstdint>
 #include <cstring>
@@ -51,19 +52,6 @@ double distanceToRing(const Clip::PointD &p, const Clip::PathD &ring);
 double ringDistance(const Clip::PathD &a, const Clip::PathD &b);
 bool ringsCross(const Clip::PathD &a, const Clip::PathD &b);
 bool isSimpleRing(const Clip::PathD &ring);
-
-// Says stop from the given ask on (never at 0), counting the asks; asked from one thread.
-class StopAtAsk : public JobContext
-{
-public:
-    explicit StopAtAsk(int at) : m_at(at) {}
-    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
-    void progress(double, const QString &) override {}
-    mutable int asks = 0;
-
-private:
-    int m_at;
-};
 
 // FNV-1a over 64-bit words: results pinned bit for bit.
 class Digest

@@ -10,6 +10,7 @@
 #include <platform/Job.h>
 
 #include <support/BoostRegions.h>
+#include <support/StopAtAsk.h>
 
 #include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/algorithms/area.hpp>
@@ -126,20 +127,6 @@ TEST(PcbCopperSuitability, CandidateOrderAndRules)
 }
 
 namespace {
-
-// Counts its Stop asks and progress reports, and says stop from the given ask on (never at 0).
-class StopAtAsk : public JobContext
-{
-public:
-    explicit StopAtAsk(int at) : m_at(at) {}
-    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
-    void progress(double, const QString &) override { ++reports; }
-    mutable int asks = 0;
-    int reports = 0;
-
-private:
-    int m_at;
-};
 
 // 160 round pads on a 50 x 34 board: offsets of thousands of points in groups of a pad.
 Clip::PathsD roundPads()

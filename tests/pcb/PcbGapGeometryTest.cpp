@@ -9,6 +9,7 @@
 #include <platform/Job.h>
 
 #include <support/BoostRegions.h>
+#include <support/StopAtAsk.h>
 
 #include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/algorithms/area.hpp>
@@ -214,19 +215,6 @@ TEST(PcbGapGeometry, OffsetsByGroupsAgainstBoostBuffer)
 }
 
 namespace {
-
-// Says stop from the given ask on, counting the asks.
-class StopAtAsk : public JobContext
-{
-public:
-    explicit StopAtAsk(int at) : m_at(at) {}
-    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
-    void progress(double, const QString &) override {}
-    mutable int asks = 0;
-
-private:
-    int m_at;
-};
 
 } // namespace
 

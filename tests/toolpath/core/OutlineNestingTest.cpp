@@ -4,6 +4,7 @@
 #include <platform/Job.h>
 
 #include <support/CaseName.h>
+#include <support/StopAtAsk.h>
 
 #include <gtest/gtest.h>
 
@@ -235,19 +236,6 @@ TEST(OutlineNesting, EmptySetHasNoParents)
 } // namespace
 
 namespace {
-
-// Cancels from its at-th ask on (never for 0), counting every ask.
-class StopAtAsk : public JobContext
-{
-public:
-    explicit StopAtAsk(int at) : m_at(at) {}
-    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
-    void progress(double, const QString &) override {}
-    mutable int asks = 0;
-
-private:
-    int m_at;
-};
 
 // A board's edge and a frame inside it round 64 x 64 pads: every pad relates to both, as a
 // whole board's thousands of outlines do for seconds.
