@@ -1,6 +1,7 @@
 #include <archive/ZipFunctions.h>
 #include <archive/ZipUtil.h>
 
+#include <support/AddressSpace.h>
 #include <support/DiskFaults.h>
 #include <support/QtPrinters.h>
 #include <support/ZipBuilder.h>
@@ -27,7 +28,6 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -422,13 +422,7 @@ TEST_F(ZipUtilTest, MembersDeflatedBeforehandGiveTheSameArchive)
 // deflate as it goes, rather than the save failing with an exception.
 TEST_F(ZipUtilTest, AMemberThatCannotBeDeflatedForWantOfMemoryIsLeftAsItWas)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
-#endif
-#endif
+    FENRIK_SKIP_WHERE_A_SANITIZER_ALLOCATES();
     const QByteArray data = randomBytes(64 * 1024 * 1024, 11);
     EXPECT_EXIT(
         {
@@ -436,16 +430,8 @@ TEST_F(ZipUtilTest, AMemberThatCannotBeDeflatedForWantOfMemoryIsLeftAsItWas)
             member.entryName = "fenrik.prj";
             member.data = data;
             // Room for zlib's state but not for a copy of the member.
-            long pages = 0;
-            QFile statm("/proc/self/statm");
-            if (statm.open(QIODevice::ReadOnly))
-                pages = statm.readAll().split(' ').value(0).toLong();
-            if (pages <= 0)
+            if (!boundAddressSpaceAbove(16 * 1024 * 1024))
                 std::_Exit(0);
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max =
-                rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + 16 * 1024 * 1024;
-            setrlimit(RLIMIT_AS, &limit);
             bool deflated = true;
             try {
                 deflated = ZipUtil::deflateMember(member);

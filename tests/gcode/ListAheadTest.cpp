@@ -4,9 +4,9 @@
 
 #include <gcode/reader/internal/ListAhead.h>
 
-#include <gtest/gtest.h>
+#include <support/AddressSpace.h>
 
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -161,17 +161,7 @@ void writeWithoutTouchingThread()
     constexpr std::size_t kLength = (std::size_t(80) << 20) / sizeof(std::uint64_t);
     std::vector<std::uint64_t> list;
     ListAhead<std::uint64_t> ahead(list, 0, kMinBytes);
-    long pages = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    if (pages <= 0)
-        std::_Exit(3);
-    const rlim_t room = rlim_t(pages) * 4096 + kLength * sizeof(std::uint64_t) + (rlim_t(4) << 20);
-    const rlimit bounded{room, room};
-    if (setrlimit(RLIMIT_AS, &bounded) != 0)
+    if (!boundAddressSpaceAbove(kLength * sizeof(std::uint64_t) + (std::size_t(4) << 20)))
         std::_Exit(3);
     ahead.claim(kLength);
     if (list.capacity() != kLength)
@@ -189,13 +179,7 @@ void writeWithoutTouchingThread()
 
 TEST(ListAheadDeathTest, ElementsWrittenWithoutTouchingThreadSurviveSettle)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "a sanitizer's allocator does not fail under an address-space limit";
-#endif
-#endif
+    FENRIK_SKIP_WHERE_A_SANITIZER_ALLOCATES();
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(writeWithoutTouchingThread(), ::testing::ExitedWithCode(0), "");
 }
