@@ -2,7 +2,7 @@
 // --generated-mb=N says otherwise), with a plain line split and strtod pass over the same text
 // in the same run as the floor: the motion parser, the program reader, the viewer's scan with
 // its time estimate, and a whole viewer load (program reader, scan, estimate, collections and
-// line geometry).
+// the line vertices made piece by piece as the upload makes them).
 //
 //   gcode_reader_bench [--generated-mb=N] [benchmark flags] [file.nc ...]
 //
@@ -16,6 +16,7 @@
 // (the goal: at least 0.5); "text_MB" the size of the text.
 
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>
 
@@ -243,7 +244,13 @@ void viewerLoad(benchmark::State &state, const Input *input)
                 viewer.finishLoad();
             }))
             break;
-        benchmark::DoNotOptimize(viewer.lineGeometry().ranges.data());
+        // The vertices made as the upload makes them, piece by piece; each piece stands in for
+        // the GPU's copy, which is no heap of ours.
+        float sum = 0;
+        viewer.lineGeometry().writeVertices([&sum](const GcodeVertex *vertices, std::size_t n) {
+            sum += vertices[0].x + vertices[n - 1].line;
+        });
+        benchmark::DoNotOptimize(sum);
         setCounters(state, *input, before, secondsSince(start));
         state.counters["vertices"] = double(viewer.lineGeometry().vertexCount());
     }
