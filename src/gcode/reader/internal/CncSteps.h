@@ -32,9 +32,7 @@ void placeOnStock(CNC &cnc);
 // A second reader of a program's lines that rides on the program reader's pass, so that the
 // text is read once. It sees every line, also those after the thumbnail block's start, on the
 // reading thread of the reader's line pipeline.
-class LineFollower : public GcodeText::LinePipeline::Follower
-{
-};
+using LineFollower = GcodeText::LinePipeline::Follower;
 
 // parseCncProgram, with `follower` shown every line of `in`.
 void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
