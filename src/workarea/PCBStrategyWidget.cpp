@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -674,6 +675,7 @@ bool PCBStrategyWidget::analyseCopperTools()
             finishCopperAnalysis(stored);
             if (stale)
                 scheduleCopperToolAnalysis();
+            checkHeldCopperTool();
         });
     if (!started) {
         m_analysing = false;
@@ -685,10 +687,16 @@ bool PCBStrategyWidget::analyseCopperTools()
 bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
 {
     Tool tool;
-    if (m_drill || m_analysing || m_copperJob->isRunning() ||
-        !pcbToolLibrarySnapshot().findTool(toolId, tool) ||
+    if (m_drill || !pcbToolLibrarySnapshot().findTool(toolId, tool) ||
         tool.getToolType() != PcbToolType::Engraving)
         return false;
+    if (m_analysing || m_copperJob->isRunning()) {
+        // One run at a time: the bit is checked once this one ends, unless another is picked
+        // meanwhile.
+        m_heldCopperCheck = toolId;
+        m_heldCopperCheckSide = m_side;
+        return false;
+    }
     ProjectData &data = panelProject();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     const PcbLayerStrategy *copper =
@@ -707,6 +715,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     const double depth = input->depth;
     const int project = m_copperProject;
     const QStringList sources = copper->sourceIds;
+    m_heldCopperCheck.clear();
     m_analysing = true;
     copperAnalysisProgress->setValue(0);
     copperAnalysisBar->show();
@@ -729,8 +738,16 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                 scheduleCopperToolAnalysis();
                 return;
             }
-            if (!result.ok() || side != m_side)
+            if (!result.ok() || side != m_side) {
+                checkHeldCopperTool();
                 return;
+            }
+            // A bit picked since replaces this one: its answer is neither shown nor saved.
+            if (!m_heldCopperCheck.isEmpty()) {
+                emit sigCopperAnalysisFinished(false);
+                checkHeldCopperTool();
+                return;
+            }
             PcbLayerStrategy *copper =
                 pcbFindLayerStrategy(panelProject().pcbProject, side, PcbLayerType::Copper);
             if (!copper || copper->sourceIds != sources) {
@@ -763,6 +780,21 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     return started;
 }
 
+void PCBStrategyWidget::checkHeldCopperTool()
+{
+    if (m_heldCopperCheck.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const QString toolId = std::exchange(m_heldCopperCheck, QString());
+        if (toolId.isEmpty() || m_heldCopperCheckSide != m_side)
+            return;
+        const PcbLayerStrategy *copper =
+            pcbFindLayerStrategy(panelProject().pcbProject, m_side, PcbLayerType::Copper);
+        if (copper && pcbCopperToolIds(*copper).contains(toolId))
+            checkChosenCopperTool(toolId);
+    });
+}
+
 void PCBStrategyWidget::finishCopperAnalysis(bool stored)
 {
     m_analysing = false;
@@ -787,6 +819,8 @@ void PCBStrategyWidget::showCopperNote(const QString &note)
 
 void PCBStrategyWidget::stopCopperToolAnalysis()
 {
+    // A bit held back for the run stopped is not checked either.
+    m_heldCopperCheck.clear();
     if (!m_analysing)
         return;
     copperAnalysisStop->setEnabled(false);

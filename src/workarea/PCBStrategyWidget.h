@@ -176,6 +176,8 @@ private:
     // Whether the engraving tool the user chose isolates every copper feature, checked beside
     // the page; the card says so when it does not. False when no check was started.
     bool checkChosenCopperTool(const QString &toolId);
+    // Checks the bit held back by the run that just ended, if it is still chosen.
+    void checkHeldCopperTool();
     bool cardAttention(int layerType, const PcbLayerStrategy &strategy) const;
     bool readOnly() const;
     PcbOutlineSideStatus outlineStatus(int side) const;
@@ -209,6 +211,10 @@ private:
     // that its choice does not isolate every copper feature. Shown on the copper card.
     QString m_copperNote;
     QPointer<QLabel> m_copperNoteLabel;
+    // The last bit picked while another copper run worked, checked once that run ends; empty
+    // when none waits.
+    QString m_heldCopperCheck;
+    int m_heldCopperCheckSide = 0;
 
     DesignAreaController *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;

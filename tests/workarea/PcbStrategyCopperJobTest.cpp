@@ -281,6 +281,77 @@ TEST_F(PcbStrategyCopperJob, AChosenBitThatDoesNotIsolateIsSaidOnTheCard)
     EXPECT_TRUE(panel->findChild<QLabel *>("copperToolNote")->isHidden());
 }
 
+// A bit picked while another copper check runs is checked once that one ends, on the layers
+// the strategy has then; of several picks meanwhile the last one is the one checked.
+TEST_F(PcbStrategyCopperJob, ABitPickedWhileAnotherCheckRunsIsCheckedAfterIt)
+{
+    QList<Tool> tools = library.group.getTools();
+    Tool wide = tools[0];
+    wide.setId(QStringLiteral("E-3"));
+    wide.setToolName(QStringLiteral("Engraving 0.3 20"));
+    wide.setTipDiameter(0.3);
+    tools << wide;
+    library.group.setTools(tools);
+    const Tool narrow = tools[0];
+    const QString doesNot = "The chosen engraving tool cuts 0.318 mm at a depth of 0.05 mm and "
+                            "does not isolate every copper feature.";
+    const auto slot = [this] {
+        return panel->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    };
+    // Until no run works nor follows: the check of a held back pick starts from the loop.
+    const auto settle = [this] {
+        while (waitUntil([this] { return !panel->isAnalysing(); }, 30000)) {
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            if (!panel->isAnalysing())
+                return true;
+        }
+        return false;
+    };
+
+    // Picked while the recommendation runs.
+    panel->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->isAnalysing());
+    ASSERT_TRUE(slot());
+    emit slot()->sigCutterChanged(wide);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(copper()->toolId, "E-3");
+    EXPECT_EQ(pcbCopperToolNote(*copper()).toStdString(), doesNot.toStdString());
+    EXPECT_EQ(panel->copperNote().toStdString(), doesNot.toStdString());
+
+    // Picked while the check of an earlier pick runs: the last pick wins, either way round.
+    const struct
+    {
+        const char *name;
+        QList<Tool> picks;
+        QString id;
+        QString note;
+    } cases[] = {
+        {"the wide bit last", {narrow, wide}, "E-3", doesNot},
+        {"the narrow bit last of three", {narrow, wide, narrow}, "E-1", QString()},
+        {"the wide bit last of three", {wide, narrow, wide}, "E-3", doesNot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        finished.clear();
+        for (const Tool &tool : c.picks) {
+            ASSERT_TRUE(slot());
+            emit slot()->sigCutterChanged(tool);
+            ASSERT_TRUE(panel->isAnalysing());
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(finished.size(), 2) << "the picks between the first and the last go unchecked";
+        EXPECT_EQ(copper()->toolId, c.id);
+        EXPECT_EQ(pcbCopperToolNote(*copper()).toStdString(), c.note.toStdString());
+        EXPECT_EQ(panel->copperNote().toStdString(), c.note.toStdString());
+        auto *note = panel->findChild<QLabel *>(QStringLiteral("copperToolNote"));
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->isHidden(), c.note.isEmpty());
+    }
+}
+
 // The layers trade sides while a picked bit is checked: what the check found was for the copper
 // that left, so it is neither shown nor saved with the strategy of the layers there now; the
 // bit is checked again on those.
