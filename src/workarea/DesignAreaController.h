@@ -670,6 +670,11 @@ private:
     mutable cam::ToolpathStore m_toolpaths;
     // Runs the operations generated off the GUI thread, one at a time.
     std::unique_ptr<Job> m_operationJob;
+    // Set by a cancel of the running operation job, cleared by the next start.
+    bool m_operationJobCancelled = false;
+    // Cancelled operation jobs whose stop is still on its way back: each hands it over on
+    // its own and goes, while the next run has a job of its own.
+    std::vector<std::unique_ptr<Job>> m_cancelledOperationJobs;
     // A shape operation's snapshot ready to run, with what its answer is told from.
     struct ShapeOperation
     {
@@ -722,6 +727,8 @@ private:
     // The shape operation run inline on this thread, the hub's Stop stopping it, and finished
     // as a job's run is.
     std::int32_t runShapeOperation(Paths &record);
+    // The operation job a new run starts on: a cancelled one still running is set aside.
+    Job &operationJobToStart();
     // An export runs: a second one meanwhile is refused.
     bool bExporting = false;
     // Read by prepareScene on the worker of a project open while an import may add to it.

@@ -301,8 +301,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
         return refuse(kOutsideStock);
     job.stockRadius = stockRadiusAboutPart(stock, toModel * grid, job.vertices);
 
-    if (!m_operationJob)
-        m_operationJob = std::make_unique<Job>();
+    Job &operation = operationJobToStart();
     // As a shape job: a record of the project is looked up again at the end; one the caller
     // holds outside the project is the caller's to keep.
     const std::string id = record.getId();
@@ -326,7 +325,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
         made.seconds = programSeconds(made.job.program, rapidFeed);
         return made;
     };
-    const bool started = m_operationJob->start<FourAxisMade>(
+    const bool started = operation.start<FourAxisMade>(
         std::move(run), [this, id, target, inProject, axis, notice,
                          finished = std::move(finished)](::JobResult<FourAxisMade> result) {
             // A middle stage that found nothing to mill is no failure, but worth saying.

@@ -49,6 +49,7 @@
 #include <render/scene/Sigs.h>
 #include <slicer/PocketSnapshot.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -343,8 +344,7 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     auto op = std::make_shared<ShapeOperation>();
     if (const std::int32_t refused = prepareShapeOperation(record, *op))
         return refused;
-    if (!m_operationJob)
-        m_operationJob = std::make_unique<Job>();
+    Job &operation = operationJobToStart();
     // The hub's Stop belongs to the calculations on this thread; the job reads its own.
     Sigs::instance()->calculationStopRequested = false;
     // A record of the project is looked up again at the end: the project may have let it go
@@ -361,7 +361,7 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
             *prepared = preview::prepareOperationPreviews(made);
         return made;
     };
-    const bool started = m_operationJob->start<cam::OperationResult>(
+    const bool started = operation.start<cam::OperationResult>(
         std::move(run), [this, target, id, inProject, op, prepared,
                          finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
             Paths *alive = target;
@@ -425,8 +425,34 @@ std::int32_t DesignAreaController::startPocket2DJob(Pocket2DPath &record,
 
 void DesignAreaController::cancelOperationJob()
 {
-    if (m_operationJob)
-        m_operationJob->cancel();
+    if (!m_operationJob)
+        return;
+    m_operationJob->cancel();
+    if (m_operationJob->isRunning())
+        m_operationJobCancelled = true;
+}
+
+Job &DesignAreaController::operationJobToStart()
+{
+    // Its end, on its way, is a stop: the run after it need not wait for that.
+    if (m_operationJob && m_operationJobCancelled && m_operationJob->isRunning()) {
+        Job *cancelled = m_operationJob.get();
+        m_cancelledOperationJobs.push_back(std::move(m_operationJob));
+        QObject::connect(cancelled, &Job::finished, cancelled, [this, cancelled] {
+            auto held = std::find_if(
+                m_cancelledOperationJobs.begin(), m_cancelledOperationJobs.end(),
+                [cancelled](const std::unique_ptr<Job> &job) { return job.get() == cancelled; });
+            if (held == m_cancelledOperationJobs.end())
+                return;
+            // Still inside its own end: it goes once that has returned.
+            held->release()->deleteLater();
+            m_cancelledOperationJobs.erase(held);
+        });
+    }
+    m_operationJobCancelled = false;
+    if (!m_operationJob)
+        m_operationJob = std::make_unique<Job>();
+    return *m_operationJob;
 }
 
 std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const ShapeOperation &op,

@@ -142,6 +142,41 @@ TEST_F(PocketJob, AProjectLeftWhileItGeneratesGetsNoneOfIt)
     EXPECT_GT(previewsInScene(*next), 0u);
 }
 
+// A run started right after a project is left, while the left one's stopped run is still on its
+// way back, is not refused for it: it generates and delivers, and the left one delivers nothing.
+TEST_F(PocketJob, ARunStartedWhileALeftProjectsRunIsOnItsWayBackGoesAhead)
+{
+    Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    std::unique_ptr<Pocket2DPath> left = pocketOf({outline}, twoTools());
+    std::optional<std::int32_t> leftAnswer;
+    ASSERT_EQ(controller->startPocket2DJob(*left, [&](std::int32_t a) { leftAnswer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->resetScene();
+    manager->clearProject();
+    scene = controller->scene();
+    ASSERT_TRUE(scene->setCurrentAxisNode(
+        scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    Mesh *again = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::unique_ptr<Pocket2DPath> next = pocketOf({again}, twoTools());
+    // No event has run since the reset: the left run's end cannot have been handed back yet.
+    ASSERT_FALSE(leftAnswer.has_value());
+    std::optional<std::int32_t> nextAnswer;
+    ASSERT_EQ(controller->startPocket2DJob(*next, [&](std::int32_t a) { nextAnswer = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return leftAnswer.has_value() && nextAnswer.has_value(); }, 60000));
+    EXPECT_EQ(*leftAnswer, toolpath::kGenerationStopped);
+    EXPECT_TRUE(left->getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(previewsInScene(*left), 0u);
+    EXPECT_EQ(*nextAnswer, 0);
+    EXPECT_GT(previewsInScene(*next), 0u);
+    ASSERT_NE(controller->toolpathStore().find(next->getId(), next->getGcodeMeshUuidMap()),
+              nullptr);
+    EXPECT_EQ(controller->toolpathStore().size(), 1u) << "the next record's alone";
+    // The job is free again for the run after.
+    EXPECT_EQ(runOnJob(*controller, *next), 0);
+}
+
 // The generation runs beside this thread: its event loop keeps beating until the answer.
 TEST_F(PocketJob, TheEventLoopRunsWhileItGenerates)
 {
