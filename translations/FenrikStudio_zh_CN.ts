@@ -11070,7 +11070,17 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>格式语句未指明零省略方式：已按省略前导零读取。请检查位置。</translation>
     </message>
     <message>
-        <location line="+13" />
+        <location line="+10" />
+        <source>%1 of D%2 (macro %3)</source>
+        <translation>D%2（宏 %3）中 %1 个</translation>
+    </message>
+    <message>
+        <location line="+5" />
+        <source>Some aperture macro primitives work out to values beyond the range the reader takes, or to no number, so they were left out and the layer lacks their shapes. Left out: %1. Check the layer against its design.</source>
+        <translation>部分光圈宏图元的计算结果超出读取器可接受的数值范围，或不是数字，因此已被舍去，该层缺少它们的形状。舍去：%1。请对照设计检查该层。</translation>
+    </message>
+    <message>
+        <location line="+15" />
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>该钻孔文件没有文件头（M48）：其刀具和单位是从钻孔行中读取的。</translation>
     </message>

@@ -11070,7 +11070,17 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>格式語句未指明零省略方式：已按省略前導零讀取。請檢查位置。</translation>
     </message>
     <message>
-        <location line="+13" />
+        <location line="+10" />
+        <source>%1 of D%2 (macro %3)</source>
+        <translation>D%2（巨集 %3）中 %1 個</translation>
+    </message>
+    <message>
+        <location line="+5" />
+        <source>Some aperture macro primitives work out to values beyond the range the reader takes, or to no number, so they were left out and the layer lacks their shapes. Left out: %1. Check the layer against its design.</source>
+        <translation>部分光圈巨集圖元的計算結果超出讀取器可接受的數值範圍，或不是數字，因此已被捨去，該層缺少它們的形狀。捨去：%1。請對照設計檢查該層。</translation>
+    </message>
+    <message>
+        <location line="+15" />
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>該鑽孔檔案沒有檔頭（M48）：其刀具和單位是從鑽孔行中讀取的。</translation>
     </message>

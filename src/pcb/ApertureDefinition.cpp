@@ -256,6 +256,7 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
         // Variables start as the AD's parameters; $n=... statements set them in body order.
         std::map<int, double> variables = adParameters(tokens);
         bool first = true;
+        std::int32_t dropped = 0;
         for (const std::string &statementText : macro->second) {
             if (statementText.empty() || statementText[0] == '0')
                 continue;
@@ -285,8 +286,11 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 values.push_back(*value);
             }
             // Arithmetic can leave the range of the numbers it started from.
-            if (!std::all_of(values.begin(), values.end(), pcbvalues::withinFileRange) ||
-                !primitiveShapeOk(values, layer))
+            if (!std::all_of(values.begin(), values.end(), pcbvalues::withinFileRange)) {
+                ++dropped;
+                continue;
+            }
+            if (!primitiveShapeOk(values, layer))
                 continue;
             if (first) {
                 aperture.name = "M";
@@ -297,6 +301,8 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 aperture.primitiveParams.push_back(std::move(values));
             }
         }
+        if (dropped > 0)
+            layer.noteDroppedPrimitives(code, macro->first, dropped);
     } else {
         aperture.name = tokens[2];
         for (std::size_t k = 3; k < tokens.size(); ++k) {

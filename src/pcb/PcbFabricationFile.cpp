@@ -30,10 +30,11 @@ const Aperture *FabricationLayer::aperture(std::int32_t index) const
 
 namespace {
 
+// A hostile file could name thousands of distinct constructs; a few tell the user enough.
+constexpr std::size_t kMaxNoted = 32;
+
 void addOnce(std::vector<std::string> &list, const std::string &text)
 {
-    // A hostile file could name thousands of distinct constructs; a few tell the user enough.
-    constexpr std::size_t kMaxNoted = 32;
     if (list.size() < kMaxNoted && std::find(list.begin(), list.end(), text) == list.end())
         list.push_back(text);
 }
@@ -48,6 +49,20 @@ void FabricationLayer::noteUnsupported(const std::string &construct)
 void FabricationLayer::note(const std::string &text)
 {
     addOnce(readNotes, text);
+}
+
+void FabricationLayer::noteDroppedPrimitives(std::int32_t dCode, const std::string &macro,
+                                             std::int32_t count)
+{
+    // A D code defined again counts once, with the macro of its last definition.
+    for (DroppedPrimitives &dropped : droppedMacroPrimitives)
+        if (dropped.dCode == dCode) {
+            dropped.macro = macro;
+            dropped.count += count;
+            return;
+        }
+    if (droppedMacroPrimitives.size() < kMaxNoted)
+        droppedMacroPrimitives.push_back({dCode, macro, count});
 }
 
 FabricationLayer *PcbFabricationFile::layer()

@@ -84,6 +84,15 @@ struct FabricationLayer
     // What the reader assumed where the file left something out (a format without zero
     // suppression ...), each once in order: read and drawn, but worth telling the user.
     std::vector<std::string> readNotes;
+    // Macro primitives whose arithmetic left the file range or gave no number, left out of
+    // their aperture: per D code, in order of definition.
+    struct DroppedPrimitives
+    {
+        std::int32_t dCode = 0;
+        std::string macro;
+        std::int32_t count = 0;
+    };
+    std::vector<DroppedPrimitives> droppedMacroPrimitives;
     // The message of the error that ended the read, empty when it completed.
     std::string parserError;
 
@@ -91,6 +100,7 @@ struct FabricationLayer
     const Aperture *aperture(std::int32_t index) const;
     void noteUnsupported(const std::string &construct);
     void note(const std::string &text);
+    void noteDroppedPrimitives(std::int32_t dCode, const std::string &macro, std::int32_t count);
 };
 
 struct PcbFabricationFile

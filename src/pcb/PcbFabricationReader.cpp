@@ -134,6 +134,23 @@ void noteGerberAssumptions(PcbReadReport *report, const PcbFabricationFile &file
                           "The format statement gives no zero suppression: leading zeros "
                           "were taken as omitted. Check the positions.")
                     : QString::fromStdString(note));
+    // One note per layer, however often the apertures are flashed.
+    for (const FabricationLayer &layer : file.layers) {
+        QStringList apertures;
+        for (const FabricationLayer::DroppedPrimitives &dropped : layer.droppedMacroPrimitives)
+            apertures.append(
+                QCoreApplication::translate("PcbFabricationReader", "%1 of D%2 (macro %3)")
+                    .arg(QString::number(dropped.count), QString::number(dropped.dCode),
+                         QString::fromStdString(dropped.macro)));
+        if (!apertures.isEmpty())
+            report->notes.append(
+                QCoreApplication::translate(
+                    "PcbFabricationReader",
+                    "Some aperture macro primitives work out to values beyond the range the "
+                    "reader takes, or to no number, so they were left out and the layer lacks "
+                    "their shapes. Left out: %1. Check the layer against its design.")
+                    .arg(apertures.join(QStringLiteral(", "))));
+    }
 }
 
 void noteHeaderless(PcbReadReport *report, const ExcellonReadInfo &info,

@@ -290,6 +290,44 @@ TEST(ApertureDefinition, CapsTheNumberOfApertures)
               std::vector<std::string>{"too many apertures"});
 }
 
+// A macro primitive whose arithmetic leaves the numbers the reader takes, or gives none, is left
+// out of its aperture: the user is told once for the layer, with each aperture and how many of
+// its primitives went, however often the apertures are flashed.
+TEST(ApertureDefinition, PrimitivesLeftOutOfAMacroAreToldOncePerLayer)
+{
+    const std::string apertures =
+        // $1 cubed is 1e12, past the range.
+        "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*1,1,0.5,$1x$1x$1,0*%"
+        // $3 overflows: inf, and inf - inf is no number.
+        "%AMINF*$2=$1x$1x$1x$1x$1x$1*$3=$2x$2x$2x$2x$2x$2*1,1,$3-$3,0,0*1,1,1,$3,0*1,1,0.4,0,0*%"
+        "%ADD10BIG,10000*%%ADD11INF,1000000000*%%ADD12C,1*%";
+    const std::string flashes = "D10*X0Y0D03*X1000000Y0D03*X2000000Y0D03*D11*X0Y1000000D03*"
+                                "X1000000Y1000000D03*D12*X0Y2000000D03*";
+    PcbFabricationFile file;
+    PcbReadReport report;
+    ASSERT_TRUE(readPcbFabricationText(file, gerber(apertures, flashes), ".gbr", {}, &report));
+    const FabricationLayer &layer = file.layers.at(0);
+    EXPECT_EQ(layer.apertures.at(0).params, (std::vector<double>{1, 1, 0.5, 2, 0}));
+    EXPECT_TRUE(layer.apertures.at(0).primitiveParams.empty());
+    EXPECT_EQ(layer.apertures.at(1).params, (std::vector<double>{1, 1, 0.4, 0, 0}));
+    EXPECT_TRUE(layer.apertures.at(1).primitiveParams.empty());
+    ASSERT_EQ(report.notes.size(), 1);
+    EXPECT_EQ(report.notes[0].toStdString(),
+              "Some aperture macro primitives work out to values beyond the range the reader "
+              "takes, or to no number, so they were left out and the layer lacks their shapes. "
+              "Left out: 2 of D10 (macro BIG), 2 of D11 (macro INF). Check the layer against "
+              "its design.");
+
+    // Macros whose primitives all stay in range: nothing to tell.
+    PcbFabricationFile whole;
+    PcbReadReport quiet;
+    ASSERT_TRUE(readPcbFabricationText(
+        whole, gerber("%AMBIG*1,1,$1x$1,0,0*%%ADD10BIG,1000*%", "D10*X0Y0D03*"), ".gbr", {},
+        &quiet));
+    EXPECT_EQ(whole.layers.at(0).apertures.at(0).params, (std::vector<double>{1, 1, 1e6, 0, 0}));
+    EXPECT_TRUE(quiet.notes.isEmpty()) << quiet.notes.join('\n').toStdString();
+}
+
 TEST(GerberParser, UnsupportedConstructsAreRecorded)
 {
     struct Case
