@@ -652,6 +652,7 @@ bool PCBStrategyWidget::analyseCopperTools()
             if (project != m_copperProject) {
                 finishCopperAnalysis(false);
                 scheduleCopperToolAnalysis();
+                checkHeldCopperTool();
                 return;
             }
             // A tool that does not isolate every feature, or none at all, is said on the card:
@@ -736,6 +737,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                 // The next project's page analyses for itself, which this run held back.
                 emit sigCopperAnalysisFinished(false);
                 scheduleCopperToolAnalysis();
+                checkHeldCopperTool();
                 return;
             }
             if (!result.ok() || side != m_side) {

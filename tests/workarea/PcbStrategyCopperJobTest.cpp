@@ -615,6 +615,39 @@ TEST_F(PcbStrategyCopperJobClose, AChosenBitsCheckForAClosedProjectLeavesTheNext
     EXPECT_FALSE(manager->isProjectModified());
 }
 
+// A bit picked on the opened board while the closed one's check is still on its way back is
+// checked on the opened board once that check has ended.
+TEST_F(PcbStrategyCopperJobClose, ABitPickedWhileAClosedProjectsCheckEndsIsChecked)
+{
+    ASSERT_TRUE(waitEnded(1));
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-1"});
+    ASSERT_TRUE(save());
+    const QList<Tool> tools = library.group.getTools();
+    auto *slot = page->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    emit slot->sigCutterChanged(tools[1]);
+    ASSERT_TRUE(page->isAnalysing());
+    ASSERT_TRUE(closeAndReopen());
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-1"});
+    slot = page->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    emit slot->sigCutterChanged(tools[1]);
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-3"});
+
+    // The closed project's check ends; the held pick's check follows from the loop.
+    ASSERT_TRUE(waitEnded(2));
+    do {
+        ASSERT_TRUE(waitUntil([this] { return !page->isAnalysing(); }, 30000));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    } while (page->isAnalysing());
+    EXPECT_EQ(ended, QList<bool>({true, false, false}));
+    EXPECT_TRUE(pcbCopperToolNote(*copper()).contains("does not isolate"))
+        << pcbCopperToolNote(*copper()).toStdString();
+    EXPECT_TRUE(page->copperNote().contains("does not isolate"))
+        << page->copperNote().toStdString();
+}
+
 TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
 {
     // The drill page never analyses copper, though the side's copper waits for tools.
