@@ -24,6 +24,8 @@ std::optional<double> evaluateMacroParameter(std::string_view text,
 // code below 10, a variable without a value or too many apertures skip the definition and
 // are noted among the layer's unsupported constructs, as are macro primitives the shapes
 // cannot draw (unknown codes, polygons of fewer than 3 vertices, thermals without a ring).
+// A primitive whose values leave the file range or are no number is left out and counted
+// among the layer's dropped macro primitives.
 void defineAperture(FabricationLayer &layer, std::string_view statement);
 
 // The most apertures one layer may define; real files use a few hundred.
