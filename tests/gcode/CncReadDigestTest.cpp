@@ -110,8 +110,8 @@ std::string toolpathStart(int number)
     return ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(number) + "\n";
 }
 
-// Moves are made from pending blocks at about 1.05 M, 1.57 M and 2.1 M moves, once the
-// text's second half is read: the changes below come after moves were made.
+// Moves are made from pending blocks from about 0.3 M moves on, once the room is claimed:
+// the changes below come after moves were made.
 
 // Toolpath 2 starts at about 1.3 M moves and turns A only at about 1.75 M; toolpaths 1 and
 // 3 do not turn.
