@@ -69,9 +69,14 @@ void LinePipeline::fill(Block &block)
     block.ended = false;
     block.failed = false;
     std::vector<GcodeWord> &words = m_lineWords;
+    // The words' room at once, and a block ends before a line of common length could outgrow
+    // it: grown a line at a time, the list took half as much again as it held.
+    constexpr std::size_t kLineWords = 64;
+    if (block.words.capacity() < kBlockWords)
+        block.words.reserve(kBlockWords);
     std::string_view line;
     while (block.entries.size() < kBlockLines && block.text.size() < kBlockBytes &&
-           block.words.size() < kBlockWords) {
+           block.words.size() + kLineWords <= kBlockWords) {
         if (!m_lines.next(line)) {
             block.ended = true;
             block.failed = m_lines.failed();
