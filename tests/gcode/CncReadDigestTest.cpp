@@ -110,8 +110,8 @@ std::string toolpathStart(int number)
     return ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(number) + "\n";
 }
 
-// Moves are made from pending blocks at about 1.05 M, 1.57 M and 2.1 M moves, once the
-// text's second half is read: the changes below come after moves were made.
+// Moves are made from pending blocks from about 0.3 M moves on, once the room is claimed:
+// the changes below come after moves were made.
 
 // Toolpath 2 starts at about 1.3 M moves and turns A only at about 1.75 M; toolpaths 1 and
 // 3 do not turn.
@@ -236,6 +236,73 @@ TEST(CncReadDigest, LargeReadsKeepEveryField)
         EXPECT_EQ(refused, c.refused);
         // Large enough for the room claimed ahead and for several blocks of pending moves.
         EXPECT_GT(cnc.moves.size(), std::size_t(1600000));
+        EXPECT_EQ(digestOf(cnc), c.digest);
+    }
+}
+
+// Programs whose share read projects the move count far off: long arcs of thousands of pieces
+// only in the second half, comments only for the first part, arcs that make the first eighth
+// twice as dense as the rest, and a program of one line. Digests as for the reads above.
+
+std::string straight(int count, int first)
+{
+    std::string text;
+    for (int i = first; i < first + count; ++i)
+        text += "G1 X" + std::to_string(i % 997) + " Y" + std::to_string(i % 1009) + "\n";
+    return text;
+}
+
+std::string longArcsLater()
+{
+    std::string text = "G90 G21\nT1\n" + toolpathStart(1) + straight(150000, 0);
+    for (int i = 0; i < 150; ++i) {
+        // A full circle of the most pieces an arc takes.
+        text += "G2 I1600 J0 F900\n";
+        text += straight(999, 150000 + i * 999);
+    }
+    return text;
+}
+
+std::string commentsThenMoves()
+{
+    std::string text = "G90 G21\nT1\n";
+    const std::string comment = "(" + std::string(98, 'c') + ")\n";
+    for (int i = 0; i < 200000; ++i)
+        text += comment;
+    return text + straight(1100000, 0);
+}
+
+std::string denseStart()
+{
+    std::string text = "G90 G21\nT1\n";
+    for (int i = 0; i < 150000; ++i) {
+        text += straight(1, i);
+        if (i % 72 == 0)
+            text += "G3 I3.5 J0\n";
+    }
+    return text + straight(1050000, 150000);
+}
+
+std::string oneLine()
+{
+    return "G2 I1600 J0";
+}
+
+const DigestCase kFarOffCases[] = {
+    {"longArcsLater", longArcsLater, 0, false, false, false, 0xf17da67c92dad124ULL},
+    {"commentsThenMoves", commentsThenMoves, 0, false, false, false, 0x966c8cbd5d656813ULL},
+    {"denseStart", denseStart, 0, false, false, false, 0x9c1ed6cea3d68d5dULL},
+    {"oneLine", oneLine, 0, false, false, false, 0xbf765cd726fd6e81ULL},
+};
+
+TEST(CncReadDigest, ReadsProjectedFarOffKeepEveryField)
+{
+    for (const DigestCase &c : kFarOffCases) {
+        SCOPED_TRACE(c.name);
+        CNC cnc;
+        std::istringstream in(c.program());
+        gcode::parseCncProgram(cnc, in, "digest.nc", c.mode);
+        EXPECT_GE(cnc.moves.size(), c.program == oneLine ? 10000u : std::size_t(1100000));
         EXPECT_EQ(digestOf(cnc), c.digest);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <fstream>
 #include <istream>
@@ -633,6 +634,40 @@ TEST(GcodeViewer, ProjectedSegmentRoomKeepsTheSegments)
             ASSERT_EQ(segments[i].feed, plainSegments[i].feed) << "segment " << i;
         }
         EXPECT_EQ(projected.estimatedSeconds, plain.estimatedSeconds);
+    }
+}
+
+// The segment list's room follows the projection closely where the text is even, and where
+// the moving lines grow denser from none to all of them it takes new room before it runs out
+// rather than doubling.
+TEST(GcodeViewer, SegmentRoomStaysCloseToTheSegments)
+{
+    struct Case
+    {
+        const char *name;
+        // Per cent of the lines in each hundred that move, for line `i` of `count`.
+        int (*movingShare)(int i, int count);
+        double maxRoom;
+    };
+    const Case cases[] = {
+        {"even", [](int, int) { return 100; }, 1.04},
+        {"denser later", [](int i, int count) { return int(std::int64_t(i) * 100 / count); }, 1.2},
+    };
+    constexpr int kLines = 400000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "T1 M6\nG0 X0 Y0 Z5\nG1 Z-1 F300\n";
+        for (int i = 0; i < kLines; ++i) {
+            if (i % 100 < c.movingShare(i, kLines))
+                text += "G1 X" + std::to_string(i % 997) + " Y" + std::to_string(i % 1009) + '\n';
+            else
+                text += "(no move " + std::to_string(i % 997) + ")\n";
+        }
+        GcodeViewer viewer;
+        viewer.loadText(text);
+        const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+        ASSERT_GT(segments.size(), std::size_t(kLines / 3));
+        EXPECT_LE(double(segments.capacity()), c.maxRoom * double(segments.size()) + 4096);
     }
 }
 

@@ -27,11 +27,13 @@ struct SeenLine
     std::vector<std::pair<char, double>> words;
     std::string faultWord;
     char faultLetter = 0;
+    GcodeText::Conversion faultConversion = GcodeText::Conversion::Ok;
 
     bool operator==(const SeenLine &o) const
     {
         return text == o.text && start == o.start && truncated == o.truncated && split == o.split &&
-               words == o.words && faultWord == o.faultWord && faultLetter == o.faultLetter;
+               words == o.words && faultWord == o.faultWord && faultLetter == o.faultLetter &&
+               faultConversion == o.faultConversion;
     }
 };
 
@@ -57,6 +59,7 @@ std::vector<SeenLine> plainRead(const std::string &text)
             } else {
                 s.faultWord = std::string(fault.word);
                 s.faultLetter = fault.letter;
+                s.faultConversion = fault.conversion;
             }
         }
         seen.push_back(std::move(s));
@@ -80,6 +83,7 @@ std::vector<SeenLine> pipelineRead(std::istream &in, bool *failed = nullptr)
         if (!line.split && !line.truncated) {
             s.faultWord = std::string(line.fault.word);
             s.faultLetter = line.fault.letter;
+            s.faultConversion = line.fault.conversion;
         }
         seen.push_back(std::move(s));
     }
@@ -89,7 +93,8 @@ std::vector<SeenLine> pipelineRead(std::istream &in, bool *failed = nullptr)
 }
 
 // Many blocks' worth of lines of every kind: moves, faults, comments, CR-LF, blank lines, a
-// line longer than any reader takes and one with many words; no final line end.
+// number beyond any double, a line longer than any reader takes and one with many words; no
+// final line end.
 std::string mixedProgram()
 {
     std::string text;
@@ -118,6 +123,8 @@ std::string mixedProgram()
         }
         if (i == 20000)
             text += "G1 X" + std::string(GcodeText::kMaxLineLength + 10, '1') + "\n";
+        if (i == 30000)
+            text += "G1 X1" + std::string(400, '0') + " Y2\n";
         if (i == 40000) {
             for (int w = 0; w < 100000; ++w)
                 text += "X1";
@@ -171,6 +178,7 @@ TEST(LinePipeline, FollowerSeesEveryLineInOrder)
         // A follower is given no fault, only the missing words.
         line.faultWord.clear();
         line.faultLetter = 0;
+        line.faultConversion = GcodeText::Conversion::Ok;
     }
     std::istringstream in(text);
     RecordingFollower follower;

@@ -303,14 +303,15 @@ public:
             for (std::size_t i = base; i < moves.size(); ++i)
                 moves[i].position = placement->apply(moves[i].localPosition);
         }
+        // Blocks not holding moves go before the room for the rest is taken.
+        dropNextBlock();
+        std::vector<Record>().swap(m_spare);
         GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
         for (std::vector<Record> &block : m_blocks) {
             make(block, moves, placement);
             std::vector<Record>().swap(block);
         }
         m_blocks.clear();
-        dropNextBlock();
-        std::vector<Record>().swap(m_spare);
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
@@ -419,7 +420,9 @@ private:
     }
 
     static constexpr std::size_t kFirstBlock = 256;
-    static constexpr std::size_t kBlock = std::size_t(1) << 19;
+    // Half a megabyte of records: what the blocks hold beyond the moves read stays small, also
+    // while no room is claimed yet and every move read waits in a block.
+    static constexpr std::size_t kBlock = (std::size_t(1) << 19) / sizeof(Record);
     // Arcs and straight moves take turns: a few recent states are looked at, not only the
     // last.
     static constexpr std::size_t kRecentStates = 4;

@@ -171,21 +171,31 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         segment.distance = float(distance);
         segment.rotaryDegrees = float(rotary);
         segment.feed = m_motion == 0 ? 0.0f : m_feed;
-        if (lineStart >= m_presizeAt) {
-            m_presizeAt = INT64_MAX;
-            // A margin of an eighth: the rest of a program is rarely denser than its start.
-            // The room is touched as it fills, so a projection too large costs address space
-            // only.
-            const double projected = double(m_segments.size()) * double(m_total) /
-                                     double(std::max<std::int64_t>(lineStart, 1)) * 1.125;
-            GcodeText::reserveOnLargePages(
-                m_segments,
-                std::size_t(std::min(projected, double(m_segments.max_size()) / 2)) + 256, false);
-        }
+        if (lineStart >= m_presizeAt)
+            presize(lineStart);
         GcodeText::growOnLargePages(m_segments);
         m_segments.push_back(segment);
     }
     m_previous = next;
+}
+
+// A line makes one segment at most, and lines vary less in length than in the moves they
+// make: the share of the text read projects the count closely, and the first room has a
+// margin of a thirty-second. The projection is checked again as the read goes on; one beyond
+// the room means the rest is denser than the start, and the new room has a margin of an
+// eighth. The room is touched as it fills, so a projection too large costs address space
+// only.
+void ScanPass::presize(std::int64_t lineStart)
+{
+    m_presizeAt = lineStart + std::max<std::int64_t>(m_total / 32, 1);
+    const double projected =
+        double(m_segments.size()) * double(m_total) / double(std::max<std::int64_t>(lineStart, 1));
+    if (m_presized && projected <= double(m_segments.capacity()))
+        return;
+    const double room = projected * (m_presized ? 1.125 : 1.03125) + 256;
+    m_presized = true;
+    GcodeText::reserveOnLargePages(
+        m_segments, std::size_t(std::min(room, double(m_segments.max_size()) / 2)), false);
 }
 
 void ScanPass::finish()

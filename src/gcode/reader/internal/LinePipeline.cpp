@@ -1,5 +1,6 @@
 #include "LinePipeline.h"
 
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -7,21 +8,22 @@ namespace GcodeText {
 
 struct LinePipeline::Block
 {
+    // Offsets and lengths within a block in 32 bits: a block's text ends within a line of its
+    // size limit, and its words within the words of that line. A line's words or, where it
+    // did not split, its fault's word: a line has one or the other.
     struct Entry
     {
-        std::size_t textBegin = 0;
-        std::size_t textLength = 0;
+        std::uint32_t textBegin = 0;
+        std::uint32_t textLength = 0;
         std::int64_t start = 0;
-        std::size_t firstWord = 0;
-        std::size_t wordCount = 0;
-        // Offset and length of the fault's word within the line.
-        std::size_t faultBegin = 0;
-        std::size_t faultLength = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
         char faultLetter = 0;
-        Conversion faultConversion = Conversion::Ok;
+        std::uint8_t faultConversion = 0;
         bool truncated = false;
         bool split = false;
     };
+    static_assert(kBlockBytes + kMaxLineLength <= UINT32_MAX, "block offsets fit in 32 bits");
     std::string text;
     std::vector<Entry> entries;
     std::vector<GcodeWord> words;
@@ -67,31 +69,36 @@ void LinePipeline::fill(Block &block)
     block.ended = false;
     block.failed = false;
     std::vector<GcodeWord> &words = m_lineWords;
+    // The words' room at once, and a block ends before a line of common length could outgrow
+    // it: grown a line at a time, the list took half as much again as it held.
+    constexpr std::size_t kLineWords = 64;
+    if (block.words.capacity() < kBlockWords)
+        block.words.reserve(kBlockWords);
     std::string_view line;
     while (block.entries.size() < kBlockLines && block.text.size() < kBlockBytes &&
-           block.words.size() < kBlockWords) {
+           block.words.size() + kLineWords <= kBlockWords) {
         if (!m_lines.next(line)) {
             block.ended = true;
             block.failed = m_lines.failed();
             break;
         }
         Block::Entry entry;
-        entry.textBegin = block.text.size();
-        entry.textLength = line.size();
+        entry.textBegin = std::uint32_t(block.text.size());
+        entry.textLength = std::uint32_t(line.size());
         entry.start = m_lines.lineStart();
         entry.truncated = m_lines.truncated();
-        entry.firstWord = block.words.size();
         if (!entry.truncated) {
             WordFault fault;
             entry.split = splitWords(line, words, fault, m_scratch);
             if (entry.split) {
+                entry.first = std::uint32_t(block.words.size());
+                entry.count = std::uint32_t(words.size());
                 block.words.insert(block.words.end(), words.begin(), words.end());
-                entry.wordCount = words.size();
             } else {
-                entry.faultBegin = std::size_t(fault.word.data() - line.data());
-                entry.faultLength = fault.word.size();
+                entry.first = std::uint32_t(fault.word.data() - line.data());
+                entry.count = std::uint32_t(fault.word.size());
                 entry.faultLetter = fault.letter;
-                entry.faultConversion = fault.conversion;
+                entry.faultConversion = std::uint8_t(fault.conversion);
             }
         }
         if (m_follower)
@@ -186,13 +193,13 @@ bool LinePipeline::next(Line &line)
     line.start = entry.start;
     line.truncated = entry.truncated;
     line.split = entry.split;
-    line.words = m_current->words.data() + entry.firstWord;
-    line.wordCount = entry.wordCount;
+    line.words = m_current->words.data() + (entry.split ? entry.first : 0);
+    line.wordCount = entry.split ? entry.count : 0;
     line.fault = WordFault{};
     if (!entry.split && !entry.truncated) {
-        line.fault.word = line.text.substr(entry.faultBegin, entry.faultLength);
+        line.fault.word = line.text.substr(entry.first, entry.count);
         line.fault.letter = entry.faultLetter;
-        line.fault.conversion = entry.faultConversion;
+        line.fault.conversion = static_cast<Conversion>(entry.faultConversion);
     }
     return true;
 }

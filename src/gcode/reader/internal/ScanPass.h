@@ -29,7 +29,8 @@ public:
                     bool truncated, const std::vector<GcodeWord> *words) override;
     void deferErrors() { m_defer = true; }
     // The size of the text, when known: once an eighth of it is read, the segment list is
-    // given the room its length so far projects, instead of growing by doubling.
+    // given the room its length so far projects, instead of growing by doubling, and new room
+    // where a later projection goes beyond it.
     void expectBytes(std::int64_t total)
     {
         m_total = total;
@@ -44,6 +45,8 @@ public:
     std::int64_t thumbnailEnd() const { return m_blockEnd; }
 
 private:
+    void presize(std::int64_t lineStart);
+
     std::vector<GcodeMotionSegment> &m_segments;
     std::int64_t &m_skippedLines;
     float &m_headerMaxFeed;
@@ -61,4 +64,5 @@ private:
     std::optional<GcodeError> m_error;
     std::int64_t m_total = 0;
     std::int64_t m_presizeAt = INT64_MAX;
+    bool m_presized = false;
 };
