@@ -2,6 +2,59 @@
 # ThreadSanitizer programs). Included by FenrikTargets.cmake, whose fenrik_unity and
 # fenrik_moc_only_when_needed they use.
 
+# Source sets: a source in an area's list written <file>@<set>[@<set>...] belongs to those
+# named sets of the area's library too. The builds of subsets and the fuzz targets that compile
+# a few files of an area take them by set, never by path, so a file that moves is written once,
+# in its area's list, and carries its sets along.
+
+# fenrik_untagged_sources(<out> <entry>...): the entries without their sets.
+function(fenrik_untagged_sources out)
+    set(files)
+    foreach(entry IN LISTS ARGN)
+        string(REGEX REPLACE "@.*$" "" file "${entry}")
+        list(APPEND files "${file}")
+    endforeach()
+    set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# fenrik_source_sets(<target> <entry>...): records the sets the entries name on the target.
+function(fenrik_source_sets target)
+    foreach(entry IN LISTS ARGN)
+        if(entry MATCHES "^([^@]+)@(.+)$")
+            set(file ${CMAKE_MATCH_1})
+            string(REPLACE "@" ";" sets "${CMAKE_MATCH_2}")
+            foreach(set IN LISTS sets)
+                set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SET_${set} ${file})
+                set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SETS ${set})
+            endforeach()
+        endif()
+    endforeach()
+endfunction()
+
+# fenrik_set_sources(<out> <library> <set>...): the sources of those sets of the library, full
+# paths, in the library's order. A set the library does not have stops the configure.
+function(fenrik_set_sources out library)
+    get_target_property(known ${library} FENRIK_SOURCE_SETS)
+    set(wanted)
+    foreach(set IN LISTS ARGN)
+        if(NOT known OR NOT set IN_LIST known)
+            message(FATAL_ERROR "${library} has no source set ${set}")
+        endif()
+        get_target_property(files ${library} FENRIK_SOURCE_SET_${set})
+        list(APPEND wanted ${files})
+    endforeach()
+    get_target_property(dir ${library} SOURCE_DIR)
+    get_target_property(sources ${library} SOURCES)
+    set(result)
+    foreach(file IN LISTS sources)
+        if(file IN_LIST wanted)
+            get_filename_component(file ${file} ABSOLUTE BASE_DIR ${dir})
+            list(APPEND result ${file})
+        endif()
+    endforeach()
+    set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...])
 # A static library of some sources of an area library (paths relative to its folder): those of
 # SOURCES, or all of them less those of EXCEPT (the two are refused together), compiled as that
@@ -65,8 +118,43 @@ function(fenrik_area_subset name)
     get_target_property(unity ${ARG_AREA} UNITY_BUILD)
     if(NOT unity)
         set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    else()
+        fenrik_area_batches(${name} ${ARG_AREA} ${ARG_SOURCES})
     endif()
     fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
+endfunction()
+
+# fenrik_area_batches(<subset> <library> <source>...): each source of the subset goes in the
+# batch of the library's batch that holds it (CMake's batches: the library's C++ sources in
+# order, those compiled apart left out, so many to a batch). Two files then share a batch here
+# only where they share one in the library, whatever order the library lists them in; files
+# not of the library (generated here) are compiled apart.
+function(fenrik_area_batches subset library)
+    get_target_property(dir ${library} SOURCE_DIR)
+    get_target_property(size ${library} UNITY_BUILD_BATCH_SIZE)
+    if(NOT size)
+        set(size 8)
+    endif()
+    get_target_property(all ${library} SOURCES)
+    set(index 0)
+    foreach(file IN LISTS all)
+        if(NOT file MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        get_filename_component(path ${file} ABSOLUTE BASE_DIR ${dir})
+        get_source_file_property(apart ${path} DIRECTORY ${dir} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(header ${path} DIRECTORY ${dir} HEADER_FILE_ONLY)
+        if(apart OR header)
+            continue()
+        endif()
+        if(path IN_LIST ARGN)
+            math(EXPR batch "${index} / ${size}")
+            set_source_files_properties(${path} TARGET_DIRECTORY ${subset}
+                PROPERTIES UNITY_GROUP ${batch})
+        endif()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set_target_properties(${subset} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # A build of subsets names in FENRIK_<KIND>_SUBSETS (kind: fuzz, tsan) the libraries it
@@ -109,18 +197,20 @@ function(fenrik_subset_links out kind)
     set(${out} "${mapped}" PARENT_SCOPE)
 endfunction()
 
-# fenrik_linked_subset(<kind> <library> [ALL | SOURCES <file>... | EXCEPT <file>...]): the
-# subset of the library for that kind's build, linked as the library is (fenrik_subset_links).
-# ALL takes every source; with none of the three, the stand-in, which passes on the library's
-# headers and public links alone.
+# fenrik_linked_subset(<kind> <library> [ALL | SETS <set>... | EXCEPT_SETS <set>...]
+#     [GENERATED <file>...]): the subset of the library for that kind's build, linked as the
+# library is (fenrik_subset_links). ALL takes every source, SETS the sources of those source
+# sets of the library, EXCEPT_SETS all but those; GENERATED adds files this build makes itself.
+# With none of the three, the stand-in, which passes on the library's headers and public links
+# alone.
 function(fenrik_linked_subset kind library)
-    cmake_parse_arguments(ARG "ALL" "" "SOURCES;EXCEPT" ${ARGN})
+    cmake_parse_arguments(ARG "ALL" "" "SETS;EXCEPT_SETS;GENERATED" ${ARGN})
     fenrik_subset_name(name ${kind} ${library})
     get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
     if(NOT interface)
         set(interface)
     endif()
-    if(NOT ARG_SOURCES AND NOT ARG_EXCEPT AND NOT ARG_ALL)
+    if(NOT ARG_SETS AND NOT ARG_EXCEPT_SETS AND NOT ARG_ALL)
         add_library(${name} INTERFACE)
         foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
             get_target_property(value ${library} ${prop})
@@ -134,7 +224,24 @@ function(fenrik_linked_subset kind library)
         set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
         return()
     endif()
-    fenrik_area_subset(${name} AREA ${library} SOURCES ${ARG_SOURCES} EXCEPT ${ARG_EXCEPT})
+    if(ARG_SETS AND ARG_EXCEPT_SETS)
+        message(FATAL_ERROR "fenrik_linked_subset(${kind} ${library}): give SETS or EXCEPT_SETS, not both")
+    endif()
+    if(ARG_SETS)
+        fenrik_set_sources(sources ${library} ${ARG_SETS})
+    else()
+        fenrik_set_sources(left_out ${library} ${ARG_EXCEPT_SETS})
+        get_target_property(dir ${library} SOURCE_DIR)
+        get_target_property(all ${library} SOURCES)
+        set(sources)
+        foreach(file IN LISTS all)
+            get_filename_component(file ${file} ABSOLUTE BASE_DIR ${dir})
+            if(NOT file IN_LIST left_out)
+                list(APPEND sources ${file})
+            endif()
+        endforeach()
+    endif()
+    fenrik_area_subset(${name} AREA ${library} SOURCES ${sources} ${ARG_GENERATED})
     get_target_property(links ${library} LINK_LIBRARIES)
     if(NOT links)
         set(links)

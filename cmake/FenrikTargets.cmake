@@ -126,11 +126,14 @@ function(fenrik_public_include_folder target)
 endfunction()
 
 # fenrik_add_area(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# Creates the static library fenrik_<area> from src/<area>/.
+# Creates the static library fenrik_<area> from src/<area>/. A source written <file>@<set>...
+# also joins those source sets of the library (fenrik_source_sets).
 function(fenrik_add_area area)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     set(target fenrik_${area})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    fenrik_untagged_sources(sources ${ARG_SOURCES})
+    add_library(${target} STATIC ${sources})
+    fenrik_source_sets(${target} ${ARG_SOURCES})
     add_library(Fenrik::${area} ALIAS ${target})
     fenrik_public_include_folder(${target})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -4,12 +4,14 @@
 # the area itself with the areas below replaced in turn, so each object is compiled with the
 # area's own flags. An area with no source reached is a stand-in that only passes on its headers
 # (the G-code export links the project area, of which the programs take nothing); a program that
-# comes to reach one fails the link as well, and the stand-in becomes a subset with SOURCES.
+# comes to reach one fails the link as well, and the stand-in becomes a subset with SETS tsan.
 #
-# A source missing from a subset fails the link with an undefined symbol; its file goes in
-# SOURCES. To list them all, configure a build with -DFENRIK_TSAN=ON -DFENRIK_UNITY=none, build
-# the program, and run its link command again with -Wl,--why-extract=<file>: the objects taken
-# from the area libraries (nm -C --defined-only on them names a symbol's file).
+# The areas' own lists mark the sources: a source written <file>@tsan is in its area's subset
+# (SETS tsan). A source missing from a subset fails the link with an undefined symbol; its
+# file gets @tsan in its area's list. To list them all, configure a build with
+# -DFENRIK_TSAN=ON -DFENRIK_UNITY=none, build the program, and run its link command again with
+# -Wl,--why-extract=<file>: the objects taken from the area libraries (nm -C --defined-only on
+# them names a symbol's file).
 # An area whose dependency is a subset is one too, to link that instead; when the programs take
 # all of it, ALL copies the whole.
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
@@ -42,54 +44,16 @@ function(fenrik_tsan_use_subsets target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
 endfunction()
 
-fenrik_linked_subset(tsan fenrik_platform
-    SOURCES BackgroundDisposal.cpp FileUtil.cpp LargePages.cpp internal/Log.cpp)
+fenrik_linked_subset(tsan fenrik_platform SETS tsan)
 fenrik_linked_subset(tsan fenrik_archive)
 fenrik_linked_subset(tsan fenrik_project)
 fenrik_linked_subset(tsan fenrik_simulation_core)
-fenrik_linked_subset(tsan fenrik_geometry
-    SOURCES Box3.cpp ClipMath.cpp ClipTypes.cpp Clipper.cpp RingLevelStop.cpp
-        internal/ClipperBridge.cpp internal/ColumnOffset.cpp internal/Log.cpp
-        internal/RingRepair.cpp mesh/ThreadPool.cpp)
-fenrik_linked_subset(tsan fenrik_toolpath
-    SOURCES Toolpath.cpp core/OutlineNesting.cpp core/PackedBoxIndex.cpp
-        core/PolylineIntersects.cpp core/PolylineMeasures.cpp core/SegmentIntersect.cpp
-        fitting/ArcFitter.cpp fitting/ArcGeometry.cpp laser/LaserPathGenerator.cpp)
-fenrik_linked_subset(tsan fenrik_gcode_reader
-    SOURCES header/GcodeHeader.cpp header/internal/HeaderFields.cpp reader/CNC.cpp
-        reader/CncProgramReader.cpp reader/CncProgramSteps.cpp reader/MachineVariableTable.cpp
-        reader/internal/CannedCycle.cpp reader/internal/GcodeText.cpp
-        reader/internal/GcodeWords.cpp reader/internal/LinePipeline.cpp reader/internal/Log.cpp)
+fenrik_linked_subset(tsan fenrik_geometry SETS tsan)
+fenrik_linked_subset(tsan fenrik_toolpath SETS tsan)
+fenrik_linked_subset(tsan fenrik_gcode_reader SETS tsan)
 fenrik_linked_subset(tsan fenrik_gpucheck)
-fenrik_linked_subset(tsan fenrik_stocksim_ipc
-    SOURCES worker_ipc/PacketCodec.cpp worker_ipc/WorkerConnection.cpp worker_ipc/WorkerFrames.cpp)
-fenrik_linked_subset(tsan fenrik_stocksim
-    SOURCES CompressVolume.cpp DexelMillingSession.cpp SessionClock.cpp SimulationRun.cpp
-        StockBuild.cpp ToolMapSource.cpp ToolSolids.cpp ToolSweep.cpp WorkerToolMapSource.cpp
-        internal/Log.cpp)
+fenrik_linked_subset(tsan fenrik_stocksim_ipc SETS tsan)
+fenrik_linked_subset(tsan fenrik_stocksim SETS tsan)
 fenrik_linked_subset(tsan fenrik_tridexel ALL)
-fenrik_linked_subset(tsan fenrik_gcode
-    SOURCES export/ExportSnapshot.cpp export/GcodeExport.cpp header/GcodeHeaderWriter.cpp
-        writer/ArcPathWriter.cpp writer/LaserRasterWriter.cpp writer/MillingPathWriter.cpp
-        writer/ModalPathWriter.cpp writer/RotaryPathWriter.cpp writer/RotaryThinning.cpp
-        writer/SharedBlocks.cpp)
-fenrik_linked_subset(tsan fenrik_fouraxis
-    SOURCES collision/MeshCollisionGeometry.cpp collision/SweepChecks.cpp collision/ToolPose.cpp
-        collision/ToolPoseQuery.cpp
-        layer_planner/AngleHelpers.cpp layer_planner/AtomAccessibility.cpp
-        layer_planner/AtomCollisionBvh.cpp layer_planner/AtomLayers.cpp
-        layer_planner/AtomToolTests.cpp layer_planner/ClosedBackboneMds.cpp
-        layer_planner/ClosedContourMds.cpp layer_planner/ContourSweep.cpp
-        layer_planner/Figure9Circuit.cpp layer_planner/LayerCombination.cpp
-        layer_planner/LayerProfiles.cpp layer_planner/LayerTransfers.cpp
-        layer_planner/MdsCombination.cpp layer_planner/MdsDecomposition.cpp
-        layer_planner/Path4dConnector.cpp layer_planner/Path4dEndpoints.cpp
-        layer_planner/PlanningLayers.cpp layer_planner/PoseInterpolation.cpp
-        layer_planner/ProfileContraction.cpp layer_planner/SegmentPoses.cpp
-        layer_planner/ShortSegmentRuns.cpp layer_planner/SliceFrame.cpp
-        layer_planner/SlicePlannerRecords.cpp layer_planner/SlicedMeshPipeline.cpp
-        layer_planner/TransitionSplit.cpp
-        layers/PlaneFrame.cpp
-        radial/MeshSlicer.cpp radial/ObjMeshReader.cpp radial/PlannerRecords.cpp
-        radial/PlanningFrame.cpp radial/RadialPoses.cpp radial/SliceLayers.cpp
-        sections/LayeredSections.cpp sections/SectionLoops.cpp sections/SlabOutline.cpp)
+fenrik_linked_subset(tsan fenrik_gcode SETS tsan)
+fenrik_linked_subset(tsan fenrik_fouraxis SETS tsan)

@@ -3,7 +3,8 @@
 # are included only by that area, its own tests (tests/<area>/), its benchmarks
 # (bench/<area>/) and the fuzz targets built for it: a fuzz source counts as the area's when
 # its fenrik_add_fuzzer call in fuzz/CMakeLists.txt links Fenrik::<area> or the area's fuzz
-# reader library (fenrik_fuzz_<area>, a subset of its sources) or compiles files of src/<area>/.
+# reader library (fenrik_fuzz_<area>, a subset of its sources) or compiles files of src/<area>/
+# (AREA fenrik_<area>, or their paths).
 set -u
 root="$1"
 status=0
@@ -41,7 +42,7 @@ for dir in "$root"/src/*/; do
         case "$file" in
         "$root"/fuzz/*)
             call=$(fuzzer_call "$(basename "$file")")
-            if printf '%s\n' "$call" | grep -qE "(Fenrik::|fenrik_fuzz_)$area([^a-z0-9_]|$)|/src/$area/"; then
+            if printf '%s\n' "$call" | grep -qE "(Fenrik::|fenrik_fuzz_|AREA fenrik_)$area([^a-z0-9_]|$)|/src/$area/"; then
                 continue
             fi
             ;;
