@@ -328,6 +328,48 @@ TEST(ApertureDefinition, PrimitivesLeftOutOfAMacroAreToldOncePerLayer)
     EXPECT_TRUE(quiet.notes.isEmpty()) << quiet.notes.join('\n').toStdString();
 }
 
+// The shapes are drawn after the read with each D code's last definition: a note of what a
+// code's aperture lacks speaks of that definition alone.
+TEST(ApertureDefinition, ADCodeDefinedAgainIsToldAsItsLastDefinitionStands)
+{
+    const std::string macros = "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*1,1,0.5,$1x$1x$1,0*%"
+                               "%AMONE*1,1,0.5,0,0*1,1,$1x$1x$1,0,0*%";
+    const std::string flashes = "D10*X0Y0D03*X1000000Y0D03*";
+    const QString before = "Some aperture macro primitives work out to values beyond the range "
+                           "the reader takes, or to no number, so they were left out and the "
+                           "layer lacks their shapes. Left out: ";
+    const QString after = ". Check the layer against its design.";
+    const struct
+    {
+        const char *name;
+        std::string definitions;
+        QString leftOut; // empty: no note
+        std::size_t primitives;
+    } cases[] = {
+        {"the same macro twice", "%ADD10BIG,10000*%%ADD10BIG,10000*%", "2 of D10 (macro BIG)", 1},
+        {"another macro losing fewer", "%ADD10BIG,10000*%%ADD10ONE,10000*%", "1 of D10 (macro ONE)",
+         1},
+        {"a macro that keeps all", "%ADD10BIG,10000*%%ADD10ONE,1*%", QString(), 2},
+        {"a standard aperture", "%ADD10BIG,10000*%%ADD10C,1*%", QString(), 1},
+        {"a whole one then a lossy one", "%ADD10ONE,1*%%ADD10BIG,10000*%", "2 of D10 (macro BIG)",
+         1},
+        {"two codes, the first made whole",
+         "%ADD10BIG,10000*%%ADD11BIG,10000*%%ADD10C,1*%%ADD11ONE,10000*%", "1 of D11 (macro ONE)",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbFabricationFile file;
+        PcbReadReport report;
+        ASSERT_TRUE(readPcbFabricationText(file, gerber(macros + c.definitions, flashes), ".gbr",
+                                           {}, &report));
+        EXPECT_EQ(file.layers.at(0).apertures.at(0).primitiveCount(), c.primitives);
+        const QStringList expected =
+            c.leftOut.isEmpty() ? QStringList() : QStringList{before + c.leftOut + after};
+        EXPECT_EQ(report.notes.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
 TEST(GerberParser, UnsupportedConstructsAreRecorded)
 {
     struct Case
