@@ -370,6 +370,24 @@ TEST(ApertureDefinition, ADCodeDefinedAgainIsToldAsItsLastDefinitionStands)
     }
 }
 
+// A file of many apertures that all lose primitives names a few of them, not all.
+TEST(ApertureDefinition, TheNoteOfPrimitivesLeftOutNamesAFewApertures)
+{
+    std::string apertures = "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*%";
+    for (int code = 10; code < 1010; ++code)
+        apertures += "%ADD" + std::to_string(code) + "BIG,10000*%";
+    PcbFabricationFile file;
+    PcbReadReport report;
+    ASSERT_TRUE(
+        readPcbFabricationText(file, gerber(apertures, "D10*X0Y0D03*"), ".gbr", {}, &report));
+    ASSERT_EQ(file.layers.at(0).apertures.size(), 1000u);
+    ASSERT_EQ(report.notes.size(), 1);
+    const QString note = report.notes[0];
+    EXPECT_TRUE(note.contains("1 of D10 (macro BIG)")) << note.toStdString();
+    EXPECT_LT(note.count("(macro BIG)"), 100) << "a few, however many apertures";
+    EXPECT_FALSE(note.contains("D1009 ")) << note.toStdString();
+}
+
 TEST(GerberParser, UnsupportedConstructsAreRecorded)
 {
     struct Case
