@@ -301,8 +301,7 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 aperture.primitiveParams.push_back(std::move(values));
             }
         }
-        if (dropped > 0)
-            layer.noteDroppedPrimitives(code, macro->first, dropped);
+        layer.noteDroppedPrimitives(code, macro->first, dropped);
     } else {
         aperture.name = tokens[2];
         for (std::size_t k = 3; k < tokens.size(); ++k) {
@@ -314,6 +313,7 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
             aperture.params.push_back(value);
         }
         aperture.holeDiameter = standardHole(statement, aperture);
+        layer.noteDroppedPrimitives(code, std::string(), 0);
     }
     layer.apertures[index] = std::move(aperture);
     if (index < layer.currentAperture)

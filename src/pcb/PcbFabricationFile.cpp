@@ -54,14 +54,21 @@ void FabricationLayer::note(const std::string &text)
 void FabricationLayer::noteDroppedPrimitives(std::int32_t dCode, const std::string &macro,
                                              std::int32_t count)
 {
-    // A D code defined again counts once, with the macro of its last definition.
-    for (DroppedPrimitives &dropped : droppedMacroPrimitives)
-        if (dropped.dCode == dCode) {
-            dropped.macro = macro;
-            dropped.count += count;
-            return;
+    // The shapes are drawn with a D code's last definition: what it lacks replaces what an
+    // earlier one lacked, and a whole one leaves nothing to tell.
+    const auto held =
+        std::find_if(droppedMacroPrimitives.begin(), droppedMacroPrimitives.end(),
+                     [dCode](const DroppedPrimitives &dropped) { return dropped.dCode == dCode; });
+    if (held != droppedMacroPrimitives.end()) {
+        if (count > 0) {
+            held->macro = macro;
+            held->count = count;
+        } else {
+            droppedMacroPrimitives.erase(held);
         }
-    if (droppedMacroPrimitives.size() < kMaxNoted)
+        return;
+    }
+    if (count > 0 && droppedMacroPrimitives.size() < kMaxNoted)
         droppedMacroPrimitives.push_back({dCode, macro, count});
 }
 

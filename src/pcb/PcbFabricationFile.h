@@ -85,7 +85,7 @@ struct FabricationLayer
     // suppression ...), each once in order: read and drawn, but worth telling the user.
     std::vector<std::string> readNotes;
     // Macro primitives whose arithmetic left the file range or gave no number, left out of
-    // their aperture: per D code, in order of definition.
+    // their aperture: per D code as its last definition stands, in order of first definition.
     struct DroppedPrimitives
     {
         std::int32_t dCode = 0;
@@ -100,6 +100,7 @@ struct FabricationLayer
     const Aperture *aperture(std::int32_t index) const;
     void noteUnsupported(const std::string &construct);
     void note(const std::string &text);
+    // What the D code's definition just read lacks; a count of 0 says it lacks nothing.
     void noteDroppedPrimitives(std::int32_t dCode, const std::string &macro, std::int32_t count);
 };
 

@@ -328,6 +328,66 @@ TEST(ApertureDefinition, PrimitivesLeftOutOfAMacroAreToldOncePerLayer)
     EXPECT_TRUE(quiet.notes.isEmpty()) << quiet.notes.join('\n').toStdString();
 }
 
+// The shapes are drawn after the read with each D code's last definition: a note of what a
+// code's aperture lacks speaks of that definition alone.
+TEST(ApertureDefinition, ADCodeDefinedAgainIsToldAsItsLastDefinitionStands)
+{
+    const std::string macros = "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*1,1,0.5,$1x$1x$1,0*%"
+                               "%AMONE*1,1,0.5,0,0*1,1,$1x$1x$1,0,0*%";
+    const std::string flashes = "D10*X0Y0D03*X1000000Y0D03*";
+    const QString before = "Some aperture macro primitives work out to values beyond the range "
+                           "the reader takes, or to no number, so they were left out and the "
+                           "layer lacks their shapes. Left out: ";
+    const QString after = ". Check the layer against its design.";
+    const struct
+    {
+        const char *name;
+        std::string definitions;
+        QString leftOut; // empty: no note
+        std::size_t primitives;
+    } cases[] = {
+        {"the same macro twice", "%ADD10BIG,10000*%%ADD10BIG,10000*%", "2 of D10 (macro BIG)", 1},
+        {"another macro losing fewer", "%ADD10BIG,10000*%%ADD10ONE,10000*%", "1 of D10 (macro ONE)",
+         1},
+        {"a macro that keeps all", "%ADD10BIG,10000*%%ADD10ONE,1*%", QString(), 2},
+        {"a standard aperture", "%ADD10BIG,10000*%%ADD10C,1*%", QString(), 1},
+        {"a whole one then a lossy one", "%ADD10ONE,1*%%ADD10BIG,10000*%", "2 of D10 (macro BIG)",
+         1},
+        {"two codes, the first made whole",
+         "%ADD10BIG,10000*%%ADD11BIG,10000*%%ADD10C,1*%%ADD11ONE,10000*%", "1 of D11 (macro ONE)",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbFabricationFile file;
+        PcbReadReport report;
+        ASSERT_TRUE(readPcbFabricationText(file, gerber(macros + c.definitions, flashes), ".gbr",
+                                           {}, &report));
+        EXPECT_EQ(file.layers.at(0).apertures.at(0).primitiveCount(), c.primitives);
+        const QStringList expected =
+            c.leftOut.isEmpty() ? QStringList() : QStringList{before + c.leftOut + after};
+        EXPECT_EQ(report.notes.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
+// A file of many apertures that all lose primitives names a few of them, not all.
+TEST(ApertureDefinition, TheNoteOfPrimitivesLeftOutNamesAFewApertures)
+{
+    std::string apertures = "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*%";
+    for (int code = 10; code < 1010; ++code)
+        apertures += "%ADD" + std::to_string(code) + "BIG,10000*%";
+    PcbFabricationFile file;
+    PcbReadReport report;
+    ASSERT_TRUE(
+        readPcbFabricationText(file, gerber(apertures, "D10*X0Y0D03*"), ".gbr", {}, &report));
+    ASSERT_EQ(file.layers.at(0).apertures.size(), 1000u);
+    ASSERT_EQ(report.notes.size(), 1);
+    const QString note = report.notes[0];
+    EXPECT_TRUE(note.contains("1 of D10 (macro BIG)")) << note.toStdString();
+    EXPECT_LT(note.count("(macro BIG)"), 100) << "a few, however many apertures";
+    EXPECT_FALSE(note.contains("D1009 ")) << note.toStdString();
+}
+
 TEST(GerberParser, UnsupportedConstructsAreRecorded)
 {
     struct Case
