@@ -11080,6 +11080,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>部分光圈宏图元的计算结果超出读取器可接受的数值范围，或不是数字，因此已被舍去，该层缺少它们的形状。舍去：%1。请对照设计检查该层。</translation>
     </message>
     <message>
+        <location line="+1" />
+        <source>, </source>
+        <comment>between the apertures of a list</comment>
+        <translation>、</translation>
+    </message>
+    <message>
         <location line="+15" />
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>该钻孔文件没有文件头（M48）：其刀具和单位是从钻孔行中读取的。</translation>

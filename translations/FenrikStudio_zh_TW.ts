@@ -11080,6 +11080,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>部分光圈巨集圖元的計算結果超出讀取器可接受的數值範圍，或不是數字，因此已被捨去，該層缺少它們的形狀。捨去：%1。請對照設計檢查該層。</translation>
     </message>
     <message>
+        <location line="+1" />
+        <source>, </source>
+        <comment>between the apertures of a list</comment>
+        <translation>、</translation>
+    </message>
+    <message>
         <location line="+15" />
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>該鑽孔檔案沒有檔頭（M48）：其刀具和單位是從鑽孔行中讀取的。</translation>

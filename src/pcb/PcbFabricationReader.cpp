@@ -149,7 +149,8 @@ void noteGerberAssumptions(PcbReadReport *report, const PcbFabricationFile &file
                     "Some aperture macro primitives work out to values beyond the range the "
                     "reader takes, or to no number, so they were left out and the layer lacks "
                     "their shapes. Left out: %1. Check the layer against its design.")
-                    .arg(apertures.join(QStringLiteral(", "))));
+                    .arg(apertures.join(QCoreApplication::translate(
+                        "PcbFabricationReader", ", ", "between the apertures of a list"))));
     }
 }
 
