@@ -330,8 +330,11 @@ private:
                            std::isfinite(steps[1]) && std::fabs(steps[0]) < 1e9 &&
                            std::fabs(steps[1]) < 1e9;
         if (valid && std::floor(counts[0]) * std::floor(counts[1]) <= kMaxRepeatCopies) {
-            command.x = std::floor(counts[0]);
-            command.y = std::floor(counts[1]);
+            // Copies a zero step lays on one another add nothing to the image (the block
+            // drawn over itself leaves what one draw leaves), while every stacked copy costs
+            // the merge more than the one before: one copy stands for them.
+            command.x = steps[0] == 0.0 ? 1.0 : std::floor(counts[0]);
+            command.y = steps[1] == 0.0 ? 1.0 : std::floor(counts[1]);
             command.i = steps[0];
             command.j = steps[1];
         } else {

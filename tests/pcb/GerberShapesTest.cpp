@@ -9,6 +9,7 @@
 #include <platform/Job.h>
 
 #include <support/CaseName.h>
+#include <support/TestData.h>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,44 @@ TEST(GerberShapes, StepAndRepeatDrawsEveryCopy)
         for (const ShapePoint &p : shape.points)
             maxY = std::max(maxY, p.y);
     EXPECT_NEAR(maxY, 8.5f, 1e-3f);
+}
+
+TEST(GerberShapes, StepAndRepeatWithoutAStepDrawsOneCopy)
+{
+    // A pad and a track from it. Copies a zero step lays on one another add nothing to the
+    // image; along a stepped axis (10 mm, past the block's 5 mm) each copy is drawn.
+    const std::string apertures = "%ADD10C,0.5*%%ADD11R,1X0.5*%";
+    const std::string block = "D11*X0Y0D03*D10*X4000000Y3000000D01*%SR*%";
+    GerberGeometryBuilder builder;
+    const PcbFabricationFile single = pcbtest::read(gerber(apertures, block));
+    const double singleArea = shapesArea(buildLayerShapes(single, builder));
+    const std::size_t singleShapes = builder.shapes().size();
+    ASSERT_GT(singleArea, 0.0);
+    struct Case
+    {
+        const char *repeat;
+        int copies;
+    };
+    const Case cases[] = {
+        {"%SRX6Y6*%", 1},        {"%SRX6Y6I0J0*%", 1},       {"%SRX3Y6I10.0J0*%", 3},
+        {"%SRX6Y2I0J10.0*%", 2}, {"%SRX2Y3I10.0J10.0*%", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.repeat);
+        const PcbFabricationFile file = pcbtest::read(gerber(apertures, c.repeat + block));
+        EXPECT_TRUE(file.layers.at(0).unsupportedConstructs.empty());
+        EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder)), c.copies * singleArea, 1e-3);
+        EXPECT_EQ(builder.shapes().size(), c.copies * singleShapes);
+    }
+
+    // A file that stacked 36 by 36 copies of a wide track ran the merge for minutes: its
+    // replay with one copy makes under a thousand points, with all of them over ten thousand.
+    PcbFabricationFile stacked;
+    ASSERT_TRUE(readPcbFabricationFile(
+        stacked,
+        fenrik::test::testDataPath(QStringLiteral("fuzz/gerber_reader/stacked_step_repeat.gbr"))));
+    builder.setPointBudget(2000);
+    EXPECT_NO_THROW(buildLayerShapes(stacked, builder));
 }
 
 namespace {
