@@ -12,6 +12,7 @@
 #include <logging/DisplayText.h>
 #include <platform/Job.h>
 #include <project/ProjectManager.h>
+#include <sections/SectionModals.h>
 #include <widgets/MyMessageBox.h>
 
 #include <render/scene/AxisNodeMesh.h>
@@ -144,10 +145,21 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
         ProjectManager::instance()->setProjectModified(true);
         m_view->frameModels();
     }
-    // Everything the import has to tell, in one box.
+    // Everything the import has to tell, in one box. The messages are built as HTML with every
+    // outside text escaped: shown as plain text, the user would read their markup.
     const QStringList messages = m_pPcbController->importMessages();
-    if (!messages.isEmpty())
-        tellUser(tr(kPcbImportTitle), messages.join(QStringLiteral("<br>")));
+    if (!messages.isEmpty()) {
+        const QString html = messages.join(QStringLiteral("<br>"));
+        if (showWarning || SectionModals::message()) {
+            tellUser(tr(kPcbImportTitle), html);
+        } else {
+            MyMessageBox box(MyMessageBox::Warning, tr(kPcbImportTitle), QString(), QMessageBox::Ok,
+                             this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+            box.setTextFormat(Qt::RichText);
+            box.setText(html);
+            box.exec();
+        }
+    }
     const QStringList imported = m_pPcbController->importedFiles();
     QStringList failed;
     for (const QString &file : files)

@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -496,8 +497,10 @@ public:
     void importModel(const QString &path);
     // Reads a board file into its layer previews under the current node and enters them as
     // layer entries of the current design item, on the calling (GUI) thread and without the
-    // view; false with the reader's reason when it gave nothing.
-    bool importBoardFile(const QString &path, QString *reason = nullptr);
+    // view; false with the reader's reason when it gave nothing. `notes` gets what the reader
+    // left out of what it gave.
+    bool importBoardFile(const QString &path, QString *reason = nullptr,
+                         QStringList *notes = nullptr);
     // Only the meshes of the project's 3D models count as bodies.
     void markModelMeshes();
 

@@ -192,7 +192,7 @@ void DesignAreaController::importModel(const QString &path)
     enterImportedFile(path, meshesJustImported(names));
 }
 
-bool DesignAreaController::importBoardFile(const QString &path, QString *reason)
+bool DesignAreaController::importBoardFile(const QString &path, QString *reason, QStringList *notes)
 {
     AxisNodeMesh *node = m_scene ? m_scene->currentAxisNode() : nullptr;
     if (!node || !ProjectManager::instance()->currentDesignItem() ||
@@ -202,6 +202,8 @@ bool DesignAreaController::importBoardFile(const QString &path, QString *reason)
     ImportResult read = readModelFile(path.toStdWString(), 1, false, context);
     if (reason)
         *reason = read.error;
+    if (notes)
+        *notes = read.notes;
     std::vector<Mesh *> meshes;
     node->updateMatrixWorld();
     for (Mesh *mesh : buildImportedMeshes(read, nullptr)) {

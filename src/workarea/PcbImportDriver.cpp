@@ -339,11 +339,15 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
         (!run.confirm || !run.confirm(sameNameMatch->originalFilePath, sourceKey, relation)))
         return;
     const QSet<int> before = snapshotLayerGraphicsIds();
-    run.controller->importBoardFile(path);
+    QStringList notes;
+    run.controller->importBoardFile(path, nullptr, &notes);
     const QList<Graphics *> added = newLayerGraphicsSince(before);
     if (createPcbSourceFromImport(path, added, sourceKey, displayName, hash,
                                   run.controller->scene())) {
         run.changed = true;
+        // What the reader left out of the layer is told with the file, never only logged.
+        for (const QString &note : notes)
+            addImportMessage(run.messages, QStringLiteral("%1: %2").arg(displayName, note));
         if (project.pcbProject.sources.last().parserState.status == PcbParserStatus::Empty)
             run.empty << displayName;
     }

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QJsonArray>
@@ -67,35 +68,56 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
+
+    // The board imported into a new board project and the pages followed to its Top strategy,
+    // whose copper check may still run.
+    PCBStrategyWidget *openTopStrategy(QTemporaryDir &dir, CutterPathDesignArea *&area)
+    {
+        const QString copper = dir.filePath(QStringLiteral("gap-F_Cu.gbr"));
+        const QString edge = dir.filePath(QStringLiteral("gap-Edge_Cuts.gbr"));
+        const auto fail = [](const std::string &why) -> PCBStrategyWidget * {
+            ADD_FAILURE() << why;
+            return nullptr;
+        };
+        if (!writeFile(copper, kCopper) || !writeFile(edge, kEdge))
+            return fail("the board's files were not written");
+        area = startProject(ModePCB);
+        if (!area)
+            return fail("no board project");
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        for (const QString &file : {copper, edge}) {
+            ModalDriver driver({file});
+            area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+            if (!waitUntil([area] { return !area->isImporting(); }, 60000))
+                return fail("the import did not end");
+        }
+        const auto sources = ProjectManager::instance()->projectData().pcbProject.sources.size();
+        if (sources != 2)
+            return fail(std::to_string(sources) + " sources instead of 2");
+        SchemeSetUpPage::of(area)
+            ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+            ->click();
+        QCoreApplication::processEvents();
+        if (!qobject_cast<PCBLayerMappingPanel *>(stack(area)->currentWidget()))
+            return fail("the layer mapping did not follow the set-up");
+        PCBStrategyWidget *top = nullptr;
+        for (int k = 0; k < 3 && !top; ++k) {
+            if (!clickNext(area))
+                return fail("no Next on " +
+                            stack(area)->currentWidget()->objectName().toStdString());
+            top = qobject_cast<PCBStrategyWidget *>(stack(area)->currentWidget());
+        }
+        return top;
+    }
 };
 
 TEST_P(MainWindowBoardCopperTool, ABitWiderThanTheNarrowestGapIsSaidAndTheOperationsAreAskedFor)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString copper = dir.filePath(QStringLiteral("gap-F_Cu.gbr"));
-    const QString edge = dir.filePath(QStringLiteral("gap-Edge_Cuts.gbr"));
-    ASSERT_TRUE(writeFile(copper, kCopper));
-    ASSERT_TRUE(writeFile(edge, kEdge));
-    CutterPathDesignArea *area = startProject(ModePCB);
-    ASSERT_NE(area, nullptr);
-    if (auto *selector = window->findChild<ModeSelectorWidget *>())
-        selector->hide();
-    for (const QString &file : {copper, edge}) {
-        ModalDriver driver({file});
-        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
-        ASSERT_TRUE(waitUntil([area] { return !area->isImporting(); }, 60000));
-    }
-    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
-    ASSERT_EQ(board.sources.size(), 2);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(qobject_cast<PCBLayerMappingPanel *>(stack(area)->currentWidget()));
-    PCBStrategyWidget *top = nullptr;
-    for (int k = 0; k < 3 && !top; ++k) {
-        ASSERT_TRUE(clickNext(area)) << stack(area)->currentWidget()->objectName().toStdString();
-        top = qobject_cast<PCBStrategyWidget *>(stack(area)->currentWidget());
-    }
+    CutterPathDesignArea *area = nullptr;
+    PCBStrategyWidget *top = openTopStrategy(dir, area);
     ASSERT_TRUE(top) << "the board reached its Top strategy page";
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
@@ -189,6 +211,70 @@ TEST_P(MainWindowBoardCopperTool, ABitWiderThanTheNarrowestGapIsSaidAndTheOperat
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), made);
     EXPECT_EQ(area->pathControl()->cards().size(), made);
     EXPECT_FALSE(ProjectManager::instance()->projectData().bCurSchemeWidget);
+}
+
+// The user picks the wider bit on the copper card while the page still looks for the bit to
+// recommend: once that ends, the pick is the card's bit and the card says it does not isolate.
+TEST_P(MainWindowBoardCopperTool, ABitPickedWhileTheRecommendationRunsIsCheckedOnceItEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CutterPathDesignArea *area = nullptr;
+    PCBStrategyWidget *top = openTopStrategy(dir, area);
+    ASSERT_TRUE(top) << "the board reached its Top strategy page";
+    ASSERT_TRUE(waitUntil([top] { return top->isAnalysing(); }, 60000));
+    // The copper card's bit list, as it stands now (the card is built again as it changes).
+    const auto bitList = [top]() -> QComboBox * {
+        for (QFrame *card : top->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+            if (card->property("pcbLayerType").toInt() == static_cast<int>(PcbLayerType::Copper))
+                if (auto *slot =
+                        card->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0")))
+                    return slot->findChild<QComboBox *>(QStringLiteral("cmbCutter"));
+        return nullptr;
+    };
+    Tool wider;
+    ASSERT_TRUE(pcbToolLibrarySnapshot().findTool(
+        QStringLiteral("fenrik-starter-tool-engrave-0_2-30"), wider));
+    // Picked from the list as a click on its row does.
+    QComboBox *list = bitList();
+    ASSERT_NE(list, nullptr);
+    const int row = list->findText(wider.getToolName());
+    ASSERT_GE(row, 0) << wider.getToolName().toStdString();
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    ASSERT_TRUE(top->isAnalysing()) << "picked while the recommendation runs";
+    // Until nothing runs nor follows: the held pick's check starts from the event loop.
+    bool settled = false;
+    while (!settled && waitUntil([top] { return !top->isAnalysing(); }, 120000)) {
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        settled = !top->isAnalysing();
+    }
+    ASSERT_TRUE(settled);
+
+    const PcbLayerStrategy *copperStrategy = pcbFindLayerStrategy(
+        ProjectManager::instance()->projectData().pcbProject, 1, PcbLayerType::Copper);
+    ASSERT_TRUE(copperStrategy);
+    const QJsonArray ids = copperStrategy->parameters.value("copperToolIds").toArray();
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids[0].toString(), QStringLiteral("fenrik-starter-tool-engrave-0_2-30"));
+    list = bitList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), wider.getToolName());
+    const QString said =
+        QCoreApplication::translate("PCBStrategyWidget",
+                                    "The chosen engraving tool cuts %1 mm at a depth of %2 mm and "
+                                    "does not isolate every copper feature.")
+            .arg(QStringLiteral("0.227"), QStringLiteral("0.05"));
+    if (*GetParam().suffix)
+        EXPECT_NE(said.left(10), QStringLiteral("The chosen"));
+    auto *note = top->findChild<QLabel *>(QStringLiteral("copperToolNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), said.toStdString());
+    if (auto *scroll = top->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+        scroll->ensureWidgetVisible(note);
+    shoot(QStringLiteral("board_copper_tool_picked_while_recommending"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardCopperTool,

@@ -1076,6 +1076,61 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     shoot("board_on_stock_reopened");
 }
 
+// A layer whose aperture macro works out to sizes past the range the reader takes is imported
+// with those primitives left out, and the box the user gets names the D code, the macro and how
+// many were left out, in the user's language.
+TEST_P(BoardImport, AMacroLeftPartlyOutIsToldInTheBoxWithItsDCodeAndMacro)
+{
+    // $1 cubed is 1e12: the first and the third primitive of BIG are past the range.
+    const QByteArray layer = "%FSLAX36Y36*%\n%MOMM*%\n"
+                             "%AMBIG*1,1,$1x$1x$1,0,0*1,1,0.5,2,0*1,1,0.5,$1x$1x$1,0*%\n"
+                             "%ADD10BIG,10000*%\n%ADD11C,1*%\n"
+                             "D10*\nX0Y0D03*\nX5000000Y0D03*\nD11*\nX0Y5000000D03*\nM02*\n";
+    const QString path = files.filePath(QStringLiteral("macro-F_Cu.gbr"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(layer), layer.size());
+    }
+    window->on_actionNew_triggered();
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_NE(selector, nullptr);
+    emit selector->sigModeSelector(ModePCB);
+    selector->hide();
+    ASSERT_TRUE(takeArea());
+    // The box itself, as the user gets it.
+    area->showWarning = nullptr;
+    // Pictures of each box: the file dialog, then the one that tells.
+    ModalDriver driver({path, QString::fromLatin1(ModalDriver::kClose)});
+    driver.shotPrefix =
+        QStringLiteral("board_import_macro_left_out") + QLatin1String(GetParam().suffix);
+    area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+    ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
+
+    const bool chinese = GetParam().language == 1;
+    const QString title = chinese ? QStringLiteral("PCB 导入") : QStringLiteral("PCB import");
+    const QString note =
+        chinese ? QStringLiteral("部分光圈宏图元的计算结果超出读取器可接受的数值范围，或不是数字，"
+                                 "因此已被舍去，该层缺少它们的形状。舍去：D10（宏 BIG）中 2 "
+                                 "个。请对照设计检查该层。")
+                : QStringLiteral("Some aperture macro primitives work out to values beyond the "
+                                 "range the reader takes, or to no number, so they were left out "
+                                 "and the layer lacks their shapes. Left out: 2 of D10 (macro "
+                                 "BIG). Check the layer against its design.");
+    ASSERT_EQ(driver.seen.size(), 2) << driver.seen.join('\n').toStdString();
+    EXPECT_EQ(driver.seen[0], QStringLiteral("file dialog"));
+    EXPECT_TRUE(driver.seen[1].startsWith(title + QLatin1Char('|')))
+        << driver.seen[1].toStdString();
+    // Read as the box shows it, with its markup drawn and not spelled out.
+    ASSERT_EQ(driver.readable.size(), 1);
+    EXPECT_EQ(driver.readable[0].trimmed().toStdString(),
+              (QStringLiteral("macro-F_Cu.gbr: ") + note).toStdString());
+    // Imported all the same: the layer is the board's, drawn in the view.
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    EXPECT_EQ(board.sources.size(), 1);
+    shoot("board_import_macro_left_out");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, BoardImport, ::testing::ValuesIn(kLanguages));
 
 } // namespace

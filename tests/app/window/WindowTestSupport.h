@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,8 @@ public:
     QString shotPrefix;
     // The informative text under each message box's text, in the order of the boxes.
     QStringList informative;
+    // Each message box's text as its reader sees it: rich text without its markup.
+    QStringList readable;
     int unanswered = 0;
 
 private:
@@ -119,8 +122,12 @@ private:
         }
         auto *box = qobject_cast<MyMessageBox *>(dialog);
         seen << dialog->windowTitle() + QLatin1Char('|') + (box ? box->text() : QString());
-        if (box)
+        if (box) {
             informative << box->informativeText();
+            QTextDocument shown;
+            shown.setHtml(box->text());
+            readable << (box->textFormat() == Qt::RichText ? shown.toPlainText() : box->text());
+        }
         if (answer.isEmpty() || answer == QLatin1String(kClose)) {
             dialog->close();
             return;
