@@ -166,6 +166,8 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
         if (value > copperAnalysisProgress->value())
             copperAnalysisProgress->setValue(value);
     });
+    // Whichever run ends, however its answer went.
+    connect(m_copperJob.get(), &Job::finished, this, &PCBStrategyWidget::checkHeldCopperTool);
     retranslateUi();
 }
 
@@ -652,7 +654,6 @@ bool PCBStrategyWidget::analyseCopperTools()
             if (project != m_copperProject) {
                 finishCopperAnalysis(false);
                 scheduleCopperToolAnalysis();
-                checkHeldCopperTool();
                 return;
             }
             // A tool that does not isolate every feature, or none at all, is said on the card:
@@ -676,7 +677,6 @@ bool PCBStrategyWidget::analyseCopperTools()
             finishCopperAnalysis(stored);
             if (stale)
                 scheduleCopperToolAnalysis();
-            checkHeldCopperTool();
         });
     if (!started) {
         m_analysing = false;
@@ -737,17 +737,13 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                 // The next project's page analyses for itself, which this run held back.
                 emit sigCopperAnalysisFinished(false);
                 scheduleCopperToolAnalysis();
-                checkHeldCopperTool();
                 return;
             }
-            if (!result.ok() || side != m_side) {
-                checkHeldCopperTool();
+            if (!result.ok() || side != m_side)
                 return;
-            }
             // A bit picked since replaces this one: its answer is neither shown nor saved.
             if (!m_heldCopperCheck.isEmpty()) {
                 emit sigCopperAnalysisFinished(false);
-                checkHeldCopperTool();
                 return;
             }
             PcbLayerStrategy *copper =
@@ -755,8 +751,8 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
             if (!copper || copper->sourceIds != sources) {
                 // A layer moved onto or off the side meanwhile: the answer was for other
                 // copper. The bit, still chosen, is checked on the layers there now.
-                if (copper && pcbCopperToolIds(*copper).contains(toolId))
-                    QTimer::singleShot(0, this, [this, toolId] { checkChosenCopperTool(toolId); });
+                m_heldCopperCheck = toolId;
+                m_heldCopperCheckSide = side;
                 emit sigCopperAnalysisFinished(false);
                 return;
             }

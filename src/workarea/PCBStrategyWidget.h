@@ -176,7 +176,8 @@ private:
     // Whether the engraving tool the user chose isolates every copper feature, checked beside
     // the page; the card says so when it does not. False when no check was started.
     bool checkChosenCopperTool(const QString &toolId);
-    // Checks the bit held back by the run that just ended, if it is still chosen.
+    // Checks the bit held back by the run that just ended, if it is still chosen; on every end
+    // of the copper job.
     void checkHeldCopperTool();
     bool cardAttention(int layerType, const PcbLayerStrategy &strategy) const;
     bool readOnly() const;
@@ -211,8 +212,8 @@ private:
     // that its choice does not isolate every copper feature. Shown on the copper card.
     QString m_copperNote;
     QPointer<QLabel> m_copperNoteLabel;
-    // The last bit picked while another copper run worked, checked once that run ends; empty
-    // when none waits.
+    // The last bit picked while another copper run worked, or one whose check was for copper
+    // that left the side, checked once that run ends; empty when none waits.
     QString m_heldCopperCheck;
     int m_heldCopperCheckSide = 0;
 
