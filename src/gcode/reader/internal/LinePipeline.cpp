@@ -72,8 +72,7 @@ void LinePipeline::fill(Block &block)
     // The words' room at once, and a block ends before a line of common length could outgrow
     // it: grown a line at a time, the list took half as much again as it held.
     constexpr std::size_t kLineWords = 64;
-    if (block.words.capacity() < kBlockWords)
-        block.words.reserve(kBlockWords);
+    block.words.reserve(kBlockWords);
     std::string_view line;
     while (block.entries.size() < kBlockLines && block.text.size() < kBlockBytes &&
            block.words.size() + kLineWords <= kBlockWords) {

@@ -56,7 +56,7 @@ public:
         std::size_t wordCount = 0;
     };
 
-    // Lines and bytes of text per block: large enough that handing a block over costs little
+    // Lines, bytes of text and words per block: large enough that handing a block over costs little
     // beside reading it, small enough that the queue holds a few megabytes at most.
     static constexpr std::size_t kBlockLines = 16384;
     static constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
