@@ -130,6 +130,28 @@ protected:
     {
         return waitUntil([this] { return !finished.isEmpty(); }, 30000);
     }
+    // Until no run works nor follows: the check of a held back pick starts from the loop.
+    static bool settle(const PCBStrategyWidget &page)
+    {
+        while (waitUntil([&page] { return !page.isAnalysing(); }, 30000)) {
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            if (!page.isAnalysing())
+                return true;
+        }
+        return false;
+    }
+    // A second engraving bit, E-3, wider than the gap E-1 isolates.
+    void addWideBit()
+    {
+        QList<Tool> tools = library.group.getTools();
+        Tool wide = tools[0];
+        wide.setId(QStringLiteral("E-3"));
+        wide.setToolName(QStringLiteral("Engraving 0.3 20"));
+        wide.setTipDiameter(0.3);
+        tools << wide;
+        library.group.setTools(tools);
+    }
 
     EngravingLibrary library;
     std::unique_ptr<PCBStrategyWidget> panel;
@@ -285,28 +307,13 @@ TEST_F(PcbStrategyCopperJob, AChosenBitThatDoesNotIsolateIsSaidOnTheCard)
 // the strategy has then; of several picks meanwhile the last one is the one checked.
 TEST_F(PcbStrategyCopperJob, ABitPickedWhileAnotherCheckRunsIsCheckedAfterIt)
 {
-    QList<Tool> tools = library.group.getTools();
-    Tool wide = tools[0];
-    wide.setId(QStringLiteral("E-3"));
-    wide.setToolName(QStringLiteral("Engraving 0.3 20"));
-    wide.setTipDiameter(0.3);
-    tools << wide;
-    library.group.setTools(tools);
-    const Tool narrow = tools[0];
+    addWideBit();
+    const Tool narrow = library.group.getTools()[0];
+    const Tool wide = library.group.getTools()[1];
     const QString doesNot = "The chosen engraving tool cuts 0.318 mm at a depth of 0.05 mm and "
                             "does not isolate every copper feature.";
     const auto slot = [this] {
         return panel->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
-    };
-    // Until no run works nor follows: the check of a held back pick starts from the loop.
-    const auto settle = [this] {
-        while (waitUntil([this] { return !panel->isAnalysing(); }, 30000)) {
-            for (int turn = 0; turn < 5; ++turn)
-                QCoreApplication::processEvents();
-            if (!panel->isAnalysing())
-                return true;
-        }
-        return false;
     };
 
     // Picked while the recommendation runs.
@@ -315,7 +322,7 @@ TEST_F(PcbStrategyCopperJob, ABitPickedWhileAnotherCheckRunsIsCheckedAfterIt)
     ASSERT_TRUE(panel->isAnalysing());
     ASSERT_TRUE(slot());
     emit slot()->sigCutterChanged(wide);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(settle(*panel));
     ASSERT_TRUE(copper());
     EXPECT_EQ(copper()->toolId, "E-3");
     EXPECT_EQ(pcbCopperToolNote(*copper()).toStdString(), doesNot.toStdString());
@@ -341,7 +348,7 @@ TEST_F(PcbStrategyCopperJob, ABitPickedWhileAnotherCheckRunsIsCheckedAfterIt)
             emit slot()->sigCutterChanged(tool);
             ASSERT_TRUE(panel->isAnalysing());
         }
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(settle(*panel));
         EXPECT_EQ(finished.size(), 2) << "the picks between the first and the last go unchecked";
         EXPECT_EQ(copper()->toolId, c.id);
         EXPECT_EQ(pcbCopperToolNote(*copper()).toStdString(), c.note.toStdString());
@@ -466,13 +473,7 @@ protected:
     void SetUp() override
     {
         PcbStrategyCopperJob::SetUp();
-        QList<Tool> tools = library.group.getTools();
-        Tool wide = tools[0];
-        wide.setId(QStringLiteral("E-3"));
-        wide.setToolName(QStringLiteral("Engraving 0.3 20"));
-        wide.setTipDiameter(0.3);
-        tools << wide;
-        library.group.setTools(tools);
+        addWideBit();
         area = std::make_unique<CutterPathDesignArea>(1.0);
         workflow = area->pcbWorkflowController();
         ASSERT_TRUE(workflow);
@@ -636,11 +637,7 @@ TEST_F(PcbStrategyCopperJobClose, ABitPickedWhileAClosedProjectsCheckEndsIsCheck
 
     // The closed project's check ends; the held pick's check follows from the loop.
     ASSERT_TRUE(waitEnded(2));
-    do {
-        ASSERT_TRUE(waitUntil([this] { return !page->isAnalysing(); }, 30000));
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
-    } while (page->isAnalysing());
+    ASSERT_TRUE(settle(*page));
     EXPECT_EQ(ended, QList<bool>({true, false, false}));
     EXPECT_TRUE(pcbCopperToolNote(*copper()).contains("does not isolate"))
         << pcbCopperToolNote(*copper()).toStdString();
