@@ -73,7 +73,8 @@ std::string_view trimLine(std::string_view text);
 std::string_view trimBlanks(std::string_view text);
 bool startsWith(std::string_view text, std::string_view prefix);
 
-enum class Conversion
+// A byte: the line pipeline keeps one per line.
+enum class Conversion : std::uint8_t
 {
     Ok,
     Invalid,

@@ -19,7 +19,7 @@ struct LinePipeline::Block
         std::uint32_t first = 0;
         std::uint32_t count = 0;
         char faultLetter = 0;
-        std::uint8_t faultConversion = 0;
+        Conversion faultConversion = Conversion::Ok;
         bool truncated = false;
         bool split = false;
     };
@@ -97,7 +97,7 @@ void LinePipeline::fill(Block &block)
                 entry.first = std::uint32_t(fault.word.data() - line.data());
                 entry.count = std::uint32_t(fault.word.size());
                 entry.faultLetter = fault.letter;
-                entry.faultConversion = std::uint8_t(fault.conversion);
+                entry.faultConversion = fault.conversion;
             }
         }
         if (m_follower)
@@ -198,7 +198,7 @@ bool LinePipeline::next(Line &line)
     if (!entry.split && !entry.truncated) {
         line.fault.word = line.text.substr(entry.first, entry.count);
         line.fault.letter = entry.faultLetter;
-        line.fault.conversion = static_cast<Conversion>(entry.faultConversion);
+        line.fault.conversion = entry.faultConversion;
     }
     return true;
 }
