@@ -9,24 +9,20 @@
 
 # fenrik_untagged_sources(<out> <entry>...): the entries without their sets.
 function(fenrik_untagged_sources out)
-    set(files)
-    foreach(entry IN LISTS ARGN)
-        string(REGEX REPLACE "@.*$" "" file "${entry}")
-        list(APPEND files "${file}")
-    endforeach()
+    list(TRANSFORM ARGN REPLACE "@.*$" "" OUTPUT_VARIABLE files)
     set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
 # fenrik_source_sets(<target> <entry>...): records the sets the entries name on the target.
 function(fenrik_source_sets target)
-    foreach(entry IN LISTS ARGN)
-        if(entry MATCHES "^([^@]+)@(.+)$")
-            set(file ${CMAKE_MATCH_1})
-            string(REPLACE "@" ";" sets "${CMAKE_MATCH_2}")
-            foreach(set IN LISTS sets)
-                set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SET_${set} ${file})
-            endforeach()
-        endif()
+    set(tagged ${ARGN})
+    list(FILTER tagged INCLUDE REGEX "@")
+    foreach(entry IN LISTS tagged)
+        string(REPLACE "@" ";" parts "${entry}")
+        list(POP_FRONT parts file)
+        foreach(set IN LISTS parts)
+            set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SET_${set} ${file})
+        endforeach()
     endforeach()
 endfunction()
 
