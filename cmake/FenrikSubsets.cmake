@@ -5,42 +5,46 @@
 # Source sets: a source in an area's list written <file>@<set>[@<set>...] belongs to those
 # named sets of the area's library too. The builds of subsets and the fuzz targets that compile
 # a few files of an area take them by set, never by path, so a file that moves is written once,
-# in its area's list, and carries its sets along.
+# in its area's list, and carries its sets along. The sets:
+#   fuzz, tsan  the area's subset in the fuzz build (fuzz/CMakeLists.txt) or the
+#               ThreadSanitizer build (tests/TsanSubsets.cmake);
+#   fuzz_skip   left out of the fuzz subset of an area whose subset is all the rest;
+#   fuzz_apart  compiled outside the unity batches in the fuzz build;
+#   any other   the files one fuzz target compiles itself (AREA <library> SETS <set> there).
+# A new file needs no tag until one of those builds fails to link for want of a symbol it
+# defines: it then joins the set of the subset or target that lacks it. In an area with
+# fuzz_skip files a new file is in the fuzz subset already, and is tagged fuzz_skip only when
+# that subset cannot link what it needs. Asking a library for a set none of its sources names
+# stops the configure.
 
 # fenrik_untagged_sources(<out> <entry>...): the entries without their sets.
 function(fenrik_untagged_sources out)
-    set(files)
-    foreach(entry IN LISTS ARGN)
-        string(REGEX REPLACE "@.*$" "" file "${entry}")
-        list(APPEND files "${file}")
-    endforeach()
+    list(TRANSFORM ARGN REPLACE "@.*$" "" OUTPUT_VARIABLE files)
     set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
 # fenrik_source_sets(<target> <entry>...): records the sets the entries name on the target.
 function(fenrik_source_sets target)
-    foreach(entry IN LISTS ARGN)
-        if(entry MATCHES "^([^@]+)@(.+)$")
-            set(file ${CMAKE_MATCH_1})
-            string(REPLACE "@" ";" sets "${CMAKE_MATCH_2}")
-            foreach(set IN LISTS sets)
-                set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SET_${set} ${file})
-                set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SETS ${set})
-            endforeach()
-        endif()
+    set(tagged ${ARGN})
+    list(FILTER tagged INCLUDE REGEX "@")
+    foreach(entry IN LISTS tagged)
+        string(REPLACE "@" ";" parts "${entry}")
+        list(POP_FRONT parts file)
+        foreach(set IN LISTS parts)
+            set_property(TARGET ${target} APPEND PROPERTY FENRIK_SOURCE_SET_${set} ${file})
+        endforeach()
     endforeach()
 endfunction()
 
 # fenrik_set_sources(<out> <library> <set>...): the sources of those sets of the library, full
 # paths, in the library's order. A set the library does not have stops the configure.
 function(fenrik_set_sources out library)
-    get_target_property(known ${library} FENRIK_SOURCE_SETS)
     set(wanted)
     foreach(set IN LISTS ARGN)
-        if(NOT known OR NOT set IN_LIST known)
+        get_target_property(files ${library} FENRIK_SOURCE_SET_${set})
+        if(NOT files)
             message(FATAL_ERROR "${library} has no source set ${set}")
         endif()
-        get_target_property(files ${library} FENRIK_SOURCE_SET_${set})
         list(APPEND wanted ${files})
     endforeach()
     get_target_property(dir ${library} SOURCE_DIR)
@@ -56,10 +60,11 @@ function(fenrik_set_sources out library)
 endfunction()
 
 # fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...])
-# A static library of some sources of an area library (paths relative to its folder): those of
-# SOURCES, or all of them less those of EXCEPT (the two are refused together), compiled as that
-# library compiles them (include folders, definitions, warnings, instrumentation, unity batches,
-# each file's own options), linked to nothing yet: fenrik_linked_subset links it.
+# A static library of some sources of an area library (paths relative to its folder, or full):
+# those of SOURCES, or all of them less those of EXCEPT (the two are refused together),
+# compiled as that library compiles them (include folders, definitions, warnings,
+# instrumentation, unity batches, each file's own options), linked to nothing yet:
+# fenrik_linked_subset links it.
 function(fenrik_area_subset name)
     cmake_parse_arguments(ARG "" "AREA" "SOURCES;EXCEPT" ${ARGN})
     # A subset names the files it keeps or those it leaves out, not both: EXCEPT would have
@@ -79,7 +84,7 @@ function(fenrik_area_subset name)
     endif()
     set(files)
     foreach(file IN LISTS ARG_SOURCES)
-        # Generated sources come with their full path.
+        # Source sets and generated sources come with their full path.
         get_filename_component(file ${file} ABSOLUTE BASE_DIR ${dir})
         list(APPEND files ${file})
     endforeach()
@@ -125,8 +130,8 @@ function(fenrik_area_subset name)
 endfunction()
 
 # fenrik_area_batches(<subset> <library> <source>...): each source of the subset goes in the
-# batch of the library's batch that holds it (CMake's batches: the library's C++ sources in
-# order, those compiled apart left out, so many to a batch). Two files then share a batch here
+# batch numbered as the library's batch that holds it (CMake's batches: the library's C++
+# sources in order, those compiled apart left out, so many to a batch). Two files then share a batch here
 # only where they share one in the library, whatever order the library lists them in; files
 # not of the library (generated here) are compiled apart.
 function(fenrik_area_batches subset library)

@@ -127,7 +127,8 @@ endfunction()
 
 # fenrik_add_area(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Creates the static library fenrik_<area> from src/<area>/. A source written <file>@<set>...
-# also joins those source sets of the library (fenrik_source_sets).
+# also joins those source sets of the library (the sets and when a file needs one: the top of
+# FenrikSubsets.cmake).
 function(fenrik_add_area area)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     set(target fenrik_${area})

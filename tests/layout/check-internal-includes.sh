@@ -9,21 +9,10 @@ set -u
 root="$1"
 status=0
 
-# The fenrik_add_fuzzer call that lists fuzz source $1, on one line, with the folders set
-# before it in variables (set(FUZZ_X ${PROJECT_SOURCE_DIR}/src/...)) written out.
+# The fenrik_add_fuzzer call that lists fuzz source $1, on one line.
 fuzzer_call() {
     awk -v file="$1" '
-        /^ *set\([A-Za-z0-9_]+ [^ ]+\) *$/ {
-            name = $0; sub(/^ *set\(/, "", name); value = name
-            sub(/ .*/, "", name); sub(/^[^ ]+ /, "", value); sub(/\) *$/, "", value)
-            folder["${" name "}"] = value
-        }
         /fenrik_add_fuzzer\(/ { call = ""; open = 1 }
-        open {
-            for (v in folder)
-                while ((at = index($0, v)) > 0)
-                    $0 = substr($0, 1, at - 1) folder[v] substr($0, at + length(v))
-        }
         open { call = call " " $0 }
         open && /\)/ {
             open = 0
