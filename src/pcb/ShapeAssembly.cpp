@@ -1152,6 +1152,67 @@ Clip::PathsD refBoolean(Clip::ClipType type, const Clip::PathsD &merged, const P
     return solution;
 }
 
+// A cluster of one dark run whose pieces cover its bounds this many times over on average
+// (pads stacked on pads) is united in batches: one run over all of them carries every
+// overlapping edge through each scan line, where a batch's union drops most of them first
+// (5x faster on a board of stacked pads, slower where pieces barely overlap).
+constexpr double kBatchCover = 4.0;
+// Pieces per batch, and the fewest pieces worth batching.
+constexpr std::size_t kBatchPieces = 8;
+constexpr std::size_t kMinBatchedPieces = 4 * kBatchPieces;
+
+// How many times over the pieces cover their bounds, by area. 0 when one runs clockwise (the
+// hole of a stroke closing on itself): a batch apart from its outer ring would fill it.
+double coverOf(const PathRefs &pieces)
+{
+    double area = 0.0;
+    Bounds all;
+    for (const Clip::PathD *piece : pieces) {
+        const Clip::PathD &path = *piece;
+        const double own = Clip::Area(path);
+        if (own < 0.0)
+            return 0.0;
+        area += own;
+        const Bounds b = boundsOf(path);
+        all.minX = std::min(all.minX, b.minX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.maxY = std::max(all.maxY, b.maxY);
+    }
+    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
+    return box > 0.0 ? area / box : 0.0;
+}
+
+// A dark run of this many pieces or more that covers its bounds this many times over is
+// united in batches wherever it is merged: copies stacked on one spot make each scan line
+// carry every copy's edges and their crossings, which grows faster than the square of the
+// copies, where the batches collapse them first. Real layers stay far below it (under 200
+// pieces to a merge of a run, covering their bounds under 60 times).
+constexpr std::size_t kMinStackedPieces = 256;
+constexpr double kStackedCover = 100.0;
+
+// The union of one dark run in batches of file order, whose unions are then united in pairs.
+Clip::PathsD unitedInBatches(const PathRefs &run)
+{
+    std::vector<Clip::PathsD> level;
+    for (std::size_t k = 0; k < run.size(); k += kBatchPieces) {
+        const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
+        const auto to =
+            run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
+        level.push_back(refBoolean(Clip::ClipType::Union, {}, PathRefs(from, to), {}));
+    }
+    while (level.size() > 1) {
+        std::vector<Clip::PathsD> next;
+        for (std::size_t k = 0; k < level.size(); k += 2)
+            next.push_back(k + 1 < level.size()
+                               ? refBoolean(Clip::ClipType::Union, level[k], {},
+                                            refsOf(level[k + 1].begin(), level[k + 1].end()))
+                               : std::move(level[k]));
+        level = std::move(next);
+    }
+    return level.empty() ? Clip::PathsD() : std::move(level.front());
+}
+
 // The polarity merge of runs in file order, one boolean run each: a dark run united with
 // what is there, a clear run cut out of it. The first dark run is held as it came: a run's
 // subjects fill what their union fills, so it goes into the next run as they are, and only
@@ -1167,6 +1228,14 @@ public:
         if (clear) {
             if (!held_.empty() || !merged_.empty())
                 merged_ = refBoolean(Clip::ClipType::Difference, merged_, held_, shapes);
+            held_.clear();
+        } else if (stacked(shapes)) {
+            Clip::PathsD united = unitedInBatches(shapes);
+            if (held_.empty() && merged_.empty())
+                merged_ = std::move(united);
+            else
+                merged_ = refBoolean(Clip::ClipType::Union, merged_, held_,
+                                     refsOf(united.begin(), united.end()));
             held_.clear();
         } else if (held_.empty() && merged_.empty()) {
             held_ = std::move(shapes);
@@ -1185,6 +1254,13 @@ public:
     }
 
 private:
+    static bool stacked(const PathRefs &shapes)
+    {
+        if (shapes.size() < kMinStackedPieces)
+            return false;
+        return coverOf(shapes) >= kStackedCover;
+    }
+
     Clip::PathsD merged_;
     PathRefs held_;
 };
@@ -1784,58 +1860,6 @@ std::vector<FabricationShape> mergeRuns(const PolarityRuns &runs, std::size_t ce
 constexpr double kClusterMarginSteps = 4.0;
 // Points of small clusters handed to a worker at a time.
 constexpr std::size_t kClusterTaskPoints = 8192;
-// A cluster of one dark run whose pieces cover its bounds this many times over on average
-// (pads stacked on pads) is united in batches: one run over all of them carries every
-// overlapping edge through each scan line, where a batch's union drops most of them first
-// (5x faster on a board of stacked pads, slower where pieces barely overlap).
-constexpr double kBatchCover = 4.0;
-// Pieces per batch, and the fewest pieces worth batching.
-constexpr std::size_t kBatchPieces = 8;
-constexpr std::size_t kMinBatchedPieces = 4 * kBatchPieces;
-
-// How many times over the pieces cover their bounds, by area. 0 when one runs clockwise (the
-// hole of a stroke closing on itself): a batch apart from its outer ring would fill it.
-double coverOf(const Clip::PathsD &pieces)
-{
-    double area = 0.0;
-    Bounds all;
-    for (const Clip::PathD &path : pieces) {
-        const double own = Clip::Area(path);
-        if (own < 0.0)
-            return 0.0;
-        area += own;
-        const Bounds b = boundsOf(path);
-        all.minX = std::min(all.minX, b.minX);
-        all.minY = std::min(all.minY, b.minY);
-        all.maxX = std::max(all.maxX, b.maxX);
-        all.maxY = std::max(all.maxY, b.maxY);
-    }
-    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
-    return box > 0.0 ? area / box : 0.0;
-}
-
-// The union of one dark run in batches of file order, whose unions are then united in pairs.
-Clip::PathsD unitedInBatches(const Clip::PathsD &run)
-{
-    std::vector<Clip::PathsD> level;
-    for (std::size_t k = 0; k < run.size(); k += kBatchPieces) {
-        const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
-        const auto to =
-            run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
-        level.push_back(refBoolean(Clip::ClipType::Union, {}, refsOf(from, to), {}));
-    }
-    while (level.size() > 1) {
-        std::vector<Clip::PathsD> next;
-        for (std::size_t k = 0; k < level.size(); k += 2)
-            next.push_back(k + 1 < level.size()
-                               ? refBoolean(Clip::ClipType::Union, level[k], {},
-                                            refsOf(level[k + 1].begin(), level[k + 1].end()))
-                               : std::move(level[k]));
-        level = std::move(next);
-    }
-    return level.empty() ? Clip::PathsD() : std::move(level.front());
-}
-
 // Pieces whose boxes a worker takes at a time.
 constexpr std::size_t kBoxSlice = 2048;
 
@@ -1966,8 +1990,10 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             Clip::PathsD rings;
             if (own.size() == 1 && !own.front().first &&
                 own.front().second.size() >= kMinBatchedPieces &&
-                coverOf(own.front().second) >= kBatchCover)
-                rings = unitedInBatches(own.front().second);
+                coverOf(refsOf(own.front().second.begin(), own.front().second.end())) >=
+                    kBatchCover)
+                rings =
+                    unitedInBatches(refsOf(own.front().second.begin(), own.front().second.end()));
             else
                 rings = mergeInOrder(own, none);
             finishRings(rings, results[c]);

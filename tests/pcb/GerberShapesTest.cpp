@@ -394,6 +394,92 @@ TEST(GerberShapes, StepAndRepeatWithoutAStepDrawsOneCopy)
 
 namespace {
 
+// Whether the rings are alike: the same number of points, each within a micrometre of a
+// point of the other.
+bool sameRing(const FabricationShape &a, const FabricationShape &b)
+{
+    return a.clear == b.clear && a.points.size() == b.points.size() &&
+           std::all_of(a.points.begin(), a.points.end(), [&](const ShapePoint &p) {
+               return std::any_of(b.points.begin(), b.points.end(), [&](const ShapePoint &q) {
+                   return std::hypot(p.x - q.x, p.y - q.y) < 1e-3;
+               });
+           });
+}
+
+// Every shape of a alike one of b, and as many of each.
+void expectSameShapes(const std::vector<FabricationShape> &a,
+                      const std::vector<FabricationShape> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NEAR(shapesArea(a), shapesArea(b), 1e-9);
+    for (std::size_t s = 0; s < a.size(); ++s)
+        EXPECT_TRUE(
+            std::any_of(b.begin(), b.end(),
+                        [&](const FabricationShape &other) { return sameRing(a[s], other); }))
+            << "shape " << s;
+}
+
+} // namespace
+
+TEST(GerberShapes, CopiesStackedOnOneSpotMergeLikeOneCopy)
+{
+    // Copies of a pad and of a circle crossing it, all flashed on the same two spots, with a
+    // pad of their own among each, and maybe a hole cut after and the circles again: one union over
+    // every copy ran for minutes, and whatever way the merge takes, they come out as one copy of
+    // each.
+    const std::string apertures = "%ADD10R,2X1*%%ADD11C,1*%%ADD12R,0.4X0.4*%%ADD13C,0.2*%";
+    const auto body = [](int copies, bool hole) {
+        // Each of the two pads of their own amid the copies and after them, sticking out of
+        // their edge.
+        std::string text;
+        const auto copiesWith = [&](const char *copy, const char *own) {
+            for (int k = 0; k < copies; ++k)
+                text += (k == copies / 2 ? std::string(own) : std::string()) + copy;
+            text += own;
+        };
+        copiesWith("D10*X0Y0D03*", "D12*X0Y450000D03*");
+        copiesWith("D11*X1000000Y0D03*", "D12*X1500000Y0D03*");
+        // The hole, and the circle's copies over again after it.
+        if (hole) {
+            text += "%LPC*%D13*X-500000Y0D03*%LPD*%";
+            copiesWith("D11*X1000000Y0D03*", "D12*X1500000Y0D03*");
+        }
+        return text;
+    };
+    struct Case
+    {
+        int copies;
+        bool hole;
+        bool clusters;
+    };
+    const Case cases[] = {{300, false, true}, {300, true, true},   {300, false, false},
+                          {300, true, false}, {1000, false, true}, {1000, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.copies << (c.hole ? " hole" : "") << (c.clusters ? "" : " one set"));
+        GerberGeometryBuilder builder;
+        builder.setMergeClusters(c.clusters);
+        const std::vector<FabricationShape> one =
+            buildLayerShapes(pcbtest::read(gerber(apertures, body(1, c.hole))), builder);
+        ASSERT_EQ(one.size(), c.hole ? 2u : 1u);
+        expectSameShapes(
+            buildLayerShapes(pcbtest::read(gerber(apertures, body(c.copies, c.hole))), builder),
+            one);
+    }
+
+    // The seed of a thousand copies of each, as a file.
+    PcbFabricationFile stacked;
+    ASSERT_TRUE(readPcbFabricationFile(stacked, fenrik::test::testDataPath(QStringLiteral(
+                                                    "fuzz/gerber_reader/stacked_flashes.gbr"))));
+    GerberGeometryBuilder builder;
+    const std::vector<FabricationShape> shapes = buildLayerShapes(stacked, builder);
+    ASSERT_EQ(shapes.size(), 1u);
+    // The pad's 2 by 1 and the circle's half outside it.
+    EXPECT_NEAR(shapesArea(shapes), 2.0 + kPi / 8.0, 2e-3);
+}
+
+namespace {
+
 // Records progress and asks to stop once it has seen the given number of reports (never when
 // negative), or once it has been told a fraction of at least stopAt.
 class StoppingContext : public JobContext

@@ -208,12 +208,17 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
             std::size_t kept = 0;
             // The new box's root, kept as it joins others.
             std::size_t rm = m;
+            // Whether an open box it joins holds it whole: every box to come that meets it
+            // meets that one, which stays open as long, so it need not be open itself (boxes
+            // stacked on one spot kept every sweep step reading all of them).
+            bool held = false;
             for (const std::size_t j : open) {
                 const MergeBox &o = local[j];
                 if (o.maxX + margin < b.minX)
                     continue;
                 open[kept++] = j;
                 if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
+                    held = held || (o.minY <= b.minY && b.maxY <= o.maxY && b.maxX <= o.maxX);
                     const std::size_t rj = root(parent, j);
                     if (rj != rm) {
                         parent[std::max(rj, rm)] = std::min(rj, rm);
@@ -222,7 +227,8 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
                 }
             }
             open.resize(kept);
-            open.push_back(m);
+            if (!held)
+                open.push_back(m);
         }
         for (std::size_t m = 0; m < size; ++m) {
             const std::size_t r = root(parent, m);
