@@ -167,8 +167,8 @@ private:
     void setVisible(std::map<std::int32_t, bool> &visibility,
                     const std::vector<std::int32_t> &numbers);
     std::vector<std::int32_t> toolNumberCollection() const;
-    // The first half of madeLineGeometry: the drawn ranges, box and largest line into
-    // `geometry`; returns the number of segments to draw.
+    // The drawn ranges, box and largest line into `geometry`; returns the number of segments
+    // to draw.
     std::size_t drawnSegments(GcodeLineGeometry &geometry);
     // The geometry of the visible drawn moves, its vertices made from the moves when written.
     GcodeLineGeometry madeLineGeometry();
