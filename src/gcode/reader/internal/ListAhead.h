@@ -5,9 +5,9 @@
 #include <platform/LargePages.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <vector>
