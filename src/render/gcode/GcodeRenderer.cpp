@@ -101,7 +101,6 @@ void GcodeRenderer::upload(GcodeLineGeometry geometry)
         written += n;
     });
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    std::vector<GcodeVertex>().swap(geometry.vertices);
 }
 
 void GcodeRenderer::takeGeometry(GcodeLineGeometry &geometry)
