@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <streambuf>
 #include <sstream>
 #include <string>
