@@ -164,6 +164,10 @@ Path simplify(const Path &path, double epsilon, bool closed)
         }
         put(k, i);
     };
+    auto push = [&](std::size_t i) {
+        place[i] = heap.size();
+        heap.push_back(i);
+    };
     auto erase = [&](std::size_t i) {
         const std::size_t k = place[i];
         place[i] = kOut;
@@ -177,10 +181,8 @@ Path simplify(const Path &path, double epsilon, bool closed)
     };
     for (std::size_t i = 0; i < n; ++i) {
         measure(i);
-        if (dist[i] <= limit) {
-            place[i] = heap.size();
-            heap.push_back(i);
-        }
+        if (dist[i] <= limit)
+            push(i);
     }
     for (std::size_t k = heap.size() / 2; k-- > 0;)
         down(k);
@@ -199,8 +201,7 @@ Path simplify(const Path &path, double epsilon, bool closed)
                 if (queued)
                     erase(j);
             } else if (!queued) {
-                place[j] = heap.size();
-                heap.push_back(j);
+                push(j);
                 up(place[j]);
             } else {
                 up(place[j]);

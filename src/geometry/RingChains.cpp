@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <functional>
 #include <numeric>
 
 namespace Utility {
@@ -319,7 +318,7 @@ private:
 
     // The offsets hold copies of what they need: a side task may outlive the pass.
     // Stop is asked before each offset (a side task on a worker has no job to ask).
-    std::function<Clip::PathsD(const Clip::PathsD &, double)> offsetter() const
+    auto offsetter() const
     {
         return [joinType = state.joinType, miterLimit = state.miterLimit,
                 precision = state.precision](const Clip::PathsD &x, double delta) {
@@ -338,7 +337,7 @@ private:
     {
         return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
     }
-    std::function<Clip::PathsD(const Clip::PathsD &, double)> checkOffsetter() const
+    auto checkOffsetter() const
     {
         return [checkScale = checkScale, joinType = state.joinType,
                 miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {

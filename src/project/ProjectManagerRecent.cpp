@@ -16,13 +16,6 @@ QStringList readRecent(const QSettings &settings)
     return settings.value(ProjectSettingsKeys::kRecentFiles).toStringList();
 }
 
-QStringList readRecent()
-{
-    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    return readRecent(settings);
-}
-
 void writeRecent(QSettings &settings, const QStringList &entries)
 {
     settings.setValue(ProjectSettingsKeys::kRecentFiles, entries);
@@ -45,12 +38,14 @@ void dropOldest(QStringList &entries)
 
 bool ProjectManager::loadRecentFiles(QVector<QString> &files)
 {
-    const QStringList stored = readRecent();
+    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    const QStringList stored = readRecent(settings);
     QStringList entries = stored;
     entries.removeAll(QString());
     dropOldest(entries);
     if (entries != stored)
-        writeRecent(entries);
+        writeRecent(settings, entries);
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         files.append(*it);
     return true;

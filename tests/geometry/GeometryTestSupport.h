@@ -7,8 +7,6 @@
 #include <geometry/Polyline.h>
 #include <geometry/mesh/SlicePolygon.h>
 
-#include <support/StopAtAsk.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -7,6 +7,8 @@
 #include <geometry/RingLevelStop.h>
 #include <geometry/internal/RingChainState.h>
 
+#include <support/StopAtAsk.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
