@@ -85,7 +85,8 @@ struct FabricationLayer
     // suppression ...), each once in order: read and drawn, but worth telling the user.
     std::vector<std::string> readNotes;
     // Macro primitives whose arithmetic left the file range or gave no number, left out of
-    // their aperture: per D code as its last definition stands, in order of first definition.
+    // their aperture: per D code as its last definition stands, in the order they were noted (a
+    // D code redefined whole and then lacking again goes last).
     struct DroppedPrimitives
     {
         std::int32_t dCode = 0;

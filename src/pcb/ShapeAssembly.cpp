@@ -1988,12 +1988,12 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
             }
             PolarityRuns own = runsOf(c, false);
             Clip::PathsD rings;
+            PathRefs refs;
             if (own.size() == 1 && !own.front().first &&
-                own.front().second.size() >= kMinBatchedPieces &&
-                coverOf(refsOf(own.front().second.begin(), own.front().second.end())) >=
-                    kBatchCover)
-                rings =
-                    unitedInBatches(refsOf(own.front().second.begin(), own.front().second.end()));
+                own.front().second.size() >= kMinBatchedPieces)
+                refs = refsOf(own.front().second.begin(), own.front().second.end());
+            if (!refs.empty() && coverOf(refs) >= kBatchCover)
+                rings = unitedInBatches(refs);
             else
                 rings = mergeInOrder(own, none);
             finishRings(rings, results[c]);
