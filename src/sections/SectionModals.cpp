@@ -58,6 +58,13 @@ void SectionModals::warn(QWidget *parent, const QString &title, const QString &t
     MyMessageBox::warning(parent, title, text, QMessageBox::Ok, 0);
 }
 
+void SectionModals::warnRichText(QWidget *parent, const QString &title, const QString &html)
+{
+    if (message())
+        return message()(Kind::Warning, parent, title, html);
+    MyMessageBox::warningRichText(parent, title, html);
+}
+
 void SectionModals::warn(QWidget *parent, const QString &title, const QString &text, int button)
 {
     if (warnWithButton())

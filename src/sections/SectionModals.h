@@ -40,6 +40,9 @@ struct SectionModals
 
     static void inform(QWidget *parent, const QString &title, const QString &text);
     static void warn(QWidget *parent, const QString &title, const QString &text);
+    // A warning whose text is HTML (every outside text in it escaped); the message hook gets
+    // the HTML.
+    static void warnRichText(QWidget *parent, const QString &title, const QString &html);
     // Unset warnWithButton: the message hook takes it as a plain warning.
     static void warn(QWidget *parent, const QString &title, const QString &text, int button);
     static bool ask(QWidget *parent, const QString &title, const QString &text);

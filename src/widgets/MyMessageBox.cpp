@@ -243,10 +243,15 @@ void MyMessageBox::refreshIcon()
 }
 
 int MyMessageBox::execOneSet(Icon icon, QWidget *parent, const QString &title, const QString &text,
-                             int buttons, int defaultButton)
+                             int buttons, int defaultButton, Qt::TextFormat format)
 {
     MyMessageBox box(icon, title, text, buttons, parent,
                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    if (format != Qt::PlainText) {
+        // Laid out again: the size of marked-up text is that of what it shows.
+        box.setTextFormat(format);
+        box.setText(text);
+    }
     box.setDefaultButton(defaultButton);
     return box.exec();
 }
@@ -281,6 +286,11 @@ int MyMessageBox::warning(QWidget *parent, const QString &title, const QString &
                           int defaultButton)
 {
     return execOneSet(Warning, parent, title, text, buttons, defaultButton);
+}
+
+int MyMessageBox::warningRichText(QWidget *parent, const QString &title, const QString &html)
+{
+    return execOneSet(Warning, parent, title, html, QMessageBox::Ok, 0, Qt::RichText);
 }
 
 int MyMessageBox::critical(QWidget *parent, const QString &title, const QString &text, int buttons,

@@ -70,6 +70,8 @@ public:
                        int buttons = QMessageBox::Ok, int defaultButton = 0);
     static int critical(QWidget *parent, const QString &title, const QString &text,
                         int buttons = QMessageBox::Ok, int defaultButton = 0);
+    // A warning with one OK whose text is HTML: every outside text in it must be escaped.
+    static int warningRichText(QWidget *parent, const QString &title, const QString &html);
     // Two standard buttons placed in the order given.
     static int questionButtons(QWidget *parent, const QString &title, const QString &text,
                                int button0, int button1);
@@ -151,7 +153,7 @@ private:
     static int execTwoButtons(Icon icon, QWidget *parent, const QString &title, const QString &text,
                               int button0, int button1, bool secondOptional);
     static int execOneSet(Icon icon, QWidget *parent, const QString &title, const QString &text,
-                          int buttons, int defaultButton);
+                          int buttons, int defaultButton, Qt::TextFormat format = Qt::PlainText);
 
     Icon m_icon = NoIcon;
     QLabel *m_iconLabel = nullptr;

@@ -150,15 +150,10 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
     const QStringList messages = m_pPcbController->importMessages();
     if (!messages.isEmpty()) {
         const QString html = messages.join(QStringLiteral("<br>"));
-        if (showWarning || SectionModals::message()) {
-            tellUser(tr(kPcbImportTitle), html);
-        } else {
-            MyMessageBox box(MyMessageBox::Warning, tr(kPcbImportTitle), QString(), QMessageBox::Ok,
-                             this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-            box.setTextFormat(Qt::RichText);
-            box.setText(html);
-            box.exec();
-        }
+        if (showWarning)
+            showWarning(tr(kPcbImportTitle), html);
+        else
+            SectionModals::warnRichText(this, tr(kPcbImportTitle), html);
     }
     const QStringList imported = m_pPcbController->importedFiles();
     QStringList failed;
