@@ -107,6 +107,11 @@ void Job::cancel()
         m_context->requestCancel();
 }
 
+bool Job::cancelRequested() const
+{
+    return m_context && m_context->cancelled();
+}
+
 bool Job::isRunning() const
 {
     return m_running.load();

@@ -118,6 +118,8 @@ public:
     // Asks the running work to stop; it ends at its next check, and work that has already
     // returned but not yet been handed back arrives as cancelled. Owner's thread.
     void cancel();
+    // Whether the work started last was asked to stop.
+    bool cancelRequested() const;
     bool isRunning() const;
 
 Q_SIGNALS:

@@ -673,8 +673,6 @@ private:
     mutable cam::ToolpathStore m_toolpaths;
     // Runs the operations generated off the GUI thread, one at a time.
     std::unique_ptr<Job> m_operationJob;
-    // Set by a cancel of the running operation job, cleared by the next start.
-    bool m_operationJobCancelled = false;
     // Cancelled operation jobs whose stop is still on its way back: each hands it over on
     // its own and goes, while the next run has a job of its own.
     std::vector<std::unique_ptr<Job>> m_cancelledOperationJobs;

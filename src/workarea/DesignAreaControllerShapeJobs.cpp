@@ -425,17 +425,14 @@ std::int32_t DesignAreaController::startPocket2DJob(Pocket2DPath &record,
 
 void DesignAreaController::cancelOperationJob()
 {
-    if (!m_operationJob)
-        return;
-    m_operationJob->cancel();
-    if (m_operationJob->isRunning())
-        m_operationJobCancelled = true;
+    if (m_operationJob)
+        m_operationJob->cancel();
 }
 
 Job &DesignAreaController::operationJobToStart()
 {
     // Its end, on its way, is a stop: the run after it need not wait for that.
-    if (m_operationJob && m_operationJobCancelled && m_operationJob->isRunning()) {
+    if (m_operationJob && m_operationJob->cancelRequested() && m_operationJob->isRunning()) {
         Job *cancelled = m_operationJob.get();
         m_cancelledOperationJobs.push_back(std::move(m_operationJob));
         QObject::connect(cancelled, &Job::finished, cancelled, [this, cancelled] {
@@ -449,7 +446,6 @@ Job &DesignAreaController::operationJobToStart()
             m_cancelledOperationJobs.erase(held);
         });
     }
-    m_operationJobCancelled = false;
     if (!m_operationJob)
         m_operationJob = std::make_unique<Job>();
     return *m_operationJob;
