@@ -441,6 +441,49 @@ TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance
     ASSERT_TRUE(first->waitForFinished(20000));
 }
 
+// The pictures a start asks for and cannot find: Qt's SVG reader and the style sheets say so
+// in the log, once per lookup.
+QStringList missingResources(const QString &log)
+{
+    static const QRegularExpression miss(
+        QStringLiteral("(?:Cannot open file '|Could not create pixmap from )(qrc:|:)([^'\\s,]+)"));
+    QStringList names;
+    for (auto it = miss.globalMatch(log); it.hasNext();) {
+        const QString name = it.next().captured(2);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+// Every edit dialog and the page frames are built with the window, so a start's log names
+// each picture they lack.
+TEST_F(ProgramStartTest, AStartLogsNoMissingResource)
+{
+    QProcess *first = startFirst();
+    ASSERT_TRUE(
+        waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
+    // Its end writes the rest of the log.
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+    const QString log = logText();
+    ASSERT_FALSE(log.isEmpty());
+    const QStringList missing = missingResources(log);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ProgramLog, MissingResourcesAreReadFromQtsWarnings)
+{
+    const QString log = QStringLiteral(
+        "Warning  | x | :0,  | Cannot open file ':/images/a.svg', because: No such file\n"
+        "Warning  | x | :0,  | Could not create pixmap from :images/b.jpg\n"
+        "Warning  | x | :0,  | Cannot open file ':/images/a.svg', because: No such file\n"
+        "Warning  | x | :0,  | Cannot open interface_config.json\n");
+    EXPECT_EQ(missingResources(log).join(QLatin1Char(' ')).toStdString(),
+              "/images/a.svg images/b.jpg");
+}
+
 TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
 {
     QProcess *first = startFirst();
