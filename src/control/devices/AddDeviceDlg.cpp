@@ -142,6 +142,8 @@ AddDeviceFromIPWgt::Form AddDeviceFromIPWgt::buildForm(QWidget *host)
     form.error->setStyleSheet(QLatin1String(kErrorLook));
     form.error->hide();
     column->addWidget(form.error);
+    // What it said was about the text before the edit.
+    QObject::connect(form.lineEdit, &QLineEdit::textEdited, form.error, &QLabel::hide);
     auto *buttons = new QHBoxLayout;
     form.btnCancel = new QPushButton(tr("Cancel"), host);
     form.btnCancel->setObjectName(QStringLiteral("btnCancel"));

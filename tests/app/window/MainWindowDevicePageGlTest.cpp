@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace fenrik::test {
@@ -277,8 +278,30 @@ TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
     QPointer<QDialog> form = shown<QDialog>(add, "dialogAddressForm");
     ASSERT_TRUE(form);
     auto *field = form->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("lblAddressError"));
+    ASSERT_TRUE(error);
+
+    // First a port nobody listens on: the dialog stays with the address and says so.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().contains(QString::number(closedPort))) << error->text().toStdString();
+    EXPECT_FALSE(session->isConnected());
+    shoot(form, QStringLiteral("device_address_dialog_refused"));
+    boxes.clear();
+
+    field->clear();
     QTest::keyClicks(field, address);
     ASSERT_EQ(field->text().toStdString(), address.toStdString());
+    EXPECT_FALSE(error->isVisible()) << "what it said was about the address before";
     shoot(form, QStringLiteral("device_address_dialog"));
 
     QSignalSpy finished(session, &MachineController::initSequenceFinished);
@@ -286,6 +309,7 @@ TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
     ASSERT_TRUE(finished.at(0).at(0).toBool());
     ASSERT_TRUE(waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    EXPECT_EQ(session->connectionManager()->currentAddress().toStdString(), address.toStdString());
     EXPECT_TRUE(waitUntil([&] {
         fenrik::test::flushDeletes();
         return !form || !form->isVisible();
