@@ -214,6 +214,7 @@ void ControlWidget::buildForm()
     m_pDevicePic = new QLabel(m_pInfoCard);
     m_pDevicePic->setObjectName(QStringLiteral("lblDevicePic"));
     m_pDevicePic->setFixedSize(54, 54);
+    m_pDevicePic->setStyleSheet(QString::fromLatin1(kNoDevicePicture));
     m_pConnTypeIcon = new QLabel(m_pInfoCard);
     m_pConnTypeIcon->setObjectName(QStringLiteral("lblDevConnTypeIcon"));
     m_pConnTypeIcon->setFixedSize(20, 20);

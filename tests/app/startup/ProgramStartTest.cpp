@@ -6,6 +6,7 @@
 #include "startup/XServerConnection.h"
 
 #include <support/FileModes.h>
+#include <support/MissingResources.h>
 #include <support/Wait.h>
 #include <support/TestData.h>
 
@@ -38,6 +39,7 @@ QString studioProgram()
 }
 constexpr int kStartLimitMs = 60000;
 
+using fenrik::test::missingResources;
 using fenrik::test::waitUntil;
 
 bool processAlive(qint64 pid)
@@ -439,21 +441,6 @@ TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance
 
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(20000));
-}
-
-// The pictures a start asks for and cannot find: Qt's SVG reader and the style sheets say so
-// in the log, once per lookup.
-QStringList missingResources(const QString &log)
-{
-    static const QRegularExpression miss(
-        QStringLiteral("(?:Cannot open file '|Could not create pixmap from )(qrc:|:)([^'\\s,]+)"));
-    QStringList names;
-    for (auto it = miss.globalMatch(log); it.hasNext();) {
-        const QString name = it.next().captured(2);
-        if (!names.contains(name))
-            names << name;
-    }
-    return names;
 }
 
 // Every edit dialog and the page frames are built with the window, so a start's log names

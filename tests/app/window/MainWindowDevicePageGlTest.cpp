@@ -317,6 +317,8 @@ TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
     EXPECT_FALSE(add && add->isVisible()) << "the add-device dialog came back";
     EXPECT_FALSE(devices->isVisible()) << "the device popup stays open";
     EXPECT_FALSE(QApplication::activeModalWidget());
+    const QStringList unmade = missingSheetPictures({window});
+    EXPECT_TRUE(unmade.isEmpty()) << unmade.join(QLatin1Char('\n')).toStdString();
     shoot(window, QStringLiteral("device_page_connected_by_port"));
 
     click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
