@@ -134,6 +134,10 @@ AddDeviceFromIPWgt::Form AddDeviceFromIPWgt::buildForm(QWidget *host)
     form.lineEdit->setMinimumSize(200, 32);
     form.lineEdit->setMaximumHeight(32);
     form.lineEdit->setPlaceholderText(tr("192.168.1.25 or 192.168.1.25:2222"));
+    // Wide enough for the hint and an address with its port.
+    form.lineEdit->setMinimumWidth(
+        qMax(200, form.lineEdit->fontMetrics().horizontalAdvance(form.lineEdit->placeholderText())
+                      + 24));
     centred(fieldRow, form.lineEdit);
     column->addLayout(fieldRow);
     form.error = new QLabel(host);

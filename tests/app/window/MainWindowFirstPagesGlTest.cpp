@@ -77,7 +77,7 @@ TEST_P(MainWindowFirstPages, NameNoMissingPicture)
                 control = page;
         return control != nullptr;
     }));
-    paint(window);
+    shoot(QStringLiteral("machine_page_first_look"));
     click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
     auto *devices = shown<QDialog>(control, "DevicesConnectDlg");
     ASSERT_TRUE(devices);
@@ -90,6 +90,8 @@ TEST_P(MainWindowFirstPages, NameNoMissingPicture)
     auto *form = shown<QDialog>(add, "dialogAddressForm");
     ASSERT_TRUE(form);
     paint(form);
+    saveScreenshot(form->grab(), QStringLiteral("address_dialog_first_look") +
+                                     QLatin1String(GetParam().suffix));
     const QStringList unmade = missingSheetPictures({window, devices, add, form});
     EXPECT_TRUE(unmade.isEmpty()) << unmade.join(QLatin1Char('\n')).toStdString();
     click(form->findChild<QPushButton *>(QStringLiteral("btnCancel")));
