@@ -189,7 +189,8 @@ TEST(AddDeviceDlg, TheAddressDialogStaysUntilTheOwnerConnects)
     ASSERT_TRUE(address);
     EXPECT_TRUE(address->isVisible());
     EXPECT_TRUE(error->isVisible());
-    EXPECT_TRUE(error->text().contains(QLatin1String("10.0.0.7:2262"))) << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains(QLatin1String("10.0.0.7:2262")))
+        << error->text().toStdString();
     answer = true;
     connectButton->click();
     EXPECT_EQ(asked, QStringList({"10.0.0.7:2262", "10.0.0.7:2262"}));

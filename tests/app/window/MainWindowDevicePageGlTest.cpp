@@ -306,9 +306,11 @@ TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
 
     QSignalSpy finished(session, &MachineController::initSequenceFinished);
     click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
+        << boxes.join('\n').toStdString();
     ASSERT_TRUE(finished.at(0).at(0).toBool());
-    ASSERT_TRUE(waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
     EXPECT_EQ(session->connectionManager()->currentAddress().toStdString(), address.toStdString());
     EXPECT_TRUE(waitUntil([&] {
         fenrik::test::flushDeletes();
