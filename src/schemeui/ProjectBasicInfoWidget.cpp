@@ -184,9 +184,12 @@ void ProjectBasicInfoWidget::setupForm()
     cmbMachine->setObjectName(QStringLiteral("cmbMachine"));
     cmbMachine->setFixedHeight(48);
     cmbMachine->setIconSize(QSize(32, 32));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/Sorvika.jpg")), tr("Sorvika"));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/SorvikaVela.jpg")), tr("Sorvika Vela"));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/FenrikQ7.jpg")), tr("FENRIK Q7"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_Q5.svg")),
+                        tr("Sorvika"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_QV5.svg")),
+                        tr("Sorvika Vela"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_Q7.svg")),
+                        tr("FENRIK Q7"));
     device->addWidget(cmbMachine);
     auto *label_2 = new QLabel(tr("Spindle Collet Diameter"));
     label_2->setObjectName(QStringLiteral("label_2"));

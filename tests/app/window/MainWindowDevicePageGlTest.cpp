@@ -24,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace fenrik::test {
@@ -227,6 +229,99 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     click(stop);
     ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
     EXPECT_EQ(label(panel, "lblProgressValue").toStdString(), "0%");
+
+    click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
+    EXPECT_TRUE(waitUntil([&] { return !session->isConnected(); }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// An address with a port, typed as a user types it, reaches the machine on that port; once
+// connected the address dialog, the add-device dialog and the device popup are all gone.
+TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
+{
+    QTemporaryDir card;
+    FakeMachineProcess fake(builtFile(FENRIK_FAKE_MACHINE));
+    // A port the system chooses, so nothing else listening on 2222 can answer for it.
+    ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sd"),
+                            card.filePath(QStringLiteral("sd"))}))
+        << fake.errorText().toStdString();
+    const QString address = fake.tcpAddress();
+    ASSERT_TRUE(address.startsWith(QLatin1String("127.0.0.1:"))) << address.toStdString();
+    ASSERT_NE(address, QLatin1String("127.0.0.1:2222"));
+
+    auto *control = window->findChild<ControlWidget *>();
+    ASSERT_TRUE(control);
+    MachineController *session = control->machineController();
+    OwnModalHandling own;
+    QStringList boxes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            box && box->isVisible()) {
+            boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->close();
+        }
+    });
+    watch.start(10);
+
+    click(child<QPushButton>("btnControl"));
+    ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
+    shoot(window, QStringLiteral("device_page_no_device"));
+    click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+    auto *devices = shown<DevicesConnectDlg>(control, "DevicesConnectDlg");
+    ASSERT_TRUE(devices);
+    click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+    QPointer<AddDeviceDlg> add = shown<AddDeviceDlg>(control, "AddDeviceDlg");
+    ASSERT_TRUE(add);
+    click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+    QPointer<QDialog> form = shown<QDialog>(add, "dialogAddressForm");
+    ASSERT_TRUE(form);
+    auto *field = form->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("lblAddressError"));
+    ASSERT_TRUE(error);
+
+    // First a port nobody listens on: the dialog stays with the address and says so.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().contains(QString::number(closedPort))) << error->text().toStdString();
+    EXPECT_FALSE(session->isConnected());
+    shoot(form, QStringLiteral("device_address_dialog_refused"));
+    boxes.clear();
+
+    field->clear();
+    QTest::keyClicks(field, address);
+    ASSERT_EQ(field->text().toStdString(), address.toStdString());
+    EXPECT_FALSE(error->isVisible()) << "what it said was about the address before";
+    shoot(form, QStringLiteral("device_address_dialog"));
+
+    QSignalSpy finished(session, &MachineController::initSequenceFinished);
+    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
+        << boxes.join('\n').toStdString();
+    ASSERT_TRUE(finished.at(0).at(0).toBool());
+    ASSERT_TRUE(
+        waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    EXPECT_EQ(session->connectionManager()->currentAddress().toStdString(), address.toStdString());
+    EXPECT_TRUE(waitUntil([&] {
+        fenrik::test::flushDeletes();
+        return !form || !form->isVisible();
+    })) << "the address dialog stays open";
+    EXPECT_FALSE(add && add->isVisible()) << "the add-device dialog came back";
+    EXPECT_FALSE(devices->isVisible()) << "the device popup stays open";
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    const QStringList unmade = missingSheetPictures({window});
+    EXPECT_TRUE(unmade.isEmpty()) << unmade.join(QLatin1Char('\n')).toStdString();
+    shoot(window, QStringLiteral("device_page_connected_by_port"));
 
     click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
     EXPECT_TRUE(waitUntil([&] { return !session->isConnected(); }));
