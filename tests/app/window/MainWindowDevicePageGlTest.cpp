@@ -25,7 +25,9 @@
 #include <support/ScopedEnvironment.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -301,6 +303,9 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     ASSERT_TRUE(waitUntil([&] { return row() >= 0; }, 20000)) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     shoot(window, QStringLiteral("file_storage_uploaded"));
+    const QFileInfo packed(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz")));
+    ASSERT_TRUE(packed.exists());
+    const QDateTime packedAt = packed.lastModified();
 
     QTableView *table = storage->tableView();
     const QRect cell = table->visualRect(storage->model()->index(row(), 1));
@@ -329,6 +334,8 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
         << label(panel, "lblProgressValue").toStdString();
     ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
     EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    // The run played what the machine held: nothing was sent again.
+    EXPECT_EQ(QFileInfo(packed.filePath()).lastModified(), packedAt);
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
