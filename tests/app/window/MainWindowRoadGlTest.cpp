@@ -1037,8 +1037,8 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     const bool worker = GetParam().language == 0;
     SimulationControls *controls = area->findChild<SimulationControls *>();
     ASSERT_NE(controls, nullptr);
-    controls->view()->setWorkerProgram(worker ? builtFile(SHADEHOST)
-                                              : files.filePath(QStringLiteral("no-worker")));
+    if (!worker)
+        controls->view()->setWorkerProgram(files.filePath(QStringLiteral("no-worker")));
     importFile(QLatin1String(kPartDrawing));
     // A drawing lands where its file puts it about the origin: the user aligns it to the
     // middle of the stock.
