@@ -125,6 +125,28 @@ TEST_F(MainWindowEditTest, DeleteUndoAndRedoWorkFromTheKeyboardOnTheView)
     }
 }
 
+TEST_F(MainWindowEditTest, CtrlASelectsEveryObjectOfTheScene)
+{
+    Mesh *second = scene->createCubeMesh(glm::vec3(20.0f, 0.0f, 0.0f), 5, 5, 5);
+    scene->currentAxisNode()->add(second);
+    const std::string secondId = second->id;
+    Mesh *hidden = scene->createCubeMesh(glm::vec3(-20.0f, 0.0f, 0.0f), 5, 5, 5);
+    scene->currentAxisNode()->add(hidden);
+    hidden->visible = false;
+    keys(QKeySequence::SelectAll);
+    const auto selected = [&](const Mesh *m) {
+        return std::find(scene->selection.begin(), scene->selection.end(), m) !=
+               scene->selection.end();
+    };
+    EXPECT_TRUE(selected(cube));
+    EXPECT_TRUE(selected(second));
+    EXPECT_FALSE(selected(hidden)) << "a hidden object is not the user's to select";
+    // What Ctrl+A selected, Delete takes.
+    keys(QKeySequence(Qt::Key_Delete));
+    EXPECT_FALSE(cubeInScene());
+    EXPECT_EQ(scene->findMeshRecursive(secondId), nullptr);
+}
+
 TEST_F(MainWindowEditTest, CopyAndPasteCloneTheSelection)
 {
     scene->selectMesh(cube, true);

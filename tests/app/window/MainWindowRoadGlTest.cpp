@@ -23,6 +23,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/dialogs/VCarvePathWgt.h>
 #include <operations/ExportPathsWidget.h>
+#include <widgets/ToastNotification.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
@@ -490,6 +491,21 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
     for (const char *word : {"G0", "G1", "T1"})
         EXPECT_TRUE(first.contains(word)) << word;
+    // The user is told where the file went: a notice naming it.
+    {
+        const QString shown = QDir::toNativeSeparators(exportTo);
+        ToastNotification *told = nullptr;
+        for (ToastNotification *toast : window->findChildren<ToastNotification *>())
+            for (QLabel *label : toast->findChildren<QLabel *>())
+                if (label->text().contains(shown))
+                    told = toast;
+        ASSERT_NE(told, nullptr) << "no notice names " << shown.toStdString();
+        QDir().mkpath(roadShotDir());
+        told->grab().save(roadShotDir() +
+                          QStringLiteral("/road_export_notice%1.png")
+                              .arg(QLatin1String(GetParam().suffix)));
+        told->close();
+    }
 
     // Previewed from the list's button: the design gives way to the milling simulation, whose
     // bar over the view plays it; leaving brings the design back.
