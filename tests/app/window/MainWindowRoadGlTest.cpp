@@ -847,6 +847,44 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
 // The objects of an operation are chosen from its card: its chooser opens the selection card
 // over the window, the picks in the view reach it as they are made, and its confirm stores them
 // in the operation. The window is grabbed while the choice runs.
+// With no window active (the add dialog just closed, the window manager not yet done) the
+// V-tool's Select Objects card was left without a parent at the screen's top left, over the
+// window's menu button and CAM tab.
+TEST_P(MainWindowRoad, TheSelectObjectsCardStandsInTheWindowWhateverIsActive)
+{
+    importFile(QLatin1String(kPartDrawing));
+    KnifePathControl *list = area->pathControl();
+    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+    ASSERT_TRUE(area->addPathDialog()->isVisible());
+    area->addPathDialog()->typeButton(PathType::kVTool)->click();
+    ASSERT_EQ(list->cards().size(), 1);
+    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+    QApplication::setActiveWindow(nullptr);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    qApp->setStyleSheet(programStyleSheet());
+    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    QCoreApplication::processEvents();
+    SelectObjectPopupBase *card = chooser->popup();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->parentWidget(), window) << "the card is a window of its own";
+    const QRect placed(card->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                       card->size());
+    EXPECT_EQ(placed.right() + 1, window->width() - 362) << "x " << placed.x();
+    // Clear of the side panel, where the CAM tab and the menu button are.
+    for (const char *name : {"btnHome", "btnProjectMenu", "btnDesign"}) {
+        auto *button = window->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(placed.intersects(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
+            << name;
+    }
+    EXPECT_GT(placed.left(), area->sidePanel()->mapTo(window, QPoint(0, 0)).x() +
+                                 area->sidePanel()->width());
+    grabWindow(QStringLiteral("road_vtool_choose%1.png").arg(QLatin1String(GetParam().suffix)));
+    if (QAbstractButton *ok = shownButton(card, QStringLiteral("btnImgOkObj")))
+        ok->click();
+}
+
 TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
 {
     importFile(QLatin1String(kPartDrawing));
@@ -1149,3 +1187,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLan
 
 } // namespace
 } // namespace fenrik::test
+
