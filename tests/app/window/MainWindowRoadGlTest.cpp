@@ -47,6 +47,9 @@
 #include <render/view/MainWidget.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
+#include <project/ToolGroup.h>
+#include <toolrec/RecommendationReport.h>
+#include <toolrec/ToolRecommendationAPI.h>
 #include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
@@ -847,6 +850,60 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
 // The objects of an operation are chosen from its card: its chooser opens the selection card
 // over the window, the picks in the view reach it as they are made, and its confirm stores them
 // in the operation. The window is grabbed while the choice runs.
+// A refused recommendation names the rule the tools failed, and a refused tool pick the row
+// it lacks: each box as the user meets it, into the build tree's screens folder.
+TEST_P(MainWindowRoad, RefusalsNameWhatIsMissing)
+{
+    // The real boxes, for their pictures; the driver below closes them.
+    SectionModals::reset();
+    const QString tag = QLatin1String(*GetParam().suffix ? GetParam().suffix + 1 : "en");
+    // A slot 0.4 mm wide: no tool of the library is that thin.
+    Mesh *slot = scene()->createCubeMesh(glm::vec3(0.0f), 0.4f, 40.0f, 5.0f);
+    scene()->currentAxisNode()->add(slot);
+    RecommendationRequest request;
+    request.name = QStringLiteral("3D Pocket-1");
+    request.stage = QStringLiteral("roughing");
+    request.operation = QStringLiteral("3d_feature_roughing");
+    request.machiningEndDepth = 5;
+    request.meshIds = {QByteArray::fromStdString(slot->id)};
+    const RecommendationResult refused = ToolRecommendationAPI::recommend3D(request);
+    EXPECT_EQ(refused.status, 1) << refused.error.displayText().toStdString();
+    {
+        ModalDriver driver;
+        driver.shotPrefix = "recommend-refusal-" + tag;
+        showRecommendationFailure(window, refused, 0);
+        ASSERT_EQ(driver.seen.size(), 1);
+        if (tag == QLatin1String("en"))
+            EXPECT_TRUE(driver.seen.front().contains("Rule not met: Tool larger than the selected "
+                                                     "area (smallest side of the selection 0.4 mm)"))
+                << driver.seen.front().toStdString();
+    }
+
+    // The library's Select with a tool but no material row chosen.
+    CutterLibWgt *library = CutterLibWgt::instance();
+    QString toolId;
+    for (const ToolGroup &group : library->officialGroups())
+        for (const Tool &tool : group.getTools())
+            if (toolId.isEmpty() && !tool.getMaterialParams().isEmpty())
+                toolId = tool.getId();
+    ASSERT_FALSE(toolId.isEmpty()) << "the starter library has no tool";
+    library->setChooseButtonVisible(true);
+    library->resize(1116, 627);
+    library->show();
+    library->selectTool(toolId, QString());
+    library->findChild<QTableWidget *>(QStringLiteral("tableWidget_material"))->clearSelection();
+    {
+        ModalDriver driver;
+        driver.shotPrefix = "library-prompt-" + tag;
+        library->findChild<QPushButton *>(QStringLiteral("btnTxtMainChoose"))->click();
+        ASSERT_EQ(driver.seen.size(), 1);
+        if (tag == QLatin1String("en"))
+            EXPECT_TRUE(driver.seen.front().contains("Select a material row"))
+                << driver.seen.front().toStdString();
+    }
+    library->hide();
+}
+
 // With no window active (the add dialog just closed, the window manager not yet done) the
 // V-tool's Select Objects card was left without a parent at the screen's top left, over the
 // window's menu button and CAM tab.
