@@ -60,7 +60,6 @@ constexpr char kSyncDone[] =
 constexpr char kSyncFailed[] =
     QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
 
-constexpr int kSuccessType = 0;
 constexpr char kExportTitle[] = QT_TRANSLATE_NOOP("MainWindow", "G-code export");
 constexpr char kExportWritten[] = QT_TRANSLATE_NOOP("MainWindow", "G-code file written:\n%1");
 constexpr char kMachineTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Machine");
@@ -79,7 +78,7 @@ constexpr char kSpindleSeen[] = QT_TRANSLATE_NOOP("MainWindow", "Got it");
 
 void MainWindow::showProgramExported(const QString &path)
 {
-    showNotice(kSuccessType, tr(kExportWritten).arg(QDir::toNativeSeparators(path)), QString(),
+    showNotice(kNoticeType, tr(kExportWritten).arg(QDir::toNativeSeparators(path)), QString(),
                QString(), tr(kExportTitle));
 }
 
