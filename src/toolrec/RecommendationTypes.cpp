@@ -79,6 +79,8 @@ QString RecommendationError::displayText() const
     text = text.trimmed();
     for (const RuleRejection &r : rejections)
         text += QLatin1Char('\n') + ToolrecText::api(ToolrecText::kRuleNotMet).arg(r.describe());
+    for (const QString &detail : details)
+        text += QLatin1Char('\n') + detail;
     return text;
 }
 

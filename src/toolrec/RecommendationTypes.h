@@ -40,7 +40,7 @@ struct RecommendationError
                         const QStringList &reasons = {});
 
     // "[toolpathName] message" (or the first reason when there is no message), trimmed,
-    // then one line per rule the tools failed.
+    // then one line per rule the tools failed and one per detail.
     QString displayText() const;
 
     QString toolpathName;
@@ -51,6 +51,9 @@ struct RecommendationError
     int libraryCount = 0;
     int rejectedCount = 0;
     QList<RuleRejection> rejections;
+    // Translated lines with the job's figures the refusal was measured against, shown after
+    // the rules ("Smallest selected hole: 2.5 mm").
+    QStringList details;
 
     static QString messageForCode(int code);
 };

@@ -63,6 +63,10 @@ inline const char *const kFigureGap = QT_TRANSLATE_NOOP("ToolRecommendationAPI",
 inline const char *const kFigureMinScore =
     QT_TRANSLATE_NOOP("ToolRecommendationAPI", "minimum score %1");
 
+inline const char *const kDetailSmallestHole =
+    QT_TRANSLATE_NOOP("QObject", "Smallest selected hole: %1 mm");
+inline const char *const kDetailDepth = QT_TRANSLATE_NOOP("QObject", "Machining depth: %1 mm");
+
 // The refusal reasons of the shipped rule sets, so the tables carry them; a reason of other
 // rules is shown as the rules wrote it.
 inline constexpr char kRuleReasonContext[] = "ToolRuleReasons";
