@@ -227,7 +227,7 @@ public:
 
     // The edit commands on the view's selection. Each is a page action (its shortcuts work
     // while the page or its 3D view has the focus) and an item of the view's right-click menu.
-    enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };
+    enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
     // False when the command has nothing to work on (no project, selection, clipboard or step)
     // and while a calculation runs.
     bool canRunEditCommand(EditCommand command) const;
@@ -845,7 +845,7 @@ private:
     bool m_bWorkbenchShown = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
-    QAction *m_editActions[6] = {};
+    QAction *m_editActions[7] = {};
     QAction *m_dexelReplay = nullptr;
     void retranslateDexelReplay();
     void warnDexelReplay(const QString &text);
