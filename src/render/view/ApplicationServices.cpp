@@ -115,7 +115,7 @@ void Application::frameModels(const glm::vec3 &direction)
     frameBox(*camera, box, direction);
 }
 
-void Application::fitAll()
+void Application::frameStockAndModels(const glm::vec3 &direction)
 {
     // The stock with whatever lies on it or beside it: a drawing in the stock's corner, or one
     // off it, is seen where it lies on the stock.
@@ -125,7 +125,12 @@ void Application::fitAll()
         camera->resetView();
         return;
     }
-    frameBox(*camera, box, kHomeViewDirection);
+    frameBox(*camera, box, direction);
+}
+
+void Application::fitAll()
+{
+    frameStockAndModels(kHomeViewDirection);
 }
 
 void Application::requestCapture(std::vector<std::string> names, int width, int height,
