@@ -31,6 +31,10 @@ const char *const kFlatLargerThanStock = QT_TRANSLATE_NOOP(
 const char *const kModelLargerThanStock = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea", "%1 is %2 x %3 x %4 mm, larger than the stock (%5 x %6 x %7 mm).");
 
+const char *const kMoreOffStock = QT_TRANSLATE_NOOP("CutterPathDesignArea", "...and %n more.");
+
+// Files named one a line, at most; the rest are counted.
+constexpr int kNamedFiles = 5;
 constexpr int kPictureType = 0;
 constexpr int kDrawingType = 1;
 constexpr int kModelType = 3;
@@ -130,6 +134,11 @@ void CutterPathDesignArea::tellWhatLiesOffTheStock(const std::vector<ImportedFil
     }
     if (lines.isEmpty())
         return;
+    if (lines.size() > kNamedFiles) {
+        const int more = lines.size() - kNamedFiles;
+        lines.erase(lines.begin() + kNamedFiles, lines.end());
+        lines << tr(kMoreOffStock, nullptr, more);
+    }
     if (!m_pStockNotice) {
         m_pStockNotice = new StockPlacementNotice(this);
         connect(m_pStockNotice, &StockPlacementNotice::placeRequested, this,

@@ -302,6 +302,11 @@ TEST_P(ImportPlacement, APartLargerThanTheStockIsTold)
     ASSERT_TRUE(noticeShown());
     EXPECT_TRUE(noticeText().contains(QStringLiteral("screw.step"))) << noticeText().toStdString();
     EXPECT_TRUE(!placeButton() || !placeButton()->isVisible());
+
+    // The notice goes with the project it told of.
+    ProjectManager::instance()->setProjectModified(false);
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_FALSE(noticeShown());
 }
 
 // Fit All (Home) brings the whole stock into the view, with a small drawing in its corner.
