@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -200,43 +201,61 @@ protected:
     MainWidget *view = nullptr;
 };
 
-// The drawing at its file coordinates lies three quarters off the stock: the window says so
-// and offers to place it; placed, every point of it lies on the stock, in one undo step.
+// Drawings at their file coordinates: a librecad part three quarters off the stock, and an
+// SVG line whose tail runs past the stock's right edge. The window says so and offers to place
+// them; placed, every point lies on the stock, moved in the plan alone, in one undo step.
 TEST_P(ImportPlacement, AnOffStockDrawingIsToldAndPlacedOnTheStockInOneStep)
 {
     if (!QFile::exists(QLatin1String(kTPart)))
         GTEST_SKIP() << "librecad-data is not installed";
+    const QString tail = files.filePath(QStringLiteral("tail.svg"));
+    {
+        QFile file(tail);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="400mm" height="50mm" )"
+                   R"(viewBox="0 0 400 50"><path d="M200 20 H350 V40" fill="none" )"
+                   R"(stroke="black"/></svg>)");
+    }
     const Box3 stock = stockBox();
     ASSERT_FALSE(stock.isEmpty());
-    importFile(QLatin1String(kTPart));
-    const std::vector<Mesh *> meshes = entryMeshes(0, 0);
-    ASSERT_FALSE(meshes.empty());
-    const std::vector<glm::vec3> imported = drawnPoints(meshes);
-    // Where the file puts it: the Part keeps the coordinates.
-    ASSERT_GT(pointsOffInPlan(imported, stock), 0);
+    for (const QString &path : {QString::fromLatin1(kTPart), tail}) {
+        SCOPED_TRACE(path.toStdString());
+        const bool first = path == QLatin1String(kTPart);
+        const int before =
+            ProjectManager::instance()->currentDesignItem()->getGraphicsList().size();
+        importFile(path);
+        const std::vector<Mesh *> meshes = entryMeshes(before, 0);
+        ASSERT_FALSE(meshes.empty());
+        const std::vector<glm::vec3> imported = drawnPoints(meshes);
+        // Where the file puts it: the coordinates are kept.
+        ASSERT_GT(pointsOffInPlan(imported, stock), 0);
 
-    ASSERT_TRUE(noticeShown());
-    EXPECT_TRUE(noticeText().contains(QStringLiteral("t-part.dxf"))) << noticeText().toStdString();
-    ASSERT_NE(placeButton(), nullptr);
-    EXPECT_TRUE(placeButton()->isVisible());
-    grab(QStringLiteral("import_off_stock_notice"));
+        ASSERT_TRUE(noticeShown());
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_TRUE(noticeText().contains(name)) << noticeText().toStdString();
+        ASSERT_NE(placeButton(), nullptr);
+        EXPECT_TRUE(placeButton()->isVisible());
+        if (first)
+            grab(QStringLiteral("import_off_stock_notice"));
 
-    placeButton()->click();
-    EXPECT_FALSE(noticeShown());
-    const std::vector<glm::vec3> placed = drawnPoints(meshes);
-    ASSERT_EQ(placed.size(), imported.size());
-    EXPECT_EQ(pointsOffInPlan(placed, stock), 0);
-    // Moved, not stretched: every point by the same offset, in the plan only.
-    const glm::vec3 offset = placed.front() - imported.front();
-    EXPECT_NEAR(offset.z, 0.0f, kSlack);
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        ASSERT_NEAR(glm::distance(placed[i] - imported[i], offset), 0.0f, 1e-2f) << i;
-    grab(QStringLiteral("import_placed_on_stock"));
+        placeButton()->click();
+        EXPECT_FALSE(noticeShown());
+        const std::vector<glm::vec3> placed = drawnPoints(meshes);
+        ASSERT_EQ(placed.size(), imported.size());
+        EXPECT_EQ(pointsOffInPlan(placed, stock), 0);
+        // Moved, not stretched: every point by the same offset, in the plan only.
+        const glm::vec3 offset = placed.front() - imported.front();
+        EXPECT_NEAR(offset.z, 0.0f, kSlack);
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            ASSERT_NEAR(glm::distance(placed[i] - imported[i], offset), 0.0f, 1e-2f) << i;
+        if (first)
+            grab(QStringLiteral("import_placed_on_stock"));
 
-    area->findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
-    const std::vector<glm::vec3> undone = drawnPoints(meshes);
-    for (std::size_t i = 0; i < undone.size(); ++i)
-        ASSERT_NEAR(glm::distance(undone[i], imported[i]), 0.0f, 1e-2f) << i;
+        area->findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        const std::vector<glm::vec3> undone = drawnPoints(meshes);
+        for (std::size_t i = 0; i < undone.size(); ++i)
+            ASSERT_NEAR(glm::distance(undone[i], imported[i]), 0.0f, 1e-2f) << i;
+    }
 }
 
 // A picture comes in at a tenth of a millimetre a pixel, larger than the stock: told, and
@@ -327,6 +346,12 @@ TEST_P(ImportPlacement, FitAllFramesTheStockAndWhatIsOnIt)
         EXPECT_TRUE(shown.contains(QPoint(int(at.x), int(at.y))))
             << "corner " << k << " at " << at.x << ", " << at.y;
     }
+    // And the drawing on it.
+    Box3 drawing;
+    for (const glm::vec3 &p : drawnPoints(entryMeshes(0, 0)))
+        drawing.expandByPoint(p);
+    ASSERT_FALSE(drawing.isEmpty());
+    EXPECT_TRUE(shown.contains(screenRegion(view, drawing)));
     grab(QStringLiteral("import_fit_all"));
 }
 
