@@ -284,9 +284,8 @@ inline glm::vec3 pointClearOfLines(Scene *scene, const Box3 &box)
             for (const auto &s : segments) {
                 const glm::vec2 d = s[1] - s[0];
                 const float length2 = glm::dot(d, d);
-                const float t = length2 > 0.0f
-                                    ? std::clamp(glm::dot(q - s[0], d) / length2, 0.0f, 1.0f)
-                                    : 0.0f;
+                const float t =
+                    length2 > 0.0f ? std::clamp(glm::dot(q - s[0], d) / length2, 0.0f, 1.0f) : 0.0f;
                 clearance = std::min(clearance, glm::length(q - (s[0] + t * d)));
             }
             if (clearance > bestClearance) {
