@@ -472,9 +472,7 @@ void PCBStrategyWidget::rebuildCards()
     for (const int type : {kCardCopper, kCardSilk, kCardMask, kCardDrill, kCardOutline}) {
         const PcbLayerStrategy *s =
             pcbFindLayerStrategy(pcb, m_side, static_cast<PcbLayerType>(type));
-        if (type == kCardDrill && !pcbHasRegistrationPinHoles(pcb, m_side))
-            continue;
-        if (!s || (s->sourceIds.isEmpty() && type != kCardDrill))
+        if (!s || !pcbProcessCardShown(pcb, m_side, *s))
             continue;
         buildProcessCard(type, *s);
         ++count;
