@@ -1,0 +1,261 @@
+// A two-sided board imported into a board project in the shown window, on a library as the
+// program's start installs it (which has no solder mask remover): the Top and Bottom strategy
+// pages count the process cards they show, the Solder Mask Opening card says why its tool
+// list offers nothing, and the held Generate Path says which card lacks a tool, with a way to
+// it. Generated with the mask switched off, the copper that crosses the board edge is told
+// once. Pictures of both pages in English and Simplified Chinese.
+
+#include "StarterWindowTest.h"
+
+#include <operations/CutterCmbWgt.h>
+#include <pcb/PcbProcessParameters.h>
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+#include <schemeui/SchemeSetUpPage.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBBoardGeneration.h>
+#include <workarea/PCBLayerMappingPanel.h>
+#include <workarea/PCBSchemePages.h>
+#include <workarea/PCBStrategyWidget.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace fenrik::test {
+namespace {
+
+// A 20 mm board, in millimetres: 3 mm pads on both sides, one Top pad lying across the
+// right edge.
+const char *const kTopCopper = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,3.0X3.0*%\nD10*\n"
+                               "X5000000Y5000000D03*\nX10000000Y5000000D03*\n"
+                               "X20000000Y12000000D03*\nM02*\n";
+const char *const kBottomCopper = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,3.0X3.0*%\nD10*\n"
+                                  "X5000000Y15000000D03*\nX12000000Y15000000D03*\nM02*\n";
+const char *const kEdge = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\n"
+                          "X20000000Y0D01*\nX20000000Y20000000D01*\nX0Y20000000D01*\nX0Y0D01*\n"
+                          "M02*\n";
+
+bool writeFile(const QString &path, const char *text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text));
+}
+
+class MainWindowBoardStrategy : public StarterWindowTest
+{
+protected:
+    QStackedWidget *stack() const { return qobject_cast<QStackedWidget *>(area->sidePanel()); }
+
+    bool clickNext() const
+    {
+        QWidget *page = stack()->currentWidget();
+        auto *next = page->findChild<QPushButton *>(isPCBAlignmentPage(page) ? "btnAlignmentNext"
+                                                                             : "btnPcbPageNext");
+        if (!next || !next->isEnabled())
+            return false;
+        next->click();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // Until the page's copper analysis, and what it sets off, has ended.
+    static bool settle(PCBStrategyWidget *page)
+    {
+        for (int round = 0; round < 20; ++round) {
+            if (!waitUntil([page] { return !page->isAnalysing(); }, 120000))
+                return false;
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            if (!page->isAnalysing())
+                return true;
+        }
+        return false;
+    }
+
+    // The board imported into a new board project, and the pages followed to the Top
+    // strategy page.
+    PCBStrategyWidget *openTopStrategy()
+    {
+        const auto fail = [](const std::string &why) -> PCBStrategyWidget * {
+            ADD_FAILURE() << why;
+            return nullptr;
+        };
+        if (!dir.isValid())
+            return fail("no folder for the board");
+        const QStringList files{dir.filePath(QStringLiteral("two-F_Cu.gbr")),
+                                dir.filePath(QStringLiteral("two-B_Cu.gbr")),
+                                dir.filePath(QStringLiteral("two-Edge_Cuts.gbr"))};
+        if (!writeFile(files[0], kTopCopper) || !writeFile(files[1], kBottomCopper) ||
+            !writeFile(files[2], kEdge))
+            return fail("the board's files were not written");
+        area = startProject(ModePCB);
+        if (!area)
+            return fail("no board project");
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        for (const QString &file : files) {
+            ModalDriver driver({file});
+            area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+            if (!waitUntil([this] { return !area->isImporting(); }, 60000))
+                return fail("the import did not end");
+        }
+        SchemeSetUpPage::of(area)
+            ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+            ->click();
+        QCoreApplication::processEvents();
+        if (!qobject_cast<PCBLayerMappingPanel *>(stack()->currentWidget()))
+            return fail("the layer mapping did not follow the set-up");
+        for (int k = 0; k < 4; ++k) {
+            if (auto *page = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget()))
+                return settle(page) ? page : fail("the Top page's analysis did not end");
+            ModalDriver driver;
+            if (!clickNext())
+                return fail("no Next on " + stack()->currentWidget()->objectName().toStdString());
+        }
+        return fail("no strategy page after the alignment");
+    }
+
+    static QList<QFrame *> processCards(PCBStrategyWidget *page)
+    {
+        QList<QFrame *> cards;
+        for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+            if (card->isVisible() && card->property("pcbLayerType").toInt() != 0)
+                cards << card;
+        return cards;
+    }
+
+    static QFrame *card(PCBStrategyWidget *page, PcbLayerType type)
+    {
+        for (QFrame *card : processCards(page))
+            if (card->property("pcbLayerType").toInt() == static_cast<int>(type))
+                return card;
+        return nullptr;
+    }
+
+    static QString summaryOf(int processes, int enabled)
+    {
+        return QCoreApplication::translate("PCBStrategyWidget", "%1 processes  ·  %2 enabled")
+            .arg(processes)
+            .arg(enabled);
+    }
+
+    QTemporaryDir dir;
+    CutterPathDesignArea *area = nullptr;
+};
+
+TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndGenerateNamesTheCardWithoutATool)
+{
+    PCBStrategyWidget *top = openTopStrategy();
+    ASSERT_TRUE(top);
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    ASSERT_EQ(board.boardMode, PcbBoardMode::DoubleSided);
+
+    // Copper, solder mask and the dowel pins the two sides are turned over on: three
+    // process cards, three processes.
+    QList<QFrame *> cards = processCards(top);
+    EXPECT_EQ(cards.size(), 3);
+    EXPECT_TRUE(card(top, PcbLayerType::Drill)) << "the Dowel Pins card";
+    auto *summary = top->findChild<QLabel *>(QStringLiteral("labelSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), summaryOf(int(cards.size()), int(cards.size())));
+
+    // The library has no solder mask remover: the card's list offers "None" alone, and the
+    // card says what the process takes.
+    QFrame *mask = card(top, PcbLayerType::Soldermask);
+    ASSERT_TRUE(mask);
+    EXPECT_TRUE(mask->property("attention").toBool());
+    auto *slot = mask->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    auto *list = slot->findChild<QComboBox *>(QStringLiteral("cmbCutter"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 1);
+    auto *why = mask->findChild<QLabel *>(QStringLiteral("solderMaskToolNote"));
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(),
+              QCoreApplication::translate(
+                  "PCBStrategyWidget",
+                  "The tool library has no solder mask remover: an engraving tool named \"Solder "
+                  "Mask Remover\", or one in a tool group named \"Solder Mask Removal\". Add one "
+                  "in the tool library, or switch this process off."));
+    if (auto *scroll = top->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+        scroll->ensureWidgetVisible(why);
+    shoot(QStringLiteral("board_strategy_top"));
+
+    ASSERT_TRUE(clickNext());
+    auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
+    ASSERT_TRUE(bottom);
+    ASSERT_EQ(bottom->side(), 2);
+    ASSERT_TRUE(settle(bottom));
+    cards = processCards(bottom);
+    EXPECT_EQ(cards.size(), 3) << "copper, solder mask and the board outline";
+    summary = bottom->findChild<QLabel *>(QStringLiteral("labelSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), summaryOf(int(cards.size()), int(cards.size())));
+
+    // The last page's Generate Path waits for the Top mask's tool, and says so beside it.
+    PcbPageButtons *buttons = bottom->buttons();
+    EXPECT_EQ(buttons->nextText(), QCoreApplication::translate("PcbPageButtons", "Generate Path"));
+    EXPECT_FALSE(buttons->isNextEnabled());
+    const QString held = QCoreApplication::translate(
+                             "PcbSolderMaskOperations",
+                             "Select a machining tool for the %1 solder mask opening.")
+                             .arg(QCoreApplication::translate("PcbOperationRecords", "Top"));
+    auto *line = bottom->findChild<QLabel *>(QStringLiteral("labelPcbPageNextHeld"));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(buttons->heldText(), buttons->nextToolTip());
+    EXPECT_FALSE(buttons->heldText().isEmpty());
+    EXPECT_TRUE(line->text().contains(held.toHtmlEscaped())) << line->text().toStdString();
+    shoot(QStringLiteral("board_strategy_bottom"));
+
+    // Its link shows the card on the Top page.
+    emit line->linkActivated(QStringLiteral("card"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack()->currentWidget(), top);
+    mask = card(top, PcbLayerType::Soldermask);
+    ASSERT_TRUE(mask);
+    EXPECT_TRUE(mask->property("generationError").toBool());
+}
+
+TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
+{
+    PCBStrategyWidget *top = openTopStrategy();
+    ASSERT_TRUE(top);
+    // The solder mask openings wait for a tool the library lacks: switched off on both pages.
+    const auto maskOff = [](PCBStrategyWidget *page) {
+        if (QFrame *mask = card(page, PcbLayerType::Soldermask))
+            for (QCheckBox *box : mask->findChildren<QCheckBox *>())
+                if (box->property("cardEnable").toBool() && box->isChecked())
+                    box->click();
+        QCoreApplication::processEvents();
+    };
+    maskOff(top);
+    ASSERT_TRUE(clickNext());
+    auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
+    ASSERT_TRUE(bottom);
+    ASSERT_TRUE(settle(bottom));
+    maskOff(bottom);
+    ASSERT_TRUE(bottom->buttons()->isNextEnabled()) << bottom->buttons()->nextToolTip().toStdString();
+    ModalDriver driver;
+    driver.shotPrefix = QStringLiteral("board_copper_edge") + QLatin1String(GetParam().suffix);
+    ASSERT_TRUE(clickNext());
+    ASSERT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 120000));
+    QCoreApplication::processEvents();
+    const QString told = pcbCopperClippedText(1, 0);
+    EXPECT_EQ(driver.seen.filter(told).size(), 1) << driver.seen.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardStrategy, ::testing::ValuesIn(kStartLanguages));
+
+} // namespace
+} // namespace fenrik::test
