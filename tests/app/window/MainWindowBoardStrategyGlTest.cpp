@@ -255,6 +255,42 @@ TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
     EXPECT_EQ(driver.seen.filter(told).size(), 1) << driver.seen.join('\n').toStdString();
 }
 
+// The set-up page pictures the stock of a board project as the copper-clad board it is, and
+// a milling project's as the block.
+TEST_P(MainWindowBoardStrategy, TheSetUpPagePicturesABoardProjectsStockAsABoard)
+{
+    const struct
+    {
+        ModeSelectorType mode;
+        const char *picture;
+        const char *shot;
+    } cases[] = {{ModePCB, ":/images/rough-pcb.png", "board_setup_stock"},
+                 {ModeCustom3Axis, ":/images/rough-4axis-1.png", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        if (ProjectManager::instance()->isProjectOpen()) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        area = startProject(c.mode);
+        ASSERT_TRUE(area);
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        QCoreApplication::processEvents();
+        SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
+        ASSERT_TRUE(setUp);
+        auto *stock = setUp->findChild<QLabel *>(QStringLiteral("lblRoughcast"));
+        ASSERT_TRUE(stock);
+        const QImage want(QLatin1String(c.picture));
+        ASSERT_FALSE(want.isNull());
+        EXPECT_EQ(stock->pixmap(Qt::ReturnByValue).toImage().convertToFormat(want.format()), want);
+        if (c.shot) {
+            EXPECT_TRUE(stock->isVisible());
+            shoot(QLatin1String(c.shot));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardStrategy, ::testing::ValuesIn(kStartLanguages));
 
 } // namespace
