@@ -16,6 +16,7 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -29,17 +30,16 @@ const PcbLayerStrategy *copperStrategyOfSide(const ProjectData &project, int sid
     return nullptr;
 }
 
-// One line object of a copper drawing as read from the scene.
-struct CopperObject
-{
-    std::vector<float> xyz;
-    PcbPlacementMatrix world{};
+using CopperObject = PcbSideCopperSnapshot::Object;
 
-    bool operator==(const CopperObject &other) const
-    {
-        return sameBits(world, other.world) && sameBits(xyz, other.xyz);
-    }
-};
+} // namespace
+
+bool PcbSideCopperSnapshot::Object::operator==(const Object &other) const
+{
+    return sameBits(world, other.world) && sameBits(xyz, other.xyz);
+}
+
+namespace {
 
 bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
                 std::vector<CopperObject> &objects, QString *message)
@@ -72,7 +72,8 @@ struct CopperMemo
     std::int32_t contourCount = 0;
 };
 
-// Both sides of a board are kept.
+// Both sides of a board are kept. The window thread's checks and the page's analysis job
+// share them: every use holds the lock, the build itself runs outside it.
 using CopperMemos = RecentResults<std::vector<std::vector<CopperObject>>, CopperMemo, 2>;
 
 CopperMemos &copperMemos()
@@ -81,14 +82,26 @@ CopperMemos &copperMemos()
     return memos;
 }
 
+std::mutex &copperMemoLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+thread_local int copperBuildsHere = 0;
+
 bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &copper,
                  std::int32_t &contourCount, QString *message)
 {
-    if (const CopperMemo *kept = copperMemos().find(drawings)) {
-        copper = kept->copper;
-        contourCount = kept->contourCount;
-        return true;
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        if (const CopperMemo *kept = copperMemos().find(drawings)) {
+            copper = kept->copper;
+            contourCount = kept->contourCount;
+            return true;
+        }
     }
+    ++copperBuildsHere;
     std::vector<Clip::PathsD> contours;
     contourCount = 0;
     for (const std::vector<CopperObject> &drawing : drawings) {
@@ -102,6 +115,7 @@ bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &
     }
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
+    const std::lock_guard<std::mutex> held(copperMemoLock());
     copperMemos().keep(std::move(drawings), CopperMemo{copper, contourCount});
     return true;
 }
@@ -145,10 +159,10 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
     return ids;
 }
 
-bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
-                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
+bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message)
 {
-    geometry = PcbSideCopperGeometry();
+    snapshot = PcbSideCopperSnapshot();
     if (side != 1 && side != 2) {
         if (message)
             *message = pcbClearanceNoSideText();
@@ -163,7 +177,6 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
     if (ids.isEmpty())
         for (const PcbSource &source : project.pcbProject.sources)
             ids << source.sourceId;
-    std::vector<std::vector<CopperObject>> drawings;
     std::set<QString> used;
     for (const QString &id : ids) {
         const PcbSource *source = project.pcbProject.findSource(id);
@@ -175,27 +188,36 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
         std::vector<CopperObject> objects;
         if (!readMeshes(meshIds, scene, objects, message))
             return false;
-        drawings.push_back(std::move(objects));
+        snapshot.drawings.push_back(std::move(objects));
     }
-    if (drawings.empty()) {
+    if (snapshot.drawings.empty()) {
         if (message)
             *message = pcbClearanceNoCopperText(side);
         return false;
     }
-    if (!buildCopper(std::move(drawings), geometry.copper, geometry.copperContourCount, message))
-        return false;
     for (const PcbOutlineContour &contour : boardOutlineContours(project, side, scene)) {
         Clip::PathD path;
         for (const PcbContourPoint &p : contour.points)
             path.push_back({p.x, p.y});
-        geometry.outline.push_back(std::move(path));
+        snapshot.outline.push_back(std::move(path));
     }
-    geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
-    if (geometry.outline.empty()) {
+    if (snapshot.outline.empty()) {
         if (message)
             *message = pcbClearanceNoOutlineText(side);
         return false;
     }
+    return true;
+}
+
+bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeometry &geometry,
+                                QString *message)
+{
+    geometry = PcbSideCopperGeometry();
+    if (!buildCopper(std::move(snapshot.drawings), geometry.copper, geometry.copperContourCount,
+                     message))
+        return false;
+    geometry.outline = std::move(snapshot.outline);
+    geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
     if (geometry.copperContourCount == 0) {
         if (message)
             *message = pcbClearanceNoUsableContoursText();
@@ -204,21 +226,38 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
     return true;
 }
 
+bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
+{
+    geometry = PcbSideCopperGeometry();
+    PcbSideCopperSnapshot snapshot;
+    return readPcbSideCopperSnapshot(project, side, sourceIds, scene, snapshot, message) &&
+           buildPcbSideCopperGeometry(std::move(snapshot), geometry, message);
+}
+
 int pcbCopperGeometryBuilds()
 {
-    return copperMemos().made();
+    return copperBuildsHere;
 }
 
 void forgetPcbBoardMemos()
 {
-    copperMemos().clear();
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        copperMemos().clear();
+    }
     forgetReferenceLoops();
     pcbForgetCopperSuitability();
 }
 
 std::size_t pcbBoardMemoEntries()
 {
-    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
+    std::size_t copper = 0;
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        copper = copperMemos().size();
+    }
+    return copper + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
 }
 
 namespace {
