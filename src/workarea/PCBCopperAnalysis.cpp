@@ -9,6 +9,7 @@
 #include "PCBOutlineFilter.h"
 
 #include <pcb/PcbCopperContours.h>
+#include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbOutlineState.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
@@ -16,6 +17,7 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -40,6 +42,22 @@ bool PcbSideCopperSnapshot::Object::operator==(const Object &other) const
 }
 
 namespace {
+
+// The line leaves of the meshes, each once, as the outline filter walks them.
+std::vector<std::string> lineLeaves(const std::vector<std::string> &ids, Scene *scene)
+{
+    std::vector<std::string> leaves;
+    std::set<std::string> seen;
+    for (const std::string &id : ids) {
+        std::vector<Mesh *> lines;
+        if (Mesh *mesh = scene->findMeshRecursive(id))
+            collectLineMeshes(mesh, lines);
+        for (Mesh *line : lines)
+            if (seen.insert(line->id).second)
+                leaves.push_back(line->id);
+    }
+    return leaves;
+}
 
 bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
                 std::vector<CopperObject> &objects, QString *message)
@@ -72,9 +90,30 @@ struct CopperMemo
     std::int32_t contourCount = 0;
 };
 
+// The segments read and the outline taken out of them.
+struct CopperMemoKey
+{
+    std::vector<std::vector<CopperObject>> drawings;
+    std::vector<PcbOutlineContour> filtered;
+
+    bool operator==(const CopperMemoKey &other) const
+    {
+        if (drawings != other.drawings || filtered.size() != other.filtered.size())
+            return false;
+        for (std::size_t k = 0; k < filtered.size(); ++k) {
+            const std::vector<PcbContourPoint> &a = filtered[k].points;
+            const std::vector<PcbContourPoint> &b = other.filtered[k].points;
+            if (a.size() != b.size() ||
+                (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) != 0))
+                return false;
+        }
+        return true;
+    }
+};
+
 // Both sides of a board are kept. The window thread's checks and the page's analysis job
 // share them: every use holds the lock, the build itself runs outside it.
-using CopperMemos = RecentResults<std::vector<std::vector<CopperObject>>, CopperMemo, 2>;
+using CopperMemos = RecentResults<CopperMemoKey, CopperMemo, 2>;
 
 CopperMemos &copperMemos()
 {
@@ -90,18 +129,44 @@ std::mutex &copperMemoLock()
 
 thread_local int copperBuildsHere = 0;
 
-bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &copper,
-                 std::int32_t &contourCount, QString *message)
+// The objects less the segments of the outline's loops, as filterOutlineFromMachiningMeshes
+// leaves them to be machined: an object with none as it is, one that is all outline dropped,
+// the others as the world points kept.
+void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
+                    const std::vector<PcbOutlineContour> &outline)
+{
+    if (outline.empty())
+        return;
+    PcbPlacementMatrix identity{};
+    for (int k = 0; k < 4; ++k)
+        identity[std::size_t(k * 5)] = 1.0f;
+    for (std::vector<CopperObject> &drawing : drawings) {
+        std::vector<CopperObject> kept;
+        for (CopperObject &object : drawing) {
+            PcbFilteredLines filtered = pcbFilterOutlineSegments(object.xyz, object.world, outline);
+            if (filtered.removed.empty())
+                kept.push_back(std::move(object));
+            else if (!filtered.fullyRemoved && !filtered.kept.empty())
+                kept.push_back(CopperObject{std::move(filtered.kept), identity});
+        }
+        drawing = std::move(kept);
+    }
+}
+
+bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourCount,
+                 QString *message)
 {
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
-        if (const CopperMemo *kept = copperMemos().find(drawings)) {
+        if (const CopperMemo *kept = copperMemos().find(key)) {
             copper = kept->copper;
             contourCount = kept->contourCount;
             return true;
         }
     }
     ++copperBuildsHere;
+    std::vector<std::vector<CopperObject>> drawings = key.drawings;
+    takeOutlineOut(drawings, key.filtered);
     std::vector<Clip::PathsD> contours;
     contourCount = 0;
     for (const std::vector<CopperObject> &drawing : drawings) {
@@ -116,7 +181,7 @@ bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
     const std::lock_guard<std::mutex> held(copperMemoLock());
-    copperMemos().keep(std::move(drawings), CopperMemo{copper, contourCount});
+    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -177,6 +242,9 @@ bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStri
     if (ids.isEmpty())
         for (const PcbSource &source : project.pcbProject.sources)
             ids << source.sourceId;
+    // The outline is taken out of the copper on the job, as the generation takes it out of
+    // the meshes it machines.
+    snapshot.filtered = sideOutlineContours(project, side, scene);
     std::set<QString> used;
     for (const QString &id : ids) {
         const PcbSource *source = project.pcbProject.findSource(id);
@@ -184,7 +252,8 @@ bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStri
             static_cast<int>(source->executionSide) != side || !source->isReadyForMachining())
             continue;
         std::vector<std::string> meshIds = copperSourceMeshIds(project, id, scene);
-        filterOutlineFromMachiningMeshes(project, side, meshIds, scene);
+        if (!snapshot.filtered.empty())
+            meshIds = lineLeaves(meshIds, scene);
         std::vector<CopperObject> objects;
         if (!readMeshes(meshIds, scene, objects, message))
             return false;
@@ -213,8 +282,8 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
                                 QString *message)
 {
     geometry = PcbSideCopperGeometry();
-    if (!buildCopper(std::move(snapshot.drawings), geometry.copper, geometry.copperContourCount,
-                     message))
+    if (!buildCopper(CopperMemoKey{std::move(snapshot.drawings), std::move(snapshot.filtered)},
+                     geometry.copper, geometry.copperContourCount, message))
         return false;
     geometry.outline = std::move(snapshot.outline);
     geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());

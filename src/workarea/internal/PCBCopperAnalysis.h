@@ -7,6 +7,7 @@
 
 #include <pcb/PcbAutoAlignment.h>
 #include <pcb/PcbCopperToolRecommendation.h>
+#include <pcb/PcbOutlineContour.h>
 
 #include <QStringList>
 
@@ -27,7 +28,8 @@ struct PcbSideCopperGeometry
 };
 
 // A side's copper as read from the scene, before its contours are made: the line objects of
-// each source in world coordinates, and the board outline. A plain value a job may take.
+// each source in world coordinates, the outline contours to take out of them (the outline is
+// cut by its own operation) and the board outline. A plain value a job may take.
 struct PcbSideCopperSnapshot
 {
     struct Object
@@ -38,6 +40,7 @@ struct PcbSideCopperSnapshot
         bool operator==(const Object &other) const;
     };
     std::vector<std::vector<Object>> drawings;
+    std::vector<PcbOutlineContour> filtered;
     Clip::PathsD outline;
 };
 
@@ -47,11 +50,12 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
                                              Scene *scene);
 
 // What readPcbSideCopperGeometry reads of the scene, on the window thread; cheap next to the
-// contours made of it (a large board's take most of a second).
+// contours made of it (a large board's take most of a second), and to taking the outline out
+// of its segments.
 bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message);
-// The contours of a snapshot, united per side; any thread. The last sides made are kept, so
-// the same drawings are made once.
+// The contours of a snapshot, the outline taken out first, united per side; any thread. The
+// last sides made are kept, so the same drawings are made once.
 bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeometry &geometry,
                                 QString *message);
 // Copper of the given sources (the copper strategy's, so the analysis sees what will be

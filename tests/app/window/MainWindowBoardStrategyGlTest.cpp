@@ -3,15 +3,19 @@
 // pages count the process cards they show, the Solder Mask Opening card says why its tool
 // list offers nothing, and the held Generate Path says which card lacks a tool, with a way to
 // it. Generated with the mask switched off, the copper that crosses the board edge is told
-// once. Pictures of both pages in English and Simplified Chinese.
+// once. On a real board of gerbv's examples, Next from the Top page to the Bottom page leaves
+// the Bottom copper's analysis to its job, with its bar up. Pictures of both pages in English
+// and Simplified Chinese.
 
 #include "StarterWindowTest.h"
 
 #include <operations/CutterCmbWgt.h>
+#include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbProcessParameters.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <schemeui/SchemeSetUpPage.h>
+#include <support/StallMeter.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
@@ -29,6 +33,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 namespace fenrik::test {
 namespace {
@@ -81,22 +87,33 @@ protected:
         return false;
     }
 
-    // The board imported into a new board project, and the pages followed to the Top
+    // The small board imported into a new board project, and the pages followed to the Top
     // strategy page.
     PCBStrategyWidget *openTopStrategy()
+    {
+        if (!dir.isValid()) {
+            ADD_FAILURE() << "no folder for the board";
+            return nullptr;
+        }
+        const QStringList files{dir.filePath(QStringLiteral("two-F_Cu.gbr")),
+                                dir.filePath(QStringLiteral("two-B_Cu.gbr")),
+                                dir.filePath(QStringLiteral("two-Edge_Cuts.gbr"))};
+        if (!writeFile(files[0], kTopCopper) || !writeFile(files[1], kBottomCopper) ||
+            !writeFile(files[2], kEdge)) {
+            ADD_FAILURE() << "the board's files were not written";
+            return nullptr;
+        }
+        return openTopStrategy(files);
+    }
+
+    // The files imported into a new board project, one after the other as the user adds
+    // them, and the pages followed to the Top strategy page.
+    PCBStrategyWidget *openTopStrategy(const QStringList &files)
     {
         const auto fail = [](const std::string &why) -> PCBStrategyWidget * {
             ADD_FAILURE() << why;
             return nullptr;
         };
-        if (!dir.isValid())
-            return fail("no folder for the board");
-        const QStringList files{dir.filePath(QStringLiteral("two-F_Cu.gbr")),
-                                dir.filePath(QStringLiteral("two-B_Cu.gbr")),
-                                dir.filePath(QStringLiteral("two-Edge_Cuts.gbr"))};
-        if (!writeFile(files[0], kTopCopper) || !writeFile(files[1], kBottomCopper) ||
-            !writeFile(files[2], kEdge))
-            return fail("the board's files were not written");
         area = startProject(ModePCB);
         if (!area)
             return fail("no board project");
@@ -253,6 +270,41 @@ TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
     QCoreApplication::processEvents();
     const QString told = pcbCopperClippedText(1, 0);
     EXPECT_EQ(driver.seen.filter(told).size(), 1) << driver.seen.join('\n').toStdString();
+}
+
+// A real two-sided board of gerbv's examples: both coppers, both solder masks and the outline.
+const char *const kProtelBoard = "/usr/share/doc/gerbv/examples/protel-pnp/SE_SG_IF_V2";
+
+// Next from its Top page to its Bottom page: the Bottom copper's tools are analysed beside the
+// page, with their bar up as the page shows, and neither the copper's contours nor the outline
+// taken out of them are made on the window's thread (they held it for most of a second).
+TEST_P(MainWindowBoardStrategy, ARealBoardsBottomPageFollowsTopWithoutHoldingTheWindow)
+{
+    QStringList files;
+    for (const char *suffix : {".GTL", ".GBL", ".GTS", ".GBS", ".GM1"})
+        files << QLatin1String(kProtelBoard) + QLatin1String(suffix);
+    for (const QString &file : files)
+        if (!QFile::exists(file))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    PCBStrategyWidget *top = openTopStrategy(files);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(processCards(top).size(), 3) << "copper, solder mask and dowel pins";
+    const int filtered = pcbOutlineFiltersHere();
+    const StallMeter stall;
+    ASSERT_TRUE(clickNext());
+    auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
+    ASSERT_TRUE(bottom);
+    ASSERT_EQ(bottom->side(), 2);
+    EXPECT_TRUE(bottom->isAnalysing());
+    EXPECT_TRUE(bottom->findChild<QWidget *>(QStringLiteral("copperAnalysisBar"))->isVisible());
+    shoot(QStringLiteral("board_real_bottom_analysing"));
+    ASSERT_TRUE(settle(bottom));
+    EXPECT_EQ(pcbOutlineFiltersHere() - filtered, 0) << "the outline was taken out in the window";
+    // Told, not held: a loaded machine's scheduler decides it as much as the program does.
+    RecordProperty("next_to_bottom_stall_ms", int(stall.longestMs()));
+    std::cout << "Next to the Bottom page: longest stall " << stall.longestMs() << " ms"
+              << std::endl;
+    shoot(QStringLiteral("board_real_bottom"));
 }
 
 // The set-up page pictures the stock of a board project as the copper-clad board it is, and
