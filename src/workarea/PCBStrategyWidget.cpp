@@ -124,19 +124,25 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
     summaryRow->addWidget(strategyAllExpand);
     root->addWidget(strategySummaryBar);
     // The copper analysis runs beside the page: its progress and Stop stand here.
+    // Its words stand above the bar: beside it the narrow page cut them short.
     copperAnalysisBar = new QWidget(this);
     copperAnalysisBar->setObjectName(QStringLiteral("copperAnalysisBar"));
-    auto *analysisRow = new QHBoxLayout(copperAnalysisBar);
+    auto *analysisColumn = new QVBoxLayout(copperAnalysisBar);
+    analysisColumn->setContentsMargins(0, 0, 0, 0);
+    analysisColumn->setSpacing(4);
+    auto *analysisRow = new QHBoxLayout;
     analysisRow->setContentsMargins(0, 0, 0, 0);
     analysisRow->setSpacing(8);
     copperAnalysisLabel = new QLabel(copperAnalysisBar);
     copperAnalysisLabel->setObjectName(QStringLiteral("copperAnalysisLabel"));
+    copperAnalysisLabel->setWordWrap(true);
     copperAnalysisProgress = new QProgressBar(copperAnalysisBar);
     copperAnalysisProgress->setObjectName(QStringLiteral("copperAnalysisProgress"));
     copperAnalysisProgress->setRange(0, 100);
     copperAnalysisStop = new QPushButton(copperAnalysisBar);
     copperAnalysisStop->setObjectName(QStringLiteral("copperAnalysisStop"));
-    analysisRow->addWidget(copperAnalysisLabel);
+    analysisColumn->addWidget(copperAnalysisLabel);
+    analysisColumn->addLayout(analysisRow);
     analysisRow->addWidget(copperAnalysisProgress, 1);
     analysisRow->addWidget(copperAnalysisStop);
     copperAnalysisBar->hide();
