@@ -1,17 +1,21 @@
 // A two-sided board imported into a board project in the shown window, on a library as the
-// program's start installs it (which has no solder mask remover): the Top and Bottom strategy
-// pages count the process cards they show, the Solder Mask Opening card says why its tool
-// list offers nothing, and the held Generate Path says which card lacks a tool, with a way to
-// it. Generated with the mask switched off, the copper that crosses the board edge is told
+// program's start installs it: the Top and Bottom strategy pages count the process cards they
+// show and their Solder Mask Opening cards take the shipped remover. Without one, the card
+// says why its tool list offers nothing, and the held Generate Path says which card lacks a
+// tool, with a way to it. Generated with the mask switched off, the copper that crosses the board edge is told
 // once. On a real board of gerbv's examples, Next from the Top page to the Bottom page leaves
 // the Bottom copper's analysis to its job, with its bar up. Pictures of both pages in English
 // and Simplified Chinese.
 
 #include "StarterWindowTest.h"
 
+#include <libraryui/CutterLibWgt.h>
 #include <operations/CutterCmbWgt.h>
 #include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbProcessParameters.h>
+#include <pcb/PcbToolRules.h>
+#include <project/DesignItem.h>
+#include <project/Paths.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <schemeui/SchemeSetUpPage.h>
@@ -21,6 +25,7 @@
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBLayerMappingPanel.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBStrategySync.h>
 #include <workarea/PCBStrategyWidget.h>
 
 #include <QAction>
@@ -31,6 +36,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -169,7 +176,9 @@ protected:
     CutterPathDesignArea *area = nullptr;
 };
 
-TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndGenerateNamesTheCardWithoutATool)
+// The shipped library's solder mask remover: the mask cards take it, and nothing holds
+// Generate Path on the last page.
+TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndTheMaskCardsTakeTheShippedRemover)
 {
     PCBStrategyWidget *top = openTopStrategy();
     ASSERT_TRUE(top);
@@ -185,8 +194,76 @@ TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndGenerateNamesTheCardWit
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->text(), summaryOf(int(cards.size()), int(cards.size())));
 
-    // The library has no solder mask remover: the card's list offers "None" alone, and the
-    // card says what the process takes.
+    const QString remover = recommendedPcbToolId(pcbToolLibrarySnapshot(), PcbToolKind::SolderMask, 0);
+    ASSERT_FALSE(remover.isEmpty()) << "the shipped library has no solder mask remover";
+    const auto expectRemover = [&remover](PCBStrategyWidget *page) {
+        QFrame *mask = card(page, PcbLayerType::Soldermask);
+        ASSERT_TRUE(mask);
+        EXPECT_FALSE(mask->property("attention").toBool());
+        auto *slot = mask->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->currentCutter().getId(), remover);
+        EXPECT_FALSE(mask->findChild<QLabel *>(QStringLiteral("solderMaskToolNote")));
+        if (auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+            scroll->ensureWidgetVisible(slot);
+    };
+    expectRemover(top);
+    shoot(QStringLiteral("board_strategy_top"));
+
+    ASSERT_TRUE(clickNext());
+    auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
+    ASSERT_TRUE(bottom);
+    ASSERT_EQ(bottom->side(), 2);
+    ASSERT_TRUE(settle(bottom));
+    cards = processCards(bottom);
+    EXPECT_EQ(cards.size(), 3) << "copper, solder mask and the board outline";
+    summary = bottom->findChild<QLabel *>(QStringLiteral("labelSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), summaryOf(int(cards.size()), int(cards.size())));
+    expectRemover(bottom);
+    PcbPageButtons *buttons = bottom->buttons();
+    EXPECT_EQ(buttons->nextText(), QCoreApplication::translate("PcbPageButtons", "Generate Path"));
+    EXPECT_TRUE(buttons->isNextEnabled()) << buttons->nextToolTip().toStdString();
+    EXPECT_TRUE(buttons->heldText().isEmpty());
+    shoot(QStringLiteral("board_strategy_bottom"));
+
+    // Generated: each side's mask openings are cleared with the remover.
+    ModalDriver driver;
+    ASSERT_TRUE(clickNext());
+    ASSERT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 120000));
+    QCoreApplication::processEvents();
+    const QString maskName = QCoreApplication::translate("PcbSolderMaskOperations", "Solder Mask");
+    int masks = 0;
+    for (const auto &entry : ProjectManager::instance()->projectData().designItems)
+        if (entry.second)
+            for (const Paths *path : entry.second->getPathList())
+                if (path->getPathName().contains(maskName)) {
+                    ++masks;
+                    EXPECT_EQ(path->getPathState(), 1) << path->getPathName().toStdString();
+                    ASSERT_FALSE(path->getTools().isEmpty());
+                    EXPECT_EQ(path->getTools().first()->getId(), remover);
+                }
+    EXPECT_EQ(masks, 2) << driver.seen.join('\n').toStdString();
+}
+
+// A library without a solder mask remover (the user deleted the shipped one): the mask card's
+// list offers "None" alone and the card says what the process takes; the held Generate Path
+// says which card waits, with a way to it.
+TEST_P(MainWindowBoardStrategy, WithoutARemoverTheMaskCardSaysSoAndGenerateNamesIt)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        ASSERT_TRUE(db.isOpen() || db.open());
+        QSqlQuery drop(db);
+        ASSERT_TRUE(drop.exec(
+            QStringLiteral("DELETE FROM t_FenrikCutterList WHERE groupId LIKE '%group-mask'")))
+            << drop.lastError().text().toStdString();
+    }
+    CutterLibWgt::instance()->reloadGroups();
+    ASSERT_TRUE(
+        collectPcbToolsOfKind(pcbToolLibrarySnapshot().groups(), PcbToolKind::SolderMask).isEmpty());
+    PCBStrategyWidget *top = openTopStrategy();
+    ASSERT_TRUE(top);
     QFrame *mask = card(top, PcbLayerType::Soldermask);
     ASSERT_TRUE(mask);
     EXPECT_TRUE(mask->property("attention").toBool());
@@ -206,22 +283,14 @@ TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndGenerateNamesTheCardWit
                   "in the tool library, or switch this process off."));
     if (auto *scroll = top->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
         scroll->ensureWidgetVisible(why);
-    shoot(QStringLiteral("board_strategy_top"));
+    shoot(QStringLiteral("board_strategy_top_no_remover"));
 
     ASSERT_TRUE(clickNext());
     auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
     ASSERT_TRUE(bottom);
-    ASSERT_EQ(bottom->side(), 2);
     ASSERT_TRUE(settle(bottom));
-    cards = processCards(bottom);
-    EXPECT_EQ(cards.size(), 3) << "copper, solder mask and the board outline";
-    summary = bottom->findChild<QLabel *>(QStringLiteral("labelSummary"));
-    ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->text(), summaryOf(int(cards.size()), int(cards.size())));
-
     // The last page's Generate Path waits for the Top mask's tool, and says so beside it.
     PcbPageButtons *buttons = bottom->buttons();
-    EXPECT_EQ(buttons->nextText(), QCoreApplication::translate("PcbPageButtons", "Generate Path"));
     EXPECT_FALSE(buttons->isNextEnabled());
     const QString held = QCoreApplication::translate(
                              "PcbSolderMaskOperations",
@@ -233,7 +302,7 @@ TEST_P(MainWindowBoardStrategy, EachPageCountsItsCardsAndGenerateNamesTheCardWit
     EXPECT_EQ(buttons->heldText(), buttons->nextToolTip());
     EXPECT_FALSE(buttons->heldText().isEmpty());
     EXPECT_TRUE(line->text().contains(held.toHtmlEscaped())) << line->text().toStdString();
-    shoot(QStringLiteral("board_strategy_bottom"));
+    shoot(QStringLiteral("board_strategy_bottom_no_remover"));
 
     // Its link shows the card on the Top page.
     emit line->linkActivated(QStringLiteral("card"));
@@ -248,7 +317,7 @@ TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
 {
     PCBStrategyWidget *top = openTopStrategy();
     ASSERT_TRUE(top);
-    // The solder mask openings wait for a tool the library lacks: switched off on both pages.
+    // The copper alone: the solder mask openings switched off on both pages.
     const auto maskOff = [](PCBStrategyWidget *page) {
         if (QFrame *mask = card(page, PcbLayerType::Soldermask))
             for (QCheckBox *box : mask->findChildren<QCheckBox *>())
@@ -297,6 +366,15 @@ TEST_P(MainWindowBoardStrategy, ARealBoardsBottomPageFollowsTopWithoutHoldingThe
     ASSERT_EQ(bottom->side(), 2);
     EXPECT_TRUE(bottom->isAnalysing());
     EXPECT_TRUE(bottom->findChild<QWidget *>(QStringLiteral("copperAnalysisBar"))->isVisible());
+    // Its words are read whole, not cut short by the bar beside them.
+    auto *doing = bottom->findChild<QLabel *>(QStringLiteral("copperAnalysisLabel"));
+    ASSERT_TRUE(doing);
+    QCoreApplication::processEvents();
+    if (doing->wordWrap())
+        EXPECT_GE(doing->height(), doing->heightForWidth(doing->width()));
+    else
+        EXPECT_GE(doing->width(), doing->fontMetrics().horizontalAdvance(doing->text()))
+            << doing->text().toStdString();
     shoot(QStringLiteral("board_real_bottom_analysing"));
     ASSERT_TRUE(settle(bottom));
     EXPECT_EQ(pcbOutlineFiltersHere() - filtered, 0) << "the outline was taken out in the window";
