@@ -11,6 +11,7 @@
 
 #include <libraryui/CutterLibWgt.h>
 #include <operations/CutterCmbWgt.h>
+#include <operations/KnifePathControl.h>
 #include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbProcessParameters.h>
 #include <pcb/PcbToolRules.h>
@@ -313,11 +314,17 @@ TEST_P(MainWindowBoardStrategy, WithoutARemoverTheMaskCardSaysSoAndGenerateNames
     EXPECT_TRUE(mask->property("generationError").toBool());
 }
 
-TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
+// Each run that cuts copper at the edge tells it once: the first, and another made after
+// the user went back to the pages; on a two-sided board and on a Top-only one.
+TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnceARun)
 {
-    PCBStrategyWidget *top = openTopStrategy();
-    ASSERT_TRUE(top);
-    // The copper alone: the solder mask openings switched off on both pages.
+    ASSERT_TRUE(dir.isValid());
+    const QString topCopper = dir.filePath(QStringLiteral("two-F_Cu.gbr"));
+    const QString bottomCopper = dir.filePath(QStringLiteral("two-B_Cu.gbr"));
+    const QString edge = dir.filePath(QStringLiteral("two-Edge_Cuts.gbr"));
+    ASSERT_TRUE(writeFile(topCopper, kTopCopper) && writeFile(bottomCopper, kBottomCopper) &&
+                writeFile(edge, kEdge));
+    // The copper alone: the solder mask openings switched off.
     const auto maskOff = [](PCBStrategyWidget *page) {
         if (QFrame *mask = card(page, PcbLayerType::Soldermask))
             for (QCheckBox *box : mask->findChildren<QCheckBox *>())
@@ -325,20 +332,59 @@ TEST_P(MainWindowBoardStrategy, CopperAcrossTheBoardEdgeIsToldOnce)
                     box->click();
         QCoreApplication::processEvents();
     };
-    maskOff(top);
-    ASSERT_TRUE(clickNext());
-    auto *bottom = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
-    ASSERT_TRUE(bottom);
-    ASSERT_TRUE(settle(bottom));
-    maskOff(bottom);
-    ASSERT_TRUE(bottom->buttons()->isNextEnabled()) << bottom->buttons()->nextToolTip().toStdString();
-    ModalDriver driver;
-    driver.shotPrefix = QStringLiteral("board_copper_edge") + QLatin1String(GetParam().suffix);
-    ASSERT_TRUE(clickNext());
-    ASSERT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 120000));
-    QCoreApplication::processEvents();
-    const QString told = pcbCopperClippedText(1, 0);
-    EXPECT_EQ(driver.seen.filter(told).size(), 1) << driver.seen.join('\n').toStdString();
+    const struct
+    {
+        QStringList files;
+        const char *shot;
+    } boards[] = {{{topCopper, bottomCopper, edge}, "board_copper_edge"},
+                  {{topCopper, edge}, "board_copper_edge_top"}};
+    for (const auto &board : boards) {
+        SCOPED_TRACE(board.shot);
+        if (ProjectManager::instance()->isProjectOpen()) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        PCBStrategyWidget *page = openTopStrategy(board.files);
+        ASSERT_TRUE(page);
+        // Up to the last page, each side's mask off on the way.
+        for (int k = 0; k < 3; ++k) {
+            maskOff(page);
+            if (page->buttons()->nextText() ==
+                QCoreApplication::translate("PcbPageButtons", "Generate Path"))
+                break;
+            ASSERT_TRUE(clickNext());
+            page = qobject_cast<PCBStrategyWidget *>(stack()->currentWidget());
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(settle(page));
+        }
+        const QString told = pcbCopperClippedText(1, 0);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(page->buttons()->isNextEnabled())
+                << page->buttons()->nextToolTip().toStdString();
+            {
+                ModalDriver driver;
+                driver.shotPrefix = QLatin1String(board.shot) + QLatin1String(GetParam().suffix);
+                ASSERT_TRUE(clickNext());
+                ASSERT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 120000));
+                for (int turn = 0; turn < 5; ++turn)
+                    QCoreApplication::processEvents();
+                EXPECT_EQ(driver.seen.filter(told).size(), 1)
+                    << driver.seen.join('\n').toStdString();
+            }
+            if (run == 2)
+                break;
+            // Back to the pages from the operations list, the operations let go.
+            auto *back =
+                area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnImgReturn"));
+            ASSERT_TRUE(back && back->isVisible());
+            ModalDriver goBack({QCoreApplication::translate("MyMessageBox", "Yes")});
+            back->click();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(stack()->currentWidget(), page) << goBack.seen.join('\n').toStdString();
+            ASSERT_TRUE(settle(page));
+        }
+    }
 }
 
 // A real two-sided board of gerbv's examples: both coppers, both solder masks and the outline.
