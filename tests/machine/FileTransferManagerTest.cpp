@@ -161,7 +161,7 @@ TEST_F(FileTransferTest, LargeProgramIsUploadedCompressedAndUnpackedByteIdentica
     // The fake unpacked the container itself and checked the program's MD5 against it.
     const QByteArray stored = machine.file("/sd/gcodes/parts/job.nc");
     EXPECT_TRUE(stored == content) << stored.size();
-    EXPECT_LT(machine.file("/sd/gcodes/parts/job.nc.lz").size(), content.size() / 2);
+    EXPECT_FALSE(machine.hasFile("/sd/gcodes/parts/job.nc.lz")) << "the container was kept";
     EXPECT_TRUE(read(mirror("parts/job.nc")) == content);
     EXPECT_EQ(fenrik::test::modeOf(mirror("parts/job.nc")), 0600u);
     EXPECT_TRUE(messages.last().startsWith("File uploaded successfully: "));

@@ -387,9 +387,12 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     ASSERT_TRUE(waitUntil([&] { return row() >= 0; }, 20000)) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     shoot(window, QStringLiteral("file_storage_uploaded"));
-    const QFileInfo packed(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz")));
-    ASSERT_TRUE(packed.exists());
-    const QDateTime packedAt = packed.lastModified();
+    // The machine keeps the program it unpacked, not the container: the list shows one file.
+    EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz"))));
+    for (int i = 0; i < storage->model()->rowCount(); ++i)
+        EXPECT_NE(storage->model()->itemAt(storage->model()->index(i, 0)).name.toStdString(),
+                  "milling.nc.lz");
+    const QDateTime storedAt = QFileInfo(onCard).lastModified();
 
     QTableView *table = storage->tableView();
     const QRect cell = table->visualRect(storage->model()->index(row(), 1));
@@ -419,7 +422,7 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
     EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     // The run played what the machine held: nothing was sent again.
-    EXPECT_EQ(QFileInfo(packed.filePath()).lastModified(), packedAt);
+    EXPECT_EQ(QFileInfo(onCard).lastModified(), storedAt);
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
