@@ -358,8 +358,8 @@ std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std:
 {
     if (answer != 0 || uncut.empty())
         return answer;
-    // By their names; the shapes of an imported drawing have none but their uuid, and go by
-    // where they lie in the work frame.
+    // By their names; the shapes of an imported drawing have none but a kind and their uuid
+    // ("spline_<uuid>"), and go by where they lie in the work frame.
     const glm::mat4 frame = preview::workFrameOf(*m_scene);
     QStringList names;
     for (const std::string &id : uncut) {
@@ -367,7 +367,7 @@ std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std:
         if (!mesh)
             continue;
         QString name = QString::fromStdString(mesh->name);
-        if (name.isEmpty() || mesh->name == mesh->id) {
+        if (name.isEmpty() || mesh->name.find(mesh->id) != std::string::npos) {
             const glm::vec4 at = frame * glm::vec4(mesh->worldBoundingBox().center(), 1.0f);
             name = QCoreApplication::translate("DesignAreaController", "the outline at X%1 Y%2")
                        .arg(double(at.x), 0, 'f', 1)

@@ -264,6 +264,8 @@ const Case kCases[] = {
      false, nullptr, false, 2.0, 2.0},
     {"ContourOutsideTwoTabs", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, evenTabs(2, 0.5),
      false, nullptr, false, 2.0, 2.0},
+    {"ContourOutsideSixTabsArcFitted", kManyHoles, Kind::ContourOutside, Rule::OutsideFill,
+     evenTabs(6, 0.5), false, nullptr, true, 2.0, 2.0},
     // Fitted arcs bowed across the sharp corners of the outline into its wall.
     {"PocketConcaveArcFitted", kConcave, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
      nullptr, true, 3.0, 6.0},
