@@ -896,6 +896,11 @@ public:
     // not fit into some part is told through warn, as that part is left uncarved.
     std::int32_t carvingAnswer(const Paths &record, std::int32_t answer, std::int32_t tipFit,
                                const char *what) const;
+    // A 2D pocket's or profile's answer, unchanged; a success that left chosen outlines uncut
+    // (the tool is wider than they are) names them through warn.
+    std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
+                                     const std::vector<std::string> &uncut,
+                                     const char *what) const;
     // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
     // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
     // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.
