@@ -343,10 +343,11 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         m_setPreviewMeshIds = previewMeshIds(lstPathInfo);
 
     controller->clearSelectionHighlight();
+    std::vector<std::string> hidden;
     for (const auto &graphic : project.lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, false, kPickNone);
+                hidden.push_back(id);
     for (const auto &entry : project.designItems) {
         if (!entry.second)
             continue;
@@ -355,17 +356,17 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         for (const Graphics *graphic : entry.second->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, false, kPickNone);
+                    hidden.push_back(id);
         for (const Paths *record : entry.second->getPathList()) {
             if (!record)
                 continue;
             // Every pass, as leaving brings every pass back: a laser record has no tool
             // record, and its passes stood over the burns.
             for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
-                for (const std::string &id : ids)
-                    controller->setMeshDisplayMode(id, false, kPickNone);
+                hidden.insert(hidden.end(), ids.begin(), ids.end());
         }
     }
+    controller->setMeshesDisplayMode(hidden, false, kPickNone);
     QApplication::processEvents();
 
     if (lstPathInfo.isEmpty()) {
@@ -529,30 +530,31 @@ void CutterPathDesignArea::sltExitPreview()
         project.emCurMachiningAngle = m_emSavedMachiningAngle;
         sltChangeCoordinate(m_emSavedMachiningAngle);
     }
-    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<DesignAreaController::MeshDisplayMode> modes;
     for (const auto &graphic : project.lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+                modes.push_back({id, graphic->getShowState(), kPickAgain});
     for (const auto &entry : project.designItems) {
         if (!entry.second)
             continue;
         for (const Graphics *graphic : entry.second->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+                    modes.push_back({id, graphic->getShowState(), kPickAgain});
         for (const Paths *record : entry.second->getPathList()) {
             if (!record)
                 continue;
             for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
                 for (const std::string &id : ids)
-                    controller->setMeshDisplayMode(id, record->getShowState(), kPickAgain);
+                    modes.push_back({id, record->getShowState(), kPickAgain});
             const int type = record->getType();
             if (type == PathType::kContour3D || type == PathType::kChamfer3D)
                 for (const std::string &id : contourIdsOf(*record))
-                    controller->setMeshDisplayMode(id, false, kPickUnchanged);
+                    modes.push_back({id, false, kPickUnchanged});
         }
     }
+    DesignAreaController::instance()->setMeshesDisplayModes(modes);
 }
 
 std::unordered_set<std::string>
@@ -561,32 +563,27 @@ CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
     const ProjectData &project = ProjectManager::instance()->projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     std::unordered_set<std::string> ids;
-    // The models that some record works on, through one of their meshes or a mesh below one.
+    // The models that some record works on, through one of their meshes or a mesh below one:
+    // the records' meshes found in one walk, their ancestors' ids in one set.
+    std::vector<std::string> chosen;
+    for (const Paths *record : records)
+        if (record)
+            for (const std::string &id : record->getSelectedMeshes())
+                chosen.push_back(id);
+    std::unordered_set<std::string> worked;
+    if (scene) {
+        for (const Mesh *found : scene->findMeshesRecursive(chosen))
+            for (const Mesh *m = found; m; m = m->parent)
+                if (!worked.insert(m->id).second)
+                    break;
+    }
+    worked.insert(chosen.begin(), chosen.end());
     for (const auto &graphic : project.lst3DModels) {
-        if (!graphic || graphic->getListMeshesUuids().empty())
+        if (!graphic)
             continue;
         const std::vector<std::string> &own = graphic->getListMeshesUuids();
-        const auto owns = [&own](const std::string &id) {
-            return std::find(own.begin(), own.end(), id) != own.end();
-        };
-        bool counts = false;
-        for (const Paths *record : records) {
-            if (!record)
-                continue;
-            for (const std::string &id : record->getSelectedMeshes()) {
-                if (owns(id)) {
-                    counts = true;
-                } else if (scene) {
-                    for (const Mesh *m = scene->findMeshRecursive(id); m && !counts; m = m->parent)
-                        counts = owns(m->id);
-                }
-                if (counts)
-                    break;
-            }
-            if (counts)
-                break;
-        }
-        if (counts)
+        if (std::any_of(own.begin(), own.end(),
+                        [&worked](const std::string &id) { return worked.count(id) > 0; }))
             ids.insert(own.begin(), own.end());
     }
     // The drawings, pictures and layers of a face that a 2D operation of the list comes from.
@@ -634,18 +631,21 @@ void CutterPathDesignArea::sltShowModelChanged(int state)
     const bool visible = state == Qt::Checked;
     DesignAreaController *controller = DesignAreaController::instance();
     if (!m_setPreviewMeshIds.empty()) {
-        for (const std::string &id : m_setPreviewMeshIds)
-            controller->setMeshDisplayMode(id, visible, kPickNone);
+        controller->setMeshesDisplayMode(
+            std::vector<std::string>(m_setPreviewMeshIds.begin(), m_setPreviewMeshIds.end()),
+            visible, kPickNone);
         return;
     }
     ProjectManager *manager = ProjectManager::instance();
+    std::vector<std::string> ids;
     for (const auto &graphic : manager->projectData().lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, visible, kPickNone);
+                ids.push_back(id);
     if (const DesignItem *item = manager->currentDesignItem())
         for (const Graphics *graphic : item->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, visible, kPickNone);
+                    ids.push_back(id);
+    controller->setMeshesDisplayMode(ids, visible, kPickNone);
 }

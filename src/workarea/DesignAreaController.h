@@ -361,6 +361,16 @@ public:
     void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
     // setMeshDisplayMode for each of them, in one walk of the scene.
     void setMeshesDisplayMode(const std::vector<std::string> &uuids, bool visible, int pickMode);
+    // One mesh's part of a mixed batch.
+    struct MeshDisplayMode
+    {
+        std::string uuid;
+        bool visible = false;
+        int pickMode = 0;
+    };
+    // setMeshDisplayMode of each in their order (a later one of a uuid wins), in one walk of the
+    // scene: a board's thousands of previews took a walk each, minutes on entering a preview.
+    void setMeshesDisplayModes(const std::vector<MeshDisplayMode> &modes);
     // Only for a vector outline (kind 2).
     void setVectorMeshVisible(const std::string &uuid, bool visible);
     void clearSelectionHighlight();

@@ -261,7 +261,8 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
     options.forMachine = forMachine;
     // The work area's progress display counts the operations written.
     options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
-    if (imageRenderer && !pictured.empty()) {
+    // The preview plays the moves: its program needs no picture.
+    if (mode != 1 && imageRenderer && !pictured.empty()) {
         const QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured),
                                            kThumbnailWidth, kThumbnailHeight);
         if (!image.isNull()) {

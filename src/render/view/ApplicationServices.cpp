@@ -138,8 +138,9 @@ QImage Application::renderCapture(const std::vector<std::string> &names, int wid
         return QImage();
     std::vector<Mesh *> found;
     Box3 box;
-    for (const std::string &name : names) {
-        if (Mesh *m = scene->findMeshRecursive(name)) {
+    // One walk of the scene for all: a board's thousands of previews took a walk each.
+    for (Mesh *m : scene->findMeshesRecursive(names)) {
+        if (m) {
             m->updateBoundingBox();
             box.unionWith(m->worldBoundingBox());
             found.push_back(m);
