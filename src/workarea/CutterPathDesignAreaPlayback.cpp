@@ -6,8 +6,10 @@
 #include "DesignAreaController.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <operations/PreviewWidget.h>
+#include <platform/Job.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationStockLayer.h>
 #include <project/DesignItem.h>
@@ -28,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -334,15 +337,10 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     }
     setPlayIcon(false);
 
-    HeldProgressDialog *progress = progressDialog();
-    progress->setLabelText(tr(kPreviewProcessing));
-    progress->setRange(0, 0);
-    progress->setWindowModality(Qt::NonModal);
-    progress->present();
-    QApplication::processEvents();
+    // Hidden before the window draws again: a frame of a board's tens of thousands of
+    // toolpath meshes costs a software GL most of a second.
     if (!lstPathInfo.isEmpty())
         m_setPreviewMeshIds = previewMeshIds(lstPathInfo);
-
     controller->clearSelectionHighlight();
     std::vector<std::string> hidden;
     for (const auto &graphic : project.lst3DModels)
@@ -368,7 +366,21 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         }
     }
     controller->setMeshesDisplayMode(hidden, false, kPickNone);
+
+    HeldProgressDialog *progress = progressDialog();
+    // A Stop of an earlier run left the dialog cancelled.
+    progress->reset();
+    progress->setLabelText(tr(kPreviewProcessing));
+    progress->setCancelButtonText(tr(workarea::texts::kStop));
+    progress->setRange(0, 0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->present();
     QApplication::processEvents();
+    // A Stop taken with the events above, before there is a job to stop.
+    if (progress->wasCanceled()) {
+        sltExitPreview();
+        return;
+    }
 
     if (lstPathInfo.isEmpty()) {
         closePreviewProgress();
@@ -376,9 +388,51 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         m_pPreviewCtrlPlayWgt->hide();
         return;
     }
-    const std::string program = controller->previewGcode(lstPathInfo);
+    // The program is written on a job: the dialog shows how far it is, and its Stop
+    // (progressDialog) stops the job and leaves the preview.
+    const bool pcb = previewUsesPcbMaterial(lstPathInfo);
+    const QPointer<CutterPathDesignArea> self(this);
+    const int run = ++m_nPreviewRun;
+    QString why;
+    const bool started = controller->startExportJob(
+        lstPathInfo, 1,
+        [self, run, pcb](DesignAreaController::ExportAnswer answer) {
+            if (!answer.error.isEmpty())
+                qCWarning(lcWorkarea).noquote() << "Preview program:" << answer.error;
+            if (self)
+                self->previewProgramMade(run, pcb, answer.text, answer.cancelled);
+        },
+        &why);
+    if (!started) {
+        qCWarning(lcWorkarea).noquote() << "No preview program:" << why;
+        previewProgramMade(run, pcb, std::string(), false);
+        return;
+    }
+    constexpr int kSteps = 1000;
+    progress->setRange(0, kSteps);
+    progress->setValue(0);
+    disconnect(m_previewJobProgress);
+    m_previewJobProgress = connect(controller->exportJob(), &Job::progressed, this,
+                                   [this, run](double fraction, const QString &) {
+                                       if (m_nPreviewRun == run && bPreviewActive)
+                                           progressDialog()->setValue(
+                                               static_cast<int>(fraction * kSteps));
+                                   });
+    m_pSliderPreview->setValue(0);
+    placePlaybackBar();
+}
+
+void CutterPathDesignArea::previewProgramMade(int run, bool pcb, const std::string &program,
+                                              bool cancelled)
+{
+    // A preview left, or entered again, meanwhile has no use for this program.
+    if (run != m_nPreviewRun || !bPreviewActive)
+        return;
+    if (cancelled) {
+        sltExitPreview();
+        return;
+    }
     if (m_previewSimulation) {
-        const bool pcb = previewUsesPcbMaterial(lstPathInfo);
         qCDebug(lcWorkarea) << "PCB preview material:" << (pcb ? "PCB" : "standard");
         m_previewSimulation->setPcbMaterial(pcb);
         m_previewSimulation->load(program);
@@ -511,6 +565,10 @@ void CutterPathDesignArea::changePreviewSpeed(int id)
 
 void CutterPathDesignArea::sltExitPreview()
 {
+    // A program still being written for the preview is not wanted any more.
+    ++m_nPreviewRun;
+    if (bPreviewActive)
+        DesignAreaController::instance()->cancelExportJob();
     m_timerPlayback.stop();
     m_timerPreviewLoading.stop();
     if (bPreviewActive && m_previewSimulation)

@@ -151,10 +151,11 @@ QImage Application::renderCapture(const std::vector<std::string> &names, int wid
         return QImage();
     std::vector<Mesh *> found;
     Box3 box;
-    // One walk of the scene for all: a board's thousands of previews took a walk each.
+    // One walk of the scene for all, and the boxes the meshes keep (measured again when they
+    // moved): a board's tens of thousands of previews took a walk each, and measuring each box
+    // again most of a second.
     for (Mesh *m : scene->findMeshesRecursive(names)) {
         if (m) {
-            m->updateBoundingBox();
             box.unionWith(m->worldBoundingBox());
             found.push_back(m);
         }
