@@ -226,6 +226,35 @@ TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
     EXPECT_GT(p.moves.size(), 180u);
 }
 
+// A turns the stock about X by the right-hand rule: at A90 the part's +Y side faces the tool
+// above the axis, so a tip 5 mm above the axis lies 5 mm out along the part's +Y (at A-90, its
+// -Y), and the tool leaves the tip outwards along that radius.
+TEST(DexelProgram, RotaryMovesLieWhereTheTurnedStockMeetsTheTool)
+{
+    struct Case
+    {
+        const char *a;
+        double y, z;
+    };
+    for (const Case c : {Case{"90", 5.0, 0.0}, Case{"-90", -5.0, 0.0}, Case{"180", 0.0, -5.0},
+                         Case{"30", 2.5, 4.330127}}) {
+        Box3 box;
+        const SimProgram p = loadProgramText(
+            std::string("M3 S1000\nG1 X0 Y0 Z5 A0 F100\nG1 X20 A") + c.a + "\n", box);
+        ASSERT_TRUE(p.fourAxis);
+        ASSERT_GE(p.moves.size(), 2u);
+        const SimMove &first = p.moves.front();
+        const SimMove &last = p.moves.back();
+        // Cells are a tenth of a millimetre; the first point lies at (0, 0, 5) of the part.
+        EXPECT_NEAR((last.y - first.y) / 10.0, c.y - 0.0, 1e-3) << "A" << c.a;
+        EXPECT_NEAR((last.z - first.z) / 10.0, c.z - 5.0, 1e-3) << "A" << c.a;
+        const std::unique_ptr<Tool> tool = makeToolSolid(kDefaultSimTool);
+        tool->setPose(0, 0, 0, float(last.a));
+        EXPECT_NEAR(tool->axis()[1], c.y / 5.0, 1e-3) << "A" << c.a;
+        EXPECT_NEAR(tool->axis()[2], c.z / 5.0, 1e-3) << "A" << c.a;
+    }
+}
+
 TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
 {
     DexelSimulator sim;
