@@ -807,6 +807,9 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    // Waits for a stopped export job (a preview's left meanwhile) to end at its next mesh, so
+    // the next export is not refused for it.
+    void awaitStoppedExport();
     QWidget *buildViewColumn();
     void onSelectionChanged();
     void showSelectionStatus();

@@ -97,6 +97,7 @@ bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     // board's takes long. The dialog shows how far it is; its Stop reaches the job
     // (progressDialog).
     DesignAreaController *controller = DesignAreaController::instance();
+    awaitStoppedExport();
     std::optional<DesignAreaController::ExportAnswer> answer;
     QEventLoop loop;
     QString error;
@@ -141,6 +142,17 @@ bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
         return false;
     }
     return true;
+}
+
+void CutterPathDesignArea::awaitStoppedExport()
+{
+    Job *job = DesignAreaController::instance()->exportJob();
+    if (!job || !job->isRunning() || !job->cancelRequested())
+        return;
+    QEventLoop loop;
+    connect(job, &Job::finished, &loop, &QEventLoop::quit);
+    // Only the job's own end is waited for: no click starts anything meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)

@@ -393,6 +393,7 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     const bool pcb = previewUsesPcbMaterial(lstPathInfo);
     const QPointer<CutterPathDesignArea> self(this);
     const int run = ++m_nPreviewRun;
+    awaitStoppedExport();
     QString why;
     const bool started = controller->startExportJob(
         lstPathInfo, 1,

@@ -1710,7 +1710,14 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     EXPECT_FALSE(area->isPreviewActive());
     EXPECT_TRUE(firstToolpath()->visible) << "the toolpaths did not come back after the preview";
 
-    // Export, and Save in its dialog.
+    // A preview left while its program is written, then Export, and Save in its dialog: the
+    // export waits for the stopped job rather than being refused.
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+    ASSERT_TRUE(area->isPreviewActive());
+    EXPECT_TRUE(DesignAreaController::instance()->isExportJobRunning());
+    area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+    EXPECT_FALSE(area->isPreviewActive());
+    warnings.clear();
     qint64 exportStall = 0;
     QByteArray program;
     {
@@ -1727,6 +1734,7 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
               << exportStall << " ms; a frame of the board " << frame << " ms" << std::endl;
     EXPECT_LE(previewStall, bound) << "the window stood still while the board's preview loaded";
     EXPECT_LE(exportStall, bound) << "the window stood still while the board's program was written";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(exportTo));
     EXPECT_TRUE(program.contains("G1") || program.contains("G01")) << program.left(400).toStdString();
 }
