@@ -68,6 +68,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -111,8 +112,10 @@ using fenrik::test::StallMeter;
 class StopWhenShown : public QObject
 {
 public:
-    StopWhenShown(QProgressDialog *dialog, const char *text)
-        : m_dialog(dialog), m_text(QCoreApplication::translate("CutterPathDesignArea", text))
+    StopWhenShown(QProgressDialog *dialog, const char *text,
+                  std::function<void()> beforeStop = {})
+        : m_dialog(dialog), m_text(QCoreApplication::translate("CutterPathDesignArea", text)),
+          m_beforeStop(std::move(beforeStop))
     {
         dialog->installEventFilter(this);
     }
@@ -124,6 +127,8 @@ public:
         if (event->type() == QEvent::Show && !m_clicked && m_dialog->labelText() == m_text)
             if (auto *stop = m_dialog->findChild<QPushButton *>()) {
                 m_clicked = true;
+                if (m_beforeStop)
+                    m_beforeStop();
                 stop->click();
             }
         return false;
@@ -132,6 +137,7 @@ public:
 private:
     QProgressDialog *m_dialog;
     QString m_text;
+    std::function<void()> m_beforeStop;
     bool m_clicked = false;
 };
 
@@ -1664,7 +1670,15 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     warnings.clear();
     {
         exportTo = files.filePath(QStringLiteral("stopped.nc"));
-        const StopWhenShown stop(progress, "Writing the G-code program...");
+        const StopWhenShown stop(progress, "Writing the G-code program...",
+                                 // The dialog alone: a grab of the window lets events
+                                 // through, in which the job could end before its Stop.
+                                 [&] {
+                                     QDir().mkpath(roadShotDir());
+                                     progress->grab().save(
+                                         roadShotDir() + QLatin1Char('/') +
+                                         shotName("mode_pcb_export_progress"));
+                                 });
         area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))
             ->click();
         EXPECT_TRUE(stop.clicked());
