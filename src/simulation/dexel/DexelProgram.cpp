@@ -84,7 +84,8 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     SimProgram program;
     program.fourAxis = reader.rotaryAxisSeen;
     for (const auto &[n, shape] : reader.toolShapes)
-        program.tools[n] = SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height};
+        program.tools[n] =
+            SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height, shape.halfAngle};
 
     float sampling = 0.2f;
     if (!program.tools.empty()) {

@@ -38,6 +38,8 @@ struct SimToolSpec
     float radius = 0;
     float topRadius = 0;
     float length = 0;
+    // Of a tapered ball nose (type 3): the cone's half angle, degrees.
+    float halfAngle = 0;
 };
 
 struct SimProgram

@@ -255,6 +255,31 @@ TEST(DexelProgram, RotaryMovesLieWhereTheTurnedStockMeetsTheTool)
     }
 }
 
+// A tapered ball nose's diameter is its shank's: its 0.5 mm ball plunged 3 mm leaves the stock
+// a millimetre off its axis standing (the cone is 0.72 mm wide there), where a ball of the
+// shank's 3 mm radius would take it down to -2.83. The four-axis programs name it otherwise.
+TEST(DexelSimulator, ATaperedBallCutsWithItsBallAndCone)
+{
+    for (const char *type : {"Tapered Ball Nose", "Tapered Ball End"}) {
+        const std::string text =
+            std::string(";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                        ";@FNK|TOOL|number=1|type=") +
+            type +
+            "|diameter=6|tipdiameter=1|cornerradius=0.5|halfAngle=5|flutelength=20\n"
+            "T1 M3 S10000\nG0 X25 Y25 Z5\nG1 Z-3 F500\nG0 Z5\n";
+        DexelSimulator sim;
+        sim.load(text, true);
+        sim.runAll();
+        const CompressedVolume &v = *sim.volume();
+        // Columns are a tenth of a millimetre; the stock's top (z 0) is at 210.
+        EXPECT_NEAR(v.column(260, 250)->top(), 210.0f, 0.01f) << type;
+        EXPECT_NEAR(v.column(250, 260)->top(), 210.0f, 0.01f) << type;
+        // 0.3 mm off the axis the ball reaches 2.9 mm down.
+        EXPECT_NEAR(v.column(253, 250)->top(), 181.0f, 1.0f) << type;
+        EXPECT_NEAR(v.column(250, 250)->top(), 180.0f, 1.0f) << type;
+    }
+}
+
 TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
 {
     DexelSimulator sim;
