@@ -565,8 +565,7 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
     m_toolpaths.put(record->getId(), std::move(stored));
-    for (const auto &entry : names)
-        for (const std::string &uuid : entry.second)
-            setPathMeshShowAllMoves(uuid, false);
+    // One walk for all of them: a board's copper makes thousands.
+    showOnlyCuttingMoves(names);
     return review(0);
 }
