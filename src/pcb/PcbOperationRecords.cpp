@@ -229,6 +229,9 @@ void preparePcbRecord(Paths &record, const Tool *tool, const QString &label,
 {
     // The user's defaults of the type, where there are any; the constructor's values else.
     record.loadDefaultParams();
+    // A board is machined on three axes: the defaults' angle 0 would preset a rotary axis
+    // (G92.4) in every program, which a three-axis controller refuses.
+    record.setPathAngle(-1.0);
     record.clearTools();
     if (tool)
         record.addTool(new Tool(*tool));
