@@ -193,9 +193,8 @@ protected:
         project.bCurSchemeWidget = true;
         project.stStockInfo.height = 1.6;
         // The Top frame of a new board: the front left corner of the stock's top face.
-        const std::string top = scene->addAxisNode(glm::vec3(-50.0f, -50.0f, 0.8f),
-                                                   glm::vec3(0, 1, 0), glm::vec3(0, 0, 1),
-                                                   std::string());
+        const std::string top = scene->addAxisNode(
+            glm::vec3(-50.0f, -50.0f, 0.8f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
         ASSERT_TRUE(scene->setCurrentAxisNode(top));
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(top);
@@ -409,8 +408,8 @@ TEST_F(PcbBoardPrograms, AnOffCentreTwoSidedBoardIsCutFromTheBottomWhereTheTopPu
     // The hole is drilled (or milled) from the Bottom where the Top pad around it stands.
     const Program *hole = nullptr;
     for (const Program &p : programs)
-        if (p.side == 2 && (p.type == PathType::kDrill2D ||
-                            (p.type == PathType::kPocket2D && &p != bottomCopper)))
+        if (p.side == 2 &&
+            (p.type == PathType::kDrill2D || (p.type == PathType::kPocket2D && &p != bottomCopper)))
             hole = &p;
     ASSERT_TRUE(hole);
     glm::dvec2 low(1e9), high(-1e9);
@@ -496,8 +495,8 @@ TEST_F(PcbBoardPrograms, ANotchedBoardIsAnalysedPocketedWithinItAndCutAlongTheNo
     // engraving bit what it leaves. The pocket is bounded by the outer side of the drawn edge
     // (the board is cut out along its middle, 0.1 mm inside): no tool reaches past that side,
     // to the tolerance the pocket is held to on a rectangle (its passes run that near it).
-    const std::map<int, double> radius{
-        {21, 0.5}, {30, (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0)) / 2}};
+    const std::map<int, double> radius{{21, 0.5},
+                                       {30, (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0)) / 2}};
     std::size_t inRight = 0, inTop = 0;
     double lowest = 1e9;
     for (const auto &m : copper->reading.moves)

@@ -89,8 +89,7 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         // Not finite ends never weld and fail the loop checks downstream.
         if (!(squaredDistance(a, b) > weldSquared)) {
             if (collapseShort && std::isfinite(a.x) && std::isfinite(a.y) &&
-                std::isfinite(b.x) && std::isfinite(b.y))
-            {
+                std::isfinite(b.x) && std::isfinite(b.y)) {
                 shortPairs.emplace_back(weld(a), weld(b));
                 shortSegments.push_back(static_cast<std::uint64_t>(k));
             }
