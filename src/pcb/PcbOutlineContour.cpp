@@ -218,11 +218,8 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
     const std::size_t vertexCount = xyz.size() / 3;
     if (xyz.size() % 3 != 0 || vertexCount < 6 || vertexCount % 2 != 0)
         return contours;
-    // A line drawn with a round aperture has arcs of chords shorter than the weld distance
-    // where it turns; dropped one by one they leave the loop open or branched. Folded into
-    // one node each run, the loop closes with the corner taken sharp.
     const pcbweld::WeldedSegments graph =
-        pcbweld::weldSegments(xyz, world, std::sqrt(kPcbContourWeldSquared), true);
+        pcbweld::weldSegments(xyz, world, std::sqrt(kPcbContourWeldSquared));
     const auto &edges = graph.edges;
     const auto &incident = graph.incident;
     if (edges.size() < 3)
@@ -273,14 +270,6 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
             contour.points.push_back(graph.nodes[n]);
         for (std::size_t e : component)
             contour.segmentIndices.push_back(graph.segments[e]);
-        // The folded chords belong to the loop their node is on.
-        if (!graph.collapsed.empty()) {
-            std::vector<std::size_t> nodes = loop;
-            std::sort(nodes.begin(), nodes.end());
-            for (const auto &[segment, node] : graph.collapsed)
-                if (std::binary_search(nodes.begin(), nodes.end(), node))
-                    contour.segmentIndices.push_back(segment);
-        }
         computeContourMetrics(contour);
         if (contour.points.size() >= 3 && std::isfinite(contour.signedArea) &&
             std::fabs(contour.signedArea) > 1e-9)

@@ -63,9 +63,8 @@ struct PcbOutlineContour
 // Box, area and perimeter from the points; nothing for none.
 void computeContourMetrics(PcbOutlineContour &contour);
 
-// Every simple closed loop of the segments (ends welded within 0.01 on a grid, a run of
-// shorter segments folded into one point), in the order of their first segments; empty for
-// fewer than 6 vertices or an odd count.
+// Every simple closed loop of the segments (ends welded within 0.01 on a grid), in the order
+// of their first segments; empty for fewer than 6 vertices or an odd count.
 std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
                                                  const PcbPlacementMatrix &world);
 

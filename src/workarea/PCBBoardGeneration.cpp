@@ -693,6 +693,15 @@ QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene)
         scene, true);
 }
 
+bool boardLoopContour(const Mesh *mesh, PcbOutlineContour &contour)
+{
+    PcbSelectedContour ring;
+    if (!loopContour(mesh, ring))
+        return false;
+    contour = outlineContourOf(ring);
+    return true;
+}
+
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)
 {
     const PcbProjectState &state = project.pcbProject;

@@ -80,7 +80,6 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     };
     const std::size_t vertexCount = xyz.size() / 3;
     std::vector<std::pair<std::size_t, std::size_t>> shortPairs;
-    std::vector<std::uint64_t> shortSegments;
     for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
         const PcbContourPoint a = placeXY(world, &xyz[k * 3]);
         const PcbContourPoint b = placeXY(world, &xyz[(k + 1) * 3]);
@@ -89,10 +88,8 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         // Not finite ends never weld and fail the loop checks downstream.
         if (!(squaredDistance(a, b) > weldSquared)) {
             if (collapseShort && std::isfinite(a.x) && std::isfinite(a.y) &&
-                std::isfinite(b.x) && std::isfinite(b.y)) {
+                std::isfinite(b.x) && std::isfinite(b.y))
                 shortPairs.emplace_back(weld(a), weld(b));
-                shortSegments.push_back(static_cast<std::uint64_t>(k));
-            }
             continue;
         }
         const std::size_t na = weld(a);
@@ -125,8 +122,6 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         }
         graph.edges = std::move(kept);
         graph.segments = std::move(keptSegments);
-        for (std::size_t i = 0; i < shortPairs.size(); ++i)
-            graph.collapsed.emplace_back(shortSegments[i], root(shortPairs[i].first));
     }
     for (std::size_t e = 0; e < graph.edges.size(); ++e) {
         graph.incident[graph.edges[e].first].push_back(e);

@@ -24,8 +24,6 @@ struct WeldedSegments
     // Edge indices at each node in insertion order; an edge whose ends weld together is
     // listed twice.
     std::vector<std::vector<std::size_t>> incident;
-    // With collapseShort: each short segment's first vertex index and the node it became.
-    std::vector<std::pair<std::uint64_t, std::size_t>> collapsed;
     // World XY bounds of every segment end, short segments included.
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
     bool boundsSet = false;
