@@ -116,8 +116,9 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
 }
 
 // Wherever the Top frame stands (the node the files came in under, or its origin's corner), the
-// Bottom frame is it turned over about the stock's middle: the outline's copy lies where the
-// outline lies, mirrored in x, and the Bottom layer stays on the stock.
+// Bottom frame is it turned over about the stock's middle, and the Bottom layers are mirrored
+// about that turn: the outline's copy lies in the world where the outline lies (the board seen
+// through from the Top), and the Bottom layer stays on the stock.
 class PcbTurnedOver : public PcbBoardScene, public testing::WithParamInterface<bool>
 {
 };
@@ -161,8 +162,8 @@ TEST_P(PcbTurnedOver, TheBottomFrameIsTheTopFrameTurnedOverWhereverTheTopStands)
         workarea_refresh(outline);
         workarea_refresh(clone);
         const Box3 on = outline->worldBoundingBox(), copy = clone->worldBoundingBox();
-        EXPECT_NEAR(copy.min.x, -on.max.x, 1e-3f);
-        EXPECT_NEAR(copy.max.x, -on.min.x, 1e-3f);
+        EXPECT_NEAR(copy.min.x, on.min.x, 1e-3f);
+        EXPECT_NEAR(copy.max.x, on.max.x, 1e-3f);
         EXPECT_NEAR(copy.min.y, on.min.y, 1e-3f);
         EXPECT_NEAR(copy.max.y, on.max.y, 1e-3f);
         for (Graphics *entry : bottomList())
