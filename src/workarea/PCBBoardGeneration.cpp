@@ -855,6 +855,9 @@ int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controll
         for (Paths *operation : entry.second->getPathList()) {
             if (!operation)
                 continue;
+            // Boards saved before kept the defaults' rotary angle 0, a G92.4 in every program
+            // a three-axis controller refuses.
+            operation->setPathAngle(-1.0);
             for (const std::string &id : operation->getSelectedMeshes())
                 wanted.push_back(id);
             if (operation->getType() == PathType::kContour2D)

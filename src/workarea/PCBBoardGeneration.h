@@ -57,6 +57,7 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
 // project is opened each is made again, with its id, from the layers and outline settings it
 // was made of (the caches of the scene it replaced forgotten). The count of ids that could
 // not be made again. An outline's tab markers, which hang under its loops, are made again too.
+// The operations lose any rotary angle they were saved with: a board is machined on three axes.
 int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
 
 // What bounds the side's copper pocket: the closed loops of the board's edge alone (of the

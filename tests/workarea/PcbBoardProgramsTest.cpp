@@ -22,6 +22,7 @@
 #include <project/ToolGroup.h>
 #include <toolrec/RecommendationServices.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBStrategySync.h>
@@ -267,11 +268,9 @@ protected:
             g.machiningEnabled = true;
     }
     // The run the final page starts (the work area's hooks in their order), each operation
-    // calculated on its side; then each written to a file of its own from its side, as the
-    // list's export does, and read back by rs274.
+    // calculated on its side, then the sides' programs.
     std::vector<Program> generateAndExport()
     {
-        std::vector<Program> out;
         ProjectData &project = manager->projectData();
         PcbGenerationContext run;
         QString message;
@@ -279,9 +278,7 @@ protected:
         PcbGenerationTables tables;
         QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
         EXPECT_FALSE(records.isEmpty()) << message.toStdString();
-        QHash<const Paths *, int> sides;
         for (Paths *record : records) {
-            sides.insert(record, tables.sides.value(record));
             run.registerOperation(record, tables.sides.value(record),
                                   tables.categories.value(record));
         }
@@ -299,23 +296,46 @@ protected:
         if (!run.commitExecutionCoordinates(records, controller, &message)) {
             ADD_FAILURE() << message.toStdString();
             qDeleteAll(records);
-            return out;
+            return {};
         }
+        return exportSides(false);
+    }
+    // Each side's operations, calculated again when asked, each written to a file of its own
+    // from its side as the list's export does, and read back by rs274.
+    std::vector<Program> exportSides(bool calculate)
+    {
+        std::vector<Program> out;
         int n = 0;
-        for (Paths *record : records) {
-            const int side = sides.value(record);
+        for (int side : {1, 2}) {
+            const auto item = manager->projectData().designItems.find(side - 1);
+            if (item == manager->projectData().designItems.end() || !item->second ||
+                item->second->getPathList().isEmpty())
+                continue;
             EXPECT_TRUE(activatePcbSide(side, controller));
-            const QString path = dir.filePath(QStringLiteral("program-%1.nc").arg(++n));
-            QString error;
-            EXPECT_TRUE(controller->exportGcodeToFile({record}, path, &error))
-                << error.toStdString();
-            Program program;
-            program.name = record->getPathName();
-            program.side = side;
-            program.type = record->getType();
-            program.text = readback::readFile(path);
-            program.reading = gcodetest::rs274::read(program.text);
-            out.push_back(std::move(program));
+            for (Paths *record : item->second->getPathList()) {
+                SCOPED_TRACE(record->getPathName().toStdString());
+                if (calculate) {
+                    std::optional<std::int32_t> answer;
+                    EXPECT_EQ(controller->startShapeJob(*record,
+                                                        [&answer](std::int32_t a) { answer = a; }),
+                              DesignAreaController::kJobStarted);
+                    EXPECT_TRUE(
+                        fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
+                    EXPECT_EQ(answer.value_or(-1), 0);
+                    record->setPathState(1);
+                }
+                const QString path = dir.filePath(QStringLiteral("program-%1.nc").arg(++n));
+                QString error;
+                EXPECT_TRUE(controller->exportGcodeToFile({record}, path, &error))
+                    << error.toStdString();
+                Program program;
+                program.name = record->getPathName();
+                program.side = side;
+                program.type = record->getType();
+                program.text = readback::readFile(path);
+                program.reading = gcodetest::rs274::read(program.text);
+                out.push_back(std::move(program));
+            }
         }
         return out;
     }
@@ -529,6 +549,43 @@ TEST_F(PcbBoardPrograms, ANotchedBoardIsAnalysedPocketedWithinItAndCutAlongTheNo
         nearCorner = std::min(nearCorner, std::hypot(p.x - 35.5, p.y - 25.5));
     }
     EXPECT_LT(nearCorner, 0.05) << "the outline is not cut into the notch";
+}
+
+// A board saved by the version whose operations kept the defaults' rotary angle 0, reopened into
+// the work area and calculated again: its programs hold no G92.4 either, and rs274 takes them.
+TEST_F(PcbBoardPrograms, ABoardSavedWithARotaryAngleReopensToProgramsTheMachineTakes)
+{
+    const QString top = write("saved-F_Cu.gbr", padsGerber({{10, 10}, {20, 10}}));
+    const QString edge =
+        write("saved-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    const QString holes = write("saved-PTH.drl", holesExcellon({{10, 10}}));
+    ASSERT_TRUE(workflow->importFiles({top, edge, holes}));
+    planBoard();
+    ASSERT_FALSE(generateAndExport().empty());
+    int records = 0;
+    for (const auto &entry : manager->projectData().designItems)
+        if (entry.second)
+            for (Paths *record : entry.second->getPathList()) {
+                record->setPathAngle(0.0);
+                ++records;
+            }
+    ASSERT_GE(records, 3);
+    CutterPathDesignArea area(1.0);
+    const auto closed = qScopeGuard([&area] { area.closeProject(); });
+    manager->setSceneStore(controller);
+    const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
+    const QString saved = dir.filePath(QStringLiteral("earlier.fks"));
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    controller->resetScene();
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    scene = controller->scene();
+    area.rebuildFromProject();
+    const std::vector<Program> programs = exportSides(true);
+    EXPECT_EQ(int(programs.size()), records);
+    for (const Program &p : programs)
+        expectMachineTakes(p);
 }
 
 } // namespace
