@@ -310,13 +310,11 @@ PcbSidePlacement placeContourOnSide(const ProjectData &project, const std::vecto
         if (sideContentCentre(project, sourceSide, scene, sourceCentre))
             from = sourceCentre;
     }
-    // The Bottom layers stand turned over in X: what is drawn on one side is the mirror of
-    // the other, so a contour crossing over is mirrored about where it leaves.
-    // With no target known nothing moves at all.
-    const bool mirrored =
-        (way == kPcbDatumWay || haveTarget) && project.pcbProject.bottomFace.manualMirrorApplied;
-    pcbMoveContour(points, from, to, mirrored);
+    // The Bottom layers, mirrored about the line their frame is turned about, lie in the world
+    // where they were drawn over the Top: a contour crossing over only moves, keeping its
+    // handedness. With no target known nothing moves at all.
+    pcbMoveContour(points, from, to, false);
     placement.z = float(to[2]);
-    placement.transformSignature = pcbMoveSignature(way, from, to, mirrored);
+    placement.transformSignature = pcbMoveSignature(way, from, to, false);
     return placement;
 }

@@ -11,6 +11,7 @@
 
 #include <support/BoostDistance.h>
 #include <support/BoostRegions.h>
+#include <support/BoardLayers.h>
 #include <support/Wait.h>
 
 #include <project/DesignItem.h>
@@ -586,6 +587,60 @@ TEST_F(PcbBoardPrograms, ABoardSavedWithARotaryAngleReopensToProgramsTheMachineT
     EXPECT_EQ(int(programs.size()), records);
     for (const Program &p : programs)
         expectMachineTakes(p);
+}
+
+// A two-sided board without an edge file, its edge an L the user picked on the Top as the
+// board's outline: cut out from the Bottom, 0.5 mm off the L the board turned over brings under
+// the tool. The Bottom layers lie where they were drawn, yet the picked contour was turned over
+// about its own middle on its way to the Bottom: the L was cut pointing the wrong way, 18 mm off.
+TEST_F(PcbBoardPrograms, APickedLOutlineIsCutFromTheBottomWhereTheBoardTurnedOverHasIt)
+{
+    const std::vector<glm::dvec2> board{{0, 0}, {40, 0}, {40, 12}, {14, 12}, {14, 30}, {0, 30}};
+    // Pads through the board on both sides: the sides' contents match, as they are lined up by.
+    const QString top = write("picked-F_Cu.gbr", padsGerber({{6, 6}, {34, 6}, {6, 24}}));
+    const QString bottom = write("picked-B_Cu.gbr", padsGerber({{6, 6}, {34, 6}, {6, 24}}));
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({top, bottom}));
+    std::vector<glm::vec2> corners;
+    for (const glm::dvec2 &c : board)
+        corners.emplace_back(float(c.x), float(c.y));
+    Mesh *picked = addOutline(corners);
+    ASSERT_TRUE(picked);
+    fenrik::test::addBoardLayer(PcbSourceSide::Top, {picked->id}, 9001, PcbLayerType::Silkscreen);
+    project.pcbProject.refreshBoardMode();
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    PcbOutlineFallback fallback;
+    fallback.fallbackId = QStringLiteral("picked-l");
+    fallback.side = fallback.executionSide = PcbSide::Top;
+    fallback.enabled = fallback.machiningEnabled = true;
+    fallback.contourMode = PcbContourMode::SingleLine;
+    fallback.independentLayerState = QStringLiteral("Manual");
+    fallback.toolId = QStringLiteral("corn-1.0");
+    PcbGraphicsReference reference;
+    reference.meshUuids << QString::fromStdString(picked->id);
+    reference.referenceState = PcbReferenceState::Valid;
+    fallback.objectReferences << reference;
+    project.pcbProject.outlineFallbacks << fallback;
+    planBoard();
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Silkscreen)
+            s.machiningEnabled = false;
+    const std::vector<Program> programs = generateAndExport();
+    for (const Program &p : programs)
+        expectMachineTakes(p);
+    const Program *outline = programOf(programs, 2, PathType::kContour2D);
+    ASSERT_TRUE(outline);
+    const double turned = frameX(1) - frameX(0);
+    std::vector<glm::dvec2> flipped;
+    for (const glm::dvec2 &c : board)
+        flipped.emplace_back(turned - c.x, c.y);
+    fenrik::test::bgref::Line edgeLine;
+    for (std::size_t i = 0; i <= flipped.size(); ++i)
+        edgeLine.emplace_back(flipped[i % flipped.size()].x, flipped[i % flipped.size()].y);
+    double worst = 0.0;
+    for (const glm::dvec2 &p : deepestCuts(outline->reading))
+        worst = std::max(worst, std::fabs(bg::distance(Point(p.x, p.y), edgeLine) - 0.5));
+    EXPECT_LT(worst, 0.03) << "the Bottom cuts another outline than the turned-over L";
 }
 
 } // namespace
