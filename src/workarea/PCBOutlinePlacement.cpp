@@ -149,15 +149,20 @@ bool sharedOutlineSideTransform(const ProjectData &project, const std::vector<Me
         Box3 a, b;
         if (!graphicsWorldBounds(from, scene, a) || !graphicsWorldBounds(to, scene, b))
             continue;
-        const PcbPlacementMatrix mirror = pcbMirrorXOnto(centreOf(a), centreOf(b));
-        if (!isMatrixFinite(mirror))
+        // The Bottom copy lies where the outline lies, moved by what lined the sides up: a
+        // move from box to box, never a turn, which would point an L the wrong way.
+        PcbPlacementMatrix move = pcbIdentityPlacement();
+        const PcbPoint3 was = centreOf(a), now = centreOf(b);
+        for (std::size_t k = 0; k < 3; ++k)
+            move[12 + k] = float(now[k] - was[k]);
+        if (!isMatrixFinite(move))
             continue;
         if (referencesContainSelection(from, selected, scene)) {
-            matrix = mirror;
+            matrix = move;
             return true;
         }
         if (!haveFallback) {
-            fallback = mirror;
+            fallback = move;
             haveFallback = true;
         }
     }

@@ -20,6 +20,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <tuple>
+
 namespace controllertest {
 namespace {
 
@@ -94,8 +96,7 @@ TEST_F(PcbOutlinePlacement, AnLCarriedToTheBottomKeepsItsHandedness)
         SCOPED_TRACE(mirrored);
         project().pcbProject.bottomFace.manualMirrorApplied = mirrored;
         std::vector<PcbContourPoint> points = kL;
-        const PcbSidePlacement placed =
-            placeContourOnSide(project(), {}, 1, 2, 0.0, points, scene);
+        const PcbSidePlacement placed = placeContourOnSide(project(), {}, 1, 2, 0.0, points, scene);
         EXPECT_TRUE(placed.transformSignature.startsWith("fallback-side-v4|placement-center-v1|"));
         EXPECT_FALSE(placed.transformSignature.endsWith("|mirror-x"));
         BgPolygon got = polygonOf(points);
@@ -149,6 +150,49 @@ TEST_F(PcbOutlinePlacement, ASharedOutlineCarriesTheContourThroughItsTwoPlacemen
     placeContourOnSide(project(), {bottom}, 2, 1, 1.6, points, scene);
     EXPECT_NEAR(points[1].x, 30.0, 1e-4);
     EXPECT_NEAR(points[1].y, 0.0, 1e-4);
+}
+
+// A shared outline whose two placements cannot be matched mesh for mesh (the Bottom copy names
+// one mesh more): the contour moves from the Top placement's box to the Bottom's, keeping its
+// handedness, as the copy lies where the outline lies only lined up elsewhere.
+TEST_F(PcbOutlinePlacement, AnUnmatchedSharedOutlineMovesTheContourBetweenItsBoxes)
+{
+    Mesh *top = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    Mesh *bottom = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    bottom->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(100, 5, 0)), true);
+    // Each placement an entry of its side's layers.
+    for (const auto &[face, mesh, id] :
+         {std::make_tuple(0, top, 601), std::make_tuple(1, bottom, 602)}) {
+        auto *graphics = new Graphics;
+        graphics->setId(id);
+        graphics->setType(2);
+        graphics->setListMeshesUuids({mesh->id});
+        DesignItem *item = project().designItems.at(face).get();
+        QList<Graphics *> list = item->getGraphicsList();
+        list << graphics;
+        item->setGraphicsList(list);
+    }
+    PcbSource shared;
+    shared.sourceId = QStringLiteral("edge");
+    shared.sourceSide = PcbSourceSide::SharedMechanical;
+    shared.layerType = PcbLayerType::Outline;
+    shared.parserState.status = PcbParserStatus::Ready;
+    shared.objectReference.graphicsId = 601;
+    shared.objectReference.meshUuids << QString::fromStdString(top->id);
+    shared.sharedBottomObjectReference.graphicsId = 602;
+    shared.sharedBottomObjectReference.meshUuids << QString::fromStdString(bottom->id)
+                                                 << QStringLiteral("gone");
+    project().pcbProject.sources << shared;
+
+    std::vector<PcbContourPoint> points = kL;
+    const PcbSidePlacement placed = placeContourOnSide(project(), {top}, 1, 2, 0.0, points, scene);
+    EXPECT_TRUE(placed.transformSignature.startsWith("shared-outline-root-v1|1.000000,"))
+        << placed.transformSignature.toStdString();
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, kL[i].x + 100.0, 1e-4);
+        EXPECT_NEAR(points[i].y, kL[i].y + 5.0, 1e-4);
+    }
+    EXPECT_NEAR(contourSignedArea(points), contourSignedArea(kL), 1e-6);
 }
 
 } // namespace
