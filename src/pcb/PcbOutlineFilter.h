@@ -27,6 +27,9 @@ struct PcbFilteredLines
 PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
                                           const PcbPlacementMatrix &world,
                                           const std::vector<PcbOutlineContour> &outline);
+// How many times the calling thread has filtered segments so: a real board's copper takes a
+// good part of a second, which the window thread is to leave to jobs.
+int pcbOutlineFiltersHere();
 
 // The contours of a moved so that the box centre of a's largest contour lands on the box centre
 // of b's largest one, never turned over (the Bottom layers lie where they were drawn over the
