@@ -233,6 +233,9 @@ void preparePcbRecord(Paths &record, const Tool *tool, const QString &label,
     // of the dialogs. A board's are drawn once made: with the defaults' state, leaving a
     // preview hid every toolpath of the board.
     record.setShowState(true);
+    // A board is machined on three axes: the defaults' angle 0 would preset a rotary axis
+    // (G92.4) in every program, which a three-axis controller refuses.
+    record.setPathAngle(-1.0);
     record.clearTools();
     if (tool)
         record.addTool(new Tool(*tool));

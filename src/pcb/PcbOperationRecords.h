@@ -145,7 +145,8 @@ QString stripToolNumberPrefix(const QString &name);
 // -- construction of one record --
 
 // Steps shared by every creator: the type's default file over the constructor's values (a
-// missing file leaves them), the tool copied in (none for laser records), a new braced id, the
+// missing file leaves them), no rotary angle (a board is machined on three axes), the tool
+// copied in (none for laser records), a new braced id, the
 // tool-number prefix and the label as name, the meshes and their count. Then the caller sets
 // its own fields and the depths, and hands the record to appendPcbRecord.
 void preparePcbRecord(Paths &record, const Tool *tool, const QString &label,

@@ -76,19 +76,19 @@ PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
     return result;
 }
 
-void pcbMirrorContoursOnto(std::vector<PcbOutlineContour> &a,
-                           const std::vector<PcbOutlineContour> &b)
+void pcbMoveContoursOnto(std::vector<PcbOutlineContour> &a,
+                         const std::vector<PcbOutlineContour> &b)
 {
     if (a.empty() || b.empty())
         return;
     const PcbOutlineContour &from = a[largestContour(a)];
     const PcbOutlineContour &to = b[largestContour(b)];
-    const double ax = (from.minX + from.maxX) / 2.0, ay = (from.minY + from.maxY) / 2.0;
-    const double bx = (to.minX + to.maxX) / 2.0, by = (to.minY + to.maxY) / 2.0;
+    const double dx = (to.minX + to.maxX) / 2.0 - (from.minX + from.maxX) / 2.0;
+    const double dy = (to.minY + to.maxY) / 2.0 - (from.minY + from.maxY) / 2.0;
     for (PcbOutlineContour &contour : a) {
         for (PcbContourPoint &p : contour.points) {
-            p.x = 2.0 * ax - p.x + (bx - ax);
-            p.y = p.y + (by - ay);
+            p.x += dx;
+            p.y += dy;
         }
         computeContourMetrics(contour);
     }

@@ -31,7 +31,8 @@ PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
 // good part of a second, which the window thread is to leave to jobs.
 int pcbOutlineFiltersHere();
 
-// The contours of a: mirrored in X about the box centre of a's largest contour and moved so
-// that this centre lands on the box centre of b's largest one. Nothing for an empty a or b.
-void pcbMirrorContoursOnto(std::vector<PcbOutlineContour> &a,
-                           const std::vector<PcbOutlineContour> &b);
+// The contours of a moved so that the box centre of a's largest contour lands on the box centre
+// of b's largest one, never turned over (the Bottom layers lie where they were drawn over the
+// Top). Nothing for an empty a or b.
+void pcbMoveContoursOnto(std::vector<PcbOutlineContour> &a,
+                         const std::vector<PcbOutlineContour> &b);

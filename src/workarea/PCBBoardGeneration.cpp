@@ -693,6 +693,15 @@ QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene)
         scene, true);
 }
 
+bool boardLoopContour(const Mesh *mesh, PcbOutlineContour &contour)
+{
+    PcbSelectedContour ring;
+    if (!loopContour(mesh, ring))
+        return false;
+    contour = outlineContourOf(ring);
+    return true;
+}
+
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)
 {
     const PcbProjectState &state = project.pcbProject;
@@ -846,6 +855,9 @@ int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controll
         for (Paths *operation : entry.second->getPathList()) {
             if (!operation)
                 continue;
+            // Boards saved before kept the defaults' rotary angle 0, a G92.4 in every program
+            // a three-axis controller refuses.
+            operation->setPathAngle(-1.0);
             for (const std::string &id : operation->getSelectedMeshes())
                 wanted.push_back(id);
             if (operation->getType() == PathType::kContour2D)

@@ -9,8 +9,10 @@
 #include <pcb/PcbGenerationDriver.h>
 
 class DesignAreaController;
+class Mesh;
 class ProjectData;
 class Scene;
+struct PcbOutlineContour;
 
 class PcbSceneGeometry : public PcbGeometrySource
 {
@@ -55,12 +57,17 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
 // project is opened each is made again, with its id, from the layers and outline settings it
 // was made of (the caches of the scene it replaced forgotten). The count of ids that could
 // not be made again. An outline's tab markers, which hang under its loops, are made again too.
+// The operations lose any rotary angle they were saved with: a board is machined on three axes.
 int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
 
 // What bounds the side's copper pocket: the closed loops of the board's edge alone (of the
 // manual outline when the side has one, else of its outline layers); of a drawn edge line,
 // its outer side.
 QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene);
+// The contour of one of those loop meshes, read as the ring it was made from. The contour
+// readers weld its ends within 0.01 mm: a drawn line's round turns, chords shorter than that,
+// would leave the loop open. False when the mesh holds no ring.
+bool boardLoopContour(const Mesh *mesh, PcbOutlineContour &contour);
 
 // The side's manual outline objects (the outline side's enabled fallbacks, resolved for the
 // side); empty when there is none or it cannot be built.

@@ -193,10 +193,11 @@ std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, 
                                                     Scene *scene)
 {
     std::vector<PcbOutlineContour> edge;
-    for (const QString &id : boardEdgeMeshIds(project, side, scene))
-        if (Mesh *mesh = scene->findMeshRecursive(id.toStdString()))
-            for (PcbOutlineContour &contour : extractClosedContours(mesh))
-                edge.push_back(std::move(contour));
+    for (const QString &id : boardEdgeMeshIds(project, side, scene)) {
+        PcbOutlineContour contour;
+        if (boardLoopContour(scene->findMeshRecursive(id.toStdString()), contour))
+            edge.push_back(std::move(contour));
+    }
     if (!edge.empty())
         return edge;
     const PcbProjectState &state = project.pcbProject;

@@ -162,50 +162,32 @@ bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &grap
 {
     if (!scene)
         return false;
-    const PcbProjectState &pcb = project.pcbProject;
-    // The Bottom copy of the outline is the board as it lies turned over: mirroring about its
-    // centre keeps every Bottom layer on the board, and a second mirror gives them back.
-    Box3 centreBox;
-    double largest = -1.0;
-    for (const PcbSource &source : pcb.sources) {
-        if (source.sourceSide != PcbSourceSide::SharedMechanical ||
-            source.layerType != PcbLayerType::Outline ||
-            !source.sharedBottomObjectReference.isValid())
-            continue;
-        Box3 box;
-        if (!graphicsWorldBounds(
-                PcbProjectState::resolveReference(project, source.sharedBottomObjectReference),
-                scene, box))
-            continue;
-        const glm::vec3 size = box.size();
-        const double area = static_cast<double>(size.x) * static_cast<double>(size.y);
-        if (area > largest) {
-            largest = area;
-            centreBox = box;
-        }
-    }
-    if (centreBox.isEmpty()) {
-        QList<Graphics *> ignored;
-        for (const PcbSource &source : pcb.sources)
-            if (source.layerType == PcbLayerType::Ignore)
-                ignored << PcbProjectState::resolveReference(project, source.objectReference);
-        QList<Graphics *> own;
-        for (Graphics *entry : graphics)
-            if (entry && !ignored.contains(entry))
-                own << entry;
-        // An ignored layer is mirrored along but does not move the centre.
-        graphicsWorldBounds(own.size() == graphics.size() ? graphics : own, scene, centreBox);
-        if (centreBox.isEmpty())
-            return false;
-    }
-    const glm::mat4 mirror = mirrorAbout(centreBox.center());
     const std::vector<Mesh *> roots = collectGraphicsRootMeshes(graphics, scene);
+    if (roots.empty())
+        return false;
+    const glm::mat4 mirror = mirrorAbout(glm::vec3(pcbTurnLineX(project, scene), 0.0f, 0.0f));
     for (Mesh *mesh : roots) {
         refreshWorld(mesh);
         mesh->setMatrix(mirror * mesh->worldMatrix, true);
         refreshWorld(mesh);
     }
-    return !roots.empty();
+    return true;
+}
+
+float pcbTurnLineX(const ProjectData &project, Scene *scene)
+{
+    AxisNodeMesh *nodes[2] = {nullptr, nullptr};
+    for (int key : {0, 1}) {
+        const auto item = project.designItems.find(key);
+        if (scene && item != project.designItems.end() && item->second)
+            nodes[key] = scene->findAxisNodeMesh(item->second->getUuid());
+    }
+    // Without both frames they are still made turned about the stock's middle.
+    if (!nodes[0] || !nodes[1])
+        return 0.0f;
+    for (AxisNodeMesh *node : nodes)
+        workarea::refreshWorldFromRoot(node);
+    return (nodes[0]->getPivot().x + nodes[1]->getPivot().x) * 0.5f;
 }
 
 bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)

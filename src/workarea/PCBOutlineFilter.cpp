@@ -87,9 +87,9 @@ std::vector<PcbOutlineContour> sideOutlineContours(const ProjectData &project, i
             return {};
         if (fallback->contourMode == PcbContourMode::SingleLine)
             return other;
-        // Both lines of a double line cross over: the picked pair turned over onto the other
-        // side's centreline.
-        pcbMirrorContoursOnto(contours, other);
+        // Both lines of a double line cross over: the picked pair moved onto the other side's
+        // centreline.
+        pcbMoveContoursOnto(contours, other);
         return contours;
     }
     std::set<std::string> seen;

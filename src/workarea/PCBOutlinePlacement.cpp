@@ -149,15 +149,20 @@ bool sharedOutlineSideTransform(const ProjectData &project, const std::vector<Me
         Box3 a, b;
         if (!graphicsWorldBounds(from, scene, a) || !graphicsWorldBounds(to, scene, b))
             continue;
-        const PcbPlacementMatrix mirror = pcbMirrorXOnto(centreOf(a), centreOf(b));
-        if (!isMatrixFinite(mirror))
+        // The Bottom copy lies where the outline lies, moved by what lined the sides up: a
+        // move from box to box, never a turn, which would point an L the wrong way.
+        PcbPlacementMatrix move = pcbIdentityPlacement();
+        const PcbPoint3 was = centreOf(a), now = centreOf(b);
+        for (std::size_t k = 0; k < 3; ++k)
+            move[12 + k] = float(now[k] - was[k]);
+        if (!isMatrixFinite(move))
             continue;
         if (referencesContainSelection(from, selected, scene)) {
-            matrix = mirror;
+            matrix = move;
             return true;
         }
         if (!haveFallback) {
-            fallback = mirror;
+            fallback = move;
             haveFallback = true;
         }
     }
@@ -310,13 +315,11 @@ PcbSidePlacement placeContourOnSide(const ProjectData &project, const std::vecto
         if (sideContentCentre(project, sourceSide, scene, sourceCentre))
             from = sourceCentre;
     }
-    // The Bottom layers stand turned over in X: what is drawn on one side is the mirror of
-    // the other, so a contour crossing over is mirrored about where it leaves.
-    // With no target known nothing moves at all.
-    const bool mirrored =
-        (way == kPcbDatumWay || haveTarget) && project.pcbProject.bottomFace.manualMirrorApplied;
-    pcbMoveContour(points, from, to, mirrored);
+    // The Bottom layers, mirrored about the line their frame is turned about, lie in the world
+    // where they were drawn over the Top: a contour crossing over only moves, keeping its
+    // handedness. With no target known nothing moves at all.
+    pcbMoveContour(points, from, to, false);
     placement.z = float(to[2]);
-    placement.transformSignature = pcbMoveSignature(way, from, to, mirrored);
+    placement.transformSignature = pcbMoveSignature(way, from, to, false);
     return placement;
 }

@@ -152,15 +152,13 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
         return false;
     ProjectData &project = ProjectManager::instance()->projectData();
     PcbProjectState &board = project.pcbProject;
-    QList<Graphics *> fresh, all, outline;
+    QList<Graphics *> fresh, all;
     for (const PcbSource &source : board.sources) {
         if (source.parserState.status == PcbParserStatus::Empty)
             continue;
         const QList<Graphics *> graphics =
             PcbProjectState::resolveReference(project, source.objectReference);
         all << graphics;
-        if (source.layerType == PcbLayerType::Outline)
-            outline << graphics;
         if (!sourcesBefore.contains(source.sourceId))
             fresh << graphics;
     }
@@ -172,20 +170,9 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
     if (earlier != glm::mat4(1.0f))
         moveInWorld(freshRoots, earlier);
     const std::vector<Mesh *> roots = workarea::pcbRootMeshes(scene, all);
-    const std::vector<Mesh *> edgeRoots = workarea::pcbRootMeshes(scene, outline);
-    // The Bottom side is the board turned over and mirrored about its outline's middle, so the
-    // layers land as far the other side of that middle as they reach beyond it on this one.
-    const auto boardExtent = [&roots, &edgeRoots] {
-        Box3 extent = unionOfWorldBoxes(roots);
-        const Box3 edge = unionOfWorldBoxes(edgeRoots);
-        if (!extent.isEmpty() && !edge.isEmpty()) {
-            const float middle = (edge.min.x + edge.max.x) * 0.5f;
-            const float half = std::max(middle - extent.min.x, extent.max.x - middle);
-            extent.min.x = middle - half;
-            extent.max.x = middle + half;
-        }
-        return extent;
-    };
+    // The Bottom layers are mirrored about the line the Bottom frame turns about, which lays
+    // them where they were drawn: the board takes on the stock what its files cover.
+    const auto boardExtent = [&roots] { return unionOfWorldBoxes(roots); };
     Box3 extent = boardExtent();
     if (extent.isEmpty())
         return earlier != glm::mat4(1.0f);

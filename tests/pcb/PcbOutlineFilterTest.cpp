@@ -97,22 +97,26 @@ TEST(PcbOutlineFilter, AMeshOfOutlineOnlyIsAllRemovedAndTheWorldMatrixPlacesTheR
     EXPECT_EQ(out.kept, xyzOf({{5, 5, 10, 5}}));
 }
 
-TEST(PcbOutlineFilter, ContoursTurnOverAboutTheLargestOntoTheOtherSide)
+// The Bottom layers lie where they were drawn over the Top: a contour crossing over moves onto
+// the other side's and keeps its handedness (an L turned over would point the wrong way).
+TEST(PcbOutlineFilter, ContoursMoveWithTheLargestOntoTheOtherSide)
 {
     const auto l = contourOf({{0, 0}, {60, 0}, {60, 20}, {30, 20}, {30, 40}, {0, 40}});
     const auto hole = contourOf({{5, 5}, {10, 5}, {10, 10}});
     std::vector<PcbOutlineContour> a = {hole, l};
     const auto target = contourOf({{200, 10}, {260, 10}, {260, 50}, {200, 50}});
-    pcbMirrorContoursOnto(a, {target});
-    // The L's box centre (30, 20) lands on (230, 30), x turned over.
-    EXPECT_NEAR(a[1].points[1].x, 2 * 30 - 60 + 200, 1e-9);
+    pcbMoveContoursOnto(a, {target});
+    // The L's box centre (30, 20) lands on (230, 30).
+    EXPECT_NEAR(a[1].points[1].x, 60 + 200, 1e-9);
     EXPECT_NEAR(a[1].points[1].y, 10, 1e-9);
-    EXPECT_NEAR(a[0].points[0].x, 2 * 30 - 5 + 200, 1e-9);
-    EXPECT_LT(a[1].signedArea, 0.0);
+    EXPECT_NEAR(a[1].points[3].x, 30 + 200, 1e-9);
+    EXPECT_NEAR(a[0].points[0].x, 5 + 200, 1e-9);
+    EXPECT_NEAR(a[0].points[0].y, 5 + 10, 1e-9);
+    EXPECT_NEAR(a[1].signedArea, l.signedArea, 1e-9);
     EXPECT_NEAR(a[1].minX, 200, 1e-9);
     EXPECT_NEAR(a[1].maxX, 260, 1e-9);
     std::vector<PcbOutlineContour> none;
-    pcbMirrorContoursOnto(none, {target});
+    pcbMoveContoursOnto(none, {target});
     EXPECT_TRUE(none.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <project/PcbProjectState.h>
 #include <render/core/Camera.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
@@ -115,8 +116,9 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
 }
 
 // Wherever the Top frame stands (the node the files came in under, or its origin's corner), the
-// Bottom frame is it turned over about the stock's middle: the outline's copy lies where the
-// outline lies, mirrored in x, and the Bottom layer stays on the stock.
+// Bottom frame is it turned over about the stock's middle, and the Bottom layers are mirrored
+// about that turn: the outline's copy lies in the world where the outline lies (the board seen
+// through from the Top), and the Bottom layer stays on the stock.
 class PcbTurnedOver : public PcbBoardScene, public testing::WithParamInterface<bool>
 {
 };
@@ -160,8 +162,8 @@ TEST_P(PcbTurnedOver, TheBottomFrameIsTheTopFrameTurnedOverWhereverTheTopStands)
         workarea_refresh(outline);
         workarea_refresh(clone);
         const Box3 on = outline->worldBoundingBox(), copy = clone->worldBoundingBox();
-        EXPECT_NEAR(copy.min.x, -on.max.x, 1e-3f);
-        EXPECT_NEAR(copy.max.x, -on.min.x, 1e-3f);
+        EXPECT_NEAR(copy.min.x, on.min.x, 1e-3f);
+        EXPECT_NEAR(copy.max.x, on.max.x, 1e-3f);
         EXPECT_NEAR(copy.min.y, on.min.y, 1e-3f);
         EXPECT_NEAR(copy.max.y, on.max.y, 1e-3f);
         for (Graphics *entry : bottomList())
@@ -243,13 +245,16 @@ TEST_F(PcbBoardScene, AnOutlineWithNoMeshInTheSceneCannotBeCopied)
     EXPECT_TRUE(syncSharedPcbOutline(controller, &error));
 }
 
-// The Bottom layers turn about the centre of the board's Bottom outline; a second mirror gives
-// them back.
-TEST_F(PcbBoardScene, TheBottomMirrorsAboutTheLargestOutlineCopyAndUndoesItself)
+// The Bottom layers turn about the line the Bottom frame is the Top frame turned about, halfway
+// between the frames' origins, whatever the layers' or the outline copies' own middles; a
+// second mirror gives them back. Mirrored about the board's outline instead, a board off the
+// stock's middle was cut from the Bottom as far off as twice that distance.
+TEST_F(PcbBoardScene, TheBottomMirrorsAboutTheFramesTurnLineAndUndoesItself)
 {
     Mesh *copper = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     Mesh *small = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, -30, {6, 6, 0});
     Mesh *large = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10, {60, 40, 0});
+    Mesh *ignored = addLayer(PcbSourceSide::Bottom, PcbLayerType::Ignore, 100);
     // Two outline files whose Bottom copies are the small and the large box.
     for (Mesh *copy : {small, large}) {
         PcbSource outline;
@@ -261,28 +266,47 @@ TEST_F(PcbBoardScene, TheBottomMirrorsAboutTheLargestOutlineCopyAndUndoesItself)
         board().sources << outline;
     }
     QList<Graphics *> list = project().designItems[0]->getGraphicsList();
-    const float x0 = centreX(copper);
-    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
-    EXPECT_NEAR(centreX(copper), 2 * 10 - x0, 1e-4);
-    EXPECT_NEAR(centreX(large), 10, 1e-4);
-    EXPECT_NEAR(centreX(small), 2 * 10 + 30, 1e-4) << "the copy itself turns too";
-    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
-    EXPECT_NEAR(centreX(copper), x0, 1e-4);
-    EXPECT_NEAR(centreX(small), -30, 1e-4);
+    struct Case
+    {
+        const char *frames;
+        float top;    // the Top frame's origin in x; the Bottom's made from it when unset
+        float bottom; // 0 with made
+        bool made;
+        float turnLine;
+    };
+    const Case cases[] = {
+        {"no Bottom frame yet: the stock's middle", 0.0f, 0.0f, false, 0.0f},
+        {"the Bottom made from a Top at the stock's corner", -50.0f, 0.0f, true, 0.0f},
+        {"frames standing apart", -50.0f, 30.0f, false, -10.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.frames);
+        project().designItems.erase(1);
+        AxisNodeMesh *top = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
+        ASSERT_TRUE(top);
+        top->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(c.top, 0.0f, 0.8f)), false);
+        workarea_refresh(top);
+        if (c.made) {
+            ASSERT_TRUE(ensurePcbMachiningCoordinate(project(), 2, controller));
+        } else if (c.bottom != 0.0f) {
+            auto item = std::make_unique<DesignItem>();
+            item->setUuid(scene->addAxisNode(glm::vec3(c.bottom, 0.0f, -0.8f), {0, 1, 0},
+                                             {0, 0, -1}, std::string()));
+            project().designItems[1] = std::move(item);
+            scene->setCurrentAxisNode(top->id);
+        }
+        EXPECT_NEAR(pcbTurnLineX(project(), scene), c.turnLine, 1e-4);
+        std::vector<std::pair<Mesh *, float>> before;
+        for (Mesh *mesh : {copper, small, large, ignored})
+            before.emplace_back(mesh, centreX(mesh));
+        ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
+        for (const auto &[mesh, x] : before)
+            EXPECT_NEAR(centreX(mesh), 2 * c.turnLine - x, 1e-3) << "the copies and ignored too";
+        ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
+        for (const auto &[mesh, x] : before)
+            EXPECT_NEAR(centreX(mesh), x, 1e-3);
+    }
     EXPECT_FALSE(mirrorBottomPcbGraphics(project(), {}, scene));
-}
-
-TEST_F(PcbBoardScene, AnIgnoredLayerTurnsAlongButDoesNotMoveTheCentre)
-{
-    Mesh *a = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 0);
-    Mesh *b = addLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 10);
-    Mesh *ignored = addLayer(PcbSourceSide::Bottom, PcbLayerType::Ignore, 100);
-    QList<Graphics *> list = project().designItems[0]->getGraphicsList();
-    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
-    // The centre is that of a and b (x = 5), not of all three.
-    EXPECT_NEAR(centreX(a), 10, 1e-4);
-    EXPECT_NEAR(centreX(b), 0, 1e-4);
-    EXPECT_NEAR(centreX(ignored), -90, 1e-4);
 }
 
 TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
@@ -696,14 +720,10 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
     QString error;
     ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
     ASSERT_TRUE(board().bottomFace.manualMirrorApplied);
-    // Under the Bottom node (its x turned) the layers keep their local places: stay at p,
-    // back at p - 20; mirrored about their box's centre p - 8.5.
-    AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems[1]->getUuid());
-    ASSERT_TRUE(bottomNode);
-    workarea_refresh(bottomNode);
-    const float p = (bottomNode->worldMatrix * glm::vec4(0, 0, 0, 1)).x;
-    EXPECT_NEAR(centreX(stay), p - 17, 1e-3);
-    EXPECT_NEAR(centreX(back), p + 3, 1e-3);
+    // Under the Bottom node (its x turned) and mirrored about the frames' turn line, each layer
+    // lies in the world where it was drawn over the Top.
+    EXPECT_NEAR(centreX(stay), 0, 1e-3);
+    EXPECT_NEAR(centreX(back), 20, 1e-3);
 
     board().sources[1].sourceSide = PcbSourceSide::Top;
     board().sources[1].executionSide = PcbSide::Top;
@@ -711,8 +731,8 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
     AxisNodeMesh *topNode = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
     EXPECT_EQ(back->parent, topNode);
     EXPECT_NEAR(centreX(back), 20, 1e-3) << "back on Top as drawn";
-    // The remaining Bottom layer mirrored once, about itself now.
-    EXPECT_NEAR(centreX(stay), p, 1e-3);
+    // The remaining Bottom layer mirrored once: where it was drawn.
+    EXPECT_NEAR(centreX(stay), 0, 1e-3);
     EXPECT_TRUE(board().bottomFace.manualMirrorApplied);
     EXPECT_EQ(bottomList().size(), 1);
 }

@@ -262,17 +262,16 @@ TEST_F(PcbOutlineFilter, ACopperLayerKeepsOnlyWhatIsNotTheOutline)
     EXPECT_EQ(unfiltered, (std::vector<std::string>{copper->id, "no-such-mesh"}));
 }
 
-// The Bottom of a two-sided board stands turned over: the L picked on the Top is the
-// mirrored L there, and the Bottom copper's copy of that mirrored L is what is taken out.
-TEST_F(PcbOutlineFilter, ATopOutlineTurnsOverOntoTheBottom)
+// The Bottom layers of a two-sided board lie where they were drawn over the Top (here lined up
+// 200 to the right): the L picked on the Top is the same L there, not turned over, and the
+// Bottom copper's copy of it is what is taken out.
+TEST_F(PcbOutlineFilter, ATopOutlineCrossesOntoTheBottomAsDrawn)
 {
     Mesh *topCopper = addLines(segmentsOf(std::vector<Ring>{kL}, {{{5, 5}, {20, 5}}}));
     addLayer(PcbSourceSide::Top, {topCopper}, PcbLayerType::Copper);
     Mesh *picked = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
     addLayer(PcbSourceSide::Top, {picked}, PcbLayerType::Silkscreen);
-    // The Bottom layers 200 to the right, mirrored about their own middle.
-    const float bottomMiddle = 230.0f;
-    const Ring bottomL = mirroredX(shifted(kL, {200, 0}), bottomMiddle);
+    const Ring bottomL = shifted(kL, {200, 0});
     addBottomFace();
     Mesh *bottomCopper = addLines(segmentsOf(std::vector<Ring>{bottomL}, {{{215, 30}, {225, 30}}}));
     addLayer(PcbSourceSide::Bottom, {bottomCopper}, PcbLayerType::Copper);
@@ -286,10 +285,11 @@ TEST_F(PcbOutlineFilter, ATopOutlineTurnsOverOntoTheBottom)
     ASSERT_EQ(top.size(), 1u);
     const std::vector<PcbOutlineContour> bottom = sideOutlineContours(project(), 2, scene);
     ASSERT_EQ(bottom.size(), 1u);
-    // Equal to the mirrored L, and far from the L merely moved across: the check can fail.
+    // Equal to the L moved across, and far from it turned over: the check can fail.
     const double area = bg::area(polygonOf(bottomL));
     EXPECT_LT(symmetricDifference(polygonOf(bottom[0].points), polygonOf(bottomL)), 1e-3 * area);
-    EXPECT_GT(symmetricDifference(polygonOf(bottom[0].points), polygonOf(shifted(kL, {200, 0}))),
+    EXPECT_GT(symmetricDifference(polygonOf(bottom[0].points),
+                                  polygonOf(mirroredX(bottomL, 230.0f))),
               0.1 * area);
 
     std::vector<std::string> ids = {bottomCopper->id};
@@ -515,9 +515,10 @@ TEST_F(PcbOutlineFilter, OnlyTheOutlineSourceCanBePickedAndItsSelectionBecomesTh
     EXPECT_FALSE(changed);
 }
 
-// A double line picked on the Top of a turned-over board: the Bottom's outline is the picked
-// pair mirrored onto the Bottom centreline, and the Bottom copper's copy of both lines goes.
-TEST_F(PcbOutlineFilter, ADoubleLineTurnsOverWithBothItsLines)
+// A double line picked on the Top of a two-sided board: the Bottom's outline is the picked pair
+// moved onto the Bottom centreline (not turned over), and the Bottom copper's copy of both
+// lines goes.
+TEST_F(PcbOutlineFilter, ADoubleLineCrossesWithBothItsLinesAsDrawn)
 {
     const Ring outerL = {{0, 0}, {60, 0}, {60, 20}, {30, 20}, {30, 40}, {0, 40}};
     const Ring innerL = {{0.5f, 0.5f}, {59.5f, 0.5f}, {59.5f, 19.5f},
@@ -527,9 +528,8 @@ TEST_F(PcbOutlineFilter, ADoubleLineTurnsOverWithBothItsLines)
     addLayer(PcbSourceSide::Top, {outer, inner}, PcbLayerType::Silkscreen);
     Mesh *topCopper = addLines(segmentsOf(std::vector<Ring>{outerL}, {{{5, 5}, {9, 5}}}));
     addLayer(PcbSourceSide::Top, {topCopper}, PcbLayerType::Copper);
-    const float middle = 230.0f;
-    const Ring bottomOuter = mirroredX(shifted(outerL, {200, 0}), middle);
-    const Ring bottomInner = mirroredX(shifted(innerL, {200, 0}), middle);
+    const Ring bottomOuter = shifted(outerL, {200, 0});
+    const Ring bottomInner = shifted(innerL, {200, 0});
     addBottomFace();
     const std::vector<std::pair<glm::vec2, glm::vec2>> track = {{{240, 30}, {250, 30}}};
     Mesh *bottomCopper =

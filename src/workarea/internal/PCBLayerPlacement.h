@@ -2,9 +2,10 @@
 
 // Hangs the scene objects of every mapped board file under the machining coordinate of the
 // side it is machined from: the Top and Bottom faces (design items 0 and 1) with their axis
-// nodes, made on first need. The Bottom layers are mirrored once about their centre, so that
-// what was drawn as seen from the Top is cut right from below; the Bottom face's
-// manualMirrorApplied flag tells that they stand mirrored. GUI thread only.
+// nodes, made on first need. The Bottom layers are mirrored once about the line the Bottom
+// frame is turned about from the Top frame, so that what was drawn as seen from the Top is cut
+// from below where the turned-over board has it, wherever the board lies on the stock; the
+// Bottom face's manualMirrorApplied flag tells that they stand mirrored. GUI thread only.
 
 #include <QList>
 #include <QString>
@@ -34,7 +35,12 @@ int pcbSideOriginCode(int side, int projectCode);
 std::vector<Mesh *> collectGraphicsRootMeshes(const QList<Graphics *> &graphics, Scene *scene);
 // The world box of those meshes; false when it is empty.
 bool graphicsWorldBounds(const QList<Graphics *> &graphics, Scene *scene, Box3 &box);
-// Mirrors the Bottom face's entries in x about the centre of the largest Bottom outline copy,
-// else of the entries that are no ignored layer; its own inverse. True when a mesh moved.
+// Mirrors the Bottom face's entries in x about the turn line below (ignored layers and the
+// outline's Bottom copy along); its own inverse while the frames stay. True when a mesh moved.
 bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics,
                              Scene *scene);
+// The world x of the line the Bottom frame is the Top frame turned half a turn about: halfway
+// between the two frames' origins, the stock's middle (0) while either is missing. Mirrored
+// about it, a Bottom layer lies in the world where it was drawn over the Top layers, and the
+// Bottom program holds it where the board turned over that way brings it.
+float pcbTurnLineX(const ProjectData &project, Scene *scene);

@@ -1042,18 +1042,17 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     QCoreApplication::processEvents();
     const Box3 top = boardBox(true);
     expectOnStock(top, "on the Top page");
-    // The Bottom side is the same board turned over about the stock's middle: it lies on the
-    // stock, its outline where the Top outline lies, mirrored in x.
-    const auto expectTurnedOver = [this, &outlineBox](const char *when) {
+    // The Bottom side is the same board turned over about the stock's middle (its frame is the
+    // Top's turned so): its layers are mirrored about that turn, which lays its outline in the
+    // world where the Top outline lies, so the Bottom program holds each cut where the board
+    // turned over brings it.
+    const auto expectTurnedOver = [&outlineBox](const char *when) {
         SCOPED_TRACE(when);
         const Box3 outline = outlineBox(false), copy = outlineBox(true);
         ASSERT_FALSE(outline.isEmpty());
         ASSERT_FALSE(copy.isEmpty());
-        Mesh *grid = scene()->findMesh("grid");
-        ASSERT_NE(grid, nullptr);
-        const float middle = grid->worldBoundingBox().center().x;
-        EXPECT_NEAR(copy.min.x, 2.0f * middle - outline.max.x, 1e-3f);
-        EXPECT_NEAR(copy.max.x, 2.0f * middle - outline.min.x, 1e-3f);
+        EXPECT_NEAR(copy.min.x, outline.min.x, 1e-3f);
+        EXPECT_NEAR(copy.max.x, outline.max.x, 1e-3f);
         EXPECT_NEAR(copy.min.y, outline.min.y, 1e-3f);
         EXPECT_NEAR(copy.max.y, outline.max.y, 1e-3f);
     };
