@@ -428,8 +428,35 @@ protected:
         ASSERT_NE(controls, nullptr);
         const QImage panelUncut = controls->view()->grabFramebuffer();
         grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
-        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+        QPushButton *play = bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"));
         stocksim::DexelVisualizer &run = controls->visualizer();
+        SimulationView *panel = controls->view();
+        // On its way at 1x the run is seen milling: the user pauses it once it has begun, and
+        // the panel and the 3D view, with all the pause brought drawn, both differ from the
+        // uncut stock (the tool has moved, the stock is cut).
+        clickSpeed(QStringLiteral("1x"));
+        play->click();
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished() || run.currentMove() > 0; }, 120000))
+            << run.statusText() << " " << layer->failureText() << " "
+            << panel->failureText().toStdString();
+        play->click();
+        // What the pause leaves on its way to the screen is drawn before the views are read.
+        EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); }, 60000))
+            << "view active " << layer->isActive() << " at " << layer->shownFraction()
+            << ", panel polling " << panel->isPolling() << " at " << panel->shownMove() << " of "
+            << run.totalMoves() << ", run at " << run.currentMove();
+        const QImage playing = view->grabFramebuffer();
+        const QImage panelPlaying = panel->grabFramebuffer();
+        const QRect stockRegion = screenRegion(view, toolpath) & view->rect();
+        EXPECT_GT(changedIn(uncut, playing, stockRegion, true), 50)
+            << "the 3D view did not change while the run milled";
+        // A dark panel changes nothing; a small cut of a large stock changes a few pixels.
+        EXPECT_GT(changedIn(panelUncut, panelPlaying, panelPlaying.rect(), true), 20)
+            << "the panel did not change while the run milled: "
+            << panel->failureText().toStdString();
+        grabWindow(QStringLiteral("mode_road_playing_%1").arg(road));
+        clickSpeed(QStringLiteral("20x"));
+        play->click();
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run.isFinished() && layer->shownFraction() >= 1.0f;
@@ -446,6 +473,18 @@ protected:
         panelCutPixels = changedIn(panelUncut, panelCut, panelCut.rect(), true);
         if (expectCut)
             EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
+        // Once all is drawn that the end brings, the cut stock stays, in the 3D view and in
+        // the panel.
+        EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); }, 60000));
+        const QImage after = view->grabFramebuffer();
+        const QImage panelAfter = panel->grabFramebuffer();
+        if (expectCut) {
+            EXPECT_GT(changedIn(uncut, after, cutRegion, true), cutPixels / 2)
+                << "the 3D view lost the cut after the end";
+            EXPECT_GT(changedIn(panelUncut, panelAfter, panelAfter.rect(), true),
+                      panelCutPixels / 2)
+                << "the panel lost the cut after the end";
+        }
         // The columns of the simulated stock below its top.
         loweredColumns = 0;
         run.visitVolume([this](const stocksim::CompressVolume &volume,
@@ -462,6 +501,17 @@ protected:
         grabWindow(QStringLiteral("mode_road_cut_%1").arg(road));
         area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
         EXPECT_FALSE(area->isPreviewActive());
+    }
+
+    // A click on the preview bar's speed button of that factor.
+    void clickSpeed(const QString &factor) const
+    {
+        for (QPushButton *button : area->previewPlaybackBar()->findChildren<QPushButton *>())
+            if (button->property("previewSpeedBtn").toBool() && button->text() == factor) {
+                button->click();
+                return;
+            }
+        ADD_FAILURE() << "no speed button " << factor.toStdString();
     }
 
     // Exports from the list's button into `name` in the test's folder; the program.
