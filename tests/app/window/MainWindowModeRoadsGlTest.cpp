@@ -420,6 +420,12 @@ protected:
                     if (Mesh *mesh = scene()->findMeshRecursive(id))
                         toolpath.unionWith(mesh->worldBoundingBox());
         ASSERT_FALSE(toolpath.isEmpty()) << "no toolpath is drawn";
+        // The models shown before the preview, which hides them while it runs.
+        std::vector<std::string> shownModels;
+        for (const auto &model : ProjectManager::instance()->projectData().lst3DModels)
+            for (const std::string &id : model->getListMeshesUuids())
+                if (Mesh *mesh = scene()->findMeshRecursive(id); mesh && mesh->isVisible())
+                    shownModels.push_back(id);
         SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
         QWidget *bar = area->previewPlaybackBar();
@@ -501,6 +507,12 @@ protected:
         grabWindow(QStringLiteral("mode_road_cut_%1").arg(road));
         area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
         EXPECT_FALSE(area->isPreviewActive());
+        for (const std::string &id : shownModels) {
+            Mesh *mesh = scene()->findMeshRecursive(id);
+            EXPECT_TRUE(mesh && mesh->isVisible()) << "the preview left model " << id << " hidden";
+        }
+        view->grabFramebuffer();
+        grabWindow(QStringLiteral("mode_road_after_preview_%1").arg(road));
     }
 
     // A click on the preview bar's speed button of that factor.
