@@ -324,6 +324,56 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
     }
 }
 
+// A worker that is there but cannot serve (not executable, or gone as soon as it is forked)
+// leaves no dark panel: the panel mills on the CPU and says why.
+TEST(SimulationView, AWorkerThatCannotStartFallsBackToTheCpuPreview)
+{
+    const IsolatedDeviceSettings settings;
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        QFile::Permissions permissions;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"not executable", "#!/bin/sh\nexit 0\n", owner},
+        {"exits at once", "#!/bin/sh\nexit 3\n", owner | QFile::ExeOwner},
+        {"killed at once", "#!/bin/sh\nkill -9 $$\n", owner | QFile::ExeOwner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString worker = settings.folder.filePath(QLatin1String(c.name));
+        {
+            QFile script(worker);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.script);
+            script.close();
+            script.setPermissions(c.permissions);
+        }
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(worker);
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        const QImage dark = view->grabFramebuffer();
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+        const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        const QImage image = view->grabFramebuffer();
+        EXPECT_NE(image, dark);
+        EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+    }
+}
+
 // A finished run's picture stands: the view stops polling, and polls such as its timer made
 // paint nothing more; a zoom, and the run played again, bring new pictures by themselves.
 TEST(SimulationView, AFinishedRunIsNotRedrawn)
