@@ -421,6 +421,18 @@ function(fenrik_write_header_checks)
     endif()
 endfunction()
 
+# fenrik_build_beside_program(<target>...)
+# Builds each program into FenrikStudio's folder (FENRIK_PROGRAM_DIR): a helper the program
+# starts from its own folder, or a test program that drives the main window and so must find
+# those helpers and the program's data where the program finds them.
+function(fenrik_build_beside_program)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FENRIK_PROGRAM_DIR})
+        endif()
+    endforeach()
+endfunction()
+
 # fenrik_lay_program_data(<dir>)
 # The data the program reads from <program folder>/data (matcaps, shaders,
 # icons, the view's font, the operations' shipped default parameters), laid

@@ -4,6 +4,11 @@
 The failures come last: a CI log is often shown only by its end.
 
 Usage: test-report.py <ctest output file>... --results <dir of GoogleTest XML>
+                      [--refuse-missing-references]
+
+With --refuse-missing-references, cases skipped because something is not installed (a reference
+program, a package's sample files: all of them come with scripts/install-deps) are listed and
+the exit status is 1: a run that installed its dependencies must have run those checks.
 
 CTest entries are whole shards of a test program; the GoogleTest XML files
 written by the shards name the single cases inside them. A shard that crashed
@@ -89,6 +94,31 @@ def failed_cases(folder):
     return sorted(found)
 
 
+# How a case says it skipped for a missing package ("gerbv's examples are not installed", "no
+# sample part is installed"); "an OpenCL platform is installed" is not one.
+NOT_INSTALLED = re.compile(r"\bnot installed\b|\bno\b.*\binstalled\b")
+
+
+def skipped_for_missing_packages(folder):
+    """(entry, case, the skip's message) of every case skipped because something is not installed."""
+    found = []
+    for path in glob.glob(os.path.join(folder, "*.xml")):
+        entry = os.path.splitext(os.path.basename(path))[0]
+        try:
+            root = ET.parse(path).getroot()
+        except (ET.ParseError, OSError):
+            continue
+        for case in root.iter("testcase"):
+            skipped = case.find("skipped")
+            if skipped is None:
+                continue
+            message = (skipped.get("message") or skipped.text or "").strip()
+            if NOT_INSTALLED.search(message):
+                name = "%s.%s" % (case.get("classname", "?"), case.get("name", "?"))
+                found.append((entry, name, message.splitlines()[-1] if message else ""))
+    return sorted(found)
+
+
 def test_cases(folder):
     cases = []
     for path in glob.glob(os.path.join(folder, "*.xml")):
@@ -108,6 +138,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("logs", nargs="+")
     parser.add_argument("--results", required=True)
+    parser.add_argument("--refuse-missing-references", action="store_true")
     args = parser.parse_args()
 
     entries = ctest_entries(args.logs)
@@ -120,6 +151,14 @@ def main():
         print("slowest test cases (%d run):" % len(cases))
         for secs, name in sorted(cases, reverse=True)[:SHOWN]:
             print("  %8.2f s  %s" % (secs, name))
+    status = 0
+    if args.refuse_missing_references:
+        missing = skipped_for_missing_packages(args.results)
+        if missing:
+            status = 1
+            print("test cases skipped for something scripts/install-deps installs:")
+            for entry, name, message in missing:
+                print("  %s  (%s)\n      %s" % (name, entry, message))
     cases_failed = failed_cases(args.results)
     entries_failed = failed_entries(args.logs)
     if cases_failed or entries_failed:
@@ -135,7 +174,7 @@ def main():
                 print("  %s  (%s)  ended while this case ran: crash or time-out" % (running, entry))
             else:
                 print("  %s  ended outside any case: see its output above" % entry)
-    return 0
+    return status
 
 
 if __name__ == "__main__":

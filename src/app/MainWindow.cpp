@@ -285,6 +285,8 @@ void MainWindow::initConnections()
             &MainWindow::startProjectForImport);
     connect(m_pDesignArea, &CutterPathDesignArea::sigSendToMachine, this,
             &MainWindow::sltSendToMachine);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigProgramExported, this,
+            &MainWindow::showProgramExported);
     connect(m_pDesignArea, &CutterPathDesignArea::sigModelsImported, this,
             &MainWindow::sltModelsImported);
     // A stopped import reports nothing: the new project's file is no longer awaited, so a

@@ -20,6 +20,7 @@
 #include <widgets/ToastNotification.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QNetworkConfigurationManager>
@@ -59,6 +60,8 @@ constexpr char kSyncDone[] =
 constexpr char kSyncFailed[] =
     QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
 
+constexpr char kExportTitle[] = QT_TRANSLATE_NOOP("MainWindow", "G-code export");
+constexpr char kExportWritten[] = QT_TRANSLATE_NOOP("MainWindow", "G-code file written:\n%1");
 constexpr char kMachineTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Machine");
 constexpr char kMaintenanceDue[] = QT_TRANSLATE_NOOP(
     "MainWindow", "The machine has run more than 50 hours since its last maintenance. Clean it, "
@@ -72,6 +75,12 @@ constexpr char kSpindleHot[] = QT_TRANSLATE_NOOP(
 constexpr char kSpindleSeen[] = QT_TRANSLATE_NOOP("MainWindow", "Got it");
 
 } // namespace
+
+void MainWindow::showProgramExported(const QString &path)
+{
+    showNotice(kNoticeType, tr(kExportWritten).arg(QDir::toNativeSeparators(path)), QString(),
+               QString(), tr(kExportTitle));
+}
 
 void MainWindow::connectMachineNotices(MachineController *control)
 {

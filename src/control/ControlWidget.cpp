@@ -5,6 +5,7 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 #include "devices/DevicesConnectDlg.h"
+#include "devices/internal/DeviceResources.h"
 
 #include <gcode/reader/GcodeViewer.h>
 #include <logging/DisplayText.h>
@@ -18,6 +19,7 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
+#include <widgets/WidgetResources.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,6 +57,13 @@ const char *const kRowTexts[ControlWidget::kPageCount] = {kDeviceControl, kFileS
                                                           kParameterSettings};
 
 const char kNoDevicePicture[] = "image: url(:/images/ControlImage/Control_NoDevice.svg);";
+// The header's two buttons are their pictures alone.
+const char kRenameLook[] = "QPushButton { border: none; background: transparent; "
+                           "image: url(:/images/ControlImage/Control_DevRename.svg); }"
+                           "QPushButton:hover { background: #E3EFFF; border-radius: 4px; }";
+const char kDisconnectLook[] = "QPushButton { border: none; background: transparent; "
+                               "image: url(:/images/ControlImage/Control_DisconnectDev.svg); }"
+                               "QPushButton:hover { background: #FFF0F2; border-radius: 4px; }";
 
 struct StateStyle
 {
@@ -74,15 +83,15 @@ QString modelPicture(int machineType)
     switch (machineType) {
     case 0:
     case 4:
-        return QStringLiteral("image: url(:images/Sorvika.jpg);");
+        return QStringLiteral("image: url(:/images/MachineImage/Machine_Q5.svg);");
     case 1:
-        return QStringLiteral("image: url(:images/SorvikaVela.jpg);");
+        return QStringLiteral("image: url(:/images/MachineImage/Machine_QV5.svg);");
     case 2:
     case 3:
-        return QStringLiteral("image: url(:images/FenrikQ7.jpg);");
+        return QStringLiteral("image: url(:/images/MachineImage/Machine_Q7.svg);");
     case 5:
     case 6:
-        return QStringLiteral("image: url(:images/FenrikV3K.png);");
+        return QStringLiteral("image: url(:/images/MachineImage/Machine_V3K.svg);");
     default:
         return QString::fromLatin1(kNoDevicePicture);
     }
@@ -118,6 +127,8 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     qRegisterMetaType<CNCState>("CNCState");
     qRegisterMetaType<TransState>("TransState");
     qRegisterMetaType<ConnectionState>("ConnectionState");
+    registerWidgetResources();
+    registerDeviceResources();
     buildForm();
     setAttribute(Qt::WA_StyledBackground);
     for (QWidget *row : m_pNavRows) {
@@ -203,6 +214,7 @@ void ControlWidget::buildForm()
     m_pDevicePic = new QLabel(m_pInfoCard);
     m_pDevicePic->setObjectName(QStringLiteral("lblDevicePic"));
     m_pDevicePic->setFixedSize(54, 54);
+    m_pDevicePic->setStyleSheet(QString::fromLatin1(kNoDevicePicture));
     m_pConnTypeIcon = new QLabel(m_pInfoCard);
     m_pConnTypeIcon->setObjectName(QStringLiteral("lblDevConnTypeIcon"));
     m_pConnTypeIcon->setFixedSize(20, 20);
@@ -213,6 +225,7 @@ void ControlWidget::buildForm()
     m_pRename = new QPushButton(m_pInfoCard);
     m_pRename->setObjectName(QStringLiteral("btnImgDevRename"));
     m_pRename->setFixedSize(25, 25);
+    m_pRename->setStyleSheet(QLatin1String(kRenameLook));
     m_pDeviceState = new QLabel(m_pInfoCard);
     m_pDeviceState->setObjectName(QStringLiteral("lblDeviceState"));
     m_pDeviceState->setFixedSize(60, 20);
@@ -224,6 +237,7 @@ void ControlWidget::buildForm()
     m_pDisconnect = new QPushButton(m_pInfoCard);
     m_pDisconnect->setObjectName(QStringLiteral("btnImgDisconnectDev"));
     m_pDisconnect->setFixedSize(24, 24);
+    m_pDisconnect->setStyleSheet(QLatin1String(kDisconnectLook));
     auto *tip = new QLabel(m_pInfoCard);
     tip->setObjectName(QStringLiteral("lblConnTipIcon"));
     tip->setFixedSize(10, 10);
@@ -754,6 +768,8 @@ void ControlWidget::retranslate()
         qMax(320, widest + rowChrome + margins.left() + margins.right()));
     if (m_strDeviceName.isEmpty() && !m_pDisconnect->isVisible())
         m_pDeviceName->setTooltipText(tr(kNoDevice));
+    m_pRename->setToolTip(tr(kRenameDevice));
+    m_pDisconnect->setToolTip(tr(kDisconnectDevice));
     showNotice();
     m_pCancel->setText(tr(kCancel));
     m_pShowRapid->setText(tr(kShowRapid));

@@ -128,7 +128,10 @@ void ControlWidget::finishDownload(TransState state, const QString &message, int
     case DOWNLOAD_SUCCESS:
     case DOWNLOAD_SAME_MD5:
         if (kind == 0) {
-            openGCodeFile(m_strDownloadTarget);
+            // Into the monitor panel, whose Run starts it, not the view alone: the machine
+            // holds the file, so the run plays it without sending it again.
+            onNavigationClicked(m_pNavRows[PageDeviceControl]);
+            loadProgram(m_strDownloadTarget);
             status.setJobFilePath(m_strDownloadRemote.toUtf8());
             notice(kSelectLoaded);
             information(tr(kSelectLoaded));

@@ -320,8 +320,12 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
         information(kMachineCanceled);
         break;
     case UPLOAD_FAILED:
-        // The job start's wait ends with it; the page still says what happened.
+        // The job start's wait ends with it and tells why there. Any other upload (File Storage,
+        // firmware) is told here: the notice line lives on the device control page, where a
+        // File Storage user does not look.
         notice(kUploadFailedNotice, DisplayText::safeName(message));
+        if (!jobRun)
+            MyMessageBox::warning(this, tr(kUploadFailed), m_pNotice->text(), QMessageBox::Ok);
         break;
     default:
         break;
@@ -346,6 +350,8 @@ bool ControlWidget::startJob(bool bBuffer)
         const bool compressed = uploadsCompressed(path, status.ftype());
 
         int result = UPLOAD_FAILED;
+        // Why the upload ended.
+        QString failure;
         bool done = false;
         QEventLoop loop;
         auto finish = [&](TransState state, const QString &message, bool isUpload,
@@ -361,6 +367,7 @@ bool ControlWidget::startJob(bool bBuffer)
                                          << ", message" << message;
             status.setJobFilePath(state == UPLOAD_SUCCESS ? remote.toUtf8() : QByteArray());
             result = state;
+            failure = message;
             done = true;
             m_strRunUploadPath.clear();
             if (state != UPLOAD_SUCCESS)
@@ -413,8 +420,14 @@ bool ControlWidget::startJob(bool bBuffer)
         }
         dropWait();
         if (result != UPLOAD_SUCCESS) {
-            if (result == UPLOAD_FAILED)
+            // The reason the transfer gave (a packer that would not start, a refused file), not
+            // a lost link it never was.
+            if (result == UPLOAD_FAILED && failure == tr(kMachineDisconnected)) {
                 notice(kUploadFailedNotice, QString(), kMachineDisconnected);
+            } else if (result == UPLOAD_FAILED) {
+                notice(kUploadFailedNotice, DisplayText::safeName(failure));
+                MyMessageBox::warning(this, tr(kUploadFailed), m_pNotice->text(), QMessageBox::Ok);
+            }
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "internal/CreateDlg.h"
 
 #include "internal/DialogFrame.h"
+#include "internal/EditingResources.h"
 
 #include <project/ProjectManager.h>
 #include <widgets/MenuTitleWdg.h>
@@ -42,6 +43,7 @@ float valueOf(const UnitDoubleSpinBox *f) { return editing::shownValue(f); }
 CreateDlg::CreateDlg(QWidget *parent) : BaseRoundedWgt(parent)
 {
     setObjectName(QString::fromLatin1(kCreateDlg));
+    registerEditingResources();
     buildForm();
     setFixedSize(280, 412);
 }

@@ -2,6 +2,7 @@
 
 #include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
+#include "internal/EditingResources.h"
 
 #include <widgets/MenuTitleWdg.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -57,6 +58,7 @@ QLabel *lineLabel(QWidget *parent, const char *name, bool vertical)
 MoveDlg::MoveDlg(QWidget *parent) : BaseRoundedWgt(parent)
 {
     setObjectName(QStringLiteral("MoveDlg"));
+    registerEditingResources();
     resize(280, 452);
     setMaximumWidth(280);
     auto *grid = new QVBoxLayout(this);
@@ -249,7 +251,7 @@ void MoveDlg::on_btnAlignCenter_clicked()
     m_prompt->setText(tr("Step 1: Please select original reference graphic."));
     m_prompt->show();
     QApplication::setOverrideCursor(
-        QCursor(QPixmap(QStringLiteral(":/images/hs_cursor_buer1.png")), 2, 1));
+        QCursor(QPixmap(QStringLiteral(":/images/hs_cursor_pick.svg")), 2, 1));
     m_overrideCursor = true;
 }
 

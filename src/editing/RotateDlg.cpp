@@ -2,6 +2,7 @@
 
 #include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
+#include "internal/EditingResources.h"
 
 #include <widgets/MenuTitleWdg.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -17,6 +18,7 @@
 RotateDlg::RotateDlg(QWidget *parent) : BaseRoundedWgt(parent)
 {
     setObjectName(QStringLiteral("RotateDlg"));
+    registerEditingResources();
     resize(409, 300);
     setMinimumSize(280, 300);
     auto *column = new QVBoxLayout(this);

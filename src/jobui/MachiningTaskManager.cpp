@@ -7,6 +7,7 @@
 #include "internal/MachiningTaskForm.h"
 #include "internal/MachiningTaskHelpers.h"
 #include "internal/MountChoiceCard.h"
+#include "internal/ProbeResources.h"
 
 #include <machine/CNCStateManager.h>
 #include <widgets/CusComboBox.h>
@@ -44,6 +45,8 @@ MachiningTaskManager::MachiningTaskManager(QWidget *parent, SteadyClock steadyCl
       status(source ? std::move(source)
                     : StatusSource([] { return CNCStateManager::instance().machineStatus(); }))
 {
+    // The jaw set-up pictures are kept with the probing ones.
+    registerProbeResources();
     form->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("widget_machineTaskManager"));
@@ -85,7 +88,7 @@ MachiningTaskManager::MachiningTaskManager(QWidget *parent, SteadyClock steadyCl
     auto *jawImage = new QLabel(standardSetup);
     jawImage->setObjectName(QStringLiteral("lbl_standardJawDiagram"));
     jobui::MountChoiceCard::setPicture(jawImage,
-                                       QStringLiteral(":/images/MachingTask/rotray_standard.png"));
+                                       QStringLiteral(":/images/MachingTask/rotray_standard.svg"));
     standardLayout->addWidget(jawImage, 0, Qt::AlignLeft | Qt::AlignTop);
     form->setupLayout->insertWidget(0, standardSetup);
     reverseSetup = new QWidget(form->wgtChild_4axisSetup);
@@ -94,10 +97,10 @@ MachiningTaskManager::MachiningTaskManager(QWidget *parent, SteadyClock steadyCl
     reverseLayout->setSpacing(16);
     outerToothCard = new jobui::MountChoiceCard(
         QStringLiteral("cardOuterTooth"), tr("Outer-Tooth Clamping"),
-        QStringLiteral(":/images/MachingTask/rotray_reverse_outer.png"), reverseSetup);
+        QStringLiteral(":/images/MachingTask/rotray_reverse_outer.svg"), reverseSetup);
     innerToothCard = new jobui::MountChoiceCard(
         QStringLiteral("cardInnerTooth"), tr("Inner-Tooth Clamping"),
-        QStringLiteral(":/images/MachingTask/rotray_reverse_inner.png"), reverseSetup);
+        QStringLiteral(":/images/MachingTask/rotray_reverse_inner.svg"), reverseSetup);
     reverseLayout->addWidget(outerToothCard);
     reverseLayout->addWidget(innerToothCard);
     reverseLayout->addStretch();

@@ -203,7 +203,19 @@ void CutterLibWgt::on_btnTxtMainChoose_clicked()
     const std::optional<CutterProperties> entry =
         haveRows ? selectedEntry(m_displayedTools.at(row)) : std::nullopt;
     if (!entry) {
-        m_prompt(this, tr("Prompt"), tr("Please select the tool and tool attributes"));
+        // Say which of the two rows is missing: a tool without cutting data cannot be picked
+        // at all until a material row is added to it.
+        QString missing;
+        if (tableWidget_tool->selectedItems().isEmpty() || row < 0 || row >= m_displayedTools.size())
+            missing = tr("Select a tool in the tool list.");
+        else if (tableWidget_material->rowCount() == 0)
+            missing = tr("The tool \"%1\" has no cutting data for any material: edit the tool "
+                         "and add a material row first.")
+                          .arg(m_displayedTools.at(row).getToolName());
+        else
+            missing = tr("Select a material row in the tool properties table.");
+        m_prompt(this, tr("Prompt"),
+                 tr("Please select the tool and tool attributes") + QLatin1Char('\n') + missing);
         return;
     }
     Tool chosen = m_displayedTools.at(row);

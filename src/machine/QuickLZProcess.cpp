@@ -96,10 +96,12 @@ QStringList QuickLZProcess::decompressArguments(const QString &input, const QStr
 QString QuickLZProcess::processErrorText(QProcess::ProcessError error)
 {
     switch (error) {
+    // The tool by the name it has on this system: "lzpack.exe" named a file Linux never had.
     case QProcess::FailedToStart:
-        return QStringLiteral("Failed to start lzpack.exe. Please check the path.");
+        return QStringLiteral("Failed to start %1. Please check the path.")
+            .arg(QLatin1String(kToolName));
     case QProcess::Crashed:
-        return QStringLiteral("lzpack.exe crashed.");
+        return QStringLiteral("%1 crashed.").arg(QLatin1String(kToolName));
     case QProcess::Timedout:
         return QStringLiteral("Operation timed out.");
     case QProcess::ReadError:

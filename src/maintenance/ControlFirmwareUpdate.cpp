@@ -43,10 +43,14 @@ struct ModelLook
 };
 
 const ModelLook kModels[] = {
-    {0, "Sorvika", "border-image:url(:/images/Sorvika.jpg); border-radius: 8px;"},
-    {1, "Sorvika Vela", "border-image:url(:/images/SorvikaVela.jpg); border-radius: 8px;"},
-    {2, "Fenrik Q7", "border-image:url(:/images/FenrikQ7.jpg); border-radius: 8px;"},
-    {3, "Fenrik Q7Pro", "border-image:url(:/images/FenrikQ7.jpg); border-radius: 8px;"},
+    {0, "Sorvika",
+     "border-image:url(:/images/MachineImage/Machine_Q5.svg); border-radius: 8px;"},
+    {1, "Sorvika Vela",
+     "border-image:url(:/images/MachineImage/Machine_QV5.svg); border-radius: 8px;"},
+    {2, "Fenrik Q7",
+     "border-image:url(:/images/MachineImage/Machine_Q7.svg); border-radius: 8px;"},
+    {3, "Fenrik Q7Pro",
+     "border-image:url(:/images/MachineImage/Machine_Q7.svg); border-radius: 8px;"},
 };
 
 QString settingIniPath()

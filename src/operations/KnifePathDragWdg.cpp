@@ -164,9 +164,9 @@ KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
     m_quick = new FieldSection(QString(), m_body);
     m_quick->setObjectName(QStringLiteral("wgtQuickEdit"));
     body->addWidget(m_quick);
-    auto *toolTitle = new QLabel(tr("Tool"), m_body);
-    toolTitle->setObjectName(QStringLiteral("label_2"));
-    body->addWidget(toolTitle);
+    m_toolTitle = new QLabel(tr("Tool"), m_body);
+    m_toolTitle->setObjectName(QStringLiteral("label_2"));
+    body->addWidget(m_toolTitle);
     m_tools = new QListWidget(m_body);
     m_tools->setObjectName(QStringLiteral("lwCutterList"));
     m_tools->setMinimumWidth(240);
@@ -489,6 +489,11 @@ void KnifePathDragWdg::refreshToolRows()
             addToolRow(i)->resetCutterList(*tools[i], candidates);
         }
     }
+    // Without a tool there is no row to click: the section waits for the dialog's tools
+    // rather than show an empty box that does nothing.
+    const bool any = m_tools->count() > 0;
+    m_toolTitle->setVisible(any);
+    m_tools->setVisible(any);
     m_tools->setFixedHeight(std::max(1, m_tools->count()) * (kToolRowHeight + 6) + 4);
     updateCardHeight();
 }

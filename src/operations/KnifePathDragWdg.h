@@ -115,6 +115,7 @@ private:
     QPushButton *m_detail = nullptr;
     QPushButton *m_delete = nullptr;
     FieldSection *m_quick = nullptr;
+    QLabel *m_toolTitle = nullptr;
     QListWidget *m_tools = nullptr;
     QPushButton *m_apply = nullptr;
     ChooseObjBtnWgt *m_chooser = nullptr;

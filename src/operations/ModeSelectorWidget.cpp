@@ -45,6 +45,9 @@ constexpr int kCardButtonHeight = 150;
 constexpr QSize kPreferredSize(850, 692);
 constexpr int kInfoIconSize = 20;
 constexpr int kInfoIconInset = 11;
+// The band of the custom cards' pictures that carries their word, in picture pixels.
+constexpr int kPictureWordTop = 82;
+constexpr int kPictureWordHeight = 20;
 
 struct ModeEntry
 {
@@ -52,6 +55,8 @@ struct ModeEntry
     const char *title;
     const char *iconPath;
     const char *description;
+    // The word under the picture, drawn over it so that it is translated; the picture has none.
+    const char *pictureWord = nullptr;
 };
 
 // Guided cards fill the grid row by row in this order; the custom ones follow.
@@ -96,7 +101,8 @@ const ModeEntry kCustom3Axis = {
     ":/images/PathImage/3_mode.svg",
     QT_TRANSLATE_NOOP("ModeSelectorWidget",
                       "Import 2D or 3D models and freely configure machining strategies. Ideal for "
-                      "complex parts, specialized processes, and advanced machining projects.")};
+                      "complex parts, specialized processes, and advanced machining projects."),
+    QT_TRANSLATE_NOOP("ModeSelectorWidget", "3-Axis")};
 
 const ModeEntry kCustom4Axis = {
     ModeCustom4Axis, QT_TRANSLATE_NOOP("ModeSelectorWidget", "Custom 4-Axis Machining"),
@@ -104,7 +110,8 @@ const ModeEntry kCustom4Axis = {
     QT_TRANSLATE_NOOP("ModeSelectorWidget",
                       "Import 3D models and freely configure 4-axis machining strategies. Ideal "
                       "for complex rotary parts, full 3D carvings, and advanced machining "
-                      "projects.")};
+                      "projects."),
+    QT_TRANSLATE_NOOP("ModeSelectorWidget", "4-Axis")};
 
 QRect globalRect(const QWidget *widget)
 {
@@ -237,8 +244,12 @@ void ModeSelectorWidget::initModeCards()
     const std::pair<QWidget *, const ModeEntry *> customCards[] = {
         {wgt3AxisCustom, &kCustom3Axis}, {wgt4AxisCustom, &kCustom4Axis}};
     for (const auto &[container, mode] : customCards) {
-        container->layout()->addWidget(createModeCard(QLatin1String(mode->iconPath), mode->code,
-                                                      tr(mode->title), tr(mode->description)));
+        QWidget *card = createModeCard(QLatin1String(mode->iconPath), mode->code, tr(mode->title),
+                                       tr(mode->description));
+        container->layout()->addWidget(card);
+        if (mode->pictureWord)
+            addPictureWord(card->findChild<QToolButton *>(QStringLiteral("btnMachiningModeItem")),
+                           tr(mode->pictureWord));
     }
 
     scrollArea->setWidgetResizable(true);
@@ -299,6 +310,25 @@ QWidget *ModeSelectorWidget::createModeCard(const QString &iconPath, ModeSelecto
 
     mapModeCards.insert(code, card);
     return card;
+}
+
+void ModeSelectorWidget::addPictureWord(QToolButton *button, const QString &word)
+{
+    if (!button)
+        return;
+    // Where the picture's own word stood: the lower band of the 156 x 105 picture, centred in
+    // the button.
+    const QSize picture = button->iconSize();
+    const QPoint origin((button->width() - picture.width()) / 2,
+                        (button->height() - picture.height()) / 2);
+    auto *label = new QLabel(word, button);
+    label->setObjectName(QStringLiteral("lblPictureWord"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("QLabel#lblPictureWord { color: #2f6fde; font-size: 14px; "
+                                        "background: transparent; }"));
+    label->setGeometry(origin.x(), origin.y() + kPictureWordTop, picture.width(),
+                       kPictureWordHeight);
 }
 
 void ModeSelectorWidget::showModes(const QSet<ModeSelectorType> &available,

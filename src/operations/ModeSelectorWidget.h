@@ -70,6 +70,8 @@ private:
     void initModeCards();
     QWidget *createModeCard(const QString &iconPath, ModeSelectorType code, const QString &title,
                             const QString &description);
+    // Lays `word` over the lower band of the card's picture.
+    static void addPictureWord(QToolButton *button, const QString &word);
     void chooseMode(QToolButton *button);
     void showInfoLabel(QLabel *label);
     void hideShownInfoLabel();

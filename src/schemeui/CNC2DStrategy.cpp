@@ -146,8 +146,10 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
             text =
                 QCoreApplication::translate("CNC2DStrategy", "2D Drill-") + QString::number(i + 1);
         } else if (entry.machiningModel == 1) {
+            // Milled, it is still the drilling card's operation: named after that card, not
+            // after a pocket card it would share a number with.
             path = newRecord<Pocket2DPath>();
-            text = QCoreApplication::translate("CNC2DStrategy", "2D Pocket-") +
+            text = QCoreApplication::translate("CNC2DStrategy", "2D Drill-") +
                    QString::number(i + 1) +
                    QCoreApplication::translate("CNC2DStrategy", "(Drill Milling)");
         } else {

@@ -502,7 +502,8 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         if (isMillingMethod(entry.drillMethod)) {
             path = buildHoleMillingContour(
                 entry, entry.stepmesh_face_selection_map, entry.cutterID,
-                QCoreApplication::translate("CNC3DStrategy", "3D Contour-") +
+                // Named after its drilling card, not after a contour card.
+                QCoreApplication::translate("CNC3DStrategy", "3D Drill-") +
                     QString::number(i + 1) +
                     QCoreApplication::translate("CNC3DStrategy", " (Drill Milling)"));
         } else if ((path = newRecord<Drill3DPath>())) {

@@ -2,6 +2,7 @@
 
 #include "ObjectChooserRow.h"
 #include "internal/SchemeItemParts.h"
+#include "internal/SchemeResources.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -141,6 +142,7 @@ LaserVectorSchemeItemWgt::LaserVectorSchemeItemWgt(const QString &title, const i
     : SchemeItemFrame(parent)
 {
     setObjectName(QStringLiteral("LaserVectorSchemeItemWgt"));
+    registerSchemeResources();
     resize(321, 485);
     scrollArea = new QScrollArea;
     scrollArea->setObjectName(QStringLiteral("scrollArea"));

@@ -181,6 +181,7 @@ void Pocket3DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     }
     m_smallHoleTool = emptyTool();
     m_smallHoleToolId.clear();
+    m_smallHoleRefusal.clear();
     m_smallHole = false;
     emptyPocket3DRow(lwSmallHoleCutter);
     setSmallHoleRowVisible(false);
@@ -291,6 +292,12 @@ void Pocket3DSchemeItemWgt::recommendTools()
         small = advisor.recommendPocket3DSmallHoleTool(buildRecommendRequest());
         fillToolComboFromResult(lwSmallHoleCutter, small, m_smallHoleTool);
         m_smallHoleToolId = toolHasName(m_smallHoleTool) ? m_smallHoleTool.getId() : QString();
+        m_smallHoleRefusal.clear();
+        if (!toolHasName(m_smallHoleTool)) {
+            m_smallHoleRefusal = small.error.displayText();
+            if (m_smallHoleRefusal.isEmpty())
+                m_smallHoleRefusal = tr("no tool in the library fits the small holes");
+        }
     } else {
         clearSmallHoleTool();
     }
@@ -333,6 +340,7 @@ void Pocket3DSchemeItemWgt::clearTools()
 
 void Pocket3DSchemeItemWgt::clearSmallHoleTool()
 {
+    m_smallHoleRefusal.clear();
     clearToolCombo(lwSmallHoleCutter, m_smallHoleTool);
     m_smallHoleToolId.clear();
     m_smallHole = false;
@@ -385,9 +393,17 @@ bool Pocket3DSchemeItemWgt::checkSmallHoleTool(QString *message, bool *ignorable
         return true;
     if (toolHasName(lwSmallHoleCutter->currentCutter()) || toolHasName(m_smallHoleTool))
         return true;
-    if (message)
+    if (!message)
+        return false;
+    // Sending the user back to a button that just found nothing helps no one.
+    if (m_smallHoleRefusal.isEmpty())
         *message = tr("Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click "
                       "Recommended tools and select the small-hole cutter.");
+    else
+        *message = tr("Unselected holes smaller than 3.2 mm require a Small Hole Tool, and "
+                      "Recommended tools found none:\n%1\nAdd a small tool to the tool library, "
+                      "or choose one in the Small Hole Tool row.")
+                       .arg(m_smallHoleRefusal);
     return false;
 }
 

@@ -100,6 +100,9 @@ private:
     std::string m_selectionDigest;
     bool m_cachedSmallHoles = false;
     bool m_recommending = false;
+    // Why the last Recommended tools found no small-hole tool; empty when it found one or
+    // has not run for these objects.
+    QString m_smallHoleRefusal;
     // A choice ended and its result has not been handed over yet.
     bool m_commitPending = false;
     FaceSelectionMap m_faceMap;

@@ -21,9 +21,11 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,9 +186,12 @@ void ProjectBasicInfoWidget::setupForm()
     cmbMachine->setObjectName(QStringLiteral("cmbMachine"));
     cmbMachine->setFixedHeight(48);
     cmbMachine->setIconSize(QSize(32, 32));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/Sorvika.jpg")), tr("Sorvika"));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/SorvikaVela.jpg")), tr("Sorvika Vela"));
-    cmbMachine->addItem(QIcon(QStringLiteral(":/images/FenrikQ7.jpg")), tr("FENRIK Q7"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_Q5.svg")),
+                        tr("Sorvika"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_QV5.svg")),
+                        tr("Sorvika Vela"));
+    cmbMachine->addItem(QIcon(QStringLiteral(":/images/MachineImage/Machine_Q7.svg")),
+                        tr("FENRIK Q7"));
     device->addWidget(cmbMachine);
     auto *label_2 = new QLabel(tr("Spindle Collet Diameter"));
     label_2->setObjectName(QStringLiteral("label_2"));
@@ -710,8 +715,19 @@ void ProjectBasicInfoWidget::on_cmbShape_activated(int index)
 void ProjectBasicInfoWidget::applyStockShape(int shape)
 {
     updateShapeLayout(shape);
-    if (shape == project().stStockInfo.StockShape)
+    StockInfo &stock = project().stStockInfo;
+    if (shape == stock.StockShape)
         return;
+    // A preset of the other shape no longer names this stock ("Pine board" on a round bar):
+    // the sizes are the user's own from here on.
+    if (stock.materialspec.materialSpecId != QLatin1String(MaterialStockSize::kOtherId) &&
+        !stock.materialspec.materialSpecId.isEmpty() &&
+        shapeOfStockSize(stock.materialspec) != shape) {
+        stock.materialspec = MaterialStockSize::other();
+        const QSignalBlocker blocker(cmbMaterial_3);
+        cmbMaterial_3->setCurrentIndex(
+            std::max(0, cmbMaterial_3->findData(QLatin1String(MaterialStockSize::kOtherId))));
+    }
     emit sigStockSizeChanged(dspbLength->value(), dspbWidth->value(), dspbHeight->value(),
                              dspbDiameter->value(), static_cast<StockShapeType>(shape));
     emit sigProjectDataModified();

@@ -3,6 +3,7 @@
 #include "RecommendationServices.h"
 #include "ToolFilter.h"
 #include "ToolRecommendationAPI.h"
+#include "internal/ToolRuleEngine.h"
 #include "internal/ToolrecTexts.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,13 @@ RecommendationResult failure(int code, const QString &name, int libraryCount,
     r.error = RecommendationError(code, name, QString(), libraryCount, 0, reasons);
     if (!reasons.isEmpty())
         r.error.message = reasons.first();
+    return r;
+}
+
+// A refusal measured against one of the job's figures says which and how large it was.
+RecommendationResult withDetail(RecommendationResult r, const char *label, double mm)
+{
+    r.error.details << ToolrecText::general(label).arg(ToolRuleEngine::formatNumber(mm));
     return r;
 }
 
@@ -149,7 +157,8 @@ RecommendationResult recommendChamfer2D(const ChamferToolRequest &request)
     const QList<Tool> candidates = keepLongerFlutes(
         sortedByEffectiveDiameter(keepToolType(library, 2), false), request.machiningDepth);
     if (candidates.isEmpty())
-        return failure(1, name, library.size(), kNoChamferFlute);
+        return withDetail(failure(1, name, library.size(), kNoChamferFlute),
+                          ToolrecText::kDetailDepth, request.machiningDepth);
     if (candidates.first().getId().isEmpty())
         return failure(1, name, library.size());
     return chosenResult(candidates.first(), candidates);
@@ -176,10 +185,13 @@ RecommendationResult recommendDrill2D(const DrillToolRequest &request)
         drilling ? sortedByEffectiveDiameter(toolsMatchingDiameter(typed, request.minHoleDiameter), false)
                  : sortedByEffectiveDiameter(toolsBelowDiameter(typed, request.minHoleDiameter), true);
     if (fitting.isEmpty())
-        return failure(1, name, library.size(), drilling ? kNoMatchingDrill : kNoNarrowerTool);
+        return withDetail(
+            failure(1, name, library.size(), drilling ? kNoMatchingDrill : kNoNarrowerTool),
+            ToolrecText::kDetailSmallestHole, request.minHoleDiameter);
     const QList<Tool> candidates = keepLongerFlutes(fitting, request.machiningDepth);
     if (candidates.isEmpty())
-        return failure(1, name, library.size(), kNoFlute);
+        return withDetail(failure(1, name, library.size(), kNoFlute), ToolrecText::kDetailDepth,
+                          request.machiningDepth);
     if (candidates.first().getId().isEmpty())
         return failure(1, name, library.size());
     return chosenResult(candidates.first(), candidates);

@@ -1,7 +1,11 @@
 #include "RecommendationTypes.h"
 
 #include "RecommendationServices.h"
+#include "internal/ToolRuleEngine.h"
 #include "internal/ToolrecTexts.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <QCoreApplication>
 
@@ -40,6 +44,31 @@ RecommendationError::RecommendationError(int c, const QString &name, const QStri
 {
 }
 
+QString RuleRejection::describe() const
+{
+    using namespace ToolrecText;
+    static const std::pair<const char *, const char *> kLabels[] = {
+        {"model.minXY", kFigureMinXY},
+        {"model.minCornerDiameter", kFigureCorner},
+        {"strategy.effectiveCutDepth", kFigureDepth},
+        {"model.minFeatureWidth", kFigureGap},
+        {"ranking.minScore", kFigureMinScore},
+    };
+    QStringList shown;
+    for (const auto &figure : figures) {
+        const QString value = ToolRuleEngine::formatNumber(figure.second);
+        const auto known = std::find_if(std::begin(kLabels), std::end(kLabels), [&](const auto &l) {
+            return figure.first == QLatin1String(l.first);
+        });
+        shown << (known != std::end(kLabels) ? api(known->second).arg(value)
+                                             : QStringLiteral("%1 %2").arg(figure.first, value));
+    }
+    QString text = QCoreApplication::translate(kRuleReasonContext, reason.toUtf8().constData());
+    if (!shown.isEmpty())
+        text += QStringLiteral(" (%1)").arg(shown.join(QStringLiteral(", ")));
+    return text;
+}
+
 QString RecommendationError::displayText() const
 {
     QString text = message;
@@ -47,7 +76,12 @@ QString RecommendationError::displayText() const
         text = reasons.first();
     if (!toolpathName.isEmpty())
         text = QStringLiteral("[%1] %2").arg(toolpathName, text);
-    return text.trimmed();
+    text = text.trimmed();
+    for (const RuleRejection &r : rejections)
+        text += QLatin1Char('\n') + ToolrecText::api(ToolrecText::kRuleNotMet).arg(r.describe());
+    for (const QString &detail : details)
+        text += QLatin1Char('\n') + detail;
+    return text;
 }
 
 bool RecommendationResult::hasTool() const

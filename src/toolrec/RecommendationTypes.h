@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,18 @@
 
 // Ordered map from mesh id to selected face ids.
 using RecommendationFaceSelection = QMap<QByteArray, QList<std::int32_t>>;
+
+// A rule the library's tools failed: the rule's own reason and the job's figures it compared
+// with, by context path ("model.minXY", "strategy.effectiveCutDepth").
+struct RuleRejection
+{
+    QString reason;
+    QList<QPair<QString, double>> figures;
+
+    // "Tool larger than the selected area (smallest side of the selection 2.5 mm)", the
+    // reason and the figure names translated where the tables know them.
+    QString describe() const;
+};
 
 struct RecommendationError
 {
@@ -26,7 +39,8 @@ struct RecommendationError
                         int libraryCount = 0, int rejectedCount = 0,
                         const QStringList &reasons = {});
 
-    // "[toolpathName] message" (or the first reason when there is no message), trimmed.
+    // "[toolpathName] message" (or the first reason when there is no message), trimmed,
+    // then one line per rule the tools failed and one per detail.
     QString displayText() const;
 
     QString toolpathName;
@@ -36,6 +50,10 @@ struct RecommendationError
     QStringList reasons;
     int libraryCount = 0;
     int rejectedCount = 0;
+    QList<RuleRejection> rejections;
+    // Translated lines with the job's figures the refusal was measured against, shown after
+    // the rules ("Smallest selected hole: 2.5 mm").
+    QStringList details;
 
     static QString messageForCode(int code);
 };

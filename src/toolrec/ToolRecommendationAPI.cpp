@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -122,6 +123,7 @@ RecommendationResult firstRoleOutcome(RecommendationResult result, const RoleRes
     const QString tpStage = first.recommendation.stage.isEmpty() ? stage : first.recommendation.stage;
     result.error = RecommendationError(status, tpName, tpStage, first.libraryCount,
                                        first.rejectedCount, first.topRejectReasons);
+    result.error.rejections = first.topRejections;
     return result;
 }
 
@@ -312,12 +314,17 @@ RecommendationResult ToolRecommendationAPI::recommend2D(const Recommendation2DRe
         return fail(result, 4, kParseFailed, {}, n);
 
     QStringList reasons;
+    QList<RuleRejection> rejections;
     int rejected = 0;
     for (const RoleResult &role : roles) {
         result.tools.append(fromRole(role));
         for (const QString &why : role.topRejectReasons)
             if (!reasons.contains(why))
                 reasons.append(why);
+        for (const RuleRejection &rejection : role.topRejections)
+            if (std::none_of(rejections.begin(), rejections.end(),
+                             [&](const RuleRejection &k) { return k.reason == rejection.reason; }))
+                rejections.append(rejection);
         rejected += role.rejectedCount;
     }
     if (!result.hasTool()) {
@@ -329,6 +336,7 @@ RecommendationResult ToolRecommendationAPI::recommend2D(const Recommendation2DRe
                                  ? r.name
                                  : first.recommendation.toolpathName;
         result.error = RecommendationError(result.status, name, QString(), n, rejected, reasons);
+        result.error.rejections = rejections;
         return result;
     }
     if (r.twoRolePocket) {

@@ -33,6 +33,17 @@ void readFields(const QJsonObject &o, RoleResult &r)
         if (!s.isEmpty())
             r.topRejectReasons.append(s);
     }
+    for (const QJsonValue &v : o.value(QLatin1String("topRejectDetails")).toArray()) {
+        const QJsonObject d = v.toObject();
+        RuleRejection rejection;
+        rejection.reason = d.value(QLatin1String("reason")).toString();
+        const QJsonObject figures = d.value(QLatin1String("figures")).toObject();
+        for (auto it = figures.begin(); it != figures.end(); ++it)
+            if (it.value().isDouble())
+                rejection.figures.append({it.key(), it.value().toDouble()});
+        if (!rejection.reason.isEmpty())
+            r.topRejections.append(rejection);
+    }
     RoleRecommendation &rec = r.recommendation;
     rec.role = o.value(QLatin1String("role")).toString();
     rec.operation = o.value(QLatin1String("operation")).toString();

@@ -15,6 +15,41 @@ using toolrec::asArray;
 using toolrec::asNumber;
 using toolrec::asObject;
 
+namespace {
+
+// The "$." references of a rule's conditions with their values in the job, so a refusal can
+// say which figure the tools failed against.
+void collectFigures(const QJsonValue &conditions, const QJsonObject &context, QJsonObject &out,
+                    int depth)
+{
+    if (depth > ToolRuleEngine::kMaxConditionDepth)
+        return;
+    if (conditions.isString()) {
+        const QString s = conditions.toString();
+        if (!s.startsWith(QLatin1String("$.")))
+            return;
+        const QJsonValue v = ToolRuleEngine::resolvePath(context, s.mid(2));
+        if (!v.isUndefined() && !v.isNull())
+            out.insert(s.mid(2), v);
+    } else if (conditions.isArray()) {
+        for (const QJsonValue &e : conditions.toArray())
+            collectFigures(e, context, out, depth + 1);
+    } else if (conditions.isObject()) {
+        const QJsonObject o = conditions.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            collectFigures(it.value(), context, out, depth + 1);
+    }
+}
+
+QJsonObject referencedFigures(const QJsonValue &conditions, const QJsonObject &context)
+{
+    QJsonObject out;
+    collectFigures(conditions, context, out, 0);
+    return out;
+}
+
+} // namespace
+
 ToolRuleEngine::ToolRuleEngine(const QString &rulesPath)
 {
     if (!rulesPath.isEmpty()) {
@@ -120,6 +155,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
         double score = 0.0;
         bool hasReason = false;
         QJsonValue reason;
+        QJsonObject figures; // the job's values the rule compares with, by path
     };
     auto readRules = [&](const QJsonArray &list, bool isPreFilter) {
         std::vector<Rule> rules;
@@ -130,6 +166,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
             r.id = rule.value(QLatin1String("id"));
             r.conditions = CompiledConditions::compile(rule.value(kConditions), context, fields);
             if (isPreFilter) {
+                r.figures = referencedFigures(rule.value(kConditions), context);
                 const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
                 r.hasReason = true;
                 r.reason = onFail.contains(QLatin1String("reason"))
@@ -170,6 +207,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
             rej.insert(QStringLiteral("toolName"), record.value(QLatin1String("name")));
             rej.insert(QStringLiteral("ruleId"), failing->id);
             rej.insert(QStringLiteral("reason"), failing->reason);
+            rej.insert(QStringLiteral("figures"), failing->figures);
             rejected.append(rej);
             continue;
         }
@@ -231,7 +269,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
         status =
             accepted.empty() ? QStringLiteral("all_rejected") : QStringLiteral("below_min_score");
 
-    QJsonArray topReasons;
+    QJsonArray topReasons, topDetails;
     QSet<QString> seen;
     for (const QJsonValue &r : rejected) {
         const QString text = r.toObject().value(QLatin1String("reason")).toVariant().toString();
@@ -239,9 +277,18 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
             continue;
         seen.insert(text);
         topReasons.append(text);
+        topDetails.append(QJsonObject{{QStringLiteral("reason"), text},
+                                      {QStringLiteral("figures"),
+                                       r.toObject().value(QLatin1String("figures"))}});
         if (topReasons.size() == 3)
             break;
     }
+    if (status == QLatin1String("below_min_score"))
+        topDetails.append(QJsonObject{
+            {QStringLiteral("reason"), QStringLiteral("Below the minimum score")},
+            {QStringLiteral("figures"),
+             QJsonObject{{QStringLiteral("ranking.minScore"),
+                          ranking.value(QLatin1String("minScore"))}}}});
 
     QJsonObject full;
     full.insert(QStringLiteral("ruleSetId"), m_rules.value(QLatin1String("id")));
@@ -252,6 +299,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
     full.insert(QStringLiteral("engineStatus"), status);
     full.insert(QStringLiteral("libraryCount"), m_library.size());
     full.insert(QStringLiteral("topRejectReasons"), topReasons);
+    full.insert(QStringLiteral("topRejectDetails"), topDetails);
     return full;
 }
 
@@ -323,6 +371,7 @@ QJsonObject ToolRuleEngine::compactResult(const QJsonObject &operation, const QJ
                status.isString() ? status : QJsonValue(QStringLiteral("no_candidate")));
     out.insert(QStringLiteral("libraryCount"), full.value(QLatin1String("libraryCount")));
     out.insert(QStringLiteral("topRejectReasons"), full.value(QLatin1String("topRejectReasons")));
+    out.insert(QStringLiteral("topRejectDetails"), full.value(QLatin1String("topRejectDetails")));
     for (const char *key : {"role", "operation", "effectiveCutDepth"})
         if (operation.contains(QLatin1String(key)))
             out.insert(QLatin1String(key), operation.value(QLatin1String(key)));

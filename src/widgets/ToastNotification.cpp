@@ -106,6 +106,9 @@ void ToastNotification::initUi()
             emit linkClicked(activated);
     });
     textLayout->addWidget(m_pLinkLabel);
+    // A notice that only tells something has no link: no "Download" that leads nowhere.
+    if (m_strLink.isEmpty() && m_strLinkText.isEmpty())
+        m_pLinkLabel->hide();
 
     if (!iconPath.isEmpty())
         contentLayout->addWidget(m_pIconLabel);

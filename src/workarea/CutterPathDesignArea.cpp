@@ -170,6 +170,8 @@ CutterPathDesignArea::~CutterPathDesignArea()
 void CutterPathDesignArea::dropProjectScene()
 {
     stopImport();
+    // What the notice named goes with the scene.
+    tellWhatLiesOffTheStock({});
     if (m_pPcbController)
         m_pPcbController->dropProjectWork();
     DesignAreaController::instance()->resetScene();

@@ -50,6 +50,7 @@ class PCBWorkflowController;
 class PreviewSimulation;
 class SimulationControls;
 class SimulationStockLayer;
+class StockPlacementNotice;
 class PreviewWidget;
 class QButtonGroup;
 class QLabel;
@@ -227,7 +228,7 @@ public:
 
     // The edit commands on the view's selection. Each is a page action (its shortcuts work
     // while the page or its 3D view has the focus) and an item of the view's right-click menu.
-    enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };
+    enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
     // False when the command has nothing to work on (no project, selection, clipboard or step)
     // and while a calculation runs.
     bool canRunEditCommand(EditCommand command) const;
@@ -712,6 +713,23 @@ private:
     void placeImportedFiles(const ImportRequest &request, std::vector<ImportResult> results,
                             const QString &error);
     void showImportProgress(double fraction, const QString &stage);
+    // One imported file's entries: their top meshes and the entry type (0 picture, 1 drawing,
+    // 2 board layer, 3 model).
+    struct ImportedFile
+    {
+        QString file;
+        std::vector<std::string> meshIds;
+        int type = 0;
+    };
+    // The entries of the current design item and of the project's models that the file added
+    // beyond the counts before it.
+    static ImportedFile enteredEntries(const QString &file, int graphicsBefore,
+                                       std::size_t modelsBefore);
+    // What the imported files left off the stock, or larger than it, told over the view with
+    // the offer to place it there (CutterPathDesignAreaStockNotice.cpp).
+    void tellWhatLiesOffTheStock(const std::vector<ImportedFile> &imported);
+    void placeOffStockImports();
+    void placeStockNotice();
 
     // What the 3D view's signal hub tells the page (CutterPathDesignAreaHub.cpp).
     void connectViewSignals();
@@ -845,7 +863,7 @@ private:
     bool m_bWorkbenchShown = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
-    QAction *m_editActions[6] = {};
+    QAction *m_editActions[7] = {};
     QAction *m_dexelReplay = nullptr;
     void retranslateDexelReplay();
     void warnDexelReplay(const QString &text);
@@ -862,6 +880,9 @@ private:
     HeldProgressDialog *m_pProgressDlg = nullptr;
     Job *m_importJob = nullptr;
     QProgressDialog *m_pImportDlg = nullptr;
+    StockPlacementNotice *m_pStockNotice = nullptr;
+    // The files of the notice that placing brings onto the stock.
+    std::vector<ImportedFile> m_offStockImports;
     // The import the job runs, those waiting, and the count of stops: a
     // read that ends after a stop or a new project is not placed.
     ImportRequest m_importRunning;

@@ -10,6 +10,7 @@
 #include <project/Graphics.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/scene/commands/CopyCommand.h>
@@ -38,6 +39,7 @@ const char *const kCut = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Cut");
 const char *const kCopy = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Copy");
 const char *const kPaste = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Paste");
 const char *const kDelete = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Delete");
+const char *const kSelectAll = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select All");
 const char *const kMoveToLayer = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move to Layer...");
 const char kLayersIcon[] = ":/images/MenuImage/MenuImage_Layers_normal.svg";
 
@@ -66,6 +68,20 @@ bool selectionTakesLayer(const std::vector<Mesh *> &selected)
     return !hasToolpathMesh(selected);
 }
 
+// The objects a click can pick: the shown models and shapes under the axis nodes, not
+// toolpath previews, markers or outlines.
+std::vector<std::string> selectableObjects(Scene &scene)
+{
+    std::vector<std::string> ids;
+    for (AxisNodeMesh *node : scene.axisNodes())
+        for (Mesh *child : node->children)
+            if (child->isVisible() && (child->kind & (MeshKind::Ordinary | MeshKind::Shape |
+                                                      MeshKind::FaceSelectable)) &&
+                !(child->kind & (MeshKind::Toolpath | MeshKind::Marker | MeshKind::BoxOutline)))
+                ids.push_back(child->id);
+    return ids;
+}
+
 } // namespace
 
 void CutterPathDesignArea::initEditActions()
@@ -88,6 +104,7 @@ void CutterPathDesignArea::initEditActions()
         {EditCommand::Copy, "actionCopy", kCopy, {QKeySequence::Copy}},
         {EditCommand::Paste, "actionPaste", kPaste, {QKeySequence::Paste}},
         {EditCommand::Delete, "actionDelete", kDelete, {QKeySequence(Qt::Key_Delete)}},
+        {EditCommand::SelectAll, "actionSelectAll", kSelectAll, {QKeySequence::SelectAll}},
     };
     for (const Entry &entry : entries) {
         auto *action = new QAction(tr(entry.text), this);
@@ -121,6 +138,8 @@ bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
     case EditCommand::Copy:
     case EditCommand::Delete:
         return !scene->selection.empty();
+    case EditCommand::SelectAll:
+        return !selectableObjects(*scene).empty();
     }
     return false;
 }
@@ -133,6 +152,11 @@ void CutterPathDesignArea::runEditCommand(EditCommand command)
     CommandStack *stack = DesignAreaController::instance()->commandStack();
     const std::vector<Mesh *> selected = scene->selection;
     switch (command) {
+    case EditCommand::SelectAll:
+        DesignAreaController::instance()->selectMeshesByUuid(selectableObjects(*scene));
+        refreshSelectionBox();
+        m_view->update();
+        return;
     case EditCommand::Undo:
         stack->undo();
         break;

@@ -95,7 +95,13 @@ void CutterPathDesignArea::connectViewSignals()
 void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
 {
     // The message's own matrix is that of the first mesh only; the anchor
-    // comes from the gizmo, which frames the whole selection.
+    // comes from the gizmo, which frames the whole selection. A move from the dialog or a key
+    // leaves the gizmo where the selection was: it is put back on it first (a drag of its own
+    // keeps it on the selection already).
+    Application *app = m_view->app();
+    if (app && app->gizmoController && !app->gizmoController->targets.empty() &&
+        !app->gizmoController->isDragging())
+        app->gizmoController->refresh();
     refreshSelectionBox();
     // A board's alignment looks at the placement once the move has settled.
     if (m_pPcbWorkflow &&

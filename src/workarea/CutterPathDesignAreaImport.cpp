@@ -11,6 +11,8 @@
 
 #include <logging/DisplayText.h>
 #include <platform/Job.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <widgets/MyMessageBox.h>
@@ -107,6 +109,33 @@ void ensureAxisNode(Scene *scene)
 }
 
 } // namespace
+
+CutterPathDesignArea::ImportedFile CutterPathDesignArea::enteredEntries(const QString &file,
+                                                                        int graphicsBefore,
+                                                                        std::size_t modelsBefore)
+{
+    ImportedFile entered;
+    entered.file = file;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (const DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+        const QList<Graphics *> graphics = item->getGraphicsList();
+        for (int i = graphicsBefore; i < graphics.size(); ++i) {
+            if (!graphics.at(i))
+                continue;
+            entered.type = graphics.at(i)->getType();
+            for (const std::string &id : graphics.at(i)->getListMeshesUuids())
+                entered.meshIds.push_back(id);
+        }
+    }
+    for (std::size_t i = modelsBefore; i < project.lst3DModels.size(); ++i) {
+        if (!project.lst3DModels[i])
+            continue;
+        entered.type = project.lst3DModels[i]->getType();
+        for (const std::string &id : project.lst3DModels[i]->getListMeshesUuids())
+            entered.meshIds.push_back(id);
+    }
+    return entered;
+}
 
 void CutterPathDesignArea::importModelFiles(const QStringList &files)
 {
@@ -273,6 +302,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
     // What the imported files lost on the way in, by file.
     QStringList leftOut;
     DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<ImportedFile> entered;
     if (app) {
         ensureAxisNode(app->scene);
         // What is imported is entered in the lists of the current face: a project without
@@ -300,7 +330,12 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             m_importFailureReasons.insert(file, reason);
         } else {
             controller->addProjectModelFile(file);
+            ProjectManager *manager = ProjectManager::instance();
+            const DesignItem *item = manager->currentDesignItem();
+            const int graphicsBefore = item ? item->getGraphicsList().size() : 0;
+            const std::size_t modelsBefore = manager->projectData().lst3DModels.size();
             controller->enterImportedFile(file, controller->meshesJustImported(names));
+            entered.push_back(enteredEntries(file, graphicsBefore, modelsBefore));
             imported << file;
             m_importFailureReasons.remove(file);
             const QStringList notes = app->modelLoader->lastNotes;
@@ -318,6 +353,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
         if (!imported.isEmpty())
             m_view->frameModels();
     }
+    tellWhatLiesOffTheStock(entered);
     if (request.chooseModel && !imported.isEmpty())
         chooseImportedModel();
     m_view->requestFrame();

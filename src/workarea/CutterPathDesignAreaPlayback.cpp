@@ -268,6 +268,7 @@ void CutterPathDesignArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placePlaybackBar();
+    placeStockNotice();
 }
 
 void CutterPathDesignArea::setPlayIcon(bool playing)

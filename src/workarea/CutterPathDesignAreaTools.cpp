@@ -63,7 +63,8 @@ const char *const kZoomKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Z");
 const char *const kCancelKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Esc");
 const char *const kFitAll = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Fit All");
 const char *const kFitAllTip =
-    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Fit all models into the view (Home, F)");
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "Fit the stock and all models into the view (Home, F)");
 
 const char *const kImportIcon = ":/images/workarea/import.svg";
 const char *const kSelectIcon = ":/images/workarea/select.svg";

@@ -360,6 +360,36 @@ TEST_F(DevicesConnectDlgTest, ClickFindsTheMachineByNameAndKeepsItOnlyWhenItSays
     CNCStateManager::instance().resetStatus();
 }
 
+// A machine saved with the port it was reached on keeps that port wherever it answers from.
+TEST_F(DevicesConnectDlgTest, AMachineSavedWithAPortIsDialledOnThatPort)
+{
+    dlg.saveDeviceToDatabase(QStringLiteral("Shed"), QStringLiteral("127.0.0.3:2262"));
+    dlg.sltRefreshDeviceList();
+    QStringList asked;
+    QObject::connect(&dlg, &DevicesConnectDlg::sigDeviceConnected,
+                     [&](const QString &address, ConnectionType, const QString &name) {
+                         asked << name + '@' + address;
+                         return true;
+                     });
+    reply = "Shed,127.0.0.1,2262,0,Idle";
+    ASSERT_TRUE(row(QStringLiteral("Shed")));
+    dlg.sltConnectDevice(row(QStringLiteral("Shed")));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.join(',').toStdString(), "Shed@127.0.0.1:2262");
+    CNCStateManager::instance().parseConfigText(QStringLiteral("wifi.machine_name = Shed\n"));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(row(QStringLiteral("Shed"))->data(DeviceRole::Address).toString().toStdString(),
+              "127.0.0.1:2262");
+    CNCStateManager::instance().resetStatus();
+
+    // No answer: the saved address, port and all.
+    reply.clear();
+    asked.clear();
+    dlg.sltConnectDevice(row(QStringLiteral("Shed")));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.join(',').toStdString(), "Shed@127.0.0.1:2262");
+}
+
 TEST_F(DevicesConnectDlgTest, SilentMachineFallsBackToTheStoredAddressAndNothingWithoutOne)
 {
     QStringList asked;

@@ -69,16 +69,42 @@ QString typed(const QString &keys)
 
 } // namespace
 
-// The address field takes IPv4 addresses and their beginnings only.
+// The address field takes IPv4 addresses, a port after a colon, and their beginnings only.
 TEST(AddDeviceFromIPWgt, TheAddressFieldRefusesWhatCannotBecomeAnAddress)
 {
     const std::vector<std::pair<QString, QString>> cases = {
         {"192.168.4.1", "192.168.4.1"}, {"10.0.0.255", "10.0.0.255"}, {"001.2.3.4", "001.2.3.4"},
         {"256", "25"},                  {"1a2", "12"},                {"1.2.3.4.", "1.2.3.4"},
         {"300.1", "30.1"},              {"10.0.0", "10.0.0"},
+        // The port the machine listens on, once typed digits ran into the last number.
+        {"127.0.0.1:2262", "127.0.0.1:2262"}, {"127.0.0.1:65535", "127.0.0.1:65535"},
+        {"127.0.0.1:65536", "127.0.0.1:6553"}, {"127.0.0.1:99999", "127.0.0.1:9999"},
+        {"1.2.3.4::5", "1.2.3.4:5"},           {"1.2.3:4", "1.2.34"},
+        {"1.2.3.4:12a", "1.2.3.4:12"},         {"1.2.3.4:123456", "1.2.3.4:12345"},
     };
     for (const auto &[keys, shown] : cases)
         EXPECT_EQ(typed(keys).toStdString(), shown.toStdString()) << keys.toStdString();
+}
+
+// What Connect refuses, and says why, before anything is dialled.
+TEST(AddDeviceFromIPWgt, AnAddressThatCannotBeDialledIsExplained)
+{
+    const QString noAddress = AddDeviceFromIPWgt::addressProblem(QString());
+    const QString incomplete = AddDeviceFromIPWgt::addressProblem(QStringLiteral("10.0.0"));
+    const QString badPort = AddDeviceFromIPWgt::addressProblem(QStringLiteral("1.2.3.4:0"));
+    EXPECT_FALSE(noAddress.isEmpty());
+    EXPECT_NE(incomplete, noAddress);
+    EXPECT_TRUE(badPort.contains(QLatin1String("65535"))) << badPort.toStdString();
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"192.168.4.1", ""},        {" 192.168.4.1 ", ""},      {"127.0.0.1:2262", ""},
+        {"127.0.0.1:1", ""},        {"127.0.0.1:65535", ""},    {"", noAddress},
+        {"   ", noAddress},         {"10.0.0", incomplete},     {"10.0.0.", incomplete},
+        {":2222", incomplete},      {"1.2.3.4:", badPort},      {"1.2.3.4:0", badPort},
+        {"1.2.3.4:00000", badPort}, {"1.2.3.4:65536", badPort},
+    };
+    for (const auto &[text, problem] : cases)
+        EXPECT_EQ(AddDeviceFromIPWgt::addressProblem(text).toStdString(), problem.toStdString())
+            << text.toStdString();
 }
 
 TEST(AddDeviceDlg, ShowingScansAndStartsOnTheWifiTab)
@@ -129,8 +155,9 @@ TEST(AddDeviceDlg, RowsGoToTheirListAndAClickHandsTheMachineOver)
     dialog.clearDeviceLists();
 }
 
-// Connect keeps the address dialog open until the owner says it connected; Cancel brings the
-// add-device dialog back; the window's own close leaves both closed.
+// Connect keeps the address dialog open until the owner says it connected, and says why when
+// the address cannot be dialled or the owner could not connect; Cancel brings the add-device
+// dialog back; the window's own close leaves both closed.
 TEST(AddDeviceDlg, TheAddressDialogStaysUntilTheOwnerConnects)
 {
     AddDeviceDlg dialog;
@@ -145,16 +172,29 @@ TEST(AddDeviceDlg, TheAddressDialogStaysUntilTheOwnerConnects)
     QPointer<QDialog> address = dialog.addressDialog();
     ASSERT_TRUE(address);
     EXPECT_FALSE(dialog.isVisible());
+    address->show();
     auto *field = address->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
     auto *connectButton = address->findChild<QPushButton *>(QStringLiteral("btnMainConnect"));
+    auto *error = address->findChild<QLabel *>(QStringLiteral("lblAddressError"));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isVisible());
     QTest::keyClicks(field, QStringLiteral("10.0.0"));
+    connectButton->click();
+    EXPECT_TRUE(asked.isEmpty()) << "an incomplete address is not dialled";
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), AddDeviceFromIPWgt::addressProblem(QStringLiteral("10.0.0")));
+    QTest::keyClicks(field, QStringLiteral(".7:2262"));
     connectButton->click();
     QApplication::processEvents();
     ASSERT_TRUE(address);
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().contains(QLatin1String("10.0.0.7:2262")))
+        << error->text().toStdString();
     answer = true;
-    QTest::keyClicks(field, QStringLiteral(".7"));
     connectButton->click();
-    EXPECT_EQ(asked, QStringList({"10.0.0", "10.0.0.7"}));
+    EXPECT_EQ(asked, QStringList({"10.0.0.7:2262", "10.0.0.7:2262"}));
+    EXPECT_FALSE(address->isVisible());
     ASSERT_TRUE(goneSoon(address.data()));
     EXPECT_FALSE(dialog.isVisible());
 

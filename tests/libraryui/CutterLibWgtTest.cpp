@@ -191,9 +191,25 @@ TEST_F(CutterLibWgtTest, SelectWithoutCuttingDataPromptsAndStaysOpen)
     dialog->selectTool(QStringLiteral("t2"), QString());
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     child<QPushButton>("btnTxtMainChoose")->click();
-    EXPECT_EQ(prompts.size(), 1);
+    ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(dialog->isToolChosen());
+    // The prompt says which row is missing, not only that one is.
+    EXPECT_TRUE(prompts[0].startsWith("Please select the tool and tool attributes\n"));
+    EXPECT_TRUE(prompts[0].contains("has no cutting data for any material")) << prompts[0].toStdString();
+
+    // A tool with cutting data but no row chosen in the table.
+    dialog->selectTool(QStringLiteral("t1"), QString());
+    child<QTableWidget>("tableWidget_material")->clearSelection();
+    child<QPushButton>("btnTxtMainChoose")->click();
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].contains("Select a material row")) << prompts[1].toStdString();
+
+    child<QTableWidget>("tableWidget_tool")->clearSelection();
+    child<QPushButton>("btnTxtMainChoose")->click();
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_TRUE(prompts[2].contains("Select a tool in the tool list.")) << prompts[2].toStdString();
+    EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(CutterLibWgtTest, SelectToolFallsBackToOfficialRoot)

@@ -165,7 +165,11 @@ TEST_F(QuickLZProcessTest, ToolFailureReportsItsStandardError)
 
     lz->setProgramPath(work("no-such-tool"));
     EXPECT_FALSE(lz->decompressFile(work("a"), work("b"), 300000));
+#ifdef Q_OS_WIN
     EXPECT_EQ(lz->lastError(), "Failed to start lzpack.exe. Please check the path.");
+#else
+    EXPECT_EQ(lz->lastError(), "Failed to start lzpack. Please check the path.");
+#endif
 }
 
 TEST_F(QuickLZProcessTest, CancelEndsTheRunWithinOnePollInterval)

@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -448,6 +450,32 @@ TEST_F(CardToolRows, ReplacedToolKeepsAFreeNumberOrTakesTheProjectsNumber)
     choose(card, 1, makeTool("e", "E", 1, 0));
     EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,5]Pocket-2"));
     EXPECT_EQ(changes, 2);
+}
+
+// A fresh V-tool card showed an empty tool box that did nothing on a click; the section is
+// there once the operation has a tool.
+TEST_F(CardToolRows, TheToolSectionShowsOnlyWithATool)
+{
+    panel.sltAddCutterPath(PathType::kVTool, {});
+    Paths *record = records().first();
+    record->clearTools();
+    KnifePathDragWdg *card = panel.findPathCard(record->getId());
+    ASSERT_NE(card, nullptr);
+    card->setPathInfo(record);
+    auto *list = card->findChild<QListWidget *>(QStringLiteral("lwCutterList"));
+    auto *title = card->findChild<QLabel *>(QStringLiteral("label_2"));
+    ASSERT_TRUE(list && title);
+    EXPECT_TRUE(card->toolRows().isEmpty());
+    EXPECT_FALSE(list->isVisibleTo(card));
+    EXPECT_FALSE(title->isVisibleTo(card));
+    const int bare = card->height();
+
+    record->addTool(new Tool(makeTool("v", "V-bit 30", 2, 1)));
+    card->setPathInfo(record);
+    ASSERT_EQ(card->toolRows().size(), 1);
+    EXPECT_TRUE(list->isVisibleTo(card));
+    EXPECT_TRUE(title->isVisibleTo(card));
+    EXPECT_GT(card->height(), bare);
 }
 
 TEST_F(CardToolRows, RowWithoutAToolAboveStillChangesItsOwnTool)

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,51 @@ INSTANTIATE_TEST_SUITE_P(
                  {ModeRotary4Axis, ModeCustom4Axis}},
         ShowCase{"StepFile", {Mode3DModel, ModeCustom3Axis}, {}}),
     [](const ::testing::TestParamInfo<ShowCase> &show) { return show.param.name; });
+
+// The custom cards' pictures carried "3-Axis" and "4-Axis" as drawn text, English in every
+// language; the words are now the program's own, laid over pictures without text.
+TEST(ModeSelectorWidget, CustomCardPictureWordsAreTranslated)
+{
+    class Chinese : public QTranslator
+    {
+    public:
+        QString translate(const char *context, const char *source, const char *,
+                          int) const override
+        {
+            if (QLatin1String(context) != QLatin1String("ModeSelectorWidget"))
+                return {};
+            if (QLatin1String(source) == QLatin1String("3-Axis"))
+                return QStringLiteral("三轴");
+            if (QLatin1String(source) == QLatin1String("4-Axis"))
+                return QStringLiteral("四轴");
+            return {};
+        }
+        bool isEmpty() const override { return false; }
+    } chinese;
+    QCoreApplication::installTranslator(&chinese);
+    ModeSelectorWidget selector;
+    QCoreApplication::removeTranslator(&chinese);
+    const struct
+    {
+        ModeSelectorType mode;
+        const char *picture;
+        const char *word;
+    } cases[] = {{ModeCustom3Axis, ":/images/PathImage/3_mode.svg", "三轴"},
+                 {ModeCustom4Axis, ":/images/PathImage/4_mode.svg", "四轴"}};
+    for (const auto &c : cases) {
+        QFile picture(QString::fromLatin1(c.picture));
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << c.picture;
+        EXPECT_FALSE(picture.readAll().contains("<text")) << c.picture << " still draws a word";
+        QToolButton *button = cardButton(selector, c.mode);
+        ASSERT_NE(button, nullptr);
+        auto *word = button->findChild<QLabel *>(QStringLiteral("lblPictureWord"));
+        ASSERT_NE(word, nullptr) << c.picture;
+        EXPECT_EQ(word->text(), QString::fromUtf8(c.word));
+        // Over the picture, inside the button, and the click still the button's.
+        EXPECT_TRUE(button->rect().contains(word->geometry()));
+        EXPECT_TRUE(word->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
 
 TEST(ModeSelectorWidget, HiddenRotaryCardLeavesItsCellEmpty)
 {

@@ -135,7 +135,7 @@ TEST_F(CNC2DStrategyTest, FullSchemeInOrderWithNamesDepthsTabsAndOrigins)
     ASSERT_EQ(
         pathNames(paths),
         QStringList({"[T1]2D Pocket-1", "[T1]2D Pocket-2", "[T2]2D Thread-1 (Pilot_D)",
-                     "[T3]2D Thread-1", "[T1]2D Pocket-1(Drill Milling)", "[T1]2D Contour-1"}));
+                     "[T3]2D Thread-1", "[T1]2D Drill-1(Drill Milling)", "[T1]2D Contour-1"}));
     const int types[] = {0, 0, 2, 9, 0, 1};
     const int stepTypes[] = {0, 0, 9, 9, 2, 1};
     const int entries[] = {0, 1, 0, 0, 0, 0};

@@ -285,7 +285,7 @@ TEST_F(CNC3DTest, DrillMethodTextDecidesMillingInAnyShippedLanguage)
         ASSERT_EQ(paths.size(), 1) << c.method;
         EXPECT_EQ(paths[0]->getType(), c.type) << c.method;
         EXPECT_EQ(paths[0]->getPathName(),
-                  QString(c.type == 8 ? "[T1]3D Contour-1 (Drill Milling)" : "[T1]3D Drill-1"));
+                  QString(c.type == 8 ? "[T1]3D Drill-1 (Drill Milling)" : "[T1]3D Drill-1"));
     }
 }
 

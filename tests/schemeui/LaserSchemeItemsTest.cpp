@@ -12,8 +12,10 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -160,6 +162,19 @@ TEST(LaserVectorSchemeItem, NewItemDefaultsAndImagesPickTheMode)
     EXPECT_TRUE(childOf<QCheckBox>(item, "chkSwitch_autoSelect")->isChecked());
     EXPECT_EQ(info.laserMode, 1);
     EXPECT_DOUBLE_EQ(info.speed, 2500.0);
+}
+
+// Each mode is a picture to click: both pictures are compiled in.
+TEST(LaserVectorSchemeItem, ModePicturesAreThere)
+{
+    LaserVectorSchemeItemWgt item("Laser Vector-1", 0, {});
+    static const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    for (const char *name : {"label_img_line", "label_img_pull"}) {
+        const QString sheet = childOf<QWidget>(item, name)->styleSheet();
+        const QString picture = url.match(sheet).captured(1);
+        ASSERT_FALSE(picture.isEmpty()) << sheet.toStdString();
+        EXPECT_FALSE(QPixmap(picture).isNull()) << picture.toStdString();
+    }
 }
 
 TEST(LaserVectorSchemeItem, SettingsScrollInsideAShortListAndFitInATallOne)

@@ -235,6 +235,35 @@ TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryKeepTheirIdsAndTheMainRowNamesItM
     EXPECT_EQ(item.schemeInfo().cutterID, "{m6}");
 }
 
+// After Recommended tools found no small-hole tool, the check sent the user back to that
+// same button; it now says why the search came back empty and where else to look.
+TEST_F(Pocket3DItem, SmallHoleCheckAfterAnEmptyRecommendationSaysWhyAndPointsElsewhere)
+{
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    advisor->smallHoles = true;
+    QString why;
+    EXPECT_FALSE(item.checkSmallHoleTool(&why, nullptr));
+    EXPECT_TRUE(why.contains("Click Recommended tools")) << why.toStdString();
+
+    advisor->small = RecommendationResult();
+    advisor->small.status = 1;
+    advisor->small.error = RecommendationError(1, "3D Roughing-1 / Small Hole Tool", "small", 2, 2);
+    advisor->small.error.rejections = {{"Tool larger than the selected area", {{"model.minXY", 1.5}}}};
+    item.recommendTools();
+    ASSERT_TRUE(item.smallHoleRowShown());
+    EXPECT_FALSE(item.checkSmallHoleTool(&why, nullptr));
+    EXPECT_FALSE(why.contains("Click Recommended tools")) << why.toStdString();
+    EXPECT_TRUE(why.startsWith("Unselected holes smaller than 3.2 mm require a Small Hole Tool"));
+    EXPECT_TRUE(why.contains("smallest side of the selection 1.5 mm")) << why.toStdString();
+    EXPECT_TRUE(why.contains("Small Hole Tool row")) << why.toStdString();
+
+    // A later search that finds one clears the refusal.
+    advisor->small = offeredResult(smallTool);
+    item.recommendTools();
+    EXPECT_TRUE(item.checkSmallHoleTool(&why, nullptr));
+}
+
 TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
 {
     Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, "{m6}");

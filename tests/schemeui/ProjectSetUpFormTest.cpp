@@ -201,6 +201,31 @@ TEST_F(ProjectSetUpForm, PresetChoicesSetShapeAndSizesOrKeepThemForOther)
     EXPECT_EQ(modified.count(), 1);
 }
 
+// A block preset chosen, then the shape switched to a round bar: the preset's name stayed
+// the stock's material text though it no longer described it.
+TEST_F(ProjectSetUpForm, SwitchingTheShapeAwayFromAPresetLeavesThePreset)
+{
+    fixture.project().emSchemeType = Scheme4DRelief;
+    fixture.project().b4DType = true;
+    form.loadProjectInfo();
+    auto *presets = child<QComboBox>("cmbMaterial_3");
+    presets->setCurrentIndex(presets->findData("oak-block"));
+    ASSERT_EQ(stock().materialspec.materialSpecId, "oak-block");
+    ASSERT_EQ(stock().StockShape, int(StockBlock));
+
+    emit child<QComboBox>("cmbShape")->activated(int(StockRoundBar));
+    EXPECT_EQ(stock().materialspec.materialSpecId, "other_id");
+    EXPECT_EQ(stock().materialspec.materialName, "other");
+    EXPECT_EQ(presets->currentData().toString(), "other_id");
+
+    // A preset of the shape chosen stays.
+    presets->setCurrentIndex(presets->findData("oak-bar"));
+    ASSERT_EQ(stock().StockShape, int(StockRoundBar));
+    stock().StockShape = StockBlock;
+    emit child<QComboBox>("cmbShape")->activated(int(StockRoundBar));
+    EXPECT_EQ(stock().materialspec.materialSpecId, "oak-bar");
+}
+
 TEST_F(ProjectSetUpForm, MaterialCategoryIsTakenByIdNotByRow)
 {
     form.loadProjectInfo();

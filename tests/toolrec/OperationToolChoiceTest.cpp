@@ -55,6 +55,15 @@ TEST_F(OperationChoice, DrillMakesTheHoleItIsChosenFor)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.error.message, "No tool has flute length greater than machining depth.");
     EXPECT_EQ(r.error.toolpathName, "2D Drill");
+    // The box says how deep the holes go, and for a hole no drill fits, how small it is.
+    EXPECT_EQ(r.error.displayText(),
+              "[2D Drill] No tool has flute length greater than machining depth.\n"
+              "Machining depth: 20 mm");
+    r = OperationToolChoice::recommendDrill2D(DrillToolRequest::fromProject("D", 0, 2.5, 5));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.error.message, "No drill matches the minimum hole diameter.");
+    EXPECT_TRUE(r.error.displayText().endsWith("\nSmallest selected hole: 2.5 mm"))
+        << r.error.displayText().toStdString();
     r = OperationToolChoice::recommendDrill2D(DrillToolRequest::fromProject("D", 3, 3.1, 5));
     EXPECT_EQ(r.error.message, "Unknown machining model.");
 }
@@ -71,6 +80,8 @@ TEST_F(OperationChoice, ChamferTakesTheSmallestVBitWithALongerFlute)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.error.libraryCount, 3);
     EXPECT_EQ(r.error.message, "No chamfer tool has flute length greater than machining depth.");
+    EXPECT_TRUE(r.error.displayText().endsWith("\nMachining depth: 10 mm"))
+        << r.error.displayText().toStdString();
     fakes.project.f.materialId.clear();
     r = OperationToolChoice::recommendChamfer2D(ChamferToolRequest::fromProject(1));
     EXPECT_EQ(r.status, 5);

@@ -148,6 +148,38 @@ TEST_F(RecommendationApi, LibraryAndDutyFailures)
     EXPECT_EQ(out.error.rejectedCount, 1);
 }
 
+TEST_F(RecommendationApi, RefusalNamesTheFailedRuleWithItsFigure)
+{
+    // A 2.5 mm wide slot: the 6 mm tool is too wide, the 3 mm tool's 4 mm flute too short
+    // for the 5 mm cut.
+    fakes.selection.boxes[QByteArrayLiteral("m1")] = {{0, 0, 0}, {2.5, 40, 10}};
+    fakes.library.tools = {makeTool("F6", 1, 6, 6, 1, 20), makeTool("F2s", 1, 2, 6, 1, 4)};
+    const RecommendationResult out = ToolRecommendationAPI::recommend3D(roughing());
+    ASSERT_EQ(out.status, 1);
+    const QString text = out.error.displayText();
+    // The fixed message stays first; each failed rule follows with the job's figure.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Rough-1] ") + out.error.message))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Rule not met: Tool larger than the selected area (smallest side of "
+                              "the selection 2.5 mm)"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Rule not met: Flute shorter than the cut depth (cut depth 5 mm)"))
+        << text.toStdString();
+
+    // A 2D pocket whose every tool is refused says so too.
+    Recommendation2DRequest r2;
+    r2.name = QStringLiteral("Pocket-1");
+    r2.operation = QStringLiteral("2d_pocket");
+    r2.endDepth = -5;
+    r2.meshIds = {QByteArrayLiteral("m1")};
+    fakes.library.tools = {makeTool("V1", 2, 3, 6, 1, 20)};
+    fakes.library.rev++;
+    const RecommendationResult out2 = ToolRecommendationAPI::recommend2D(r2);
+    ASSERT_EQ(out2.status, 1) << out2.error.displayText().toStdString();
+    EXPECT_TRUE(out2.error.displayText().contains("Rule not met: Tool type does not cut 2D shapes"))
+        << out2.error.displayText().toStdString();
+}
+
 TEST_F(RecommendationApi, LibraryEditsAreSeenThroughTheCache)
 {
     ToolRecommendationAPI::recommend3D(roughing());

@@ -251,6 +251,19 @@ TEST(ToastNotificationTest, OnlyHttpsAndFirmwareLinksAreClickableAndTextsAreEsca
     }
 }
 
+// A notice without a link (the export's "file written") showed a "Download" leading nowhere.
+TEST(ToastNotificationTest, ANoticeWithoutALinkShowsNoLinkText)
+{
+    ToastGuard plain = makeToast(4, QStringLiteral("written"), QString(), QString());
+    plain->show();
+    auto *label = plain->findChild<QLabel *>(QStringLiteral("ToastNotificationLinkLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+    ToastGuard linked = makeToast(4, QStringLiteral("update"), kHttps, QString());
+    linked->show();
+    EXPECT_TRUE(linked->findChild<QLabel *>(QStringLiteral("ToastNotificationLinkLabel"))->isVisible());
+}
+
 TEST(ToastNotificationTest, MessageIsShownAsPlainTextWithTypeIcon)
 {
     struct Case

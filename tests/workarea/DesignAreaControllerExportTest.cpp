@@ -325,11 +325,9 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     EXPECT_EQ(expectSafeRapids(programReaderSteps(program), safe, 0.0, home, "program reader"), 3);
     EXPECT_EQ(expectSafeRapids(interpreterSteps(program, home), safe, 0.0, home, "interpreter"),
               3);
-    if (rs274::program().isEmpty()) {
-        std::cout << "[ NOTE ] LinuxCNC's rs274 (linuxcnc-uspace) is not installed: not read "
-                     "by it\n";
-        return;
-    }
+    // Last, so that the checks above still run where the reference is missing.
+    if (rs274::program().isEmpty())
+        GTEST_SKIP() << "LinuxCNC's rs274 (Debian package linuxcnc-uspace) is not installed";
     const rs274::Reading reading = rs274::read(program);
     ASSERT_TRUE(reading.ran) << reading.error;
     EXPECT_EQ(reading.toolChanges, 3);

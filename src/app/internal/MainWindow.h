@@ -179,6 +179,8 @@ private:
     void initConnections();
     // The maintenance reminder and the spindle warning become notices; their links answer them.
     void connectMachineNotices(MachineController *control);
+    // Tells where the export wrote its file: the save dialog has closed by then.
+    void showProgramExported(const QString &path);
     void answerMachineNotice(const QString &link);
     // Shrinks the window to `screen`'s available area and moves it inside when it sticks out.
     void fitIntoScreen(QScreen *screen);

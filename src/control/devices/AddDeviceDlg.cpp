@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegExp>
-#include <QRegExpValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -48,7 +48,69 @@ void centred(QBoxLayout *row, QWidget *widget)
     row->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }
 
+constexpr int kHighestPort = 65535;
+
+// The address shape, and a port no higher than a port can be: digits past 65535 are refused
+// as they are typed, as a fourth number above 255 is.
+class AddressValidator : public QRegularExpressionValidator
+{
+public:
+    explicit AddressValidator(QObject *parent)
+        : QRegularExpressionValidator(
+              QRegularExpression(QLatin1String(AddDeviceFromIPWgt::addressPattern())), parent)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        const State shape = QRegularExpressionValidator::validate(input, pos);
+        const int colon = input.indexOf(QLatin1Char(':'));
+        if (shape == Invalid || colon < 0)
+            return shape;
+        const QStringRef port = input.midRef(colon + 1);
+        if (port.isEmpty())
+            return Intermediate;
+        const int number = port.toInt();
+        if (number > kHighestPort)
+            return Invalid;
+        return number < 1 ? Intermediate : shape;
+    }
+};
+
+const char kErrorLook[] = "color: #D9363E;";
+
 } // namespace
+
+const char *AddDeviceFromIPWgt::addressPattern()
+{
+    return "^((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)"
+           "(:[0-9]{1,5})?$";
+}
+
+QString AddDeviceFromIPWgt::addressProblem(const QString &text)
+{
+    const QString address = text.trimmed();
+    if (address.isEmpty())
+        return tr("Please enter the device's IP address, such as 192.168.1.25.");
+    const int colon = address.indexOf(QLatin1Char(':'));
+    static const QRegularExpression ipv4{QLatin1String(ipv4Pattern())};
+    if (!ipv4.match(address.left(colon)).hasMatch())
+        return tr("The IP address needs four numbers from 0 to 255 separated by dots, such as "
+                  "192.168.1.25.");
+    if (colon < 0)
+        return QString();
+    bool number = false;
+    const int port = address.midRef(colon + 1).toInt(&number);
+    if (!number || port < 1 || port > kHighestPort)
+        return tr("The port after the colon must be a number from 1 to 65535.");
+    return QString();
+}
+
+void AddDeviceFromIPWgt::showError(const Form &form, const QString &text)
+{
+    form.error->setText(text);
+    form.error->setVisible(!text.isEmpty());
+}
 
 const char *AddDeviceFromIPWgt::ipv4Pattern()
 {
@@ -71,8 +133,21 @@ AddDeviceFromIPWgt::Form AddDeviceFromIPWgt::buildForm(QWidget *host)
     form.lineEdit->setObjectName(QStringLiteral("lineEdit"));
     form.lineEdit->setMinimumSize(200, 32);
     form.lineEdit->setMaximumHeight(32);
+    form.lineEdit->setPlaceholderText(tr("192.168.1.25 or 192.168.1.25:2222"));
+    // Wide enough for the hint and an address with its port.
+    form.lineEdit->setMinimumWidth(
+        qMax(200, form.lineEdit->fontMetrics().horizontalAdvance(form.lineEdit->placeholderText())
+                      + 24));
     centred(fieldRow, form.lineEdit);
     column->addLayout(fieldRow);
+    form.error = new QLabel(host);
+    form.error->setObjectName(QStringLiteral("lblAddressError"));
+    form.error->setWordWrap(true);
+    form.error->setStyleSheet(QLatin1String(kErrorLook));
+    form.error->hide();
+    column->addWidget(form.error);
+    // What it said was about the text before the edit.
+    QObject::connect(form.lineEdit, &QLineEdit::textEdited, form.error, &QLabel::hide);
     auto *buttons = new QHBoxLayout;
     form.btnCancel = new QPushButton(tr("Cancel"), host);
     form.btnCancel->setObjectName(QStringLiteral("btnCancel"));
@@ -88,8 +163,7 @@ AddDeviceFromIPWgt::Form AddDeviceFromIPWgt::buildForm(QWidget *host)
     buttons->addWidget(form.btnMainConnect);
     buttons->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     column->addLayout(buttons);
-    form.lineEdit->setValidator(new QRegExpValidator(
-        QRegExp(QLatin1String(ipv4Pattern()), Qt::CaseSensitive, QRegExp::RegExp), form.lineEdit));
+    form.lineEdit->setValidator(new AddressValidator(form.lineEdit));
     return form;
 }
 
@@ -106,7 +180,10 @@ AddDeviceFromIPWgt::AddDeviceFromIPWgt(QWidget *parent)
 
 void AddDeviceFromIPWgt::on_btnMainConnect_clicked()
 {
-    emit sigAddAndConnectIP(m_form.lineEdit->text());
+    const QString problem = addressProblem(m_form.lineEdit->text());
+    showError(m_form, problem);
+    if (problem.isEmpty())
+        emit sigAddAndConnectIP(m_form.lineEdit->text().trimmed());
 }
 
 void AddDeviceFromIPWgt::on_btnCancel_clicked()
@@ -318,8 +395,18 @@ void AddDeviceDlg::on_btnIPConnect_clicked()
     const AddDeviceFromIPWgt::Form form = AddDeviceFromIPWgt::buildForm(dialog);
     m_pAddress = dialog;
     connect(form.btnMainConnect, &QPushButton::clicked, dialog, [this, dialog, form] {
-        if (emit sigIPConnectDev(form.lineEdit->text()))
+        const QString address = form.lineEdit->text().trimmed();
+        const QString problem = AddDeviceFromIPWgt::addressProblem(address);
+        AddDeviceFromIPWgt::showError(form, problem);
+        if (!problem.isEmpty())
+            return;
+        if (emit sigIPConnectDev(address)) {
+            dialog->hide();
             dialog->deleteLater();
+            return;
+        }
+        // The owner's box says what to check; the dialog keeps the address to correct it.
+        AddDeviceFromIPWgt::showError(form, tr("Could not connect to %1.").arg(address));
     });
     connect(form.btnCancel, &QPushButton::clicked, dialog, [this, dialog] {
         show();

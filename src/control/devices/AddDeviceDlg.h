@@ -13,7 +13,8 @@ class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 
-// The typed-address form: an IPv4 field with Connect and Cancel.
+// The typed-address form: an IPv4 address, optionally followed by ":" and the machine's port
+// (2222 when none is given), with Connect and Cancel.
 class AddDeviceFromIPWgt : public QWidget
 {
     Q_OBJECT
@@ -28,9 +29,16 @@ public:
         QLineEdit *lineEdit = nullptr;
         QPushButton *btnCancel = nullptr;
         QPushButton *btnMainConnect = nullptr;
+        // Why the last Connect did not connect; hidden until then.
+        QLabel *error = nullptr;
     };
     static Form buildForm(QWidget *host);
     static const char *ipv4Pattern();
+    // ipv4Pattern with an optional ":" and port of up to five digits.
+    static const char *addressPattern();
+    // Why `text` cannot be dialled, in the user's language; empty when it can.
+    static QString addressProblem(const QString &text);
+    static void showError(const Form &form, const QString &text);
 
 signals:
     void sigAddAndConnectIP(QString strIP);

@@ -655,7 +655,8 @@ void DevicesConnectDlg::sltConnectDevice(QListWidgetItem *item)
     if (m_discovery)
         m_discovery->stopDiscovery(DISCOVERY_NETWORK);
     m_strResolveStored = address;
-    if (!m_pResolver->start(name, address))
+    // A machine answers its name from its address alone; a port typed with the address stays.
+    if (!m_pResolver->start(name, address.section(QLatin1Char(':'), 0, 0)))
         connectResolved(name, QString());
 }
 
@@ -665,11 +666,13 @@ void DevicesConnectDlg::connectResolved(const QString &name, const QString &reso
         return;
     const QString stored = m_strResolveStored;
     if (!resolved.isEmpty()) {
-        const bool opened = emit sigDeviceConnected(resolved, ConnectionType::Wifi, name);
+        const int colon = stored.indexOf(QLatin1Char(':'));
+        const QString address = colon < 0 ? resolved : resolved + stored.mid(colon);
+        const bool opened = emit sigDeviceConnected(address, ConnectionType::Wifi, name);
         // Any host may answer to a name: the new address is kept only once the machine on the
         // link names itself the same.
-        if (opened && resolved != stored) {
-            m_strPendingAddress = resolved;
+        if (opened && address != stored) {
+            m_strPendingAddress = address;
             m_strPendingName = name;
         }
     } else if (!stored.isEmpty()) {

@@ -42,6 +42,8 @@ inline constexpr char kEquipmentDiagnosis[] = QT_TRANSLATE_NOOP("ControlWidget",
 inline constexpr char kFirmwareUpdate[] = QT_TRANSLATE_NOOP("ControlWidget", "Firmware Update");
 inline constexpr char kParameterSettings[] = QT_TRANSLATE_NOOP("ControlWidget", "Parameter Settings");
 inline constexpr char kNoDevice[] = QT_TRANSLATE_NOOP("ControlWidget", "No Device");
+inline constexpr char kRenameDevice[] = QT_TRANSLATE_NOOP("ControlWidget", "Rename the machine");
+inline constexpr char kDisconnectDevice[] = QT_TRANSLATE_NOOP("ControlWidget", "Disconnect");
 
 inline constexpr char kConnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Connecting...");
 inline constexpr char kConnectingTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Connecting");

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The pictures of the probing wizard and dialogs; safe to call more than once.
+// The pictures of the probing wizard and dialogs and of the jaw set-ups of a job; safe to call
+// more than once.
 void registerProbeResources();
 
 namespace jobui::probe3d {

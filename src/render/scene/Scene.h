@@ -169,6 +169,9 @@ public:
 
     // Numeric transforms of the selection, each one undoable step.
     void moveSelection(float dx, float dy, float dz);
+    // Each mesh by its own world transform (applied before its world matrix), all in one
+    // undoable step, as the moves of the selection are. Nothing when the counts differ.
+    void transformMeshes(const std::vector<Mesh *> &targets, const std::vector<glm::mat4> &deltas);
     void rotateSelectionAboutAxis(float angle, int axis);
     void rotateSelection(float angle);
     void scaleSelection(float dx, float dy, float dz);

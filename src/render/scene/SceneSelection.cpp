@@ -84,6 +84,14 @@ std::vector<Mesh *> Scene::topMostSelected() const
 
 void Scene::transformTargets(const std::vector<Mesh *> &targets, const glm::mat4 &delta)
 {
+    transformMeshes(targets, std::vector<glm::mat4>(targets.size(), delta));
+}
+
+void Scene::transformMeshes(const std::vector<Mesh *> &targets,
+                            const std::vector<glm::mat4> &deltas)
+{
+    if (targets.empty() || deltas.size() != targets.size())
+        return;
     // Every old matrix is read before any mesh moves, so a mesh never sees a
     // parent that has already been changed.
     std::vector<glm::mat4> oldWorld, oldLocal, newWorld;
@@ -93,7 +101,7 @@ void Scene::transformTargets(const std::vector<Mesh *> &targets, const glm::mat4
         oldLocal.push_back(m->localMatrix);
     }
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        const glm::mat4 next = delta * oldWorld[i];
+        const glm::mat4 next = deltas[i] * oldWorld[i];
         targets[i]->setMatrix(next, true);
         refreshWorldMatrices(targets[i]);
         newWorld.push_back(next);

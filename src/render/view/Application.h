@@ -109,8 +109,10 @@ public:
     // Fits every model (the work area's grid when there is none) into the view, looking from
     // `direction` (unit, from the models towards the eye).
     void frameModels(const glm::vec3 &direction);
-    // The home view: frameModels from front right above. The view cube's home button, the
-    // view's Home and F keys and the page's Fit All.
+    // The same for the stock together with every model.
+    void frameStockAndModels(const glm::vec3 &direction);
+    // The home view: the stock and every model, from front right above. The view cube's home
+    // button, the view's Home and F keys and the page's Fit All.
     void fitAll();
     void requestCapture(std::vector<std::string> names, int width, int height, int viewMode,
                         std::function<void(const QImage &)> callback);

@@ -115,9 +115,22 @@ void Application::frameModels(const glm::vec3 &direction)
     frameBox(*camera, box, direction);
 }
 
+void Application::frameStockAndModels(const glm::vec3 &direction)
+{
+    // The stock with whatever lies on it or beside it: a drawing in the stock's corner, or one
+    // off it, is seen where it lies on the stock.
+    Box3 box = scene->modelsBoundingBox();
+    box.unionWith(gridBoundingBox());
+    if (box.isEmpty()) {
+        camera->resetView();
+        return;
+    }
+    frameBox(*camera, box, direction);
+}
+
 void Application::fitAll()
 {
-    frameModels(kHomeViewDirection);
+    frameStockAndModels(kHomeViewDirection);
 }
 
 void Application::requestCapture(std::vector<std::string> names, int width, int height,

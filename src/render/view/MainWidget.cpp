@@ -247,6 +247,13 @@ void MainWidget::frameModels()
     requestFrame();
 }
 
+void MainWidget::frameStockAndModels()
+{
+    if (application)
+        application->frameStockAndModels(frameDirectionFromAbove(*application->camera));
+    requestFrame();
+}
+
 void MainWidget::requestDiagnosticSnapshot()
 {
     ++projectId;

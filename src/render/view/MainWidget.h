@@ -37,10 +37,12 @@ public:
     void setPixelRatio(float ratio);
     float currentPixelRatio() const { return pixelRatio; }
     void requestDiagnosticSnapshot();
-    // Fits every model into the view from the home direction.
+    // Fits the stock and every model into the view from the home direction.
     void fitAll();
     // Fits every model into the view, from above (a loaded project), and draws it.
     void frameModels();
+    // The same with the stock: where the models lie against it.
+    void frameStockAndModels();
     // The tooltip of the view cube's home button (which fits all).
     void setHomeButtonToolTip(const QString &text) { homeButtonToolTip = text; }
     // Chooses the pace of the frames and runs the timer only while frames are wanted.

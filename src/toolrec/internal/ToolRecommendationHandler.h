@@ -39,6 +39,7 @@ struct RoleResult
     int libraryCount = 0;
     int rejectedCount = 0;
     QStringList topRejectReasons;
+    QList<RuleRejection> topRejections;
     RoleRecommendation recommendation;
 };
 

@@ -52,6 +52,36 @@ inline const char *const kNoHoleSelected = QT_TRANSLATE_NOOP(
     "QObject", "No hole object selected, automatic tool recommendation is not available! Please "
                "re-select the object or manually select a tool.");
 
+// A rule the tools failed, named with the job's figures it compared with.
+inline const char *const kRuleNotMet = QT_TRANSLATE_NOOP("ToolRecommendationAPI", "Rule not met: %1");
+inline const char *const kFigureMinXY =
+    QT_TRANSLATE_NOOP("ToolRecommendationAPI", "smallest side of the selection %1 mm");
+inline const char *const kFigureCorner =
+    QT_TRANSLATE_NOOP("ToolRecommendationAPI", "smallest inner corner %1 mm");
+inline const char *const kFigureDepth = QT_TRANSLATE_NOOP("ToolRecommendationAPI", "cut depth %1 mm");
+inline const char *const kFigureGap = QT_TRANSLATE_NOOP("ToolRecommendationAPI", "narrowest gap %1 mm");
+inline const char *const kFigureMinScore =
+    QT_TRANSLATE_NOOP("ToolRecommendationAPI", "minimum score %1");
+
+inline const char *const kDetailSmallestHole =
+    QT_TRANSLATE_NOOP("QObject", "Smallest selected hole: %1 mm");
+inline const char *const kDetailDepth = QT_TRANSLATE_NOOP("QObject", "Machining depth: %1 mm");
+
+// The refusal reasons of the shipped rule sets, so the tables carry them; a reason of other
+// rules is shown as the rules wrote it.
+inline constexpr char kRuleReasonContext[] = "ToolRuleReasons";
+inline const char *const kShippedRuleReasons[] = {
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Tool has no cutting diameter"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Tool type does not suit this operation"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Flute shorter than the cut depth"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Tool larger than the smallest inner corner"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Tool larger than the selected area"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Tool type does not cut 2D shapes"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Cleanup tool wider than the narrowest gap"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Chamfer needs a chamfer tool"),
+    QT_TRANSLATE_NOOP("ToolRuleReasons", "Below the minimum score"),
+};
+
 // Reasons of the input checks.
 inline constexpr char kReasonDepth[] = "machiningEndDepth must be derived from max vertical face height.";
 inline constexpr char kReasonNoBox3D[] = "No valid selection bounding box for 3D tool recommendation.";

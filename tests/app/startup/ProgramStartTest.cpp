@@ -6,6 +6,7 @@
 #include "startup/XServerConnection.h"
 
 #include <support/FileModes.h>
+#include <support/MissingResources.h>
 #include <support/Wait.h>
 #include <support/TestData.h>
 
@@ -38,6 +39,7 @@ QString studioProgram()
 }
 constexpr int kStartLimitMs = 60000;
 
+using fenrik::test::missingResources;
 using fenrik::test::waitUntil;
 
 bool processAlive(qint64 pid)
@@ -439,6 +441,34 @@ TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance
 
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(20000));
+}
+
+// Every edit dialog and the page frames are built with the window, so a start's log names
+// each picture they lack.
+TEST_F(ProgramStartTest, AStartLogsNoMissingResource)
+{
+    QProcess *first = startFirst();
+    ASSERT_TRUE(
+        waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
+    // Its end writes the rest of the log.
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+    const QString log = logText();
+    ASSERT_FALSE(log.isEmpty());
+    const QStringList missing = missingResources(log);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ProgramLog, MissingResourcesAreReadFromQtsWarnings)
+{
+    const QString log = QStringLiteral(
+        "Warning  | x | :0,  | Cannot open file ':/images/a.svg', because: No such file\n"
+        "Warning  | x | :0,  | Could not create pixmap from :images/b.jpg\n"
+        "Warning  | x | :0,  | Cannot open file ':/images/a.svg', because: No such file\n"
+        "Warning  | x | :0,  | Cannot open interface_config.json\n");
+    EXPECT_EQ(missingResources(log).join(QLatin1Char(' ')).toStdString(),
+              "/images/a.svg images/b.jpg");
 }
 
 TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)

@@ -29,7 +29,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -87,23 +86,11 @@ const OptionalFile kOptionalFiles[] = {
      "stand in"},
     {R"(^working folder:include$)", "the OpenCL kernel compiler's (pocl) include search"},
 };
-// Only for the test programs that walk the window in their own process.
-const OptionalFile kTestProgramFiles[] = {
-    {R"(^program:/setting\.ini$)",
-     "the version file lies beside FenrikStudio (the program's run checks it), not beside a "
-     "test program"},
-    {R"(^program:/shadehost$)",
-     "the preview worker lies beside FenrikStudio (the program's run finds it), not beside a "
-     "test program, whose previews take the CPU maps unless a case names the worker"},
-};
 
 // Why the missing file may be missing, or empty when it may not.
-QString optionalReason(const QString &name, const QSet<QString> &found, bool testProgram)
+QString optionalReason(const QString &name, const QSet<QString> &found)
 {
-    QList<OptionalFile> files(std::begin(kOptionalFiles), std::end(kOptionalFiles));
-    if (testProgram)
-        files += QList<OptionalFile>(std::begin(kTestProgramFiles), std::end(kTestProgramFiles));
-    for (const OptionalFile &file : qAsConst(files)) {
+    for (const OptionalFile &file : kOptionalFiles) {
         const QRegularExpression pattern(QLatin1String(file.pattern));
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())
@@ -188,7 +175,7 @@ ProgramFiles programFiles(const QList<FileLookup> &lookups, const QString &progr
     notFound.subtract(found);
     ProgramFiles files;
     for (const QString &name : qAsConst(notFound)) {
-        const QString reason = optionalReason(name, found, testProgram);
+        const QString reason = optionalReason(name, found);
         if (reason.isEmpty())
             files.missing << name;
         else
@@ -372,9 +359,9 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
 }
 
 // The user's road in the window and a new project of every kind from the chooser, each run by
-// its own test program under strace on a fresh home: every data file they read lies beside
-// their program, laid there as beside FenrikStudio, and the operations start from the shipped
-// defaults.
+// its own test program under strace on a fresh home: the test programs run from FenrikStudio's
+// folder, so every file they look for there (the version file, the preview worker, the data)
+// is one the program finds, and the operations start from the shipped defaults.
 struct Walk
 {
     const char *name;
@@ -425,6 +412,8 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
     EXPECT_EQ(walk.exitCode(), 0) << output.right(6000).toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << "the walk was skipped";
 
+    EXPECT_EQ(QFileInfo(program).canonicalPath(), QFileInfo(programPath()).canonicalPath())
+        << "the walk runs from FenrikStudio's folder";
     const ProgramFiles seen =
         programFiles(fileLookups(log), QFileInfo(program).canonicalPath(), root, true);
     EXPECT_TRUE(seen.missing.isEmpty()) << "looked for and not found:\n  "

@@ -80,7 +80,6 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
     auto *control = window->findChild<ControlWidget *>();
     ASSERT_NE(control, nullptr);
     ConnectionManager *link = control->machineController()->connectionManager();
-    link->fileTransferManager()->setLzpackProgram(builtFile(FENRIK_LZPACK));
     link->setAutoReconnect(false, 0);
 
     // The transfer's progress dialog is modal: closing it would cancel the upload, so the test

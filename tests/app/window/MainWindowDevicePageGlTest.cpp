@@ -1,7 +1,10 @@
 // A new user's Device page against the fake machine program, on the X screen with an empty
 // HOME: the device popup, the address dialog, the connection, an exported program opened,
-// uploaded, started, paused, resumed, run to its end and stopped, all through clicks; pictures
-// of the connected page and the running job in English and Chinese go to the screens folder.
+// uploaded, started, paused, resumed, run to its end and stopped, all through clicks; a program
+// uploaded from File Storage, selected there and run; a packer that cannot start, told in the
+// window. Pictures in English and Chinese go to the screens folder. The test program runs from
+// FenrikStudio's folder and sets no helper path: uploads pack with the lzpack the program finds
+// beside itself.
 #include "WindowTestSupport.h"
 
 #include "fake/FakeMachineProcess.h"
@@ -9,6 +12,8 @@
 #include <control/ControlWidget.h>
 #include <control/devices/AddDeviceDlg.h>
 #include <control/devices/DevicesConnectDlg.h>
+#include <maintenance/ControlFileStorage.h>
+#include <maintenance/FileSystemModel.h>
 #include <i18n/Translator.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
@@ -20,12 +25,17 @@
 #include <support/ScopedEnvironment.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 
 namespace fenrik::test {
@@ -102,73 +112,103 @@ protected:
         return widget ? widget->text() : QString();
     }
 
+    // The fake machine started as a person starts it, on the port the Device page dials for an
+    // address, its card in a folder of the test's.
+    void startMachine()
+    {
+        ASSERT_TRUE(fake.start({QStringLiteral("--line-ms"), QStringLiteral("8"),
+                                QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}))
+            << fake.errorText().toStdString();
+        ASSERT_EQ(fake.tcpAddress().toStdString(), "127.0.0.1:2222");
+    }
+
+    // Boxes are the test's to answer while it lives: a file dialog gets `pick`, the tool
+    // question its confirmation, any other box is noted in `boxes` and closed.
+    void watchModals()
+    {
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                dialog->selectFile(pick);
+                static_cast<QDialog *>(dialog)->accept();
+            } else if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
+                confirm->confirmButton()->click();
+            } else if (auto *box = qobject_cast<MyMessageBox *>(modal); box && box->isVisible()) {
+                if (!shotPrefix.isEmpty())
+                    shoot(box, shotPrefix);
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->close();
+            }
+        });
+        watch.start(10);
+    }
+
+    // The control page, connected to the fake machine through the device popup and the
+    // address dialog, as a new user connects.
+    void connectByClicks()
+    {
+        click(child<QPushButton>("btnControl"));
+        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
+        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
+        ASSERT_TRUE(devices);
+        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
+        ASSERT_TRUE(add);
+        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+        auto *form = shown<QDialog>(add, "dialogAddressForm");
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")),
+                         QStringLiteral("127.0.0.1"));
+        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
+        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
+            << boxes.join('\n').toStdString();
+        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return label(control(), "lblDeviceState") == QLatin1String("Idle"); }));
+    }
+
+    ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
+
+    // The program the G-code export wrote, as a user keeps it.
+    QString exportedProgram()
+    {
+        const QString program = files.filePath(QStringLiteral("milling.nc"));
+        if (!QFile::exists(program))
+            EXPECT_TRUE(QFile::copy(testDataPath(QStringLiteral("gcode/golden/milling.nc")), program));
+        return program;
+    }
+
     QTemporaryDir home;
     ScopedEnvironment environment;
     Translator translator{QCoreApplication::applicationDirPath()};
+    QTemporaryDir card;
+    FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
+    QTimer watch;
+    QString pick;
+    QString shotPrefix;
+    QStringList boxes;
 };
 
 TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThroughClicks)
 {
-    QTemporaryDir card;
-    FakeMachineProcess fake(builtFile(FENRIK_FAKE_MACHINE));
-    // The machine as a person starts it: on the port the Device page dials for an address.
-    ASSERT_TRUE(fake.start({QStringLiteral("--line-ms"), QStringLiteral("8"), QStringLiteral("--sd"),
-                            card.filePath(QStringLiteral("sd"))}))
-        << fake.errorText().toStdString();
-    ASSERT_EQ(fake.tcpAddress().toStdString(), "127.0.0.1:2222");
-
-    // A program the G-code export wrote, as a user keeps it.
-    const QString program = files.filePath(QStringLiteral("milling.nc"));
-    ASSERT_TRUE(QFile::copy(testDataPath(QStringLiteral("gcode/golden/milling.nc")), program));
-
-    auto *control = window->findChild<ControlWidget *>();
+    ASSERT_NO_FATAL_FAILURE(startMachine());
+    const QString program = exportedProgram();
+    pick = program;
+    ControlWidget *control = this->control();
     ASSERT_TRUE(control);
     MachineController *session = control->machineController();
-    session->connectionManager()->fileTransferManager()->setLzpackProgram(builtFile(FENRIK_LZPACK));
-
-    // Boxes are the test's to answer: the file dialog gets the program, the tool question its
-    // confirmation, any other box is noted and closed.
     OwnModalHandling own;
-    QStringList boxes;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialog->selectFile(program);
-            static_cast<QDialog *>(dialog)->accept();
-        } else if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
-            confirm->confirmButton()->click();
-        } else if (auto *box = qobject_cast<MyMessageBox *>(modal); box && box->isVisible()) {
-            boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-            box->close();
-        }
-    });
-    watch.start(10);
-
-    click(child<QPushButton>("btnControl"));
-    ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
-    click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
-    auto *devices = shown<DevicesConnectDlg>(control, "DevicesConnectDlg");
-    ASSERT_TRUE(devices);
-    click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
-    auto *add = shown<AddDeviceDlg>(control, "AddDeviceDlg");
-    ASSERT_TRUE(add);
-    click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
-    auto *form = shown<QDialog>(add, "dialogAddressForm");
-    ASSERT_TRUE(form);
-    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")),
-                     QStringLiteral("127.0.0.1"));
-    QSignalSpy finished(session, &MachineController::initSequenceFinished);
-    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
-    ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    watchModals();
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
     EXPECT_EQ(control->findChild<QLabel *>(QStringLiteral("lblDeviceName"))->text().toStdString(),
               "Fake Mill");
 
     shoot(window, QStringLiteral("device_page_connected"));
 
     // The machine is kept in the device list under the name its configuration gives.
+    auto *devices = control->findChild<DevicesConnectDlg *>(QStringLiteral("DevicesConnectDlg"));
+    ASSERT_TRUE(devices);
     click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
     ASSERT_TRUE(waitUntil([&] { return devices->isVisible(); }));
     QCoreApplication::processEvents();
@@ -231,6 +271,208 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
     EXPECT_TRUE(waitUntil([&] { return !session->isConnected(); }));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// An address with a port, typed as a user types it, reaches the machine on that port; once
+// connected the address dialog, the add-device dialog and the device popup are all gone.
+TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
+{
+    // A port the system chooses, so nothing else listening on 2222 can answer for it.
+    ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sd"),
+                            card.filePath(QStringLiteral("sd"))}))
+        << fake.errorText().toStdString();
+    const QString address = fake.tcpAddress();
+    ASSERT_TRUE(address.startsWith(QLatin1String("127.0.0.1:"))) << address.toStdString();
+    ASSERT_NE(address, QLatin1String("127.0.0.1:2222"));
+
+    auto *control = this->control();
+    ASSERT_TRUE(control);
+    MachineController *session = control->machineController();
+    OwnModalHandling own;
+    watchModals();
+
+    click(child<QPushButton>("btnControl"));
+    ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
+    shoot(window, QStringLiteral("device_page_no_device"));
+    click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+    auto *devices = shown<DevicesConnectDlg>(control, "DevicesConnectDlg");
+    ASSERT_TRUE(devices);
+    click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+    QPointer<AddDeviceDlg> add = shown<AddDeviceDlg>(control, "AddDeviceDlg");
+    ASSERT_TRUE(add);
+    click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+    QPointer<QDialog> form = shown<QDialog>(add, "dialogAddressForm");
+    ASSERT_TRUE(form);
+    auto *field = form->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *error = form->findChild<QLabel *>(QStringLiteral("lblAddressError"));
+    ASSERT_TRUE(error);
+
+    // First a port nobody listens on: the dialog stays with the address and says so.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    QTest::keyClicks(field, QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(form && form->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().contains(QString::number(closedPort))) << error->text().toStdString();
+    EXPECT_FALSE(session->isConnected());
+    shoot(form, QStringLiteral("device_address_dialog_refused"));
+    boxes.clear();
+
+    field->clear();
+    QTest::keyClicks(field, address);
+    ASSERT_EQ(field->text().toStdString(), address.toStdString());
+    EXPECT_FALSE(error->isVisible()) << "what it said was about the address before";
+    shoot(form, QStringLiteral("device_address_dialog"));
+
+    QSignalSpy finished(session, &MachineController::initSequenceFinished);
+    click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
+        << boxes.join('\n').toStdString();
+    ASSERT_TRUE(finished.at(0).at(0).toBool());
+    ASSERT_TRUE(
+        waitUntil([&] { return label(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    EXPECT_EQ(session->connectionManager()->currentAddress().toStdString(), address.toStdString());
+    EXPECT_TRUE(waitUntil([&] {
+        fenrik::test::flushDeletes();
+        return !form || !form->isVisible();
+    })) << "the address dialog stays open";
+    EXPECT_FALSE(add && add->isVisible()) << "the add-device dialog came back";
+    EXPECT_FALSE(devices->isVisible()) << "the device popup stays open";
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    const QStringList unmade = missingSheetPictures({window});
+    EXPECT_TRUE(unmade.isEmpty()) << unmade.join(QLatin1Char('\n')).toStdString();
+    shoot(window, QStringLiteral("device_page_connected_by_port"));
+
+    click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
+    EXPECT_TRUE(waitUntil([&] { return !session->isConnected(); }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// The File Storage road: Upload sends the program packed to the machine, which unpacks it; it
+// is listed, selected (fetched back and loaded into the monitor panel) and run to its end.
+TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startMachine());
+    const QString program = exportedProgram();
+    pick = program;
+    ControlWidget *control = this->control();
+    ASSERT_TRUE(control);
+    OwnModalHandling own;
+    watchModals();
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+
+    click(control->findChild<QWidget *>(QStringLiteral("widget_FileStorage")));
+    ControlFileStorage *storage = control->fileStoragePage();
+    ASSERT_TRUE(waitUntil([&] { return storage->isVisible() && storage->tableShown(); }, 20000))
+        << storage->statusText().toStdString();
+    click(storage->findChild<QPushButton *>(QStringLiteral("pushButton_Upload")));
+    const QString onCard = QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc"));
+    ASSERT_TRUE(waitUntil([&] { return md5Of(onCard) == md5Of(program); }, 30000))
+        << boxes.join('\n').toStdString();
+    // Listed again once the machine has unpacked it.
+    auto row = [&] {
+        for (int i = 0; i < storage->model()->rowCount(); ++i)
+            if (storage->model()->itemAt(storage->model()->index(i, 0)).name == QLatin1String("milling.nc"))
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return row() >= 0; }, 20000)) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    shoot(window, QStringLiteral("file_storage_uploaded"));
+    const QFileInfo packed(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz")));
+    ASSERT_TRUE(packed.exists());
+    const QDateTime packedAt = packed.lastModified();
+
+    QTableView *table = storage->tableView();
+    const QRect cell = table->visualRect(storage->model()->index(row(), 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto *select = storage->findChild<QPushButton *>(QStringLiteral("btnBrdrSelected"));
+    ASSERT_TRUE(waitUntil([&] { return select->isVisible() && select->isEnabled(); }));
+    click(select);
+    // Fetched back (the same file: nothing to send) and loaded: the one box of the road.
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().endsWith(
+        QCoreApplication::translate("ControlWidget", "Select file has been loaded!")))
+        << boxes.first().toStdString();
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath().toStdString(), "/sd/gcodes/milling.nc");
+    ControlWidgetDisplayPanel *panel = control->monitorPanel();
+    if (!panel->isVisible())
+        click(control->findChild<QWidget *>(QStringLiteral("widget_DeviceControl")));
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
+        << boxes.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return label(panel, "lblProgressValue") == QLatin1String("100%"); }, 60000))
+        << label(panel, "lblProgressValue").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
+    EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    // The run played what the machine held: nothing was sent again.
+    EXPECT_EQ(QFileInfo(packed.filePath()).lastModified(), packedAt);
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A packer that cannot start: an upload from File Storage and a start of an opened program
+// both say so in the window, with the packer's own reason, and the program stays unsent.
+TEST_P(MainWindowDevicePage, APackerThatCannotStartIsToldInTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(startMachine());
+    const QString program = exportedProgram();
+    pick = program;
+    ControlWidget *control = this->control();
+    ASSERT_TRUE(control);
+    // As though lzpack were missing beside the program.
+    control->machineController()->connectionManager()->fileTransferManager()->setLzpackProgram(
+        home.filePath(QStringLiteral("lzpack")));
+    OwnModalHandling own;
+    watchModals();
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+
+    click(control->findChild<QWidget *>(QStringLiteral("widget_FileStorage")));
+    ControlFileStorage *storage = control->fileStoragePage();
+    ASSERT_TRUE(waitUntil([&] { return storage->isVisible() && storage->tableShown(); }, 20000))
+        << storage->statusText().toStdString();
+    shotPrefix = QStringLiteral("file_storage_upload_failed");
+    click(storage->findChild<QPushButton *>(QStringLiteral("pushButton_Upload")));
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    shotPrefix.clear();
+    const QString failed = QCoreApplication::translate("ControlWidget", "Upload Failed");
+    EXPECT_TRUE(boxes.last().startsWith(failed + QLatin1Char('|'))) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QLatin1String("Failed to start lzpack."))) << boxes.last().toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc"))));
+
+    // Open + Run: the same reason, not a lost link.
+    boxes.clear();
+    click(control->findChild<QWidget *>(QStringLiteral("widget_DeviceControl")));
+    ControlWidgetDisplayPanel *panel = control->monitorPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    click(panel->findChild<QPushButton *>(QStringLiteral("btnOpenGCode")));
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == program; }, 20000))
+        << panel->lastMessage().toStdString();
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    EXPECT_TRUE(boxes.last().startsWith(failed + QLatin1Char('|'))) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QLatin1String("Failed to start lzpack."))) << boxes.last().toStdString();
+    const QString notice = label(control, "controlNotice");
+    EXPECT_TRUE(notice.contains(QLatin1String("Failed to start lzpack."))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QCoreApplication::translate("ControlWidget", "The machine was disconnected.")))
+        << notice.toStdString();
+    EXPECT_TRUE(control->machineController()->isConnected());
+    EXPECT_FALSE(machineStatus().playing);
+    EXPECT_TRUE(CNCStateManager::instance().jobFilePath().isEmpty());
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
+#include <render/scene/gizmo/GizmoController.h>
+#include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
@@ -15,6 +17,7 @@
 #include <support/TestData.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -123,6 +126,54 @@ TEST_F(MainWindowEditTest, DeleteUndoAndRedoWorkFromTheKeyboardOnTheView)
         keys(QKeySequence(QLatin1String(c.redo)));
         EXPECT_FALSE(cubeInScene());
     }
+}
+
+TEST_F(MainWindowEditTest, CtrlASelectsEveryObjectOfTheScene)
+{
+    Mesh *second = scene->createCubeMesh(glm::vec3(20.0f, 0.0f, 0.0f), 5, 5, 5);
+    scene->currentAxisNode()->add(second);
+    const std::string secondId = second->id;
+    Mesh *hidden = scene->createCubeMesh(glm::vec3(-20.0f, 0.0f, 0.0f), 5, 5, 5);
+    scene->currentAxisNode()->add(hidden);
+    hidden->visible = false;
+    keys(QKeySequence::SelectAll);
+    const auto selected = [&](const Mesh *m) {
+        return std::find(scene->selection.begin(), scene->selection.end(), m) !=
+               scene->selection.end();
+    };
+    EXPECT_TRUE(selected(cube));
+    EXPECT_TRUE(selected(second));
+    EXPECT_FALSE(selected(hidden)) << "a hidden object is not the user's to select";
+    // What Ctrl+A selected, Delete takes.
+    keys(QKeySequence(Qt::Key_Delete));
+    EXPECT_FALSE(cubeInScene());
+    EXPECT_EQ(scene->findMeshRecursive(secondId), nullptr);
+}
+
+// A numeric move (the Move dialog's, through the scene) left the gizmo and the status bar's
+// position where the object had been.
+TEST_F(MainWindowEditTest, AMoveTakesTheGizmoAndTheStatusPositionAlong)
+{
+    Application *app = area->view()->app();
+    if (!app || !app->gizmoController)
+        GTEST_SKIP() << "no GL context";
+    DesignAreaController::instance()->selectMeshesByUuid({cubeId});
+    QCoreApplication::processEvents();
+    GizmoController *gizmo = app->gizmoController.get();
+    ASSERT_FALSE(gizmo->targets.empty());
+    const glm::vec3 before = gizmo->target.position;
+    auto *position = window->findChild<QLabel *>(QStringLiteral("lblGraphPos"));
+    ASSERT_NE(position, nullptr);
+    const QString shownBefore = position->property("fullText").toString();
+
+    scene->moveSelection(25.0f, 0.0f, 0.0f);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(gizmo->target.position.x - before.x, 25.0f, 1e-3f) << "the gizmo stayed behind";
+    const QString shownAfter = position->property("fullText").toString();
+    EXPECT_NE(shownAfter, shownBefore);
+    EXPECT_TRUE(shownAfter.contains(QStringLiteral("X: 25")) ||
+                shownAfter.contains(QString::number(before.x + 25.0f)))
+        << shownAfter.toStdString();
 }
 
 TEST_F(MainWindowEditTest, CopyAndPasteCloneTheSelection)

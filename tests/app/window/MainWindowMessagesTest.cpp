@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -188,6 +190,12 @@ TEST_F(MainWindowMessagesTest, NewBehavioursShowTheirTextsInEnglishAndSimplified
         auto *chooser = window->findChild<ModeSelectorWidget *>();
         ASSERT_NE(chooser, nullptr);
         saveScreenshot(chooser->grab(), "chooser-" + tag);
+        // The custom cards, whose picture words are the program's own texts.
+        if (auto *scroll = chooser->findChild<QScrollArea *>(QStringLiteral("scrollArea"))) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            saveScreenshot(chooser->grab(), "chooser-custom-" + tag);
+        }
         chooser->findChild<QPushButton *>(QStringLiteral("btnMainCancel"))->click();
         EXPECT_EQ(window->windowTitle(), "FenrikStudio-[walk-" + tag + "]");
         saveScreenshot(window->grab(), "chooser-cancelled-" + tag);

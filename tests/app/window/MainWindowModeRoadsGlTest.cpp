@@ -323,13 +323,16 @@ protected:
     }
 
     // Where the user clicks an object: inside an outline, away from its lines and from the
-    // outlines within it; on a model or picture at the middle of its top.
+    // outlines within it; on a picture away from the lines over it; on a model at the middle
+    // of its top.
     QPoint pixelOf(Mesh *mesh) const
     {
         const std::vector<Mesh *> outlines = closedOutlinesWidestFirst();
         if (std::count(outlines.begin(), outlines.end(), mesh))
             return viewPoint(viewPixelOf(view, pointInsideOutline(mesh, outlines)));
         const Box3 box = mesh->worldBoundingBox();
+        if (mesh->kind == MeshKind::Transparent)
+            return viewPoint(viewPixelOf(view, pointClearOfLines(scene(), box)));
         return viewPoint(viewPixelOf(view, glm::vec3(box.center().x, box.center().y, box.max.z)));
     }
 

@@ -23,6 +23,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/dialogs/VCarvePathWgt.h>
 #include <operations/ExportPathsWidget.h>
+#include <widgets/ToastNotification.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
@@ -46,6 +47,9 @@
 #include <render/view/MainWidget.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
+#include <project/ToolGroup.h>
+#include <toolrec/RecommendationReport.h>
+#include <toolrec/ToolRecommendationAPI.h>
 #include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
@@ -490,6 +494,21 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
     for (const char *word : {"G0", "G1", "T1"})
         EXPECT_TRUE(first.contains(word)) << word;
+    // The user is told where the file went: a notice naming it.
+    {
+        const QString shown = QDir::toNativeSeparators(exportTo);
+        ToastNotification *told = nullptr;
+        for (ToastNotification *toast : window->findChildren<ToastNotification *>())
+            for (QLabel *label : toast->findChildren<QLabel *>())
+                if (label->text().contains(shown))
+                    told = toast;
+        ASSERT_NE(told, nullptr) << "no notice names " << shown.toStdString();
+        QDir().mkpath(roadShotDir());
+        told->grab().save(roadShotDir() +
+                          QStringLiteral("/road_export_notice%1.png")
+                              .arg(QLatin1String(GetParam().suffix)));
+        told->close();
+    }
 
     // Previewed from the list's button: the design gives way to the milling simulation, whose
     // bar over the view plays it; leaving brings the design back.
@@ -831,6 +850,98 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
 // The objects of an operation are chosen from its card: its chooser opens the selection card
 // over the window, the picks in the view reach it as they are made, and its confirm stores them
 // in the operation. The window is grabbed while the choice runs.
+// A refused recommendation names the rule the tools failed, and a refused tool pick the row
+// it lacks: each box as the user meets it, into the build tree's screens folder.
+TEST_P(MainWindowRoad, RefusalsNameWhatIsMissing)
+{
+    // The real boxes, for their pictures; the driver below closes them.
+    SectionModals::reset();
+    const QString tag = QLatin1String(*GetParam().suffix ? GetParam().suffix + 1 : "en");
+    // A slot 0.4 mm wide: no tool of the library is that thin.
+    Mesh *slot = scene()->createCubeMesh(glm::vec3(0.0f), 0.4f, 40.0f, 5.0f);
+    scene()->currentAxisNode()->add(slot);
+    RecommendationRequest request;
+    request.name = QStringLiteral("3D Pocket-1");
+    request.stage = QStringLiteral("roughing");
+    request.operation = QStringLiteral("3d_feature_roughing");
+    request.machiningEndDepth = 5;
+    request.meshIds = {QByteArray::fromStdString(slot->id)};
+    const RecommendationResult refused = ToolRecommendationAPI::recommend3D(request);
+    EXPECT_EQ(refused.status, 1) << refused.error.displayText().toStdString();
+    {
+        ModalDriver driver;
+        driver.shotPrefix = "recommend-refusal-" + tag;
+        showRecommendationFailure(window, refused, 0);
+        ASSERT_EQ(driver.seen.size(), 1);
+        if (tag == QLatin1String("en"))
+            EXPECT_TRUE(driver.seen.front().contains("Rule not met: Tool larger than the selected "
+                                                     "area (smallest side of the selection 0.4 mm)"))
+                << driver.seen.front().toStdString();
+    }
+
+    // The library's Select with a tool but no material row chosen.
+    CutterLibWgt *library = CutterLibWgt::instance();
+    QString toolId;
+    for (const ToolGroup &group : library->officialGroups())
+        for (const Tool &tool : group.getTools())
+            if (toolId.isEmpty() && !tool.getMaterialParams().isEmpty())
+                toolId = tool.getId();
+    ASSERT_FALSE(toolId.isEmpty()) << "the starter library has no tool";
+    library->setChooseButtonVisible(true);
+    library->resize(1116, 627);
+    library->show();
+    library->selectTool(toolId, QString());
+    library->findChild<QTableWidget *>(QStringLiteral("tableWidget_material"))->clearSelection();
+    {
+        ModalDriver driver;
+        driver.shotPrefix = "library-prompt-" + tag;
+        library->findChild<QPushButton *>(QStringLiteral("btnTxtMainChoose"))->click();
+        ASSERT_EQ(driver.seen.size(), 1);
+        if (tag == QLatin1String("en"))
+            EXPECT_TRUE(driver.seen.front().contains("Select a material row"))
+                << driver.seen.front().toStdString();
+    }
+    library->hide();
+}
+
+// With no window active (the add dialog just closed, the window manager not yet done) the
+// V-tool's Select Objects card was left without a parent at the screen's top left, over the
+// window's menu button and CAM tab.
+TEST_P(MainWindowRoad, TheSelectObjectsCardStandsInTheWindowWhateverIsActive)
+{
+    importFile(QLatin1String(kPartDrawing));
+    KnifePathControl *list = area->pathControl();
+    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+    ASSERT_TRUE(area->addPathDialog()->isVisible());
+    area->addPathDialog()->typeButton(PathType::kVTool)->click();
+    ASSERT_EQ(list->cards().size(), 1);
+    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+    QApplication::setActiveWindow(nullptr);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    qApp->setStyleSheet(programStyleSheet());
+    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    QCoreApplication::processEvents();
+    SelectObjectPopupBase *card = chooser->popup();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->parentWidget(), window) << "the card is a window of its own";
+    const QRect placed(card->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                       card->size());
+    EXPECT_EQ(placed.right() + 1, window->width() - 362) << "x " << placed.x();
+    // Clear of the side panel, where the CAM tab and the menu button are.
+    for (const char *name : {"btnHome", "btnProjectMenu", "btnDesign"}) {
+        auto *button = window->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(placed.intersects(QRect(button->mapTo(window, QPoint(0, 0)), button->size())))
+            << name;
+    }
+    EXPECT_GT(placed.left(), area->sidePanel()->mapTo(window, QPoint(0, 0)).x() +
+                                 area->sidePanel()->width());
+    grabWindow(QStringLiteral("road_vtool_choose%1.png").arg(QLatin1String(GetParam().suffix)));
+    if (QAbstractButton *ok = shownButton(card, QStringLiteral("btnImgOkObj")))
+        ok->click();
+}
+
 TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
 {
     importFile(QLatin1String(kPartDrawing));
@@ -1037,8 +1148,8 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     const bool worker = GetParam().language == 0;
     SimulationControls *controls = area->findChild<SimulationControls *>();
     ASSERT_NE(controls, nullptr);
-    controls->view()->setWorkerProgram(worker ? builtFile(SHADEHOST)
-                                              : files.filePath(QStringLiteral("no-worker")));
+    if (!worker)
+        controls->view()->setWorkerProgram(files.filePath(QStringLiteral("no-worker")));
     importFile(QLatin1String(kPartDrawing));
     // A drawing lands where its file puts it about the origin: the user aligns it to the
     // middle of the stock.
@@ -1133,3 +1244,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLan
 
 } // namespace
 } // namespace fenrik::test
+

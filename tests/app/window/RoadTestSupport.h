@@ -11,6 +11,8 @@
 #include <render/core/Camera.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
 #include <geometry/Box3.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -243,6 +245,50 @@ inline glm::vec3 pointInsideOutline(Mesh *mesh, const std::vector<Mesh *> &outli
                 clearance = std::min(clearance, distance(other, q));
             }
             if (free && clearance > bestClearance) {
+                bestClearance = clearance;
+                best = glm::vec3(q, box.max.z);
+            }
+        }
+    return best;
+}
+
+// A point of the box's top, among a grid of its points, the farthest from every line of the
+// drawings under the current node: where a click picks the picture under it and no line that
+// crosses the picture. Its middle, where a drawing's centre line may run, picked that line as
+// soon as the view was framed a few pixels otherwise.
+inline glm::vec3 pointClearOfLines(Scene *scene, const Box3 &box)
+{
+    std::vector<std::array<glm::vec2, 2>> segments;
+    if (AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr)
+        node->traverse([&segments](Mesh *m) {
+            if (m->kind != MeshKind::Shape || !m->geometry)
+                return;
+            const std::vector<glm::vec3> &p = m->geometry->position.values;
+            std::vector<std::uint32_t> corners = m->geometry->indices.values;
+            if (corners.empty())
+                for (std::uint32_t k = 0; k < p.size(); ++k)
+                    corners.push_back(k);
+            for (std::size_t k = 0; k + 1 < corners.size(); k += 2)
+                segments.push_back(
+                    {glm::vec2(m->worldMatrix * glm::vec4(p[corners[k]], 1.0f)),
+                     glm::vec2(m->worldMatrix * glm::vec4(p[corners[k + 1]], 1.0f))});
+        });
+    glm::vec3 best(box.center().x, box.center().y, box.max.z);
+    float bestClearance = -1.0f;
+    constexpr int kSteps = 20;
+    for (int i = 1; i < kSteps; ++i)
+        for (int j = 1; j < kSteps; ++j) {
+            const glm::vec2 q(box.min.x + (box.max.x - box.min.x) * float(i) / kSteps,
+                              box.min.y + (box.max.y - box.min.y) * float(j) / kSteps);
+            float clearance = std::numeric_limits<float>::max();
+            for (const auto &s : segments) {
+                const glm::vec2 d = s[1] - s[0];
+                const float length2 = glm::dot(d, d);
+                const float t =
+                    length2 > 0.0f ? std::clamp(glm::dot(q - s[0], d) / length2, 0.0f, 1.0f) : 0.0f;
+                clearance = std::min(clearance, glm::length(q - (s[0] + t * d)));
+            }
+            if (clearance > bestClearance) {
                 bestClearance = clearance;
                 best = glm::vec3(q, box.max.z);
             }

@@ -19,8 +19,10 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -49,6 +51,28 @@ inline QAbstractButton *shownButton(QWidget *parent, const QString &name)
         if (button->isVisible())
             shown = button;
     return shown;
+}
+
+// The compiled-in pictures the style sheets of `roots`, their children and the application
+// name but the program lacks. A missing "image:" picture leaves no line in the log.
+inline QStringList missingSheetPictures(const QList<QWidget *> &roots)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*[\"']?:/?([^)\"'\\s]+)"));
+    QStringList sheets{qApp->styleSheet()};
+    for (QWidget *root : roots) {
+        sheets << root->styleSheet();
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            sheets << widget->styleSheet();
+    }
+    QStringList missing;
+    for (const QString &sheet : sheets) {
+        for (auto it = url.globalMatch(sheet); it.hasNext();) {
+            const QString name = QStringLiteral(":/") + it.next().captured(1);
+            if (!QFile::exists(name) && !missing.contains(name))
+                missing << name;
+        }
+    }
+    return missing;
 }
 
 inline void saveScreenshot(const QPixmap &picture, const QString &name)

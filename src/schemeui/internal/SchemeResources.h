@@ -1,0 +1,4 @@
+#pragma once
+
+// The pictures of the scheme items (the laser modes); safe to call more than once.
+void registerSchemeResources();
