@@ -129,6 +129,15 @@ double burntShare(const QImage &frame, const std::vector<QPoint> &points)
     return double(hits) / double(points.size());
 }
 
+int burntPixels(const QImage &frame)
+{
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            count += burnt(frame.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
 class MainWindowModeRoad : public WindowTest,
                            public ::testing::WithParamInterface<ModeRoadLanguage>
 {
@@ -480,6 +489,9 @@ protected:
         cutPixels = changedIn(uncut, cut, cutRegion, true);
         const QImage panelCut = controls->view()->grabFramebuffer();
         panelCutPixels = changedIn(panelUncut, panelCut, panelCut.rect(), true);
+        panelBurntBefore = burntPixels(panelUncut);
+        panelBurntAfter = burntPixels(panelCut);
+        panelShownAtEnd = panel->shownMove();
         if (expectCut)
             EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
         // Once all is drawn that the end brings, the cut stock stays, in the 3D view and in
@@ -664,6 +676,10 @@ protected:
     int cutPixels = 0;
     long loweredColumns = 0;
     int panelCutPixels = 0;
+    // Pixels of the panel drawn burnt before the run and at its end.
+    int panelBurntBefore = 0;
+    int panelBurntAfter = 0;
+    int panelShownAtEnd = 0;
 };
 
 // The guided 2D flow on a drawing of a plate with 3 mm holes: a pocket and a contour of the
@@ -861,7 +877,10 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     if (HasFatalFailure())
         return;
     EXPECT_GT(loweredColumns, 5000) << cutPixels << " pixels changed";
-    EXPECT_GT(panelCutPixels, 100) << "the panel shows no burn";
+    EXPECT_GT(panelCutPixels, 100) << "the panel shows no change";
+    // Charred in the panel too, whichever preview draws it.
+    EXPECT_LT(panelBurntBefore, 20) << "the uncut board looks burnt in the panel";
+    EXPECT_GT(panelBurntAfter, 150) << "the panel shows no burn " << panelShownAtEnd;
     EXPECT_GT(outlinePoints, 40u) << "no burning stretch of the outline's path";
     EXPECT_GT(picturePoints, 300u);
     EXPECT_LT(outlineBefore, 0.1) << "the uncut board looks burnt along the outline";
