@@ -457,7 +457,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return run.isFinished() || run.currentMove() > 0; }, 120000))
             << run.statusText() << " " << layer->failureText() << " "
             << panel->failureText().toStdString();
-        play->click();
+        // A loaded machine may see a short run end first: a click then would play it again.
+        if (!run.isFinished())
+            play->click();
         // What the pause leaves on its way to the screen is drawn before the views are read.
         EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); }, 60000))
             << "view active " << layer->isActive() << " at " << layer->shownFraction()
@@ -474,7 +476,8 @@ protected:
             << panel->failureText().toStdString();
         grabWindow(QStringLiteral("mode_road_playing_%1").arg(road));
         clickSpeed(QStringLiteral("20x"));
-        play->click();
+        if (!run.isFinished())
+            play->click();
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run.isFinished() && layer->shownFraction() >= 1.0f;
