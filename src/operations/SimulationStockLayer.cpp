@@ -236,8 +236,11 @@ bool SimulationStockLayer::isActive() const
     const stocksim::DexelVisualizer &v = d->visualizer;
     const bool running = v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError();
     const CpuStockSession &s = *d->simulation;
-    return running || !d->hasMesh || s.sentFraction() != s.runFraction() ||
-           shownFraction() + 1e-6f < s.sentFraction();
+    // Settled, with no stock left that this layer has not drawn. Not the shown share against
+    // the sent one: the simulation counts moves of its own, and a pause between two of them
+    // would keep the view drawing for ever.
+    return running || !d->hasMesh || s.sentFraction() != s.runFraction() || !s.settled() ||
+           s.newStock(d.get()) != nullptr;
 }
 
 int SimulationStockLayer::meshesShown() const

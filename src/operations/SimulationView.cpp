@@ -379,6 +379,7 @@ void SimulationView::setProgram(const std::string &program)
     m_scene->display.pcbRecordFits =
         !m_scene->cnc.moves.empty() && !m_scene->cnc.rotary && !m_scene->cnc.isCylinder;
     m_scene->display.bottomSide = m_scene->cnc.flipped;
+    m_scene->display.burnMarks = m_scene->cnc.toolIndex.count(gcode::kLaserToolNumber) > 0;
     if (!program.empty())
         takeProjectPicture();
     m_scene->rebuild = true;
@@ -444,6 +445,7 @@ void SimulationView::flushDeltas()
             for (int k = 0; k < 3; ++k)
                 if (m_scene->display.uploadCollisionRangesFromDelta(*delta, k))
                     m_scene->display.collisionFlags[std::size_t(k)] = true;
+            m_scene->display.uploadBurnsFromDelta(*delta);
             doneCurrent();
         }
     } catch (const std::exception &e) {
@@ -467,10 +469,16 @@ void SimulationView::postStock()
         return;
     if (!m_renderer->canQueueRendererJob())
         return;
+    bool lags = false;
     try {
-        m_visualizer.visitVolume([this](const stocksim::CompressVolume &volume,
-                                        const stocksim::MillingProgress &progress, int v) {
+        m_visualizer.visitVolume([&](const stocksim::CompressVolume &volume,
+                                     const stocksim::MillingProgress &progress, int v) {
             if (volume.countX == 0 || volume.countY == 0 || volume.columns.empty())
+                return;
+            // Older than the deltas the picture took: the worker would show the stock as it
+            // was then, and the columns cut since would never come.
+            lags = v < version;
+            if (lags)
                 return;
             DexelDisplay &display = m_scene->display;
             if (!display.previewShown)
@@ -486,6 +494,7 @@ void SimulationView::postStock()
             makeCurrent();
             m_scene->display.setVolumeExtent(m_scene->stockMin, m_scene->stockMax,
                                              volume.cellSize);
+            m_scene->display.uploadBurnsFromVolume(volume);
             for (std::size_t k = 0; k < stocksim::kCollisionKinds; ++k) {
                 const std::vector<std::uint8_t> &rows = volume.collisionRows[k];
                 const bool touched =
@@ -506,6 +515,13 @@ void SimulationView::postStock()
         });
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (lags) {
+        // What came meanwhile is in the fresh volume.
+        m_waitingDeltas.clear();
+        m_mapStale = true;
+        m_visualizer.requestVolume();
     }
 }
 

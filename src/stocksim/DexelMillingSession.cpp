@@ -73,6 +73,7 @@ void DexelMillingSession::Impl::startRun(Loader loader, int first, int second, b
         sharedVolume.reset();
         visibleProgress = {};
         visibleVersion = 0;
+        snapshotWanted = false;
         pendingDelta.reset();
         takenDelta.reset();
         progress = {};
@@ -275,6 +276,12 @@ void DexelMillingSession::SetCameraInteractionActive(bool active)
     d->cameraInteractionActive = active;
     if (!active)
         Impl::wake(d->stateMutex, d->previewCondition);
+}
+
+void DexelMillingSession::RequestSharedSnapshot()
+{
+    // A paused run looks every few milliseconds; a cutting one before its next step.
+    d->snapshotWanted = true;
 }
 
 bool DexelMillingSession::RestartFromCachedStock()

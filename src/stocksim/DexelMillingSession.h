@@ -100,6 +100,10 @@ public:
     bool VisitSharedVolumeWithVersion(
         const std::function<void(const CompressVolume &, const MillingProgress &, int)> &visitor)
         const;
+    // Asks the running interactive run for a copy of its stock as cut so far as the shared
+    // volume, with a version newer than every delta taken before it. A run that is not
+    // cutting (finished, or still loading) shares its volume as it does anyway.
+    void RequestSharedSnapshot();
 
     struct Impl;
 

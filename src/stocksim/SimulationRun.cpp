@@ -113,6 +113,26 @@ bool DexelMillingSession::Impl::publishDelta(bool final)
     return true;
 }
 
+void DexelMillingSession::Impl::shareSnapshot(const CompressData &data)
+{
+    if (finalResultMode || !snapshotWanted)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (pendingDelta || takenDelta)
+            return;
+    }
+    // Only this thread writes the columns: they are read here without a lock.
+    auto copy = std::make_shared<const CompressVolume>(static_cast<const CompressVolume &>(data));
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    sharedVolume = std::move(copy);
+    progress = {data.nextMove, data.totalMoves, false};
+    ++version;
+    visibleProgress = progress;
+    visibleVersion = version;
+    snapshotWanted = false;
+}
+
 void DexelMillingSession::Impl::finalizeRun()
 {
     const std::lock_guard<std::mutex> lock(stateMutex);
@@ -156,6 +176,7 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
         Clock::TimePoint lastPublishTime = clock->now();
         std::vector<DirtyRect> rects;
         while (!stopRequested && data->nextMove < data->totalMoves) {
+            shareSnapshot(*data);
             if (paused) {
                 if (!finalResultMode && data->nextMove != lastPublishedMove &&
                     publishDelta(false)) {

@@ -7,9 +7,15 @@
 #include "worker_ipc/WorkerConnection.h"
 #include "worker_ipc/WorkerProtocol.h"
 
+#include <QAbstractEventDispatcher>
+#include <QObject>
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -40,27 +46,111 @@ void checkRead(const PacketReader &reader)
         raiseIpcPacketError(reader, "stream_error");
 }
 
+// Qt's process and socket classes serve only a thread with an event dispatcher, which a
+// std::thread (the simulation's, a job's) has not: such a caller's worker lives on a QThread of
+// its own, and each request runs there while the caller waits.
+class IpcThread
+{
+public:
+    IpcThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~IpcThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // The last work, at the caller thread's end; the thread ends after it.
+    void finish(std::function<void()> work)
+    {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, work = std::move(work)] {
+                try {
+                    work();
+                } catch (...) {
+                }
+                m_thread.quit();
+            },
+            Qt::QueuedConnection);
+        m_thread.wait();
+    }
+    IpcThread(const IpcThread &) = delete;
+    IpcThread &operator=(const IpcThread &) = delete;
+
+    void run(const std::function<void()> &work)
+    {
+        std::exception_ptr error;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                try {
+                    work();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+};
+
 // This thread's worker, kept from its first request until a request fails or the thread ends.
 struct ThreadWorker
 {
+    // Null where the calling thread can own the worker itself.
+    std::unique_ptr<IpcThread> ipc;
     std::unique_ptr<worker_ipc::WorkerConnection> connection;
+
+    void run(const std::function<void()> &work)
+    {
+        if (!ipc && !QAbstractEventDispatcher::instance())
+            ipc = std::make_unique<IpcThread>();
+        if (ipc)
+            ipc->run(work);
+        else
+            work();
+    }
+    // The worker goes on the thread that started it.
+    void drop()
+    {
+        if (!connection)
+            return;
+        try {
+            run([this] {
+                worker_ipc::stopPreviewWorker(*connection);
+                connection.reset();
+            });
+        } catch (...) {
+        }
+        connection.reset();
+    }
     ~ThreadWorker()
     {
-        if (connection)
-            worker_ipc::stopPreviewWorker(*connection);
+        if (!ipc) {
+            drop();
+            return;
+        }
+        ipc->finish([this] {
+            if (connection)
+                worker_ipc::stopPreviewWorker(*connection);
+            connection.reset();
+        });
+        ipc.reset();
     }
 };
 thread_local ThreadWorker tlsWorker;
 
 void dropWorker()
 {
-    if (tlsWorker.connection) {
-        try {
-            worker_ipc::stopPreviewWorker(*tlsWorker.connection);
-        } catch (...) {
-        }
-        tlsWorker.connection.reset();
-    }
+    tlsWorker.drop();
 }
 
 } // namespace
@@ -267,26 +357,34 @@ bool WorkerToolMapSource::requestToolCollisionCache(const ToolMapRequest &reques
     out.clear();
     summary = {};
     try {
-        if (!tlsWorker.connection || !worker_ipc::isPreviewWorkerAlive(*tlsWorker.connection)) {
-            dropWorker();
-            auto connection = std::make_unique<worker_ipc::WorkerConnection>();
-            worker_ipc::startPreviewWorker(*connection, cancel, nullptr);
-            tlsWorker.connection = std::move(connection);
-        }
-        worker_ipc::WorkerConnection &connection = *tlsWorker.connection;
-        connection.cancelFlagA = cancel;
         const QByteArray body = encodeCacheRequest(request);
         CacheMapDecoder decoder(request);
         QByteArray reply;
-        try {
-            reply = worker_ipc::exchangeWorkerRequest(
-                connection, qint32(worker_ipc::WorkerCommand::Cache), body, kCacheTimeoutMs,
-                [&decoder](const QByteArray &batch) { decoder.decodeBatch(batch); });
-        } catch (...) {
+        // The caller's worker, named here: the work may run on its IPC thread.
+        ThreadWorker &worker = tlsWorker;
+        worker.run([&] {
+            if (!worker.connection ||
+                !worker_ipc::isPreviewWorkerAlive(*worker.connection)) {
+                if (worker.connection) {
+                    worker_ipc::stopPreviewWorker(*worker.connection);
+                    worker.connection.reset();
+                }
+                auto connection = std::make_unique<worker_ipc::WorkerConnection>();
+                worker_ipc::startPreviewWorker(*connection, cancel, nullptr);
+                worker.connection = std::move(connection);
+            }
+            worker_ipc::WorkerConnection &connection = *worker.connection;
+            connection.cancelFlagA = cancel;
+            try {
+                reply = worker_ipc::exchangeWorkerRequest(
+                    connection, qint32(worker_ipc::WorkerCommand::Cache), body, kCacheTimeoutMs,
+                    [&decoder](const QByteArray &batch) { decoder.decodeBatch(batch); });
+            } catch (...) {
+                connection.cancelFlagA = nullptr;
+                throw;
+            }
             connection.cancelFlagA = nullptr;
-            throw;
-        }
-        connection.cancelFlagA = nullptr;
+        });
         decoder.finish(reply, summary);
         out = std::move(decoder.maps());
         summary.ok = true;

@@ -497,6 +497,9 @@ void CutterPathDesignArea::playOrPausePreview()
         m_previewSimulation->pause();
         m_pSliderPreview->setValue(
             int(m_pSliderPreview->maximum() * m_previewSimulation->progressFraction()));
+        // The playback's ticks drew the 3D view's stock; paused, it still catches up with
+        // the move the run stopped at.
+        m_view->requestFrame();
         return;
     }
     // A stopped run mills a fresh stock first: the bar shows that loading again.

@@ -6,6 +6,7 @@
 #include <operations/SimulationStockLayer.h>
 #include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
+#include <simulation/dexel/GcodePreparation.h>
 
 #include <support/ScopedEnvironment.h>
 #include <support/ScreenLanguage.h>
@@ -321,6 +322,186 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
             controls.grab().save(shots + QStringLiteral("/simulation_cpu_%1.png").arg(language));
         EXPECT_TRUE(controls.visualizer().isFinished());
         QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A worker that is there but cannot serve (not executable, or gone as soon as it is forked)
+// leaves no dark panel: the panel mills on the CPU and says why.
+TEST(SimulationView, AWorkerThatCannotStartFallsBackToTheCpuPreview)
+{
+    const IsolatedDeviceSettings settings;
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        QFile::Permissions permissions;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"not executable", "#!/bin/sh\nexit 0\n", owner},
+        {"exits at once", "#!/bin/sh\nexit 3\n", owner | QFile::ExeOwner},
+        {"killed at once", "#!/bin/sh\nkill -9 $$\n", owner | QFile::ExeOwner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString worker = settings.folder.filePath(QLatin1String(c.name));
+        {
+            QFile script(worker);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.script);
+            script.close();
+            script.setPermissions(c.permissions);
+        }
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(worker);
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        const QImage dark = view->grabFramebuffer();
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+        const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        const QImage image = view->grabFramebuffer();
+        EXPECT_NE(image, dark);
+        EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+    }
+}
+
+// Pixels that differ between two frames of the same size.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            count += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                                 std::abs(p.blue() - q.blue()) >
+                             30
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// The stock shows before the run and, with the run paused on its way, cut as far as the run
+// came, whichever preview draws the panel.
+TEST(SimulationView, APausedRunShowsTheStockCutSoFar)
+{
+    const IsolatedDeviceSettings settings;
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(
+            worker ? fenrik::test::builtFile(SHADEHOST)
+                   : settings.folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::finishingProgram());
+        stocksim::DexelVisualizer &run = controls.visualizer();
+        QImage uncut;
+        const bool shown = fenrik::test::waitUntil(
+            [&] {
+                controls.poll();
+                uncut = view->grabFramebuffer();
+                QCoreApplication::processEvents();
+                return stockPixels(uncut).first > uncut.width() * uncut.height() / 10;
+            },
+            60000);
+        ASSERT_TRUE(shown) << "no stock before the run: " << view->failureText().toStdString();
+        ASSERT_TRUE(settle(controls));
+        uncut = view->grabFramebuffer();
+        ASSERT_GT(run.totalMoves(), 400);
+        const std::int32_t target = run.totalMoves() / 2;
+        controls.seekToMove(target);
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] {
+                controls.poll();
+                QCoreApplication::processEvents();
+                return run.currentMove() >= target && run.isPaused();
+            },
+            60000))
+            << run.statusText() << " at " << run.currentMove() << " of " << run.totalMoves()
+            << ", paused " << run.isPaused();
+        ASSERT_FALSE(run.isFinished()) << "the run did not pause on its way";
+        ASSERT_TRUE(settle(controls));
+        EXPECT_EQ(view->backend(),
+                  worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
+            << view->failureText().toStdString();
+        // The CPU preview's simulation counts moves of its own: its share of the run's is near.
+        EXPECT_GE(view->shownMove(), worker ? target : target / 2);
+        EXPECT_LT(view->shownMove(), run.totalMoves());
+        const QImage half = view->grabFramebuffer();
+        EXPECT_GT(changedPixels(uncut, half), 200) << "the panel shows no cut";
+    }
+}
+
+// A laser program's burns: marked in the panel, warmer and darker than the stock, whichever
+// preview draws it.
+TEST(SimulationView, ALaserBurnIsDrawnCharred)
+{
+    const IsolatedDeviceSettings settings;
+    // A 20 x 20 mm board; the beam burns along y 5 and y 15 at full and half power.
+    stocksim::GcodePreparation job(";@FNK|STOCK|id=cuboid|length=20|width=20|height=5\n"
+                                   ";@FNK|ORIGIN|id=0|x=-10|y=-10|z=2.5\n"
+                                   "G90 G21\nM321\nG0 Z0\nM3\nG0 X4 Y5\n"
+                                   "G1 X16 Y5 S1 F1000\nG1 X16 Y15 S0\nG1 X4 Y15 S0.5\n"
+                                   "G0 X4 Y10\nM5\nM322\nM02\n",
+                                   {});
+    job.wait();
+    ASSERT_EQ(job.error(), "");
+    const std::string program = job.takePreparedProgram().text;
+    const auto burnt = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() - c.blue() >= 20 && c.red() + c.green() + c.blue() < 3 * 200
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(
+            worker ? fenrik::test::builtFile(SHADEHOST)
+                   : settings.folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        view->setShowTool(false);
+        controls.loadProgram(program);
+        playToTheEnd(controls);
+        ASSERT_TRUE(settle(controls));
+        ASSERT_EQ(view->backend(),
+                  worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
+            << view->failureText().toStdString();
+        const QImage image = view->grabFramebuffer();
+        EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+        // Two burnt lines of 12 mm across a board the view shows some 150 pixels wide.
+        EXPECT_GT(burnt(image), 150) << "no burn drawn";
+        const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            image.save(shots + QStringLiteral("/simulation_laser_%1.png")
+                                   .arg(worker ? QStringLiteral("gpu") : QStringLiteral("cpu")));
+        }
     }
 }
 

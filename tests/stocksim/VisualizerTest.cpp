@@ -159,6 +159,44 @@ TEST(DexelVisualizer, SeekingBackReplaysToTheMoveAsked)
     EXPECT_LE(v.currentMove(), std::max(ahead, 10 + 64 * 12));
 }
 
+// Paused on its way, the run shows the stock cut so far: the picture and the volume the GPU
+// preview is sent are there before the end, and the picture follows the later moves.
+TEST(DexelVisualizer, APausedRunShowsTheStockCutSoFar)
+{
+    DexelVisualizer v;
+    v.load(stocksimtest::finishingProgram());
+    v.seek(40);
+    settle(v);
+    ASSERT_GE(v.currentMove(), 40);
+    ASSERT_FALSE(v.isFinished()) << "the program is too short to pause in";
+    // The frame timer polls on while the run is paused.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until && v.picture().width == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        v.poll();
+    }
+    const stocksim::StockPicture early = v.picture();
+    ASSERT_EQ(early.pixels.size(), std::size_t(early.width) * std::size_t(early.height));
+    ASSERT_GT(early.width, 0) << "no picture of the stock while the run is paused";
+    EXPECT_GE(early.version, 0);
+    EXPECT_GT(darkPixels(early), 0u) << "the picture shows no cut";
+    std::size_t columns = 0;
+    EXPECT_TRUE(v.visitVolume([&](const stocksim::CompressVolume &volume,
+                                  const stocksim::MillingProgress &, int) {
+        columns = volume.columns.size();
+    })) << "no volume to send while the run is paused";
+    EXPECT_EQ(columns, early.pixels.size());
+    // On to the end: the deltas bring the rest of the cut onto the picture.
+    v.seek(v.totalMoves());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end && v.picture().pixels == early.pixels) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        v.poll();
+    }
+    EXPECT_NE(v.picture().pixels, early.pixels) << "the picture did not follow the run";
+    EXPECT_GT(v.picture().version, early.version);
+}
+
 } // namespace
 
 namespace {

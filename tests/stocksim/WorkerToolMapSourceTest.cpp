@@ -8,6 +8,8 @@
 #include <stocksim/WorkerToolMapSource.h>
 #include <stocksim/worker_ipc/PacketCodec.h>
 
+#include <support/LogCapture.h>
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,6 +79,34 @@ TEST(WorkerToolMaps, TheWorkersMapsAreTheRasterisersMaps)
     EXPECT_EQ(source.workerRequests(), 1);
     EXPECT_EQ(source.cpuRequests(), 0);
     WorkerToolMapSource::stopThreadWorker();
+}
+
+// The simulation asks for its maps on a std::thread of its own, which Qt's process and socket
+// classes cannot serve: the worker is still started and spoken to as on the window's thread,
+// Qt refusing none of its notifiers, and goes when that thread ends.
+TEST(WorkerToolMaps, AStdThreadGetsItsMapsFromTheWorker)
+{
+    const ScriptedWorker worker("cache");
+    const fenrik::test::LogCapture log;
+    const ToolMapRequest request = ballRequest({0.0f, 15.0f});
+    WorkerToolMapSource source(false);
+    bool delivered = false;
+    std::string reason;
+    std::thread caller([&] {
+        for (int k = 0; k < 2; ++k) {
+            std::vector<ToolDexelMap> maps;
+            CacheSummary summary;
+            delivered = source.requestToolCollisionCache(request, maps, summary, nullptr) &&
+                        maps.size() == 2;
+            reason = summary.message;
+            if (!delivered)
+                return;
+        }
+    });
+    caller.join();
+    EXPECT_TRUE(delivered) << reason;
+    EXPECT_FALSE(log.contains(QStringLiteral("QSocketNotifier"))) << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("QProcess"))) << log.text().toStdString();
 }
 
 // A worker of the script, none left over from another test on this thread.

@@ -41,6 +41,11 @@ constexpr float kStillScale = 0.8f;
 constexpr float kPcbStillScale = 1.0f;
 constexpr int kPcbTileSide = 64;
 constexpr GLenum kPcbSurfaceUnit = GL_TEXTURE5;
+constexpr GLenum kBurnMaskUnit = GL_TEXTURE6;
+// How far below the stock's top a column's top counts as a laser's burn (mm): the beam marks
+// 0.2 mm deep, a cut deeper than a millimetre is no burn.
+constexpr float kBurnLeast = 0.02f;
+constexpr float kBurnMost = 1.0f;
 
 void setInt(GLuint program, const char *name, int value)
 {
@@ -203,6 +208,7 @@ void DexelDisplay::setConstantUniforms()
     setInt(p, "uStopCollarCollisionRanges", 3);
     setInt(p, "uSpindleCollisionRanges", 4);
     setInt(p, "uPcbSurface", 5);
+    setInt(p, "uBurns", 6);
     setFloat(p, "uEdlStrength", 10000.0f);
     setFloat(p, "uDisplayTextureBlend", 0.7f);
     setVec3(p, "uGlobalLightDir", globalLightDir);
@@ -411,6 +417,75 @@ bool DexelDisplay::uploadCollisionRangesFromDelta(const stocksim::MillingPreview
     return true;
 }
 
+namespace {
+
+std::uint8_t burnTexel(const stocksim::DexelColumn &c, float top)
+{
+    if (c.segmentCount <= 0)
+        return 0;
+    const float below = top - c.segments[std::size_t(c.segmentCount - 1)][1];
+    return below > kBurnLeast && below < kBurnMost ? 255 : 0;
+}
+
+} // namespace
+
+void DexelDisplay::ensureBurnMask(std::int32_t width, std::int32_t height)
+{
+    if (burnMask.texture == 0)
+        createTarget(burnMask);
+    glBindTexture(GL_TEXTURE_2D, burnMask.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (burnMask.width != width || burnMask.height != height) {
+        const std::vector<std::uint8_t> clear(std::size_t(width) * std::size_t(height), 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     clear.data());
+        burnMask.width = width;
+        burnMask.height = height;
+    }
+}
+
+void DexelDisplay::uploadBurnsFromVolume(const stocksim::CompressVolume &volume)
+{
+    m_burnTop = volume.maxZ;
+    const std::size_t columns = std::size_t(volume.countX) * std::size_t(volume.countY);
+    if (!burnMarks || !glReady || columns == 0 || volume.columns.size() != columns)
+        return;
+    std::vector<std::uint8_t> texels(columns);
+    for (std::size_t i = 0; i < columns; ++i)
+        texels[i] = burnTexel(volume.columns[i], m_burnTop);
+    ensureBurnMask(std::int32_t(volume.countX), std::int32_t(volume.countY));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, burnMask.width, burnMask.height, GL_RED,
+                    GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    burnMaskShown = true;
+}
+
+void DexelDisplay::uploadBurnsFromDelta(const stocksim::MillingPreviewDelta &delta)
+{
+    // Before a volume, the mask has no grid to go on.
+    if (!burnMarks || !glReady || !burnMaskShown || delta.countX != burnMask.width ||
+        delta.countY != burnMask.height)
+        return;
+    ensureBurnMask(delta.countX, delta.countY);
+    std::vector<std::uint8_t> texels;
+    for (const stocksim::PreviewRun &run : delta.runs) {
+        const std::int32_t width = run.columnEnd - run.columnBegin;
+        if (width <= 0 || run.row < 0 || run.row >= delta.countY || run.columnBegin < 0 ||
+            run.columnEnd > delta.countX ||
+            run.firstColumn + std::uint64_t(width) > delta.columns.size())
+            continue;
+        texels.resize(std::size_t(width));
+        for (std::int32_t i = 0; i < width; ++i)
+            texels[std::size_t(i)] =
+                burnTexel(delta.columns[std::size_t(run.firstColumn) + std::size_t(i)], m_burnTop);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, run.columnBegin, run.row, width, 1, GL_RED,
+                        GL_UNSIGNED_BYTE, texels.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 DexelFramePlan DexelDisplay::planDexelFrame(const DexelCamera &camera, const glm::mat4 &view)
 {
     DexelFramePlan plan;
@@ -516,6 +591,13 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
     setFloat(p, "uAmbientIntensity", ambientIntensity);
     setFloat(p, "uWrapDiffuse", wrapDiffuse);
     setFloat(p, "uCollisionTolerance", collisionTolerance);
+    const bool burns = burnMarks && burnMaskShown && burnMask.texture != 0;
+    setInt(p, "uHasBurns", burns ? 1 : 0);
+    setFloat(p, "uBurnTop", m_burnTop + stockCenterOffset.z);
+    if (burns) {
+        glActiveTexture(kBurnMaskUnit);
+        glBindTexture(GL_TEXTURE_2D, burnMask.texture);
+    }
     const bool pcb = pcbCondition() && useDisplayTexture;
     const bool pcbSurface = pcb && shownPcbSurface && pcbSurfaceTexture.texture != 0;
     setInt(p, "uPcbMaterial", pcb ? 1 : 0);
@@ -653,10 +735,14 @@ void DexelDisplay::resetDisplayForRun()
     fullFrameValid = false;
     interactiveFrameValid = false;
     collisionFlags = {};
+    burnMaskShown = false;
 }
 
 void DexelDisplay::releaseGl()
 {
+    releaseGlObject(m_context, GlObject::Texture, burnMask.texture);
+    burnMask = FrameTarget{};
+    burnMaskShown = false;
     for (FrameTarget &target : collisionRanges) {
         releaseGlObject(m_context, GlObject::Texture, target.texture);
         target = FrameTarget{};

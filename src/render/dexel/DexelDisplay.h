@@ -147,6 +147,10 @@ public:
     // std::runtime_error "preview collision delta is incomplete" when its ranges do not match
     // its columns.
     bool uploadCollisionRangesFromDelta(const stocksim::MillingPreviewDelta &delta, int channel);
+    // The burn mask of every column of the volume, or of a delta's changed columns; nothing
+    // without burnMarks. The stock's top is the volume's.
+    void uploadBurnsFromVolume(const stocksim::CompressVolume &volume);
+    void uploadBurnsFromDelta(const stocksim::MillingPreviewDelta &delta);
     // Updates the camera and interaction state and says which frame to ask for.
     DexelFramePlan planDexelFrame(const DexelCamera &camera, const glm::mat4 &view);
     // One frame of the view. `source` may be null (no renderer: nothing of the stock is drawn).
@@ -217,6 +221,13 @@ public:
     glm::vec3 pcbStockMax{0.0f};
     // Depth below the board face that counts as cut.
     float pcbDepthTolerance = 0.001f;
+    // A laser's program: the columns whose top lies just under the stock's are the beam's
+    // burns, and their floors are drawn charred. The depth frames are too coarse to tell a
+    // burn's fraction of a millimetre at the panel's distance: a mask of one texel per
+    // column (unit 6) says which are burnt.
+    bool burnMarks = false;
+    FrameTarget burnMask;
+    bool burnMaskShown = false;
     FrameTarget pcbSurfaceTexture;
     std::shared_ptr<const stocksim::PcbSurfaceSnapshot> shownPcbSurface;
 
@@ -227,6 +238,8 @@ private:
                            bool clear);
     void loadDisplayTexture();
     void setConstantUniforms();
+    // Binds the burn mask, made or resized (then cleared).
+    void ensureBurnMask(std::int32_t width, std::int32_t height);
 
     std::function<Clock::time_point()> m_now;
     std::uint64_t m_context = 0;
@@ -234,6 +247,8 @@ private:
     unsigned int m_triangleArray = 0;
     unsigned int m_triangleBuffer = 0;
     std::unique_ptr<ShaderProgram> m_toolProgram;
+    // The stock's top of the last volume upload, in stock z.
+    float m_burnTop = 0.0f;
 };
 
 // A picture in any format Qt reads (the project's image) as RGBA with alpha 255, rows top to

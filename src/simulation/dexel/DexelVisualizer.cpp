@@ -98,6 +98,8 @@ void DexelVisualizer::startRun()
     m_waited = false;
     m_error = false;
     m_current = 0;
+    // A new session counts its versions anew.
+    m_picture = {};
 }
 
 void DexelVisualizer::load(const std::string &program, float cellSize)
@@ -278,21 +280,31 @@ bool DexelVisualizer::poll()
         m_session->AcknowledgePreviewDelta(delta->version);
         delta.reset();
     }
-    // The picture follows the shared volume; no session lock is held while it is shaded.
+    // The picture follows the shared volume when it is newer than the deltas applied; no
+    // session lock is held while it is shaded. Without a picture yet, the run is asked for
+    // its stock as cut so far.
     try {
-        m_session->VisitSharedVolumeWithVersion(
+        const bool shared = m_session->VisitSharedVolumeWithVersion(
             [&](const CompressVolume &volume, const MillingProgress &p, int v) {
-                if (v == m_picture.version)
+                if (v <= m_picture.version)
                     return;
                 m_picture = shadeStockTop(volume);
                 m_picture.version = v;
                 m_current = std::max(m_current, p.processedMoves);
                 changed = true;
             });
+        if (!shared && state == LS::Ready)
+            m_session->RequestSharedSnapshot();
     } catch (const std::bad_alloc &) {
         enterError("Insufficient memory for the 0.1 mm Dexel stock upload.");
     }
     return changed;
+}
+
+void DexelVisualizer::requestVolume()
+{
+    if (m_session && !m_error)
+        m_session->RequestSharedSnapshot();
 }
 
 bool DexelVisualizer::visitVolume(

@@ -89,6 +89,9 @@ public:
     // until the visitor returns). False without a run or a volume.
     bool visitVolume(
         const std::function<void(const CompressVolume &, const MillingProgress &, int)> &visitor);
+    // The volume visited lags the picture (its version is older): asks the run for its stock
+    // as cut so far, which a later poll brings.
+    void requestVolume();
 
     // Each preview delta the poll takes, before it is acknowledged (the GPU preview streams
     // them to its worker).

@@ -8,6 +8,8 @@
 #include <stocksim/worker_ipc/SharedFrames.h>
 #include <stocksim/worker_ipc/WorkerConnection.h>
 
+#include <QThread>
+
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -70,9 +72,11 @@ PreviewRenderer::createPreviewRenderer(std::shared_ptr<std::atomic<bool>> cancel
     renderer->cancelFlag = cancelFlag ? std::move(cancelFlag)
                                       : std::make_shared<std::atomic<bool>>(false);
     PreviewRenderer *self = renderer.get();
-    renderer->thread = std::thread([self, workerProgram] {
+    // A QThread: the worker's process and socket need the event dispatcher it brings.
+    renderer->thread.reset(QThread::create([self, workerProgram] {
         self->runPreviewRendererCommands(workerProgram);
-    });
+    }));
+    renderer->thread->start();
     std::unique_lock<std::mutex> lock(renderer->mutex);
     renderer->wakeUp.wait(lock, [self] { return self->ready || !self->errorText.isEmpty(); });
     if (!renderer->ready) {
@@ -89,8 +93,8 @@ PreviewRenderer::~PreviewRenderer()
 {
     stopRequested.exchange(true);
     wakeUp.notify_all();
-    if (thread.joinable())
-        thread.join();
+    if (thread)
+        thread->wait();
 }
 
 void PreviewRenderer::postRendererJob(std::int32_t kind, QByteArray payload,

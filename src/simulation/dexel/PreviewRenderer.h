@@ -17,7 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+class QThread;
 
 namespace stocksim::worker_ipc {
 class SharedFrames;
@@ -150,7 +151,7 @@ private:
     std::optional<RendererJob> completedRender;
     std::shared_ptr<worker_ipc::SharedFrames> frames;
     std::atomic<bool> stopRequested{false};
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
     bool ready = false;
     bool busy = false;
     std::int64_t versionInFlight = 0;

@@ -45,6 +45,8 @@ struct DexelMillingSession::Impl
     std::atomic<bool> paused{false};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> cameraInteractionActive{false};
+    // A viewer asks for the stock as cut so far as the shared volume.
+    std::atomic<bool> snapshotWanted{false};
     std::int32_t workPerStep = 1000;
     std::atomic<std::int32_t> pacingMs{33};
     std::int32_t speedPreset = 0;
@@ -82,6 +84,9 @@ struct DexelMillingSession::Impl
     void installStock(const std::shared_ptr<CompressData> &data);
     void finalizeRun();
     bool publishDelta(bool final);
+    // A copy of the stock as cut so far as the shared volume, when one is wanted and no delta
+    // is out: every later delta is then newer than the copy.
+    void shareSnapshot(const CompressData &data);
     void captureError(std::exception_ptr error, const std::string &text);
     // Wakes a waiter of condition; taking its mutex first so the wake cannot fall between
     // the waiter's test and its wait.

@@ -38,8 +38,10 @@ constexpr const char kContext[] =
     "command=%1 request=%2 stage=%3 elapsed_ms=%4 received_bytes=%5: %6";
 
 constexpr int kPollMs = 25;
-constexpr int kConnectTimeoutMs = 10000;
-constexpr int kProcessStartMs = 3000;
+// Guards against a hang only: a loaded machine forking a large program can take seconds to
+// start the worker, and a worker that dies on the way is seen at the next poll.
+constexpr int kConnectTimeoutMs = 60000;
+constexpr int kProcessStartMs = 60000;
 constexpr int kKillWaitMs = 1000;
 
 bool cancelled(const WorkerConnection &connection)
@@ -175,8 +177,15 @@ void startPreviewWorker(WorkerConnection &connection, const std::atomic<bool> *c
         connection.process.setStandardOutputFile(QProcess::nullDevice());
         connection.process.setStandardErrorFile(QProcess::nullDevice());
         connection.process.start(QIODevice::ReadWrite);
-        if (!connection.process.waitForStarted(kProcessStartMs))
-            throw std::runtime_error(kStartFailed);
+        // Polled, so that a stop is not held up by a slow start.
+        QElapsedTimer starting;
+        starting.start();
+        while (!connection.process.waitForStarted(kPollMs)) {
+            throwIfCancelled(connection);
+            if (connection.process.state() == QProcess::NotRunning ||
+                starting.elapsed() > kProcessStartMs)
+                throw std::runtime_error(kStartFailed);
+        }
 
         QElapsedTimer clock;
         clock.start();

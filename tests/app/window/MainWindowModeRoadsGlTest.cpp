@@ -129,6 +129,15 @@ double burntShare(const QImage &frame, const std::vector<QPoint> &points)
     return double(hits) / double(points.size());
 }
 
+int burntPixels(const QImage &frame)
+{
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            count += burnt(frame.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
 class MainWindowModeRoad : public WindowTest,
                            public ::testing::WithParamInterface<ModeRoadLanguage>
 {
@@ -423,6 +432,12 @@ protected:
                     if (Mesh *mesh = scene()->findMeshRecursive(id))
                         toolpath.unionWith(mesh->worldBoundingBox());
         ASSERT_FALSE(toolpath.isEmpty()) << "no toolpath is drawn";
+        // The models shown before the preview, which hides them while it runs.
+        std::vector<std::string> shownModels;
+        for (const auto &model : ProjectManager::instance()->projectData().lst3DModels)
+            for (const std::string &id : model->getListMeshesUuids())
+                if (Mesh *mesh = scene()->findMeshRecursive(id); mesh && mesh->isVisible())
+                    shownModels.push_back(id);
         SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
         QWidget *bar = area->previewPlaybackBar();
@@ -431,8 +446,38 @@ protected:
         ASSERT_NE(controls, nullptr);
         const QImage panelUncut = controls->view()->grabFramebuffer();
         grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
-        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+        QPushButton *play = bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"));
         stocksim::DexelVisualizer &run = controls->visualizer();
+        SimulationView *panel = controls->view();
+        // On its way at 1x the run is seen milling: the user pauses it once it has begun, and
+        // the panel and the 3D view, with all the pause brought drawn, both differ from the
+        // uncut stock (the tool has moved, the stock is cut).
+        clickSpeed(QStringLiteral("1x"));
+        play->click();
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished() || run.currentMove() > 0; }, 120000))
+            << run.statusText() << " " << layer->failureText() << " "
+            << panel->failureText().toStdString();
+        // A loaded machine may see a short run end first: a click then would play it again.
+        if (!run.isFinished())
+            play->click();
+        // What the pause leaves on its way to the screen is drawn before the views are read.
+        EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); }, 60000))
+            << "view active " << layer->isActive() << " at " << layer->shownFraction()
+            << ", panel polling " << panel->isPolling() << " at " << panel->shownMove() << " of "
+            << run.totalMoves() << ", run at " << run.currentMove();
+        const QImage playing = view->grabFramebuffer();
+        const QImage panelPlaying = panel->grabFramebuffer();
+        const QRect stockRegion = screenRegion(view, toolpath) & view->rect();
+        EXPECT_GT(changedIn(uncut, playing, stockRegion, true), 50)
+            << "the 3D view did not change while the run milled";
+        // A dark panel changes nothing; a small cut of a large stock changes a few pixels.
+        EXPECT_GT(changedIn(panelUncut, panelPlaying, panelPlaying.rect(), true), 20)
+            << "the panel did not change while the run milled: "
+            << panel->failureText().toStdString();
+        grabWindow(QStringLiteral("mode_road_playing_%1").arg(road));
+        clickSpeed(QStringLiteral("20x"));
+        if (!run.isFinished())
+            play->click();
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run.isFinished() && layer->shownFraction() >= 1.0f;
@@ -447,8 +492,23 @@ protected:
         cutPixels = changedIn(uncut, cut, cutRegion, true);
         const QImage panelCut = controls->view()->grabFramebuffer();
         panelCutPixels = changedIn(panelUncut, panelCut, panelCut.rect(), true);
+        panelBurntBefore = burntPixels(panelUncut);
+        panelBurntAfter = burntPixels(panelCut);
+        panelShownAtEnd = panel->shownMove();
         if (expectCut)
             EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
+        // Once all is drawn that the end brings, the cut stock stays, in the 3D view and in
+        // the panel.
+        EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); }, 60000));
+        const QImage after = view->grabFramebuffer();
+        const QImage panelAfter = panel->grabFramebuffer();
+        if (expectCut) {
+            EXPECT_GT(changedIn(uncut, after, cutRegion, true), cutPixels / 2)
+                << "the 3D view lost the cut after the end";
+            EXPECT_GT(changedIn(panelUncut, panelAfter, panelAfter.rect(), true),
+                      panelCutPixels / 2)
+                << "the panel lost the cut after the end";
+        }
         // The columns of the simulated stock below its top.
         loweredColumns = 0;
         run.visitVolume([this](const stocksim::CompressVolume &volume,
@@ -465,6 +525,23 @@ protected:
         grabWindow(QStringLiteral("mode_road_cut_%1").arg(road));
         area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
         EXPECT_FALSE(area->isPreviewActive());
+        for (const std::string &id : shownModels) {
+            Mesh *mesh = scene()->findMeshRecursive(id);
+            EXPECT_TRUE(mesh && mesh->isVisible()) << "the preview left model " << id << " hidden";
+        }
+        view->grabFramebuffer();
+        grabWindow(QStringLiteral("mode_road_after_preview_%1").arg(road));
+    }
+
+    // A click on the preview bar's speed button of that factor.
+    void clickSpeed(const QString &factor) const
+    {
+        for (QPushButton *button : area->previewPlaybackBar()->findChildren<QPushButton *>())
+            if (button->property("previewSpeedBtn").toBool() && button->text() == factor) {
+                button->click();
+                return;
+            }
+        ADD_FAILURE() << "no speed button " << factor.toStdString();
     }
 
     // Exports from the list's button into `name` in the test's folder; the program.
@@ -602,6 +679,10 @@ protected:
     int cutPixels = 0;
     long loweredColumns = 0;
     int panelCutPixels = 0;
+    // Pixels of the panel drawn burnt before the run and at its end.
+    int panelBurntBefore = 0;
+    int panelBurntAfter = 0;
+    int panelShownAtEnd = 0;
 };
 
 // The guided 2D flow on a drawing of a plate with 3 mm holes: a pocket and a contour of the
@@ -799,7 +880,10 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     if (HasFatalFailure())
         return;
     EXPECT_GT(loweredColumns, 5000) << cutPixels << " pixels changed";
-    EXPECT_GT(panelCutPixels, 100) << "the panel shows no burn";
+    EXPECT_GT(panelCutPixels, 100) << "the panel shows no change";
+    // Charred in the panel too, whichever preview draws it.
+    EXPECT_LT(panelBurntBefore, 20) << "the uncut board looks burnt in the panel";
+    EXPECT_GT(panelBurntAfter, 150) << "the panel shows no burn " << panelShownAtEnd;
     EXPECT_GT(outlinePoints, 40u) << "no burning stretch of the outline's path";
     EXPECT_GT(picturePoints, 300u);
     EXPECT_LT(outlineBefore, 0.1) << "the uncut board looks burnt along the outline";

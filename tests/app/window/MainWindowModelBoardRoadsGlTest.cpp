@@ -467,7 +467,9 @@ protected:
     // How far a preview plays before the road's own step: into the program until the cut is
     // seen, or only until the tool moves, where another language's run of the same road
     // plays the long program and this one shows its texts and pictures.
-    enum class Play { UntilCut, UntilMoving };
+    // How far the preview is played: a twentieth of the program at least, until the tool
+    // moves, or to the program's end at the fastest speed.
+    enum class Play { UntilCut, UntilMoving, ToTheEnd };
 
     // The preview from the list's button, played (a twentieth of it at least): the stock is
     // drawn, and cut where the toolpaths run; then the road's own step (if any) while the
@@ -480,8 +482,6 @@ protected:
     {
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
-        // The CPU preview: a test machine may have no GPU worker.
-        controls->view()->setWorkerProgram(files.filePath(QStringLiteral("no-worker")));
         const Box3 toolpath = toolpathBox();
         ASSERT_FALSE(toolpath.isEmpty());
         area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
@@ -512,6 +512,8 @@ protected:
             return image;
         };
         const QImage uncut = stockAlone();
+        SimulationView *panel = controls->view();
+        const QImage panelUncut = panel->grabFramebuffer();
         shoot((shots + "_stock").c_str());
         const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
         // A round bar lies along X, as wide and as high as it is across.
@@ -525,6 +527,16 @@ protected:
             << "no stock drawn";
 
         stall = std::make_unique<StallMeter>();
+        if (play == Play::ToTheEnd) {
+            bool fastest = false;
+            for (QPushButton *button : bar->findChildren<QPushButton *>())
+                if (button->property("previewSpeedBtn").toBool() &&
+                    button->text() == QLatin1String("20x")) {
+                    button->click();
+                    fastest = true;
+                }
+            EXPECT_TRUE(fastest) << "no 20x speed button";
+        }
         bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         stocksim::DexelVisualizer &run = controls->visualizer();
         if (play == Play::UntilMoving) {
@@ -547,10 +559,11 @@ protected:
                 // whole stock several times over. The stock shown follows the run: it is
                 // taken once it too is cut that far, as the first moves may cut nothing yet.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
-                       (area->previewSimulation()->progressFraction() >= 0.05 &&
+                       (play != Play::ToTheEnd &&
+                        area->previewSimulation()->progressFraction() >= 0.05 &&
                         layer->shownFraction() >= 0.05f);
             },
-            240000))
+            play == Play::ToTheEnd ? 600000 : 240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
         longest = std::max(longest, stall->longestMs());
         if (stalled)
@@ -560,6 +573,23 @@ protected:
         const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
         ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
         EXPECT_GT(changedIn(uncut, cut, cutRegion, true), 200) << "the stock was not cut";
+        // The panel mills the same run: a dark or still panel changes nothing.
+        EXPECT_GT(changedIn(panelUncut, panel->grabFramebuffer(), panelUncut.rect(), true), 20)
+            << "the panel did not change while the run milled: "
+            << panel->failureText().toStdString();
+        if (play == Play::ToTheEnd) {
+            // Once all the end brings is drawn, the cut stock stays in the 3D view and the
+            // panel: the view went back to the uncut board once.
+            EXPECT_TRUE(waitUntil([&] { return !layer->isActive() && !panel->isPolling(); },
+                                  60000));
+            const QImage after = stockAlone();
+            EXPECT_GT(changedIn(uncut, after, cutRegion, true), 200)
+                << "the 3D view lost the cut after the end";
+            EXPECT_GT(changedIn(panelUncut, panel->grabFramebuffer(), panelUncut.rect(), true),
+                      20)
+                << "the panel lost the cut after the end";
+            shoot((shots + "_finished").c_str());
+        }
         if (whileCut)
             whileCut(*controls);
         area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
@@ -624,12 +654,13 @@ protected:
     }
 
     // The second half of every road: preview and simulation, export, save, a new start,
-    // reopen and export again to the same program. The English road plays into the program
-    // until the cut is seen; the Chinese one, the same road, stops once the tool moves.
-    void previewExportSaveReopenExport()
+    // reopen and export again to the same program. The English road plays as `english` says
+    // (into the program until the cut is seen, by default); the Chinese one, the same road,
+    // stops once the tool moves.
+    void previewExportSaveReopenExport(Play english = Play::UntilCut)
     {
         previewCutsTheStock("mode_road", {}, nullptr,
-                            GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);
+                            GetParam().language == 0 ? english : Play::UntilMoving);
         if (HasFatalFailure())
             return;
         const QByteArray first = exportProgram(QStringLiteral("first.nc"));
@@ -803,7 +834,8 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
     EXPECT_TRUE(hasType(PathType::kDrill3D)) << names.join(", ").toStdString();
     EXPECT_TRUE(hasType(PathType::kPocket3D)) << names.join(", ").toStdString();
     shoot("mode_3d_toolpaths");
-    previewExportSaveReopenExport();
+    // Played to its end: the 3D view once showed the uncut board after the last move.
+    previewExportSaveReopenExport(Play::ToTheEnd);
 }
 
 // Models from the Debian package occt-misc: one carved as a relief, a smaller one about the

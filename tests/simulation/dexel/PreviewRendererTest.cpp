@@ -6,6 +6,7 @@
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 
+#include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>
 #include <support/TestData.h>
 
@@ -18,7 +19,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -104,6 +108,31 @@ TEST_F(PreviewRendererTest, MapThenFrameShowsTheStockAtItsDepth)
     // After a reset the shown position is forgotten and old frames are not handed out.
     renderer->resetRenderer(true);
     EXPECT_EQ(renderer->rendererFrameStatus(), 0);
+}
+
+// Made from a std::thread, as the panel makes it: the renderer's own thread owns the worker's
+// process and socket, and Qt refuses none of their notifiers.
+TEST_F(PreviewRendererTest, MadeFromAStdThreadItsWorkerStartsOnAThreadThatOwnsIt)
+{
+    const fenrik::test::LogCapture log;
+    std::unique_ptr<PreviewRenderer> renderer;
+    std::string failure;
+    std::thread maker([&] {
+        try {
+            renderer = PreviewRenderer::createPreviewRenderer(nullptr,
+                                                              fenrik::test::builtFile(SHADEHOST));
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+    });
+    maker.join();
+    ASSERT_NE(renderer, nullptr) << failure;
+    renderer->postPreviewMap(block(), {0, 0, 0}, 1);
+    PreviewFrame frame;
+    ASSERT_TRUE(waitForFrame(*renderer, frame));
+    renderer.reset();
+    EXPECT_FALSE(log.contains(QStringLiteral("QSocketNotifier"))) << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("QProcess"))) << log.text().toStdString();
 }
 
 TEST_F(PreviewRendererTest, DeltaCutsTheWorkersCopyOfTheStock)

@@ -57,6 +57,9 @@ uniform float uPcbDepthTolerance;
 uniform float uPcbAmbient;
 uniform float uPcbSpecular;
 uniform float uPcbOutline;
+uniform sampler2D uBurns;
+uniform int uHasBurns;
+uniform float uBurnTop;
 
 float guard(float v)
 {
@@ -275,6 +278,23 @@ void main()
         w /= max(w.x + w.y + w.z, 0.0001);
         vec3 picture = cXY * w.z + cXZ * w.y + cYZ * w.x;
         c = mix(c, picture, clamp(uDisplayTextureBlend, 0.0, 1.0));
+    }
+    // A laser's burn: a burnt column near the top, charred. The frame's depth places a point
+    // a few columns off, so a burn a column or two wide is looked for around it; the normals
+    // of so narrow a burn lean on its edges, and the stock's sides lie far below.
+    if (uHasBurns == 1 && p.z > uBurnTop - 1.5) {
+        vec2 q = (p.xy - uTextureWorldMin) / max(uTextureWorldSize, vec2(0.0001));
+        ivec2 size = textureSize(uBurns, 0);
+        ivec2 texel = ivec2(floor(q * vec2(size)));
+        bool burnt = false;
+        for (int dy = -2; dy <= 2 && !burnt; ++dy)
+            for (int dx = -2; dx <= 2 && !burnt; ++dx) {
+                ivec2 t = texel + ivec2(dx, dy);
+                burnt = all(greaterThanEqual(t, ivec2(0))) && all(lessThan(t, size)) &&
+                        texelFetch(uBurns, t, 0).r > 0.5;
+            }
+        if (burnt)
+            c = vec3(0.11, 0.055, 0.025);
     }
 
     int kind = -1;
