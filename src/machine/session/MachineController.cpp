@@ -175,6 +175,11 @@ void MachineController::setupConnections()
     connect(&status, &CNCStateManager::sigSpecialToolConfirmation, this,
             &MachineController::sigSpecialToolConfirmation);
     connect(&status, &CNCStateManager::sigModelInfo, this, &MachineController::sigModelInfo);
+    // Every move the program checks is held to the travel the machine itself reports.
+    connect(&status, &CNCStateManager::sigConfigLoaded, this, [this] {
+        if (m_safetyManager && isConnected())
+            m_safetyManager->setReportedTravel(CNCStateManager::instance().machineStatus().geometry);
+    });
     connect(&status, &CNCStateManager::sendMachineType, this, [this](int code) {
         emit sigUpdateUI(m_connectionManager ? m_connectionManager->connectionType()
                                              : ConnectionType::Usb,
@@ -388,6 +393,8 @@ void MachineController::onConnectionError(QString error)
 void MachineController::onDisconnected()
 {
     resetSessionState();
+    if (m_safetyManager)
+        m_safetyManager->clearReportedTravel();
     const bool wasInitializing = m_initInProgress || m_waitingInitialStatus;
     m_initInProgress = false;
     m_waitingInitialStatus = false;
