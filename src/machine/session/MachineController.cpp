@@ -229,7 +229,7 @@ void MachineController::setupConnections()
     });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandExecuted, this,
             [this](const QString &command) {
-                emit sigAppendMdiLog(command, static_cast<MdiLogType>(0));
+                emit sigAppendMdiLog(consoleEcho(command), static_cast<MdiLogType>(0));
             });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandFailed, this,
             [this](const QString &command, const QString &error) {
@@ -240,6 +240,20 @@ void MachineController::setupConnections()
         emit sigAppendMdiLog(tr("Connection Failed: ") + error, MdiLogType::Error);
     });
     logInfo("Manager signal connections established");
+}
+
+QString MachineController::consoleEcho(const QString &command)
+{
+    // A real-time command is one byte, mostly a control character no font draws.
+    if (command.size() == 1 && (command.at(0).unicode() < 0x20 || command.at(0).unicode() >= 0x7f)) {
+        const ushort byte = command.at(0).unicode();
+        const QString name = byte == CommandDispatcher::EMERGENCY_STOP
+                                 ? tr("Cancel (Ctrl+X)")
+                                 : QStringLiteral("0x")
+                                       + QString::number(byte, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        return tr("Real-time command: %1").arg(name);
+    }
+    return command;
 }
 
 void MachineController::relayReply(const QByteArray &data)

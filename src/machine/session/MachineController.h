@@ -153,6 +153,8 @@ private:
     void setupManagerCallbacks();
     void setupConnections();
     void relayReply(const QByteArray &data);
+    // The console's echo of a sent command: a real-time byte by its name.
+    static QString consoleEcho(const QString &command);
     void startIoLoop();
     void stopIoLoop();
     bool canPoll() const;
