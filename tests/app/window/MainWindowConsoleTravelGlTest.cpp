@@ -16,6 +16,7 @@
 #include <machine/session/SafetyManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
+#include <widgets/BlockingConfirmDialog.h>
 
 #include <support/ScopedEnvironment.h>
 
@@ -40,7 +41,12 @@ protected:
         window->resize(1280, 800);
         window->show();
         QObject::connect(&watch, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
+                confirm->confirmButton()->click();
+                return;
+            }
+            auto *box = qobject_cast<MyMessageBox *>(modal);
             if (box && box->isVisible()) {
                 boxes << box->windowTitle() + QLatin1Char('|') + box->text();
                 box->close();
@@ -283,6 +289,65 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
     }));
     for (const DisplayGCodeMDIWdg::ConsoleLine &line : mdi->consoleLines())
         EXPECT_FALSE(line.text.contains(QChar(0x18))) << line.text.toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// Run holds the whole program, rapids too, to the machine's travel at the work origin the
+// machine reports: refused with the axis named where it would leave it, started where it fits.
+TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrigin)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("wide.nc"));
+    {
+        QFile program(path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("M6 T1\nG21 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X300 Y100 F600\nG0 Z5\nG0 X0 Y390\n");
+    }
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    control()->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    // The program's tool in the spindle, so only the travel decides.
+    ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+
+    struct Case
+    {
+        const char *name;
+        double x, y;
+        // Empty when the program fits.
+        const char *why;
+    };
+    const Case cases[] = {
+        {"past the end of X", 200, 10, "travel on X"},
+        // Only the last rapid reaches that far.
+        {"a rapid past the end of Y", 10, 20, "travel on Y"},
+        {"fits", 10, 10, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(putAt(c.x, c.y));
+        ASSERT_TRUE(type(QStringLiteral("G21 G92 X0 Y0")).isEmpty()) << mdi->lastRefusal().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return status().workPos.x == 0 && status().workPos.y == 0; }));
+        ASSERT_TRUE(reports(3));
+        ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        click(run);
+        if (*c.why) {
+            EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            ASSERT_TRUE(reports(3));
+            EXPECT_FALSE(status().playing) << "the program started";
+            // Run uploads before it starts: nothing went to the card.
+            EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/wide.nc"))));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000))
+                << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
+        }
+    }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
