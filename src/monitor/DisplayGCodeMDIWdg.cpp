@@ -266,7 +266,7 @@ void DisplayGCodeMDIWdg::onMachineLine(const QString &text, MdiLogType kind)
 
 void DisplayGCodeMDIWdg::askMachine()
 {
-    if (!m_controller || !m_controller->isConnected() || m_controller->isInitializing() || !sendEnabled()
+    if (!m_controller || !m_controller->canPoll() || m_controller->isInitializing() || !sendEnabled()
         || m_askNot || m_ownReplies > 0 || m_askedAt == m_checker.generation() || !m_checker.anyUnknown())
         return;
     // Answered in order after every line sent before: they describe the state tracked now.

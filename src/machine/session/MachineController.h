@@ -62,6 +62,9 @@ public:
     void setDiagnoseMode(bool enabled);
     void retryInitialization();
     bool isInitializing() const { return m_initInProgress || m_waitingInitialStatus; }
+    // Nothing waits for an answer that another line could cut into (a synchronous command, a
+    // transfer, a console file operation): a query may go out now.
+    bool canPoll() const;
     // Answers with visionCalibrationFilesReady, at once or after fetching
     // the camera calibration files from the machine.
     void startRecognition();
@@ -157,7 +160,6 @@ private:
     static QString consoleEcho(const QString &command);
     void startIoLoop();
     void stopIoLoop();
-    bool canPoll() const;
     // A console file operation waits for its answer.
     bool fileOperationPending() const;
     void resetSessionState();
