@@ -745,8 +745,13 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
                                     "rules for this toolpath.\nTry adjusting the stock blank "
                                     "size, model dimensions, or machining-related parameters, "
                                     "then run tool recommendation again.");
-    for (const QString &text : warnings)
-        EXPECT_TRUE(text.endsWith(noSmallTool)) << text.toStdString();
+    // ...and names the rule the tools failed.
+    const QString ruleNotMet =
+        QCoreApplication::translate("ToolRecommendationAPI", "Rule not met: %1").arg(QString());
+    for (const QString &text : warnings) {
+        EXPECT_TRUE(text.contains(noSmallTool)) << text.toStdString();
+        EXPECT_TRUE(text.contains(ruleNotMet)) << text.toStdString();
+    }
     // Each operation after the clearance goes from where the clearance ended down to the
     // rod's bottom, never above its start nor past the stock.
     const double stockHeight = ProjectManager::instance()->projectData().stStockInfo.height;
