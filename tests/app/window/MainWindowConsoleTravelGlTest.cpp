@@ -260,6 +260,8 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
             QString why = type(QString::fromLatin1(step.line));
             if (step.why) {
                 EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString();
+                QCoreApplication::processEvents();
+                saveScreenshot(window->grab(), QStringLiteral("device_console_refusal"));
                 EXPECT_EQ(entry->text().toStdString(), step.line) << "kept for mending";
             } else {
                 // Inside the travel: refused at most until the machine has reported what the
@@ -338,6 +340,8 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
         click(run);
         if (*c.why) {
             EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            QCoreApplication::processEvents();
+            saveScreenshot(window->grab(), QStringLiteral("device_run_outside_travel"));
             ASSERT_TRUE(reports(3));
             EXPECT_FALSE(status().playing) << "the program started";
             // Run uploads before it starts: nothing went to the card.
