@@ -261,7 +261,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
             if (step.why) {
                 EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString();
                 QCoreApplication::processEvents();
-                saveScreenshot(window->grab(), QStringLiteral("device_console_refusal"));
+                saveScreenshot(mdi->grab(), QStringLiteral("device_console_refusal"));
                 EXPECT_EQ(entry->text().toStdString(), step.line) << "kept for mending";
             } else {
                 // Inside the travel: refused at most until the machine has reported what the
@@ -341,7 +341,7 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
         if (*c.why) {
             EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
             QCoreApplication::processEvents();
-            saveScreenshot(window->grab(), QStringLiteral("device_run_outside_travel"));
+            saveScreenshot(panel->grab(), QStringLiteral("device_run_outside_travel"));
             ASSERT_TRUE(reports(3));
             EXPECT_FALSE(status().playing) << "the program started";
             // Run uploads before it starts: nothing went to the card.
