@@ -407,8 +407,6 @@ void MachineController::onConnectionError(QString error)
 void MachineController::onDisconnected()
 {
     resetSessionState();
-    if (m_safetyManager)
-        m_safetyManager->clearReportedTravel();
     const bool wasInitializing = m_initInProgress || m_waitingInitialStatus;
     m_initInProgress = false;
     m_waitingInitialStatus = false;
@@ -522,6 +520,9 @@ void MachineController::startInitSequence()
     resetCalibrationDownload();
     m_waitingInitialStatus = true;
     CNCStateManager::instance().resetStatus();
+    // The configuration of this session tells the travel; moves wait for it.
+    if (m_safetyManager)
+        m_safetyManager->awaitReportedTravel();
     m_initialStatusRequestTime = CNCStateManager::instance().machineStatus().updateTime;
     m_initialStatusTimer->start(INITIAL_STATUS_TIMEOUT_MS);
     logInfo("Machine connected, requesting initial status before configuration download...");

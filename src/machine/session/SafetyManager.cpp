@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -235,6 +236,8 @@ double SafetyManager::getAxisMin(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMin : it->second.min;
+    if (m_travelPending && (key == "X" || key == "Y"))
+        return std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::max(own, reported->second.min);
 }
@@ -244,6 +247,8 @@ double SafetyManager::getAxisMax(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMax : it->second.max;
+    if (m_travelPending && (key == "X" || key == "Y"))
+        return -std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::min(own, reported->second.max);
 }
@@ -280,17 +285,17 @@ std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const Machine
 void SafetyManager::setReportedTravel(const MachineGeometry &geometry)
 {
     m_reportedTravel = travelOf(geometry);
+    m_travelPending = false;
     for (const auto &[axis, limit] : m_reportedTravel)
         logInfo("Machine travel reported: " + axis + " min=" + gcode::fixedNumber(limit.min, 6)
                 + " max=" + gcode::fixedNumber(limit.max, 6));
     emit safetyLimitsChanged();
 }
 
-void SafetyManager::clearReportedTravel()
+void SafetyManager::awaitReportedTravel()
 {
-    if (m_reportedTravel.empty())
-        return;
     m_reportedTravel.clear();
+    m_travelPending = true;
     emit safetyLimitsChanged();
 }
 

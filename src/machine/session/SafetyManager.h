@@ -73,9 +73,11 @@ public:
     double getAxisMax(const std::string &axis) const;
     // The connected machine's travel from its configuration: X and Y from its origin, where it
     // homes, over its work area, for each axis whose anchor and work size it names. Not saved;
-    // replaced by the next configuration, dropped with the connection.
+    // kept over a dropped link to the same machine, replaced by the next configuration.
     void setReportedTravel(const MachineGeometry &geometry);
-    void clearReportedTravel();
+    // A new session: until its configuration arrives X and Y have no travel, so nothing moves
+    // on them.
+    void awaitReportedTravel();
     static std::unordered_map<std::string, AxisLimit> travelOf(const MachineGeometry &geometry);
     void setMaxFeedrate(double feedrate);
     void setMaxSpindleRpm(double rpm);
@@ -115,6 +117,7 @@ private:
 
     SafetyLimits m_limits;
     std::unordered_map<std::string, AxisLimit> m_reportedTravel;
+    bool m_travelPending = false;
     QString m_configPath;
     // The last load found a file it could not use; cleared by any change.
     bool m_fileUnusable = false;

@@ -136,6 +136,16 @@ protected:
 
     CNCStatus status() const { return CNCStateManager::instance().machineStatus(); }
 
+    // The console's last lines, to tell what went out when a check fails.
+    std::string consoleTail() const
+    {
+        std::string text;
+        const auto &lines = mdi->consoleLines();
+        for (std::size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+            text += lines[i].text.toStdString();
+        return text;
+    }
+
     // The test's own lines put the machine at (x, y, 0) with no offsets, in millimetres and
     // absolute; the console takes them as lines of others.
     bool putAt(double x, double y)
@@ -259,7 +269,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
             }
             QString why = type(QString::fromLatin1(step.line));
             if (step.why) {
-                EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString();
+                EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString() << "\n" << consoleTail();
                 QCoreApplication::processEvents();
                 saveScreenshot(mdi->grab(), QStringLiteral("device_console_refusal"));
                 EXPECT_EQ(entry->text().toStdString(), step.line) << "kept for mending";
@@ -277,7 +287,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
             const CNCStatus now = status();
             EXPECT_TRUE(now.machinePos.x >= -15 && now.machinePos.x <= 405 && now.machinePos.y >= -15
                         && now.machinePos.y <= 405)
-                << now.machinePos.x << ", " << now.machinePos.y;
+                << now.machinePos.x << ", " << now.machinePos.y << "\n" << consoleTail();
         }
         ASSERT_TRUE(waitUntil([&] { return status().state == CNCState::Idle; }));
         EXPECT_NEAR(status().machinePos.x, c.endX, 1e-3);
