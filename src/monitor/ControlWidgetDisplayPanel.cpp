@@ -580,6 +580,7 @@ struct LoadedProgram
     QRectF bounds;
     // False for a program that cuts nowhere; a straight cut has bounds of no height.
     bool boundsKnown = false;
+    std::optional<ProgramExtent> extent;
     std::vector<std::int32_t> timeline;
     std::vector<MachineDiagramWidget::Segment> segments;
     ProgramHeader header;
@@ -616,6 +617,8 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
                                        QPointF(box.max[0], box.max[1]))
                               : QRectF();
     loaded.boundsKnown = box.valid;
+    if (const BoundingBox &all = viewer.programExtent(); all.valid)
+        loaded.extent = monitor::ProgramExtent{{all.min[0], all.min[1], all.min[2]}, {all.max[0], all.max[1], all.max[2]}};
     loaded.lines = viewer.totalLines();
     loaded.timeline = viewer.timeline();
     const std::vector<std::int32_t> tools = viewer.toolNumbers();
@@ -754,6 +757,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     programLines = loaded.lines;
     programBounds = loaded.bounds;
     programBoundsKnown = loaded.boundsKnown;
+    programExtent = loaded.extent;
     // Second -> source line of the program's time estimate.
     buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);
@@ -1221,10 +1225,30 @@ bool ControlWidgetDisplayPanel::startJobWith(const OperationRunConfig &config)
         retranslate();
         return false;
     }
+    if (!programFitsTravel())
+        return false;
     message = Message::None;
     retranslate();
     emit sigRunConfig(config, true);
     return true;
+}
+
+bool ControlWidgetDisplayPanel::programFitsTravel()
+{
+    // The whole program, at the work origin the machine reports now, inside its travel.
+    if (!programExtent)
+        return true;
+    const std::array<double, 3> offset{lastStatus.machinePos.x - lastStatus.workPos.x,
+                                       lastStatus.machinePos.y - lastStatus.workPos.y,
+                                       lastStatus.machinePos.z - lastStatus.workPos.z};
+    const int axis =
+        monitor::axisLeavingTravel(*programExtent, offset, {axisTravel('X'), axisTravel('Y'), axisTravel('Z')});
+    if (axis < 0)
+        return true;
+    message = Message::ProgramOutsideTravel;
+    messageAxis = "XYZ"[axis];
+    retranslate();
+    return false;
 }
 
 OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
@@ -1404,6 +1428,11 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::OriginFailed: messageText = tr("Failed to set work origin. Please retry."); break;
     case Message::CollisionRisk: messageText = tr("The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack."); break;
     case Message::NoTravel: messageText = tr("The machine's travel is not known."); break;
+    case Message::ProgramOutsideTravel:
+        messageText = tr("At the current work origin the program leaves the machine's travel on %1: "
+                         "set the work origin so the program fits.")
+                          .arg(QLatin1Char(messageAxis));
+        break;
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;
     case Message::NoProgram: messageText = tr("Load a G-code program first."); break;
     case Message::NotReady: messageText = tr("The machine is not ready to start a job."); break;

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,10 @@ private:
     QString gcodeFilePath;
     QRectF programBounds;
     bool programBoundsKnown = false;
+    // Everything the program moves through, rapids too; none for a program that moves nowhere.
+    std::optional<monitor::ProgramExtent> programExtent;
+    // The axis a travel message names.
+    char messageAxis = 0;
     int programLines = 0;
     // Program time done of the running job, from the reported line and the feed override.
     MachiningProgressEstimate estimate;
@@ -581,7 +586,7 @@ private:
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
-    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel };
     Message message = Message::None;
 
     void buildProbePage();
@@ -696,6 +701,9 @@ private:
     OperationRunConfig runConfigWith(bool scanMargin, bool zProbe, bool leveling) const;
     // False when the run was refused before it went out, with the reason shown.
     bool startJobWith(const OperationRunConfig &config);
+    // False, with the reason shown, when the loaded program leaves the machine's travel at the
+    // work origin of the last status.
+    bool programFitsTravel();
     bool directRunAllowed = true;
     QBoxLayout *jobRow = nullptr;
     QStackedWidget *stackedMachineTask = nullptr;

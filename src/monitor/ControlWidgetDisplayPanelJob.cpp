@@ -127,6 +127,9 @@ void ControlWidgetDisplayPanel::buildRunConfigDialog(QLayout *runRow)
             [this](const OperationRunConfig &config, bool bBuffer) {
                 if (bBuffer)
                     setRunOptionLamps(config.bScanMargin, config.bAutoZProbe, config.bAutoLeveling);
+                // A run from here is held to the travel as the Run button's is.
+                if (bBuffer && !programFitsTravel())
+                    return;
                 emit sigRunConfig(config, bBuffer);
                 m_runConfigDialog->hide();
             });

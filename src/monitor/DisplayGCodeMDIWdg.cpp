@@ -228,15 +228,54 @@ void DisplayGCodeMDIWdg::setMachineController(MachineController *controller)
     m_linesSeen = controller ? controller->linesSent() : 0;
     if (!controller)
         return;
-    connect(controller, &MachineController::sigAppendMdiLog, this, &DisplayGCodeMDIWdg::appendConsoleLine);
-    // A line the machine refused leaves it in modes other than the ones followed here.
-    connect(controller, &MachineController::sigAppendMdiLog, this, [this](const QString &, MdiLogType kind) {
-        if (kind == MdiLogType::Error)
-            m_checker.forget();
-    });
+    connect(controller, &MachineController::sigAppendMdiLog, this, &DisplayGCodeMDIWdg::onMachineLine);
     connect(controller, &MachineController::sigStatusDataReceived, this, &DisplayGCodeMDIWdg::onMachineStatus);
-    connect(controller, &MachineController::connected, this, [this] { m_checker.reset(); });
-    connect(controller, &MachineController::disconnected, this, [this] { m_checker.reset(); });
+    const auto newSession = [this] {
+        m_checker.reset();
+        m_ownReplies = 0;
+        m_askNot = false;
+    };
+    connect(controller, &MachineController::connected, this, newSession);
+    connect(controller, &MachineController::disconnected, this, newSession);
+}
+
+void DisplayGCodeMDIWdg::onMachineLine(const QString &text, MdiLogType kind)
+{
+    if (kind == MdiLogType::Error && m_ownReplies > 0) {
+        // A machine that cannot answer the queries is not asked again in this session.
+        m_ownReplies = 0;
+        m_askNot = true;
+        appendConsoleLine(text, kind);
+        return;
+    }
+    // A line the machine refused leaves it in modes other than the ones followed here.
+    if (kind == MdiLogType::Error)
+        m_checker.forget();
+    const QString line = text.trimmed();
+    const bool bracketed = line.startsWith(QLatin1Char('['));
+    if (kind == MdiLogType::Information && bracketed && m_askedAt == m_checker.generation())
+        m_checker.onModalReply(line.toStdString());
+    if (m_ownReplies > 0 && kind == MdiLogType::Information
+        && (bracketed || line.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)) {
+        if (!bracketed)
+            --m_ownReplies;
+        return;
+    }
+    appendConsoleLine(text, kind);
+}
+
+void DisplayGCodeMDIWdg::askMachine()
+{
+    if (!m_controller || !m_controller->canPoll() || m_controller->isInitializing() || !sendEnabled()
+        || m_askNot || m_ownReplies > 0 || m_askedAt == m_checker.generation() || !m_checker.anyUnknown())
+        return;
+    // Answered in order after every line sent before: they describe the state tracked now.
+    m_askedAt = m_checker.generation();
+    for (const char *query : {"$G", "$#"}) {
+        if (m_controller->sendCommand(QString::fromLatin1(query), true))
+            ++m_ownReplies;
+    }
+    m_linesSeen = m_controller->linesSent();
 }
 
 void DisplayGCodeMDIWdg::noticeOtherLines()
@@ -255,6 +294,8 @@ void DisplayGCodeMDIWdg::onMachineStatus(const CNCStatus &status)
     report.machine = {status.machinePos.x, status.machinePos.y, status.machinePos.z, status.machinePos.a};
     report.work = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
     m_checker.onReport(report);
+    if (report.idle)
+        askMachine();
 }
 
 bool DisplayGCodeMDIWdg::loadFilePath(const QString &path)
@@ -655,8 +696,13 @@ void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
         addConsoleLine(tr("Not connected to machine!"), kErrorKind);
         return;
     }
-    if (m_controller->sendCommand(line, false))
+    if (m_controller->sendCommand(line, false)) {
         m_checker.accept(next);
+        // The user's own query is answered for the state tracked now, as the console's are.
+        const QString asked = line.trimmed().toUpper();
+        if (asked == QLatin1String("$G") || asked == QLatin1String("$#"))
+            m_askedAt = m_checker.generation();
+    }
     m_linesSeen = m_controller->linesSent();
 }
 
@@ -711,11 +757,17 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
                       "%1: add G90 or G91 and G20 or G21 to the command.")
                 .arg(axis);
         if (result.unitsUnknown)
-            return tr("Read in inches or in millimetres, the move leaves the machine's travel on "
-                      "%1: add G20 or G21 to the command.")
+            return (result.failsInInch
+                        ? tr("The machine's units are not known, and read in inches the move leaves "
+                             "the machine's travel on %1: add G20 or G21 to the command.")
+                        : tr("The machine's units are not known, and read in millimetres the move "
+                             "leaves the machine's travel on %1: add G20 or G21 to the command."))
                 .arg(axis);
-        return tr("Read in one of the two distance modes, the move leaves the machine's travel "
-                  "on %1: add G90 or G91 to the command.")
+        return (result.failsRelative
+                    ? tr("The machine's distance mode is not known, and as a relative move (G91) "
+                         "the move leaves the machine's travel on %1: add G90 or G91 to the command.")
+                    : tr("The machine's distance mode is not known, and as an absolute move (G90) "
+                         "the move leaves the machine's travel on %1: add G90 or G91 to the command."))
             .arg(axis);
     case V::NoTravel:
         return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(axis);
@@ -723,8 +775,8 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
         return tr("The machine has not reported where it stands since the last command, so the "
                   "move cannot be checked: send it again in a moment.");
     case V::OffsetUnknown:
-        return tr("The work offset on %1 is not known since the last offset change, so the move "
-                  "cannot be checked: send it again in a moment, or move with G91 or G53.")
+        return tr("The work offset on %1 is not known until the machine reports it, so the move "
+                  "cannot be checked yet: send it again in a moment.")
             .arg(axis);
     case V::FeedOutOfRange:
         return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);

@@ -118,6 +118,11 @@ private:
     QString motionRefusal(const QString &line, MdiLineChecker::State *next);
     QString verdictText(const MdiLineChecker::Result &result) const;
     void onMachineStatus(const CNCStatus &status);
+    // The machine's lines: errors make the modes unknown, answers to "$G" and "$#" make them
+    // known, the answers to the console's own queries stay out of the console.
+    void onMachineLine(const QString &text, MdiLogType kind);
+    // Asks the idle machine for its modes and offsets when the check lacks some of them.
+    void askMachine();
     // Lines of others went out since the console last looked: their modes are not known.
     void noticeOtherLines();
     void retranslate();
@@ -147,6 +152,12 @@ private:
     TimeText m_timeText;
     MdiLineChecker m_checker;
     quint64 m_linesSeen = 0;
+    // The check's generation when "$G" and "$#" last went out; answers count only for it.
+    std::uint64_t m_askedAt = ~std::uint64_t(0);
+    // Replies to the console's own queries still to come, each ended by "ok".
+    int m_ownReplies = 0;
+    // The machine answered a query with an error.
+    bool m_askNot = false;
 
     QPushButton *pushButton_GCode = nullptr;
     QPushButton *pushButton_MDI = nullptr;

@@ -13,6 +13,21 @@ bool finite(double x, double y)
 
 } // namespace
 
+int axisLeavingTravel(const ProgramExtent &extent, const std::array<double, 3> &offset,
+                      const std::array<std::optional<AxisRange>, 3> &travel)
+{
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double low = extent.min[k] + offset[k];
+        const double high = extent.max[k] + offset[k];
+        // Rounding of the reported positions: a thousandth of a millimetre.
+        constexpr double slack = 1e-3;
+        if (!travel[k] || !std::isfinite(low) || !std::isfinite(high) || low < travel[k]->min - slack
+            || high > travel[k]->max + slack)
+            return int(k);
+    }
+    return -1;
+}
+
 std::optional<QString> workOriginCommand(double x, double y)
 {
     if (!finite(x, y))

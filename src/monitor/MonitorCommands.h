@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 
 // Console lines the monitor panel builds from numbers. Every number is checked finite and
@@ -16,6 +17,18 @@ struct AxisRange
     double max = 0;
     bool contains(double value) const { return value >= min && value <= max; }
 };
+
+// A program's extent in its own (work) coordinates, X, Y and Z.
+struct ProgramExtent
+{
+    std::array<double, 3> min{};
+    std::array<double, 3> max{};
+};
+
+// The first axis (0 X, 1 Y, 2 Z) on which the extent, moved by the work offset (machine =
+// work + offset), leaves its travel, a travel not known counting as left; -1 when it fits.
+int axisLeavingTravel(const ProgramExtent &extent, const std::array<double, 3> &offset,
+                      const std::array<std::optional<AxisRange>, 3> &travel);
 
 // "G10L2P0X%1Y%2": sets the work origin of G54 to a machine point.
 std::optional<QString> workOriginCommand(double x, double y);

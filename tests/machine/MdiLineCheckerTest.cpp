@@ -219,3 +219,77 @@ TEST(MdiLineChecker, EmergencyStopHoldsEveryMove)
     EXPECT_EQ(checker.check("$H").verdict, V::EmergencyStop);
     EXPECT_TRUE(checker.check("M5").accepted());
 }
+
+// The machine's answers to "$G" and "$#" make known what earlier lines left open: an absolute
+// move after an offset change is refused only until then, and held to the travel after.
+TEST(MdiLineChecker, TheMachinesModesAndOffsetsMakeMovesCheckable)
+{
+    MdiLineChecker checker = settledChecker();
+    ASSERT_TRUE(checker.take("G10 L20 P1 X0 Y0 Z0").accepted());
+    EXPECT_EQ(checker.check("G21 G90 G0 X10").verdict, V::OffsetUnknown);
+    EXPECT_TRUE(checker.anyUnknown());
+
+    // Answers that are not the machine's modes or offsets change nothing.
+    for (const char *noise : {"ok", "[G54:1,nan,3]", "[G54:1e400,0,0]", "[G92:1,2]", "[G54:,,]",
+                              "[TLO:x]", "[MSG:Caution]", "[GC:]", "[G60:0,0,0]"}) {
+        SCOPED_TRACE(noise);
+        EXPECT_FALSE(checker.onModalReply(noise));
+    }
+    EXPECT_EQ(checker.check("G21 G90 G0 X10").verdict, V::OffsetUnknown);
+
+    for (const char *reply : {"[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]", "[G54:100.000,50.000,-5.000]",
+                              "[G55:0.000,0.000,0.000]", "[G92:0.000,0.000,0.000]", "[TLO:0.000]"}) {
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(checker.onModalReply(reply));
+    }
+    EXPECT_FALSE(checker.anyUnknown());
+    // Units and distance mode known now: no reading in inches or relative is tried.
+    EXPECT_TRUE(checker.check("G0 X150").accepted());
+    EXPECT_EQ(checker.check("G0 X250").verdict, V::OutsideTravel);
+    EXPECT_TRUE(checker.check("G55 G0 X250").accepted());
+    ASSERT_TRUE(checker.take("G92 X0").accepted());
+    EXPECT_EQ(checker.check("G0 X201").verdict, V::OutsideTravel);
+
+    // A reply does not outlive what was tracked when it was asked for: a new session forgets.
+    const auto asked = checker.generation();
+    checker.reset();
+    EXPECT_NE(checker.generation(), asked);
+    EXPECT_TRUE(checker.anyUnknown());
+}
+
+// Where only one mode decides whether a move leaves the travel, the refusal names that one; a
+// mode the line sets itself is never named.
+TEST(MdiLineChecker, ARefusalNamesOnlyTheModeThatDecides)
+{
+    struct Case
+    {
+        const char *name;
+        const char *setup;
+        const char *line;
+        bool units;
+        bool distance;
+        bool inInch;
+        bool relative;
+    };
+    const Case cases[] = {
+        {"units open, relative known", "G91", "G0 X100", true, false, true, false},
+        {"both open, the line sets G91", "", "G91 G0 X100", true, false, true, false},
+        {"distance open, millimetres known", "G21", "G0 X250", false, true, false, true},
+        {"both open, the line sets G21", "", "G21 G0 X250", false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MdiLineChecker checker = settledChecker();
+        ASSERT_TRUE(checker.take(c.setup).accepted());
+        const MdiLineChecker::Result r = checker.check(c.line);
+        ASSERT_EQ(int(r.verdict), int(V::OutsideTravelInSomeReading));
+        EXPECT_EQ(r.unitsUnknown, c.units);
+        EXPECT_EQ(r.distanceUnknown, c.distance);
+        if (c.units) {
+            EXPECT_EQ(r.failsInInch, c.inInch);
+        }
+        if (c.distance) {
+            EXPECT_EQ(r.failsRelative, c.relative);
+        }
+    }
+}

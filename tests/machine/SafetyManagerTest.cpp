@@ -1,5 +1,6 @@
 #include "MachineTestSupport.h"
 
+#include <machine/CNCStatus.h>
 #include <machine/session/SafetyManager.h>
 
 #include <support/LogCapture.h>
@@ -169,6 +170,49 @@ TEST_F(SafetyManagerTest, PositionsAreCheckedPerAxisAndAgainstSafeZ)
     EXPECT_TRUE(capture.contains("X coordinate out of range: 301.000000"));
     EXPECT_FALSE(safety.validatePosition(kSafetyInf, kSafetyNaN, kSafetyNaN, kSafetyNaN));
     EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, kSafetyNaN, 4e6));
+}
+
+// The machine's configuration narrows the ranges to its origin and work area for each axis it
+// names; between the start of a session and its configuration X and Y move nowhere.
+TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
+{
+    SafetyManager safety;
+    safety.setAxisLimits("x", -1000, 300);
+    MachineGeometry geometry;
+    geometry.anchor1X = 0;
+    geometry.anchor1Y = -234.5;
+    geometry.worksizeX = 420;
+    geometry.worksizeY = 240;
+    geometry.configMap.insert(QStringLiteral("coordinate.anchor1_x"), QStringLiteral("0"));
+    geometry.configMap.insert(QStringLiteral("coordinate.worksize_x"), QStringLiteral("420"));
+
+    safety.awaitReportedTravel();
+    EXPECT_GT(safety.getAxisMin("X"), safety.getAxisMax("X"));
+    EXPECT_GT(safety.getAxisMin("y"), safety.getAxisMax("y"));
+    EXPECT_FALSE(safety.validatePosition(10.0, kSafetyNaN, 20.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validateJog('x', 1.0));
+    EXPECT_TRUE(safety.validateJog('z', 1.0)) << "no configuration gives Z";
+
+    // X named: from the fixture's outer corner (15 mm before the anchor) over the work area,
+    // and the user's own range still narrows it. Y without its keys keeps the user's range.
+    safety.setReportedTravel(geometry);
+    EXPECT_DOUBLE_EQ(safety.getAxisMin("X"), -15);
+    EXPECT_DOUBLE_EQ(safety.getAxisMax("X"), 300);
+    EXPECT_DOUBLE_EQ(safety.getAxisMin("Y"), -10000);
+    EXPECT_FALSE(safety.validatePosition(-16.0, kSafetyNaN, 20.0, kSafetyNaN));
+
+    // A work area on the negative side reaches to the origin the machine homes to.
+    geometry.configMap.insert(QStringLiteral("coordinate.anchor1_y"), QStringLiteral("-234.5"));
+    geometry.configMap.insert(QStringLiteral("coordinate.worksize_y"), QStringLiteral("240"));
+    safety.setReportedTravel(geometry);
+    EXPECT_DOUBLE_EQ(safety.getAxisMin("Y"), -249.5);
+    EXPECT_DOUBLE_EQ(safety.getAxisMax("Y"), 0);
+    // Nothing of it is saved as the user's.
+    EXPECT_TRUE(safety.saveSafetyLimits());
+    EXPECT_EQ(QJsonDocument::fromJson(readLimitsFile())
+                  .object().value("safety_limits").toObject().value("axes").toObject()
+                  .value("Y").toObject().value("max").toDouble(),
+              10000.0);
 }
 
 TEST_F(SafetyManagerTest, EmergencyStopBlocksMovesUnlessOverridden)

@@ -173,6 +173,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::int32_t lastToolpath = 0;
     m_bounds = BoundingBox();
     m_workBounds = BoundingBox();
+    m_extent = BoundingBox();
     double distance = 0;
     m_drawnRanges.clear();
     GcodeLineGeometry geometry;
@@ -195,6 +196,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         if (i == 0)
             continue;
         const gcode::CncMove &previous = moves[i - 1];
+        m_extent.extend(previous.localPosition);
+        m_extent.extend(move.localPosition);
         // Every cut makes the program's extent, with a tool change before it or not: the
         // machine probes and checks where the program cuts. Rapid moves travel above the work.
         if (move.command != gcode::CncMotion::G0) {
@@ -272,6 +275,7 @@ void GcodeViewer::clear()
     m_totalDistance = 0;
     m_bounds = BoundingBox();
     m_workBounds = BoundingBox();
+    m_extent = BoundingBox();
     m_headerMaxFeed = 0;
     estimatedSeconds = 0;
     usesRotaryAxis = false;

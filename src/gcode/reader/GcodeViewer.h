@@ -93,6 +93,9 @@ public:
     // The same extent in the program's own (work) coordinates, before the moves were placed
     // on the stock: what probing and origin checks on the machine need.
     const BoundingBox &programWorkBounds() const { return m_workBounds; }
+    // Every point the program moves through, rapids too, in its own coordinates: what the
+    // machine's travel must hold at the work origin it runs at.
+    const BoundingBox &programExtent() const { return m_extent; }
 
     // Rapid feed (mm/min) when the header gives no maximum feed; not positive: 3000.
     void setRapidFeed(float feed);
@@ -177,6 +180,7 @@ private:
     float m_totalDistance = 0;
     BoundingBox m_bounds;
     BoundingBox m_workBounds;
+    BoundingBox m_extent;
     std::unique_ptr<GcodeMotionParser> m_parser;
     std::unique_ptr<gcode::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;

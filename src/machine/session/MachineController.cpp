@@ -175,6 +175,11 @@ void MachineController::setupConnections()
     connect(&status, &CNCStateManager::sigSpecialToolConfirmation, this,
             &MachineController::sigSpecialToolConfirmation);
     connect(&status, &CNCStateManager::sigModelInfo, this, &MachineController::sigModelInfo);
+    // Every move the program checks is held to the travel the machine itself reports.
+    connect(&status, &CNCStateManager::sigConfigLoaded, this, [this] {
+        if (m_safetyManager && isConnected())
+            m_safetyManager->setReportedTravel(CNCStateManager::instance().machineStatus().geometry);
+    });
     connect(&status, &CNCStateManager::sendMachineType, this, [this](int code) {
         emit sigUpdateUI(m_connectionManager ? m_connectionManager->connectionType()
                                              : ConnectionType::Usb,
@@ -224,7 +229,7 @@ void MachineController::setupConnections()
     });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandExecuted, this,
             [this](const QString &command) {
-                emit sigAppendMdiLog(command, static_cast<MdiLogType>(0));
+                emit sigAppendMdiLog(consoleEcho(command), static_cast<MdiLogType>(0));
             });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandFailed, this,
             [this](const QString &command, const QString &error) {
@@ -235,6 +240,20 @@ void MachineController::setupConnections()
         emit sigAppendMdiLog(tr("Connection Failed: ") + error, MdiLogType::Error);
     });
     logInfo("Manager signal connections established");
+}
+
+QString MachineController::consoleEcho(const QString &command)
+{
+    // A real-time command is one byte, mostly a control character no font draws.
+    if (command.size() == 1 && (command.at(0).unicode() < 0x20 || command.at(0).unicode() >= 0x7f)) {
+        const ushort byte = command.at(0).unicode();
+        const QString name = byte == CommandDispatcher::EMERGENCY_STOP
+                                 ? tr("Cancel (Ctrl+X)")
+                                 : QStringLiteral("0x")
+                                       + QString::number(byte, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        return tr("Real-time command: %1").arg(name);
+    }
+    return command;
 }
 
 void MachineController::relayReply(const QByteArray &data)
@@ -501,6 +520,9 @@ void MachineController::startInitSequence()
     resetCalibrationDownload();
     m_waitingInitialStatus = true;
     CNCStateManager::instance().resetStatus();
+    // The configuration of this session tells the travel; moves wait for it.
+    if (m_safetyManager)
+        m_safetyManager->awaitReportedTravel();
     m_initialStatusRequestTime = CNCStateManager::instance().machineStatus().updateTime;
     m_initialStatusTimer->start(INITIAL_STATUS_TIMEOUT_MS);
     logInfo("Machine connected, requesting initial status before configuration download...");

@@ -62,6 +62,9 @@ public:
     void setDiagnoseMode(bool enabled);
     void retryInitialization();
     bool isInitializing() const { return m_initInProgress || m_waitingInitialStatus; }
+    // Nothing waits for an answer that another line could cut into (a synchronous command, a
+    // transfer, a console file operation): a query may go out now.
+    bool canPoll() const;
     // Answers with visionCalibrationFilesReady, at once or after fetching
     // the camera calibration files from the machine.
     void startRecognition();
@@ -153,9 +156,10 @@ private:
     void setupManagerCallbacks();
     void setupConnections();
     void relayReply(const QByteArray &data);
+    // The console's echo of a sent command: a real-time byte by its name.
+    static QString consoleEcho(const QString &command);
     void startIoLoop();
     void stopIoLoop();
-    bool canPoll() const;
     // A console file operation waits for its answer.
     bool fileOperationPending() const;
     void resetSessionState();

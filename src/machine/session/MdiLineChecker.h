@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -85,6 +86,9 @@ public:
         std::string word;
         bool distanceUnknown = false;
         bool unitsUnknown = false;
+        // Which reading leaves the travel, where only one mode decides.
+        bool failsInInch = false;
+        bool failsRelative = false;
         bool accepted() const { return verdict == Verdict::Accepted; }
     };
 
@@ -125,6 +129,16 @@ public:
     Result take(const std::string &line);
 
     void onReport(const Report &report);
+    // One line of the machine's answer to "$G" ("[GC:G0 G54 G17 G21 G90 ...]") or to "$#"
+    // ("[G54:x,y,z]" .. "[G59:...]", "[G92:...]", "[TLO:z]", "[G28:...]", "[G30:...]"), in
+    // millimetres: what it names replaces what is tracked, and the work offsets follow.
+    // Only for an answer to a query sent at the present generation(); false for other text.
+    bool onModalReply(const std::string &text);
+    // Changes with every line accepted and every state forgotten: an answer to a query
+    // sent at another generation may describe another state.
+    std::uint64_t generation() const { return m_generation; }
+    // A mode, an offset or the position is not known.
+    bool anyUnknown() const;
     // A line not checked here reached the machine, or the machine refused one: the modal
     // state is not known any more, and the position is the next settled report's.
     void forget();
@@ -138,4 +152,5 @@ private:
     State m_state;
     int m_idleStreak = 0;
     Report m_lastReport;
+    std::uint64_t m_generation = 0;
 };

@@ -1,5 +1,7 @@
 #include "SafetyManager.h"
 
+#include "../CNCStatus.h"
+
 #include <gcode/text/GcodeNumbers.h>
 #include <platform/AppDataPaths.h>
 #include <platform/JsonFile.h>
@@ -10,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -229,14 +233,70 @@ void SafetyManager::setAxisLimits(const std::string &axis, double min, double ma
 
 double SafetyManager::getAxisMin(const std::string &axis) const
 {
-    const auto it = m_limits.axes.find(upperAxisName(axis));
-    return it == m_limits.axes.end() ? kDefaultMin : it->second.min;
+    const std::string key = upperAxisName(axis);
+    const auto it = m_limits.axes.find(key);
+    const double own = it == m_limits.axes.end() ? kDefaultMin : it->second.min;
+    if (m_travelPending && (key == "X" || key == "Y"))
+        return std::numeric_limits<double>::infinity();
+    const auto reported = m_reportedTravel.find(key);
+    return reported == m_reportedTravel.end() ? own : std::max(own, reported->second.min);
 }
 
 double SafetyManager::getAxisMax(const std::string &axis) const
 {
-    const auto it = m_limits.axes.find(upperAxisName(axis));
-    return it == m_limits.axes.end() ? kDefaultMax : it->second.max;
+    const std::string key = upperAxisName(axis);
+    const auto it = m_limits.axes.find(key);
+    const double own = it == m_limits.axes.end() ? kDefaultMax : it->second.max;
+    if (m_travelPending && (key == "X" || key == "Y"))
+        return -std::numeric_limits<double>::infinity();
+    const auto reported = m_reportedTravel.find(key);
+    return reported == m_reportedTravel.end() ? own : std::min(own, reported->second.max);
+}
+
+std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const MachineGeometry &geometry)
+{
+    std::unordered_map<std::string, AxisLimit> travel;
+    const struct
+    {
+        const char *axis;
+        const char *anchorKey;
+        const char *sizeKey;
+        double anchor;
+        double size;
+    } axes[] = {
+        {"X", "coordinate.anchor1_x", "coordinate.worksize_x", geometry.anchor1X, geometry.worksizeX},
+        {"Y", "coordinate.anchor1_y", "coordinate.worksize_y", geometry.anchor1Y, geometry.worksizeY},
+    };
+    for (const auto &a : axes) {
+        // Defaults belong to no machine in particular: only what this machine names counts.
+        if (!geometry.configMap.contains(QLatin1String(a.anchorKey))
+            || !geometry.configMap.contains(QLatin1String(a.sizeKey)))
+            continue;
+        // The work area starts at the fixture's outer corner, as the bed diagram draws it.
+        const double low = a.anchor - geometry.anchorWidth;
+        const double high = low + a.size;
+        if (!std::isfinite(low) || !std::isfinite(high) || !(a.size > 0))
+            continue;
+        travel[a.axis] = AxisLimit{std::min(low, 0.0), std::max(high, 0.0)};
+    }
+    return travel;
+}
+
+void SafetyManager::setReportedTravel(const MachineGeometry &geometry)
+{
+    m_reportedTravel = travelOf(geometry);
+    m_travelPending = false;
+    for (const auto &[axis, limit] : m_reportedTravel)
+        logInfo("Machine travel reported: " + axis + " min=" + gcode::fixedNumber(limit.min, 6)
+                + " max=" + gcode::fixedNumber(limit.max, 6));
+    emit safetyLimitsChanged();
+}
+
+void SafetyManager::awaitReportedTravel()
+{
+    m_reportedTravel.clear();
+    m_travelPending = true;
+    emit safetyLimitsChanged();
 }
 
 void SafetyManager::setMaxFeedrate(double feedrate)

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+struct MachineGeometry;
+
 // Travel range of one axis: millimetres for X, Y and Z, degrees for A.
 struct AxisLimit
 {
@@ -64,10 +66,19 @@ public:
     QString configPath() const { return m_configPath; }
     const SafetyLimits &limits() const { return m_limits; }
 
-    // Axis names are upper-cased before lookup.
+    // Axis names are upper-cased before lookup. The range in force is the one set here
+    // narrowed by the travel the machine reports; a min above the max means none is safe.
     void setAxisLimits(const std::string &axis, double min, double max);
     double getAxisMin(const std::string &axis) const;
     double getAxisMax(const std::string &axis) const;
+    // The connected machine's travel from its configuration: X and Y from its origin, where it
+    // homes, over its work area, for each axis whose anchor and work size it names. Not saved;
+    // kept over a dropped link to the same machine, replaced by the next configuration.
+    void setReportedTravel(const MachineGeometry &geometry);
+    // A new session: until its configuration arrives X and Y have no travel, so nothing moves
+    // on them.
+    void awaitReportedTravel();
+    static std::unordered_map<std::string, AxisLimit> travelOf(const MachineGeometry &geometry);
     void setMaxFeedrate(double feedrate);
     void setMaxSpindleRpm(double rpm);
     void setMaxToolNumber(int toolNumber);
@@ -105,6 +116,8 @@ private:
     void limitsChanged();
 
     SafetyLimits m_limits;
+    std::unordered_map<std::string, AxisLimit> m_reportedTravel;
+    bool m_travelPending = false;
     QString m_configPath;
     // The last load found a file it could not use; cleared by any change.
     bool m_fileUnusable = false;

@@ -205,6 +205,12 @@ void FakeFirmware::command(const QByteArray &text)
         else if (m_state == "Alarm")
             m_state = "Idle";
         info("ok");
+    } else if (verb == "$G" || verb == "$#") {
+        // An empty line moves nothing: it only says where the machine stands.
+        const Where where = m_move(QByteArray());
+        for (const QByteArray &reply : verb == "$G" ? QList<QByteArray>{where.modes} : where.offsets)
+            info(reply);
+        info("ok");
     } else if (verb == "$H") {
         moveBy("G53 G0 X0 Y0 Z0");
         info("ok");

@@ -29,6 +29,9 @@ class FakeSdCard;
 //   upload with "upload success: <path>" (without ".lz");
 // - listings are "ls <options> <folder>" followed by "name size yyyyMMddhhmmss" rows,
 //   folders as "name/", names in the machine's escaped form;
+// - "$G" is answered with the modes in force, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]",
+//   and "$#" with the stored offsets, "[G54:x,y,z]" to "[G59:...]", "[G92:...]" and
+//   "[TLO:0.000]", in millimetres, each followed by "ok", as a GRBL-like controller does;
 // - any other command line is answered "ok".
 class FakeFirmware
 {
@@ -42,11 +45,14 @@ public:
     };
 
     using Send = std::function<void(MachinePacketType type, const QByteArray &payload)>;
-    // Where the machine stands, in machine and in work coordinates, each as "x,y,z".
+    // Where the machine stands, in machine and in work coordinates, each as "x,y,z"; its
+    // modes as the "$G" line and its offsets as the "$#" lines.
     struct Where
     {
         QByteArray machine;
         QByteArray work;
+        QByteArray modes;
+        QList<QByteArray> offsets;
     };
     // Moves the machine as a motion line would.
     using Move = std::function<Where(const QByteArray &line)>;

@@ -112,6 +112,19 @@ public:
                     where.machine += comma + QByteArray::number(machine[axis], 'f', 3);
                     where.work += comma + QByteArray::number(machine[axis] - workOffset(axis), 'f', 3);
                 }
+                where.modes = "[GC:G" + QByteArray::number(m_motion / 10) + " G"
+                              + QByteArray::number(54 + m_system) + " G"
+                              + QByteArray::number(m_plane / 10) + (m_inch ? " G20" : " G21")
+                              + (m_relative ? " G91" : " G90") + " G94 M5 M9 T0 F0 S0]";
+                const auto triple = [](const double *values) {
+                    QByteArray text;
+                    for (int axis = 0; axis < 3; ++axis)
+                        text += (axis ? "," : "") + QByteArray::number(values[axis], 'f', 3);
+                    return text;
+                };
+                for (int n = 0; n < 6; ++n)
+                    where.offsets << "[G" + QByteArray::number(54 + n) + ":" + triple(m_systems[n]) + "]";
+                where.offsets << "[G92:" + triple(m_g92) + "]" << "[TLO:0.000]";
                 return where;
             },
             this);
@@ -200,6 +213,9 @@ public:
     bool m_relative = false;
     bool m_inch = false;
     int m_system = 0;
+    // G code times ten.
+    int m_motion = 0;
+    int m_plane = 170;
     double m_systems[6][3] = {};
     double m_g92[3] = {};
     QMap<QByteArray, QList<QByteArray>> m_replies;
@@ -332,9 +348,10 @@ private:
 
     double workOffset(int axis) const { return m_systems[m_system][axis] + m_g92[axis]; }
 
-    // Moves the kept position as the line would move the machine: G0..G3 (arcs to their end)
-    // and "$J=" jogs in G90/G91, G20/G21 and G53, with the work offsets of G92, G92.1,
-    // G10 L2/L20 and G54..G59. The modes of a jog hold for that jog only.
+    // Moves the kept position as the line would move the machine: G0..G3 (arcs to their end),
+    // axis words in the motion mode in force, and "$J=" jogs in G90/G91, G20/G21 and G53, with
+    // the work offsets of G92, G92.1, G10 L2/L20 and G54..G59. The modes of a jog hold for that
+    // jog only; G28, G30 and G43.1 move nothing here.
     void track(const QByteArray &payload)
     {
         QByteArray line = payload.trimmed().toUpper();
@@ -353,6 +370,7 @@ private:
         bool inch = m_inch;
         bool moves = jog;
         bool machineFrame = false;
+        bool claimed = false;
         int nonModal = 0; // 920, 921, 100
         double words[26];
         bool given[26] = {};
@@ -372,8 +390,14 @@ private:
                 continue;
             if (letter == 'G') {
                 const int g = int(std::lround(value * 10));
-                if (g == 0 || g == 10 || g == 20 || g == 30)
+                if (g == 0 || g == 10 || g == 20 || g == 30) {
                     moves = true;
+                    if (!jog)
+                        m_motion = g;
+                } else if (g == 170 || g == 180 || g == 190)
+                    m_plane = g;
+                else if (g == 280 || g == 281 || g == 300 || g == 301 || g == 431 || g == 40)
+                    claimed = true;
                 else if (g == 900)
                     relative = false;
                 else if (g == 910)
@@ -421,7 +445,8 @@ private:
             }
             return;
         }
-        if (!moves)
+        const bool axisWords = !std::isnan(target[0]) || !std::isnan(target[1]) || !std::isnan(target[2]);
+        if (!moves && !(axisWords && !claimed))
             return;
         for (int axis = 0; axis < 3; ++axis) {
             if (std::isnan(target[axis]))

@@ -102,7 +102,8 @@ public:
     bool waitForConnections(int count, int timeoutMs = 10000) const;
 
     // Where the machine would stand, in machine coordinates, after the motion
-    // lines it took: G0..G3 (also G00..G03, arcs to their end) and "$J=" jogs,
+    // lines it took: G0..G3 (also G00..G03, arcs to their end), axis words in the motion
+    // mode in force, and "$J=" jogs,
     // in G90 or G91, G20 or G21, G53 and the work offsets of G92, G10 L2/L20
     // and G54..G59; the modes of a jog hold for that jog only. Starts at 0.
     struct Position

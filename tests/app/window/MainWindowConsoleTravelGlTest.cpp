@@ -1,0 +1,369 @@
+// The Device page's G-code console against the fake machine program on a port the system
+// chooses, on the X screen with an empty HOME: sequences of lines typed as a user types them,
+// each followed by the machine's own report of where it stands. No sequence leaves the
+// machine past its travel, and no line inside the travel stays refused once the machine has
+// reported what the check needs.
+#include "WindowTestSupport.h"
+
+#include "fake/FakeMachineProcess.h"
+
+#include <control/ControlWidget.h>
+#include <control/devices/AddDeviceDlg.h>
+#include <control/devices/DevicesConnectDlg.h>
+#include <machine/CNCStateManager.h>
+#include <machine/ConnectionType.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/SafetyManager.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
+#include <widgets/BlockingConfirmDialog.h>
+
+#include <support/ScopedEnvironment.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace fenrik::test {
+
+class MainWindowConsoleTravel : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        environment.set("HOME", QFile::encodeName(home.path()));
+        CNCStateManager::instance().resetStatus();
+        WindowTest::SetUp();
+        window->resize(1280, 800);
+        window->show();
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
+                confirm->confirmButton()->click();
+                return;
+            }
+            auto *box = qobject_cast<MyMessageBox *>(modal);
+            if (box && box->isVisible()) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->close();
+            }
+        });
+        watch.start(10);
+    }
+
+    void TearDown() override
+    {
+        watch.stop();
+        WindowTest::TearDown();
+        CNCStateManager::instance().resetStatus();
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    }
+
+    template <typename T>
+    T *shown(QWidget *parent, const char *name)
+    {
+        T *found = nullptr;
+        waitUntil([&] {
+            found = parent->findChild<T *>(QLatin1String(name));
+            return found && found->isVisible();
+        });
+        return found;
+    }
+
+    ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
+
+    QString label(const char *name) const
+    {
+        const auto *widget = control()->findChild<QLabel *>(QLatin1String(name));
+        return widget ? widget->text() : QString();
+    }
+
+    // The fake machine on a port of the system's, connected through the device popup and the
+    // address dialog as a user connects.
+    void connectByClicks()
+    {
+        ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
+                                QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}))
+            << fake.errorText().toStdString();
+        click(child<QPushButton>("btnControl"));
+        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
+        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
+        ASSERT_TRUE(devices);
+        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
+        ASSERT_TRUE(add);
+        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+        auto *form = shown<QDialog>(add, "dialogAddressForm");
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), fake.tcpAddress());
+        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
+        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
+        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        mdi = control()->gcodeText();
+        ASSERT_TRUE(mdi);
+        mdi->showTab(1);
+        entry = mdi->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+        ASSERT_TRUE(entry);
+    }
+
+    // Types the line and presses Return; the reason it was refused, empty when it went out.
+    QString type(const QString &line)
+    {
+        entry->setText(line);
+        QTest::keyClick(entry, Qt::Key_Return);
+        return mdi->lastRefusal();
+    }
+
+    // Waits for `count` more status reports of the machine's.
+    bool reports(int count)
+    {
+        QSignalSpy spy(&CNCStateManager::instance(), &CNCStateManager::sigStatusUpdated);
+        return waitUntil([&] { return spy.count() >= count; }, 20000);
+    }
+
+    CNCStatus status() const { return CNCStateManager::instance().machineStatus(); }
+
+    // The console's last lines, to tell what went out when a check fails.
+    std::string consoleTail() const
+    {
+        std::string text;
+        const auto &lines = mdi->consoleLines();
+        for (std::size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+            text += lines[i].text.toStdString();
+        return text;
+    }
+
+    // The test's own lines put the machine at (x, y, 0) with no offsets, in millimetres and
+    // absolute; the console takes them as lines of others.
+    bool putAt(double x, double y)
+    {
+        MachineController *session = control()->machineController();
+        for (const QString &line : {QStringLiteral("G92.1"), QStringLiteral("G10 L2 P1 X0 Y0 Z0"),
+                                    QStringLiteral("G10 L2 P2 X0 Y0 Z0"),
+                                    QStringLiteral("G21 G90 G54 G17 G53 G0 X%1 Y%2 Z0").arg(x).arg(y)})
+            session->sendCommand(line, true);
+        return waitUntil([&] {
+            const CNCStatus now = status();
+            return now.state == CNCState::Idle && now.machinePos.x == x && now.machinePos.y == y
+                   && now.workPos.x == x;
+        }, 20000) && reports(3);
+    }
+
+    // Drops the link and connects again, as a user does from the device popup.
+    bool reconnect()
+    {
+        MachineController *session = control()->machineController();
+        click(control()->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));
+        if (!waitUntil([&] { return !session->isConnected(); }))
+            return false;
+        QSignalSpy finished(session, &MachineController::initSequenceFinished);
+        if (!control()->sltConnectDev(fake.tcpAddress(), ConnectionType::Wifi, QStringLiteral("Fake Mill")))
+            return false;
+        return waitUntil([&] { return finished.count() > 0; }, 30000) && finished.at(0).at(0).toBool()
+               && waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }) && reports(3);
+    }
+
+    QTemporaryDir home;
+    ScopedEnvironment environment;
+    QTemporaryDir card;
+    FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
+    QTimer watch;
+    QStringList boxes;
+    DisplayGCodeMDIWdg *mdi = nullptr;
+    QLineEdit *entry = nullptr;
+};
+
+// What a typed line must come to: sent (at once, or once the machine has reported what the
+// check needs), or refused every time with a reason holding `why`.
+struct ConsoleStep
+{
+    const char *line;
+    const char *why = nullptr;
+};
+
+constexpr char kReconnect[] = "(reconnect)";
+
+// Console sequences from the open issue and around it, each from a known machine position with
+// no offsets. The machine's travel is what its configuration reports (a 420 mm work area from
+// -15 mm); the test's own lines between cases are lines of others to the console.
+TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesGoOut)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    SafetyManager *safety = control()->machineController()->safetyManager();
+    ASSERT_TRUE(safety);
+    // From the machine's configuration, not from the ten metres of the default ranges.
+    EXPECT_DOUBLE_EQ(safety->getAxisMin("X"), -15);
+    EXPECT_DOUBLE_EQ(safety->getAxisMax("X"), 405);
+    EXPECT_DOUBLE_EQ(safety->getAxisMin("Y"), -15);
+    EXPECT_DOUBLE_EQ(safety->getAxisMax("Y"), 405);
+
+    struct Case
+    {
+        const char *name;
+        double x, y;
+        std::vector<ConsoleStep> steps;
+        // Where the machine ends on X.
+        double endX;
+    };
+    const char *travelX = "travel on X";
+    const char *travelY = "travel on Y";
+    const Case cases[] = {
+        {"relative moves add up", 1, 200,
+         {{"G21 G91 G0 X150"}, {"G21 G91 G0 X150"}, {"G21 G91 G0 X150", travelX}, {"G21 G91 G0 X150", travelX}},
+         301},
+        {"G92 moves the check with it", 10, 200,
+         {{"G92 X0"}, {"G21 G90 G0 X415", travelX}, {"G21 G90 G0 X394"}, {"G92 X-1000"}, {"G0 X0", travelX},
+          {"G92.1"}, {"G0 X20"}},
+         20},
+        {"a full circle 600 mm across", 1, 200,
+         {{"G17 G21 G91 G2 X0 Y0 I-300 J0 F500", travelX}, {"G17 G21 G91 G2 X0 Y0 I0 J150 F500", travelY},
+          {"G17 G21 G91 G2 X0 Y0 I100 J0 F500"}},
+         1},
+        {"G10 L20 then absolute moves", 10, 200,
+         {{"G10 L20 P1 X0 Y0 Z0"}, {"G21 G90 G0 X100"}, {"G90 G0 X400", travelX}, {"G10 L2 P1 X0 Y0"},
+          {"G90 G0 X400"}},
+         400},
+        {"mixed units", 100, 200,
+         {{"G20"}, {"G91 G0 X14", travelX}, {"G91 G0 X4"}, {"G21 G0 X150"}, {"G0 X100", travelX},
+          {"G20 G90 G0 X1"}},
+         25.4},
+        {"arcs in each plane", 200, 200,
+         {{"G18 G21 G91 G2 X0 Z0 I-300 K0 F500", travelX}, {"G19 G21 G91 G2 Y0 Z0 J300 K0 F500", travelY},
+          {"G18 G21 G91 G2 X0 Z0 I-50 K0 F500"}, {"G19 G21 G91 G3 Y0 Z0 J-50 K0 F500"},
+          {"G17 G21 G91 G3 X0 Y0 I-50 J0 F500"}},
+         200},
+        {"G53 moves and offsets set then cleared", 10, 200,
+         {{"G92 X-1000"}, {"G21 G53 G0 X400"}, {"G53 G0 X410", travelX}, {"G90 G0 X0", travelX}, {"G92.1"},
+          {"G90 G0 X0"}},
+         0},
+        {"another coordinate system", 10, 200,
+         {{"G10 L2 P2 X300"}, {"G21 G90 G55"}, {"G0 X150", travelX}, {"G0 X50"}, {"G54"}, {"G0 X50"}},
+         50},
+        {"a reconnect in between", 100, 200,
+         {{"G21 G92 X0"}, {kReconnect}, {"G21 G90 G0 X350", travelX}, {"G21 G90 G0 X300"},
+          {"G91 G0 X10", travelX}},
+         400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(putAt(c.x, c.y)) << "the machine never came to its start";
+        for (const ConsoleStep &step : c.steps) {
+            SCOPED_TRACE(step.line);
+            if (step.line == kReconnect) {
+                ASSERT_TRUE(reconnect());
+                continue;
+            }
+            QString why = type(QString::fromLatin1(step.line));
+            if (step.why) {
+                EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString() << "\n" << consoleTail();
+                QCoreApplication::processEvents();
+                saveScreenshot(mdi->grab(), QStringLiteral("device_console_refusal"));
+                EXPECT_EQ(entry->text().toStdString(), step.line) << "kept for mending";
+            } else {
+                // Inside the travel: refused at most until the machine has reported what the
+                // check needs.
+                for (int tries = 0; !why.isEmpty() && tries < 10; ++tries) {
+                    EXPECT_TRUE(why.contains(QLatin1String("in a moment"))) << why.toStdString();
+                    ASSERT_TRUE(reports(3));
+                    why = type(QString::fromLatin1(step.line));
+                }
+                EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            }
+            ASSERT_TRUE(reports(3));
+            const CNCStatus now = status();
+            EXPECT_TRUE(now.machinePos.x >= -15 && now.machinePos.x <= 405 && now.machinePos.y >= -15
+                        && now.machinePos.y <= 405)
+                << now.machinePos.x << ", " << now.machinePos.y << "\n" << consoleTail();
+        }
+        ASSERT_TRUE(waitUntil([&] { return status().state == CNCState::Idle; }));
+        EXPECT_NEAR(status().machinePos.x, c.endX, 1e-3);
+    }
+
+    // A real-time command shows in the console by its name, not as a control character.
+    control()->stopJob();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &lines = mdi->consoleLines();
+        return !lines.empty() && lines.back().text.contains(QLatin1String("Real-time command"));
+    }));
+    for (const DisplayGCodeMDIWdg::ConsoleLine &line : mdi->consoleLines())
+        EXPECT_FALSE(line.text.contains(QChar(0x18))) << line.text.toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// Run holds the whole program, rapids too, to the machine's travel at the work origin the
+// machine reports: refused with the axis named where it would leave it, started where it fits.
+TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrigin)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("wide.nc"));
+    {
+        QFile program(path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("M6 T1\nG21 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X300 Y100 F600\nG0 Z5\nG0 X0 Y390\n");
+    }
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    control()->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    // The program's tool in the spindle, so only the travel decides.
+    ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+
+    struct Case
+    {
+        const char *name;
+        double x, y;
+        // Empty when the program fits.
+        const char *why;
+    };
+    const Case cases[] = {
+        {"past the end of X", 200, 10, "travel on X"},
+        // Only the last rapid reaches that far.
+        {"a rapid past the end of Y", 10, 20, "travel on Y"},
+        {"fits", 10, 10, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(putAt(c.x, c.y));
+        ASSERT_TRUE(type(QStringLiteral("G21 G92 X0 Y0")).isEmpty()) << mdi->lastRefusal().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return status().workPos.x == 0 && status().workPos.y == 0; }));
+        ASSERT_TRUE(reports(3));
+        ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        click(run);
+        if (*c.why) {
+            EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            QCoreApplication::processEvents();
+            saveScreenshot(panel->grab(), QStringLiteral("device_run_outside_travel"));
+            ASSERT_TRUE(reports(3));
+            EXPECT_FALSE(status().playing) << "the program started";
+            // Run uploads before it starts: nothing went to the card.
+            EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/wide.nc"))));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000))
+                << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
+        }
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+} // namespace fenrik::test
