@@ -408,7 +408,7 @@ TEST_F(DevicesConnectDlgTest, SilentMachineFallsBackToTheStoredAddressAndNothing
     reply.clear();
     QSignalSpy ended(dlg.resolver(), &DeviceNameResolver::finished);
     dlg.sltConnectDevice(row(QStringLiteral("Attic")));
-    ASSERT_TRUE(ended.wait(5000));
+    ASSERT_TRUE(ended.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(asked.size(), 1);
 }
 
