@@ -74,12 +74,7 @@ protected:
     // machine work in between.
     bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
     {
-        return waitUntil(
-            [&] {
-                clock->advance(MachineController::IO_PERIOD_MS);
-                return done();
-            },
-            limitMs);
+        return clock->runUntil(done, MachineController::IO_PERIOD_MS, limitMs);
     }
 
     // Every poll sent so far has reached the fake: a console line written after
