@@ -32,6 +32,7 @@ const QByteArray kSuccessPage = QByteArrayLiteral(
 const QByteArray kBadRequestPage =
     QByteArrayLiteral("<html><body><h1>400 Bad Request</h1></body></html>");
 
+using fenrik::test::guardMs;
 using fenrik::test::RawHttpClient;
 // Runs the event loop until done() holds; the limit only guards a hang.
 using fenrik::test::waitUntil;
@@ -297,7 +298,7 @@ TEST_F(LocalServerTest, SecondCallbackOnAnOpenConnectionIsRefused)
 TEST_F(LocalServerTest, IdleClientIsCutOffAndBlocksNoOne)
 {
     m_server.stopServer();
-    m_server.setClientTimeout(300);
+    m_server.setClientTimeout(guardMs(300));
     ASSERT_TRUE(m_server.startServer(0));
     m_port = m_server.port();
 
@@ -317,7 +318,7 @@ TEST_F(LocalServerTest, IdleClientIsCutOffAndBlocksNoOne)
 TEST_F(LocalServerTest, UnansweredClientsAreDroppedAfterTheTimeOut)
 {
     m_server.stopServer();
-    m_server.setClientTimeout(300);
+    m_server.setClientTimeout(guardMs(300));
     ASSERT_TRUE(m_server.startServer(0));
     m_port = m_server.port();
     RawHttpClient halfRequest(m_port);

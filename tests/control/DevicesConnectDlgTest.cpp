@@ -293,7 +293,7 @@ protected:
         });
         dlg.resolver()->setPorts(0, responder.localPort());
         dlg.resolver()->setBroadcastAddress(QHostAddress::LocalHost);
-        dlg.resolver()->setLimitMs(300);
+        dlg.resolver()->setLimitMs(fenrik::test::guardMs(300));
         dlg.show();
         dlg.sltRefreshDeviceList();
     }
