@@ -1,26 +1,32 @@
 # Read by CTest when a run starts, before any test is listed (the top folder's
 # TEST_INCLUDE_FILES). A loaded machine runs every test slower by about its load
 # over its cores, and the deadlines that only guard against a hang are stretched
-# by as much: FENRIK_TEST_TIME_SCALE, set here from the one-minute load average
-# unless the caller gave one, reaches every test program (support/Wait.h reads
-# it), and each test's TIMEOUT is multiplied by it.
+# by as much: FENRIK_TEST_TIME_SCALE, set here unless the caller gave one, reaches
+# every test program (support/Wait.h reads it), and each test's TIMEOUT is
+# multiplied by it.
 #
-# One on an idle machine; one more for each multiple of the cores the machine
-# is already loaded with when CTest starts, at most 20.
+# The figure: the one-minute load average plus the test programs about to run at
+# once (FENRIK_TEST_JOBS, which scripts/test sets to its CTest -j; one per core
+# when unset), over the cores, rounded up; 1 to 20.
 
 set(_fenrik_scale "$ENV{FENRIK_TEST_TIME_SCALE}")
 if(NOT _fenrik_scale MATCHES "^[1-9][0-9]?$|^100$")
     set(_fenrik_scale 1)
-    if(EXISTS /proc/loadavg)
+    cmake_host_system_information(RESULT _fenrik_cores QUERY NUMBER_OF_LOGICAL_CORES)
+    set(_fenrik_jobs "$ENV{FENRIK_TEST_JOBS}")
+    if(NOT _fenrik_jobs MATCHES "^[0-9]+$")
+        set(_fenrik_jobs ${_fenrik_cores})
+    endif()
+    if(EXISTS /proc/loadavg AND _fenrik_cores GREATER 0)
         file(READ /proc/loadavg _fenrik_load)
-        cmake_host_system_information(RESULT _fenrik_cores QUERY NUMBER_OF_LOGICAL_CORES)
         # The one-minute figure in hundredths, for CMake's whole-number arithmetic.
-        if(_fenrik_cores GREATER 0 AND _fenrik_load MATCHES "^([0-9]+)\\.([0-9][0-9])")
-            math(EXPR _fenrik_hundredths "${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2}")
+        if(_fenrik_load MATCHES "^([0-9]+)\\.([0-9][0-9])")
+            math(EXPR _fenrik_hundredths "${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2} + ${_fenrik_jobs} * 100")
             math(EXPR _fenrik_per_core "${_fenrik_cores} * 100")
-            math(EXPR _fenrik_scale
-                "1 + (${_fenrik_hundredths} + ${_fenrik_per_core} - 1) / ${_fenrik_per_core}")
-            if(_fenrik_scale GREATER 20)
+            math(EXPR _fenrik_scale "(${_fenrik_hundredths} + ${_fenrik_per_core} - 1) / ${_fenrik_per_core}")
+            if(_fenrik_scale LESS 1)
+                set(_fenrik_scale 1)
+            elseif(_fenrik_scale GREATER 20)
                 set(_fenrik_scale 20)
             endif()
         endif()
