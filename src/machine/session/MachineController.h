@@ -44,9 +44,7 @@ public:
     static constexpr char LOCAL_CONFIG_NAME[] = "ControllerConfig.txt";
     static constexpr int IO_PERIOD_MS = 10;
     static constexpr int DIAGNOSE_POLL_MS = 700;
-    // Guards against a machine that never answers the first status query, as long as the
-    // link's own heartbeat time-out: a loaded computer may take seconds to hand a reply on.
-    static constexpr int INITIAL_STATUS_TIMEOUT_MS = 30000;
+    static constexpr int INITIAL_STATUS_TIMEOUT_MS = 5000;
 
     // clock null: the system clock. The link supervision and every timer of
     // the session run by it.
