@@ -10,6 +10,7 @@
 #include <preview/ToolpathMesh.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
+#include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -97,6 +98,11 @@ Project &project()
         made.record->setGcodeMeshUuidMap({{0, uuids}});
         made.record->setPathState(1);
         made.record->setProcessingTime(3600.0);
+        // Rapids above the stock, as the export asks of a program for the machine.
+        PathSafePosition safe = made.record->getSafePosition();
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        made.record->setSafePosition(safe);
         return made;
     }();
     return p;
@@ -124,6 +130,8 @@ template <typename Export> void runBesideWriter(benchmark::State &state, Export 
         const double t0 = threadSeconds();
         bytes += exportOnce(p);
         const double t1 = threadSeconds();
+        if (state.error_occurred())
+            break;
         state.PauseTiming();
         const double t2 = threadSeconds();
         const std::string alone = writerAlone(p);
@@ -152,9 +160,11 @@ void BM_WriterAlone(benchmark::State &state)
 
 void BM_ExportProgram(benchmark::State &state)
 {
-    runBesideWriter(state, [](Project &p) {
+    runBesideWriter(state, [&state](Project &p) {
         const std::string text =
             DesignAreaController::instance()->exportGcode({p.record.get()}, 0, false);
+        if (text.empty())
+            state.SkipWithError("the export refused the program");
         benchmark::DoNotOptimize(text.data());
         return text.size();
     });

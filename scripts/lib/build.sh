@@ -177,17 +177,19 @@ fenrik_run_tsan() {
         ctest -L '^tsan$' -j "$jobs" --output-on-failure)
 }
 
-# Configures and builds <root>/build; prints the wall times.
+# Configures and builds <root>/build; prints the wall times. FENRIK_BUILD_TARGET, when set,
+# builds only that target (scripts/run: the program and its helpers).
 fenrik_build() {
     local root="$1"
     shift
-    local jobs
+    local jobs targets=()
     jobs="$(nproc)"
+    [ -n "${FENRIK_BUILD_TARGET:-}" ] && targets=(--target "$FENRIK_BUILD_TARGET")
     fenrik_build_environment "$root"
     fenrik_stage_start
     fenrik_configure "$root" "$@"
     fenrik_stage_time configure
     fenrik_stage_start
-    cmake --build "$root/build" -j "$jobs"
+    cmake --build "$root/build" -j "$jobs" "${targets[@]}"
     fenrik_stage_time build
 }

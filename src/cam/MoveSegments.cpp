@@ -64,8 +64,13 @@ Toolpath previewSegments(const std::vector<PathMove> &merged)
         if (from.kind == gcode::kCutMoveKind &&
             (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind)) {
             // Leaving the material: the segment once more between two zero-length ones, marked
-            // before a ramp's start.
-            const std::int32_t flag = to.kind == gcode::kRampStartMoveKind ? 1 : 0;
+            // before a ramp's start, and before a travel elsewhere that ends above the cut (the
+            // next ring's entry on a tab): the writers feed straight to a rising travel, across
+            // whatever lies between, unless it is marked to rise to the retract height first.
+            const bool risesElsewhere = to.kind == gcode::kTravelMoveKind && to.z > from.z &&
+                                        (to.x != from.x || to.y != from.y);
+            const std::int32_t flag =
+                to.kind == gcode::kRampStartMoveKind || risesElsewhere ? 1 : 0;
             addVertex(from, kind, flag);
             addVertex(from, kind, flag);
             addVertex(to, kind, flag);

@@ -65,6 +65,8 @@ private:
     void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
                                 const PathGenParams &params, float nextToolRadius);
     void storePasses(const PathGenParams &params);
+    // The group's shapes among the uncut ones when the first tool cut nothing of it.
+    void noteUncut(const std::vector<const LineShape *> &group);
     std::int32_t runFurtherTools(std::int32_t total);
     void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
     // One pass done of the current group's passes.
@@ -310,6 +312,7 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     if (oneLayer) {
         cutOneLayerLevels(params, pattern, levels, nextToolRadius);
         storePasses(params);
+        noteUncut(group);
         return;
     }
     SupportLevelPlan plan;
@@ -328,6 +331,22 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
         (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
         keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius);
     storePasses(params);
+    noteUncut(group);
+}
+
+void ShapeRun::noteUncut(const std::vector<const LineShape *> &group)
+{
+    // The later tools cut what the first left, not the chosen outlines.
+    if (m_layer != 0)
+        return;
+    const bool cuts = m_helper && std::any_of(m_helper->moves.begin(), m_helper->moves.end(),
+                                              [](const PathMove &m) {
+                                                  return m.kind == gcode::kCutMoveKind;
+                                              });
+    if (cuts)
+        return;
+    for (const LineShape *shape : group)
+        m_out.uncutShapes.push_back(shape->id);
 }
 
 void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,

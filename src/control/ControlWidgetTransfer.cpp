@@ -112,6 +112,27 @@ bool copyWhole(const QString &source, const QString &target)
     return in.error() == QFileDevice::NoError && out.commit();
 }
 
+// The reason told for a failed upload: the transfer's own message is an English log line.
+const char *uploadFailureText(const QString &message)
+{
+    using Failure = FileTransferManager::UploadFailure;
+    switch (FileTransferManager::uploadFailureOf(message)) {
+    case Failure::PackerNotStarted:
+        return kPackerNotStarted;
+    case Failure::PackingFailed:
+        return kPackingFailed;
+    case Failure::SourceUnreadable:
+        return kSourceUnreadable;
+    case Failure::CommandNotSent:
+        return kCommandNotSent;
+    case Failure::TransferFailed:
+        return kTransferBrokeOff;
+    case Failure::Other:
+        break;
+    }
+    return kNotSent;
+}
+
 } // namespace
 
 bool ControlWidget::prepareUpload(QString &localPath, const QString &folder)
@@ -323,7 +344,8 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
         // The job start's wait ends with it and tells why there. Any other upload (File Storage,
         // firmware) is told here: the notice line lives on the device control page, where a
         // File Storage user does not look.
-        notice(kUploadFailedNotice, DisplayText::safeName(message));
+        qCWarning(lcControl).noquote() << "Upload failed:" << message;
+        notice(kUploadFailedNotice, QString(), uploadFailureText(message));
         if (!jobRun)
             MyMessageBox::warning(this, tr(kUploadFailed), m_pNotice->text(), QMessageBox::Ok);
         break;
@@ -425,7 +447,8 @@ bool ControlWidget::startJob(bool bBuffer)
             if (result == UPLOAD_FAILED && failure == tr(kMachineDisconnected)) {
                 notice(kUploadFailedNotice, QString(), kMachineDisconnected);
             } else if (result == UPLOAD_FAILED) {
-                notice(kUploadFailedNotice, DisplayText::safeName(failure));
+                qCWarning(lcControl).noquote() << "Upload failed:" << failure;
+                notice(kUploadFailedNotice, QString(), uploadFailureText(failure));
                 MyMessageBox::warning(this, tr(kUploadFailed), m_pNotice->text(), QMessageBox::Ok);
             }
             return false;

@@ -30,7 +30,6 @@ constexpr qint64 kMd5Block = 1048576;
 constexpr int kUsbCommandPauseMs = 50;
 
 constexpr char kMd5Cancelled[] = "MD5计算被取消";
-constexpr char kMd5Unreadable[] = "无法打开文件计算MD5: ";
 
 struct MirrorRoot
 {

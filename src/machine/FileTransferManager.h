@@ -89,6 +89,18 @@ public:
     // consistent, the two-byte sum exactly at the end.
     static bool isLzpackContainer(const QString &path);
 
+    // Why an upload failed, told by the message its transferFinished carried.
+    enum class UploadFailure
+    {
+        PackerNotStarted, // lzpack could not be started
+        PackingFailed,    // lzpack ran but did not pack the file
+        SourceUnreadable, // the local file is gone or cannot be read
+        CommandNotSent,   // the machine was never asked to take the file
+        TransferFailed,   // the packet transfer broke off
+        Other,
+    };
+    static UploadFailure uploadFailureOf(const QString &message);
+
     // The lzpack tool to run; empty for the one beside the program.
     void setLzpackProgram(const QString &path) { m_lzpackProgram = path; }
     // Pacing of the packet engine for the following transfers; unset, the engine's own.

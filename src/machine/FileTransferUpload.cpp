@@ -28,6 +28,8 @@ constexpr char kSourceMissing[] = "The upload source file does not exist.";
 constexpr char kCompressFailed[] = "Failed to compress the upload file: %1";
 constexpr char kCommandFailed[] = "Failed to send upload command";
 constexpr char kUnreadable[] = "无法打开文件: ";
+constexpr char kUploadException[] = "Upload Exception: %1";
+constexpr char kEngineFailed[] = "File upload failed";
 constexpr char kUploadTemplate[] = "fenrik-upload-XXXXXX.lz";
 constexpr char kCompressedFileType[] = "lz";
 constexpr qint64 kCopyBlock = 65536;
@@ -77,7 +79,7 @@ TransState FileTransferManager::failedUpload(BaseStream &stream, bool streamPaus
     if (streamPaused)
         stopEngine(stream);
     m_isEngineActive = false;
-    message = QStringLiteral("Upload Exception: %1").arg(QString::fromUtf8(error.what()));
+    message = QString::fromLatin1(kUploadException).arg(QString::fromUtf8(error.what()));
     return m_cancelRequested.load() ? UPLOAD_CANCELED_BY_USER : UPLOAD_FAILED;
 }
 
@@ -131,7 +133,7 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
             message = QStringLiteral("File uploaded failed");
             break;
         default:
-            message = QStringLiteral("File upload failed");
+            message = QString::fromLatin1(kEngineFailed);
             break;
         }
     } catch (const std::exception &e) {
@@ -144,6 +146,27 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
         result = UPLOAD_FAILED;
     }
     return result;
+}
+
+FileTransferManager::UploadFailure FileTransferManager::uploadFailureOf(const QString &message)
+{
+    const auto thrown = [&message](const QString &reason) {
+        return message.startsWith(QString::fromLatin1(kUploadException).arg(reason));
+    };
+    const QString packing = QString::fromLatin1(kCompressFailed).arg(QString());
+    if (thrown(packing)) {
+        const QString notStarted = QuickLZProcess::processErrorText(QProcess::FailedToStart);
+        return message.endsWith(packing + notStarted) ? UploadFailure::PackerNotStarted
+                                                      : UploadFailure::PackingFailed;
+    }
+    if (thrown(QString::fromLatin1(kSourceMissing)) || thrown(QString::fromUtf8(kUnreadable)) ||
+        thrown(QString::fromUtf8(kMd5Unreadable)))
+        return UploadFailure::SourceUnreadable;
+    if (thrown(QString::fromLatin1(kCommandFailed)))
+        return UploadFailure::CommandNotSent;
+    if (message == QLatin1String(kEngineFailed))
+        return UploadFailure::TransferFailed;
+    return UploadFailure::Other;
 }
 
 void FileTransferManager::uploadPreOperations(QString &path, QTemporaryFile &compressed)
@@ -241,7 +264,7 @@ TransState FileTransferManager::executeUploadData(const Job &job, QString &messa
         else if (result == UPLOAD_CANCELED_BY_USER)
             message = QStringLiteral("File uploaded failed");
         else
-            message = QStringLiteral("File upload failed");
+            message = QString::fromLatin1(kEngineFailed);
     } catch (const std::exception &e) {
         result = failedUpload(stream, streamPaused, e, message);
     }

@@ -102,7 +102,6 @@ AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     auto *close = new QPushButton(this);
-    close->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnClearWdg.svg")));
     close->setObjectName(QStringLiteral("btnImgCloseWindow"));
     close->setFixedSize(28, 28);
     close->setFlat(true);

@@ -229,6 +229,10 @@ void preparePcbRecord(Paths &record, const Tool *tool, const QString &label,
 {
     // The user's defaults of the type, where there are any; the constructor's values else.
     record.loadDefaultParams();
+    // The defaults files hold a hidden toolpath, which the list's Apply turns on for a record
+    // of the dialogs. A board's are drawn once made: with the defaults' state, leaving a
+    // preview hid every toolpath of the board.
+    record.setShowState(true);
     record.clearTools();
     if (tool)
         record.addTool(new Tool(*tool));

@@ -25,12 +25,20 @@ std::size_t largestContour(const std::vector<PcbOutlineContour> &list)
     return best;
 }
 
+thread_local int filtersHere = 0;
+
 } // namespace
+
+int pcbOutlineFiltersHere()
+{
+    return filtersHere;
+}
 
 PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
                                           const PcbPlacementMatrix &world,
                                           const std::vector<PcbOutlineContour> &outline)
 {
+    ++filtersHere;
     PcbFilteredLines result;
     const std::size_t vertexCount = xyz.size() / 3;
     std::set<std::uint64_t> removed;

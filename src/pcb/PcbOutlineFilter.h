@@ -27,6 +27,9 @@ struct PcbFilteredLines
 PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
                                           const PcbPlacementMatrix &world,
                                           const std::vector<PcbOutlineContour> &outline);
+// How many times the calling thread has filtered segments so: a real board's copper takes a
+// good part of a second, which the window thread is to leave to jobs.
+int pcbOutlineFiltersHere();
 
 // The contours of a: mirrored in X about the box centre of a's largest contour and moved so
 // that this centre lands on the box centre of b's largest one. Nothing for an empty a or b.

@@ -334,15 +334,37 @@ bool pcbSetOutlineSupportEnabled(PcbProjectState &state, bool on)
     return true;
 }
 
+bool pcbProcessCardShown(const PcbProjectState &state, int side, const PcbLayerStrategy &strategy)
+{
+    if (strategy.executionSide != parameterSide(side))
+        return false;
+    switch (strategy.layerType) {
+    case PcbLayerType::Drill:
+        return pcbHasRegistrationPinHoles(state, side);
+    case PcbLayerType::Copper:
+    case PcbLayerType::Soldermask:
+    case PcbLayerType::Silkscreen:
+    case PcbLayerType::Outline:
+        return !strategy.sourceIds.isEmpty();
+    default:
+        return false;
+    }
+}
+
 PcbStrategySummary pcbStrategySummary(const PcbProjectState &state, int side,
                                       bool manualOutlineOffered, bool manualOutlineOn)
 {
     PcbStrategySummary summary;
-    for (const PcbLayerStrategy &s : state.layerStrategies)
-        if (s.executionSide == parameterSide(side) && !s.sourceIds.isEmpty()) {
+    // One card a process: the first strategy of each type, as the page builds them.
+    for (const PcbLayerType type : {PcbLayerType::Copper, PcbLayerType::Silkscreen,
+                                    PcbLayerType::Soldermask, PcbLayerType::Drill,
+                                    PcbLayerType::Outline}) {
+        const PcbLayerStrategy *s = pcbFindLayerStrategy(state, side, type);
+        if (s && pcbProcessCardShown(state, side, *s)) {
             ++summary.processes;
-            summary.enabled += s.machiningEnabled ? 1 : 0;
+            summary.enabled += s->machiningEnabled ? 1 : 0;
         }
+    }
     if (manualOutlineOffered) {
         ++summary.processes;
         summary.enabled += manualOutlineOn ? 1 : 0;

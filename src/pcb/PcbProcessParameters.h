@@ -104,7 +104,11 @@ bool pcbSetCopperEndDepth(PcbProjectState &state, int side, double depthMm);
 // The outline's holding tabs on or off.
 bool pcbSetOutlineSupportEnabled(PcbProjectState &state, bool on);
 
-// The page's "n processes · m enabled": the side's strategies with files, and the manual
+// Whether a side page shows the strategy's process card: a drill strategy as the Dowel Pins
+// card when the side has pin holes (the drill files' card is the drill page's), any other
+// with files.
+bool pcbProcessCardShown(const PcbProjectState &state, int side, const PcbLayerStrategy &strategy);
+// The page's "n processes · m enabled": the process cards the side page shows, and the manual
 // outline where it is offered on this side.
 struct PcbStrategySummary
 {

@@ -1,6 +1,7 @@
 #include "internal/ProjectBasicInfoLabelsWgt.h"
 
 #include "internal/Numbers.h"
+#include "internal/SchemeResources.h"
 
 #include <project/ProjectManager.h>
 
@@ -39,6 +40,10 @@ ProjectBasicInfoLabelsWgt::ProjectBasicInfoLabelsWgt(QWidget *parent) : QWidget(
     auto *image = new QLabel;
     image->setObjectName(QStringLiteral("lblbtnProInfoImg"));
     image->setFixedSize(20, 20);
+    // The stock block beside the caption: without it the caption stands after an empty gap.
+    registerSchemeResources();
+    image->setStyleSheet(QStringLiteral(
+        "QLabel#lblbtnProInfoImg { image: url(:/images/ProInfo/setupTitle.svg); }"));
     titleRow->addWidget(image);
     auto *caption = new QLabel(tr("SetUp"));
     caption->setObjectName(QStringLiteral("lblProInfoLabels"));

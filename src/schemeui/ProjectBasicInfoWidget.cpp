@@ -746,8 +746,11 @@ void ProjectBasicInfoWidget::updateShapeLayout(int shape)
     dspbHeight->setVisible(!round);
     lblDiameter->setVisible(round);
     dspbDiameter->setVisible(round);
-    lblRoughcast->setPixmap(QPixmap(round ? QStringLiteral(":/images/rough-4axis-2.png")
-                                          : QStringLiteral(":/images/rough-4axis-1.png")));
+    // A board project's block is the copper-clad board it is cut from.
+    const QString picture = round                    ? QStringLiteral(":/images/rough-4axis-2.png")
+                            : project().holdsBoard() ? QStringLiteral(":/images/rough-pcb.png")
+                                                     : QStringLiteral(":/images/rough-4axis-1.png");
+    lblRoughcast->setPixmap(QPixmap(picture));
     m_mainLayout->activate();
     update();
 }

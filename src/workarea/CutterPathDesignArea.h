@@ -807,6 +807,9 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    // Waits for a stopped export job (a preview's left meanwhile) to end at its next mesh, so
+    // the next export is not refused for it.
+    void awaitStoppedExport();
     QWidget *buildViewColumn();
     void onSelectionChanged();
     void showSelectionStatus();
@@ -905,6 +908,12 @@ private:
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    // Counts the preview's entries and exits: a program written for an earlier one is dropped.
+    int m_nPreviewRun = 0;
+    QMetaObject::Connection m_previewJobProgress;
+    // The preview's program, written on the export job, loaded into the simulation; a
+    // cancelled one (its Stop) leaves the preview.
+    void previewProgramMade(int run, bool pcb, const std::string &program, bool cancelled);
     // Shows the previewed program's stock in the 3D view (the view's application owns it).
     SimulationStockLayer *showPreviewStock(const std::string &program);
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;

@@ -4,18 +4,25 @@
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <platform/DialogFolders.h>
+#include <platform/Job.h>
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <render/view/MainWidget.h>
 #include <sections/SectionModals.h>
+#include <widgets/HeldProgressDialog.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <optional>
 
 namespace {
 
@@ -26,6 +33,8 @@ const char *const kGcodeFilter = QT_TRANSLATE_NOOP("CutterPathDesignArea", "gcod
 const char *const kWriteFailed =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "The G-code file could not be written: %1");
 const char *const kTips = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tips");
+const char *const kExporting =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Writing the G-code program...");
 // A part of a file name longer than this is cut: names come from project files.
 constexpr int kNamePartLimit = 80;
 
@@ -80,11 +89,70 @@ QString CutterPathDesignArea::sendFolder()
 
 bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QString &path)
 {
+    if (path.isEmpty()) {
+        warnProgramNotWritten(QStringLiteral("no file name was given"));
+        return false;
+    }
+    // The program is made and written on the export job, the window answering meanwhile: a
+    // board's takes long. The dialog shows how far it is; its Stop reaches the job
+    // (progressDialog).
+    DesignAreaController *controller = DesignAreaController::instance();
+    awaitStoppedExport();
+    std::optional<DesignAreaController::ExportAnswer> answer;
+    QEventLoop loop;
     QString error;
-    if (DesignAreaController::instance()->exportGcodeToFile(records, path, &error))
-        return true;
-    warnProgramNotWritten(error);
-    return false;
+    if (!controller->startExportJob(
+            records, 0,
+            [&](DesignAreaController::ExportAnswer made) {
+                answer = std::move(made);
+                loop.quit();
+            },
+            &error, path)) {
+        warnProgramNotWritten(error);
+        return false;
+    }
+    constexpr int kSteps = 1000;
+    HeldProgressDialog *dialog = progressDialog();
+    const QMetaObject::Connection progress =
+        connect(controller->exportJob(), &Job::progressed, this,
+                [dialog](double fraction, const QString &) {
+                    dialog->setValue(static_cast<int>(fraction * kSteps));
+                });
+    dialog->reset();
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setLabelText(tr(kExporting));
+    dialog->setCancelButtonText(tr(workarea::texts::kStop));
+    dialog->setRange(0, kSteps);
+    dialog->setValue(0);
+    dialog->present();
+    // The answer may have come already with the dialog's events; a quit before exec is lost.
+    if (!answer)
+        loop.exec();
+    disconnect(progress);
+    // hide, not close: closing a progress dialog emits its cancel.
+    dialog->hide();
+    if (m_view)
+        m_view->setFocus();
+    if (answer->cancelled) {
+        qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
+        return false;
+    }
+    if (!answer->error.isEmpty()) {
+        warnProgramNotWritten(answer->error);
+        return false;
+    }
+    return true;
+}
+
+void CutterPathDesignArea::awaitStoppedExport()
+{
+    Job *job = DesignAreaController::instance()->exportJob();
+    if (!job || !job->isRunning() || !job->cancelRequested())
+        return;
+    QEventLoop loop;
+    connect(job, &Job::finished, &loop, &QEventLoop::quit);
+    // Only the job's own end is waited for: no click starts anything meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)

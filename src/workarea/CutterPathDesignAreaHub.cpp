@@ -196,6 +196,14 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
             m_bStopAsked = true;
             Sigs::instance()->calculationStopRequested = true;
             DesignAreaController::instance()->cancelOperationJob();
+            DesignAreaController::instance()->cancelExportJob();
+            // A preview whose program is written already stops loading it: the preview is
+            // left, as a Stop while its program is written leaves it (previewProgramMade).
+            if (bPreviewActive && m_timerPreviewLoading.isActive())
+                QTimer::singleShot(0, this, [this] {
+                    if (bPreviewActive)
+                        sltExitPreview();
+                });
         });
         m_pProgressDlg->setAutoClose(false);
         m_pProgressDlg->setAutoReset(false);

@@ -6,8 +6,10 @@
 #include "DesignAreaController.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <operations/PreviewWidget.h>
+#include <platform/Job.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationStockLayer.h>
 #include <project/DesignItem.h>
@@ -28,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -334,20 +337,16 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     }
     setPlayIcon(false);
 
-    HeldProgressDialog *progress = progressDialog();
-    progress->setLabelText(tr(kPreviewProcessing));
-    progress->setRange(0, 0);
-    progress->setWindowModality(Qt::NonModal);
-    progress->present();
-    QApplication::processEvents();
+    // Hidden before the window draws again: a frame of a board's tens of thousands of
+    // toolpath meshes costs a software GL most of a second.
     if (!lstPathInfo.isEmpty())
         m_setPreviewMeshIds = previewMeshIds(lstPathInfo);
-
     controller->clearSelectionHighlight();
+    std::vector<std::string> hidden;
     for (const auto &graphic : project.lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, false, kPickNone);
+                hidden.push_back(id);
     for (const auto &entry : project.designItems) {
         if (!entry.second)
             continue;
@@ -356,18 +355,32 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         for (const Graphics *graphic : entry.second->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, false, kPickNone);
+                    hidden.push_back(id);
         for (const Paths *record : entry.second->getPathList()) {
             if (!record)
                 continue;
             // Every pass, as leaving brings every pass back: a laser record has no tool
             // record, and its passes stood over the burns.
             for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
-                for (const std::string &id : ids)
-                    controller->setMeshDisplayMode(id, false, kPickNone);
+                hidden.insert(hidden.end(), ids.begin(), ids.end());
         }
     }
+    controller->setMeshesDisplayMode(hidden, false, kPickNone);
+
+    HeldProgressDialog *progress = progressDialog();
+    // A Stop of an earlier run left the dialog cancelled.
+    progress->reset();
+    progress->setLabelText(tr(kPreviewProcessing));
+    progress->setCancelButtonText(tr(workarea::texts::kStop));
+    progress->setRange(0, 0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->present();
     QApplication::processEvents();
+    // A Stop taken with the events above, before there is a job to stop.
+    if (progress->wasCanceled()) {
+        sltExitPreview();
+        return;
+    }
 
     if (lstPathInfo.isEmpty()) {
         closePreviewProgress();
@@ -375,9 +388,52 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         m_pPreviewCtrlPlayWgt->hide();
         return;
     }
-    const std::string program = controller->previewGcode(lstPathInfo);
+    // The program is written on a job: the dialog shows how far it is, and its Stop
+    // (progressDialog) stops the job and leaves the preview.
+    const bool pcb = previewUsesPcbMaterial(lstPathInfo);
+    const QPointer<CutterPathDesignArea> self(this);
+    const int run = ++m_nPreviewRun;
+    awaitStoppedExport();
+    QString why;
+    const bool started = controller->startExportJob(
+        lstPathInfo, 1,
+        [self, run, pcb](DesignAreaController::ExportAnswer answer) {
+            if (!answer.error.isEmpty())
+                qCWarning(lcWorkarea).noquote() << "Preview program:" << answer.error;
+            if (self)
+                self->previewProgramMade(run, pcb, answer.text, answer.cancelled);
+        },
+        &why);
+    if (!started) {
+        qCWarning(lcWorkarea).noquote() << "No preview program:" << why;
+        previewProgramMade(run, pcb, std::string(), false);
+        return;
+    }
+    constexpr int kSteps = 1000;
+    progress->setRange(0, kSteps);
+    progress->setValue(0);
+    disconnect(m_previewJobProgress);
+    m_previewJobProgress = connect(controller->exportJob(), &Job::progressed, this,
+                                   [this, run](double fraction, const QString &) {
+                                       if (m_nPreviewRun == run && bPreviewActive)
+                                           progressDialog()->setValue(
+                                               static_cast<int>(fraction * kSteps));
+                                   });
+    m_pSliderPreview->setValue(0);
+    placePlaybackBar();
+}
+
+void CutterPathDesignArea::previewProgramMade(int run, bool pcb, const std::string &program,
+                                              bool cancelled)
+{
+    // A preview left, or entered again, meanwhile has no use for this program.
+    if (run != m_nPreviewRun || !bPreviewActive)
+        return;
+    if (cancelled) {
+        sltExitPreview();
+        return;
+    }
     if (m_previewSimulation) {
-        const bool pcb = previewUsesPcbMaterial(lstPathInfo);
         qCDebug(lcWorkarea) << "PCB preview material:" << (pcb ? "PCB" : "standard");
         m_previewSimulation->setPcbMaterial(pcb);
         m_previewSimulation->load(program);
@@ -510,6 +566,10 @@ void CutterPathDesignArea::changePreviewSpeed(int id)
 
 void CutterPathDesignArea::sltExitPreview()
 {
+    // A program still being written for the preview is not wanted any more.
+    ++m_nPreviewRun;
+    if (bPreviewActive)
+        DesignAreaController::instance()->cancelExportJob();
     m_timerPlayback.stop();
     m_timerPreviewLoading.stop();
     if (bPreviewActive && m_previewSimulation)
@@ -530,30 +590,31 @@ void CutterPathDesignArea::sltExitPreview()
         project.emCurMachiningAngle = m_emSavedMachiningAngle;
         sltChangeCoordinate(m_emSavedMachiningAngle);
     }
-    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<DesignAreaController::MeshDisplayMode> modes;
     for (const auto &graphic : project.lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+                modes.push_back({id, graphic->getShowState(), kPickAgain});
     for (const auto &entry : project.designItems) {
         if (!entry.second)
             continue;
         for (const Graphics *graphic : entry.second->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+                    modes.push_back({id, graphic->getShowState(), kPickAgain});
         for (const Paths *record : entry.second->getPathList()) {
             if (!record)
                 continue;
             for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
                 for (const std::string &id : ids)
-                    controller->setMeshDisplayMode(id, record->getShowState(), kPickAgain);
+                    modes.push_back({id, record->getShowState(), kPickAgain});
             const int type = record->getType();
             if (type == PathType::kContour3D || type == PathType::kChamfer3D)
                 for (const std::string &id : contourIdsOf(*record))
-                    controller->setMeshDisplayMode(id, false, kPickUnchanged);
+                    modes.push_back({id, false, kPickUnchanged});
         }
     }
+    DesignAreaController::instance()->setMeshesDisplayModes(modes);
 }
 
 std::unordered_set<std::string>
@@ -562,32 +623,27 @@ CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
     const ProjectData &project = ProjectManager::instance()->projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     std::unordered_set<std::string> ids;
-    // The models that some record works on, through one of their meshes or a mesh below one.
+    // The models that some record works on, through one of their meshes or a mesh below one:
+    // the records' meshes found in one walk, their ancestors' ids in one set.
+    std::vector<std::string> chosen;
+    for (const Paths *record : records)
+        if (record)
+            for (const std::string &id : record->getSelectedMeshes())
+                chosen.push_back(id);
+    std::unordered_set<std::string> worked;
+    if (scene) {
+        for (const Mesh *found : scene->findMeshesRecursive(chosen))
+            for (const Mesh *m = found; m; m = m->parent)
+                if (!worked.insert(m->id).second)
+                    break;
+    }
+    worked.insert(chosen.begin(), chosen.end());
     for (const auto &graphic : project.lst3DModels) {
-        if (!graphic || graphic->getListMeshesUuids().empty())
+        if (!graphic)
             continue;
         const std::vector<std::string> &own = graphic->getListMeshesUuids();
-        const auto owns = [&own](const std::string &id) {
-            return std::find(own.begin(), own.end(), id) != own.end();
-        };
-        bool counts = false;
-        for (const Paths *record : records) {
-            if (!record)
-                continue;
-            for (const std::string &id : record->getSelectedMeshes()) {
-                if (owns(id)) {
-                    counts = true;
-                } else if (scene) {
-                    for (const Mesh *m = scene->findMeshRecursive(id); m && !counts; m = m->parent)
-                        counts = owns(m->id);
-                }
-                if (counts)
-                    break;
-            }
-            if (counts)
-                break;
-        }
-        if (counts)
+        if (std::any_of(own.begin(), own.end(),
+                        [&worked](const std::string &id) { return worked.count(id) > 0; }))
             ids.insert(own.begin(), own.end());
     }
     // The drawings, pictures and layers of a face that a 2D operation of the list comes from.
@@ -635,18 +691,21 @@ void CutterPathDesignArea::sltShowModelChanged(int state)
     const bool visible = state == Qt::Checked;
     DesignAreaController *controller = DesignAreaController::instance();
     if (!m_setPreviewMeshIds.empty()) {
-        for (const std::string &id : m_setPreviewMeshIds)
-            controller->setMeshDisplayMode(id, visible, kPickNone);
+        controller->setMeshesDisplayMode(
+            std::vector<std::string>(m_setPreviewMeshIds.begin(), m_setPreviewMeshIds.end()),
+            visible, kPickNone);
         return;
     }
     ProjectManager *manager = ProjectManager::instance();
+    std::vector<std::string> ids;
     for (const auto &graphic : manager->projectData().lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
-                controller->setMeshDisplayMode(id, visible, kPickNone);
+                ids.push_back(id);
     if (const DesignItem *item = manager->currentDesignItem())
         for (const Graphics *graphic : item->getGraphicsList())
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
-                    controller->setMeshDisplayMode(id, visible, kPickNone);
+                    ids.push_back(id);
+    controller->setMeshesDisplayMode(ids, visible, kPickNone);
 }

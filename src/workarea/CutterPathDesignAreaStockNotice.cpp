@@ -154,7 +154,14 @@ void CutterPathDesignArea::placeStockNotice()
 {
     if (!m_pStockNotice || m_pStockNotice->isHidden() || !m_view)
         return;
-    const QRect view(m_view->mapTo(this, QPoint(0, 0)), m_view->size());
+    QRect view(m_view->mapTo(this, QPoint(0, 0)), m_view->size());
+    // The tool column floats over the view's left edge: the notice stands right of it.
+    if (const QWidget *column = findChild<QWidget *>(QStringLiteral("widget3"));
+        column && column->isVisible()) {
+        const QRect tools(column->mapTo(this, QPoint(0, 0)), column->size());
+        if (tools.intersects(view))
+            view.setLeft(std::max(view.left(), tools.right() + 1));
+    }
     const int width = std::min(kNoticeWidth, view.width() - 2 * kNoticeMargin);
     const int height = m_pStockNotice->heightForWidth(width) > 0
                            ? m_pStockNotice->heightForWidth(width)

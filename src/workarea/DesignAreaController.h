@@ -78,6 +78,8 @@ namespace gcode {
 struct ExportOperation;
 struct ExportProject;
 struct ExportTool;
+struct ExportOptions;
+struct ExportResult;
 } // namespace gcode
 namespace toolpath {
 struct Thread2DPathRequest;
@@ -308,6 +310,28 @@ public:
                          std::vector<gcode::ExportOperation> &operations,
                          std::vector<std::string> *pictured = nullptr) const;
     std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
+    // How an export job ended: the program, or none with the reason in error, or cancelled
+    // once its Stop was taken.
+    struct ExportAnswer
+    {
+        std::string text;
+        QString error;
+        bool cancelled = false;
+    };
+    // exportGcode (for a machine, the project's arc fitting) with the program written on a
+    // job: the records' snapshots and the picture taken here, the text made on the worker,
+    // done called on this thread with the answer. With a path, the worker writes the program
+    // there as exportGcodeToFile does (a failed write in the answer's error, any earlier file
+    // whole). False, done never called and the reason in error, for what exportGcode refuses
+    // before writing and while an export runs.
+    bool startExportJob(const QList<Paths *> &records, int mode,
+                        std::function<void(ExportAnswer)> done, QString *error = nullptr,
+                        const QString &path = QString());
+    // The export job's progress (Job::progressed) comes from here; null before any.
+    Job *exportJob() const { return m_exportJob.get(); }
+    bool isExportJobRunning() const;
+    // The running export job stops at its next mesh; its done gets a cancelled answer.
+    void cancelExportJob();
     static std::string generateGcode(const QList<Paths *> &records, int mode,
                                      QString *error = nullptr);
     // exportGcode with mode 0 written to path through a temporary file: false, with any
@@ -361,6 +385,16 @@ public:
     void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
     // setMeshDisplayMode for each of them, in one walk of the scene.
     void setMeshesDisplayMode(const std::vector<std::string> &uuids, bool visible, int pickMode);
+    // One mesh's part of a mixed batch.
+    struct MeshDisplayMode
+    {
+        std::string uuid;
+        bool visible = false;
+        int pickMode = 0;
+    };
+    // setMeshDisplayMode of each in their order (a later one of a uuid wins), in one walk of the
+    // scene: a board's thousands of previews took a walk each, minutes on entering a preview.
+    void setMeshesDisplayModes(const std::vector<MeshDisplayMode> &modes);
     // Only for a vector outline (kind 2).
     void setVectorMeshVisible(const std::string &uuid, bool visible);
     void clearSelectionHighlight();
@@ -732,6 +766,16 @@ private:
     Job &operationJobToStart();
     // An export runs: a second one meanwhile is refused.
     bool bExporting = false;
+    // Writes the programs of startExportJob, one at a time.
+    std::unique_ptr<Job> m_exportJob;
+    // What exportGcode and the export job write from: the snapshots, and the options with the
+    // picture. False, with the reason in error, for what is refused before writing.
+    bool prepareExport(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
+                       bool forMachine, gcode::ExportProject &project,
+                       std::vector<gcode::ExportOperation> &operations,
+                       gcode::ExportOptions &options);
+    // The program of a written export, or none with the reason in error.
+    std::string finishExport(gcode::ExportResult result, QString *error) const;
     // Read by prepareScene on the worker of a project open while an import may add to it.
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
@@ -896,6 +940,11 @@ public:
     // not fit into some part is told through warn, as that part is left uncarved.
     std::int32_t carvingAnswer(const Paths &record, std::int32_t answer, std::int32_t tipFit,
                                const char *what) const;
+    // A 2D pocket's or profile's answer, unchanged; a success that left chosen outlines uncut
+    // (the tool is wider than they are) names them through warn.
+    std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
+                                     const std::vector<std::string> &uncut,
+                                     const char *what) const;
     // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
     // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
     // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.

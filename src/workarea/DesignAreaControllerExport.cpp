@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -238,30 +240,20 @@ bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mo
     return true;
 }
 
-std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
-                                              bool arcFitting, QString *error, bool forMachine)
+bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode, bool arcFitting,
+                                         QString *error, bool forMachine,
+                                         gcode::ExportProject &project,
+                                         std::vector<gcode::ExportOperation> &operations,
+                                         gcode::ExportOptions &options)
 {
-    setError(error, QString());
-    // A second export from the first one's progress events would share its records.
-    if (bExporting) {
-        setError(error, QStringLiteral("an export is already running"));
-        return {};
-    }
-    const ExportGuard guard(bExporting);
-
-    gcode::ExportProject project;
-    std::vector<gcode::ExportOperation> operations;
     std::vector<std::string> pictured;
     if (!exportSnapshots(records, mode, arcFitting, error, forMachine, project, operations,
                          &pictured))
-        return {};
-
-    gcode::ExportOptions options;
+        return false;
     options.mode = mode;
     options.forMachine = forMachine;
-    // The work area's progress display counts the operations written.
-    options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
-    if (imageRenderer && !pictured.empty()) {
+    // The preview plays the moves: its program needs no picture.
+    if (mode != 1 && imageRenderer && !pictured.empty()) {
         const QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured),
                                            kThumbnailWidth, kThumbnailHeight);
         if (!image.isNull()) {
@@ -271,16 +263,11 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
                 options.thumbnailPng.clear();
         }
     }
+    return true;
+}
 
-    gcode::ExportResult result;
-    try {
-        result = gcode::exportProgram(project, operations, options);
-    } catch (const std::exception &e) {
-        // The writers refuse what they cannot write; no half program leaves here.
-        qCWarning(lcWorkarea).noquote() << "G-code export failed:" << e.what();
-        setError(error, QString::fromStdString(e.what()));
-        return {};
-    }
+std::string DesignAreaController::finishExport(gcode::ExportResult result, QString *error) const
+{
     if (result.status == gcode::ExportStatus::FourAxisNotAlone) {
         const QString title = QCoreApplication::translate("DesignAreaController", kFourAxisTitle);
         const QString text = QCoreApplication::translate("DesignAreaController", kFourAxisText);
@@ -295,6 +282,106 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
         return {};
     }
     return std::move(result.text);
+}
+
+std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
+                                              bool arcFitting, QString *error, bool forMachine)
+{
+    setError(error, QString());
+    // A second export from the first one's progress events would share its records.
+    if (bExporting) {
+        setError(error, QStringLiteral("an export is already running"));
+        return {};
+    }
+    const ExportGuard guard(bExporting);
+
+    gcode::ExportProject project;
+    std::vector<gcode::ExportOperation> operations;
+    gcode::ExportOptions options;
+    if (!prepareExport(records, mode, arcFitting, error, forMachine, project, operations,
+                       options))
+        return {};
+    // The work area's progress display counts the operations written.
+    options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
+
+    gcode::ExportResult result;
+    try {
+        result = gcode::exportProgram(project, operations, options);
+    } catch (const std::exception &e) {
+        // The writers refuse what they cannot write; no half program leaves here.
+        qCWarning(lcWorkarea).noquote() << "G-code export failed:" << e.what();
+        setError(error, QString::fromStdString(e.what()));
+        return {};
+    }
+    return finishExport(std::move(result), error);
+}
+
+bool DesignAreaController::startExportJob(const QList<Paths *> &records, int mode,
+                                          std::function<void(ExportAnswer)> done, QString *error,
+                                          const QString &path)
+{
+    setError(error, QString());
+    if (bExporting) {
+        setError(error, QStringLiteral("an export is already running"));
+        return false;
+    }
+    auto project = std::make_shared<gcode::ExportProject>();
+    auto operations = std::make_shared<std::vector<gcode::ExportOperation>>();
+    auto options = std::make_shared<gcode::ExportOptions>();
+    {
+        const ExportGuard guard(bExporting);
+        if (!prepareExport(records, mode, ProjectManager::instance()->projectData().bEnableArcFit,
+                           error, true, *project, *operations, *options))
+            return false;
+    }
+    if (!m_exportJob)
+        m_exportJob = std::make_unique<Job>();
+    // The snapshots are values: the records may change or go while the program is written.
+    auto run = [project, operations, options, path](JobContext &context) {
+        gcode::ExportOptions own = *options;
+        own.job = &context;
+        gcode::ExportResult result = gcode::exportProgram(*project, *operations, own);
+        // A board's program runs to tens of megabytes: written here too, not on the window's
+        // thread. A Stop seen before the write leaves any earlier file whole.
+        if (!path.isEmpty() && result.status == gcode::ExportStatus::Done) {
+            context.throwIfCancelled();
+            QString why;
+            if (!gcode::writeProgramFile(path, result.text, &why))
+                throw std::runtime_error(why.toStdString());
+        }
+        return result;
+    };
+    const bool started = m_exportJob->start<gcode::ExportResult>(
+        std::move(run), [this, done = std::move(done)](::JobResult<gcode::ExportResult> result) {
+            bExporting = false;
+            ExportAnswer answer;
+            answer.cancelled = result.cancelled;
+            if (result.ok())
+                answer.text = finishExport(std::move(*result.value), &answer.error);
+            else if (!result.cancelled) {
+                qCWarning(lcWorkarea).noquote() << "G-code export failed:" << result.error;
+                answer.error = result.error;
+            }
+            if (done)
+                done(std::move(answer));
+        });
+    if (!started) {
+        setError(error, QStringLiteral("an export is already running"));
+        return false;
+    }
+    bExporting = true;
+    return true;
+}
+
+bool DesignAreaController::isExportJobRunning() const
+{
+    return m_exportJob && m_exportJob->isRunning();
+}
+
+void DesignAreaController::cancelExportJob()
+{
+    if (m_exportJob)
+        m_exportJob->cancel();
 }
 
 std::string DesignAreaController::previewGcode(const QList<Paths *> &records, QString *error)

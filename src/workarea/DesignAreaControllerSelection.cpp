@@ -162,19 +162,35 @@ void DesignAreaController::setMeshDisplayMode(const std::string &uuid, bool visi
 void DesignAreaController::setMeshesDisplayMode(const std::vector<std::string> &uuids,
                                                 bool visible, int pickMode)
 {
-    bool found = false;
-    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids)) {
+    std::vector<MeshDisplayMode> modes;
+    modes.reserve(uuids.size());
+    for (const std::string &uuid : uuids)
+        modes.push_back({uuid, visible, pickMode});
+    setMeshesDisplayModes(modes);
+}
+
+void DesignAreaController::setMeshesDisplayModes(const std::vector<MeshDisplayMode> &modes)
+{
+    std::vector<std::string> uuids;
+    uuids.reserve(modes.size());
+    for (const MeshDisplayMode &mode : modes)
+        uuids.push_back(mode.uuid);
+    const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(uuids);
+    bool hidden = false;
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        Mesh *mesh = meshes[i];
         if (!mesh)
             continue;
-        found = true;
-        mesh->setVisible(visible);
-        if (pickMode == 1)
+        const MeshDisplayMode &mode = modes[i];
+        hidden = hidden || !mode.visible;
+        mesh->setVisible(mode.visible);
+        if (mode.pickMode == 1)
             mesh->pickable = false;
-        else if (pickMode == 2)
+        else if (mode.pickMode == 2)
             mesh->pickable = true;
-        mesh->traverse(SceneWalks::setMeshShown(*m_scene, visible));
+        mesh->traverse(SceneWalks::setMeshShown(*m_scene, mode.visible));
     }
-    if (found && !visible)
+    if (hidden)
         dropUnselectedTargets(gizmo(), *m_scene);
 }
 

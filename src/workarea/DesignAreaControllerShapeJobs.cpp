@@ -49,6 +49,12 @@
 #include <render/scene/Sigs.h>
 #include <slicer/PocketSnapshot.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -319,6 +325,10 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                       return cam::generatePocket2D(in, job);
                   });
         op.requests = std::move(requests);
+        op.reviewed = [this, &record, what = op.what](std::int32_t answer,
+                                                      const cam::OperationResult &made) {
+            return uncutOutlinesAnswer(record, answer, made.uncutShapes, what);
+        };
         return 0;
     }
     auto &contour = static_cast<Contour2DPath &>(record);
@@ -331,11 +341,57 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                        return cam::generateProfile2D(in, job);
                    });
     op.requests = {p};
+    op.reviewed = [this, &record, what = op.what](std::int32_t answer,
+                                                  const cam::OperationResult &made) {
+        return uncutOutlinesAnswer(record, answer, made.uncutShapes, what);
+    };
     // The markers show while the tabs are edited, not over the toolpaths.
     const std::vector<SupportTabInfo> tabs = contour.getSupportTabList();
     if (!tabs.empty())
         op.ended = [this, tabs] { setTabMarkersVisible(tabs, false); };
     return 0;
+}
+
+std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
+                                                       const std::vector<std::string> &uncut,
+                                                       const char *what) const
+{
+    if (answer != 0 || uncut.empty())
+        return answer;
+    // By their names; the shapes of an imported drawing have none but a kind and their uuid
+    // ("spline_<uuid>"), and go by where they lie in the work frame.
+    const glm::mat4 frame = preview::workFrameOf(*m_scene);
+    QStringList names;
+    for (const std::string &id : uncut) {
+        Mesh *mesh = m_scene->findMeshRecursive(id);
+        if (!mesh)
+            continue;
+        QString name = QString::fromStdString(mesh->name);
+        if (name.isEmpty() || mesh->name.find(mesh->id) != std::string::npos) {
+            const glm::vec4 at = frame * glm::vec4(mesh->worldBoundingBox().center(), 1.0f);
+            name = QCoreApplication::translate("DesignAreaController", "the outline at X%1 Y%2")
+                       .arg(double(at.x), 0, 'f', 1)
+                       .arg(double(at.y), 0, 'f', 1);
+        }
+        if (!names.contains(name))
+            names.push_back(name);
+    }
+    if (names.isEmpty())
+        return answer;
+    const QString text =
+        QCoreApplication::translate("DesignAreaController",
+                                    "These outlines are narrower than the tool and got no cut: "
+                                    "%1. A smaller tool cuts them.")
+            .arg(names.join(QStringLiteral(", ")));
+    QStringList ids;
+    for (const std::string &id : uncut)
+        ids.push_back(QString::fromStdString(id));
+    qCInfo(lcWorkarea).noquote() << what << record.getPathName()
+                                 << "left outlines narrower than the tool uncut:"
+                                 << ids.join(QStringLiteral(", "));
+    if (warn)
+        warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+    return answer;
 }
 
 std::int32_t DesignAreaController::startShapeJob(Paths &record,
@@ -509,8 +565,7 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
     m_toolpaths.put(record->getId(), std::move(stored));
-    for (const auto &entry : names)
-        for (const std::string &uuid : entry.second)
-            setPathMeshShowAllMoves(uuid, false);
+    // One walk for all of them: a board's copper makes thousands.
+    showOnlyCuttingMoves(names);
     return review(0);
 }

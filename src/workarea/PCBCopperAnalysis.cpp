@@ -9,6 +9,7 @@
 #include "PCBOutlineFilter.h"
 
 #include <pcb/PcbCopperContours.h>
+#include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbOutlineState.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
@@ -16,6 +17,8 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -29,17 +32,32 @@ const PcbLayerStrategy *copperStrategyOfSide(const ProjectData &project, int sid
     return nullptr;
 }
 
-// One line object of a copper drawing as read from the scene.
-struct CopperObject
-{
-    std::vector<float> xyz;
-    PcbPlacementMatrix world{};
+using CopperObject = PcbSideCopperSnapshot::Object;
 
-    bool operator==(const CopperObject &other) const
-    {
-        return sameBits(world, other.world) && sameBits(xyz, other.xyz);
+} // namespace
+
+bool PcbSideCopperSnapshot::Object::operator==(const Object &other) const
+{
+    return sameBits(world, other.world) && sameBits(xyz, other.xyz);
+}
+
+namespace {
+
+// The line leaves of the meshes, each once, as the outline filter walks them.
+std::vector<std::string> lineLeaves(const std::vector<std::string> &ids, Scene *scene)
+{
+    std::vector<std::string> leaves;
+    std::set<std::string> seen;
+    for (const std::string &id : ids) {
+        std::vector<Mesh *> lines;
+        if (Mesh *mesh = scene->findMeshRecursive(id))
+            collectLineMeshes(mesh, lines);
+        for (Mesh *line : lines)
+            if (seen.insert(line->id).second)
+                leaves.push_back(line->id);
     }
-};
+    return leaves;
+}
 
 bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
                 std::vector<CopperObject> &objects, QString *message)
@@ -72,8 +90,30 @@ struct CopperMemo
     std::int32_t contourCount = 0;
 };
 
-// Both sides of a board are kept.
-using CopperMemos = RecentResults<std::vector<std::vector<CopperObject>>, CopperMemo, 2>;
+// The segments read and the outline taken out of them.
+struct CopperMemoKey
+{
+    std::vector<std::vector<CopperObject>> drawings;
+    std::vector<PcbOutlineContour> filtered;
+
+    bool operator==(const CopperMemoKey &other) const
+    {
+        if (drawings != other.drawings || filtered.size() != other.filtered.size())
+            return false;
+        for (std::size_t k = 0; k < filtered.size(); ++k) {
+            const std::vector<PcbContourPoint> &a = filtered[k].points;
+            const std::vector<PcbContourPoint> &b = other.filtered[k].points;
+            if (a.size() != b.size() ||
+                (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) != 0))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Both sides of a board are kept. The window thread's checks and the page's analysis job
+// share them: every use holds the lock, the build itself runs outside it.
+using CopperMemos = RecentResults<CopperMemoKey, CopperMemo, 2>;
 
 CopperMemos &copperMemos()
 {
@@ -81,14 +121,52 @@ CopperMemos &copperMemos()
     return memos;
 }
 
-bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &copper,
-                 std::int32_t &contourCount, QString *message)
+std::mutex &copperMemoLock()
 {
-    if (const CopperMemo *kept = copperMemos().find(drawings)) {
-        copper = kept->copper;
-        contourCount = kept->contourCount;
-        return true;
+    static std::mutex lock;
+    return lock;
+}
+
+thread_local int copperBuildsHere = 0;
+
+// The objects less the segments of the outline's loops, as filterOutlineFromMachiningMeshes
+// leaves them to be machined: an object with none as it is, one that is all outline dropped,
+// the others as the world points kept.
+void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
+                    const std::vector<PcbOutlineContour> &outline)
+{
+    if (outline.empty())
+        return;
+    PcbPlacementMatrix identity{};
+    for (int k = 0; k < 4; ++k)
+        identity[std::size_t(k * 5)] = 1.0f;
+    for (std::vector<CopperObject> &drawing : drawings) {
+        std::vector<CopperObject> kept;
+        for (CopperObject &object : drawing) {
+            PcbFilteredLines filtered = pcbFilterOutlineSegments(object.xyz, object.world, outline);
+            if (filtered.removed.empty())
+                kept.push_back(std::move(object));
+            else if (!filtered.fullyRemoved && !filtered.kept.empty())
+                kept.push_back(CopperObject{std::move(filtered.kept), identity});
+        }
+        drawing = std::move(kept);
     }
+}
+
+bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourCount,
+                 QString *message)
+{
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        if (const CopperMemo *kept = copperMemos().find(key)) {
+            copper = kept->copper;
+            contourCount = kept->contourCount;
+            return true;
+        }
+    }
+    ++copperBuildsHere;
+    std::vector<std::vector<CopperObject>> drawings = key.drawings;
+    takeOutlineOut(drawings, key.filtered);
     std::vector<Clip::PathsD> contours;
     contourCount = 0;
     for (const std::vector<CopperObject> &drawing : drawings) {
@@ -102,7 +180,8 @@ bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &
     }
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
-    copperMemos().keep(std::move(drawings), CopperMemo{copper, contourCount});
+    const std::lock_guard<std::mutex> held(copperMemoLock());
+    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -145,10 +224,10 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
     return ids;
 }
 
-bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
-                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
+bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message)
 {
-    geometry = PcbSideCopperGeometry();
+    snapshot = PcbSideCopperSnapshot();
     if (side != 1 && side != 2) {
         if (message)
             *message = pcbClearanceNoSideText();
@@ -163,7 +242,9 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
     if (ids.isEmpty())
         for (const PcbSource &source : project.pcbProject.sources)
             ids << source.sourceId;
-    std::vector<std::vector<CopperObject>> drawings;
+    // The outline is taken out of the copper on the job, as the generation takes it out of
+    // the meshes it machines.
+    snapshot.filtered = sideOutlineContours(project, side, scene);
     std::set<QString> used;
     for (const QString &id : ids) {
         const PcbSource *source = project.pcbProject.findSource(id);
@@ -171,31 +252,41 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
             static_cast<int>(source->executionSide) != side || !source->isReadyForMachining())
             continue;
         std::vector<std::string> meshIds = copperSourceMeshIds(project, id, scene);
-        filterOutlineFromMachiningMeshes(project, side, meshIds, scene);
+        if (!snapshot.filtered.empty())
+            meshIds = lineLeaves(meshIds, scene);
         std::vector<CopperObject> objects;
         if (!readMeshes(meshIds, scene, objects, message))
             return false;
-        drawings.push_back(std::move(objects));
+        snapshot.drawings.push_back(std::move(objects));
     }
-    if (drawings.empty()) {
+    if (snapshot.drawings.empty()) {
         if (message)
             *message = pcbClearanceNoCopperText(side);
         return false;
     }
-    if (!buildCopper(std::move(drawings), geometry.copper, geometry.copperContourCount, message))
-        return false;
     for (const PcbOutlineContour &contour : boardOutlineContours(project, side, scene)) {
         Clip::PathD path;
         for (const PcbContourPoint &p : contour.points)
             path.push_back({p.x, p.y});
-        geometry.outline.push_back(std::move(path));
+        snapshot.outline.push_back(std::move(path));
     }
-    geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
-    if (geometry.outline.empty()) {
+    if (snapshot.outline.empty()) {
         if (message)
             *message = pcbClearanceNoOutlineText(side);
         return false;
     }
+    return true;
+}
+
+bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeometry &geometry,
+                                QString *message)
+{
+    geometry = PcbSideCopperGeometry();
+    if (!buildCopper(CopperMemoKey{std::move(snapshot.drawings), std::move(snapshot.filtered)},
+                     geometry.copper, geometry.copperContourCount, message))
+        return false;
+    geometry.outline = std::move(snapshot.outline);
+    geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
     if (geometry.copperContourCount == 0) {
         if (message)
             *message = pcbClearanceNoUsableContoursText();
@@ -204,21 +295,38 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
     return true;
 }
 
+bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
+{
+    geometry = PcbSideCopperGeometry();
+    PcbSideCopperSnapshot snapshot;
+    return readPcbSideCopperSnapshot(project, side, sourceIds, scene, snapshot, message) &&
+           buildPcbSideCopperGeometry(std::move(snapshot), geometry, message);
+}
+
 int pcbCopperGeometryBuilds()
 {
-    return copperMemos().made();
+    return copperBuildsHere;
 }
 
 void forgetPcbBoardMemos()
 {
-    copperMemos().clear();
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        copperMemos().clear();
+    }
     forgetReferenceLoops();
     pcbForgetCopperSuitability();
 }
 
 std::size_t pcbBoardMemoEntries()
 {
-    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
+    std::size_t copper = 0;
+    {
+        const std::lock_guard<std::mutex> held(copperMemoLock());
+        copper = copperMemos().size();
+    }
+    return copper + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 bool pcbMappingNeedsReview(int sourceSide, int layerType)
 {
@@ -21,8 +23,22 @@ bool pcbMappingNeedsReview(int sourceSide, int layerType)
 
 PcbPageButtons::PcbPageButtons(QWidget *parent) : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    labelHeld = new QLabel(this);
+    labelHeld->setObjectName(QStringLiteral("labelPcbPageNextHeld"));
+    labelHeld->setWordWrap(true);
+    labelHeld->setTextFormat(Qt::RichText);
+    labelHeld->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                       Qt::LinksAccessibleByKeyboard);
+    labelHeld->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    labelHeld->hide();
+    column->addWidget(labelHeld);
+    connect(labelHeld, &QLabel::linkActivated, this, &PcbPageButtons::sigHeldCardRequested);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
     btnPrevious = new QPushButton(this);
     btnPrevious->setObjectName(QStringLiteral("btnPcbPagePrevious"));
     btnPrevious->setMinimumHeight(32);
@@ -36,12 +52,20 @@ PcbPageButtons::PcbPageButtons(QWidget *parent) : QWidget(parent)
     retranslateUi();
 }
 
-void PcbPageButtons::setNextState(bool enabled, bool generate, const QString &heldBecause)
+void PcbPageButtons::setNextState(bool enabled, bool generate, const QString &heldBecause,
+                                  bool showable)
 {
     btnNext->setEnabled(enabled);
     btnNext->setToolTip(enabled ? QString() : heldBecause);
+    m_held = enabled ? QString() : heldBecause;
+    m_showable = showable;
     m_generate = generate;
     retranslateUi();
+}
+
+QString PcbPageButtons::heldText() const
+{
+    return labelHeld->isHidden() ? QString() : m_held;
 }
 
 QString PcbPageButtons::nextToolTip() const
@@ -70,4 +94,10 @@ void PcbPageButtons::retranslateUi()
 {
     btnPrevious->setText(tr("Previous"));
     btnNext->setText(m_generate ? tr("Generate Path") : tr("Next"));
+    // Check texts name a file or tool at times: shown as text, never as markup.
+    QString text = m_held.toHtmlEscaped();
+    if (m_showable)
+        text += QStringLiteral(" <a href=\"card\">%1</a>").arg(tr("Show").toHtmlEscaped());
+    labelHeld->setText(text);
+    labelHeld->setVisible(!m_held.isEmpty());
 }

@@ -472,9 +472,7 @@ void PCBStrategyWidget::rebuildCards()
     for (const int type : {kCardCopper, kCardSilk, kCardMask, kCardDrill, kCardOutline}) {
         const PcbLayerStrategy *s =
             pcbFindLayerStrategy(pcb, m_side, static_cast<PcbLayerType>(type));
-        if (type == kCardDrill && !pcbHasRegistrationPinHoles(pcb, m_side))
-            continue;
-        if (!s || (s->sourceIds.isEmpty() && type != kCardDrill))
+        if (!s || !pcbProcessCardShown(pcb, m_side, *s))
             continue;
         buildProcessCard(type, *s);
         ++count;
@@ -677,6 +675,24 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
             combo->show();
             addSecond->hide();
         });
+    }
+    if (type == kCardMask) {
+        // A list of "None" alone says nothing: the card tells what the process takes.
+        const PcbToolLibrary library = pcbToolLibrarySnapshot();
+        Tool chosen;
+        if (collectPcbToolsOfKind(library.groups(), PcbToolKind::SolderMask).isEmpty() &&
+            !library.findTool(strategy.toolId, chosen)) {
+            auto *none = new QLabel(
+                tr("The tool library has no solder mask remover: an engraving tool named "
+                   "\"Solder Mask Remover\", or one in a tool group named \"Solder Mask "
+                   "Removal\". Add one in the tool library, or switch this process off."),
+                section);
+            none->setObjectName(QStringLiteral("solderMaskToolNote"));
+            none->setTextFormat(Qt::PlainText);
+            none->setWordWrap(true);
+            none->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            column->addWidget(none);
+        }
     }
     if (waiting) {
         auto *wait = new QLabel(tr("Confirm the board outline first: the copper tools are "

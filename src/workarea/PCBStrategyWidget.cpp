@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -64,9 +65,21 @@ struct PanelCopperAnalysisInput
 {
     QList<ToolGroup> groups;
     double depth = kPcbDefaultCopperDepthMm;
-    PcbSideCopperGeometry geometry;
+    // Read on the window thread; its contours are made on the job's.
+    PcbSideCopperSnapshot snapshot;
     int side = 0;
 };
+
+// On the job: copper the scene's drawings make no contours of ends the run as the reading
+// would have refused it, without an answer.
+PcbSideCopperGeometry buildCopperOf(PanelCopperAnalysisInput &input)
+{
+    PcbSideCopperGeometry geometry;
+    QString why;
+    if (!buildPcbSideCopperGeometry(std::move(input.snapshot), geometry, &why))
+        throw std::runtime_error("the side's copper makes no contours: " + why.toStdString());
+    return geometry;
+}
 
 } // namespace
 
@@ -111,19 +124,25 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
     summaryRow->addWidget(strategyAllExpand);
     root->addWidget(strategySummaryBar);
     // The copper analysis runs beside the page: its progress and Stop stand here.
+    // Its words stand above the bar: beside it the narrow page cut them short.
     copperAnalysisBar = new QWidget(this);
     copperAnalysisBar->setObjectName(QStringLiteral("copperAnalysisBar"));
-    auto *analysisRow = new QHBoxLayout(copperAnalysisBar);
+    auto *analysisColumn = new QVBoxLayout(copperAnalysisBar);
+    analysisColumn->setContentsMargins(0, 0, 0, 0);
+    analysisColumn->setSpacing(4);
+    auto *analysisRow = new QHBoxLayout;
     analysisRow->setContentsMargins(0, 0, 0, 0);
     analysisRow->setSpacing(8);
     copperAnalysisLabel = new QLabel(copperAnalysisBar);
     copperAnalysisLabel->setObjectName(QStringLiteral("copperAnalysisLabel"));
+    copperAnalysisLabel->setWordWrap(true);
     copperAnalysisProgress = new QProgressBar(copperAnalysisBar);
     copperAnalysisProgress->setObjectName(QStringLiteral("copperAnalysisProgress"));
     copperAnalysisProgress->setRange(0, 100);
     copperAnalysisStop = new QPushButton(copperAnalysisBar);
     copperAnalysisStop->setObjectName(QStringLiteral("copperAnalysisStop"));
-    analysisRow->addWidget(copperAnalysisLabel);
+    analysisColumn->addWidget(copperAnalysisLabel);
+    analysisColumn->addLayout(analysisRow);
     analysisRow->addWidget(copperAnalysisProgress, 1);
     analysisRow->addWidget(copperAnalysisStop);
     copperAnalysisBar->hide();
@@ -629,7 +648,7 @@ bool PCBStrategyWidget::analyseCopperTools()
     input->side = m_side;
     input->groups = pcbToolLibrarySnapshot().groups();
     if (!readPcbCopperDepth(copper->parameters, data.stStockInfo.height, input->depth, nullptr) ||
-        !readPcbSideCopperGeometry(data, m_side, copper->sourceIds, scene, input->geometry,
+        !readPcbSideCopperSnapshot(data, m_side, copper->sourceIds, scene, input->snapshot,
                                    nullptr))
         return false;
     const PcbLayerStrategy snapshot = *copper;
@@ -641,7 +660,8 @@ bool PCBStrategyWidget::analyseCopperTools()
     copperAnalysisStop->setEnabled(true);
     const bool started = m_copperJob->start<PcbCopperToolRecommendation>(
         [input](JobContext &context) {
-            const PcbSideCopperGeometry &g = input->geometry;
+            // A large board's copper takes most of a second to make: here, not in the window.
+            const PcbSideCopperGeometry g = buildCopperOf(*input);
             // Every analysis is bound to the job, so a Stop reaches the clearance search too.
             return recommendCopperTools(input->groups, true, input->depth,
                                         pcbContourAnalyses(g.copper, g.outline, input->side,
@@ -706,7 +726,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     input->side = m_side;
     if (!copper ||
         !readPcbCopperDepth(copper->parameters, data.stStockInfo.height, input->depth, nullptr) ||
-        !readPcbSideCopperGeometry(data, m_side, copper->sourceIds, scene, input->geometry,
+        !readPcbSideCopperSnapshot(data, m_side, copper->sourceIds, scene, input->snapshot,
                                    nullptr))
         return false;
     const double width = pcbCuttingWidthAtDepth(tool, input->depth);
@@ -724,7 +744,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     // The user's bit is held to the same isolation rules the recommendation's bits are.
     const bool started = m_copperJob->start<PcbToolSuitabilityResult>(
         [input, width](JobContext &context) {
-            const PcbSideCopperGeometry &g = input->geometry;
+            const PcbSideCopperGeometry g = buildCopperOf(*input);
             return pcbContourAnalyses(g.copper, g.outline, input->side, context,
                                       g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});

@@ -110,7 +110,8 @@ public:
     bool checkLayerPlacement(int index);
     // Whether the board's settings let Generate run (the final page's Next): the run's own
     // checks without the scene; error, when given, tells why not.
-    bool checkPcbGenerationPlan(QString *error) const;
+    // side and process, when given, name the card that holds it (0 for none).
+    bool checkPcbGenerationPlan(QString *error, int *side = nullptr, int *process = nullptr) const;
     // The same checks against the layers, naming the side and process (0 for none) that
     // stop it: what Generate refuses, the page refuses first.
     bool validatePcbGenerationPlan(QString &error, int &side, int &process);
@@ -226,6 +227,9 @@ private:
     int m_side = 0;
     // The Top alignment page has offered its move on this visit.
     bool m_topMoveArmed = false;
+    // The side and process of the card a held Generate waits for, 0 for none.
+    int m_heldSide = 0;
+    int m_heldProcess = 0;
     QStringList m_importMessages;
     QStringList m_importedFiles;
     QList<QPointer<QWidget>> m_schemePages;

@@ -178,6 +178,11 @@ void PCBWorkflowController::bindNavigation(QWidget *page)
     if (buttons) {
         connect(buttons, &PcbPageButtons::sigNextRequested, this, next);
         connect(buttons, &PcbPageButtons::sigPreviousRequested, this, previous);
+        // The card a held Generate waits for, as the last check named it.
+        connect(buttons, &PcbPageButtons::sigHeldCardRequested, this, [this] {
+            if (m_heldSide != 0 && m_heldProcess != 0)
+                showStrategyProcess(m_heldSide, m_heldProcess);
+        });
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         connect(alignment, &PCBAlignmentWidget::sigNextRequested, this, next);
         connect(alignment, &PCBAlignmentWidget::sigPreviousRequested, this, previous);
@@ -392,14 +397,14 @@ bool PCBWorkflowController::commitPage(int index)
     return checkLayerPlacement(index);
 }
 
-bool PCBWorkflowController::checkPcbGenerationPlan(QString *error) const
+bool PCBWorkflowController::checkPcbGenerationPlan(QString *error, int *side, int *process) const
 {
     // The run's own checks, without the scene: the settings alone.
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
     PcbOperationInputs inputs;
     inputs.project = &ProjectManager::instance()->projectData();
     inputs.library = &library;
-    return validatePcbGeneration(inputs, error, nullptr, nullptr, false);
+    return validatePcbGeneration(inputs, error, side, process, false);
 }
 
 bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side, int &process)
@@ -624,13 +629,22 @@ void PCBWorkflowController::refreshNavigation()
     for (int i = 1; i < m_schemePages.size(); ++i) {
         QWidget *page = m_schemePages[i];
         const bool generate = isFinalPage(i);
-        // A Generate held back names what Generate would refuse, from the one check.
+        // A Generate held back names what Generate would refuse, from the one check, and
+        // offers the card that holds it.
         QString held;
-        const bool enabled = generate ? checkPcbGenerationPlan(&held) : canLeavePage(i);
+        int side = 0;
+        int process = 0;
+        const bool enabled =
+            generate ? checkPcbGenerationPlan(&held, &side, &process) : canLeavePage(i);
+        if (generate) {
+            m_heldSide = enabled ? 0 : side;
+            m_heldProcess = enabled ? 0 : process;
+        }
+        const bool showable = !enabled && side != 0 && process != 0;
         if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
-            mapping->buttons()->setNextState(enabled, generate, held);
+            mapping->buttons()->setNextState(enabled, generate, held, showable);
         else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
-            strategy->buttons()->setNextState(enabled, generate, held);
+            strategy->buttons()->setNextState(enabled, generate, held, showable);
         else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
             alignment->setNextEnabled(enabled);
     }

@@ -18,12 +18,14 @@
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VToolPath.h>
+#include <project/operation/PathTabs.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <support/BoostDistance.h>
+#include <support/Wait.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -54,6 +57,8 @@ constexpr const char *kTouchingHoles = "/usr/share/openscad/testdata/dxf/polygon
 // One outline that crosses itself: a bow-tie.
 constexpr const char *kBowTie = "/usr/share/openscad/testdata/dxf/polygon-self-intersect.dxf";
 constexpr const char *kEllipse = "/usr/share/openscad/testdata/dxf/ellipse.dxf";
+// A star-like outline of long straight sides meeting at sharp corners, nearly on one circle.
+constexpr const char *kConcave = "/usr/share/openscad/testdata/dxf/polygon-concave.dxf";
 // Three round islands in a circle, each touching the next and the circle; lines across it.
 constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
 
@@ -95,6 +100,9 @@ struct Case
     std::function<void(Paths &)> setUp; // the record's own settings
     bool coverage = false;              // the reachable area must be cleared
     const char *openFault = nullptr;    // a fault not mended yet: figures shown, case skipped
+    bool arcFitting = false;            // the export page's arc fitting on
+    double depth = kDepth;
+    double tool = kToolDiameter; // diameter of the flat end mill
 };
 
 // Failures name the case, not its bytes.
@@ -138,29 +146,29 @@ std::unique_ptr<Tool> vBit(double angle, int number)
     return tool;
 }
 
-std::unique_ptr<Paths> recordOf(Kind kind)
+std::unique_ptr<Paths> recordOf(Kind kind, double depth, double tool)
 {
     switch (kind) {
     case Kind::Pocket: {
         auto r = std::make_unique<Pocket2DPath>();
-        depths(*r, kDepth);
-        r->addTool(flatTool(kToolDiameter, 1, QStringLiteral("3 Flat")).release());
+        depths(*r, depth);
+        r->addTool(flatTool(tool, 1, QStringLiteral("Flat")).release());
         return r;
     }
     case Kind::ContourInside:
     case Kind::ContourOutside:
     case Kind::ContourOn: {
         auto r = std::make_unique<Contour2DPath>();
-        depths(*r, kDepth);
+        depths(*r, depth);
         r->setContourPosition(kind == Kind::ContourOutside  ? 0
                               : kind == Kind::ContourInside ? 1
                                                             : 2);
-        r->addTool(flatTool(kToolDiameter, 1, QStringLiteral("3 Flat")).release());
+        r->addTool(flatTool(tool, 1, QStringLiteral("Flat")).release());
         return r;
     }
     case Kind::Drill: {
         auto r = std::make_unique<Drill2DPath>();
-        depths(*r, kDepth);
+        depths(*r, depth);
         r->addTool(flatTool(1.5, 2, QStringLiteral("1.5 Drill")).release());
         return r;
     }
@@ -172,7 +180,7 @@ std::unique_ptr<Paths> recordOf(Kind kind)
     }
     case Kind::Thread: {
         auto r = std::make_unique<Thread2DPath>();
-        depths(*r, kDepth);
+        depths(*r, depth);
         std::unique_ptr<Tool> mill = flatTool(4.0, 6, QStringLiteral("M6 mill"));
         mill->setAngle(60.0);
         mill->setHalfAngle(30.0);
@@ -202,6 +210,20 @@ void pocketParallel(Paths &r)
 void pocketOffset(Paths &r)
 {
     static_cast<Pocket2DPath &>(r).setPocketStrategy(0);
+}
+// Tabs spread evenly around each outline, this many.
+std::function<void(Paths &)> evenTabs(int count, double height)
+{
+    return [count, height](Paths &r) {
+        PathTabs tabs;
+        tabs.setSupportTabs(1);
+        tabs.setTabsShape(1);
+        tabs.setTabsLayout(1);
+        tabs.setTabsWidth(4.0);
+        tabs.setTabsHeight(height);
+        tabs.tabsAutoNums = count;
+        static_cast<Contour2DPath &>(r).setTabs(tabs);
+    };
 }
 
 const Case kCases[] = {
@@ -237,6 +259,20 @@ const Case kCases[] = {
          tabs.setTabsHeight(1.0);
          static_cast<Contour2DPath &>(r).setTabs(tabs);
      }},
+    // The feeds from one outline's ring to the next stayed at the tabs' height, across the part.
+    {"ContourOutsideSixTabs", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, evenTabs(6, 0.5),
+     false, nullptr, false, 2.0, 2.0},
+    {"ContourOutsideTwoTabs", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, evenTabs(2, 0.5),
+     false, nullptr, false, 2.0, 2.0},
+    {"ContourOutsideSixTabsArcFitted", kManyHoles, Kind::ContourOutside, Rule::OutsideFill,
+     evenTabs(6, 0.5), false, nullptr, true, 2.0, 2.0},
+    // Fitted arcs bowed across the sharp corners of the outline into its wall.
+    {"PocketConcaveArcFitted", kConcave, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
+     nullptr, true, 3.0, 6.0},
+    {"PocketManyHolesArcFitted", kManyHoles, Kind::Pocket, Rule::InsideFill, pocketParallel, true,
+     nullptr, true},
+    {"ContourOutsideArcFitted", kConcave, Kind::ContourOutside, Rule::OutsideFill, nullptr, false,
+     nullptr, true, 3.0, 6.0},
     {"ContourInsideHelix", kManyHoles, Kind::ContourInside, Rule::InsideFill,
      [](Paths &r) { static_cast<Contour2DPath &>(r).useHelix = true; }},
     {"ContourInsideRoundIslands", kRoundIslands, Kind::ContourInside, Rule::InsideFill, nullptr},
@@ -287,8 +323,19 @@ bool isDrawnCircle(const Mesh &shape, const Drawing &drawing)
 class CamCheck : public controllertest::ControllerTest, public ::testing::WithParamInterface<Case>
 {
 protected:
+    // As the window's Calculate runs it: on the controller's operation job.
     std::int32_t calculate(Paths &record)
     {
+        if (DesignAreaController::isShapeOperation(record.getType())) {
+            std::optional<std::int32_t> answer;
+            const std::int32_t started =
+                controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            if (started != DesignAreaController::kJobStarted)
+                return started;
+            // A guard against a hang only: the job ends by itself.
+            EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+            return answer.value_or(toolpath::kGenerationFailed);
+        }
         if (auto *r = dynamic_cast<Pocket2DPath *>(&record))
             return controller->assemblePocket2DJob(*r);
         if (auto *r = dynamic_cast<Contour2DPath *>(&record))
@@ -319,7 +366,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
         if (c.rule != Rule::InCircles || isDrawnCircle(*shape, drawing))
             uuids.push_back(shape->id);
     ASSERT_FALSE(uuids.empty());
-    std::unique_ptr<Paths> record = recordOf(c.kind);
+    std::unique_ptr<Paths> record = recordOf(c.kind, c.depth, c.tool);
     record->setPathName(QString::fromUtf8(c.name));
     record->setSelectedMeshes(uuids);
     if (c.setUp)
@@ -336,7 +383,11 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     record->setPathState(1);
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error)) << error.toStdString();
+    bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
+    arcFitting = c.arcFitting;
+    const bool exported = controller->exportGcodeToFile({record.get()}, path, &error);
+    arcFitting = false;
+    ASSERT_TRUE(exported) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string text = file.readAll().toStdString();
@@ -349,7 +400,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     const Program program = readProgram(text);
 
     Cutter cutter;
-    double expectedDepth = kDepth;
+    double expectedDepth = c.depth;
     const QList<Tool *> tools = record->getTools();
     cutter.radius = cutter.tipRadius = tools.front()->getDiameter() / 2.0;
     if (c.kind == Kind::Chamfer || c.kind == Kind::VCarve) {

@@ -241,7 +241,7 @@ TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndSta
     page->loadProgram(path);
     ASSERT_EQ(page->loadedProgramPath(), path);
 
-    const QString packed = QStringLiteral("/sd/gcodes/my\x01part.nc.lz");
+    const QString unpacked = QStringLiteral("/sd/gcodes/my\x01part.nc");
     bool reported = false;
     int secondStarts = 0;
     const bool started = runJob([&] {
@@ -251,7 +251,7 @@ TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndSta
             EXPECT_FALSE(page->startJob(true));
         }
         // The machine unpacks the file once it is there and then says so.
-        if (!reported && machine.hasFile(packed)) {
+        if (!reported && machine.hasFile(unpacked)) {
             reported = true;
             machine.sendFrame(MachinePacketType::NORMAL_INFO,
                               "upload success: /sd/gcodes/my\x01part.nc");
@@ -357,7 +357,7 @@ TEST_F(ControlPageMachineTest, LinkLostBeforeTheMachineUnpacksEndsTheStart)
     QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
     bool dropped = false;
     const bool started = runJob([&] {
-        if (!dropped && machine.hasFile(QStringLiteral("/sd/gcodes/packed.nc.lz"))) {
+        if (!dropped && machine.hasFile(QStringLiteral("/sd/gcodes/packed.nc"))) {
             dropped = true;
             machine.dropLink();
         }

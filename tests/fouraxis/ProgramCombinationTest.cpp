@@ -122,7 +122,7 @@ TEST(ProgramCombination, TwoStagesJoinedByAWholeTurnHandoff)
                        "G0 Z50\n"
                        "G0 X0 Y0 A170\n"
                        "G0 Z5\n"
-                       "G1 X1.5 A350 F800\n"
+                       "G1 X1.5 A350 F76.04848\n"
                        "; Stage-end safety retract before tool change/end\n"
                        "G0 Z50\n"
                        "M5\nM9\n"
@@ -255,13 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ROUGHING", stage(0, 5, {0, 170}), 1},
                    {"REST_MILLING", stage(2, 5, {-170, -100}), 2}},
                   "",
-                  {"; Safe tool handoff; A shift degrees: 360", "G0 A190", "G1 X3 A260 F800"},
+                  {"; Safe tool handoff; A shift degrees: 360", "G0 A190", "G1 X3 A260 F129.2416"},
                   {},
                   {170, 190, 190, 190, 260, 260}},
         TableCase{"InBlockTurnOf180Passes",
                   {{"ROUGHING", stage(0, 5, {10, 190}), 1}},
                   "",
-                  {"G1 X1 A190 F800"},
+                  {"G1 X1 A190 F50.82673"},
                   {}},
         TableCase{"InBlockTurnOf190Fails",
                   {{"ROUGHING", stage(0, 5, {10, 200}), 1}},
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"InBlockTurnAfterAShiftCountsShifted",
                   {{"ROUGHING", kStage1, 1}, {"FINISHING", stage(2, 5, {5, 170}), 3}},
                   "",
-                  {"G1 X3 A530 F800"},
+                  {"G1 X3 A530 F55.42608"},
                   {}},
         TableCase{"FirstMotionIsAFeed",
                   {{"ROUGHING", "S1 M3\nG1 X0 Y0 Z10 A0\n", 1}},
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativeZeroShift",
             {{"ROUGHING", stage(0, 5, {0, 10}), 1}, {"FINISHING", stage(2, 5, {100, 120}), 3}},
             "",
-            {"; Safe tool handoff; A shift degrees: -0", "G0 A100", "G1 X3 A120 F800"},
+            {"; Safe tool handoff; A shift degrees: -0", "G0 A100", "G1 X3 A120 F397.71133"},
             {},
             {10, 100, 100, 100, 120, 120}},
         TableCase{"FirstBlockIsApproachedNotHandedOff",
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "G1 X100.0 Y10 A0.25000 ; X1.50000 stays\n",
                     1}},
                   "",
-                  {"S12000 M3", "G1 X.5 Y2 F800", "G1 X100 Y10 A0.25 ; X1.50000 stays"},
+                  {"S12000 M3", "G1 X.5 Y2 F800", "G1 X100 Y10 A0.25 F799.98595 ; X1.50000 stays"},
                   {}},
         TableCase{"ToolNumberZero",
                   {{"ROUGHING", kStage1, 1}, {"FINISHING", kStage1, 0}},

@@ -220,8 +220,8 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
 // A new account can machine a board with the shipped set alone, in every language the set is
 // named in: its copper with an engraving bit, every hole a board file names from 0.25 to
 // 6 mm with the tool its hole group asks for (a small hole only with a drill of its size to
-// 0.1 mm, a larger one with a corn bit no wider than the hole), its outline with the 1 mm corn
-// and its dowel pins with the 2 mm drill.
+// 0.1 mm, a larger one with a corn bit no wider than the hole), its solder mask openings with
+// the remover, its outline with the 1 mm corn and its dowel pins with the 2 mm drill.
 TEST_F(StarterLibraryTest, GivesABoardAToolForItsCopperEveryHoleAndItsOutline)
 {
     const QString connection = connectionName(QStringLiteral("starter"));
@@ -244,6 +244,11 @@ TEST_F(StarterLibraryTest, GivesABoardAToolForItsCopperEveryHoleAndItsOutline)
             EXPECT_TRUE(std::isfinite(width)) << tool.getToolName().toStdString();
             EXPECT_LT(width, 0.4) << tool.getToolName().toStdString();
         }
+        // The solder mask openings with the remover, which the copper's bits do not count.
+        const QString remover = recommendedPcbToolId(library, PcbToolKind::SolderMask, 0);
+        EXPECT_FALSE(remover.isEmpty());
+        for (const Tool &tool : engraving)
+            EXPECT_NE(tool.getId(), remover) << tool.getToolName().toStdString();
         EXPECT_FALSE(recommendedPcbToolId(library, PcbToolKind::OutlineCorn, 0).isEmpty());
         EXPECT_FALSE(recommendedPcbToolId(library, PcbToolKind::DowelPinDrill, 0).isEmpty());
         for (const double width : {0.6, 1.0, 1.5})

@@ -79,8 +79,8 @@ TEST_P(StarterLibraryViewTest, ToolLibraryShowsTheStarterTools)
     ASSERT_NE(tree, nullptr);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->childCount(), 7)
-        << "flat, ball, bull-nose, V-bit, drill, engraving and corn groups";
+    EXPECT_EQ(root->childCount(), 8)
+        << "flat, ball, bull-nose, V-bit, drill, engraving, corn and solder mask groups";
     auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget_tool"));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), column("SELECT COUNT(*) FROM t_FenrikCutterList").value(0).toInt());

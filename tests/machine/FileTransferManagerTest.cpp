@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -161,7 +163,7 @@ TEST_F(FileTransferTest, LargeProgramIsUploadedCompressedAndUnpackedByteIdentica
     // The fake unpacked the container itself and checked the program's MD5 against it.
     const QByteArray stored = machine.file("/sd/gcodes/parts/job.nc");
     EXPECT_TRUE(stored == content) << stored.size();
-    EXPECT_LT(machine.file("/sd/gcodes/parts/job.nc.lz").size(), content.size() / 2);
+    EXPECT_FALSE(machine.hasFile("/sd/gcodes/parts/job.nc.lz")) << "the container was kept";
     EXPECT_TRUE(read(mirror("parts/job.nc")) == content);
     EXPECT_EQ(fenrik::test::modeOf(mirror("parts/job.nc")), 0600u);
     EXPECT_TRUE(messages.last().startsWith("File uploaded successfully: "));
@@ -418,6 +420,44 @@ TEST_F(FileTransferTest, CancelDuringCompressionRemovesTheTemporaryFile)
     EXPECT_EQ(finish(), UPLOAD_CANCELED_BY_USER);
     EXPECT_EQ(messages.last(), "Upload Exception: Compression canceled.");
     EXPECT_TRUE(machine.receivedFrames().isEmpty());
+}
+
+// Each failed upload's message tells the page why, on the road the failure takes: the page
+// words the reason for the user from it.
+TEST_F(FileTransferTest, AFailedUploadsMessageTellsItsReason)
+{
+    using Failure = FileTransferManager::UploadFailure;
+    ASSERT_TRUE(openTcp());
+    const QString failing = work("failing-lzpack");
+    write(failing, "#!/bin/sh\necho 'Error: Cannot write output file' >&2\nexit 1\n");
+    QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *remote;
+        Failure reason;
+    } cases[] = {
+        {"packer missing", [&] { transfers.setLzpackProgram(work("no-lzpack")); },
+         "/sd/gcodes/a.nc.lz", Failure::PackerNotStarted},
+        {"packer fails", [&] { transfers.setLzpackProgram(failing); }, "/sd/gcodes/b.nc.lz",
+         Failure::PackingFailed},
+        {"link lost mid transfer",
+         [&] {
+             setMachineFileType("raw");
+             machine.addTransferFault({Fault::Disconnect, PT::FILE_DATA, 3});
+         },
+         "/sd/gcodes/c.nc", Failure::TransferFailed},
+    };
+    for (const auto &c : cases) {
+        c.arrange();
+        write(work("job.nc"), gcodeOfSize(40000));
+        ASSERT_TRUE(transfers.startUpload(&wifi, work("job.nc"), c.remote, 10, 3.0)) << c.name;
+        EXPECT_EQ(finish(), UPLOAD_FAILED) << c.name;
+        EXPECT_EQ(FileTransferManager::uploadFailureOf(messages.last()), c.reason)
+            << c.name << ": " << messages.last().toStdString();
+    }
+    EXPECT_EQ(FileTransferManager::uploadFailureOf(QStringLiteral("anything else")), Failure::Other);
 }
 
 struct MirrorCase

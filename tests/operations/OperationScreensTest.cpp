@@ -170,6 +170,8 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     AddKnifeTypeDlg add;
     add.resize(990, 700);
     shoot(add, QStringLiteral("add_operation"));
+    // The close button is the sheet's cross alone: an icon of its own would show under it.
+    EXPECT_TRUE(add.findChild<QPushButton *>(QStringLiteral("btnImgCloseWindow"))->icon().isNull());
 
     ExportPathsWidget exportDialog;
     QList<Paths *> records = item()->getPathList();

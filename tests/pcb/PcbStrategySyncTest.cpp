@@ -164,6 +164,64 @@ TEST(PcbStrategySync, DowelPinsMakeADrillStrategyOnTopOnly)
     EXPECT_TRUE(b.state().drillGroups[0].toolId.isEmpty());
 }
 
+// The page's count is of the cards it shows: the Dowel Pins card of a Top side without drill
+// files is one, the drill files' strategy on a side page is none (its card is the drill
+// page's), and a strategy whose layers went has no card.
+TEST(PcbStrategySummary, CountsTheProcessCardsTheSidePageShows)
+{
+    struct Case
+    {
+        const char *name;
+        PcbBoardMode mode;
+        bool pins;
+        bool drillFile;
+        bool manualOutline;
+        int side;
+        int processes;
+    } cases[] = {
+        {"double-sided Top with pins: copper, mask, dowel pins", PcbBoardMode::DoubleSided, true,
+         false, false, 1, 3},
+        {"double-sided Top without pins: copper, mask", PcbBoardMode::DoubleSided, false, false,
+         false, 1, 2},
+        {"double-sided Bottom: copper, mask; the pins are Top's", PcbBoardMode::DoubleSided,
+         true, false, false, 2, 2},
+        {"single Top with a drill file and pins: copper, mask, dowel pins, outline",
+         PcbBoardMode::SingleTop, true, true, true, 1, 4},
+        {"single Top with a drill file: copper, mask, outline", PcbBoardMode::SingleTop, false,
+         true, true, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncBoard b;
+        b.state().boardMode = c.mode;
+        b.addSource("cu", PcbLayerType::Copper, {"cu--pad"});
+        if (c.mode == PcbBoardMode::DoubleSided)
+            b.addSource("cub", PcbLayerType::Copper, {"cub--pad"}, PcbSide::Bottom);
+        if (c.drillFile)
+            b.addSource("drl", PcbLayerType::Drill, {"drl--hole--0.80mm"});
+        PcbRegistrationPins &pins = b.state().registrationPins;
+        pins.enabled = c.pins;
+        pins.executionSide = PcbSide::Top;
+        pins.diameterMm = 2.0;
+        for (int i = 0; i < 2; ++i) {
+            PcbRegistrationPinPosition p;
+            p.pointId = QString::number(i);
+            p.geometryReference.meshUuids << QStringLiteral("pin-%1").arg(i);
+            p.geometryReference.referenceState = PcbReferenceState::Valid;
+            pins.positions << p;
+        }
+        b.sync(c.side);
+        int shown = 0;
+        for (const PcbLayerStrategy &strategy : b.state().layerStrategies)
+            shown += pcbProcessCardShown(b.state(), c.side, strategy) ? 1 : 0;
+        const PcbStrategySummary summary =
+            pcbStrategySummary(b.state(), c.side, c.manualOutline, false);
+        EXPECT_EQ(summary.processes, c.processes);
+        EXPECT_EQ(summary.processes, shown + (c.manualOutline ? 1 : 0));
+        EXPECT_EQ(summary.enabled, shown);
+    }
+}
+
 TEST(PcbStrategySync, CopperToolsGoWhenTheOutlineIsNotUsable)
 {
     SyncBoard b;
@@ -302,7 +360,8 @@ TEST(PcbStrategyEdits, SwitchesReachFilesAndGroupsButNotAReadOnlyBoard)
     s.sources[0].machiningEnabled = true;
     EXPECT_TRUE(pcbSetProcessEnabled(s, 1, PcbLayerType::Soldermask, false));
     EXPECT_TRUE(s.sources[0].machiningEnabled);
-    EXPECT_EQ(pcbStrategySummary(s, 1, true, false).processes, 4);
+    // Copper, the mask and the manual outline: the drill layer's card is the drill page's.
+    EXPECT_EQ(pcbStrategySummary(s, 1, true, false).processes, 3);
     EXPECT_EQ(pcbStrategySummary(s, 1, true, false).enabled, 1);
 
     EXPECT_TRUE(pcbSetProcessParameter(s, 1, PcbLayerType::Soldermask, "endDepthMm", 0.2))

@@ -11,6 +11,8 @@
 
 #include "RecordTestSupport.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -477,6 +479,30 @@ INSTANTIATE_TEST_SUITE_P(ToolCounts, EnsureFourAxisTools,
                          [](const ::testing::TestParamInfo<EnsureCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// The stage tools take their names in the window's language: a translator that marks what
+// it is asked for shows them in the record.
+TEST(FourAxisJobRecord, StageToolsAreNamedInTheWindowsLanguage)
+{
+    class Marking : public QTranslator
+    {
+    public:
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return QLatin1String(context) == QLatin1String("RotationV4DPath")
+                       ? QStringLiteral("[%1]").arg(QLatin1String(source))
+                       : QString();
+        }
+    } marking;
+    QCoreApplication::installTranslator(&marking);
+    RotationV4DPath record;
+    record.ensureFourAxisTools();
+    QCoreApplication::removeTranslator(&marking);
+    QStringList names;
+    for (const Tool *tool : record.getTools())
+        names << tool->getToolName();
+    EXPECT_EQ(names, (QStringList{"[Rough]", "[Middle]", "[Finish]"}));
+}
 
 TEST(FourAxisJobRecord, EnsureLeavesThreeToolsAndProgramAlone)
 {

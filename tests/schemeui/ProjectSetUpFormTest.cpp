@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -364,6 +366,12 @@ TEST(ProjectSummaryLabels, SizeLineShapeAndHiddenRows)
     for (const char *hidden : {"lblStockShapeView", "lblStockShape", "lblDeviceModelView",
                                "lblSpinDiameter", "lblStockMaterial3"})
         EXPECT_FALSE(labels.findChild<QWidget *>(hidden)->isVisibleTo(&labels)) << hidden;
+    // The title has its picture: a sheet image the program holds, not an empty gap.
+    const QString sheet = labels.findChild<QLabel *>("lblbtnProInfoImg")->styleSheet();
+    const QRegularExpression url(QStringLiteral("image:\\s*url\\((:[^)]+)\\)"));
+    const QRegularExpressionMatch picture = url.match(sheet);
+    ASSERT_TRUE(picture.hasMatch()) << sheet.toStdString();
+    EXPECT_TRUE(QFile::exists(picture.captured(1))) << picture.captured(1).toStdString();
     QSignalSpy back(&labels, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack);
     labels.findChild<QPushButton *>("btnImgProInfoLabelsSetUp")->click();
     EXPECT_EQ(back.count(), 1);

@@ -236,6 +236,59 @@ double secondsByHand(const std::string &program, double rapid)
     return minutes * 60.0;
 }
 
+// The fastest the tool moves over the part against the fastest feed the program names on a
+// block that does not turn A, replaying its G1 blocks as a controller under G94 does: F over the
+// block's X/Y/Z length, or in degrees a minute on a block that only turns A. The part turns
+// by A about X, so the tip's path over it is the tip turned by -A.
+double fastestOverThePartPerFeed(const std::string &program)
+{
+    std::istringstream lines(program);
+    std::string line;
+    double at[4] = {0, 0, 0, 0};
+    double feed = 0, fastestFeed = 0, fastestSpeed = 0;
+    int motion = -1;
+    while (std::getline(lines, line)) {
+        const std::size_t cut = line.find_first_of(";(");
+        std::istringstream words(line.substr(0, cut));
+        double next[4] = {at[0], at[1], at[2], at[3]};
+        std::string word;
+        while (words >> word) {
+            const double value = std::atof(word.c_str() + 1);
+            if (word[0] == 'G' && (value == 0 || value == 1))
+                motion = int(value);
+            else if (word[0] == 'F')
+                feed = value;
+            else if (const char *axis = std::strchr("XYZA", word[0]); axis && word[0])
+                next[axis - "XYZA"] = value;
+        }
+        const double length = std::hypot(next[0] - at[0], next[1] - at[1], next[2] - at[2]);
+        const double turn = next[3] - at[3];
+        if (motion == 1 && (length > 0 || turn != 0) && feed > 0) {
+            if (turn == 0)
+                fastestFeed = std::max(fastestFeed, feed);
+            const double minutes = (length > 0 ? length : std::fabs(turn)) / feed;
+            const auto tip = [&](double t, double p[3]) {
+                const double y = at[1] + t * (next[1] - at[1]), z = at[2] + t * (next[2] - at[2]);
+                const double a = -(at[3] + t * turn) * M_PI / 180.0;
+                p[0] = at[0] + t * (next[0] - at[0]);
+                p[1] = std::cos(a) * y - std::sin(a) * z;
+                p[2] = std::sin(a) * y + std::cos(a) * z;
+            };
+            const int steps = std::max(1, int(std::ceil(std::fabs(turn) / 0.1)));
+            double over = 0, last[3], p[3];
+            tip(0, last);
+            for (int i = 1; i <= steps; ++i) {
+                tip(double(i) / steps, p);
+                over += std::hypot(p[0] - last[0], p[1] - last[1], p[2] - last[2]);
+                std::copy(p, p + 3, last);
+            }
+            fastestSpeed = std::max(fastestSpeed, over / minutes);
+        }
+        std::copy(next, next + 4, at);
+    }
+    return fastestFeed > 0 ? fastestSpeed / fastestFeed : 0.0;
+}
+
 // A box stock that sits off the part's middle: the roughing must start from a radius about
 // the program's rotary axis that takes in every corner of the box as the simulation places it,
 // not from half the box's diagonal, which leaves the far corner standing.
@@ -419,6 +472,11 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     const double byHand = secondsByHand(program, top > 0 ? top : 3000.0);
     EXPECT_GT(byHand, 10.0);
     EXPECT_NEAR(numberAfter(text, ";@FNK|TIME|seconds="), byHand, byHand * 1e-5);
+    // Blocks that turn A far while X, Y and Z barely move keep the tool's speed over the part
+    // at the feed: under G94 their F applies to that tiny length.
+    const double fastest = fastestOverThePartPerFeed(program);
+    EXPECT_GT(fastest, 0.5);
+    EXPECT_LT(fastest, 1.001);
 
     // Other tools than the program was made with: nothing to export any more.
     record.getTools()[0]->setSpindleSpeed(9000);

@@ -9,9 +9,12 @@
 
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/Pocket2DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/VCarvePath.h>
+
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -156,6 +159,46 @@ TEST_F(ShapeJobs, AStopInsideAVCarvesOneGroupLeavesTheRecordAsItWas)
     EXPECT_EQ(record.getProcessingTime(), time);
     EXPECT_EQ(previewsInScene(record), previews);
     EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+}
+
+// Slots 2.9 and 2.8 mm wide beside a 20 mm square, for a 3 mm tool: the square is cut, the
+// slots cannot be, and the user is told which outlines got no cut instead of a bare success:
+// by name, or where an imported drawing's shape has none, by where it lies.
+TEST_F(ShapeJobs, NamesTheOutlinesTooNarrowForTheTool)
+{
+    Mesh *square = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    Mesh *slot = addOutline({{30, 0}, {32.9f, 0}, {32.9f, 20}, {30, 20}});
+    Mesh *unnamed = addOutline({{40, 0}, {42.8f, 0}, {42.8f, 20}, {40, 20}});
+    square->name = "Square";
+    slot->name = "Slot";
+    std::vector<std::pair<QString, QString>> told;
+    controller->warn = [&told](const QString &title, const QString &text) {
+        told.emplace_back(title, text);
+    };
+    const auto unset = qScopeGuard([this] { controller->warn = nullptr; });
+    Pocket2DPath pocket;
+    setUp(pocket, {square, slot, unnamed}, 3.0, 1.0);
+    Contour2DPath inside;
+    setUp(inside, {square, slot, unnamed}, 3.0, 1.0);
+    inside.setContourPosition(1);
+    for (Paths *record : std::vector<Paths *>{&pocket, &inside}) {
+        SCOPED_TRACE(record->getType());
+        told.clear();
+        ASSERT_EQ(runOnJob(*controller, *record), 0);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].second.contains(QStringLiteral("Slot"))) << told[0].second.toStdString();
+        EXPECT_TRUE(told[0].second.contains(QStringLiteral("X41.4 Y10.0")))
+            << told[0].second.toStdString();
+        EXPECT_FALSE(told[0].second.contains(QStringLiteral("Square")))
+            << told[0].second.toStdString();
+
+        // Both cut: nothing to tell.
+        told.clear();
+        record->getTools().front()->setDiameter(2.0);
+        ASSERT_EQ(runOnJob(*controller, *record), 0);
+        EXPECT_TRUE(told.empty()) << told.front().second.toStdString();
+        record->getTools().front()->setDiameter(3.0);
+    }
 }
 
 } // namespace

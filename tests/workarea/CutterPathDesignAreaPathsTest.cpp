@@ -23,6 +23,7 @@
 #include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 #include <support/TempAppData.h>
 
 #include <QMessageBox>
@@ -143,10 +144,10 @@ TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
     list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
     ASSERT_TRUE(area.isPreviewActive());
     EXPECT_EQ(shownPanel()->objectName(), QStringLiteral("widgetPreview"));
-    // The preview's simulation has the previewed program.
+    // The preview's simulation has the previewed program, written on the export job.
     auto *simulation = shownPanel()->findChild<SimulationControls *>();
     ASSERT_NE(simulation, nullptr);
-    EXPECT_TRUE(simulation->visualizer().isLoaded());
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return simulation->visualizer().isLoaded(); }));
     shownPanel()->findChild<QPushButton *>("btnTxtExitPreview")->click();
     EXPECT_FALSE(area.isPreviewActive());
     EXPECT_EQ(shownPanel(), list);

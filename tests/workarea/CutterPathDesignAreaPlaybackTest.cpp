@@ -98,6 +98,13 @@ protected:
                 return b;
         return nullptr;
     }
+    // The preview entered from the list; back once its program, written on the export job,
+    // has reached the simulation.
+    void preview(const QList<Paths *> &records)
+    {
+        area->sltPreviewPath(records);
+        EXPECT_TRUE(fenrik::test::waitUntil([this] { return !controller->isExportJobRunning(); }));
+    }
     QString loadingText() const { return child<QLabel>("labelPreviewLoading")->text(); }
     bool loadingShown() const { return !child<QWidget>("previewLoadingWgt")->isHidden(); }
     bool playbackShown() const { return !child<QWidget>("previewPlaybackWgt")->isHidden(); }
@@ -136,7 +143,7 @@ protected:
     // In the preview with the simulation ready and showing the program.
     void enterReady()
     {
-        area->sltPreviewPath({pocket});
+        preview({pocket});
         sim->state = PreviewSimulation::Ready;
         area->pollPreviewLoading();
     }
@@ -178,7 +185,7 @@ TEST_F(PagePlayback, EnteringHidesTheDesignAndLeavingBringsItBackAsShown)
     manager->projectData().designItems[0]->setGraphicsList(
         {entryOf(outline, 1, true), entryOf(picture, 0, false)});
 
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     EXPECT_TRUE(area->isPreviewActive());
     EXPECT_EQ(area->sidePanel()->findChild<PreviewWidget *>()->isHidden(), false);
     EXPECT_FALSE(model->isVisible());
@@ -215,7 +222,7 @@ TEST_F(PagePlayback, EnteringAlwaysStartsAtTheFastestSpeed)
     addDesign();
     speedButton("5x")->click();
     ASSERT_TRUE(speedButton("5x")->isChecked());
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     EXPECT_TRUE(speedButton("20x")->isChecked());
     EXPECT_EQ(sim->presets, std::vector<int>{4});
     EXPECT_EQ(area->previewSpeedPreset(), 4);
@@ -227,7 +234,7 @@ TEST_F(PagePlayback, EnteringAlwaysStartsAtTheFastestSpeed)
 TEST_F(PagePlayback, TheLoadingIndicatorFollowsTheSimulation)
 {
     addDesign();
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     const QString preparing = QStringLiteral("Preparing simulation...");
     const struct
     {
@@ -260,7 +267,7 @@ TEST_F(PagePlayback, ALoadErrorIsToldAndTheBarGoes)
     for (const QString &error : {QStringLiteral("Stock too large"), QString()}) {
         warnings.clear();
         sim->error = error;
-        area->sltPreviewPath({pocket});
+        preview({pocket});
         sim->state = PreviewSimulation::LoadingStock;
         area->pollPreviewLoading();
         sim->state = PreviewSimulation::Error;
@@ -277,7 +284,7 @@ TEST_F(PagePlayback, WithoutASimulationOnlyThePageOpens)
 {
     addDesign();
     area->setPreviewSimulation(nullptr);
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|Preview renderer is unavailable.")});
     EXPECT_FALSE(barShown());
     EXPECT_FALSE(model->isVisible());
@@ -291,7 +298,7 @@ TEST_F(PagePlayback, WithoutASimulationOnlyThePageOpens)
     sim = owned.get();
     area->setPreviewSimulation(std::move(owned));
     warnings.clear();
-    area->sltPreviewPath({});
+    preview({});
     EXPECT_TRUE(sim->loaded.empty());
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(model->isVisible());
@@ -301,7 +308,7 @@ TEST_F(PagePlayback, WithoutASimulationOnlyThePageOpens)
 TEST_F(PagePlayback, PlayPauseAndTheEndOfTheProgram)
 {
     addDesign();
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     auto *play = child<QPushButton>("btnPreviewPlayOrStop");
     play->click();
     EXPECT_FALSE(area->isPreviewPlaying()) << "not ready yet";
@@ -387,7 +394,7 @@ TEST_F(PagePlayback, AStopFromThePanelGivesTheBarItsPlayBack)
 TEST_F(PagePlayback, ThePanelsStoppedRunIsStoppedNotLoadingAndPlaysAgain)
 {
     addDesign();
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     ASSERT_EQ(sim->loaded.size(), 1u);
     SimulationControls controls;
     const std::unique_ptr<PreviewSimulation> simulation = makePanelSimulation(controls);
@@ -450,7 +457,7 @@ TEST_F(PagePlayback, TheBarFitsTheViewWidth)
 TEST_F(PagePlayback, TheBarStaysAboveAPanelShownOverTheView)
 {
     addDesign();
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     QWidget *bar = area->previewPlaybackBar();
     const auto topmost = [this] {
         const QObjectList &children = area->children();
@@ -495,7 +502,7 @@ TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)
     pd.b4DType = true;
     pd.emCurMachiningAngle = 2;
     area->sltChangeCoordinate(2);
-    area->sltPreviewPath({});
+    preview({});
     EXPECT_EQ(pd.emCurMachiningAngle, 0);
     EXPECT_TRUE(pd.designItems.at(0)->getActive());
     area->sltExitPreview();
@@ -540,7 +547,7 @@ TEST_F(PagePlayback, TheModelBoxShowsTheModelsThePreviewedOperationsWorkOn)
 
     area->sltShowModelChanged(Qt::Checked);
     EXPECT_TRUE(area->previewMeshSet().empty());
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     EXPECT_TRUE(area->previewMeshSet().empty()) << "the pocket works on a drawing of no face";
     EXPECT_FALSE(model->isVisible());
     area->sltShowModelChanged(Qt::Checked);
@@ -554,7 +561,7 @@ TEST_F(PagePlayback, TheModelBoxShowsTheModelsThePreviewedOperationsWorkOn)
 
     // A pocket on one model: the box switches that model alone.
     pocket->setSelectedMeshes({model->id});
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     EXPECT_EQ(area->previewMeshSet(), std::unordered_set<std::string>{model->id});
     area->sltShowModelChanged(Qt::Checked);
     EXPECT_TRUE(model->isVisible());
@@ -621,7 +628,7 @@ TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
     EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
 
     // The preview hands the decision to the simulation before the program.
-    area->sltPreviewPath({pocket});
+    preview({pocket});
     ASSERT_EQ(sim->pcbLooks.size(), 1u);
     EXPECT_TRUE(sim->pcbLooks.front());
     area->sltExitPreview();

@@ -1326,10 +1326,12 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
     auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  1 enabled"));
+    // The copper and the dowel pins the sides are turned over on: two cards.
+    ASSERT_TRUE(processSwitch(stack.currentWidget(), 4));
+    EXPECT_EQ(summary->text(), QString::fromUtf8("2 processes  ·  2 enabled"));
     ASSERT_TRUE(processSwitch(stack.currentWidget(), 1));
     processSwitch(stack.currentWidget(), 1)->click();
-    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  0 enabled"));
+    EXPECT_EQ(summary->text(), QString::fromUtf8("2 processes  ·  1 enabled"));
     processSwitch(stack.currentWidget(), 1)->click();
     workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
 

@@ -8,6 +8,7 @@
 #include <support/Wait.h>
 
 #include <operations/CutterCmbWgt.h>
+#include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbProcessParameters.h>
 #include <pcb/PcbToolRules.h>
 #include <project/DesignItem.h>
@@ -17,6 +18,7 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBStrategyWidget.h>
 #include <workarea/PCBWorkflowController.h>
+#include <workarea/internal/PCBCopperAnalysis.h>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -187,6 +189,29 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
     EXPECT_FALSE(panel->isAnalysing());
     EXPECT_FALSE(panel->analyseCopperTools());
     EXPECT_TRUE(finished.isEmpty());
+}
+
+// The side's copper is made of its drawings on the analysis job, the board outline taken out
+// of them there too: the window only reads the drawings, and answers on while the contours of
+// a large board are made.
+TEST_F(PcbStrategyCopperJob, TheSidesCopperIsMadeOnTheJobNotInTheWindow)
+{
+    // Made afresh: another test may have left the same copper made.
+    forgetPcbBoardMemos();
+    panel->show();
+    const int before = pcbCopperGeometryBuilds();
+    // Nor is the board outline taken out of the copper's segments there: it welds them all.
+    const int filtered = pcbOutlineFiltersHere();
+    ASSERT_TRUE(panel->analyseCopperTools());
+    EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0) << "the copper was made in the window";
+    EXPECT_EQ(pcbOutlineFiltersHere() - filtered, 0) << "the outline was taken out in the window";
+    EXPECT_FALSE(panel->findChild<QWidget *>("copperAnalysisBar")->isHidden());
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(finished, QList<bool>{true});
+    EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
+    EXPECT_EQ(pcbOutlineFiltersHere() - filtered, 0);
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(copper()->toolId, "E-1");
 }
 
 // A library whose only engraving tool cuts wider than the board's narrowest gap: the tool is

@@ -3,6 +3,7 @@
 #include "WorkAreaPageFixture.h"
 
 #include <support/ScreenLanguage.h>
+#include <support/Wait.h>
 #include <support/TestData.h>
 
 #include <operations/AddKnifeTypeDlg.h>
@@ -15,6 +16,7 @@
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <render/view/Application.h>
+#include <workarea/DesignAreaController.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,7 +129,8 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         auto *simulation = area->findChild<SimulationControls *>();
         ASSERT_NE(simulation, nullptr);
         ASSERT_TRUE(simulation->isVisible());
-        ASSERT_TRUE(simulation->visualizer().isLoaded());
+        // The program is written on the export job.
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return simulation->visualizer().isLoaded(); }));
         simulation->findChild<QPushButton *>("btnSimulationPlay")->click();
         simulation->visualizer().waitFinished();
         simulation->poll();
@@ -166,6 +169,9 @@ SimulationControls *WorkAreaOperations::previewOnePocket()
     SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
     list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
     SectionModals::reset();
+    // The program is written on the export job.
+    fenrik::test::waitUntil(
+        [] { return !DesignAreaController::instance()->isExportJobRunning(); });
     return simulation->isVisible() ? simulation : nullptr;
 }
 

@@ -96,6 +96,19 @@ inline constexpr char kMachineDisconnected[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine was disconnected.");
 inline constexpr char kUploadFailedNotice[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
+// Why an upload failed, in the notice above.
+inline constexpr char kPackerNotStarted[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The lzpack program that compresses files for the machine could not be started. Reinstall FenrikStudio to restore it.");
+inline constexpr char kPackingFailed[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The file could not be compressed for the machine.");
+inline constexpr char kSourceUnreadable[] = QT_TRANSLATE_NOOP("ControlWidget", "The file could not be read.");
+inline constexpr char kCommandNotSent[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The upload request could not be sent to the machine.");
+inline constexpr char kTransferBrokeOff[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The transfer to the machine broke off.");
+inline constexpr char kNotSent[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The file could not be sent to the machine.");
 inline constexpr char kJobStarted[] = QT_TRANSLATE_NOOP("ControlWidget", "Job %1 started.");
 
 inline constexpr char kConnectionChanged[] =

@@ -2,6 +2,7 @@
 
 #include <gcode/text/GcodeNumbers.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -175,6 +176,85 @@ std::string shiftRotaryWord(std::string_view line, double shift)
     out += gcode::fixedNumber(value + shift, 5);
     out += line.substr(end);
     return out;
+}
+
+bool feedWord(std::string_view line, double &feed)
+{
+    const std::string_view code = codePart(line);
+    const std::size_t at = code.find('F');
+    if (at == std::string_view::npos)
+        return false;
+    std::size_t end = at + 1;
+    while (end < code.size() && !isBlank(code[end]))
+        ++end;
+    feed = coordinateValue(code.substr(at, end - at));
+    return true;
+}
+
+std::string withFeedWord(std::string_view line, double feed)
+{
+    const std::string_view code = codePart(line);
+    const std::string word = "F" + gcode::fixedNumber(feed, 5);
+    const std::size_t at = code.find('F');
+    if (at == std::string_view::npos) {
+        std::size_t end = code.size();
+        while (end > 0 && isBlank(code[end - 1]))
+            --end;
+        std::string out(line.substr(0, end));
+        out += ' ';
+        out += word;
+        out += line.substr(end);
+        return out;
+    }
+    std::size_t end = at + 1;
+    while (end < code.size() && !isBlank(code[end]))
+        ++end;
+    std::string out(line.substr(0, at));
+    out += word;
+    out += line.substr(end);
+    return out;
+}
+
+double rotaryBlockFeed(const double from[4], const double to[4], double feed)
+{
+    const double turn = to[3] - from[3];
+    if (turn == 0 || !(feed > 0))
+        return feed;
+    // The tool tip in the part's frame, as the machine interpolates the four axes linearly:
+    // A turns the part, so the part sees the tip turned by -A.
+    const auto tip = [&](double t, double p[3]) {
+        const double x = from[0] + t * (to[0] - from[0]);
+        const double y = from[1] + t * (to[1] - from[1]);
+        const double z = from[2] + t * (to[2] - from[2]);
+        const double a = (from[3] + t * turn) * M_PI / 180.0;
+        p[0] = x;
+        p[1] = std::cos(a) * y + std::sin(a) * z;
+        p[2] = -std::sin(a) * y + std::cos(a) * z;
+    };
+    const int steps = int(std::min(100000.0, std::ceil(std::abs(turn) / 0.25)));
+    double over = 0;
+    double last[3];
+    tip(0, last);
+    for (int i = 1; i <= steps; ++i) {
+        double p[3];
+        tip(double(i) / steps, p);
+        over += std::sqrt((p[0] - last[0]) * (p[0] - last[0]) + (p[1] - last[1]) * (p[1] - last[1]) +
+                          (p[2] - last[2]) * (p[2] - last[2]));
+        std::copy(p, p + 3, last);
+    }
+    const double linear = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) +
+                                    (to[1] - from[1]) * (to[1] - from[1]) +
+                                    (to[2] - from[2]) * (to[2] - from[2]));
+    // A tip on the axis does not move over the part: the turn's own feed is left as it is.
+    if (!(over > 1e-9))
+        return feed;
+    const double minutes = over / feed;
+    const double written = (linear > 0 ? linear : std::abs(turn)) / minutes;
+    // Where the machine's axes move farther than the tip moves over the part (the tool rides
+    // along with the turning part) the block keeps the stage's feed: the tool is then slower
+    // over the part, never faster, and no feed above the stage's is asked of the machine.
+    // Five decimals are written: never a feed that reads as zero.
+    return std::clamp(written, 1e-5, feed);
 }
 
 std::string normaliseGcodeNumbers(std::string_view line)

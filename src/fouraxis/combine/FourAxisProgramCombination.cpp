@@ -141,6 +141,10 @@ private:
         // The tool change stops the spindle; the previous block ended with M5.
         bool spindleOn = false;
         LinearTarget target;
+        // The stage's own feed, and the one last written: a block that turns A gets the feed
+        // that keeps the tool's speed over the part at the stage's.
+        double nominalFeed = 0;
+        double writtenFeed = -1;
         const std::string_view program = entry.program;
         std::size_t start = 0;
         while (start < program.size()) {
@@ -164,6 +168,8 @@ private:
             if (!linear) {
                 if (const int change = spindleChange(code))
                     spindleOn = change > 0;
+                if (double feed = 0; feedWord(code, feed))
+                    nominalFeed = writtenFeed = feed;
                 writeLine(normaliseGcodeNumbers(renumberToolRecord(line, tool)));
                 continue;
             }
@@ -186,10 +192,28 @@ private:
             const double a = source.a + shift;
             if (m_known && std::fabs(a - m_current.a) > kMaxBlockTurn)
                 throw std::runtime_error(std::string(kCombineRotaryStep));
-            if (code.substr(0, 3) == "G1 " && !spindleOn)
+            const bool feedMove = code.substr(0, 3) == "G1 ";
+            if (feedMove && !spindleOn)
                 throw std::runtime_error(std::string(kCombineSpindleOff) + entry.name);
-            writeLine(
-                normaliseGcodeNumbers(renumberToolRecord(shiftRotaryWord(line, shift), tool)));
+            std::string written = renumberToolRecord(shiftRotaryWord(line, shift), tool);
+            if (feedMove) {
+                double feed = 0;
+                const bool ownFeed = feedWord(code, feed);
+                if (ownFeed)
+                    nominalFeed = feed;
+                if (nominalFeed > 0) {
+                    const double from[4] = {m_current.x, m_current.y, m_current.z, m_current.a};
+                    const double to[4] = {source.x, source.y, source.z, a};
+                    const double blockFeed = rotaryBlockFeed(from, to, nominalFeed);
+                    if (ownFeed || blockFeed != writtenFeed) {
+                        written = withFeedWord(written, blockFeed);
+                        writtenFeed = blockFeed;
+                    }
+                }
+            } else if (double feed = 0; feedWord(code, feed)) {
+                nominalFeed = writtenFeed = feed;
+            }
+            writeLine(normaliseGcodeNumbers(written));
             m_current = {source.x, source.y, source.z, a};
             m_known = true;
         }

@@ -59,6 +59,21 @@ std::string normaliseGcodeNumbers(std::string_view line);
 // G30). Comments are not looked at.
 bool hasUntrackedMotion(std::string_view line, bool linearMove);
 
+// The number of the line's F word before a comment, if it has one. Conversion errors as
+// parseLinearMove.
+bool feedWord(std::string_view line, double &feed);
+
+// The line with its F word before a comment set to `feed` (five decimals), or one added at the
+// end of its code when it has none.
+std::string withFeedWord(std::string_view line, double feed);
+
+// The feed to write on a G1 block from `from` to `to` (X, Y, Z in mm, A in degrees) so that the
+// tool moves over the part at `feed` mm/min under G94: a controller applies F to the block's
+// X/Y/Z length, or in degrees per minute to a block that only turns A, while the tool's path
+// over the part also has the turn's arc. Never above `feed`; `feed` itself where A does not
+// turn.
+double rotaryBlockFeed(const double from[4], const double to[4], double feed);
+
 // The spindle words of a line outside comments: +1 for M3 or M4, -1 for M5, 0 for neither.
 int spindleChange(std::string_view line);
 

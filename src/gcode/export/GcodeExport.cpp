@@ -226,6 +226,12 @@ ExportResult exportProgram(const ExportProject &project,
         return result;
     }
 
+    // Progress goes by meshes: a board's few operations hold tens of thousands of them.
+    std::size_t meshCount = 0;
+    for (const ExportOperation &operation : operations)
+        for (const auto &entry : operation.toolpaths)
+            meshCount += entry.second.size();
+    std::size_t meshesDone = 0;
     std::string out = header + "\nG90 G21\n";
     GcodeWriter state;
     state.gridSize = project.gridSize;
@@ -238,7 +244,7 @@ ExportResult exportProgram(const ExportProject &project,
                std::string(GcodeKeys::kFieldToolpathNumber) + "=" + std::to_string(number) + "\n";
         if (options.operationStarted)
             options.operationStarted(number);
-        if (options.job)
+        if (options.job && meshCount == 0)
             options.job->progress(double(i) / double(operations.size()));
         const bool lastOperation = i + 1 == operations.size();
         for (const auto &[toolIndex, meshes] : operation.toolpaths) {
@@ -246,6 +252,8 @@ ExportResult exportProgram(const ExportProject &project,
             for (std::size_t k = 0; k < meshes.size(); ++k) {
                 if (cancelled())
                     return {ExportStatus::Cancelled, {}};
+                if (options.job)
+                    options.job->progress(double(meshesDone++) / double(meshCount));
                 const ExportToolpath &mesh = meshes[k];
                 const ExportWriter writer = chooseWriter(operation.type, project.arcFitting, mesh);
                 if (writer == ExportWriter::None)

@@ -87,6 +87,10 @@ constexpr std::string_view kToolTypeNames[] = {"Ball Nose"sv, "Flat End"sv, "V-B
 constexpr auto kFlatEnd = kToolTypeNames[1];
 constexpr auto kVBit = kToolTypeNames[2];
 constexpr auto kEngraving = kToolTypeNames[3];
+constexpr auto kTaperedBallNose = kToolTypeNames[7];
+// The four-axis programs' names of their tapered cutters.
+constexpr auto kTaperedBallEnd = "Tapered Ball End"sv;
+constexpr auto kTaperedFlatEnd = "Tapered Flat End"sv;
 
 // Header records of the program reader; ORIGIN and STOCK are also taken without the ";".
 constexpr auto kOriginLine = ";@FNK|ORIGIN|"sv;

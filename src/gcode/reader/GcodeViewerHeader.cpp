@@ -7,6 +7,7 @@
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,32 @@ std::map<std::string, std::string> GcodeViewer::parseHeaderLine(GcodeMotionParse
             shape.height = std::isfinite(height) && height > 0
                                ? float(height)
                                : headerFloat(record, GcodeKeys::kFieldFluteLength, lineNumber);
+        } else if (type == GcodeKeys::kTaperedBallNose || type == GcodeKeys::kTaperedBallEnd ||
+                   type == GcodeKeys::kTaperedFlatEnd) {
+            // The diameter is the shank's: the tip is the corner radius or the tip diameter.
+            // Fields an older program may lack read as 0.
+            const float corner = float(headerSize(record, GcodeKeys::kFieldCornerRadius));
+            const float tip = float(headerSize(record, GcodeKeys::kFieldTipDiameter)) * 0.5f;
+            const float halfAngle = float(headerSize(record, GcodeKeys::kFieldHalfAngle));
+            const float shank = diameter * 0.5f;
+            const bool ball = type != GcodeKeys::kTaperedFlatEnd;
+            const float end = ball && corner > 0.0f ? corner : tip > 0.0f ? tip : shank;
+            const float flute = headerFloat(record, GcodeKeys::kFieldFluteLength, lineNumber);
+            if (ball) {
+                shape.kind = 3;
+                shape.radius = end;
+                shape.topRadius = std::max(shank, end);
+                shape.halfAngle = std::clamp(halfAngle, 0.0f, 89.0f);
+                shape.height = flute;
+            } else {
+                // A cone from the flat tip to the shank.
+                shape.kind = 2;
+                shape.radius = end;
+                shape.topRadius = std::max(shank, end);
+                const double slope = std::tan(double(halfAngle) * kDegreesToRadians);
+                const double height = (shape.topRadius - shape.radius) / slope;
+                shape.height = std::isfinite(height) && height > 0 ? float(height) : flute;
+            }
         } else {
             shape.kind = 0;
             shape.radius = diameter * 0.5f;

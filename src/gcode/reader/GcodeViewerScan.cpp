@@ -40,7 +40,9 @@ struct ScanLine
     // 0..3 for the first G0..G3 word of the line (G17, G21 and the like passed over), else -1.
     int motion = -1;
     std::array<bool, 4> hasAxis{};
-    std::array<float, 4> axes{};
+    // Doubles: a four-axis block turns A far while X, Y and Z change by micrometres, and its
+    // feed is set for that length.
+    std::array<double, 4> axes{};
 };
 
 // What a line says, in mm (G20 and G21 followed through `unitScale`). Throws BadWord for a
@@ -77,7 +79,7 @@ ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumb
                                      word.letter + ")",
                                  lineNumber);
             line.hasAxis[i] = true;
-            line.axes[i] = float(i < 3 ? word.value * unitScale : word.value);
+            line.axes[i] = i < 3 ? word.value * unitScale : word.value;
         }
     }
     return line;
@@ -120,7 +122,7 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         m_recordedBegin = lineStart + std::int64_t(begin) +
                           std::int64_t(GcodeKeys::kThumbnailBegin.size());
 
-    std::array<float, 4> next = m_previous;
+    std::array<double, 4> next = m_previous;
     ScanLine line;
     try {
         const std::vector<GcodeWord> *words = split;
@@ -160,11 +162,10 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         return;
     // Arcs count as their chord.
     const double distance = m_motion == 0 || m_feed > 0
-                                ? std::hypot(double(next[0]) - double(m_previous[0]),
-                                             double(next[1]) - double(m_previous[1]),
-                                             double(next[2]) - double(m_previous[2]))
+                                ? std::hypot(next[0] - m_previous[0], next[1] - m_previous[1],
+                                             next[2] - m_previous[2])
                                 : 0.0;
-    const double rotary = std::fabs(double(next[3]) - double(m_previous[3]));
+    const double rotary = std::fabs(next[3] - m_previous[3]);
     if (distance > 0 || rotary > 0) {
         GcodeMotionSegment segment;
         segment.line = std::int32_t(std::min<std::int64_t>(lineNumber, INT32_MAX));

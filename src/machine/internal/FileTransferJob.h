@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+// The reason the MD5 of a local file could not be taken, followed by its path.
+inline constexpr char kMd5Unreadable[] = "无法打开文件计算MD5: ";
+
 // What one transfer's thread works on: copies taken when the transfer started.
 struct FileTransferManager::Job
 {

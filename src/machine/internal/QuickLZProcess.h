@@ -58,6 +58,8 @@ public:
     void cancel();
 
     QString lastError() const { return m_error; }
+    // The error text of a process that failed so.
+    static QString processErrorText(QProcess::ProcessError error);
     Status status() const { return m_status; }
     bool isRunning() const { return m_status == Running; }
     Operation currentOperation() const { return m_operation; }
@@ -94,7 +96,6 @@ private slots:
 private:
     static QStringList compressArguments(const QString &input, const QString &output, int level);
     static QStringList decompressArguments(const QString &input, const QString &output);
-    static QString processErrorText(QProcess::ProcessError error);
     bool runBlocking(QStringList arguments, Operation operation, int timeoutMs,
                      const std::function<bool()> &cancelRequested);
     void startAsync(QStringList arguments, Operation operation);

@@ -6,13 +6,15 @@
 #include "internal/RecordJson.h"
 #include "internal/RecordJsonWriter.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 namespace {
 
 constexpr int kStageCount = 3;
 
-// The stage tools a new four-axis job starts with.
+// The stage tools a new four-axis job starts with, named in the window's language as the
+// starter library names its tools.
 struct StageTool
 {
     const char *name;
@@ -24,9 +26,9 @@ struct StageTool
 };
 
 const StageTool kStageTools[kStageCount] = {
-    {"Rough", 1, 1, 3.175, 0.0, 0.0},
-    {"Middle", 2, 1, 3.175, 0.0, 0.0},
-    {"Finish", 3, 7, 0.2, 30.0, 15.0}, // tapered ball nose
+    {QT_TRANSLATE_NOOP("RotationV4DPath", "Rough"), 1, 1, 3.175, 0.0, 0.0},
+    {QT_TRANSLATE_NOOP("RotationV4DPath", "Middle"), 2, 1, 3.175, 0.0, 0.0},
+    {QT_TRANSLATE_NOOP("RotationV4DPath", "Finish"), 3, 7, 0.2, 30.0, 15.0}, // tapered ball nose
 };
 
 constexpr double kStageDiameter = 3.175;
@@ -42,7 +44,7 @@ Tool makeStageTool(const Tool &stencil, const StageTool &stage)
 {
     Tool tool(stencil);
     tool.setId(newRecordId());
-    tool.setToolName(QString::fromLatin1(stage.name));
+    tool.setToolName(QCoreApplication::translate("RotationV4DPath", stage.name));
     tool.setToolNumber(stage.number);
     tool.setToolType(stage.type);
     tool.setDiameter(kStageDiameter);

@@ -349,8 +349,11 @@ std::vector<std::string> Scene::expandToSelectableUuids(const std::vector<std::s
 {
     std::vector<std::string> result;
     std::set<Mesh *> parentsSeen;
-    for (const std::string &uuid : uuids) {
-        Mesh *m = findMeshRecursive(uuid);
+    // One walk for all: a walk each took a board's thousands of previews most of a minute.
+    const std::vector<Mesh *> found = findMeshesRecursive(uuids);
+    for (std::size_t i = 0; i < uuids.size(); ++i) {
+        const std::string &uuid = uuids[i];
+        Mesh *m = found[i];
         if (!m)
             continue;
         if (!(m->kind & 0x400) && !(m->kind & 0x800)) {

@@ -104,6 +104,8 @@ public:
     // models and toolpaths. Meshes no one else holds are freed.
     void clear(bool all);
     void clearGroup(int index);
+    // The uuids found, a face or edge (kind 0x400, 0x800) standing for all its siblings; sorted,
+    // each once. One walk of the scene.
     std::vector<std::string> expandToSelectableUuids(const std::vector<std::string> &uuids) const;
     std::vector<std::string> visibleModelUuids();
     Box3 selectionBoundingBox();

@@ -151,9 +151,11 @@ QImage Application::renderCapture(const std::vector<std::string> &names, int wid
         return QImage();
     std::vector<Mesh *> found;
     Box3 box;
-    for (const std::string &name : names) {
-        if (Mesh *m = scene->findMeshRecursive(name)) {
-            m->updateBoundingBox();
+    // One walk of the scene for all, and the boxes the meshes keep (measured again when they
+    // moved): a board's tens of thousands of previews took a walk each, and measuring each box
+    // again most of a second.
+    for (Mesh *m : scene->findMeshesRecursive(names)) {
+        if (m) {
             box.unionWith(m->worldBoundingBox());
             found.push_back(m);
         }

@@ -35,6 +35,13 @@ std::array<double, 3> positionOf(const GcodePathPoint &p)
     return {p.x, p.y, p.z};
 }
 
+// A turns the stock about X by the right-hand rule, so the part sees the tool turned the other
+// way: the moves and the tool's pose are kept in the part's frame.
+double partTurn(double programA)
+{
+    return -programA;
+}
+
 } // namespace
 
 SimMove::SimMove(double x_, double y_, double z_, double a_, float cut_, std::int32_t line_,
@@ -77,7 +84,8 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     SimProgram program;
     program.fourAxis = reader.rotaryAxisSeen;
     for (const auto &[n, shape] : reader.toolShapes)
-        program.tools[n] = SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height};
+        program.tools[n] =
+            SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height, shape.halfAngle};
 
     float sampling = 0.2f;
     if (!program.tools.empty()) {
@@ -109,13 +117,15 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
         // stamped and a hole deeper than the flutes would keep its upper part.
         if (previous && previous->cutting == 0.0f) {
             const auto at = program.fourAxis
-                                ? rotateAboutX(previous->x, previous->y, previous->z, previous->a)
+                                ? rotateAboutX(previous->x, previous->y, previous->z,
+                                               partTurn(previous->a))
                                 : std::array<float, 3>{float(previous->x), float(previous->y),
                                                        float(previous->z)};
             starts.insert(chain.size());
             chain.emplace_back(program.fourAxis ? double(at[0]) : previous->x,
                                program.fourAxis ? double(at[1]) : previous->y,
-                               program.fourAxis ? double(at[2]) : previous->z, previous->a, 1.0f,
+                               program.fourAxis ? double(at[2]) : previous->z,
+                               program.fourAxis ? partTurn(previous->a) : previous->a, 1.0f,
                                p.line, p.tool, 0);
         }
         if (!program.fourAxis) {
@@ -132,13 +142,14 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
                 const double angle = previous->a + (span > 0 ? 1.0 : -1.0) * splitStep * i;
                 const float r = float((float(angle) - previous->a) / span);
                 const auto at = mixPoints(positionOf(p), positionOf(*previous), r);
-                const auto turned = rotateAboutX(at[0], at[1], at[2], angle);
-                chain.emplace_back(turned[0], turned[1], turned[2], float(angle), 1.0f,
+                const auto turned = rotateAboutX(at[0], at[1], at[2], partTurn(angle));
+                chain.emplace_back(turned[0], turned[1], turned[2], partTurn(float(angle)), 1.0f,
                                    previous->line, previous->tool, 0);
             }
         }
-        const auto turned = rotateAboutX(p.x, p.y, p.z, p.a);
-        chain.emplace_back(turned[0], turned[1], turned[2], p.a, p.cutting, p.line, p.tool, 0);
+        const auto turned = rotateAboutX(p.x, p.y, p.z, partTurn(p.a));
+        chain.emplace_back(turned[0], turned[1], turned[2], partTurn(p.a), p.cutting, p.line,
+                           p.tool, 0);
         previous = &p;
     }
 

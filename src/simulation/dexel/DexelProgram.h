@@ -22,7 +22,8 @@ struct SimMove
     double x = 0;
     double y = 0;
     double z = 0;
-    // Degrees, in [0, 360) once loaded.
+    // The tool's turn about X in the part's frame (the program's A negated, as A turns the
+    // stock), degrees, in [0, 360) once loaded.
     double a = 0;
     float cut = 0;
     std::int32_t line = 0;
@@ -37,6 +38,8 @@ struct SimToolSpec
     float radius = 0;
     float topRadius = 0;
     float length = 0;
+    // Of a tapered ball nose (type 3): the cone's half angle, degrees.
+    float halfAngle = 0;
 };
 
 struct SimProgram

@@ -84,6 +84,9 @@ std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
         return std::make_unique<ToolCylinder>(spec.radius, spec.length);
     case 2:
         return std::make_unique<ToolPyramid>(spec.radius, spec.length, spec.topRadius);
+    case 3:
+        return std::make_unique<ToolTaperedBall>(spec.radius, spec.length, spec.topRadius,
+                                                 spec.halfAngle);
     default:
         return std::make_unique<ToolSphere>(spec.radius, spec.length);
     }

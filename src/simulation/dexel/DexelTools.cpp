@@ -178,6 +178,57 @@ ToolPyramid::ToolPyramid(double radius, double length, float topRadius)
         throw std::invalid_argument(kBadRadius);
 }
 
+ToolTaperedBall::ToolTaperedBall(double radius, double length, float topRadius,
+                                 float halfAngleDegrees)
+    : Tool(3, radius, length), m_topRadius(topRadius), m_halfAngle(halfAngleDegrees)
+{
+    if (!(topRadius > 0.0f) || !std::isfinite(topRadius))
+        throw std::invalid_argument(kBadRadius);
+    if (!(halfAngleDegrees >= 0.0f && halfAngleDegrees < 90.0f))
+        throw std::invalid_argument(kBadRadius);
+}
+
+double ToolTaperedBall::reach() const
+{
+    return std::max(double(m_topRadius), radius());
+}
+
+void ToolTaperedBall::profile(std::vector<float> &radii, std::vector<float> &heights) const
+{
+    const double r = radius();
+    const double top = std::max(double(m_topRadius), r);
+    const double alpha = double(m_halfAngle) * M_PI / 180.0;
+    const double end = length();
+    radii.clear();
+    heights.clear();
+    // The ball up to where the cone touches it, by even angles.
+    const double touch = M_PI / 2.0 - alpha;
+    for (int i = 0; i <= kBallChords; ++i) {
+        const double phi = touch * double(i) / kBallChords;
+        const double h = r - r * std::cos(phi);
+        if (h > end)
+            break;
+        radii.push_back(float(r * std::sin(phi)));
+        heights.push_back(float(h));
+    }
+    const double h0 = double(heights.back());
+    const double r0 = double(radii.back());
+    if (h0 >= end)
+        return;
+    const double slope = std::tan(alpha);
+    // The cone up to the shank, or to the body's end if it is shorter.
+    const double coneTop = slope > 1e-9 ? h0 + (top - r0) / slope : end;
+    const double h1 = std::min(coneTop, end);
+    if (h1 > h0) {
+        radii.push_back(float(std::min(top, r0 + (h1 - h0) * slope)));
+        heights.push_back(float(h1));
+    }
+    if (h1 < end) {
+        radii.push_back(float(top));
+        heights.push_back(float(end));
+    }
+}
+
 double ToolPyramid::reach() const
 {
     return std::max(double(m_topRadius), radius());

@@ -133,6 +133,23 @@ public:
     ToolCylinder(double radius, double length) : Tool(1, radius, length) {}
 };
 
+// A ball end of `radius` under a cone of `halfAngleDegrees` that widens to `topRadius`, then a
+// cylinder up to `length` from the tip: a tapered ball nose, whose ball is far smaller than its
+// shank.
+class ToolTaperedBall : public Tool
+{
+public:
+    ToolTaperedBall(double radius, double length, float topRadius, float halfAngleDegrees);
+
+protected:
+    double reach() const override;
+    void profile(std::vector<float> &radii, std::vector<float> &heights) const override;
+
+private:
+    float m_topRadius;
+    float m_halfAngle;
+};
+
 // The radius runs linearly from `radius` at the position to `topRadius` at the far end.
 class ToolPyramid : public Tool
 {

@@ -158,6 +158,26 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     return e;
 }
 
+// The final circle of an arc over p[t..e], as fitArcs draws it (an arc that closes through its
+// thirds, else through its middle), keeps within kArcPathTolerance of the path. An arc of no
+// circle or undecided direction is written as its points, so it passes.
+bool followsPath(const glm::vec3 *p, std::size_t t, std::size_t e, MoveType direction)
+{
+    glm::vec3 centre;
+    double radius = 0.0;
+    if (p[t] == p[e]) {
+        const auto i1 = static_cast<std::size_t>(static_cast<float>(2 * t + e) * 0.33333334f);
+        const auto i2 = static_cast<std::size_t>(static_cast<float>(t + 2 * e) * 0.33333334f);
+        circleThroughPoints(p[t], p[i1], p[i2], centre, radius, direction);
+    } else {
+        circleThroughPoints(p[t], p[(t + e) / 2], p[e], centre, radius, direction);
+    }
+    if (radius == 0.0 || (direction != Arc_move_cw && direction != Arc_move_ccw))
+        return true;
+    return arcFollowsPath(p, t, e, centre.x, centre.y, radius, direction == Arc_move_cw,
+                          kArcPathTolerance);
+}
+
 } // namespace
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &points, double zLimit)
@@ -189,11 +209,22 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
             ++t;
             continue;
         }
-        const std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction);
+        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction);
 
         ArcFitterSegment arc;
         glm::vec3 finalCentre;
         double finalRadius = 0.0;
+        // The arc that strays from the path by more than the tolerance is halved until it
+        // keeps to it; one that does not even over its first two steps leaves them lines.
+        if (!followsPath(p, t, e, direction)) {
+            while (e > t + 2 && !followsPath(p, t, e, direction))
+                e = std::max(t + 2, t + (e - t) / 2);
+            if (!followsPath(p, t, e, direction)) {
+                appendLineStep(out, p[t], p[t + 1]);
+                ++t;
+                continue;
+            }
+        }
         if (p[t] == p[e]) {
             const auto i1 = static_cast<std::size_t>(static_cast<float>(2 * t + e) * 0.33333334f);
             const auto i2 = static_cast<std::size_t>(static_cast<float>(t + 2 * e) * 0.33333334f);

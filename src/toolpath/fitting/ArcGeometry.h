@@ -5,7 +5,9 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace toolpath {
 
@@ -117,6 +119,48 @@ bool hasUnevenSteps(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);
 inline bool sameZ(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
 {
     return a.z == b.z && b.z == c.z;
+}
+
+// How far (mm) a fitted arc may lie from the path it replaces, the hundredth the programs are
+// written in: whatever share of its radius the fitting allows, an arc across a corner of a
+// wide circle would otherwise cut millimetres into the wall beside the path.
+constexpr double kArcPathTolerance = 0.01;
+
+// Whether the arc about (cx, cy) of that radius, turning clockwise or not from p[first] through
+// the points to p[last], stays within tolerance of the path p[first..last] in XY: every point
+// within tolerance of the circle and, along every step, the arc between the step's ends within
+// tolerance of the step (taken at its quarter points; a circle leaves a chord furthest at its
+// middle).
+template <typename Point>
+bool arcFollowsPath(const Point *p, std::size_t first, std::size_t last, double cx, double cy,
+                    double radius, bool clockwise, double tolerance)
+{
+    constexpr double kTurn = 6.283185307179586;
+    for (std::size_t k = first; k <= last; ++k) {
+        const double d = std::hypot(double(p[k].x) - cx, double(p[k].y) - cy);
+        if (!(std::fabs(d - radius) <= tolerance))
+            return false;
+    }
+    for (std::size_t k = first; k < last; ++k) {
+        const double ax = p[k].x, ay = p[k].y, bx = p[k + 1].x, by = p[k + 1].y;
+        if (ax == bx && ay == by)
+            continue;
+        const double a0 = std::atan2(ay - cy, ax - cx);
+        double sweep = std::atan2(by - cy, bx - cx) - a0;
+        if (clockwise && sweep > 0.0)
+            sweep -= kTurn;
+        else if (!clockwise && sweep < 0.0)
+            sweep += kTurn;
+        const double ux = bx - ax, uy = by - ay, uu = ux * ux + uy * uy;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const double a = a0 + sweep * quarter / 4.0;
+            const double qx = cx + radius * std::cos(a), qy = cy + radius * std::sin(a);
+            const double t = std::clamp(((qx - ax) * ux + (qy - ay) * uy) / uu, 0.0, 1.0);
+            if (!(std::hypot(qx - ax - t * ux, qy - ay - t * uy) <= tolerance))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The z limit that asks for planar arcs only.

@@ -56,8 +56,9 @@ bool circleThrough(const glm::dvec2 &a, const glm::dvec2 &b, const glm::dvec2 &c
 
 // Whether the points first..last may be written as one arc about centre: each lies within the
 // tolerance of the circle through the first point, each step turns the same way about the
-// centre and the whole sweep stays below a full turn (or is exactly one when the run closes).
-// clockwise is set from the turns.
+// centre, the whole sweep stays below a full turn (or is exactly one when the run closes) and
+// the arc keeps within the tolerance of the straight moves between the points. clockwise is set
+// from the turns.
 bool arcHolds(const std::vector<glm::dvec2> &p, std::size_t first, std::size_t last,
               const glm::dvec2 &centre, bool &clockwise)
 {
@@ -86,7 +87,10 @@ bool arcHolds(const std::vector<glm::dvec2> &p, std::size_t first, std::size_t l
     if (closes ? std::fabs(sweep - kTwoPi) > 1e-6 : sweep >= kTwoPi - 1e-9)
         return false;
     clockwise = sense < 0;
-    return true;
+    // Points on the circle may still be far apart: the arc between two of them must keep to
+    // the straight move it replaces.
+    return arcFollowsPath(p.data(), first, last, centre.x, centre.y, radius, clockwise,
+                          SegmentFitter::kArcTolerance);
 }
 
 void appendArc(SegmentFitter::Result &out, const std::vector<glm::dvec2> &p, std::size_t first,

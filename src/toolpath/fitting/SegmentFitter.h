@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArcGeometry.h"
 #include "FitSeg.h"
 
 #include <glm/vec2.hpp>
@@ -16,8 +17,9 @@ class SegmentFitter
 public:
     using Result = std::vector<std::unique_ptr<FitSeg>>;
 
-    // Every input point lies within this distance (mm) of the arc that replaces it.
-    static constexpr double kArcTolerance = 0.01;
+    // Every input point lies within this distance (mm) of the arc that replaces it, and every
+    // point of the arc within it of the input's straight moves.
+    static constexpr double kArcTolerance = kArcPathTolerance;
 
     // The run as lines and arcs in path order, sharing their end points: fewer than five points
     // give one line of all of them. Every point lies on a line or within kArcTolerance of an

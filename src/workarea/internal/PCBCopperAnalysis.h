@@ -2,10 +2,12 @@
 
 // The copper analyses of a board side against the work-area scene: the side's copper read
 // from its sources' line meshes (board-outline segments taken out), its board outline, and
-// the clearance, suitability, coverage and tool recommendation over them. GUI thread only;
-// the analyses themselves are plain values in the pcb area.
+// the clearance, suitability, coverage and tool recommendation over them. GUI thread only,
+// but for buildPcbSideCopperGeometry; the analyses themselves are plain values in the pcb area.
 
+#include <pcb/PcbAutoAlignment.h>
 #include <pcb/PcbCopperToolRecommendation.h>
+#include <pcb/PcbOutlineContour.h>
 
 #include <QStringList>
 
@@ -25,18 +27,44 @@ struct PcbSideCopperGeometry
     std::int32_t outlineContourCount = 0;
 };
 
+// A side's copper as read from the scene, before its contours are made: the line objects of
+// each source in world coordinates, the outline contours to take out of them (the outline is
+// cut by its own operation) and the board outline. A plain value a job may take.
+struct PcbSideCopperSnapshot
+{
+    struct Object
+    {
+        std::vector<float> xyz;
+        PcbPlacementMatrix world{};
+
+        bool operator==(const Object &other) const;
+    };
+    std::vector<std::vector<Object>> drawings;
+    std::vector<PcbOutlineContour> filtered;
+    Clip::PathsD outline;
+};
+
 // The line-mesh ids of a copper source's basic geometry: its graphics without the "--pad"
 // ones, and only the "--basic" ones when it has any; each id once.
 std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const QString &sourceId,
                                              Scene *scene);
 
+// What readPcbSideCopperGeometry reads of the scene, on the window thread; cheap next to the
+// contours made of it (a large board's take most of a second), and to taking the outline out
+// of its segments.
+bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message);
+// The contours of a snapshot, the outline taken out first, united per side; any thread. The
+// last sides made are kept, so the same drawings are made once.
+bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeometry &geometry,
+                                QString *message);
 // Copper of the given sources (the copper strategy's, so the analysis sees what will be
 // machined; every ready copper source of the side when empty) and the side's outline.
 // False with the user's text in message.
 bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperGeometry &geometry, QString *message);
-// How many times a side's copper was made from its line objects rather than taken as it was
-// last made from the same ones.
+// How many times a side's copper was made on the calling thread from its line objects rather
+// than taken as it was last made from the same ones.
 int pcbCopperGeometryBuilds();
 // Lets the board memos go: the sides' copper, their reference loops and the suitability
 // answers, all held by copies of the scene's segments (tens of MB on a large board). Called

@@ -110,7 +110,8 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
     const auto *badge = control->findChild<QLabel *>(QStringLiteral("lblDeviceState"));
     ASSERT_TRUE(waitUntil([&] { return badge->text() == QLatin1String("Idle"); }));
 
-    const QString packed = QStringLiteral("/sd/gcodes/plate.nc.lz");
+    // The machine keeps the program it unpacked from the container.
+    const QString unpacked = QStringLiteral("/sd/gcodes/plate.nc");
     bool reported = false;
     bool shotProgress = false;
     QTimer tick;
@@ -121,7 +122,7 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
             shotProgress = true;
             saveScreenshot(progress->grab(), QStringLiteral("control_upload_progress"));
         }
-        if (!reported && machine.hasFile(packed)) {
+        if (!reported && machine.hasFile(unpacked)) {
             reported = true;
             machine.sendFrame(MachinePacketType::NORMAL_INFO, "upload success: /sd/gcodes/plate.nc");
         }

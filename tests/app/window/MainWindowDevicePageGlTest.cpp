@@ -395,9 +395,12 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     ASSERT_TRUE(waitUntil([&] { return row() >= 0; }, 20000)) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     shoot(window, QStringLiteral("file_storage_uploaded"));
-    const QFileInfo packed(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz")));
-    ASSERT_TRUE(packed.exists());
-    const QDateTime packedAt = packed.lastModified();
+    // The machine keeps the program it unpacked, not the container: the list shows one file.
+    EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc.lz"))));
+    for (int i = 0; i < storage->model()->rowCount(); ++i)
+        EXPECT_NE(storage->model()->itemAt(storage->model()->index(i, 0)).name.toStdString(),
+                  "milling.nc.lz");
+    const QDateTime storedAt = QFileInfo(onCard).lastModified();
 
     QTableView *table = storage->tableView();
     const QRect cell = table->visualRect(storage->model()->index(row(), 1));
@@ -427,12 +430,13 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
     EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     // The run played what the machine held: nothing was sent again.
-    EXPECT_EQ(QFileInfo(packed.filePath()).lastModified(), packedAt);
+    EXPECT_EQ(QFileInfo(onCard).lastModified(), storedAt);
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
 // A packer that cannot start: an upload from File Storage and a start of an opened program
-// both say so in the window, with the packer's own reason, and the program stays unsent.
+// both say so in the window, in the window's language (the packer's own words are an English
+// log line), and the program stays unsent.
 TEST_P(MainWindowDevicePage, APackerThatCannotStartIsToldInTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(startMachine());
@@ -456,8 +460,13 @@ TEST_P(MainWindowDevicePage, APackerThatCannotStartIsToldInTheWindow)
     ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
     shotPrefix.clear();
     const QString failed = QCoreApplication::translate("ControlWidget", "Upload Failed");
-    EXPECT_TRUE(boxes.last().startsWith(failed + QLatin1Char('|'))) << boxes.last().toStdString();
-    EXPECT_TRUE(boxes.last().contains(QLatin1String("Failed to start lzpack."))) << boxes.last().toStdString();
+    const QString told =
+        QCoreApplication::translate("ControlWidget", "The upload failed: %1 Your local file is unchanged.")
+            .arg(QCoreApplication::translate(
+                "ControlWidget",
+                "The lzpack program that compresses files for the machine could not be started. "
+                "Reinstall FenrikStudio to restore it."));
+    EXPECT_EQ(boxes.last().toStdString(), (failed + QLatin1Char('|') + told).toStdString());
     EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc"))));
 
     // Open + Run: the same reason, not a lost link.
@@ -472,10 +481,9 @@ TEST_P(MainWindowDevicePage, APackerThatCannotStartIsToldInTheWindow)
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
     click(run);
     ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
-    EXPECT_TRUE(boxes.last().startsWith(failed + QLatin1Char('|'))) << boxes.last().toStdString();
-    EXPECT_TRUE(boxes.last().contains(QLatin1String("Failed to start lzpack."))) << boxes.last().toStdString();
+    EXPECT_EQ(boxes.last().toStdString(), (failed + QLatin1Char('|') + told).toStdString());
     const QString notice = label(control, "controlNotice");
-    EXPECT_TRUE(notice.contains(QLatin1String("Failed to start lzpack."))) << notice.toStdString();
+    EXPECT_EQ(notice.toStdString(), told.toStdString());
     EXPECT_FALSE(notice.contains(QCoreApplication::translate("ControlWidget", "The machine was disconnected.")))
         << notice.toStdString();
     EXPECT_TRUE(control->machineController()->isConnected());

@@ -237,6 +237,19 @@ TEST_P(ImportPlacement, AnOffStockDrawingIsToldAndPlacedOnTheStockInOneStep)
         EXPECT_TRUE(placeButton()->isVisible());
         if (first)
             grab(QStringLiteral("import_off_stock_notice"));
+        // Over the view but clear of the tool column beside it, in a narrower window too.
+        const QWidget *column = area->findChild<QWidget *>(QStringLiteral("widget3"));
+        ASSERT_NE(column, nullptr);
+        for (const int width : {1280, 1100, 900}) {
+            window->resize(width, 900);
+            QCoreApplication::processEvents();
+            const QRect told(notice()->mapTo(window, QPoint(0, 0)), notice()->size());
+            const QRect tools(column->mapTo(window, QPoint(0, 0)), column->size());
+            EXPECT_FALSE(told.intersects(tools)) << "at " << width << " px the notice covers "
+                                                 << "the tool column";
+        }
+        window->resize(1280, 900);
+        QCoreApplication::processEvents();
 
         placeButton()->click();
         EXPECT_FALSE(noticeShown());

@@ -68,6 +68,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -105,6 +106,40 @@ void PrintTo(const ModelBoardLanguage &language, std::ostream *out)
 }
 
 using fenrik::test::StallMeter;
+
+// Clicks Stop in the work area's progress as it comes up with that text: the work it shows for
+// has started by then.
+class StopWhenShown : public QObject
+{
+public:
+    StopWhenShown(QProgressDialog *dialog, const char *text,
+                  std::function<void()> beforeStop = {})
+        : m_dialog(dialog), m_text(QCoreApplication::translate("CutterPathDesignArea", text)),
+          m_beforeStop(std::move(beforeStop))
+    {
+        dialog->installEventFilter(this);
+    }
+    ~StopWhenShown() override { m_dialog->removeEventFilter(this); }
+    bool clicked() const { return m_clicked; }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_clicked && m_dialog->labelText() == m_text)
+            if (auto *stop = m_dialog->findChild<QPushButton *>()) {
+                m_clicked = true;
+                if (m_beforeStop)
+                    m_beforeStop();
+                stop->click();
+            }
+        return false;
+    }
+
+private:
+    QProgressDialog *m_dialog;
+    QString m_text;
+    std::function<void()> m_beforeStop;
+    bool m_clicked = false;
+};
 
 class ModelBoardRoad : public WindowTest, public ::testing::WithParamInterface<ModelBoardLanguage>
 {
@@ -745,8 +780,13 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
                                     "rules for this toolpath.\nTry adjusting the stock blank "
                                     "size, model dimensions, or machining-related parameters, "
                                     "then run tool recommendation again.");
-    for (const QString &text : warnings)
-        EXPECT_TRUE(text.endsWith(noSmallTool)) << text.toStdString();
+    // ...and names the rule the tools failed.
+    const QString ruleNotMet =
+        QCoreApplication::translate("ToolRecommendationAPI", "Rule not met: %1").arg(QString());
+    for (const QString &text : warnings) {
+        EXPECT_TRUE(text.contains(noSmallTool)) << text.toStdString();
+        EXPECT_TRUE(text.contains(ruleNotMet)) << text.toStdString();
+    }
     // Each operation after the clearance goes from where the clearance ended down to the
     // rod's bottom, never above its start nor past the stock.
     const double stockHeight = ProjectManager::instance()->projectData().stStockInfo.height;
@@ -1519,6 +1559,198 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     const QByteArray again = exportProgram(QStringLiteral("board-reopened.nc"));
     ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
+}
+
+// The Protel board on both sides, its copper, outline and holes generated, then previewed and
+// exported: a timer of the test sees the window's event loop turn at least every 200 ms while
+// the preview loads and while the program is written, and Stop in either's progress acts.
+// Entering the preview walked the whole scene once for each of the board's thousands of
+// toolpath meshes (over five minutes), and the export's thumbnail once more for each (most of a
+// minute), both on the window's thread.
+TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
+{
+    const char *const names[] = {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GBL", "SE_SG_IF_V2.GM1",
+                                 "SE_SG_IF_V2.TXT"};
+    for (const char *name : names)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    const OwnModalHandling ownModal;
+    ASSERT_TRUE(choose(ModePCB));
+    for (const char *name : names)
+        importFile(QLatin1String(kBoardFolder) + QLatin1String(name));
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.pcbProject.sources.size(), 4);
+    EXPECT_EQ(project.pcbProject.sources[1].sourceSide, PcbSourceSide::Bottom);
+
+    auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_NE(panel, nullptr);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    PCBStrategyWidget *last = nullptr;
+    int sides = 0;
+    for (int k = 0; k < 8 && !last; ++k) {
+        QWidget *page = panel->currentWidget();
+        auto *strategy = qobject_cast<PCBStrategyWidget *>(page);
+        if (strategy) {
+            for (int turn = 0; turn < 10; ++turn)
+                QCoreApplication::processEvents();
+            waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+            QCoreApplication::processEvents();
+            if (strategy->isDrillPage()) {
+                last = strategy;
+                break;
+            }
+            ++sides;
+        }
+        auto *button = page->findChild<QPushButton *>(
+            isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext");
+        ASSERT_TRUE(button && button->isEnabled())
+            << page->objectName().toStdString() << ": "
+            << (button ? button->toolTip().toStdString() : std::string());
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(last) << "the board reached its last page";
+    EXPECT_EQ(sides, 2) << "a strategy page for each side";
+    // The copper files' mask openings want a tool the library does not hold: the user
+    // switches them off on both sides.
+    for (int i = 0; i < panel->count(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                if (card->property("pcbLayerType").toInt() == 2)
+                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                        if (box->property("cardEnable").toBool() && box->isChecked())
+                            box->click();
+    panel->setCurrentWidget(last);
+    QCoreApplication::processEvents();
+    warnings.clear();
+    auto *generate = last->findChild<QPushButton *>("btnPcbPageNext");
+    ASSERT_TRUE(generate && generate->isEnabled()) << generate->toolTip().toStdString();
+    generate->click();
+    QCoreApplication::processEvents();
+    const QList<Paths *> made = boardOperations();
+    ASSERT_FALSE(made.isEmpty()) << warnings.join('\n').toStdString();
+    std::size_t previews = 0;
+    for (const Paths *record : made) {
+        EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+        for (const auto &entry : record->getGcodeMeshUuidMap())
+            previews += entry.second.size();
+    }
+    std::cout << "board operations: " << made.size() << ", toolpath meshes: " << previews
+              << std::endl;
+
+    // Stop in the progress of a preview leaves it, the toolpaths shown again; in that of an
+    // export it writes no program. Stop did nothing while the window stood still, and the
+    // clicks waited until it moved again.
+    auto *progress = area->findChild<QProgressDialog *>(QStringLiteral("calculationProgress"));
+    ASSERT_NE(progress, nullptr);
+    const auto firstToolpath = [&]() -> Mesh * {
+        for (const Paths *record : made)
+            for (const auto &entry : record->getGcodeMeshUuidMap())
+                for (const std::string &id : entry.second)
+                    if (Mesh *mesh = scene()->findMeshRecursive(id))
+                        return mesh;
+        return nullptr;
+    };
+    ASSERT_NE(firstToolpath(), nullptr);
+    ASSERT_TRUE(firstToolpath()->visible);
+    {
+        const StopWhenShown stop(progress, "Preview Processing...");
+        area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))
+            ->click();
+        EXPECT_TRUE(stop.clicked());
+        EXPECT_TRUE(waitUntil([&] { return !area->isPreviewActive(); }, 60000))
+            << "Stop did not leave the preview";
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        if (area->isPreviewActive())
+            area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+        EXPECT_TRUE(firstToolpath()->visible);
+        EXPECT_FALSE(progress->isVisible());
+    }
+    warnings.clear();
+    {
+        exportTo = files.filePath(QStringLiteral("stopped.nc"));
+        const StopWhenShown stop(progress, "Writing the G-code program...",
+                                 // The dialog alone: a grab of the window lets events
+                                 // through, in which the job could end before its Stop.
+                                 [&] {
+                                     QDir().mkpath(roadShotDir());
+                                     progress->grab().save(
+                                         roadShotDir() + QLatin1Char('/') +
+                                         shotName("mode_pcb_export_progress"));
+                                 });
+        area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))
+            ->click();
+        EXPECT_TRUE(stop.clicked());
+        EXPECT_FALSE(QFile::exists(exportTo)) << "a program was written after its Stop";
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+
+    // The preview, from the list's button until the stock is drawn, and left again.
+    SimulationControls *controls = area->findChild<SimulationControls *>();
+    ASSERT_NE(controls, nullptr);
+    controls->view()->setWorkerProgram(files.filePath(QStringLiteral("no-worker")));
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    // A turn of the loop that draws the view cannot be shorter than a frame of the board: on
+    // a software GL of a loaded machine that alone may pass 200 ms. The bound is the longer of
+    // the two: twice the slowest of a few frames drawn before the preview and after the
+    // export, as the machine's load changes meanwhile.
+    qint64 frame = 0;
+    const auto timeFrames = [&] {
+        for (int k = 0; k < 3; ++k) {
+            QElapsedTimer clock;
+            clock.start();
+            view->grabFramebuffer();
+            frame = std::max(frame, clock.elapsed());
+        }
+    };
+    timeFrames();
+    qint64 previewStall = 0;
+    {
+        const StallMeter stall;
+        SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
+        previewStall = stall.longestMs();
+        ASSERT_NE(layer, nullptr);
+    }
+    shoot("mode_pcb_preview");
+    {
+        const StallMeter stall;
+        area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+        QCoreApplication::processEvents();
+        previewStall = std::max(previewStall, stall.longestMs());
+    }
+    EXPECT_FALSE(area->isPreviewActive());
+    EXPECT_TRUE(firstToolpath()->visible) << "the toolpaths did not come back after the preview";
+
+    // A preview left while its program is written, then Export, and Save in its dialog: the
+    // export waits for the stopped job rather than being refused.
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+    ASSERT_TRUE(area->isPreviewActive());
+    EXPECT_TRUE(DesignAreaController::instance()->isExportJobRunning());
+    area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+    EXPECT_FALSE(area->isPreviewActive());
+    warnings.clear();
+    qint64 exportStall = 0;
+    QByteArray program;
+    {
+        const StallMeter stall;
+        program = exportProgram(QStringLiteral("board-both-sides.nc"));
+        exportStall = stall.longestMs();
+    }
+    timeFrames();
+    const qint64 bound = std::max<qint64>(200, 2 * frame);
+    RecordProperty("longest_board_preview_stall_ms", int(previewStall));
+    RecordProperty("longest_board_export_stall_ms", int(exportStall));
+    RecordProperty("board_frame_ms", int(frame));
+    std::cout << "board preview: longest stall " << previewStall << " ms; export: "
+              << exportStall << " ms; a frame of the board " << frame << " ms" << std::endl;
+    EXPECT_LE(previewStall, bound) << "the window stood still while the board's preview loaded";
+    EXPECT_LE(exportStall, bound) << "the window stood still while the board's program was written";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_TRUE(QFile::exists(exportTo));
+    EXPECT_TRUE(program.contains("G1") || program.contains("G01")) << program.left(400).toStdString();
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project

@@ -847,6 +847,83 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
     QFile::remove(drawing);
 }
 
+// A pocket over a square and a slot narrower than its 3 mm mill cuts the square and tells the
+// user, in a message box over the window, which outline got no cut.
+TEST_P(MainWindowRoad, APocketNamesTheOutlineNarrowerThanItsMill)
+{
+    // A 20 mm square and a 2.9 mm slot beside it. A folder of its own: the other language's
+    // case may run at the same time.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString drawing = folder.filePath(QStringLiteral("slot.dxf"));
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+        const double outlines[][4][2] = {{{0, 0}, {20, 0}, {20, 20}, {0, 20}},
+                                         {{30, 0}, {32.9, 0}, {32.9, 20}, {30, 20}}};
+        for (const auto &outline : outlines) {
+            dxf += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n";
+            for (const auto &p : outline)
+                dxf += "10\n" + QByteArray::number(p[0]) + "\n20\n" + QByteArray::number(p[1]) +
+                       "\n";
+        }
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        ASSERT_EQ(file.write(dxf), dxf.size());
+    }
+    importFile(drawing);
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_EQ(closed.size(), 2u);
+
+    const OwnModalHandling ownModal;
+    BasePathWgt *dialog = addOperation(PathType::kPocket2D, closed);
+    ASSERT_NE(dialog, nullptr);
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    toolWanted = [&](const QString &row) { return row.startsWith(flatMill + '|'); };
+    dialog->toolSection()->chooseTool();
+    setEndDepth(dialog, 1.0);
+
+    // The box as the program shows it, grabbed and closed; the calculation's progress dialog
+    // is left to come and go.
+    area->showWarning = nullptr;
+    const QString suffix = QLatin1String(GetParam().suffix);
+    QStringList told;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        told << box->text();
+        saveScreenshot(box->grab(), QStringLiteral("road_pocket_uncut_slot") + suffix);
+        box->close();
+    });
+    boxes.start(5);
+    dialog->calculate();
+    ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
+    boxes.stop();
+    ASSERT_EQ(told.size(), 1);
+    // The slot alone, by where it lies: the drawing gives its shapes no names.
+    const QStringList around =
+        QCoreApplication::translate("DesignAreaController",
+                                    "These outlines are narrower than the tool and got no cut: "
+                                    "%1. A smaller tool cuts them.")
+            .split(QStringLiteral("%1"));
+    ASSERT_EQ(around.size(), 2);
+    const QString slot = told.front().mid(around[0].size()).chopped(around[1].size());
+    EXPECT_TRUE(told.front().startsWith(around[0]) && told.front().endsWith(around[1]))
+        << told.front().toStdString();
+    EXPECT_TRUE(slot.startsWith(
+        QCoreApplication::translate("DesignAreaController", "the outline at X%1 Y%2")
+            .section(QStringLiteral("%1"), 0, 0)))
+        << slot.toStdString();
+    EXPECT_FALSE(slot.contains(QLatin1Char(','))) << "the square is cut: " << slot.toStdString();
+    Paths *record = dialog->pathInfo();
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_GT(previewsInScene(*record), 0u);
+    dialog->closeDialog();
+    grabWindow(QStringLiteral("road_pocket_uncut%1.png").arg(suffix));
+}
+
 // The objects of an operation are chosen from its card: its chooser opens the selection card
 // over the window, the picks in the view reach it as they are made, and its confirm stores them
 // in the operation. The window is grabbed while the choice runs.

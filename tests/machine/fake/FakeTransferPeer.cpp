@@ -327,9 +327,9 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
         send(MachinePacketType::FILE_CANCEL, kMd5Mismatch);
         return;
     }
+    // A controller keeps the program it unpacked, not the container it came in.
     QString reason;
-    if (!m_card.write(m_path, m_upload, &reason)
-        || (packed && !m_card.write(m_path.chopped(3), content, &reason))) {
+    if (!m_card.write(packed ? m_path.chopped(3) : m_path, content, &reason)) {
         send(MachinePacketType::FILE_CANCEL, "Error: " + reason.toUtf8());
         return;
     }

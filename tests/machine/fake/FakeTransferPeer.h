@@ -24,7 +24,7 @@
 //   after the last one compares the MD5 of what arrived with the program's MD5
 //   and answers FILE_END, or FILE_CANCEL "Error: MD5 mismatch". A path ending in
 //   ".lz" is an lzpack container: the peer unpacks it, checks the MD5 of the
-//   content and keeps both, the content under the path without ".lz".
+//   content and keeps only the content, under the path without ".lz".
 // - download: sends the file's MD5 (lowercase hex) at once, the view when asked,
 //   any packet 1..N when asked; a request outside 1..N, or packet 1 of an empty
 //   file, is answered with FILE_CANCEL "Error: invalid packet request".

@@ -226,6 +226,60 @@ TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
     EXPECT_GT(p.moves.size(), 180u);
 }
 
+// A turns the stock about X by the right-hand rule: at A90 the part's +Y side faces the tool
+// above the axis, so a tip 5 mm above the axis lies 5 mm out along the part's +Y (at A-90, its
+// -Y), and the tool leaves the tip outwards along that radius.
+TEST(DexelProgram, RotaryMovesLieWhereTheTurnedStockMeetsTheTool)
+{
+    struct Case
+    {
+        const char *a;
+        double y, z;
+    };
+    for (const Case c : {Case{"90", 5.0, 0.0}, Case{"-90", -5.0, 0.0}, Case{"180", 0.0, -5.0},
+                         Case{"30", 2.5, 4.330127}}) {
+        Box3 box;
+        const SimProgram p = loadProgramText(
+            std::string("M3 S1000\nG1 X0 Y0 Z5 A0 F100\nG1 X20 A") + c.a + "\n", box);
+        ASSERT_TRUE(p.fourAxis);
+        ASSERT_GE(p.moves.size(), 2u);
+        const SimMove &first = p.moves.front();
+        const SimMove &last = p.moves.back();
+        // Cells are a tenth of a millimetre; the first point lies at (0, 0, 5) of the part.
+        EXPECT_NEAR((last.y - first.y) / 10.0, c.y - 0.0, 1e-3) << "A" << c.a;
+        EXPECT_NEAR((last.z - first.z) / 10.0, c.z - 5.0, 1e-3) << "A" << c.a;
+        const std::unique_ptr<Tool> tool = makeToolSolid(kDefaultSimTool);
+        tool->setPose(0, 0, 0, float(last.a));
+        EXPECT_NEAR(tool->axis()[1], c.y / 5.0, 1e-3) << "A" << c.a;
+        EXPECT_NEAR(tool->axis()[2], c.z / 5.0, 1e-3) << "A" << c.a;
+    }
+}
+
+// A tapered ball nose's diameter is its shank's: its 0.5 mm ball plunged 3 mm leaves the stock
+// a millimetre off its axis standing (the cone is 0.72 mm wide there), where a ball of the
+// shank's 3 mm radius would take it down to -2.83. The four-axis programs name it otherwise.
+TEST(DexelSimulator, ATaperedBallCutsWithItsBallAndCone)
+{
+    for (const char *type : {"Tapered Ball Nose", "Tapered Ball End"}) {
+        const std::string text =
+            std::string(";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                        ";@FNK|TOOL|number=1|type=") +
+            type +
+            "|diameter=6|tipdiameter=1|cornerradius=0.5|halfAngle=5|flutelength=20\n"
+            "T1 M3 S10000\nG0 X25 Y25 Z5\nG1 Z-3 F500\nG0 Z5\n";
+        DexelSimulator sim;
+        sim.load(text, true);
+        sim.runAll();
+        const CompressedVolume &v = *sim.volume();
+        // Columns are a tenth of a millimetre; the stock's top (z 0) is at 210.
+        EXPECT_NEAR(v.column(260, 250)->top(), 210.0f, 0.01f) << type;
+        EXPECT_NEAR(v.column(250, 260)->top(), 210.0f, 0.01f) << type;
+        // 0.3 mm off the axis the ball reaches 2.9 mm down.
+        EXPECT_NEAR(v.column(253, 250)->top(), 181.0f, 1.0f) << type;
+        EXPECT_NEAR(v.column(250, 250)->top(), 180.0f, 1.0f) << type;
+    }
+}
+
 TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
 {
     DexelSimulator sim;

@@ -97,11 +97,12 @@ TEST(ArcGeometry, SquaredTestsAnswerAsTheRootsAtTheirBounds)
 
 TEST(ArcFitter, FitsQuarterCircleAsOneArc)
 {
-    const auto segments = ArcFitter::fitArcs(onCircle(50, 0, 10, 10), toolpath::kPlanarZLimit);
+    // A degree apart: the chords keep within a hundredth of the circle.
+    const auto segments = ArcFitter::fitArcs(onCircle(50, 0, 1, 91), toolpath::kPlanarZLimit);
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_EQ(segments[0].path_type, toolpath::Arc_move_ccw);
     EXPECT_EQ(segments[0].arc_start_index, 0u);
-    EXPECT_EQ(segments[0].arc_end_index, 9u);
+    EXPECT_EQ(segments[0].arc_end_index, 90u);
     EXPECT_NEAR(segments[0].arc_radius, 50.0, 1e-3);
 }
 
@@ -119,7 +120,7 @@ TEST(ArcFitter, KeepsHugeCirclesAndSquaresAsPolylines)
 
 TEST(ArcFitter, FitsHelixOnlyWithinTheZLimit)
 {
-    Points helix = onCircle(10, 0, 10, 30);
+    Points helix = onCircle(10, 0, 2, 30);
     for (std::size_t k = 0; k < helix.size(); ++k)
         helix[k].z = -0.1f * static_cast<float>(k);
     const auto planar = ArcFitter::fitArcs(helix, toolpath::kPlanarZLimit);
@@ -174,9 +175,79 @@ TEST(ArcFitter, FitsPocketRingsSilently)
     EXPECT_EQ(errors.str(), "");
 }
 
+// How far the fitted arcs stray from the polyline they replace, sampled every tenth of a degree
+// against every straight move of the input.
+double worstStray(const Points &p, const std::vector<toolpath::ArcFitterSegment> &segments)
+{
+    auto toPath = [&p](double x, double y) {
+        double best = 1e9;
+        for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+            const glm::dvec2 a(p[k]), b(p[k + 1]), q(x, y);
+            const glm::dvec2 ab = b - a;
+            const double len2 = glm::dot(ab, ab);
+            const double t = len2 > 0.0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, glm::length(q - (a + t * ab)));
+        }
+        return best;
+    };
+    double worst = 0.0;
+    for (const toolpath::ArcFitterSegment &s : segments) {
+        if (!toolpath::isArc(s))
+            continue;
+        const glm::dvec2 c(s.arc_center), a = glm::dvec2(s.arc_start_point) - c,
+                                          b = glm::dvec2(s.arc_end_point) - c;
+        const double r = glm::length(a), from = std::atan2(a.y, a.x);
+        double sweep = std::atan2(b.y, b.x) - from;
+        if (s.path_type == toolpath::Arc_move_cw && sweep >= 0.0)
+            sweep -= 2 * kPi;
+        else if (s.path_type == toolpath::Arc_move_ccw && sweep <= 0.0)
+            sweep += 2 * kPi;
+        const int n = std::max(2, int(std::fabs(sweep) * 1800 / kPi));
+        for (int k = 0; k <= n; ++k) {
+            const double t = from + sweep * k / n;
+            worst = std::max(worst, toPath(c.x + r * std::cos(t), c.y + r * std::sin(t)));
+        }
+    }
+    return worst;
+}
+
+// The fitter's circles may stray from their points by a share of the radius; the arcs it
+// hands out keep within a hundredth of the path, as the pocket's walls need (polygon-concave's
+// star: an arc of radius 44.66 across two of its sides cut 1.3 mm into the wall).
+TEST(ArcFitter, ArcsKeepWithinAHundredthOfThePath)
+{
+    const double corner = 26.6 * kPi / 180.0;
+    Points star{{0, 0, 0}, {20, 0, 0}};
+    star.emplace_back(20 + 20 * std::cos(corner), 20 * std::sin(corner), 0);
+    star.emplace_back(20 + 20 * std::cos(corner) + 20 * std::cos(2 * corner),
+                      20 * std::sin(corner) + 20 * std::sin(2 * corner), 0);
+    Points closedCoarse = onCircle(20, 0, 10, 37);
+    closedCoarse.back() = closedCoarse.front();
+    struct Case
+    {
+        const char *name;
+        Points points;
+    };
+    const Case cases[] = {
+        {"sides 20 mm long at 26.6 degree corners", star},
+        {"circle R 50 every 10 degrees", onCircle(50, 0, 10, 37)},
+        {"closed circle R 20 every 10 degrees", closedCoarse},
+        {"circle R 500 every 3 degrees", onCircle(500, 0, 3, 40)},
+        {"circle R 50 every degree", onCircle(50, 0, 1, 120)},
+    };
+    for (const Case &c : cases) {
+        const auto segments = ArcFitter::fitArcs(c.points, toolpath::kPlanarZLimit);
+        EXPECT_LE(worstStray(c.points, segments), toolpath::kArcPathTolerance + 1e-4) << c.name;
+    }
+    // Where the points are close enough the arcs stay.
+    const auto fine = ArcFitter::fitArcs(onCircle(50, 0, 1, 120), toolpath::kPlanarZLimit);
+    ASSERT_EQ(fine.size(), 1u);
+    EXPECT_TRUE(toolpath::isArc(fine[0]));
+}
+
 TEST(ArcFitter, ClosedCircleBecomesWholeCircleArc)
 {
-    Points circle = onCircle(20, 0, 10, 37);
+    Points circle = onCircle(20, 0, 2, 181);
     circle.back() = circle.front();
     const auto segments = ArcFitter::fitArcs(circle, toolpath::kPlanarZLimit);
     ASSERT_EQ(segments.size(), 1u);

@@ -56,7 +56,7 @@ TEST(SegmentFitter, FitsLinesAroundAnArcSharingTheirEnds)
     // A lead-in along +X to (20, 0), a clockwise quarter about the origin to (0, -20), a
     // lead-out along -Y: right-angle corners at both ends of the arc.
     Points2 path{{0, 0}, {10, 0}};
-    const Points2 quarter = arcPoints({0, 0}, 20, 0, -10, 10);
+    const Points2 quarter = arcPoints({0, 0}, 20, 0, -2, 46);
     path.insert(path.end(), quarter.begin(), quarter.end());
     path.insert(path.end(), {{0, -30}, {0, -40}});
     const auto r = SegmentFitter::fit(path);
@@ -77,7 +77,7 @@ TEST(SegmentFitter, FitsLinesAroundAnArcSharingTheirEnds)
 
 TEST(SegmentFitter, ClosedCircleIsOneWholeArc)
 {
-    Points2 circle = arcPoints({5, 5}, 10, 0, 10, 37);
+    Points2 circle = arcPoints({5, 5}, 10, 0, 2, 181);
     circle.back() = circle.front();
     const auto r = SegmentFitter::fit(circle);
     ASSERT_EQ(r.size(), 1u);
@@ -146,15 +146,12 @@ std::size_t arcCount(const SegmentFitter::Result &r)
 }
 
 // Both directions of the Hausdorff distance between the pieces and the input path: every input
-// point within the tolerance of the pieces, every arc within the tolerance plus the sagitta of
-// the input's longest chord (the input's own chord error) of the input path. The pieces chain
-// from the first input point to the last, and every arc's centre is finite.
+// point within the tolerance of the pieces and every point of every arc within the tolerance of
+// the input path's straight moves, however far apart its points lie on the circle. The pieces
+// chain from the first input point to the last, and every arc's centre is finite.
 void expectFaithful(const Points2 &input, const SegmentFitter::Result &r, const char *name)
 {
     ASSERT_FALSE(r.empty()) << name;
-    double longestChord = 0.0;
-    for (std::size_t k = 1; k < input.size(); ++k)
-        longestChord = std::max(longestChord, glm::length(input[k] - input[k - 1]));
     for (std::size_t k = 0; k < input.size(); ++k)
         EXPECT_LE(distanceToPieces(input[k], r), kTolerance + 1e-9) << name << " point " << k;
     for (const auto &s : r) {
@@ -162,10 +159,8 @@ void expectFaithful(const Points2 &input, const SegmentFitter::Result &r, const 
         if (!arc)
             continue;
         ASSERT_TRUE(std::isfinite(arc->center.x) && std::isfinite(arc->center.y)) << name;
-        const double radius = glm::length(arc->start - arc->center);
-        const double sagitta = longestChord * longestChord / (8.0 * radius);
         for (const glm::dvec2 &q : sampleArc(*arc))
-            ASSERT_LE(distanceToPolyline(q, input), kTolerance + sagitta + 1e-9)
+            ASSERT_LE(distanceToPolyline(q, input), kTolerance + 1e-9)
                 << name << " arc about (" << arc->center.x << ", " << arc->center.y << ")";
     }
     const auto e = ends(r);
@@ -270,7 +265,7 @@ TEST(SegmentFitter, ArcsOnlyWhereThePointsLieOnOne)
         zigzag.emplace_back(k, (k % 2) * 0.05);
     EXPECT_EQ(arcCount(SegmentFitter::fit(zigzag)), 0u);
     // On a true circle the fit does find arcs.
-    EXPECT_GE(arcCount(SegmentFitter::fit(ellipse(30, 30, 5))), 1u);
+    EXPECT_GE(arcCount(SegmentFitter::fit(ellipse(30, 30, 2))), 1u);
 }
 
 TEST(SegmentFitter, PointsThatAreNotNumbersAreNeverFitted)
@@ -288,7 +283,7 @@ TEST(SegmentFitter, PointsThatAreNotNumbersAreNeverFitted)
 TEST(ContourSet, BuildFitSegsSplitsAtArcEnds)
 {
     // An arc from point 0, a straight tail: no line in front of the arc, one behind it.
-    Points2 path = arcPoints({0, 0}, 20, 180, -10, 10);
+    Points2 path = arcPoints({0, 0}, 20, 180, -2, 46);
     path.push_back(path.back() + glm::dvec2(0, -10));
     path.push_back(path.back() + glm::dvec2(0, -10));
     const auto r = toolpath::ContourSet::buildFitSegs(path);

@@ -211,8 +211,8 @@ glm::dvec2 startOf(const FitSeg &seg)
 TEST(FitClosedPath, ReturnsToTheStartAndJoinsEveryPiece)
 {
     Polyline circle; // open: the last point stops short of the first
-    for (int k = 0; k < 72; ++k)
-        circle.emplace_back(20.0 * std::cos(k * M_PI / 36), 20.0 * std::sin(k * M_PI / 36));
+    for (int k = 0; k < 180; ++k)
+        circle.emplace_back(20.0 * std::cos(k * M_PI / 90), 20.0 * std::sin(k * M_PI / 90));
     const Polylines inputs{
         circle, toolpathtest::squareRing(0, 0, 5), {{0, 0}, {1, 0}, {1, 1}, {0, 0}}};
     for (const Polyline &input : inputs) {

@@ -56,7 +56,7 @@ private:
     std::int64_t m_recordedBegin = -1;
     std::int64_t m_confirmedStart = -1;
     std::int64_t m_blockEnd = -1;
-    std::array<float, 4> m_previous{};
+    std::array<double, 4> m_previous{};
     float m_feed = 0;
     int m_motion = -1;
     std::int64_t m_overlong = 0;
