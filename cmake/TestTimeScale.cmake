@@ -9,6 +9,9 @@
 # once (FENRIK_TEST_JOBS, which scripts/test sets to its CTest -j; one per core
 # when unset), over the cores, rounded up; 1 to 20.
 
+# Once: a second wrapper would multiply every TIMEOUT again.
+include_guard(GLOBAL)
+
 set(_fenrik_scale "$ENV{FENRIK_TEST_TIME_SCALE}")
 if(NOT _fenrik_scale MATCHES "^[1-9][0-9]?$|^100$")
     set(_fenrik_scale 1)
