@@ -85,7 +85,8 @@ bool LocalServer::startServer(quint16 port)
     for (int i = 0; i < kPortsTried && int(port) + i <= 0xffff; ++i) {
         const quint16 candidate = quint16(port + i);
         if (m_listener->listen(QHostAddress::LocalHost, candidate)) {
-            m_port = candidate;
+            // Port 0 is the system's choice: the port it gave is the one to tell.
+            m_port = m_listener->serverPort();
             emit serverStarted(m_port);
             return true;
         }

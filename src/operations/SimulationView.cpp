@@ -35,16 +35,17 @@ using namespace simulation_view;
 
 namespace {
 
-// A software OpenCL device may take long to build the ray-march program; past this the
-// preview gives up on the worker.
-constexpr qint64 kRendererStartTimeoutMs = 30000;
+// Guards against a worker that hangs, not a slow one: a software OpenCL device on a loaded
+// machine took minutes to build the ray-march program. Past this the preview gives up on the
+// worker and mills on the CPU.
+constexpr qint64 kRendererStartTimeoutMs = 300000;
 // The poll while something is to come (a start, a run, a frame the worker owes); a still view
 // neither polls nor redraws.
 constexpr int kFrameMilliseconds = 33;
 // Deltas kept for a busy worker before the whole stock is sent instead.
 constexpr std::size_t kMaxWaitingDeltas = 16;
 constexpr char kStartFailed[] = "OpenCL preview renderer initialization failed: ";
-constexpr char kStartTimedOut[] = "OpenCL preview renderer initialization timed out after 30 "
+constexpr char kStartTimedOut[] = "OpenCL preview renderer initialization timed out after %1 "
                                   "seconds at stage ";
 constexpr char kStartTimedOutHint[] = ". Check the GPU driver and opencl_device.ini.";
 
@@ -340,8 +341,8 @@ void SimulationView::takeRenderer()
         if (m_scene->starting.elapsed() > kRendererStartTimeoutMs) {
             // The start ends on the cancel flag; the destructor joins it.
             m_cancel->store(true);
-            fail(QString::fromLatin1(kStartTimedOut) + stocksim::worker_ipc::openClRuntimeStage() +
-                 QString::fromLatin1(kStartTimedOutHint));
+            fail(QString::fromLatin1(kStartTimedOut).arg(kRendererStartTimeoutMs / 1000) +
+                 stocksim::worker_ipc::openClRuntimeStage() + QString::fromLatin1(kStartTimedOutHint));
         }
         return;
     }

@@ -61,8 +61,10 @@ public:
     // Checks the deadline of the request in flight; tickTimer drives it, and
     // tests call it after moving their clock.
     void OnTick();
-    // Where discovery listens; tests move it off the shared port.
+    // Where discovery listens; tests move it off the shared port (0: one the system gives).
     void SetDiscoveryPort(quint16 port) { discoveryPort = port; }
+    // The port discovery listens on while it does; 0 otherwise.
+    quint16 DiscoveryListeningPort() const { return discoverySocket.localPort(); }
 
     RftTransport transport;
 

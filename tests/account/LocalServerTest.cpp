@@ -1,5 +1,4 @@
 #include <account/internal/LocalServer.h>
-#include <support/FreePort.h>
 #include <support/RawHttpClient.h>
 #include <support/Wait.h>
 
@@ -33,7 +32,7 @@ const QByteArray kSuccessPage = QByteArrayLiteral(
 const QByteArray kBadRequestPage =
     QByteArrayLiteral("<html><body><h1>400 Bad Request</h1></body></html>");
 
-using fenrik::test::freePort;
+using fenrik::test::guardMs;
 using fenrik::test::RawHttpClient;
 // Runs the event loop until done() holds; the limit only guards a hang.
 using fenrik::test::waitUntil;
@@ -50,8 +49,7 @@ protected:
     void SetUp() override
     {
         m_server.setExpectedState(QStringLiteral("s"));
-        m_port = freePort();
-        ASSERT_TRUE(m_server.startServer(m_port));
+        ASSERT_TRUE(m_server.startServer(0));
         m_port = m_server.port();
     }
 
@@ -300,8 +298,9 @@ TEST_F(LocalServerTest, SecondCallbackOnAnOpenConnectionIsRefused)
 TEST_F(LocalServerTest, IdleClientIsCutOffAndBlocksNoOne)
 {
     m_server.stopServer();
-    m_server.setClientTimeout(300);
-    ASSERT_TRUE(m_server.startServer(m_port));
+    m_server.setClientTimeout(guardMs(300));
+    ASSERT_TRUE(m_server.startServer(0));
+    m_port = m_server.port();
 
     RawHttpClient idle(m_port);
     RawHttpClient halfRequest(m_port);
@@ -319,8 +318,9 @@ TEST_F(LocalServerTest, IdleClientIsCutOffAndBlocksNoOne)
 TEST_F(LocalServerTest, UnansweredClientsAreDroppedAfterTheTimeOut)
 {
     m_server.stopServer();
-    m_server.setClientTimeout(300);
-    ASSERT_TRUE(m_server.startServer(m_port));
+    m_server.setClientTimeout(guardMs(300));
+    ASSERT_TRUE(m_server.startServer(0));
+    m_port = m_server.port();
     RawHttpClient halfRequest(m_port);
     halfRequest.send("GET /callback?code=abc&state=s HTTP/1.1\r\nHost: x\r\n");
     EXPECT_TRUE(halfRequest.closedByServer());
@@ -384,7 +384,7 @@ TEST(LocalServerLifecycleTest, StopAbortsClientsAndReportsOnlyARealStop)
     server.stopServer();
     EXPECT_EQ(stopped.count(), 0);
 
-    ASSERT_TRUE(server.startServer(freePort()));
+    ASSERT_TRUE(server.startServer(0));
     RawHttpClient client(server.port());
     ASSERT_TRUE(client.connected());
     // Taken by the server, so the stop has a client to abort.

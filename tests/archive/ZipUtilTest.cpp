@@ -5,6 +5,7 @@
 #include <support/DiskFaults.h>
 #include <support/QtPrinters.h>
 #include <support/ZipBuilder.h>
+#include <support/Wait.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -89,7 +90,7 @@ ToolRun unzip(const QStringList &args)
         return run;
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(fenrik::test::guardMs(30000)))
         return run;
     run.exitCode = p.exitCode();
     run.output = QString::fromUtf8(p.readAllStandardOutput());

@@ -3,6 +3,7 @@
 #include <bluetooth/BlufiClient.h>
 
 #include <support/LogCapture.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ protected:
     {
         QSignalSpy secured(client.get(), &BlufiClient::securityNegotiated);
         client->connectToDevice(QStringLiteral("AA:BB:CC:DD:EE:FF"));
-        return secured.count() == 1 || secured.wait(2000);
+        return secured.count() == 1 || secured.wait(fenrik::test::guardMs(2000));
     }
 
     void settle()
@@ -56,7 +57,7 @@ TEST_F(BlufiClientTest, ProvisionsOverAnEncryptedLinkAndNeverShowsThePassword)
 
     QSignalSpy lists(client.get(), &BlufiClient::wifiListReceived);
     client->requestWifiScan();
-    ASSERT_TRUE(lists.count() == 1 || lists.wait(2000));
+    ASSERT_TRUE(lists.count() == 1 || lists.wait(fenrik::test::guardMs(2000)));
     const auto items = lists.first().first().value<QList<BlufiWifiItem>>();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.at(1).ssid.toStdString(), "shop");

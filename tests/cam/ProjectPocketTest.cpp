@@ -43,6 +43,7 @@
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,7 +136,7 @@ QByteArray windowProgram(const QTemporaryDir &out, const char *drawing, const ch
     window.setProcessChannelMode(QProcess::MergedChannels);
     window.start(fenrik::test::builtFile(FENRIK_WORKAREA_TESTS),
                  {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
-    if (!window.waitForFinished(180000)) {
+    if (!window.waitForFinished(fenrik::test::guardMs(180000))) {
         ADD_FAILURE() << "the window's side did not end";
         return {};
     }

@@ -72,7 +72,7 @@ void open(FakePreview &fake, VideoPreviewManager &manager)
     QSignalSpy duration(&manager, &VideoPreviewManager::durationChanged);
     manager.setVideoPath(QStringLiteral("/sd/timelapse/a.mp4"));
     manager.start(fake.url());
-    ASSERT_TRUE(duration.wait(5000));
+    ASSERT_TRUE(duration.wait(fenrik::test::guardMs(5000)));
     ASSERT_EQ(fake.commands.first().value("cmd").toString(), "open");
     EXPECT_EQ(fake.commands.first().value("path").toString(), "/sd/timelapse/a.mp4");
 }
@@ -100,7 +100,7 @@ TEST(VideoPreviewManager, AHugeDurationIsRefusedNotConverted)
     QSignalSpy duration(&manager, &VideoPreviewManager::durationChanged);
     manager.setVideoPath(QStringLiteral("v.mp4"));
     manager.start(fake.url());
-    ASSERT_TRUE(duration.wait(5000));
+    ASSERT_TRUE(duration.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(duration.last().first().toInt(), 0);
 }
 
@@ -113,7 +113,7 @@ TEST(VideoPreviewManager, APreemptedPreviewResumesAtItsFrame)
     ASSERT_TRUE(waitCommands(fake, 2));
     QSignalSpy states(&manager, &VideoPreviewManager::playStateChanged);
     fake.reply({{"rsp", "preempted"}, {"session_id", "s1"}});
-    ASSERT_TRUE(states.wait(5000));
+    ASSERT_TRUE(states.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(manager.playState(), VideoPreviewManager::Preempted);
     manager.start(fake.url());
     ASSERT_TRUE(waitCommands(fake, 4));
@@ -177,7 +177,7 @@ TEST(VideoPreviewManager, AVideoWithoutADurationReportsNoProgress)
     QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
     QSignalSpy progress(&manager, &VideoPreviewManager::progressChanged);
     fake.client->sendBinaryMessage(pngFrame());
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(progress.count(), 0);
     EXPECT_EQ(manager.currentFrame(), 1);
 }
@@ -195,7 +195,7 @@ TEST(VideoPreviewManager, PausesReportChangesOnlyAndAMissingSessionBlocksSeeking
     fake.reply({{"rsp", "pause"}});
     // The frame after the replies shows they have been handled.
     fake.client->sendBinaryMessage(pngFrame());
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(fenrik::test::guardMs(5000)));
     ASSERT_EQ(states.count(), 1);
     EXPECT_EQ(states.first().first().value<VideoPreviewManager::PlayState>(), VideoPreviewManager::Paused);
     EXPECT_TRUE(manager.sessionId().isEmpty());
@@ -318,7 +318,7 @@ TEST(TimelapsePreviewDlg, SeekGesturesAskTheMachineForTheRightFrames)
     QSignalSpy duration(t.dialog.previewManager(), &VideoPreviewManager::durationChanged);
     t.dialog.handlePreviewVideoPath(QStringLiteral("/sd/videos/a.avi"));
     QMetaObject::invokeMethod(t.dialog.previewManager(), "start", Qt::QueuedConnection, Q_ARG(QString, fake.url()));
-    ASSERT_TRUE(duration.wait(5000));
+    ASSERT_TRUE(duration.wait(fenrik::test::guardMs(5000)));
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return t.slider()->isEnabled(); }));
     EXPECT_EQ(t.child<QLabel>("lblTotalTime")->text(), QStringLiteral("00:01:40"));
     const auto lastPlayFrame = [&] {

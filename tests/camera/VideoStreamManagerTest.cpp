@@ -70,7 +70,7 @@ TEST(VideoStreamManager, DecodesJpegAndPngFramesAndSkipsEverythingElse)
     manager.setUrl(camera.url());
     manager.startStream();
     while (frames.count() < 2)
-        ASSERT_TRUE(frames.wait(5000));
+        ASSERT_TRUE(frames.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(camera.requests, QStringList{QStringLiteral("start_stream")});
     ASSERT_GE(status.count(), 1);
     EXPECT_TRUE(status.first().first().toBool());
@@ -90,9 +90,9 @@ TEST(VideoStreamManager, ADroppedStreamReconnects)
     QSignalSpy frames(&manager, &VideoStreamManager::newFrameReceived);
     manager.setUrl(camera.url());
     manager.startStream();
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(fenrik::test::guardMs(5000)));
     camera.last->close();
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(camera.connections, 2);
     EXPECT_EQ(camera.requests.size(), 2);
 }

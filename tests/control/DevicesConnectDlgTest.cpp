@@ -293,7 +293,7 @@ protected:
         });
         dlg.resolver()->setPorts(0, responder.localPort());
         dlg.resolver()->setBroadcastAddress(QHostAddress::LocalHost);
-        dlg.resolver()->setLimitMs(300);
+        dlg.resolver()->setLimitMs(fenrik::test::guardMs(300));
         dlg.show();
         dlg.sltRefreshDeviceList();
     }
@@ -408,7 +408,7 @@ TEST_F(DevicesConnectDlgTest, SilentMachineFallsBackToTheStoredAddressAndNothing
     reply.clear();
     QSignalSpy ended(dlg.resolver(), &DeviceNameResolver::finished);
     dlg.sltConnectDevice(row(QStringLiteral("Attic")));
-    ASSERT_TRUE(ended.wait(5000));
+    ASSERT_TRUE(ended.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(asked.size(), 1);
 }
 

@@ -303,7 +303,7 @@ TEST_F(FileStorageMachineTest, ParameterApplySendsOnlyWhatTheRowsCanHold)
     auto *apply = settings.findChild<QPushButton *>(QStringLiteral("btnTxtMainApply"));
     ASSERT_TRUE(apply && apply->isEnabled());
     apply->click();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(fenrik::test::guardMs(5000)));
     EXPECT_EQ(finished.first().at(0).toInt(), 2);
     ASSERT_TRUE(waitForLine("config-set sd wifi.machine_name"));
     QList<QByteArray> sets;

@@ -1,5 +1,7 @@
 #include "Rs274Reader.h"
 
+#include <support/Wait.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,7 +71,7 @@ Reading read(const std::string &text)
                           dir.filePath("rs274.var"), QStringLiteral("-g"),
                           dir.filePath("program.ngc")});
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(fenrik::test::guardMs(60000))) {
         process.kill();
         process.waitForFinished();
         reading.error = "rs274 did not finish";

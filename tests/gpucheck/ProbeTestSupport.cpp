@@ -2,6 +2,7 @@
 
 #include <support/ScopedEnvironment.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ ProgramRun runGpucheck(const QStringList &arguments, const QMap<QString, QString
     process.setProcessEnvironment(env);
     process.start(fenrik::test::builtFile(GPUCHECK_PROGRAM), arguments);
     ProgramRun run;
-    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
+    if (!process.waitForStarted(guardMs(30000)) || !process.waitForFinished(guardMs(120000))) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "gpucheck did not run to its end";

@@ -5,6 +5,7 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -262,7 +263,7 @@ void runLogChild(int threads, int lines)
     QProcess child;
     child.start(fenrik::test::builtFile(FENRIK_LOG_CHILD),
                 {QString::number(threads), QString::number(lines)});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(fenrik::test::guardMs(60000)));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
 }
@@ -306,7 +307,7 @@ TEST(LogSinkInstalled, ChildWritesWholeLinesFromThreads)
     QProcess child;
     child.start(fenrik::test::builtFile(FENRIK_LOG_CHILD),
                 {QString::number(threads), QString::number(lines)});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(fenrik::test::guardMs(60000)));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
     // Nothing of it went to the real standard output.

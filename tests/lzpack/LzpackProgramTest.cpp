@@ -39,7 +39,7 @@ ProgramRun runLzpack(const QStringList &arguments)
     QProcess process;
     process.start(fenrik::test::builtFile(LZPACK_PROGRAM), arguments);
     ProgramRun run;
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(fenrik::test::guardMs(300000)) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
         run.err = "lzpack did not finish normally";
@@ -637,7 +637,7 @@ TEST_F(LzpackProgram, WritesBesideTheTargetUntilTheRunSucceeds)
     const QByteArray data = gcodeText(20000, 9);
     EXPECT_EQ(::write(feed, data.constData(), size_t(data.size())), data.size());
     ::close(feed);
-    ASSERT_TRUE(process.waitForFinished(300000));
+    ASSERT_TRUE(process.waitForFinished(fenrik::test::guardMs(300000)));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(readFile(packed), containerOf(data));
     EXPECT_EQ(modeOf(packed), 0644);

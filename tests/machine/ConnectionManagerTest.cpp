@@ -24,7 +24,7 @@ namespace {
 
 using fenrik::test::bytesOf;
 using fenrik::test::frame;
-using fenrik::test::freePort;
+using fenrik::test::RefusingPort;
 using fenrik::test::kReconnectDelay;
 using fenrik::test::LinkTest;
 using fenrik::test::LogCapture;
@@ -60,7 +60,8 @@ TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
 {
     ASSERT_TRUE(connectWifi());
     states.clear();
-    const QByteArray refused = "127.0.0.1:" + QByteArray::number(freePort());
+    const RefusingPort closed;
+    const QByteArray refused = "127.0.0.1:" + QByteArray::number(closed.port());
     EXPECT_FALSE(manager->openConnection(ConnectionType::Wifi, refused));
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->currentAddress(), address());

@@ -206,7 +206,7 @@ TEST(FakeMachineProgram, HelpNamesEveryOptionAndFault)
 {
     QProcess help;
     help.start(fakeProgram(), {QStringLiteral("--help")});
-    ASSERT_TRUE(help.waitForFinished(20000));
+    ASSERT_TRUE(help.waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
     for (const char *word : {"--port", "--no-tcp", "--announce", "--pty", "--sd", "--model", "--name", "--line-ms",
@@ -236,7 +236,7 @@ TEST(FakeMachineProgram, RefusesWhatItCannotDo)
         SCOPED_TRACE(c.says);
         QProcess run;
         run.start(fakeProgram(), c.arguments);
-        ASSERT_TRUE(run.waitForFinished(20000));
+        ASSERT_TRUE(run.waitForFinished(fenrik::test::guardMs(20000)));
         EXPECT_NE(run.exitCode(), 0);
         EXPECT_TRUE(run.readAllStandardError().contains(c.says));
     }

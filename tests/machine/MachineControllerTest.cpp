@@ -74,12 +74,7 @@ protected:
     // machine work in between.
     bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
     {
-        return waitUntil(
-            [&] {
-                clock->advance(MachineController::IO_PERIOD_MS);
-                return done();
-            },
-            limitMs);
+        return clock->runUntil(done, MachineController::IO_PERIOD_MS, limitMs);
     }
 
     // Every poll sent so far has reached the fake: a console line written after
@@ -257,6 +252,8 @@ TEST_F(MachineControllerTest, MotionCommandsMoveTheMachineWhereAsked)
 TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
 {
     ASSERT_TRUE(openSession());
+    // The sequence's last lines have reached the machine: the count starts after them.
+    ASSERT_TRUE(settle());
     const int framesBefore = machine.receivedFrames().size();
     controller->safetyManager()->triggerEmergencyStop();
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
@@ -274,6 +271,8 @@ TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
 TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMotion)
 {
     ASSERT_TRUE(openSession());
+    // The sequence's last lines have reached the machine: the count starts after them.
+    ASSERT_TRUE(settle());
     const int framesBefore = machine.receivedFrames().size();
     controller->hardwareManager()->emergencyStop();
     ASSERT_TRUE(machine.waitForFrames(framesBefore + 5));

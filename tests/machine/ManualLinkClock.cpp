@@ -1,5 +1,9 @@
 #include "ManualLinkClock.h"
 
+#include <support/Wait.h>
+
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -123,6 +127,24 @@ void ManualLinkClock::advance(qint64 ms)
         runOneDue(due);
     }
     m_now = target;
+}
+
+bool ManualLinkClock::runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs)
+{
+    // Clock time per wall-clock millisecond on an idle machine.
+    constexpr qint64 kPace = 2;
+    QElapsedTimer wall;
+    wall.start();
+    qint64 moved = 0;
+    return waitUntil(
+        [&] {
+            if (moved * timeScale() < wall.elapsed() * kPace) {
+                advance(stepMs);
+                moved += stepMs;
+            }
+            return done();
+        },
+        limitMs);
 }
 
 bool ManualLinkClock::hasPending() const

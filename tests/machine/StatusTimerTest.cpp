@@ -1,6 +1,7 @@
 #include "StatusModelFixture.h"
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -123,7 +124,7 @@ TEST_F(StatusModelTest, UpdateTimerRunsOnTheEventLoop)
     EXPECT_EQ(timer->interval(), CNCStateManager::STATUS_UPDATE_INTERVAL_MS);
     QSignalSpy spy(&manager(), &CNCStateManager::playbackProgress);
     feed("<Run|P:1,2,3>");
-    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(spy.wait(fenrik::test::guardMs(10000)));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.front().at(0).toInt(), 0);
 }

@@ -25,7 +25,7 @@ namespace {
 
 using fenrik::test::bytesOf;
 using fenrik::test::frameBytes;
-using fenrik::test::freePort;
+using fenrik::test::RefusingPort;
 using fenrik::test::kMachineCategories;
 using fenrik::test::LogCapture;
 using fenrik::test::qbytes;
@@ -408,7 +408,8 @@ TEST(WifiStreamOpen, RefusedPortFailsFastWithTheSocketError)
     WIFIStream stream;
     SignalCount errors;
     errors.watch(&stream, &WIFIStream::errorOccurred);
-    EXPECT_FALSE(stream.open("127.0.0.1:" + std::to_string(freePort())));
+    const RefusingPort closed;
+    EXPECT_FALSE(stream.open("127.0.0.1:" + std::to_string(closed.port())));
     EXPECT_FALSE(stream.isOpen());
     // Refused at once: the socket's error ended the wait, not the connect time-out.
     const QString line = log.lineWith("WiFi connect failed: state=");

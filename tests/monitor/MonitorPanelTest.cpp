@@ -260,12 +260,7 @@ protected:
 
     bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
     {
-        return waitUntil(
-            [&] {
-                clock->advance(MachineController::IO_PERIOD_MS);
-                return done();
-            },
-            limitMs);
+        return clock->runUntil(done, MachineController::IO_PERIOD_MS, limitMs);
     }
 
     // The pause of a flow's waits between looks. The looks move the link clock on themselves;

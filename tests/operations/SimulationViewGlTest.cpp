@@ -45,7 +45,8 @@ void playToTheEnd(SimulationControls &controls)
         view->grabFramebuffer();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } while ((view->framesShown() == 0 || view->shownMove() < controls.visualizer().totalMoves()) &&
-             view->backend() != SimulationView::Backend::Unavailable && waited.elapsed() < 60000);
+             view->backend() != SimulationView::Backend::Unavailable &&
+             waited.elapsed() < fenrik::test::guardMs(60000));
 }
 
 // Polls and paints until the view owes nothing: it does not poll, and a paint asks for no

@@ -19,6 +19,8 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 
+#include <support/Wait.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -332,7 +334,7 @@ QImage gerbvPicture(const QString &gerbv, const QString &path, const Window &w, 
                        .arg((w.rows + 0.001) / w.dpi, 0, 'f', 6),
                    QStringLiteral("--background=#000000"), QStringLiteral("--foreground=#FFFFFFFF"),
                    QStringLiteral("-o"), png, path});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(fenrik::test::guardMs(120000)) || process.exitCode() != 0) {
         error = process.readAllStandardError().toStdString();
         return {};
     }

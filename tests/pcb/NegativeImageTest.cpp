@@ -9,6 +9,7 @@
 #include <pcb/PcbFabricationReader.h>
 
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QImage>
 #include <QProcess>
@@ -137,7 +138,7 @@ TEST(NegativeImage, MatchesTheViewersRendering)
         gerbv, {QStringLiteral("-x"), QStringLiteral("png"), QStringLiteral("--dpi=%1").arg(kDpi),
                 QStringLiteral("--border=0"), QStringLiteral("--background=#000000"),
                 QStringLiteral("--foreground=#FFFFFFFF"), QStringLiteral("-o"), png, fixture});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(fenrik::test::guardMs(60000)));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());

@@ -1,5 +1,7 @@
 #include <platform/LoopbackPeer.h>
 
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -80,7 +82,7 @@ TEST(LoopbackPeer, GarbledLinesAreSkipped)
 // Accepts one connection on a loopback server and returns the server's end.
 QTcpSocket *acceptOne(QTcpServer &server)
 {
-    if (!server.waitForNewConnection(10000))
+    if (!server.waitForNewConnection(fenrik::test::guardMs(10000)))
         return nullptr;
     return server.nextPendingConnection();
 }

@@ -9,9 +9,9 @@
 #include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,11 +73,7 @@ TEST_F(AutoSave, TimerDrivesTheSave)
 {
     manager.setProjectModified(true);
     const_cast<QTimer *>(manager.autoSaveTimer())->start(20);
-    QElapsedTimer clock;
-    clock.start();
-    while (!written() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(written());
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return written(); }, 5000));
 }
 
 TEST_F(AutoSave, IncompleteNewSetKeepsThePreviousOne)

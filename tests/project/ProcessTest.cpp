@@ -10,6 +10,7 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QJsonDocument>
 
@@ -42,13 +43,13 @@ TEST(ProjectInAnotherProcess, KilledSessionIsRecoveredFromItsAutoSave)
     TempAppData appData;
     QProcess child;
     child.start(fenrik::test::builtFile(PROJECT_TOOL), {"autosave-and-wait", "3", "6"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(guardMs(10000)));
     QByteArray out;
-    while (!out.contains("autosaved") && child.waitForReadyRead(20000))
+    while (!out.contains("autosaved") && child.waitForReadyRead(guardMs(20000)))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("autosaved")) << child.readAllStandardError().toStdString();
     child.kill(); // SIGKILL: no clean-up runs
-    child.waitForFinished(10000);
+    child.waitForFinished(guardMs(10000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     // The next start finds the auto-save and restores the same project.

@@ -2,6 +2,7 @@
 
 #include <support/FreePort.h>
 #include <support/LogCapture.h>
+#include <support/Wait.h>
 
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -30,7 +31,7 @@ TEST_F(RftSessionTest, ReadsTagsLightsOneAndStopsOnTheKeyPress)
     connectDevice();
     QSignalSpy inventory(&session, &RftSession::InventoryReady);
     session.SendCommand(cmd(RftCommand::Inventory), {});
-    ASSERT_TRUE(inventory.wait(10000)) << dump();
+    ASSERT_TRUE(inventory.wait(fenrik::test::guardMs(10000))) << dump();
     EXPECT_EQ(inventory.at(0).at(0).toStringList(),
               (QStringList{QStringLiteral("E2801160600002"), QStringLiteral("E2801160600003")}));
     EXPECT_FALSE(inventory.at(0).at(1).toBool());
@@ -53,7 +54,7 @@ TEST_F(RftSessionTest, ReadsTagsLightsOneAndStopsOnTheKeyPress)
 
     QSignalSpy cache(&session, &RftSession::InventoryReady);
     session.SendCommand(cmd(RftCommand::QueryTagCache), {});
-    ASSERT_TRUE(cache.wait(10000)) << dump();
+    ASSERT_TRUE(cache.wait(fenrik::test::guardMs(10000))) << dump();
     EXPECT_TRUE(cache.at(0).at(1).toBool());
 }
 
@@ -71,10 +72,10 @@ TEST_F(RftSessionTest, SetsPowerAndBandAndRefusesValuesOutOfRange)
     EXPECT_EQ(log.last(), u("此配网命令仅支持有线连接"));
 
     session.SendCommand(cmd(RftCommand::SetRfPower), QByteArray(1, char(33)));
-    ASSERT_TRUE(power.wait(10000));
+    ASSERT_TRUE(power.wait(fenrik::test::guardMs(10000)));
     EXPECT_EQ(power.at(0).at(0).toInt(), 33);
     session.SendCommand(cmd(RftCommand::SetBand), QByteArray(1, char(1)));
-    ASSERT_TRUE(region.wait(10000));
+    ASSERT_TRUE(region.wait(fenrik::test::guardMs(10000)));
     EXPECT_EQ(region.at(0).at(0).toInt(), 1);
 
     // The reply decides, not the request: a reader answering 34 dBm is refused.
@@ -92,7 +93,7 @@ TEST_F(RftSessionTest, WritesTheSerialOnceAndReadsItBack)
     connectDevice();
     QSignalSpy confirm(&session, &RftSession::SnConfirmationRequested);
     session.BeginSerialWrite(QStringLiteral("A-1"));
-    ASSERT_TRUE(confirm.wait(10000)) << dump();
+    ASSERT_TRUE(confirm.wait(fenrik::test::guardMs(10000))) << dump();
     EXPECT_EQ(confirm.at(0).at(0).toString(), QStringLiteral("A-1"));
     EXPECT_EQ(confirm.at(0).at(1).toString(), session.Identity());
 
@@ -137,7 +138,7 @@ TEST_F(RftSessionTest, SurvivesAReaderThatStopsAnswering)
     device.mute = false;
     QSignalSpy power(&session, &RftSession::PowerChanged);
     session.SendCommand(cmd(RftCommand::GetRfPower), {});
-    ASSERT_TRUE(power.wait(10000)) << dump();
+    ASSERT_TRUE(power.wait(fenrik::test::guardMs(10000))) << dump();
 }
 
 TEST_F(RftSessionTest, ALostConnectionEndsThePendingRequestAndNothingIsResent)
@@ -163,8 +164,9 @@ TEST_F(RftSessionTest, ARefusedConnectionIsReported)
 {
     const fenrik::test::LogCapture runLog({QStringLiteral("fenrik.rft")});
     QSignalSpy closed(&session.transport, &RftTransport::Closed);
-    emit session.transport.ConnectTcp(QStringLiteral("127.0.0.1"), fenrik::test::freePort());
-    ASSERT_TRUE(closed.wait(10000)) << dump();
+    const fenrik::test::RefusingPort refusing;
+    emit session.transport.ConnectTcp(QStringLiteral("127.0.0.1"), refusing.port());
+    ASSERT_TRUE(closed.wait(fenrik::test::guardMs(10000))) << dump();
     EXPECT_TRUE(logged(u("通信错误：网络连接失败")));
     EXPECT_FALSE(session.IsConnected());
     // The run log has it too, whether or not a debug window shows the session's lines.
@@ -180,22 +182,23 @@ TEST_F(RftSessionTest, WritesBeforeAnyOpenAreRefusedWithoutClosing)
     QSignalSpy error(&session.transport, &RftTransport::ErrorOccurred);
     QSignalSpy closed(&session.transport, &RftTransport::Closed);
     emit session.transport.Write(RftCodec::BuildRequest(3, 1, {}));
-    ASSERT_TRUE(error.wait(10000));
+    ASSERT_TRUE(error.wait(fenrik::test::guardMs(10000)));
     EXPECT_EQ(error.at(0).at(0).toString(), u("通信连接已关闭"));
     EXPECT_EQ(closed.size(), 0);
 }
 
 TEST_F(RftSessionTest, ListsReadersAnnouncingThemselves)
 {
-    const quint16 port = fenrik::test::freePort();
-    session.SetDiscoveryPort(port);
+    session.SetDiscoveryPort(0);
     QSignalSpy found(&session, &RftSession::DeviceDiscovered);
     session.StartDiscovery();
+    const quint16 port = session.DiscoveryListeningPort();
+    ASSERT_NE(port, 0);
     ASSERT_TRUE(logged(u("正在监听 RFT 网络设备广播，端口 3333")));
     QUdpSocket sender;
     sender.writeDatagram("RFT_0123456789ab,10.0.0.2,2222,0,x", QHostAddress::LocalHost, port);
     sender.writeDatagram("RFT_0123456789AB,10.0.0.2,2222,0,", QHostAddress::LocalHost, port);
-    ASSERT_TRUE(found.wait(10000));
+    ASSERT_TRUE(found.wait(fenrik::test::guardMs(10000)));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.at(0).at(0).toString(), QStringLiteral("RFT_0123456789AB"));
     EXPECT_EQ(found.at(0).at(2).toInt(), 2222);

@@ -17,6 +17,7 @@
 
 #include <support/ProcessState.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ struct RealWorker : WorkerConnection
     int exitCode()
     {
         if (process.state() != QProcess::NotRunning)
-            process.waitForFinished(kTimeoutMs);
+            process.waitForFinished(fenrik::test::guardMs(kTimeoutMs));
         EXPECT_EQ(process.state(), QProcess::NotRunning);
         return process.exitCode();
     }
@@ -270,11 +271,11 @@ public:
         process.start(shadehostPath(), arguments.isEmpty()
                                            ? QStringList{QStringLiteral("--socket"), name}
                                            : arguments);
-        EXPECT_TRUE(process.waitForStarted(kTimeoutMs));
+        EXPECT_TRUE(process.waitForStarted(fenrik::test::guardMs(kTimeoutMs)));
     }
     QLocalSocket *accept()
     {
-        if (!server.waitForNewConnection(kTimeoutMs))
+        if (!server.waitForNewConnection(fenrik::test::guardMs(kTimeoutMs)))
             return nullptr;
         return server.nextPendingConnection();
     }
@@ -282,7 +283,7 @@ public:
     int exitCode()
     {
         if (process.state() != QProcess::NotRunning)
-            process.waitForFinished(kTimeoutMs);
+            process.waitForFinished(fenrik::test::guardMs(kTimeoutMs));
         EXPECT_EQ(process.state(), QProcess::NotRunning);
         return process.exitCode();
     }
@@ -299,7 +300,7 @@ TEST(Shadehost, EndsQuietlyOnBrokenFramingAndClosedConnections)
         QLocalSocket *socket = worker.accept();
         ASSERT_TRUE(socket);
         socket->write(encodeRequestHeader(qint32(WorkerCommand::Map), 100) + QByteArray(10, 'x'));
-        socket->waitForBytesWritten(kTimeoutMs);
+        socket->waitForBytesWritten(fenrik::test::guardMs(kTimeoutMs));
         socket->disconnectFromServer();
         EXPECT_EQ(worker.exitCode(), 0);
     }
@@ -310,7 +311,7 @@ TEST(Shadehost, EndsQuietlyOnBrokenFramingAndClosedConnections)
         QByteArray header = encodeRequestHeader(qint32(WorkerCommand::Hello), 0);
         header[3] = 3; // protocol 3
         socket->write(header);
-        socket->waitForBytesWritten(kTimeoutMs);
+        socket->waitForBytesWritten(fenrik::test::guardMs(kTimeoutMs));
         EXPECT_EQ(worker.exitCode(), 0);
         EXPECT_EQ(socket->bytesAvailable() + socket->read(1).size(), 0);
     }
@@ -327,18 +328,18 @@ TEST(Shadehost, ExitCodesOfAMissingOrForeignServer)
 {
     QProcess bare;
     bare.start(shadehostPath(), {QStringLiteral("--socket")});
-    ASSERT_TRUE(bare.waitForFinished(kTimeoutMs));
+    ASSERT_TRUE(bare.waitForFinished(fenrik::test::guardMs(kTimeoutMs)));
     EXPECT_EQ(bare.exitCode(), 2);
 
     // The server is this process, but the worker's parent is the shell: refused.
     RawWorker worker;
     worker.process.kill();
-    worker.process.waitForFinished(kTimeoutMs);
+    worker.process.waitForFinished(fenrik::test::guardMs(kTimeoutMs));
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("\"$0\" --socket \"$1\"; exit $?"),
                  shadehostPath(), worker.name});
-    ASSERT_TRUE(shell.waitForFinished(kTimeoutMs));
+    ASSERT_TRUE(shell.waitForFinished(fenrik::test::guardMs(kTimeoutMs)));
     EXPECT_EQ(shell.exitCode(), 3);
 }
 
@@ -387,18 +388,18 @@ TEST(Shadehost, EndsWhenTheProgramThatStartedItIsKilled)
 {
     QProcess launcher;
     launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER), {shadehostPath()});
-    ASSERT_TRUE(launcher.waitForStarted(kTimeoutMs));
-    ASSERT_TRUE(launcher.waitForReadyRead(kTimeoutMs))
+    ASSERT_TRUE(launcher.waitForStarted(fenrik::test::guardMs(kTimeoutMs)));
+    ASSERT_TRUE(launcher.waitForReadyRead(fenrik::test::guardMs(kTimeoutMs)))
         << launcher.readAllStandardError().toStdString();
     bool ok = false;
     const qint64 workerPid = launcher.readLine().trimmed().toLongLong(&ok);
     ASSERT_TRUE(ok && workerPid > 0);
     EXPECT_FALSE(processEnded(workerPid));
     ::kill(pid_t(launcher.processId()), SIGKILL);
-    ASSERT_TRUE(launcher.waitForFinished(kTimeoutMs));
+    ASSERT_TRUE(launcher.waitForFinished(fenrik::test::guardMs(kTimeoutMs)));
     QElapsedTimer clock;
     clock.start();
-    while (!processEnded(workerPid) && clock.elapsed() < kTimeoutMs)
+    while (!processEnded(workerPid) && clock.elapsed() < fenrik::test::guardMs(kTimeoutMs))
         QThread::msleep(10);
     EXPECT_TRUE(processEnded(workerPid));
     if (!processEnded(workerPid))

@@ -38,7 +38,9 @@ QByteArray readExactly(QLocalSocket &socket, qint64 count)
     QByteArray bytes;
     while (bytes.size() < count) {
         bytes.append(socket.read(count - bytes.size()));
-        if (bytes.size() < count && !socket.waitForReadyRead(10000))
+        // Waits as long as the parent holds the connection: a loaded machine's parent may be
+        // slow to send the next request, and its end closes the socket.
+        if (bytes.size() < count && !socket.waitForReadyRead(-1))
             std::exit(0);
     }
     return bytes;

@@ -8,6 +8,8 @@
 #include <stocksim/SessionClock.h>
 #include <stocksim/ToolMapSource.h>
 
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,7 +39,7 @@ using stocksim::test::SteppingClock;
 // Waits for a state the session reaches on its own; the bound only ends a test that hangs.
 bool eventually(const std::function<bool()> &reached)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (!reached()) {
         if (std::chrono::steady_clock::now() > until)
             return false;

@@ -5,6 +5,8 @@
 
 #include <simulation/dexel/DexelVisualizer.h>
 
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ namespace text = stocksim::visualizer_text;
 // is paced by the steady clock, so this waits on its progress, not on a fixed time.
 void settle(DexelVisualizer &v)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(30000));
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v.poll();
@@ -211,7 +213,7 @@ TEST(DexelVisualizer, DestroyingItMidRunStopsTheRun)
     auto v = std::make_unique<stocksim::DexelVisualizer>(nullptr, clock);
     v->load(stocksimtest::finishingProgram());
     v->play();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (std::chrono::steady_clock::now() < until && v->currentMove() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v->poll();
@@ -249,7 +251,7 @@ TEST(DexelVisualizer, ThePolledPictureEndsAsTheFinalStocks)
     v.load(stocksimtest::contourProgram());
     v.setSpeedPreset(stocksim::DexelMillingSession::SpeedPreset::Factor12);
     v.play();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (std::chrono::steady_clock::now() < until && !v.isFinished() && !v.hasError()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v.poll();

@@ -5,6 +5,7 @@
 
 #include <support/ProcessState.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -219,18 +220,18 @@ TEST(WorkerConnection, WorkerEndsWhenItsParentIsKilled)
     QProcess launcher;
     launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER),
                    {fenrik::test::builtFile(FAKE_WORKER)});
-    ASSERT_TRUE(launcher.waitForStarted(10000));
-    ASSERT_TRUE(launcher.waitForReadyRead(20000)) << launcher.readAllStandardError().toStdString();
+    ASSERT_TRUE(launcher.waitForStarted(fenrik::test::guardMs(10000)));
+    ASSERT_TRUE(launcher.waitForReadyRead(fenrik::test::guardMs(20000))) << launcher.readAllStandardError().toStdString();
     bool ok = false;
     const qint64 workerPid = launcher.readLine().trimmed().toLongLong(&ok);
     ASSERT_TRUE(ok && workerPid > 0);
     EXPECT_FALSE(processEnded(workerPid));
     ::kill(pid_t(launcher.processId()), SIGKILL);
-    ASSERT_TRUE(launcher.waitForFinished(10000));
+    ASSERT_TRUE(launcher.waitForFinished(fenrik::test::guardMs(10000)));
     // The kernel delivers the signal on the parent's death; wait for it to land.
     QElapsedTimer clock;
     clock.start();
-    while (!processEnded(workerPid) && clock.elapsed() < 10000)
+    while (!processEnded(workerPid) && clock.elapsed() < fenrik::test::guardMs(10000))
         QThread::msleep(10);
     EXPECT_TRUE(processEnded(workerPid));
     if (!processEnded(workerPid))

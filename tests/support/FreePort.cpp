@@ -1,15 +1,12 @@
 #include "support/FreePort.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 
 namespace fenrik::test {
 
-quint16 freePort()
+RefusingPort::RefusingPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
 }
 
 } // namespace fenrik::test

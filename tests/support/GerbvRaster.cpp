@@ -1,5 +1,7 @@
 #include "support/GerbvRaster.h"
 
+#include <support/Wait.h>
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,7 +76,7 @@ std::optional<QImage> gerbvPicture(const QString &file, const RasterWindow &wind
                        .arg((window.maxY - window.minY) / inch, 0, 'f', 6),
                    QStringLiteral("--border=0"), QStringLiteral("--background=#000000"),
                    QStringLiteral("--foreground=#FFFFFFFF"), QStringLiteral("-o"), png, file});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(guardMs(120000)) || process.exitCode() != 0) {
         *error = QString::fromLocal8Bit(process.readAllStandardError());
         return std::nullopt;
     }

@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
+
+#include <limits>
 
 namespace fenrik::test {
 
@@ -25,12 +28,29 @@ void runFor(const std::function<bool()> &done, int limitMs, bool *met)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
+constexpr int kMostScale = 100;
 } // namespace
+
+int timeScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("FENRIK_TEST_TIME_SCALE", &ok);
+        return ok && value >= 1 && value <= kMostScale ? value : 1;
+    }();
+    return scale;
+}
+
+int guardMs(int ms)
+{
+    const qint64 scaled = qint64(ms) * timeScale();
+    return int(qMin<qint64>(scaled, std::numeric_limits<int>::max()));
+}
 
 bool waitUntil(const std::function<bool()> &done, int limitMs)
 {
     bool met = false;
-    runFor(done, limitMs, &met);
+    runFor(done, guardMs(limitMs), &met);
     return met;
 }
 

@@ -7,6 +7,8 @@
 
 #include <stocksim/SessionClock.h>
 
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +98,7 @@ TriDexelSimulationHandle makeSession()
 // Waits for a state the worker reaches on its own; the bound only ends a test that hangs.
 bool waitFor(TriDexelSimulation &s, const std::function<bool(const TriDexelStatus &)> &done)
 {
-    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto give = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(120000));
     while (std::chrono::steady_clock::now() < give) {
         if (done(getTriDexelStatus(s)))
             return true;

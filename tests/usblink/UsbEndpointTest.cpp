@@ -157,7 +157,7 @@ TEST_F(UsbEndpoint, WriteTakenInTwoTransfersReportsTheLastCount)
     bus.scriptOut({LIBUSB_TRANSFER_COMPLETED, 3});
     EXPECT_EQ(out->write("G0 X10\n"), 7);
     ASSERT_TRUE(waitUntil([&] { return !outEvents->written.isEmpty(); }));
-    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
+    EXPECT_TRUE(out->waitForBytesWritten(fenrik::test::guardMs(kIoLimitMs)));
     EXPECT_EQ(outEvents->written, QList<qint64>({4}));
     EXPECT_EQ(bus.written(), QByteArray("G0 X10\n"));
     EXPECT_EQ(out->bytesToWrite(), 0);
@@ -170,13 +170,13 @@ TEST_F(UsbEndpoint, FailedWriteEndsAndDropsItsRest)
     EXPECT_EQ(out->write("abcdef"), 6);
     ASSERT_TRUE(waitUntil([&] { return outEvents->errors.size() == 1; }));
     EXPECT_EQ(outEvents->errors.first(), QUsbEndpoint::transferStall);
-    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
+    EXPECT_TRUE(out->waitForBytesWritten(fenrik::test::guardMs(kIoLimitMs)));
     // A cancelled write that moved nothing ends too instead of resubmitting.
     bus.scriptOut({LIBUSB_TRANSFER_CANCELLED, 0});
     EXPECT_EQ(out->write("xyz"), 3);
     ASSERT_TRUE(waitUntil([&] { return outEvents->errors.size() == 2; }));
     EXPECT_EQ(out->write("next"), 4);
-    ASSERT_TRUE(out->waitForBytesWritten(kIoLimitMs));
+    ASSERT_TRUE(out->waitForBytesWritten(fenrik::test::guardMs(kIoLimitMs)));
     EXPECT_EQ(bus.written(), QByteArray("abnext"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(UsbEndpoint, SubmitFailureReachesTheDeviceStatus)
     EXPECT_EQ(out->bytesToWrite(), 0);
     // The gate was given back: the next write goes through.
     EXPECT_EQ(out->write("def"), 3);
-    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
+    EXPECT_TRUE(out->waitForBytesWritten(fenrik::test::guardMs(kIoLimitMs)));
     EXPECT_EQ(bus.written(), QByteArray("def"));
 }
 
@@ -219,7 +219,7 @@ TEST_F(UsbEndpoint, ReadWaitWithNegativeLimitReturnsAtOnce)
     EXPECT_FALSE(in->waitForReadyRead(-1));
     in->poll();
     bus.feedIn(0x81, LIBUSB_TRANSFER_COMPLETED, "x");
-    EXPECT_TRUE(in->waitForReadyRead(kIoLimitMs));
+    EXPECT_TRUE(in->waitForReadyRead(fenrik::test::guardMs(kIoLimitMs)));
 }
 
 TEST_F(UsbEndpoint, EndpointCloseCancelsThePendingRead)

@@ -312,7 +312,7 @@ void runWithRealDrags(const char *testName, const std::function<void()> &scenari
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=") + QLatin1String(testName),
                      QStringLiteral("--gtest_color=no")});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(child.waitForFinished(fenrik::test::guardMs(120000)));
         const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
         EXPECT_EQ(child.exitCode(), 0) << output;

@@ -32,6 +32,7 @@
 
 #include <vector>
 
+using fenrik::test::guardMs;
 using fenrik::test::waitUntil;
 
 namespace {
@@ -444,7 +445,7 @@ TEST_F(MenuListWidgetFixture, ScrollButtonsJumpThenStepWhileHeld)
     ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; })) << "the bar clamps at the top";
     // A further step while the button is still held stays at the top.
     QSignalSpy upStep(upTimer, &QTimer::timeout);
-    ASSERT_TRUE(upStep.wait());
+    ASSERT_TRUE(upStep.wait(guardMs(5000)));
     EXPECT_EQ(bar->value(), 0);
     QTest::mouseRelease(up, Qt::LeftButton);
 

@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -141,7 +142,7 @@ TEST_F(ImportedProject, StepAndDxfSaveAndReopenInAnotherProcess)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=ImportedProject.ReopenedByAnotherProcess"});
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the reopening process did not end";
+    ASSERT_TRUE(child.waitForFinished(fenrik::test::guardMs(120000))) << "the reopening process did not end";
     const QByteArray childOutput = child.readAll();
     ASSERT_EQ(child.exitCode(), 0) << childOutput.toStdString();
 

@@ -83,7 +83,7 @@ std::vector<Hole> gerbvHoles(const QString &file)
     QProcess process;
     process.start(gerbv,
                   {QStringLiteral("-x"), QStringLiteral("drill"), QStringLiteral("-o"), out, file});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(fenrik::test::guardMs(60000)) || process.exitCode() != 0)
         return holes;
     QFile text(out);
     if (!text.open(QIODevice::ReadOnly))

@@ -37,6 +37,7 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <support/BoostDistance.h>
+#include <support/Wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ QImage gerbvRaster(const QStringList &files, double left, double bottom, double 
                               QStringLiteral("#000000"), QStringLiteral("-f"),
                               QStringLiteral("#FFFFFFFF"), QStringLiteral("-o"), out} +
                       files);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(fenrik::test::guardMs(60000)) || process.exitCode() != 0)
         return {};
     return QImage(out).convertToFormat(QImage::Format_Grayscale8);
 }

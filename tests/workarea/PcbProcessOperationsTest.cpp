@@ -18,6 +18,8 @@
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <support/Wait.h>
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -169,7 +171,7 @@ protected:
         process.start(gerbv, {QStringLiteral("-x"), QStringLiteral("png"),
                               QStringLiteral("--dpi=%1").arg(kDpi), QStringLiteral("--border=0"),
                               QStringLiteral("-o"), png, file});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        if (!process.waitForFinished(fenrik::test::guardMs(60000)) || process.exitCode() != 0)
             return false;
         const QImage image(png);
         width = image.width() * 25.4 / kDpi;

@@ -44,7 +44,7 @@ protected:
         while ((simulation.view()->framesShown() == 0 ||
                 simulation.view()->shownMove() < simulation.visualizer().totalMoves()) &&
                simulation.view()->backend() != SimulationView::Backend::Unavailable &&
-               waited.elapsed() < 60000) {
+               waited.elapsed() < guardMs(60000)) {
             simulation.poll();
             simulation.view()->grabFramebuffer();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -23,7 +23,7 @@ public:
     explicit LocalServer(QObject *parent = nullptr);
     ~LocalServer() override;
 
-    // Listens on the first free port of port ... port + 4.
+    // Listens on the first free port of port ... port + 4; 0 takes one the system gives.
     bool startServer(quint16 port);
     void stopServer();
     bool isListening() const;

@@ -5,6 +5,8 @@
 
 #include "startup/FileTrace.h"
 
+#include <support/Wait.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,7 +38,7 @@ TEST(FileLookupLog, ACallSplitByAnotherThreadsCountsOnceItResumes)
                                      QStringLiteral("cat \"$1\" > /dev/null & echo x > \"$1\"; "
                                                     "wait; test -e \"$2\""),
                                      QStringLiteral("sh"), pipe, missing}));
-    ASSERT_TRUE(traced.waitForFinished(60000));
+    ASSERT_TRUE(traced.waitForFinished(guardMs(60000)));
 
     QFile raw(log);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));

@@ -65,17 +65,17 @@ TEST_F(HandOverChannelTest, MessageSplitOverSeveralReadsIsDispatchedOnceWhenTheS
     const QByteArray second = "&requestId=r1&token=t";
     QLocalSocket client;
     client.connectToServer(m_name);
-    ASSERT_TRUE(client.waitForConnected(kSocketLimitMs));
+    ASSERT_TRUE(client.waitForConnected(fenrik::test::guardMs(kSocketLimitMs)));
     const QPointer<QLocalSocket> end = takenConnection();
     ASSERT_TRUE(end);
     // Connected after the receiver's own slot, so it has read what this one sees.
     QSignalSpy reads(end.data(), &QIODevice::readyRead);
     client.write(first);
-    ASSERT_TRUE(client.waitForBytesWritten(kSocketLimitMs));
+    ASSERT_TRUE(client.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs)));
     ASSERT_TRUE(waitUntil([&reads]() { return reads.count() > 0; }));
     EXPECT_EQ(m_messages.count(), 0) << "half a message was dispatched";
     client.write(second);
-    ASSERT_TRUE(client.waitForBytesWritten(kSocketLimitMs));
+    ASSERT_TRUE(client.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs)));
     client.disconnectFromServer();
 
     ASSERT_TRUE(released(end));
@@ -89,21 +89,21 @@ TEST_F(HandOverChannelTest, InterleavedConnectionsStayApart)
     QLocalSocket b;
     a.connectToServer(m_name);
     b.connectToServer(m_name);
-    ASSERT_TRUE(a.waitForConnected(kSocketLimitMs));
-    ASSERT_TRUE(b.waitForConnected(kSocketLimitMs));
+    ASSERT_TRUE(a.waitForConnected(fenrik::test::guardMs(kSocketLimitMs)));
+    ASSERT_TRUE(b.waitForConnected(fenrik::test::guardMs(kSocketLimitMs)));
     ASSERT_TRUE(takenConnection(1));
     QSignalSpy readsFirst(takenConnection(0), &QIODevice::readyRead);
     QSignalSpy readsSecond(takenConnection(1), &QIODevice::readyRead);
     a.write("AAA");
     b.write("BBB");
-    a.waitForBytesWritten(kSocketLimitMs);
-    b.waitForBytesWritten(kSocketLimitMs);
+    a.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs));
+    b.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs));
     // Both first parts read before the second parts are sent.
     ASSERT_TRUE(waitUntil([&]() { return readsFirst.count() > 0 && readsSecond.count() > 0; }));
     a.write("aaa");
     b.write("bbb");
-    a.waitForBytesWritten(kSocketLimitMs);
-    b.waitForBytesWritten(kSocketLimitMs);
+    a.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs));
+    b.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs));
     b.disconnectFromServer();
     a.disconnectFromServer();
     ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 2; }));
@@ -129,11 +129,11 @@ TEST_F(HandOverChannelTest, OversizedOrStalledConnectionsAreCutOffAndDropped)
         SCOPED_TRACE(c.name);
         QLocalSocket client;
         client.connectToServer(m_name);
-        ASSERT_TRUE(client.waitForConnected(kSocketLimitMs));
+        ASSERT_TRUE(client.waitForConnected(fenrik::test::guardMs(kSocketLimitMs)));
         const QPointer<QLocalSocket> end = takenConnection();
         ASSERT_TRUE(end);
         client.write(c.bytes);
-        client.waitForBytesWritten(kSocketLimitMs);
+        client.waitForBytesWritten(fenrik::test::guardMs(kSocketLimitMs));
         if (c.close)
             client.disconnectFromServer();
         // The receiver hangs up on a stalled sender.

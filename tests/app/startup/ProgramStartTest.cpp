@@ -105,7 +105,7 @@ private:
                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                QStringLiteral("-noreset"), QStringLiteral("-screen"),
                                QStringLiteral("0"), QStringLiteral("1280x1024x24")});
-        if (m_server->waitForReadyRead(10000)) {
+        if (m_server->waitForReadyRead(fenrik::test::guardMs(10000))) {
             const QByteArray number = m_server->readLine().trimmed();
             if (!number.isEmpty())
                 m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -115,7 +115,7 @@ private:
     {
         if (m_server) {
             m_server->terminate();
-            m_server->waitForFinished(3000);
+            m_server->waitForFinished(fenrik::test::guardMs(3000));
         }
     }
 
@@ -139,9 +139,9 @@ protected:
         for (auto &process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
-                if (!process->waitForFinished(10000))
+                if (!process->waitForFinished(fenrik::test::guardMs(10000)))
                     process->kill();
-                process->waitForFinished(3000);
+                process->waitForFinished(fenrik::test::guardMs(3000));
             }
         }
         // Copies started by the program itself (restart) are not our children.
@@ -163,7 +163,7 @@ protected:
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(program, arguments);
-        process->waitForStarted(10000);
+        process->waitForStarted(fenrik::test::guardMs(10000));
         return process;
     }
 
@@ -253,7 +253,7 @@ TEST_F(ProgramStartTest, ShowsSplashThenMainWindowWithStartPageAndLogsToAFileNam
     EXPECT_EQ(timed, 1);
 
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(ProgramStartTest, LaterStartsHandTheirArgumentToTheRunningCopyAndEndWitho
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
         QProcess *later = start(c.argument.isEmpty() ? QStringList() : QStringList{c.argument});
-        ASSERT_TRUE(later->waitForFinished(30000));
+        ASSERT_TRUE(later->waitForFinished(fenrik::test::guardMs(30000)));
         EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(later->exitCode(), 0);
         EXPECT_TRUE(waitUntil([&]() { return logText().contains(c.seenByFirst); }, 10000))
@@ -315,7 +315,7 @@ TEST_F(ProgramStartTest, RestartRequestStartsTheProgramOnceMoreAndIsRemoved)
     }
     QProcess *first = startFirst();
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitCode(), 0);
 
     // The new copy must become a first instance and show its own window.
@@ -356,7 +356,7 @@ TEST_F(ProgramStartTest, StartedThroughALinkUsesTheSameFoldersAndKeepsLogsPrivat
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitCode(), 0);
 }
 
@@ -405,7 +405,7 @@ TEST_F(ProgramStartTest, OnAFreshHomeWithAnOpenUmaskWhatItWritesIsTheUsersAlone)
     ASSERT_TRUE(
         waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitCode(), 0);
 
     using fenrik::test::modeOf;
@@ -432,7 +432,7 @@ TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance
     EXPECT_EQ(info.st_mode & 07777, mode_t(01777));
     // The later start still finds the running copy.
     QProcess *later = start({});
-    ASSERT_TRUE(later->waitForFinished(30000));
+    ASSERT_TRUE(later->waitForFinished(fenrik::test::guardMs(30000)));
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_TRUE(waitUntil(
         [this]() { return logText().contains(QStringLiteral("message from other instance.")); },
@@ -440,7 +440,7 @@ TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance
     EXPECT_EQ(shownPids().size(), 1);
 
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
 }
 
 // Every edit dialog and the page frames are built with the window, so a start's log names
@@ -452,7 +452,7 @@ TEST_F(ProgramStartTest, AStartLogsNoMissingResource)
         waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
     // Its end writes the rest of the log.
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitCode(), 0);
     const QString log = logText();
     ASSERT_FALSE(log.isEmpty());
@@ -475,7 +475,7 @@ TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
 {
     QProcess *first = startFirst();
     ::kill(static_cast<pid_t>(first->processId()), SIGSEGV);
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(fenrik::test::guardMs(20000)));
     EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
     const QStringList dumps =
         QDir(appData() + QStringLiteral("/dmp")).entryList({QStringLiteral("*.dmp")}, QDir::Files);

@@ -15,6 +15,7 @@
 #include <workarea/DesignAreaController.h>
 
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QAction>
 #include <QDir>
@@ -301,11 +302,11 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
         traced.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         traced.setStandardOutputFile(QProcess::nullDevice());
         traced.start(strace, fileTraceArguments(log, programPath(), {project}));
-        ASSERT_TRUE(traced.waitForStarted(10000));
+        ASSERT_TRUE(traced.waitForStarted(guardMs(10000)));
         const auto stop = qScopeGuard([&traced] {
             if (traced.state() != QProcess::NotRunning) {
                 traced.kill();
-                traced.waitForFinished(10000);
+                traced.waitForFinished(guardMs(10000));
             }
         });
 
@@ -332,7 +333,7 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
         later.setWorkingDirectory(root + QStringLiteral("/started-here"));
         later.setStandardOutputFile(QProcess::nullDevice());
         later.start(programPath(), {gcode});
-        ASSERT_TRUE(later.waitForFinished(kProgramLimitMs));
+        ASSERT_TRUE(later.waitForFinished(guardMs(kProgramLimitMs)));
         // Only the lines strace wrote since the last look: the log runs to many megabytes.
         FileLookupLog growing(log);
         const auto programRead = [&] {
@@ -346,7 +347,7 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
 
         // The program ends as it does when the desktop ends it; strace ends with it.
         ::kill(static_cast<pid_t>(pid), SIGTERM);
-        ASSERT_TRUE(traced.waitForFinished(kProgramLimitMs));
+        ASSERT_TRUE(traced.waitForFinished(guardMs(kProgramLimitMs)));
 
         const ProgramFiles seen = programFiles(fileLookups(log), programDir, root, false);
         EXPECT_TRUE(seen.missing.isEmpty())
@@ -401,11 +402,11 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
     walk.start(strace, fileTraceArguments(
                            log, program,
                            {QStringLiteral("--gtest_filter=") + QLatin1String(GetParam().filter)}));
-    ASSERT_TRUE(walk.waitForStarted(10000));
-    const bool ended = walk.waitForFinished(10 * kProgramLimitMs);
+    ASSERT_TRUE(walk.waitForStarted(guardMs(10000)));
+    const bool ended = walk.waitForFinished(guardMs(10 * kProgramLimitMs));
     if (!ended) {
         walk.kill();
-        walk.waitForFinished(10000);
+        walk.waitForFinished(guardMs(10000));
     }
     const QByteArray output = walk.readAll();
     ASSERT_TRUE(ended) << "the walk did not end";

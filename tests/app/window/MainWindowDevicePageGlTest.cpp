@@ -22,6 +22,7 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <widgets/BlockingConfirmDialog.h>
 
+#include <support/FreePort.h>
 #include <support/ScopedEnvironment.h>
 
 #include <QCryptographicHash>
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTest>
 
 namespace fenrik::test {
@@ -112,14 +112,25 @@ protected:
         return widget ? widget->text() : QString();
     }
 
-    // The fake machine started as a person starts it, on the port the Device page dials for an
-    // address, its card in a folder of the test's.
-    void startMachine()
+    // The fake machine, its card in a folder of the test's. On the port the system gives, which
+    // the address typed then names; or started as a person starts it, on the port the Device
+    // page dials for a bare address, where that port is free (the test is skipped otherwise).
+    void startMachine(bool defaultPort = false)
     {
-        ASSERT_TRUE(fake.start({QStringLiteral("--line-ms"), QStringLiteral("8"),
-                                QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}))
-            << fake.errorText().toStdString();
-        ASSERT_EQ(fake.tcpAddress().toStdString(), "127.0.0.1:2222");
+        QStringList arguments{QStringLiteral("--line-ms"), QStringLiteral("8"), QStringLiteral("--sd"),
+                              card.filePath(QStringLiteral("sd"))};
+        if (!defaultPort)
+            arguments << QStringLiteral("--port") << QStringLiteral("0");
+        if (!fake.start(arguments)) {
+            if (defaultPort && fake.errorText().contains(QLatin1String("cannot listen on 127.0.0.1:2222")))
+                GTEST_SKIP() << "port 2222, the one a bare address is dialled on, is held by another "
+                                "program here";
+            FAIL() << fake.errorText().toStdString();
+        }
+        if (defaultPort)
+            ASSERT_EQ(fake.tcpAddress().toStdString(), "127.0.0.1:2222");
+        address = defaultPort ? QStringLiteral("127.0.0.1") : fake.tcpAddress();
+        ASSERT_TRUE(address.startsWith(QLatin1String("127.0.0.1"))) << address.toStdString();
     }
 
     // Boxes are the test's to answer while it lives: a file dialog gets `pick`, the tool
@@ -158,8 +169,7 @@ protected:
         click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
         auto *form = shown<QDialog>(add, "dialogAddressForm");
         ASSERT_TRUE(form);
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")),
-                         QStringLiteral("127.0.0.1"));
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), address);
         QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
         click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
@@ -185,14 +195,19 @@ protected:
     QTemporaryDir card;
     FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
     QTimer watch;
+    // What the address dialog is given for the machine startMachine() started.
+    QString address;
     QString pick;
     QString shotPrefix;
     QStringList boxes;
 };
 
+// The bare address a person types: the machine is dialled on port 2222.
 TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThroughClicks)
 {
-    ASSERT_NO_FATAL_FAILURE(startMachine());
+    startMachine(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const QString program = exportedProgram();
     pick = program;
     ControlWidget *control = this->control();
@@ -279,11 +294,7 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
 TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
 {
     // A port the system chooses, so nothing else listening on 2222 can answer for it.
-    ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sd"),
-                            card.filePath(QStringLiteral("sd"))}))
-        << fake.errorText().toStdString();
-    const QString address = fake.tcpAddress();
-    ASSERT_TRUE(address.startsWith(QLatin1String("127.0.0.1:"))) << address.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startMachine());
     ASSERT_NE(address, QLatin1String("127.0.0.1:2222"));
 
     auto *control = this->control();
@@ -309,12 +320,9 @@ TEST_P(MainWindowDevicePage, TheAddressDialogTakesAPortAndClosesOnceConnected)
     ASSERT_TRUE(error);
 
     // First a port nobody listens on: the dialog stays with the address and says so.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const RefusingPort refusing;
+    const quint16 closedPort = refusing.port();
+    ASSERT_NE(closedPort, 0);
     QTest::keyClicks(field, QStringLiteral("127.0.0.1:%1").arg(closedPort));
     click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
     ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));

@@ -1287,11 +1287,14 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     // The panel's view shows the stock by itself: its picture on the screen, not a grab that
     // paints it.
     SimulationView *panelView = controls->view();
+    // Once it shows frames the view has the worker's word, however long the worker took to start
+    // on this machine (longer than the view's own guard against a hang, so that its reason shows).
+    ASSERT_TRUE(waitUntil([&] { return panelView->isVisible() && panelView->framesShown() > 0; },
+                          330000))
+        << panelView->failureText().toStdString();
     EXPECT_EQ(panelView->backend(),
               worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
         << panelView->failureText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return panelView->isVisible() && panelView->framesShown() > 0; },
-                          60000));
     const auto panelShot = [&] {
         QCoreApplication::processEvents();
         const QPoint at = panelView->mapToGlobal(QPoint(0, 0));

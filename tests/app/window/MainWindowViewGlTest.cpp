@@ -43,6 +43,7 @@
 #include <workarea/DesignAreaController.h>
 
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QAction>
 #include <QScopeGuard>
@@ -1090,7 +1091,7 @@ TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
     program.start(programPath(), {project});
-    ASSERT_TRUE(program.waitForStarted(10000)) << programPath().toStdString();
+    ASSERT_TRUE(program.waitForStarted(guardMs(10000))) << programPath().toStdString();
 
     static const QRegularExpression opened(
         QStringLiteral("^project pid=\\d+ open=(\\w+) view=(-?\\d+),(-?\\d+),(\\d+),(\\d+)$"));
@@ -1127,7 +1128,7 @@ TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
     EXPECT_TRUE(drawn) << "no model on the screen; see workarea_program_screen.png";
 
     program.terminate();
-    if (!program.waitForFinished(20000))
+    if (!program.waitForFinished(guardMs(20000)))
         program.kill();
 }
 

@@ -1,5 +1,7 @@
 #include "FakeMachineProcess.h"
 
+#include <support/Wait.h>
+
 #include <QDeadlineTimer>
 
 #include <utility>
@@ -17,6 +19,7 @@ FakeMachineProcess::~FakeMachineProcess()
 
 bool FakeMachineProcess::start(const QStringList &arguments, int timeoutMs)
 {
+    timeoutMs = fenrik::test::guardMs(timeoutMs);
     m_process.start(m_program, arguments);
     if (!m_process.waitForStarted(timeoutMs))
         return false;
@@ -42,6 +45,7 @@ bool FakeMachineProcess::start(const QStringList &arguments, int timeoutMs)
 
 bool FakeMachineProcess::stop(int timeoutMs)
 {
+    timeoutMs = fenrik::test::guardMs(timeoutMs);
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     m_process.terminate();

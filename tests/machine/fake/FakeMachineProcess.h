@@ -14,7 +14,8 @@ public:
     FakeMachineProcess(const FakeMachineProcess &) = delete;
     FakeMachineProcess &operator=(const FakeMachineProcess &) = delete;
 
-    // False when it did not come up within timeoutMs; errorText() then says why.
+    // False when it did not come up within timeoutMs (a guard, stretched on a loaded machine);
+    // errorText() then says why.
     bool start(const QStringList &arguments, int timeoutMs = 20000);
     // Asks it to end (SIGTERM) and waits; true when it ended by itself with status 0.
     bool stop(int timeoutMs = 10000);

@@ -1,5 +1,7 @@
 #include "PtyPair.h"
 
+#include <support/Wait.h>
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,13 +24,13 @@ bool PtyPair::start()
     m_process.start(QStringLiteral("socat"),
                     {QStringLiteral("-d"), QStringLiteral("-d"),
                      QStringLiteral("pty,raw,echo=0"), QStringLiteral("pty,raw,echo=0")});
-    if (!m_process.waitForStarted(3000))
+    if (!m_process.waitForStarted(fenrik::test::guardMs(3000)))
         return false;
     // socat names each pty on stderr ("PTY is /dev/pts/N") before it relays.
     static const QRegularExpression ptyLine(QStringLiteral("PTY is (\\S+)"));
     QByteArray log;
     int found = 0;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(fenrik::test::guardMs(5000));
     while (found < 2 && !deadline.hasExpired()) {
         m_process.waitForReadyRead(100);
         log += m_process.readAllStandardError();
@@ -39,7 +41,7 @@ bool PtyPair::start()
     }
     if (found < 2 || !log.contains("starting data transfer loop")) {
         // The relay may still be a moment behind the second pty line.
-        QDeadlineTimer relay(2000);
+        QDeadlineTimer relay(fenrik::test::guardMs(2000));
         while (!log.contains("starting data transfer loop") && !relay.hasExpired()) {
             m_process.waitForReadyRead(100);
             log += m_process.readAllStandardError();
@@ -53,9 +55,9 @@ void PtyPair::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(fenrik::test::guardMs(3000))) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(fenrik::test::guardMs(3000));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ protected:
         view.translate(-5, -5, -50);
         QMatrix4x4 projection;
         projection.ortho(-6, 6, -6, 6, 0.01f, 1000.0f);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
         while (std::chrono::steady_clock::now() < until) {
             if (renderer.requestPreviewFrame(48, 48, matrix(view), matrix(projection),
                                              matrix((projection * view).inverted()), false,
@@ -152,7 +153,7 @@ TEST_F(PreviewRendererTest, DeltaCutsTheWorkersCopyOfTheStock)
     renderer->postPreviewDelta(delta, {0, 0, 0});
     PreviewFrame frame;
     // The first frame may still show the Map alone; wait for the one after the delta.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (std::chrono::steady_clock::now() < until) {
         ASSERT_TRUE(waitForFrame(*renderer, frame));
         if (renderer->rendererFrameStatus() == 2)
@@ -220,7 +221,7 @@ TEST_F(PreviewRendererTest, AFailureIsKeptAndThrownToEveryLaterCaller)
     // The caller gives up: the next exchange with the worker ends with it.
     cancel->store(true);
     renderer->postPreviewMap(block(), {0, 0, 0}, 1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(30000));
     while (!renderer->hasRendererError() && std::chrono::steady_clock::now() < until)
         QThread::msleep(2);
     ASSERT_TRUE(renderer->hasRendererError());
@@ -308,7 +309,7 @@ TEST_F(PreviewRendererTest, PcbProgramsHandEachFrameTheSurfaceOfItsMoves)
     delta->progress.processedMoves = 1;
     renderer->postPreviewDelta(delta, {0, 0, 0});
     PreviewFrame later;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (renderer->rendererFrameStatus() != 1 && std::chrono::steady_clock::now() < until)
         ASSERT_TRUE(waitForFrame(*renderer, later));
     ASSERT_EQ(renderer->rendererFrameStatus(), 1);
@@ -321,7 +322,7 @@ TEST_F(PreviewRendererTest, PcbProgramsHandEachFrameTheSurfaceOfItsMoves)
     renderer->setPcbSurfaceProgram(nullptr, 0, 1024);
     renderer->postPreviewMap(block(), {0, 0, 0}, 2);
     PreviewFrame plain;
-    const auto until2 = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until2 = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(60000));
     while (renderer->rendererFrameStatus() != 2 && std::chrono::steady_clock::now() < until2)
         ASSERT_TRUE(waitForFrame(*renderer, plain));
     ASSERT_EQ(renderer->rendererFrameStatus(), 2);

@@ -3,6 +3,8 @@
 // Files and disks that fail on purpose, and small file and process helpers, for tests of
 // code that writes files.
 
+#include <support/Wait.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -102,7 +104,7 @@ inline QString runCommand(const QString &program, const QStringList &args, bool 
 {
     QProcess process;
     process.start(program, args);
-    const bool finished = process.waitForFinished(30000);
+    const bool finished = process.waitForFinished(guardMs(30000));
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return QString::fromUtf8(process.readAllStandardOutput());
