@@ -297,7 +297,7 @@
         <translation> 选择刀路类型</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <source>2D ToolPath</source>
         <translation>2D 刀路</translation>
     </message>
@@ -2262,6 +2262,36 @@ Retry?</source>
         <translation>上传失败：%1 本地文件未改动。</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>The lzpack program that compresses files for the machine could not be started. Reinstall FenrikStudio to restore it.</source>
+        <translation>无法启动为机器压缩文件的 lzpack 程序。请重新安装 FenrikStudio 以恢复该程序。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file could not be compressed for the machine.</source>
+        <translation>无法为机器压缩该文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The file could not be read.</source>
+        <translation>无法读取该文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload request could not be sent to the machine.</source>
+        <translation>无法向机器发送上传请求。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The transfer to the machine broke off.</source>
+        <translation>向机器的传输中断了。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file could not be sent to the machine.</source>
+        <translation>无法将文件发送到机器。</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Job %1 started.</source>
         <translation>作业 %1 已开始。</translation>
@@ -2498,13 +2528,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+243"/>
-        <location line="+1123"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
+        <location line="+1147"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-808"/>
+        <location line="-832"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2514,7 +2544,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+461"/>
+        <location line="+465"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2524,23 +2554,23 @@ Then press Confirm to continue.</source>
         <translation>当前机器不支持定位块2。</translation>
     </message>
     <message>
-        <location line="+244"/>
-        <location line="+179"/>
+        <location line="+264"/>
+        <location line="+184"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-98"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+82"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-81"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2636,13 +2666,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+41"/>
+        <location line="+46"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-40"/>
+        <location line="-45"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2668,12 +2698,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+38"/>
+        <location line="+43"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-34"/>
+        <location line="-39"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2752,7 +2782,12 @@ Then press Confirm to continue.</source>
         <translation>机器行程未知。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>At the current work origin the program leaves the machine&apos;s travel on %1: set the work origin so the program fits.</source>
+        <translation>在当前工件原点下，程序会超出机器在 %1 轴的行程：请设置工件原点，使程序位于行程之内。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Failed to parse G-code file.</source>
         <translation>G 代码文件解析失败。</translation>
     </message>
@@ -2874,7 +2909,7 @@ Then press Confirm to continue.</source>
         <translation>机器工件坐标偏移无效。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MonitorCommands.h" line="+43"/>
+        <location filename="../src/monitor/MonitorCommands.h" line="+56"/>
         <source>Auto Vacuum</source>
         <translation>自动吸尘</translation>
     </message>
@@ -4254,7 +4289,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+213"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+221"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
@@ -4821,7 +4856,7 @@ Then press Confirm to continue.</source>
         <translation>无法生成刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+24"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+31"/>
         <source>save path File</source>
         <translation>保存文件路径</translation>
     </message>
@@ -4836,6 +4871,11 @@ Then press Confirm to continue.</source>
         <translation>无法写入G代码文件：%1</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Writing the G-code program...</source>
+        <translation>正在写入 G 代码程序...</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-168"/>
         <location line="+25"/>
         <location line="+29"/>
@@ -4843,8 +4883,9 @@ Then press Confirm to continue.</source>
         <location line="+11"/>
         <location line="+64"/>
         <location line="+10"/>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+393"/>
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -4900,7 +4941,7 @@ Then press Confirm to continue.</source>
         <translation>图层</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+42"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+45"/>
         <source>Preview Processing...</source>
         <translation>正在处理预览...</translation>
     </message>
@@ -5085,7 +5126,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+35"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+37"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -5174,6 +5215,16 @@ Go back to the steps?</source>
         <source>Missing four-axis display frame</source>
         <translation>缺少四轴显示坐标系</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-21"/>
+        <source>the outline at X%1 Y%2</source>
+        <translation>位于 X%1 Y%2 的轮廓</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>These outlines are narrower than the tool and got no cut: %1. A smaller tool cuts them.</source>
+        <translation>这些轮廓比刀具窄，未被加工：%1。请换用更小的刀具来加工它们。</translation>
+    </message>
 </context>
 <context>
     <name>DevicesConnectDlg</name>
@@ -5244,7 +5295,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>发送</translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+161"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -5269,7 +5320,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>未连接到机器！</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+45"/>
         <source>The command cannot be read as G-code near &quot;%1&quot;.</source>
         <translation>无法在“%1”附近按 G 代码读取该命令。</translation>
     </message>
@@ -5309,17 +5360,32 @@ The network configuration operation was just performed and may take some time. P
         <translation>按其中一种可能的模式解读，该移动会超出机器 %1 轴的行程：请在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>Read in inches or in millimetres, the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
-        <translation>按英寸或毫米之一解读，该移动会超出机器 %1 轴的行程：请在命令中加上 G20 或 G21。</translation>
+        <location line="+5"/>
+        <source>The machine&apos;s units are not known, and read in inches the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>机器的单位未知，按英寸解读时该移动会超出机器在 %1 轴的行程：请在命令中加上 G20 或 G21。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Read in one of the two distance modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
-        <translation>按两种距离模式之一解读时，该移动超出机器 %1 轴的行程：请在命令中加上 G90 或 G91。</translation>
+        <location line="+2"/>
+        <source>The machine&apos;s units are not known, and read in millimetres the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>机器的单位未知，按毫米解读时该移动会超出机器在 %1 轴的行程：请在命令中加上 G20 或 G21。</translation>
     </message>
     <message>
         <location line="+4"/>
+        <source>The machine&apos;s distance mode is not known, and as a relative move (G91) the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
+        <translation>机器的距离模式未知，作为相对移动（G91）时该移动会超出机器在 %1 轴的行程：请在命令中加上 G90 或 G91。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine&apos;s distance mode is not known, and as an absolute move (G90) the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
+        <translation>机器的距离模式未知，作为绝对移动（G90）时该移动会超出机器在 %1 轴的行程：请在命令中加上 G90 或 G91。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The work offset on %1 is not known until the machine reports it, so the move cannot be checked yet: send it again in a moment.</source>
+        <translation>在机器报告之前，%1 轴的工件偏移未知，因此暂时无法检查该移动：请稍后再发送一次。</translation>
+    </message>
+    <message>
+        <location line="-5"/>
         <source>The machine&apos;s travel on %1 is not known, so the move cannot be checked.</source>
         <translation>机器 %1 轴的行程未知，无法检查该移动。</translation>
     </message>
@@ -5329,12 +5395,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>自上一条命令以来机器尚未报告其位置，因此无法检查该移动：请稍后再发送。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>The work offset on %1 is not known since the last offset change, so the move cannot be checked: send it again in a moment, or move with G91 or G53.</source>
-        <translation>自上次更改偏置以来 %1 轴的工件偏置未知，因此无法检查该移动：请稍后再发送，或使用 G91 或 G53 移动。</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>The feed must lie above 0 and at most %1 mm/min.</source>
         <translation>进给速度必须大于 0 且不超过 %1 mm/min。</translation>
     </message>
@@ -5732,7 +5793,7 @@ Switched to milling.</source>
 <context>
     <name>FileTransferManager</name>
     <message>
-        <location filename="../src/machine/FileTransferManager.cpp" line="+237"/>
+        <location filename="../src/machine/FileTransferManager.cpp" line="+236"/>
         <source>Transfer is canceled manually.</source>
         <translation>传输已被手动取消。</translation>
     </message>
@@ -6562,9 +6623,19 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+235"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+240"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cancel (Ctrl+X)</source>
+        <translation>取消（Ctrl+X）</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Real-time command: %1</source>
+        <translation>实时命令：%1</translation>
     </message>
     <message>
         <location line="+144"/>
@@ -6587,7 +6658,7 @@ Switched to milling.</source>
         <translation>无法初始化：未连接。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+12"/>
         <source>Querying machine status...</source>
         <translation>正在查询机器状态...</translation>
     </message>
@@ -9338,7 +9409,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+376"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+395"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 个工序  ·  已启用 %2 个</translation>
     </message>
@@ -9357,7 +9428,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重复孔只会加工一次。原始文件和图层保持不变。</translation>
     </message>
     <message>
-        <location line="+313"/>
+        <location line="+314"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9458,18 +9529,18 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+2"/>
-        <location line="+573"/>
+        <location line="+589"/>
         <source>Dowel Pins</source>
         <translation>定位销</translation>
     </message>
     <message>
-        <location line="-571"/>
-        <location line="+1177"/>
+        <location line="-587"/>
+        <location line="+1193"/>
         <source>Outline Layer</source>
         <translation>外形层</translation>
     </message>
     <message>
-        <location line="-1175"/>
+        <location line="-1191"/>
         <source>PCB Layer</source>
         <translation>PCB 图层</translation>
     </message>
@@ -9485,13 +9556,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+643"/>
+        <location line="+659"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-624"/>
+        <location line="-640"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -9513,7 +9584,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+31"/>
-        <location line="+272"/>
+        <location line="+270"/>
         <source>None</source>
         <translation>无</translation>
     </message>
@@ -9524,48 +9595,53 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0"/>
-        <location line="+359"/>
+        <location line="+377"/>
         <location line="+456"/>
         <source>Enable machining</source>
         <translation>启用加工</translation>
     </message>
     <message>
-        <location line="-779"/>
-        <location line="+179"/>
+        <location line="-797"/>
+        <location line="+197"/>
         <source>End Depth</source>
         <translation>结束深度</translation>
     </message>
     <message>
-        <location line="-126"/>
-        <location line="+752"/>
+        <location line="-144"/>
+        <location line="+770"/>
         <source>Enable Tab</source>
         <translation>启用连接桥</translation>
     </message>
     <message>
-        <location line="-738"/>
-        <location line="+742"/>
+        <location line="-756"/>
+        <location line="+760"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-733"/>
+        <location line="-751"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>添加第二把刀具</translation>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+345"/>
+        <location line="+363"/>
         <source>Delete tool</source>
         <translation>删除刀具</translation>
     </message>
     <message>
-        <location line="-344"/>
+        <location line="-362"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>从加工策略中删除此刀具？</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+25"/>
+        <source>The tool library has no solder mask remover: an engraving tool named &quot;Solder Mask Remover&quot;, or one in a tool group named &quot;Solder Mask Removal&quot;. Add one in the tool library, or switch this process off.</source>
+        <translation>刀具库中没有阻焊层去除刀：名称含“阻焊层去除刀”或“Solder Mask Remover”的雕刻刀，或位于名为“阻焊层去除刀”或“Solder Mask Removal”的刀具组中的雕刻刀。请在刀具库中添加一把，或关闭此工序。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Confirm the board outline first: the copper tools are chosen once it is set.</source>
         <translation>请先确认板框：确认后再选择铜层刀具。</translation>
     </message>
@@ -11663,7 +11739,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+71"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+95"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -11676,6 +11752,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+0"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Show</source>
+        <translation>查看</translation>
     </message>
 </context>
 <context>
@@ -12586,7 +12667,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectBasicInfoLabelsWgt</name>
     <message>
-        <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+43"/>
+        <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+48"/>
         <location line="+7"/>
         <source>SetUp</source>
         <translation>设置</translation>
@@ -12796,7 +12877,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>长度(L)</translation>
     </message>
     <message>
-        <location line="+132"/>
+        <location line="+135"/>
         <source>Device Model : </source>
         <translation>设备型号：</translation>
     </message>
@@ -14048,6 +14129,24 @@ Upload and verify?</source>
         <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>RotationV4DPath</name>
+    <message>
+        <location filename="../src/project/operation/RotationV4DPath.cpp" line="+29"/>
+        <source>Rough</source>
+        <translation>粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Middle</source>
+        <translation>半精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finish</source>
+        <translation>精加工</translation>
     </message>
 </context>
 <context>

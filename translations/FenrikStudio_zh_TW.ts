@@ -297,7 +297,7 @@
         <translation> 選擇刀路類型</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+25"/>
         <source>2D ToolPath</source>
         <translation>2D 刀路</translation>
     </message>
@@ -2262,6 +2262,36 @@ Retry?</source>
         <translation>上傳失敗：%1 本機檔案未變更。</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>The lzpack program that compresses files for the machine could not be started. Reinstall FenrikStudio to restore it.</source>
+        <translation>無法啟動為機器壓縮檔案的 lzpack 程式。請重新安裝 FenrikStudio 以恢復該程式。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file could not be compressed for the machine.</source>
+        <translation>無法為機器壓縮該檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The file could not be read.</source>
+        <translation>無法讀取該檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload request could not be sent to the machine.</source>
+        <translation>無法向機器傳送上傳請求。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The transfer to the machine broke off.</source>
+        <translation>向機器的傳輸中斷了。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file could not be sent to the machine.</source>
+        <translation>無法將檔案傳送到機器。</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Job %1 started.</source>
         <translation>作業 %1 已開始。</translation>
@@ -2498,13 +2528,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+243"/>
-        <location line="+1123"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
+        <location line="+1147"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-808"/>
+        <location line="-832"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2514,7 +2544,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+461"/>
+        <location line="+465"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2524,23 +2554,23 @@ Then press Confirm to continue.</source>
         <translation>目前機器不支援定位塊2。</translation>
     </message>
     <message>
-        <location line="+244"/>
-        <location line="+179"/>
+        <location line="+264"/>
+        <location line="+184"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-98"/>
         <source>State</source>
         <translation>狀態</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+82"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-81"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2636,13 +2666,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+41"/>
+        <location line="+46"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-40"/>
+        <location line="-45"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2668,12 +2698,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+38"/>
+        <location line="+43"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-34"/>
+        <location line="-39"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2752,7 +2782,12 @@ Then press Confirm to continue.</source>
         <translation>機器行程未知。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>At the current work origin the program leaves the machine&apos;s travel on %1: set the work origin so the program fits.</source>
+        <translation>在目前工件原點下，程式會超出機器在 %1 軸的行程：請設定工件原點，使程式位於行程之內。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Failed to parse G-code file.</source>
         <translation>G 代碼檔案解析失敗。</translation>
     </message>
@@ -2874,7 +2909,7 @@ Then press Confirm to continue.</source>
         <translation>機器工件座標偏移無效。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MonitorCommands.h" line="+43"/>
+        <location filename="../src/monitor/MonitorCommands.h" line="+56"/>
         <source>Auto Vacuum</source>
         <translation>自動吸塵</translation>
     </message>
@@ -4254,7 +4289,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+213"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+221"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
@@ -4821,7 +4856,7 @@ Then press Confirm to continue.</source>
         <translation>無法產生刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+24"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+31"/>
         <source>save path File</source>
         <translation>儲存檔案路徑</translation>
     </message>
@@ -4836,6 +4871,11 @@ Then press Confirm to continue.</source>
         <translation>無法寫入G代碼檔案：%1</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Writing the G-code program...</source>
+        <translation>正在寫入 G 代碼程式...</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-168"/>
         <location line="+25"/>
         <location line="+29"/>
@@ -4843,8 +4883,9 @@ Then press Confirm to continue.</source>
         <location line="+11"/>
         <location line="+64"/>
         <location line="+10"/>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+393"/>
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -4900,7 +4941,7 @@ Then press Confirm to continue.</source>
         <translation>圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+42"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+45"/>
         <source>Preview Processing...</source>
         <translation>正在處理預覽...</translation>
     </message>
@@ -5085,7 +5126,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+35"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+37"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -5174,6 +5215,16 @@ Go back to the steps?</source>
         <source>Missing four-axis display frame</source>
         <translation>缺少四軸顯示座標系</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-21"/>
+        <source>the outline at X%1 Y%2</source>
+        <translation>位於 X%1 Y%2 的輪廓</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>These outlines are narrower than the tool and got no cut: %1. A smaller tool cuts them.</source>
+        <translation>這些輪廓比刀具窄，未被加工：%1。請換用更小的刀具來加工它們。</translation>
+    </message>
 </context>
 <context>
     <name>DevicesConnectDlg</name>
@@ -5244,7 +5295,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>傳送</translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+161"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -5269,7 +5320,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>未連接到機器！</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+45"/>
         <source>The command cannot be read as G-code near &quot;%1&quot;.</source>
         <translation>無法在「%1」附近按 G 代碼讀取該命令。</translation>
     </message>
@@ -5309,17 +5360,32 @@ The network configuration operation was just performed and may take some time. P
         <translation>按其中一種可能的模式解讀，該移動會超出機器 %1 軸的行程：請在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>Read in inches or in millimetres, the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
-        <translation>按英吋或公釐之一解讀，該移動會超出機器 %1 軸的行程：請在命令中加上 G20 或 G21。</translation>
+        <location line="+5"/>
+        <source>The machine&apos;s units are not known, and read in inches the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>機器的單位未知，按英寸解讀時該移動會超出機器在 %1 軸的行程：請在命令中加上 G20 或 G21。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Read in one of the two distance modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
-        <translation>按兩種距離模式之一解讀時，該移動超出機器 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
+        <location line="+2"/>
+        <source>The machine&apos;s units are not known, and read in millimetres the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>機器的單位未知，按公釐解讀時該移動會超出機器在 %1 軸的行程：請在命令中加上 G20 或 G21。</translation>
     </message>
     <message>
         <location line="+4"/>
+        <source>The machine&apos;s distance mode is not known, and as a relative move (G91) the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
+        <translation>機器的距離模式未知，作為相對移動（G91）時該移動會超出機器在 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine&apos;s distance mode is not known, and as an absolute move (G90) the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
+        <translation>機器的距離模式未知，作為絕對移動（G90）時該移動會超出機器在 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The work offset on %1 is not known until the machine reports it, so the move cannot be checked yet: send it again in a moment.</source>
+        <translation>在機器回報之前，%1 軸的工件偏移未知，因此暫時無法檢查該移動：請稍後再傳送一次。</translation>
+    </message>
+    <message>
+        <location line="-5"/>
         <source>The machine&apos;s travel on %1 is not known, so the move cannot be checked.</source>
         <translation>機器 %1 軸的行程未知，無法檢查該移動。</translation>
     </message>
@@ -5329,12 +5395,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>自上一條命令以來機器尚未回報其位置，因此無法檢查該移動：請稍後再傳送。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>The work offset on %1 is not known since the last offset change, so the move cannot be checked: send it again in a moment, or move with G91 or G53.</source>
-        <translation>自上次變更偏移以來 %1 軸的工件偏移未知，因此無法檢查該移動：請稍後再傳送，或使用 G91 或 G53 移動。</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>The feed must lie above 0 and at most %1 mm/min.</source>
         <translation>進給速度必須大於 0 且不超過 %1 mm/min。</translation>
     </message>
@@ -5732,7 +5793,7 @@ Switched to milling.</source>
 <context>
     <name>FileTransferManager</name>
     <message>
-        <location filename="../src/machine/FileTransferManager.cpp" line="+237"/>
+        <location filename="../src/machine/FileTransferManager.cpp" line="+236"/>
         <source>Transfer is canceled manually.</source>
         <translation>傳輸已被手動取消。</translation>
     </message>
@@ -6562,9 +6623,19 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+235"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+240"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cancel (Ctrl+X)</source>
+        <translation>取消（Ctrl+X）</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Real-time command: %1</source>
+        <translation>即時命令：%1</translation>
     </message>
     <message>
         <location line="+144"/>
@@ -6587,7 +6658,7 @@ Switched to milling.</source>
         <translation>無法初始化：未連線。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+12"/>
         <source>Querying machine status...</source>
         <translation>正在查詢機器狀態...</translation>
     </message>
@@ -9338,7 +9409,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+376"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+395"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
@@ -9357,7 +9428,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重複孔只會加工一次。原始檔案和圖層保持不變。</translation>
     </message>
     <message>
-        <location line="+313"/>
+        <location line="+314"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9458,18 +9529,18 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+2"/>
-        <location line="+573"/>
+        <location line="+589"/>
         <source>Dowel Pins</source>
         <translation>定位銷</translation>
     </message>
     <message>
-        <location line="-571"/>
-        <location line="+1177"/>
+        <location line="-587"/>
+        <location line="+1193"/>
         <source>Outline Layer</source>
         <translation>外形層</translation>
     </message>
     <message>
-        <location line="-1175"/>
+        <location line="-1191"/>
         <source>PCB Layer</source>
         <translation>PCB 圖層</translation>
     </message>
@@ -9485,13 +9556,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+643"/>
+        <location line="+659"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-624"/>
+        <location line="-640"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>選擇</translation>
@@ -9513,7 +9584,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+31"/>
-        <location line="+272"/>
+        <location line="+270"/>
         <source>None</source>
         <translation>無</translation>
     </message>
@@ -9524,48 +9595,53 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0"/>
-        <location line="+359"/>
+        <location line="+377"/>
         <location line="+456"/>
         <source>Enable machining</source>
         <translation>啟用加工</translation>
     </message>
     <message>
-        <location line="-779"/>
-        <location line="+179"/>
+        <location line="-797"/>
+        <location line="+197"/>
         <source>End Depth</source>
         <translation>結束深度</translation>
     </message>
     <message>
-        <location line="-126"/>
-        <location line="+752"/>
+        <location line="-144"/>
+        <location line="+770"/>
         <source>Enable Tab</source>
         <translation>啟用連接橋</translation>
     </message>
     <message>
-        <location line="-738"/>
-        <location line="+742"/>
+        <location line="-756"/>
+        <location line="+760"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-733"/>
+        <location line="-751"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>新增第二把刀具</translation>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+345"/>
+        <location line="+363"/>
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="-344"/>
+        <location line="-362"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+25"/>
+        <source>The tool library has no solder mask remover: an engraving tool named &quot;Solder Mask Remover&quot;, or one in a tool group named &quot;Solder Mask Removal&quot;. Add one in the tool library, or switch this process off.</source>
+        <translation>刀具庫中沒有阻焊層去除刀：名稱含「阻焊層去除刀」或「Solder Mask Remover」的雕刻刀，或位於名為「阻焊層去除刀」或「Solder Mask Removal」的刀具組中的雕刻刀。請在刀具庫中新增一把，或關閉此工序。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Confirm the board outline first: the copper tools are chosen once it is set.</source>
         <translation>請先確認板框：確認後再選擇銅層刀具。</translation>
     </message>
@@ -11663,7 +11739,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+71"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+95"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -11676,6 +11752,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+0"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Show</source>
+        <translation>查看</translation>
     </message>
 </context>
 <context>
@@ -12586,7 +12667,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectBasicInfoLabelsWgt</name>
     <message>
-        <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+43"/>
+        <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+48"/>
         <location line="+7"/>
         <source>SetUp</source>
         <translation>設定</translation>
@@ -12796,7 +12877,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>長度(L)</translation>
     </message>
     <message>
-        <location line="+132"/>
+        <location line="+135"/>
         <source>Device Model : </source>
         <translation>設備型號：</translation>
     </message>
@@ -14048,6 +14129,24 @@ Upload and verify?</source>
         <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋轉雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>RotationV4DPath</name>
+    <message>
+        <location filename="../src/project/operation/RotationV4DPath.cpp" line="+29"/>
+        <source>Rough</source>
+        <translation>粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Middle</source>
+        <translation>半精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finish</source>
+        <translation>精加工</translation>
     </message>
 </context>
 <context>
