@@ -20,8 +20,9 @@ namespace {
 
 using namespace worker_ipc;
 
-// Every exchange with the worker; slow software devices stay well inside it.
-constexpr int kExchangeTimeoutMs = 30000;
+// Guards every exchange against a hung worker only (a worker that dies is seen at once): a
+// loaded machine building the OpenCL program on a software device took close to a minute.
+constexpr int kExchangeTimeoutMs = 180000;
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
 // With every slot held by the display, wait about a frame before asking again.
 constexpr auto kSlotWait = std::chrono::milliseconds(16);

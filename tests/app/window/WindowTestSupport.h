@@ -202,6 +202,9 @@ private:
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
+        // A job's progress asks nothing; rejecting it would stop the job.
+        if (qobject_cast<QProgressDialog *>(dialog))
+            return;
         auto *box = qobject_cast<MyMessageBox *>(dialog);
         ADD_FAILURE() << "unexpected modal dialog: " << dialog->windowTitle().toStdString()
                       << "|" << (box ? box->text().toStdString() : std::string());
