@@ -10044,9 +10044,34 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 底面外形</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+559"/>
-        <source>Copper crosses the board edge: %1 copper shapes were cut at the edge and %2 lying outside the board were left out. Only the copper inside the board is machined.</source>
-        <translation>銅層越過了板邊：%1 個銅形狀在板邊處被截斷，%2 個位於板外的銅形狀被略去。只加工板內的銅。</translation>
+        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+563"/>
+        <source>one copper shape was cut at the edge</source>
+        <translation>1 個銅形狀在板邊處被截斷</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 copper shapes were cut at the edge</source>
+        <translation>%1 個銅形狀在板邊處被截斷</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>one copper shape lying outside the board was left out</source>
+        <translation>1 個位於板外的銅形狀被略去</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 copper shapes lying outside the board were left out</source>
+        <translation>%1 個位於板外的銅形狀被略去</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 and %2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Copper crosses the board edge: %1. Only the copper inside the board is machined.</source>
+        <translation>銅層越過了板邊：%1。只加工板內的銅。</translation>
     </message>
 </context>
 <context>

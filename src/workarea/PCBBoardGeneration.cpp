@@ -31,6 +31,7 @@
 #include <render/scene/Scene.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -556,12 +557,32 @@ MeshOnBoard clipMeshLoopsToBoard(const std::string &source, const QStringList &l
 
 QString pcbCopperClippedText(int pieces, int dropped)
 {
-    return QCoreApplication::translate(
-               "PCBWorkflowController",
-               "Copper crosses the board edge: %1 copper shapes were cut at the edge and %2 lying "
-               "outside the board were left out. Only the copper inside the board is machined.")
-        .arg(pieces)
-        .arg(dropped);
+    // Only the parts that happened, each in its own number.
+    QStringList parts;
+    if (pieces == 1)
+        parts << QCoreApplication::translate("PCBWorkflowController",
+                                             "one copper shape was cut at the edge");
+    else if (pieces > 1)
+        parts << QCoreApplication::translate("PCBWorkflowController",
+                                             "%1 copper shapes were cut at the edge")
+                     .arg(pieces);
+    if (dropped == 1)
+        parts << QCoreApplication::translate(
+            "PCBWorkflowController", "one copper shape lying outside the board was left out");
+    else if (dropped > 1)
+        parts << QCoreApplication::translate(
+                     "PCBWorkflowController",
+                     "%1 copper shapes lying outside the board were left out")
+                     .arg(dropped);
+    const QString what =
+        parts.size() == 2
+            ? QCoreApplication::translate("PCBWorkflowController", "%1 and %2")
+                  .arg(parts[0], parts[1])
+            : parts.value(0);
+    return QCoreApplication::translate("PCBWorkflowController",
+                                       "Copper crosses the board edge: %1. Only the copper "
+                                       "inside the board is machined.")
+        .arg(what);
 }
 
 PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)

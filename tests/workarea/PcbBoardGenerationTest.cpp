@@ -1410,5 +1410,26 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     qDeleteAll(records);
 }
 
+// The edge notice counts in its own numbers and names only what happened.
+TEST(PcbCopperClippedText, NamesWhatWasCutAndWhatWasLeftOutInTheirNumbers)
+{
+    const QString head = QStringLiteral("Copper crosses the board edge: ");
+    const QString tail = QStringLiteral(". Only the copper inside the board is machined.");
+    struct Case
+    {
+        int pieces, dropped;
+        const char *text;
+    };
+    for (const Case c : {
+             Case{1, 0, "one copper shape was cut at the edge"},
+             Case{3, 0, "3 copper shapes were cut at the edge"},
+             Case{0, 1, "one copper shape lying outside the board was left out"},
+             Case{1, 2, "one copper shape was cut at the edge and 2 copper shapes lying outside "
+                        "the board were left out"},
+         })
+        EXPECT_EQ(pcbCopperClippedText(c.pieces, c.dropped), head + QLatin1String(c.text) + tail)
+            << c.pieces << " " << c.dropped;
+}
+
 } // namespace
 } // namespace controllertest
