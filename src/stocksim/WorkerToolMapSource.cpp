@@ -8,16 +8,20 @@
 #include "worker_ipc/WorkerProtocol.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace stocksim {
@@ -48,7 +52,9 @@ void checkRead(const PacketReader &reader)
 
 // Qt's process and socket classes serve only a thread with an event dispatcher, which a
 // std::thread (the simulation's, a job's) has not: such a caller's worker lives on a QThread of
-// its own, and each request runs there while the caller waits.
+// its own, and each request runs there while the caller waits. The work is handed over under
+// a mutex of ours rather than through a blocking queued call, so the hand-over is one that
+// every checker of the program's threads can see.
 class IpcThread
 {
 public:
@@ -63,18 +69,13 @@ public:
         m_thread.wait();
     }
     // The last work, at the caller thread's end; the thread ends after it.
-    void finish(std::function<void()> work)
+    void finish(const std::function<void()> &work)
     {
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, work = std::move(work)] {
-                try {
-                    work();
-                } catch (...) {
-                }
-                m_thread.quit();
-            },
-            Qt::QueuedConnection);
+        try {
+            run(work);
+        } catch (...) {
+        }
+        m_thread.quit();
         m_thread.wait();
     }
     IpcThread(const IpcThread &) = delete;
@@ -82,24 +83,68 @@ public:
 
     void run(const std::function<void()> &work)
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_context.mutex);
+            m_context.work = &work;
+            m_context.error = nullptr;
+            m_context.done = false;
+        }
+        QCoreApplication::postEvent(&m_context, new QEvent(runEvent()));
         std::exception_ptr error;
-        QMetaObject::invokeMethod(
-            &m_context,
-            [&] {
-                try {
-                    work();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
+        {
+            std::unique_lock<std::mutex> lock(m_context.mutex);
+            m_context.finished.wait(lock, [this] { return m_context.done; });
+            m_context.work = nullptr;
+            error = m_context.error;
+        }
         if (error)
             std::rethrow_exception(error);
     }
 
 private:
+    static QEvent::Type runEvent()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    // Runs the handed work when its event arrives on the IPC thread.
+    struct Context : QObject
+    {
+        bool event(QEvent *e) override
+        {
+            if (e->type() != runEvent())
+                return QObject::event(e);
+            const std::function<void()> *job = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                job = work;
+            }
+            std::exception_ptr caught;
+            try {
+                if (job)
+                    (*job)();
+            } catch (...) {
+                caught = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                error = caught;
+                done = true;
+            }
+            finished.notify_all();
+            return true;
+        }
+
+        std::mutex mutex;
+        std::condition_variable finished;
+        const std::function<void()> *work = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
     QThread m_thread;
-    QObject m_context;
+    Context m_context;
 };
 
 // This thread's worker, kept from its first request until a request fails or the thread ends.
