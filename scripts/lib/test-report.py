@@ -75,9 +75,8 @@ def failed_entries(paths):
 MESSAGE_LINES = 6
 
 
-def failed_cases(folder):
-    """(entry, case, the failure's first lines) of every failed case the shards recorded."""
-    found = []
+def recorded_cases(folder):
+    """(entry, case name, case element) of every case the shards' result files hold."""
     for path in glob.glob(os.path.join(folder, "*.xml")):
         entry = os.path.splitext(os.path.basename(path))[0]
         try:
@@ -85,12 +84,18 @@ def failed_cases(folder):
         except (ET.ParseError, OSError):
             continue
         for case in root.iter("testcase"):
-            failure = case.find("failure")
-            if failure is None:
-                continue
-            message = [l.rstrip() for l in (failure.get("message") or "").strip().splitlines()]
-            name = "%s.%s" % (case.get("classname", "?"), case.get("name", "?"))
-            found.append((entry, name, "\n      ".join(message[:MESSAGE_LINES])))
+            yield entry, "%s.%s" % (case.get("classname", "?"), case.get("name", "?")), case
+
+
+def failed_cases(folder):
+    """(entry, case, the failure's first lines) of every failed case the shards recorded."""
+    found = []
+    for entry, name, case in recorded_cases(folder):
+        failure = case.find("failure")
+        if failure is None:
+            continue
+        message = [l.rstrip() for l in (failure.get("message") or "").strip().splitlines()]
+        found.append((entry, name, "\n      ".join(message[:MESSAGE_LINES])))
     return sorted(found)
 
 
@@ -102,20 +107,13 @@ NOT_INSTALLED = re.compile(r"\bnot installed\b|\bno\b.*\binstalled\b")
 def skipped_for_missing_packages(folder):
     """(entry, case, the skip's message) of every case skipped because something is not installed."""
     found = []
-    for path in glob.glob(os.path.join(folder, "*.xml")):
-        entry = os.path.splitext(os.path.basename(path))[0]
-        try:
-            root = ET.parse(path).getroot()
-        except (ET.ParseError, OSError):
+    for entry, name, case in recorded_cases(folder):
+        skipped = case.find("skipped")
+        if skipped is None:
             continue
-        for case in root.iter("testcase"):
-            skipped = case.find("skipped")
-            if skipped is None:
-                continue
-            message = (skipped.get("message") or skipped.text or "").strip()
-            if NOT_INSTALLED.search(message):
-                name = "%s.%s" % (case.get("classname", "?"), case.get("name", "?"))
-                found.append((entry, name, message.splitlines()[-1] if message else ""))
+        message = (skipped.get("message") or skipped.text or "").strip()
+        if NOT_INSTALLED.search(message):
+            found.append((entry, name, message.splitlines()[-1] if message else ""))
     return sorted(found)
 
 

@@ -77,18 +77,18 @@ RenderPacing &renderPacing()
     return pacing;
 }
 
-std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
+std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &tool)
 {
-    switch (spec.type) {
+    switch (tool.type) {
     case 1:
-        return std::make_unique<ToolCylinder>(spec.radius, spec.length);
+        return std::make_unique<ToolCylinder>(tool.radius, tool.length);
     case 2:
-        return std::make_unique<ToolPyramid>(spec.radius, spec.length, spec.topRadius);
+        return std::make_unique<ToolPyramid>(tool.radius, tool.length, tool.topRadius);
     case 3:
-        return std::make_unique<ToolTaperedBall>(spec.radius, spec.length, spec.topRadius,
-                                                 spec.halfAngle);
+        return std::make_unique<ToolTaperedBall>(tool.radius, tool.length, tool.topRadius,
+                                                 tool.halfAngle);
     default:
-        return std::make_unique<ToolSphere>(spec.radius, spec.length);
+        return std::make_unique<ToolSphere>(tool.radius, tool.length);
     }
 }
 
