@@ -260,8 +260,8 @@ void runFmtAnchor(benchmark::State &state, const Input &input)
         for (std::size_t i = 1; i < input.positions.size(); i += 2) {
             const glm::vec3 v = input.positions[i];
             fmt::format_to(std::back_inserter(buffer), "G1 X{} Y{} Z{}\n",
-                           gcode::roundHundredths(v.x), gcode::roundHundredths(v.y),
-                           gcode::roundHundredths(v.z));
+                           gcode::roundWritten(v.x), gcode::roundWritten(v.y),
+                           gcode::roundWritten(v.z));
         }
         bytes += buffer.size();
         benchmark::DoNotOptimize(buffer.data());
@@ -305,9 +305,9 @@ void BM_RotarySpiral_FmtAnchor(benchmark::State &state)
         for (std::size_t i = 0; i < input.positions.size(); ++i) {
             const glm::vec3 v = input.positions[i];
             fmt::format_to(std::back_inserter(buffer), "G1 X{} Z{} A{} \n",
-                           gcode::roundHundredths(v.x),
-                           gcode::roundHundredths(std::sqrt(v.y * v.y + v.z * v.z)),
-                           gcode::roundHundredths(input.aAngles[i] / 1000.0));
+                           gcode::roundWritten(v.x),
+                           gcode::roundWritten(std::sqrt(v.y * v.y + v.z * v.z)),
+                           gcode::roundWritten(input.aAngles[i] / 1000.0));
         }
         bytes += buffer.size();
         benchmark::DoNotOptimize(buffer.data());
@@ -364,13 +364,13 @@ void BM_Numbers_Shortest(benchmark::State &state)
     runNumbersBesideFloor(
         state,
         [](std::string &out, glm::vec3 v) {
-            gcode::appendShortest(out, "G1 X{} Y{} Z{}\n", gcode::roundHundredths(v.x),
-                                  gcode::roundHundredths(v.y), gcode::roundHundredths(v.z));
+            gcode::appendShortest(out, "G1 X{} Y{} Z{}\n", gcode::roundWritten(v.x),
+                                  gcode::roundWritten(v.y), gcode::roundWritten(v.z));
         },
         [](fmt::memory_buffer &out, glm::vec3 v) {
             fmt::format_to(std::back_inserter(out), "G1 X{} Y{} Z{}\n",
-                           gcode::roundHundredths(v.x), gcode::roundHundredths(v.y),
-                           gcode::roundHundredths(v.z));
+                           gcode::roundWritten(v.x), gcode::roundWritten(v.y),
+                           gcode::roundWritten(v.z));
         });
 }
 

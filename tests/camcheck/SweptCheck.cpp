@@ -256,12 +256,11 @@ Region reachable(const Region &region, double radius)
 }
 
 Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
-                    const Region *part, const Region *reach)
+                    const Region *part, const Region *reach, double within)
 {
-    // Half the last written digit on X and Y, and on Z through the cone's flank.
+    // Half the last written digit on Z through the cone's flank.
     const double half = 0.5 * std::pow(10.0, -program.decimals);
-    const double tolerance =
-        kTolerance + half * std::sqrt(2.0) + half * std::tan(cutter.halfAngle * kTurn / 360.0);
+    const double tolerance = within + half * std::tan(cutter.halfAngle * kTurn / 360.0);
     Faults f;
     f.tolerance = tolerance;
     f.readerFaults = program.readerFaults;
@@ -311,6 +310,7 @@ Faults checkProgram(const Program &program, const Cutter &cutter, const Region *
             finalCuts.push_back(Line{p.a, p.b});
         if (!partObstacles.empty()) {
             const double d = partObstacles.depth(p.a, p.ra, p.b, p.rb);
+            f.worstIntoPart = std::max(f.worstIntoPart, d);
             if (d > tolerance) {
                 if (f.movesIntoPart++ == 0)
                     f.firstIntoPart = lineText(m.line);
@@ -320,6 +320,7 @@ Faults checkProgram(const Program &program, const Cutter &cutter, const Region *
         }
         if (allowed) {
             const double d = outsideObstacles.depth(p.a, p.ra, p.b, p.rb);
+            f.worstOutside = std::max(f.worstOutside, d);
             if (d > tolerance) {
                 if (f.movesOutsideRegion++ == 0)
                     f.firstOutside = lineText(m.line);

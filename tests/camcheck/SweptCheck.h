@@ -22,9 +22,13 @@ struct Cutter
     double footprint(double z) const;
 };
 
-// What the tool may overlap what it must not cut, and miss what it must reach, before the
-// writer's rounding is added.
+// What the tool may overlap what it must not cut, and miss what it must reach: the drawing's
+// chords as the program reads it, its offsets and the writer's rounding of X and Y all share
+// it. Only a cone's Z rounding, which its flank turns sideways, comes on top.
 constexpr double kTolerance = 0.01;
+// A V-carving's cuts follow its outline's medial axis, sampled along its bisectors and taken
+// from outlines the carving simplifies again: they keep to this.
+constexpr double kCarveTolerance = 0.02;
 
 struct Faults
 {
@@ -34,6 +38,10 @@ struct Faults
     std::size_t movesOutsideRegion = 0; // ... or leaves the region
     double deepestIntoPart = 0.0;       // mm, the furthest a footprint reaches in
     double deepestOutside = 0.0;
+    // mm, the furthest any footprint comes into the part or out of the region, within the
+    // tolerance or beyond it (negative: it keeps that far clear)
+    double worstIntoPart = -1e9;
+    double worstOutside = -1e9;
     std::string firstIntoPart; // the line of the first fault, as written
     std::string firstOutside;
     std::string firstRapid;
@@ -64,10 +72,11 @@ struct Program
 Program readProgram(const std::string &text);
 
 // Checks the moves of the program below the stock top: every footprint inside allowed (the
-// region the tool may cut, when given) and out of part (what it must not cut). Where reach
-// is given (not empty), the area in it that no footprint covers is measured too.
+// region the tool may cut, when given) and out of part (what it must not cut), within
+// tolerance. Where reach is given (not empty), the area in it that no footprint covers is
+// measured too.
 Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
-                    const Region *part, const Region *reach);
+                    const Region *part, const Region *reach, double tolerance = kTolerance);
 
 // The area a tool of that radius can reach inside the region: the region opened by it.
 Region reachable(const Region &region, double radius);

@@ -25,20 +25,23 @@ struct Rounded
     const char *printed;
 };
 
-class HundredthsRounding : public testing::TestWithParam<Rounded>
+class WrittenRounding : public testing::TestWithParam<Rounded>
 {
 };
 
-TEST_P(HundredthsRounding, PrintsShortestForm)
+TEST_P(WrittenRounding, PrintsShortestForm)
 {
-    EXPECT_EQ(fmt::format("{}", gcode::roundHundredths(GetParam().stored)), GetParam().printed);
+    EXPECT_EQ(fmt::format("{}", gcode::roundWritten(GetParam().stored)), GetParam().printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, HundredthsRounding,
-                         testing::Values(Rounded{12.345f, "12.35"}, Rounded{2.675f, "2.68"},
-                                         Rounded{0.125f, "0.13"}, Rounded{0.005f, "0.01"},
-                                         Rounded{-0.005f, "-0.01"}, Rounded{-0.004f, "-0"},
-                                         Rounded{100.0f, "100"}, Rounded{1234.5678f, "1234.57"}),
+// The float 2.6745f lies below 2.6745, its product with 1000 narrowed to float is 2674.5: the
+// narrowing rounds it up.
+INSTANTIATE_TEST_SUITE_P(Values, WrittenRounding,
+                         testing::Values(Rounded{12.3455f, "12.346"}, Rounded{2.6745f, "2.675"},
+                                         Rounded{0.1235f, "0.124"}, Rounded{0.0005f, "0.001"},
+                                         Rounded{-0.0005f, "-0.001"}, Rounded{-0.0004f, "-0"},
+                                         Rounded{100.0f, "100"}, Rounded{1234.5678f, "1234.568"},
+                                         Rounded{12.345f, "12.345"}),
                          [](const testing::TestParamInfo<Rounded> &caseInfo) {
                              return "Case" + std::to_string(caseInfo.index);
                          });
@@ -49,7 +52,7 @@ TEST(NumberForms, FeedsPrintUnroundedAndStreamFormKeepsSixDigits)
     EXPECT_EQ(fmt::format("{}", 33.333333f), "33.333332");
     EXPECT_EQ(gcode::Format::format("{0}", 12345.67), "12345.7");
     EXPECT_EQ(fmt::format("{}", 12345.67), "12345.67");
-    EXPECT_EQ(gcode::roundHundredthsDouble(double(2.675f)), 2.67); // no narrowing to float
+    EXPECT_EQ(gcode::roundWrittenDouble(double(2.6745f)), 2.674); // no narrowing to float
 }
 
 TEST(NumberForms, FormatCoordinateCutsAfterTwoDecimals)
@@ -105,28 +108,32 @@ TEST(NumberForms, TrimmedFormCutsTrailingZerosAndPoint)
     EXPECT_EQ(gcode::fixedWord('F', 300.0, 3), "F300.000");
 }
 
-TEST(NumberForms, EmitsRapidsOnlyWhenHundredthsChange)
+TEST(NumberForms, EmitsRapidsOnlyWhenTheWrittenValueChanges)
 {
     gcode::GcodeWriter w;
     w.lastX = 10.0f;
     w.lastY = 20.0f;
     std::string out;
-    w.emitXY(out, {10.004f, 25.0f}, false);
+    w.emitXY(out, {10.0004f, 25.0f}, false);
     EXPECT_EQ(out, "G0 Y25\n");
     out.clear();
-    w.emitXY(out, {10.004f, 20.001f}, false);
+    w.emitXY(out, {10.0004f, 20.0001f}, false);
     EXPECT_EQ(out, "");
-    w.emitXY(out, {10.004f, 20.001f}, true);
+    w.emitXY(out, {10.0004f, 20.0001f}, true);
     EXPECT_EQ(out, "G0 X10 Y20\n");
+    out.clear();
+    // A thousandth is a change: hundredths would have let it pass unwritten.
+    w.emitXY(out, {10.004f, 20.0f}, false);
+    EXPECT_EQ(out, "G0 X10.004\n");
 
     out.clear();
     w.lastZ = 5.0f;
-    w.emitZ(out, 5.004f);
+    w.emitZ(out, 5.0004f);
     EXPECT_EQ(out, "");
     EXPECT_EQ(w.lastZ, 5.0f);
-    w.emitZ(out, 5.006f);
-    EXPECT_EQ(out, "G0 Z5.01\n");
-    EXPECT_EQ(w.lastZ, 5.006f);
+    w.emitZ(out, 5.0006f);
+    EXPECT_EQ(out, "G0 Z5.001\n");
+    EXPECT_EQ(w.lastZ, 5.0006f);
 
     out.clear();
     gcode::KnifeAngleState knife;
@@ -243,7 +250,7 @@ std::vector<T> sweepValues()
         const double mantissa = double(state >> 11) / double(1ull << 53);
         T value = T(mantissa * std::pow(10.0, decade));
         if (k % 3 == 0)
-            value = T(gcode::roundHundredths(double(value)));
+            value = T(gcode::roundWritten(double(value)));
         values.push_back(state & (1ull << 60) ? -value : value);
     }
     for (double v = -2.0; v <= 2.0; v += 0.01)
@@ -287,7 +294,7 @@ TEST(NumberForms, HundredthsPrintAsFmtDoes)
         for (long long d = -3; d <= 3; ++d) {
             expectBoth(double(k + d) / 100.0);
             expectBoth(std::nextafter(double(k + d) / 100.0, 0.0));
-            expectBoth(gcode::roundHundredths(double(k + d) / 100.0));
+            expectBoth(gcode::roundWritten(double(k + d) / 100.0));
         }
     }
     for (double edge : {1e13, 1e15, 1e16, 9007199254740992.0, 35184372088832.0})

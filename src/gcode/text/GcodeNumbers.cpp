@@ -11,14 +11,21 @@
 
 namespace gcode {
 
-double roundHundredths(double value)
+double roundWritten(double value)
 {
-    return double(std::roundf(static_cast<float>(value * 100.0))) / 100.0;
+    return double(std::roundf(static_cast<float>(value * kWrittenScale))) / kWrittenScale;
 }
 
-float roundHundredthsSingle(float value) { return std::roundf(value * 100.0f) / 100.0f; }
+float roundWrittenSingle(float value)
+{
+    constexpr auto scale = static_cast<float>(kWrittenScale);
+    return std::roundf(value * scale) / scale;
+}
 
-double roundHundredthsDouble(double value) { return std::round(value * 100.0) / 100.0; }
+double roundWrittenDouble(double value)
+{
+    return std::round(value * kWrittenScale) / kWrittenScale;
+}
 
 double textToDouble(const std::string &text)
 {

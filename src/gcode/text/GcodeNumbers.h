@@ -14,13 +14,17 @@
 
 namespace gcode {
 
-// Hundredths rounding of coordinates, angles and powers: the product with 100 is narrowed to
-// float before roundf, so 2.675f gives 2.68. Halves round away from zero.
-double roundHundredths(double value);
+// Programs write coordinates, angles and powers to thousandths: rounding then stays within
+// 0.0005 mm a word (0.0007 mm across X and Y), a tenth of what a cut may stray from the drawing.
+// Hundredths stray up to 0.007 mm, which with the drawing's own chords passed 0.01 mm.
+constexpr double kWrittenScale = 1000.0;
+// The written rounding: the product with kWrittenScale is narrowed to float before roundf, so
+// 2.6745f gives 2.675. Halves round away from zero.
+double roundWritten(double value);
 // The same all in single precision.
-float roundHundredthsSingle(float value);
+float roundWrittenSingle(float value);
 // The same all in double precision.
-double roundHundredthsDouble(double value);
+double roundWrittenDouble(double value);
 
 namespace detail {
 

@@ -83,9 +83,9 @@ public:
                                  const toolpath::PathGenParams &params,
                                  const toolpath::RasterImageView &image);
 
-    // A rapid with X and/or Y when they change by hundredths (or always with force).
+    // A rapid with X and/or Y when they change as written (or always with force).
     void emitXY(std::string &out, glm::vec2 point, bool force) const;
-    // A rapid to z when it changes lastZ by hundredths; then lastZ = z.
+    // A rapid to z when it changes lastZ as written; then lastZ = z.
     void emitZ(std::string &out, float z);
     // "G1 C..." when the angle rounded to hundredths differs from the last one written.
     static void emitKnifeAngle(std::string &out, KnifeAngleState &state, double angle);

@@ -128,23 +128,23 @@ using namespace detail;
 
 void GcodeWriter::emitXY(std::string &out, glm::vec2 point, bool force) const
 {
-    const bool writeX = force || !(std::roundf(lastX * 100.0f) == std::roundf(point.x * 100.0f));
-    const bool writeY = force || !(std::roundf(lastY * 100.0f) == std::roundf(point.y * 100.0f));
+    const bool writeX = force || !(roundWrittenSingle(lastX) == roundWrittenSingle(point.x));
+    const bool writeY = force || !(roundWrittenSingle(lastY) == roundWrittenSingle(point.y));
     if (!writeX && !writeY)
         return;
     out += "G0";
     if (writeX)
-        appendShortest(out, " X{}", roundHundredthsSingle(point.x));
+        appendShortest(out, " X{}", roundWrittenSingle(point.x));
     if (writeY)
-        appendShortest(out, " Y{}", roundHundredthsSingle(point.y));
+        appendShortest(out, " Y{}", roundWrittenSingle(point.y));
     out += '\n';
 }
 
 void GcodeWriter::emitZ(std::string &out, float z)
 {
-    if (std::roundf(lastZ * 100.0f) == std::roundf(z * 100.0f))
+    if (roundWrittenSingle(lastZ) == roundWrittenSingle(z))
         return;
-    appendShortest(out, "G0 Z{}\n", roundHundredthsSingle(z));
+    appendShortest(out, "G0 Z{}\n", roundWrittenSingle(z));
     lastZ = z;
 }
 

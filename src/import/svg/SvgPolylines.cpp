@@ -1,13 +1,15 @@
 #include "svg/SvgPolylines.h"
 
+#include <geometry/ArcChords.h>
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 
 namespace {
 
-// In drawing pixels: a hundredth of a point.
-constexpr float kSvgFlattenTolerance = 0.01f;
+// In drawing pixels (points of 1/72 inch): the chord tolerance the drawings' readers share.
+constexpr float kSvgFlattenTolerance = static_cast<float>(kArcChordTolerance * 72.0 / 25.4);
 
 } // namespace
 

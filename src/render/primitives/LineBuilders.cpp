@@ -2,6 +2,8 @@
 
 #include "Geometry.h"
 
+#include <geometry/ArcChords.h>
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -117,7 +119,9 @@ void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, 
     for (const glm::vec2 &p : points)
         if (q.empty() || p.x != q.back().x || p.y != q.back().y)
             q.emplace_back(p.x, p.y, 0.0f);
-    const std::vector<glm::vec3> s = simplifyPolyline(q, 0.01);
+    // The points dropped lie no further from the line kept than a drawing's chords stray from
+    // its curves: thinned by 0.01 mm, a drawing lost all the accuracy a cut may spend.
+    const std::vector<glm::vec3> s = simplifyPolyline(q, kArcChordTolerance);
     std::vector<glm::vec3> ends;
     for (std::size_t i = 0; i < s.size(); ++i) {
         ends.push_back(s[i]);

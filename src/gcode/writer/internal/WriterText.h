@@ -15,9 +15,9 @@
 
 namespace gcode::detail {
 
-// Hundredths rounding (single-precision product), double hundredths rounding.
-inline double R(double v) { return roundHundredths(v); }
-inline double D(double v) { return roundHundredthsDouble(v); }
+// The written rounding (single-precision product), and all in double.
+inline double R(double v) { return roundWritten(v); }
+inline double D(double v) { return roundWrittenDouble(v); }
 
 using toolpath::isTravel;
 

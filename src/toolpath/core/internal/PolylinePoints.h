@@ -1,7 +1,7 @@
 #pragma once
 
 // A line-and-arc polyline turned into points: arcs cut into chords within kArcChordTolerance
-// (0.005 mm) of them, straight segments kept as their start point.
+// of them, straight segments kept as their start point.
 
 #include "../Polyline.h"
 
