@@ -917,6 +917,23 @@ public:
     // Carves the areas of the record's selected 2D outlines with its V-bits inline on this
     // thread (the window runs it as a job, startShapeJob): kNoTool, else as assembleVCarveJob.
     std::int32_t assembleVToolJob(VToolPath &record);
+    // How deep a V-bit was let carve: no deeper than the stock's bottom (when a coordinate
+    // node places the stock) nor its flute length below the start depth.
+    struct CarveDepthLimit
+    {
+        double depth = 0.0;                // mm below the work frame's zero
+        std::optional<double> stockBottom; // mm below the work frame's zero
+        double fluteLength = 0.0;          // mm; 0 when the tool gives none
+    };
+    // Holds each V-bit request of tools (the record's tools, in request order) to what the
+    // stock and the bit allow, as a depth limit of its own: without Max Depth a V-tool
+    // follows the outline's middle as deep as the outline is wide. The limit of the first
+    // request that needed one; none when every request kept within them.
+    std::optional<CarveDepthLimit> limitCarvingDepth(std::vector<toolpath::PathGenParams> &requests,
+                                                     const QList<Tool *> &tools) const;
+    // Tells through warn that the carving made reached the limit it was held to.
+    void carvingDepthAnswer(const Paths &record, const CarveDepthLimit &limit,
+                            const cam::OperationResult &made, const char *what) const;
 
     // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
 

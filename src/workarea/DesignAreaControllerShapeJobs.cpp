@@ -238,15 +238,20 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         std::vector<Mesh *> chosen;
         if (const std::int32_t refused = checkCarving(record, requests, chosen))
             return refused;
+        const std::optional<CarveDepthLimit> limit =
+            vtool ? limitCarvingDepth(requests, record.getTools()) : std::nullopt;
         op.what = vtool ? "V-tool" : "V-carve";
         op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_scene),
                        [](const cam::VCarveInput &in, JobContext &job) {
                            return cam::generateVCarve(in, job);
                        });
         op.requests = std::move(requests);
-        op.reviewed = [this, &record, what = op.what](std::int32_t answer,
-                                                      const cam::OperationResult &made) {
-            return carvingAnswer(record, answer, made.tipFit, what);
+        op.reviewed = [this, &record, what = op.what, limit](std::int32_t answer,
+                                                             const cam::OperationResult &made) {
+            const std::int32_t told = carvingAnswer(record, answer, made.tipFit, what);
+            if (told == 0 && limit)
+                carvingDepthAnswer(record, *limit, made, what);
+            return told;
         };
         return 0;
     }

@@ -8,6 +8,8 @@
 #include <cam/RecordRequests.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
+#include <project/StockInfo.h>
+#include <project/Tool.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
 #include <toolpath/vcarve/VCarveLayers.h>
@@ -15,6 +17,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using toolpath::PathGenParams;
 
@@ -27,6 +31,79 @@ std::int32_t DesignAreaController::vToolRequests(const VToolPath &record,
 std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
 {
     return runShapeOperation(record);
+}
+
+std::optional<DesignAreaController::CarveDepthLimit>
+DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
+                                        const QList<Tool *> &tools) const
+{
+    CarveDepthLimit stock;
+    const StockInfo info = ProjectManager::instance()->stockInfo();
+    const Box3 box = stockBoxInOrigin(info.length, info.width, info.height);
+    if (!box.isEmpty())
+        stock.stockBottom = -static_cast<double>(box.min.z);
+    std::optional<CarveDepthLimit> first;
+    for (std::size_t i = 0; i < requests.size() && i < std::size_t(tools.size()); ++i) {
+        PathGenParams &p = requests[i];
+        const Tool *tool = tools.at(int(i));
+        if (p.toolType != toolpath::kVBitToolType || !tool)
+            continue;
+        CarveDepthLimit limit = stock;
+        limit.fluteLength = std::isfinite(tool->getFluteLength()) && tool->getFluteLength() > 0.0
+                                ? tool->getFluteLength()
+                                : 0.0;
+        double deepest = std::numeric_limits<double>::infinity();
+        if (limit.stockBottom)
+            deepest = *limit.stockBottom;
+        if (limit.fluteLength > 0.0)
+            deepest = std::min(deepest, double(p.startDepth) + limit.fluteLength);
+        if (!std::isfinite(deepest))
+            continue;
+        // The layer engine's own limit: with it the carving clears a flat floor there, as
+        // with Max Depth, instead of following the middle further down.
+        if (p.enableLastLayer && double(p.finishStepDown) <= deepest)
+            continue;
+        p.enableLastLayer = true;
+        p.finishStepDown = static_cast<float>(deepest);
+        limit.depth = double(p.finishStepDown);
+        if (!first)
+            first = limit;
+    }
+    return first;
+}
+
+void DesignAreaController::carvingDepthAnswer(const Paths &record, const CarveDepthLimit &limit,
+                                              const cam::OperationResult &made,
+                                              const char *what) const
+{
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const auto &layer : made.passes)
+        for (const auto &path : layer.second)
+            if (path)
+                for (const glm::vec3 &q : path->positions)
+                    lowest = std::min(lowest, q.z);
+    // A carving that never came down to the limit lost nothing to it.
+    if (!(double(lowest) <= -limit.depth + 1e-3))
+        return;
+    const bool byStock = limit.stockBottom && *limit.stockBottom <= limit.depth + 1e-6;
+    const QString text =
+        byStock ? QCoreApplication::translate(
+                      "DesignAreaController",
+                      "The V-bit would carve below the stock's bottom: the carving stops %1 mm "
+                      "deep, where the stock ends, with a flat floor. Set Max Depth to carve "
+                      "less deep.")
+                      .arg(limit.depth, 0, 'g', 6)
+                : QCoreApplication::translate(
+                      "DesignAreaController",
+                      "The V-bit would carve deeper than its %1 mm flutes reach below the start "
+                      "depth: the carving stops %2 mm deep, with a flat floor. Set Max Depth to "
+                      "carve less deep.")
+                      .arg(limit.fluteLength, 0, 'g', 6)
+                      .arg(limit.depth, 0, 'g', 6);
+    qCInfo(lcWorkarea).noquote() << what << record.getPathName() << "held to" << limit.depth
+                                 << "mm:" << text;
+    if (warn)
+        warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
 }
 
 std::int32_t DesignAreaController::checkCarving(const Paths &record,

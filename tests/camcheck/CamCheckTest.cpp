@@ -19,6 +19,7 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/StockInfo.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 
@@ -29,6 +30,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,7 @@ std::unique_ptr<Paths> recordOf(Kind kind, double depth, double tool)
         depths(*r, kVCarveDepth);
         std::unique_ptr<Tool> bit = vBit(60.0, 4);
         bit->setStepDown(kVCarveDepth); // one layer: a sharp bit clears no flat floor
+        bit->setFluteLength(kVCarveDepth); // long enough for the widest shape's middle
         r->addTool(bit.release());
         return r;
     }
@@ -320,22 +323,35 @@ bool isDrawnCircle(const Mesh &shape, const Drawing &drawing)
     return false;
 }
 
+// As the window's Calculate runs a shape operation: on the controller's operation job.
+std::int32_t calculateAsJob(DesignAreaController &controller, Paths &record)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // A guard against a hang only: the job ends by itself.
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+// The project's stock as tall as that about the work frame's zero, where the fixture's
+// coordinate node stands: its bottom lies half of it deep.
+void stockDownTo(ProjectManager &manager, double bottom)
+{
+    StockInfo &stock = manager.projectData().stStockInfo;
+    stock.length = stock.width = 1000.0;
+    stock.height = 2.0 * bottom;
+}
+
 class CamCheck : public controllertest::ControllerTest, public ::testing::WithParamInterface<Case>
 {
 protected:
-    // As the window's Calculate runs it: on the controller's operation job.
     std::int32_t calculate(Paths &record)
     {
-        if (DesignAreaController::isShapeOperation(record.getType())) {
-            std::optional<std::int32_t> answer;
-            const std::int32_t started =
-                controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
-            if (started != DesignAreaController::kJobStarted)
-                return started;
-            // A guard against a hang only: the job ends by itself.
-            EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
-            return answer.value_or(toolpath::kGenerationFailed);
-        }
+        if (DesignAreaController::isShapeOperation(record.getType()))
+            return calculateAsJob(*controller, record);
         if (auto *r = dynamic_cast<Pocket2DPath *>(&record))
             return controller->assemblePocket2DJob(*r);
         if (auto *r = dynamic_cast<Contour2DPath *>(&record))
@@ -367,6 +383,8 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
             uuids.push_back(shape->id);
     ASSERT_FALSE(uuids.empty());
     std::unique_ptr<Paths> record = recordOf(c.kind, c.depth, c.tool);
+    if (c.kind == Kind::VCarve)
+        stockDownTo(*manager, kVCarveDepth);
     record->setPathName(QString::fromUtf8(c.name));
     record->setSelectedMeshes(uuids);
     if (c.setUp)
@@ -469,12 +487,16 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     case Rule::Refused:
         break;
     }
-    const Faults f = checkProgram(program, cutter, allowed, part, c.coverage ? &reach : nullptr);
+    const Faults f = checkProgram(program, cutter, allowed, part, c.coverage ? &reach : nullptr,
+                                  c.kind == Kind::VCarve ? kCarveTolerance : kTolerance);
     std::printf("[camcheck] %s: %zu cutting moves, %zu into the part (%.3f mm deep), %zu outside "
                 "the region (%.3f mm), %zu rapids below the top, deepest cut %.4f, uncovered "
-                "%.4f mm2, tolerance %.4f\n",
+                "%.4f mm2, tolerance %.4f, at worst %.4f mm into the part and %.4f mm out of "
+                "the region (-1: a millimetre clear or none there), %d decimals\n",
                 c.name, f.cuttingMoves, f.movesIntoPart, f.deepestIntoPart, f.movesOutsideRegion,
-                f.deepestOutside, f.rapidsBelowTop, f.lowestZ, f.uncoveredArea, f.tolerance);
+                f.deepestOutside, f.rapidsBelowTop, f.lowestZ, f.uncoveredArea, f.tolerance,
+                std::max(f.worstIntoPart, -1.0), std::max(f.worstOutside, -1.0),
+                program.decimals);
     if (c.openFault && (f.movesIntoPart || f.movesOutsideRegion))
         GTEST_SKIP() << "open fault: " << c.openFault;
     EXPECT_TRUE(f.readerFaults.empty()) << f.readerFaults.front();
@@ -498,6 +520,89 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
 
 INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// A V-tool without Max Depth follows the outline's middle as deep as the outline is wide: the
+// 161 mm circle of the round islands would take a 60 degree bit 139 mm down. It stops where the
+// stock ends or the bit's flutes do, whichever comes first, clears a flat floor there and says
+// so.
+struct DeepCarve
+{
+    const char *name;
+    double stockBottom; // mm below the work frame's zero
+    double flute;       // the bit's flute length, mm
+};
+
+void PrintTo(const DeepCarve &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const DeepCarve kDeepCarves[] = {
+    {"StockBottom", 18.0, 30.0},
+    {"FluteLength", 60.0, 10.0},
+};
+
+class VToolDepth : public controllertest::ControllerTest,
+                   public ::testing::WithParamInterface<DeepCarve>
+{
+};
+
+TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
+{
+    const DeepCarve &c = GetParam();
+    if (!QFileInfo::exists(QString::fromUtf8(kRoundIslands)))
+        GTEST_SKIP() << kRoundIslands << " is not installed";
+    // The circle 161 mm wide about the middle (one of 175 mm rings it).
+    const Drawing drawing = readDrawing(kRoundIslands);
+    Mesh *outer = nullptr;
+    for (Mesh *shape : importShapes(QString::fromUtf8(kRoundIslands)))
+        if (isDrawnCircle(*shape, drawing) &&
+            std::fabs(shape->worldBoundingBox().size().x - 161.2f) < 0.5f)
+            outer = shape;
+    ASSERT_NE(outer, nullptr);
+    stockDownTo(*manager, c.stockBottom);
+    QStringList warnings;
+    controller->warn = [&warnings](const QString &, const QString &text) { warnings << text; };
+
+    VToolPath record;
+    record.setPathName(QString::fromUtf8(c.name));
+    depths(record, 1.0); // Max Depth unticked: the end depth does not bound a V-tool
+    std::unique_ptr<Tool> bit = vBit(60.0, 4);
+    bit->setFluteLength(c.flute);
+    bit->setStepDown(6.0);
+    record.addTool(bit.release());
+    record.setSelectedMeshes({outer->id});
+    ASSERT_EQ(calculateAsJob(*controller, record), 0);
+    record.setPathState(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("program.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Program program = readProgram(file.readAll().toStdString());
+    ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+    double lowest = 0.0;
+    std::size_t cuts = 0;
+    for (const Program::Cut &m : program.moves)
+        if (!m.rapid) {
+            lowest = std::min({lowest, m.z0, m.z1});
+            ++cuts;
+        }
+    const double allowed = std::min(c.stockBottom, c.flute);
+    std::printf("[camcheck] V-tool %s: %zu moves, deepest cut %.4f, allowed %.4f\n", c.name,
+                cuts, lowest, -allowed);
+    // Down to the limit, a flat floor there, and not a hair below.
+    EXPECT_NEAR(lowest, -allowed, 1e-3);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(warnings.front().contains(QString::number(allowed)))
+        << warnings.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundIslands, VToolDepth, ::testing::ValuesIn(kDeepCarves),
+                         [](const ::testing::TestParamInfo<DeepCarve> &param) {
                              return std::string(param.param.name);
                          });
 
@@ -599,6 +704,8 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     bit->setDiameter(600.0);
     bit->setTipDiameter(c.tip);
     bit->setStepDown(kDeep);
+    bit->setFluteLength(kDeep);
+    stockDownTo(*manager, kDeep);
     record.addTool(bit.release());
     record.setSelectedMeshes(uuids);
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
