@@ -139,7 +139,8 @@ public:
     static constexpr std::int32_t kCheckRefused = -1;
     static constexpr std::int32_t kGenerationBusy = -1001;
     static constexpr std::int32_t kUnsupportedPath = -1002;
-    // A value of the record is past OperationBounds: the job was not started.
+    // A value of the record is past OperationBounds, or a tool past its ToolReach: the job
+    // was not started.
     static constexpr std::int32_t kOutOfBounds = -1003;
     // True while a calculation of the page runs.
     bool isGenerating() const { return m_bGenerating; }
@@ -744,8 +745,8 @@ private:
     void onCalculationBusy(bool busy);
     HeldProgressDialog *progressDialog();
     QString currentProgramName() const;
-    // The job of the record's type, once its values are within OperationBounds (else
-    // kOutOfBounds, the reason in m_strBoundsRefusal).
+    // The job of the record's type, once its values are within OperationBounds and its tools
+    // within their ToolReach (else kOutOfBounds, the reason in m_strBoundsRefusal).
     std::int32_t runPathJob(Paths &record);
     // A 2D shape operation (pocket, profile, drilling) on the controller's operation job: the
     // progress dialog follows the job and its Stop stops it, while this thread's event loop

@@ -4,6 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/OperationBounds.h"
+#include "internal/ToolReach.h"
 #include "internal/PCBSharedOutline.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
@@ -311,6 +312,9 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     // Before any job: values whose work has no bound would keep this thread for hours, at
     // Calculate as at the regeneration of an opened project.
     m_strBoundsRefusal = OperationBounds::refusal(record, regionSize(record));
+    if (m_strBoundsRefusal.isEmpty())
+        m_strBoundsRefusal = ToolReach::refusal(
+            record, DesignAreaController::instance()->depthBelowStockTop(record.getSelectedMeshes()));
     if (!m_strBoundsRefusal.isEmpty()) {
         qCWarning(lcWorkarea).noquote()
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;

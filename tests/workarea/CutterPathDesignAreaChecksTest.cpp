@@ -5,6 +5,8 @@
 #include <workarea/CutterPathDesignArea.h>
 
 #include <project/PathType.h>
+#include <project/StockInfo.h>
+#include <project/Tool.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -213,6 +215,78 @@ TEST_F(PageChecks, VCarveNeedsItsVBitFirstAndThenCarves)
         EXPECT_EQ(answer == CutterPathDesignArea::kCheckRefused, c.refused);
         for (const QString &w : qAsConst(warnings))
             EXPECT_FALSE(w.contains(QStringLiteral("not supported"))) << w.toStdString();
+    }
+}
+
+// Tools picked by hand: a 1.5 mm end mill with a 4.5 mm flute and a 3 mm drill with a 9 mm
+// flute once cut 16.97 mm deep into a 3D part, the drill milling sideways. Calculate refuses
+// such a cut before its job and names the figures; within their reach the job runs.
+TEST_F(PageChecks, HandPickedToolsCutOnlyWithinTheirReach)
+{
+    Mesh *outline = square();
+    Mesh *faces = addFaceSquares();
+    // The stock's top 16.97 mm above the faces' bottom.
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.height = 2.0 * 16.97;
+    constexpr int kFlat = 1, kDrill = 5;
+    struct Pick
+    {
+        int type;
+        double diameter, flute;
+        const char *name;
+    };
+    const Pick mill{kFlat, 1.5, 4.5, "Mill 1.5"}, drill{kDrill, 3.0, 9.0, "Drill 3"},
+        longMill{kFlat, 3.0, 30.0, "Mill 3"};
+    struct Case
+    {
+        const char *what;
+        int pathType;
+        std::vector<Pick> tools;
+        double depth;
+        const char *refusal; // part of the text told, or null: the job runs
+    };
+    const Case cases[] = {
+        {"3D pocket below the mill's flutes", PathType::kPocket3D, {mill}, 20.0,
+         "The cut goes 16.97 mm deep, but the flutes of \"Mill 1.5\" are only 4.5 mm long"},
+        {"3D pocket with a drill", PathType::kPocket3D, {longMill, drill}, 3.0,
+         "\"Drill 3\" is a drill"},
+        {"pocket below the mill's flutes", PathType::kPocket2D, {mill}, 16.97,
+         "The cut goes 16.97 mm deep, but the flutes of \"Mill 1.5\" are only 4.5 mm long"},
+        {"pocket down to the mill's flutes", PathType::kPocket2D, {mill}, 4.5, nullptr},
+        {"pocket with a drill", PathType::kPocket2D, {drill}, 2.0, "\"Drill 3\" is a drill"},
+        {"profile below the mill's flutes", PathType::kContour2D, {mill}, 6.0,
+         "The cut goes 6 mm deep"},
+        {"drilling below the drill's flutes", PathType::kDrill2D, {drill}, 16.97,
+         "the flutes of \"Drill 3\" are only 9 mm long"},
+        {"drilling with the drill", PathType::kDrill2D, {drill}, 9.0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        std::unique_ptr<Paths> record = Paths::createForType(c.pathType);
+        ASSERT_NE(record, nullptr);
+        const bool solid = c.pathType == PathType::kPocket3D;
+        record->setSelectedMeshes({solid ? faces->id : outline->id});
+        record->depth().setStartDepth(0.0);
+        record->depth().setEndDepth(c.depth);
+        for (const Pick &pick : c.tools) {
+            std::unique_ptr<Tool> tool = controllertest::flatTool(pick.diameter, pick.type,
+                                                                  QString::fromUtf8(pick.name));
+            tool->setToolType(pick.type);
+            tool->setFluteLength(pick.flute);
+            record->addTool(tool.release());
+        }
+        const std::int32_t answer = area->sltApplyPath(record.get());
+        if (c.refusal) {
+            EXPECT_EQ(answer, CutterPathDesignArea::kOutOfBounds);
+            EXPECT_EQ(record->getPathState(), 2);
+            ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+            EXPECT_TRUE(warnings.front().contains(QString::fromUtf8(c.refusal)))
+                << warnings.front().toStdString();
+        } else {
+            EXPECT_NE(answer, CutterPathDesignArea::kOutOfBounds)
+                << warnings.join('\n').toStdString();
+        }
     }
 }
 
