@@ -139,8 +139,7 @@ public:
     static constexpr std::int32_t kCheckRefused = -1;
     static constexpr std::int32_t kGenerationBusy = -1001;
     static constexpr std::int32_t kUnsupportedPath = -1002;
-    // A value of the record is past OperationBounds, or a tool past its ToolReach: the job
-    // was not started.
+    // A value of the record is past OperationBounds: the job was not started.
     static constexpr std::int32_t kOutOfBounds = -1003;
     // True while a calculation of the page runs.
     bool isGenerating() const { return m_bGenerating; }
@@ -745,8 +744,8 @@ private:
     void onCalculationBusy(bool busy);
     HeldProgressDialog *progressDialog();
     QString currentProgramName() const;
-    // The job of the record's type, once its values are within OperationBounds and its tools
-    // within their ToolReach (else kOutOfBounds, the reason in m_strBoundsRefusal).
+    // The job of the record's type, once its values are within OperationBounds (else
+    // kOutOfBounds, the reason in m_strBoundsRefusal).
     std::int32_t runPathJob(Paths &record);
     // A 2D shape operation (pocket, profile, drilling) on the controller's operation job: the
     // progress dialog follows the job and its Stop stops it, while this thread's event loop
@@ -786,6 +785,9 @@ private:
     // Depths of 3D drilling, thread and chamfer from their faces, of a 3D contour from its
     // objects: 0 or kCheckRefused (objects at different depths, the user told).
     std::int32_t prepareFaceDepths(Paths &record);
+    // The tools the user picked for the record, once its depths are known, within their
+    // ToolReach: 0, or kCheckRefused once the user has been told the figures.
+    std::int32_t checkToolReach(const Paths &record);
     void removeFace(int key);
     // A warning box through the showWarning seam.
     void tellUser(const QString &title, const QString &text);

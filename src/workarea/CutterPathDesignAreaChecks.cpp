@@ -3,6 +3,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "internal/ToolReach.h"
 
 #include <operations/BasePathWgt.h>
 #include <project/PathType.h>
@@ -182,6 +183,16 @@ std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
     }
     record.setDepth(depth);
     return 0;
+}
+
+std::int32_t CutterPathDesignArea::checkToolReach(const Paths &record)
+{
+    const QString refused = ToolReach::refusal(
+        record, DesignAreaController::instance()->depthBelowStockTop(record.getSelectedMeshes()));
+    if (refused.isEmpty())
+        return 0;
+    tellUser(tr("Tips"), refused);
+    return kCheckRefused;
 }
 
 bool CutterPathDesignArea::selectionIsVectorOnly(const Paths &record) const

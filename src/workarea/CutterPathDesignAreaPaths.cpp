@@ -4,7 +4,6 @@
 
 #include "DesignAreaController.h"
 #include "internal/OperationBounds.h"
-#include "internal/ToolReach.h"
 #include "internal/PCBSharedOutline.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
@@ -312,9 +311,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     // Before any job: values whose work has no bound would keep this thread for hours, at
     // Calculate as at the regeneration of an opened project.
     m_strBoundsRefusal = OperationBounds::refusal(record, regionSize(record));
-    if (m_strBoundsRefusal.isEmpty())
-        m_strBoundsRefusal = ToolReach::refusal(
-            record, DesignAreaController::instance()->depthBelowStockTop(record.getSelectedMeshes()));
     if (!m_strBoundsRefusal.isEmpty()) {
         qCWarning(lcWorkarea).noquote()
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
@@ -431,6 +427,8 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     // Depths from the chosen objects are refused as a check is: before the job, told once.
     if (checked == 0)
         checked = prepareFaceDepths(*record);
+    if (checked == 0)
+        checked = checkToolReach(*record);
     m_pathControl->setNeedPreview(true);
     if (checked != 0) {
         record->setPathState(2);

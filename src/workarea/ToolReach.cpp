@@ -48,12 +48,13 @@ bool drills(int type)
     return type == PathType::kDrill2D || type == PathType::kDrill3D;
 }
 
-// The operations whose depth runs from the start to the end depth. A V-tool and a V-carve hold
-// their V-bit to its flutes themselves; the rotary kinds cut towards an axis.
-bool cutsItsDepth(int type)
+// The operations that mill from the start to the end depth, with the flutes along the wall. A
+// V-tool and a V-carve hold their V-bit to its flutes themselves; the rotary kinds cut towards
+// an axis; a drilling pecks its chips out of the hole.
+bool millsItsDepth(int type)
 {
     return type != PathType::kVTool && type != PathType::kVCarve &&
-           type != PathType::kRotationRelief && type != PathType::kRotation4D;
+           type != PathType::kRotationRelief && type != PathType::kRotation4D && !drills(type);
 }
 
 bool cutsObjects(int type)
@@ -82,7 +83,7 @@ QString ToolReach::refusal(const Paths &record, std::optional<double> objectsDep
             return reachText(kDrillMills).arg(reachToolName(*tool));
         const double flute = tool->getFluteLength();
         // A tool that gives no flute length is not measured.
-        if (cutsItsDepth(type) && std::isfinite(flute) && flute > 0.0 && std::isfinite(depth) &&
+        if (millsItsDepth(type) && std::isfinite(flute) && flute > 0.0 && std::isfinite(depth) &&
             depth > flute + 1e-9)
             return reachText(kFluteTooShort)
                 .arg(reachNumber(depth), reachToolName(*tool), reachNumber(flute));

@@ -256,9 +256,8 @@ TEST_F(PageChecks, HandPickedToolsCutOnlyWithinTheirReach)
         {"pocket with a drill", PathType::kPocket2D, {drill}, 2.0, "\"Drill 3\" is a drill"},
         {"profile below the mill's flutes", PathType::kContour2D, {mill}, 6.0,
          "The cut goes 6 mm deep"},
-        {"drilling below the drill's flutes", PathType::kDrill2D, {drill}, 16.97,
-         "the flutes of \"Drill 3\" are only 9 mm long"},
-        {"drilling with the drill", PathType::kDrill2D, {drill}, 9.0, nullptr},
+        // A drilling pecks its chips out: its depth is not held to the flutes.
+        {"drilling with the drill", PathType::kDrill2D, {drill}, 16.97, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,13 +277,16 @@ TEST_F(PageChecks, HandPickedToolsCutOnlyWithinTheirReach)
         }
         const std::int32_t answer = area->sltApplyPath(record.get());
         if (c.refusal) {
-            EXPECT_EQ(answer, CutterPathDesignArea::kOutOfBounds);
+            EXPECT_EQ(answer, CutterPathDesignArea::kCheckRefused);
             EXPECT_EQ(record->getPathState(), 2);
             ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
             EXPECT_TRUE(warnings.front().contains(QString::fromUtf8(c.refusal)))
                 << warnings.front().toStdString();
         } else {
-            EXPECT_NE(answer, CutterPathDesignArea::kOutOfBounds)
+            EXPECT_NE(answer, CutterPathDesignArea::kCheckRefused)
+                << warnings.join('\n').toStdString();
+            EXPECT_TRUE(warnings.filter(QStringLiteral("flutes")).isEmpty() &&
+                        warnings.filter(QStringLiteral("drill")).isEmpty())
                 << warnings.join('\n').toStdString();
         }
     }

@@ -6,10 +6,9 @@
 
 class Paths;
 
-// What an operation's tools can reach, checked before its job at Calculate as at the
-// regeneration of an opened project: a tool picked by hand may be a drill, which breaks when
-// moved sideways, or have flutes shorter than the cut, above which its shank rubs the material.
-// The library's own choices keep to both already.
+// What an operation's tools can reach, checked at Calculate before its job: a tool picked by
+// hand may be a drill, which breaks when moved sideways, or have flutes shorter than the cut,
+// above which its shank rubs the material.
 namespace ToolReach {
 
 // The first tool of `record` used past its reach, as a translated sentence naming the tool and
