@@ -29,9 +29,9 @@ Arc quarterArc(float radius, bool ccw, const std::string &layer = "0")
 TEST(DxfArc, SamplesTwoPointsPerChordBetweenItsEnds)
 {
     const Arc a = quarterArc(1.0f, true);
-    // Chords within 0.005 of a unit circle span 2 acos(0.995) each.
+    // Chords within 0.001 of a unit circle span 2 acos(0.999) each.
     const auto n = static_cast<std::size_t>(
-        std::ceil(glm::half_pi<double>() / (2.0 * std::acos(1.0 - 0.005))));
+        std::ceil(glm::half_pi<double>() / (2.0 * std::acos(1.0 - 0.001))));
     ASSERT_EQ(a.points.size(), 2 * n);
     EXPECT_EQ(a.points.front(), glm::vec2(1.0f, 0.0f));
     EXPECT_EQ(a.points.back(), glm::vec2(0.0f, 1.0f));
@@ -40,7 +40,7 @@ TEST(DxfArc, SamplesTwoPointsPerChordBetweenItsEnds)
 }
 
 // Chords follow a sag tolerance, not a fixed length: a large circle needs
-// far fewer than one per 0.005 units, and none strays further than 0.005.
+// far fewer than one per 0.001 units, and none strays further than 0.001.
 TEST(DxfArc, ChordsKeepWithinTheToleranceOfTheArc)
 {
     for (const float radius : {0.02f, 1.0f, 51.0f, 5000.0f}) {
@@ -49,11 +49,11 @@ TEST(DxfArc, ChordsKeepWithinTheToleranceOfTheArc)
         const glm::vec2 e(3.0f, -2.0f + radius);
         const Arc a(c, s, e, 0.0, glm::half_pi<double>(), "0");
         const double length = glm::half_pi<double>() * radius;
-        EXPECT_LT(static_cast<double>(a.points.size()), length / 0.005 / 4.0 + 8.0) << radius;
+        EXPECT_LT(static_cast<double>(a.points.size()), length / 0.001 / 4.0 + 8.0) << radius;
         for (std::size_t i = 0; i + 1 < a.points.size(); i += 2) {
             const glm::vec2 mid = 0.5f * (a.points[i] + a.points[i + 1]);
             const float sag = radius - glm::distance(mid, c.center);
-            EXPECT_LE(sag, 0.005f + radius * 1e-6f) << radius << " chord " << i / 2;
+            EXPECT_LE(sag, 0.001f + radius * 1e-6f) << radius << " chord " << i / 2;
         }
     }
 }
@@ -62,8 +62,8 @@ TEST(DxfCircle, ChordCountIsTheFewestWithinTheTolerance)
 {
     for (const double radius : {0.5, 1.0, 51.0, 1.0e4}) {
         const int n = dxfwrap::circleSegmentCount(radius);
-        EXPECT_LE(radius * (1.0 - std::cos(glm::pi<double>() / n)), 0.005) << radius;
-        EXPECT_GT(radius * (1.0 - std::cos(glm::pi<double>() / (n - 1))), 0.005) << radius;
+        EXPECT_LE(radius * (1.0 - std::cos(glm::pi<double>() / n)), 0.001) << radius;
+        EXPECT_GT(radius * (1.0 - std::cos(glm::pi<double>() / (n - 1))), 0.001) << radius;
     }
     // Tiny circles keep a dozen chords; nothing for a circle that is not one.
     EXPECT_EQ(dxfwrap::circleSegmentCount(0.001), 12);
@@ -73,8 +73,8 @@ TEST(DxfCircle, ChordCountIsTheFewestWithinTheTolerance)
 
 TEST(DxfArc, ShortArcKeepsOnlyItsEnds)
 {
-    const Circle c(glm::vec2(0.0f), 0.01f, "0");
-    const Arc a(c, glm::vec2(0.01f, 0.0f), glm::vec2(0.0f, 0.01f), 0.0f, 1.0f, "0");
+    const Circle c(glm::vec2(0.0f), 0.005f, "0");
+    const Arc a(c, glm::vec2(0.005f, 0.0f), glm::vec2(0.0f, 0.005f), 0.0f, 1.0f, "0");
     ASSERT_EQ(a.points.size(), 2u);
 }
 
@@ -87,7 +87,7 @@ TEST(DxfArc, ClockwiseListsEndFirst)
 
 TEST(DxfArc, HugeArcIsCappedInChords)
 {
-    // A radius of 10^8 would need about 314 000 chords within 0.005.
+    // A radius of 10^8 would need about 700 000 chords within 0.001.
     const Circle c(glm::vec2(0.0f), 1.0e8f, "0");
     const Arc a(c, glm::vec2(1.0e8f, 0.0f), glm::vec2(1.0e8f, 0.0f), 0.0f, glm::two_pi<float>(),
                 "0");

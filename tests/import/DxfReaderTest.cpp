@@ -230,7 +230,7 @@ TEST(DxfReader, FullEllipseEndsOnItsStart)
 
 // Ellipses keep to the drawing within the chord tolerance of its circles and arcs, however
 // large: a pocket around a large elliptic island must not cut into it. Every point lies on
-// the ellipse and every point of the ellipse within 0.005 of the chords (a step of one degree
+// the ellipse and every point of the ellipse within 0.001 of the chords (a step of one degree
 // strayed 0.011 from a 300 mm half axis).
 TEST(DxfReader, EllipseChordsKeepToTheChordTolerance)
 {
@@ -296,7 +296,7 @@ TEST(DxfReader, EllipseChordsKeepToTheChordTolerance)
             worst = std::max(worst, distanceTo(seg));
         }
         // Coordinates are single precision: a 500 mm drawing keeps about 3e-5 of them.
-        EXPECT_LT(worst, 0.005 + 1e-4) << p.size() << " points";
+        EXPECT_LT(worst, 0.001 + 1e-4) << p.size() << " points";
     }
 }
 

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Circles, ellipses and arcs keep to the drawing within the chord tolerance of the DXF
-// reader's circles (0.005 mm), however large: every point of the outline and the middle of
+// reader's circles (0.001 mm), however large: every point of the outline and the middle of
 // every chord. Cut into quarter-turn cubics they strayed 0.08 mm outwards on a 450 mm circle,
 // into the part around a round pocket.
 TEST(SvgArcs, LargeCirclesAndEllipsesKeepToTheChordTolerance)
@@ -142,10 +142,10 @@ TEST(SvgArcs, LargeCirclesAndEllipsesKeepToTheChordTolerance)
                         const glm::vec3 &p = polyline[i];
                         ++points;
                         // Float millimetres near 1000 keep about 6e-5.
-                        EXPECT_LT(offEllipse(p.x, p.y), 0.005 + 1e-4) << p.x << "," << p.y;
+                        EXPECT_LT(offEllipse(p.x, p.y), 0.001 + 1e-4) << p.x << "," << p.y;
                         if (i + 1 < polyline.size()) {
                             const glm::vec3 m = (p + polyline[i + 1]) * 0.5f;
-                            EXPECT_LT(offEllipse(m.x, m.y), 0.005 + 1e-4) << m.x << "," << m.y;
+                            EXPECT_LT(offEllipse(m.x, m.y), 0.001 + 1e-4) << m.x << "," << m.y;
                         }
                     }
         EXPECT_GT(points, 100u);

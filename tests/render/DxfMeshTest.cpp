@@ -81,7 +81,7 @@ TEST_F(DxfMeshTest, OneGroupPerLayerInNameOrder)
     EXPECT_EQ(loader.loadedMeshes.size(), 2u);
 }
 
-// A circle is cut into chords within 0.005 of it: a radius of 51 once gave
+// A circle is cut into chords within 0.001 of it: a radius of 51 once gave
 // 64 000 segments, one per 0.005 of its length.
 TEST_F(DxfMeshTest, CircleChordsFollowTheTolerance)
 {
@@ -91,8 +91,8 @@ TEST_F(DxfMeshTest, CircleChordsFollowTheTolerance)
     const auto *c = dynamic_cast<CircleGeometry *>(groups[0]->children[0]->geometry);
     ASSERT_NE(c, nullptr);
     const int n = c->segmentCount;
-    EXPECT_LE(51.0 * (1.0 - std::cos(glm::pi<double>() / n)), 0.005);
-    EXPECT_GT(51.0 * (1.0 - std::cos(glm::pi<double>() / (n - 1))), 0.005);
+    EXPECT_LE(51.0 * (1.0 - std::cos(glm::pi<double>() / n)), 0.001);
+    EXPECT_GT(51.0 * (1.0 - std::cos(glm::pi<double>() / (n - 1))), 0.001);
     ASSERT_EQ(c->position.values.size(), 2u * static_cast<std::size_t>(n));
     for (const glm::vec3 &p : c->position.values)
         EXPECT_NEAR(std::hypot(p.x - 10.0f, p.y - 20.0f), 51.0f, 1e-4f);
@@ -153,12 +153,16 @@ TEST_F(DxfMeshTest, InstalledDrawingGivesNamedLayerGroups)
     FAIL() << "no installed drawing gave a layer";
 }
 
-TEST(LineGeometry, SimplifiesWithinOneHundredth)
+TEST(LineGeometry, SimplifiesWithinAThousandth)
 {
     LineGeometry g;
-    g.setPolyline({{0, 0}, {1, 0}, {1, 0}, {2, 0.005f}}, 3.0f);
+    g.setPolyline({{0, 0}, {1, 0}, {1, 0}, {2, 0.001f}}, 3.0f);
     ASSERT_EQ(g.position.values.size(), 2u);
-    EXPECT_EQ(g.position.values[1], glm::vec3(2.0f, 0.005f, 3.0f));
+    EXPECT_EQ(g.position.values[1], glm::vec3(2.0f, 0.001f, 3.0f));
+    // A bend of 0.0025 stays: thinned by a hundredth, drawings lost what a cut may stray.
+    LineGeometry bend;
+    bend.setPolyline({{0, 0}, {1, 0}, {2, 0.005f}}, 3.0f);
+    EXPECT_EQ(bend.position.values.size(), 4u);
 
     LineGeometry corner;
     corner.setPolyline({{0, 0}, {1, 1}, {2, 0}}, 0.0f);

@@ -32,9 +32,9 @@ TEST_F(LineFill, ArcOfAQuarterCircleHas314Segments)
 TEST_F(LineFill, PolylinesDropRepeatsSimplifyAndCloseSmallGaps)
 {
     Geometry g;
-    setPolylineLines(g, {{0, 0}, {1, 0}, {1, 0}, {2, 0.005f}}, 3.0f);
+    setPolylineLines(g, {{0, 0}, {1, 0}, {1, 0}, {2, 0.001f}}, 3.0f);
     ASSERT_EQ(g.position.values.size(), 2u);
-    EXPECT_EQ(g.position.values[1], glm::vec3(2, 0.005f, 3));
+    EXPECT_EQ(g.position.values[1], glm::vec3(2, 0.001f, 3));
 
     auto square = [](float shift) {
         Geometry s;

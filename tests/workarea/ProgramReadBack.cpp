@@ -28,15 +28,16 @@ namespace {
 
 constexpr double kTolerance = 1e-3; // mm
 // The rotary writer leaves out the points inside a pure turn of A whose radius lies within
-// 0.05 mm of the one written before them (compared before rounding to hundredths).
-constexpr double kRotaryThinning = 0.05 + 0.005; // mm
+// 0.05 mm of the one written before them (compared before rounding to thousandths).
+constexpr double kRotaryThinning = 0.05 + 0.0005; // mm
 
+// Written to thousandths, the product narrowed to float first.
 glm::dvec3 atWriterResolution(const glm::dvec3 &p)
 {
-    const auto hundredths = [](double v) {
-        return double(std::roundf(static_cast<float>(v * 100.0))) / 100.0;
+    const auto thousandths = [](double v) {
+        return double(std::roundf(static_cast<float>(v * 1000.0))) / 1000.0;
     };
-    return {hundredths(p.x), hundredths(p.y), hundredths(p.z)};
+    return {thousandths(p.x), thousandths(p.y), thousandths(p.z)};
 }
 
 double segmentDistance(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &b)

@@ -8,8 +8,9 @@
 
 namespace {
 
-// In drawing pixels (points of 1/72 inch): the chord tolerance the drawings' readers share.
-constexpr float kSvgFlattenTolerance = static_cast<float>(kArcChordTolerance * 72.0 / 25.4);
+// In drawing pixels (points of 1/72 inch): the chord tolerance the drawings' readers share,
+// halved, as only the curve's middle is measured and a cubic strays a little further beside it.
+constexpr float kSvgFlattenTolerance = static_cast<float>(0.5 * kArcChordTolerance * 72.0 / 25.4);
 
 } // namespace
 

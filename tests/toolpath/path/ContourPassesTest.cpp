@@ -330,12 +330,12 @@ TEST(PolylinePoints, SegmentPointsFollowTheArcWithinTheChordTolerance)
         double radius; // 0: no arc points to check
     };
     const std::vector<Case> cases{
-        // ceil((pi / 2) / (2 acos(1 - 0.0005))) = 25 steps: the start and 24 inner points.
-        {"quarter counter-clockwise", {10, 0}, quarterBulge, {0, 10}, 25, 10.0},
-        {"quarter clockwise", {0, 10}, -quarterBulge, {10, 0}, 25, 10.0},
-        // Over half a turn: ceil((3 pi / 2) / step) = 75.
-        {"three quarters", {10, 0}, std::tan(3 * kPi / 8), {0, -10}, 75, 10.0},
-        {"radius 0.005", {0.005, 0}, quarterBulge, {0, 0.005}, 1, 0.0},
+        // ceil((pi / 2) / (2 acos(1 - 0.0001))) = 56 steps: the start and 55 inner points.
+        {"quarter counter-clockwise", {10, 0}, quarterBulge, {0, 10}, 56, 10.0},
+        {"quarter clockwise", {0, 10}, -quarterBulge, {10, 0}, 56, 10.0},
+        // Over half a turn: ceil((3 pi / 2) / step) = 167.
+        {"three quarters", {10, 0}, std::tan(3 * kPi / 8), {0, -10}, 167, 10.0},
+        {"radius 0.001", {0.001, 0}, quarterBulge, {0, 0.001}, 1, 0.0},
         {"straight", {0.1, 0.2}, 0.0, {1, 1}, 1, 0.0},
     };
     for (const Case &c : cases) {
@@ -353,7 +353,7 @@ TEST(PolylinePoints, SegmentPointsFollowTheArcWithinTheChordTolerance)
         if (c.radius == 0.0)
             continue;
         // Every point on the circle about the origin, turning one way, the last chord to the
-        // end included, each chord's middle within 0.005 of the arc.
+        // end included, each chord's middle within 0.001 of the arc.
         Pts chain = out;
         chain.push_back(c.end);
         double turned = 0.0;
@@ -364,7 +364,7 @@ TEST(PolylinePoints, SegmentPointsFollowTheArcWithinTheChordTolerance)
             const double cross = chain[i - 1].x * chain[i].y - chain[i - 1].y * chain[i].x;
             EXPECT_EQ(cross > 0.0, c.bulge > 0.0);
             turned += std::asin(std::fabs(cross) / (c.radius * c.radius));
-            EXPECT_GE(glm::length((chain[i - 1] + chain[i]) * 0.5), c.radius - 0.005);
+            EXPECT_GE(glm::length((chain[i - 1] + chain[i]) * 0.5), c.radius - 0.001);
         }
         EXPECT_NEAR(turned, 4.0 * std::atan(std::fabs(c.bulge)), 1e-9);
     }
