@@ -406,7 +406,7 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     }
 
     std::unique_ptr<Tool> mill = controllertest::flatTool(4.0, 6, QStringLiteral("4 Thread M6"));
-    mill->setToolType(5);
+    mill->setToolType(6); // a thread mill: the dialog offers no other kind
     mill->setAngle(60.0);
     mill->setThreadSpecification(6.0);
     mill->setPitch(1.0);
