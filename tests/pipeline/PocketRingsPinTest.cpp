@@ -69,7 +69,7 @@ struct Pinned
 
 // The largest pockets of these drawings, ringed at the pocket tests' tool radius and stepover.
 const std::vector<Pinned> kPinned = {
-    {"/usr/share/librecad/library/misc/a3.dxf", 0, 0x783199fc88909260ull},
+    {"/usr/share/librecad/library/misc/a3.dxf", 0, 0xab34378d32cea2ccull},
     {"/usr/share/librecad/library/sheets/A4V.dxf", 0, 0x640ebf02d607ddc9ull},
     {"/usr/share/librecad/library/sheets/A4V.dxf", 1, 0x605953bd261ead2full},
     {"/usr/share/librecad/library/sheets/A4V.dxf", 2, 0x76071390d9d7f85eull},

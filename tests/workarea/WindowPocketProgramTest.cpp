@@ -467,6 +467,8 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ball->setTipDiameter(6.0);
     ball->setStepDown(3.0);
     ball->setStepOver(50.0);
+    // Flutes down the part's whole height: Calculate refuses a cut deeper than them.
+    ball->setFluteLength(double(box.max.z - box.min.z) + 5.0);
     auto relief = std::make_unique<Relief3DPath>();
     controllertest::setUpRecord(*relief, {part}, std::move(ball),
                                 double(box.max.z - box.min.z), QStringLiteral("Relief"));
