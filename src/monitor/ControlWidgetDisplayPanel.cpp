@@ -1241,11 +1241,11 @@ bool ControlWidgetDisplayPanel::programFitsTravel()
     const std::array<double, 3> offset{lastStatus.machinePos.x - lastStatus.workPos.x,
                                        lastStatus.machinePos.y - lastStatus.workPos.y,
                                        lastStatus.machinePos.z - lastStatus.workPos.z};
-    const int axis =
-        monitor::axisLeavingTravel(*programExtent, offset, {axisTravel('X'), axisTravel('Y'), axisTravel('Z')});
+    const std::array<std::optional<monitor::AxisRange>, 3> travel{axisTravel('X'), axisTravel('Y'), axisTravel('Z')};
+    const int axis = monitor::axisLeavingTravel(*programExtent, offset, travel);
     if (axis < 0)
         return true;
-    message = Message::ProgramOutsideTravel;
+    message = travel[std::size_t(axis)] ? Message::ProgramOutsideTravel : Message::ProgramNoTravel;
     messageAxis = "XYZ"[axis];
     retranslate();
     return false;
@@ -1431,6 +1431,11 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::ProgramOutsideTravel:
         messageText = tr("At the current work origin the program leaves the machine's travel on %1: "
                          "set the work origin so the program fits.")
+                          .arg(QLatin1Char(messageAxis));
+        break;
+    case Message::ProgramNoTravel:
+        messageText = tr("The machine has not reported its travel on %1, so the program cannot be checked "
+                         "against it.")
                           .arg(QLatin1Char(messageAxis));
         break;
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;

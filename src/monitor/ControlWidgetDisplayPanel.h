@@ -586,7 +586,7 @@ private:
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
-    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel };
     Message message = Message::None;
 
     void buildProbePage();

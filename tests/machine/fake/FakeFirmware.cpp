@@ -95,7 +95,9 @@ void FakeFirmware::seedCard()
                               "coordinate.worksize_x = 420\n"
                               "coordinate.worksize_y = 420\n"
                               "coordinate.anchor1_x = 0\n"
-                              "coordinate.anchor1_y = 0\n";
+                              "coordinate.anchor1_y = 0\n"
+                              "soft_endstop.z_min = -120\n"
+                              "soft_endstop.z_max = 30\n";
     m_card.write(QString::fromLatin1(kConfigPath), config);
 }
 
