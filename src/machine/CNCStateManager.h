@@ -42,6 +42,9 @@ public:
 
     CNCStatus machineStatus() const;
     CNCStatus::MachineInfo machineInfo() const;
+    // Millimetres per unit of the positions and offsets the machine reports: 25.4 once a
+    // report has said it reports in inches, else 1.
+    double reportScale() const;
     QByteArray stateText() const;
     // The records replaced by the last commits, oldest first.
     std::vector<CNCStatus> statusHistorySnapshot() const;

@@ -26,6 +26,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <iterator>
+
 namespace fenrik::test {
 
 class MainWindowConsoleTravel : public WindowTest
@@ -90,10 +93,11 @@ protected:
 
     // The fake machine on a port of the system's, connected through the device popup and the
     // address dialog as a user connects.
-    void connectByClicks()
+    void connectByClicks(const QStringList &options = {})
     {
-        ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
-                                QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}))
+        ASSERT_TRUE(fake.start(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
+                                           QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}
+                               + options))
             << fake.errorText().toStdString();
         click(child<QPushButton>("btnControl"));
         ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
@@ -155,10 +159,12 @@ protected:
                                     QStringLiteral("G10 L2 P2 X0 Y0 Z0"),
                                     QStringLiteral("G21 G90 G54 G17 G53 G0 X%1 Y%2 Z%3").arg(x).arg(y).arg(z)})
             session->sendCommand(line, true);
+        // A machine reporting in inches rounds to a ten-thousandth of one.
+        const auto at = [](double reported, double wanted) { return std::abs(reported - wanted) < 3e-3; };
         return waitUntil([&] {
             const CNCStatus now = status();
-            return now.state == CNCState::Idle && now.machinePos.x == x && now.machinePos.y == y
-                   && now.machinePos.z == z && now.workPos.x == x;
+            return now.state == CNCState::Idle && at(now.machinePos.x, x) && at(now.machinePos.y, y)
+                   && at(now.machinePos.z, z) && at(now.workPos.x, x);
         }, 20000) && reports(3);
     }
 
@@ -444,6 +450,47 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
     ASSERT_TRUE(reports(3));
     EXPECT_FALSE(status().playing) << "the program started";
     EXPECT_EQ(status().machinePos.z, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A machine that reports in inches gives its offsets in inches too: the console holds moves in
+// another coordinate system to the travel in millimetres, so none ends past it.
+TEST_F(MainWindowConsoleTravel, OffsetsOfAMachineReportingInInchesAreHeldInMillimetres)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectByClicks({QStringLiteral("--report-inches")}));
+    ASSERT_TRUE(waitUntil([&] { return CNCStateManager::instance().machineInfo().inchReport; }));
+    ASSERT_TRUE(putAt(10, 200));
+    // Lines of others: the console asks the machine for its offsets again.
+    control()->machineController()->sendCommand(QStringLiteral("G10 L2 P2 X300"), true);
+    ASSERT_TRUE(reports(3));
+    const ConsoleStep steps[] = {
+        // Each line picks its coordinate system itself, so only the machine's reply gives the
+        // offset it is checked with.
+        {"G21 G90 G55 G0 X150", "travel on X"},
+        {"G21 G90 G55 G0 X104", nullptr},
+        {"G21 G90 G54 G0 X20", nullptr},
+        {"G21 G90 G55 G0 X-100"},
+    };
+    const double endsAt[] = {10, 404, 20, 200};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const ConsoleStep &step = steps[i];
+        SCOPED_TRACE(step.line);
+        QString why = type(QString::fromLatin1(step.line));
+        for (int tries = 0; why.contains(QLatin1String("in a moment")) && tries < 10; ++tries) {
+            ASSERT_TRUE(reports(3));
+            why = type(QString::fromLatin1(step.line));
+        }
+        if (step.why)
+            EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString() << "\n" << consoleTail();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(reports(3));
+        ASSERT_TRUE(waitUntil([&] { return status().state == CNCState::Idle; }));
+        EXPECT_NEAR(status().machinePos.x, endsAt[i], 3e-3) << consoleTail();
+        EXPECT_LE(status().machinePos.x, 405 + 3e-3);
+    }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }

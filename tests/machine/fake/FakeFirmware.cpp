@@ -110,7 +110,8 @@ QByteArray FakeFirmware::statusReport()
 {
     QByteArray report = "<" + m_state + "|MPos:" + m_position + "|WPos:" + m_workPosition
                         + "|F:" + number(m_feed) + ",0,100|S:" + number(m_speed) + ",0,100|C:"
-                        + QByteArray::number(m_settings.identity) + ",0,0,0";
+                        + QByteArray::number(m_settings.identity) + ",0,"
+                        + (m_settings.reportInches ? "1" : "0") + ",0";
     if (m_tool >= 0)
         report += "|T:" + QByteArray::number(m_tool) + ",0";
     if (!m_programPath.isEmpty()) {

@@ -31,7 +31,7 @@ class FakeSdCard;
 //   folders as "name/", names in the machine's escaped form;
 // - "$G" is answered with the modes in force, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]",
 //   and "$#" with the stored offsets, "[G54:x,y,z]" to "[G59:...]", "[G92:...]" and
-//   "[TLO:0.000]", in millimetres, each followed by "ok", as a GRBL-like controller does;
+//   "[TLO:0.000]", in the report units, each followed by "ok", as a GRBL-like controller does;
 // - any other command line is answered "ok".
 class FakeFirmware
 {
@@ -42,6 +42,8 @@ public:
         QByteArray name = "Fake Mill";
         int lineMs = 50;
         int alarmAtLine = 0;
+        // Positions and offsets reported in inches (the status report's C item 2).
+        bool reportInches = false;
     };
 
     using Send = std::function<void(MachinePacketType type, const QByteArray &payload)>;

@@ -117,10 +117,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption cardSize(QStringLiteral("card-mb"),
                                       QStringLiteral("Size of the card (default 256)."),
                                       QStringLiteral("MB"), QStringLiteral("256"));
+    const QCommandLineOption inches(QStringLiteral("report-inches"),
+                                    QStringLiteral("Report positions and offsets in inches."));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Switch on a fault (see above)."),
                                    QStringLiteral("spec"));
-    parser.addOptions({port, noTcp, announce, pty, sd, model, name, lineMs, maxFile, cardSize, fault});
+    parser.addOptions({port, noTcp, announce, pty, sd, model, name, lineMs, maxFile, cardSize, inches, fault});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
@@ -157,6 +159,7 @@ int main(int argc, char *argv[])
             return refuse(error);
     }
     settings.alarmAtLine = faults.alarmAtLine;
+    settings.reportInches = parser.isSet(inches);
     if (parser.isSet(noTcp) && !parser.isSet(pty))
         return refuse(QStringLiteral("--no-tcp needs --pty: the machine would have no link"));
     if (parser.isSet(noTcp) && parser.isSet(announce))
