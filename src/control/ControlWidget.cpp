@@ -532,6 +532,9 @@ void ControlWidget::sltConnectionState(ConnectionState state)
     case ConnectionState::Connected:
         m_pConnectState->hide();
         m_pDeviceState->show();
+        // The link is back: what it said while it was gone is over.
+        if (m_pNoticeKey == kLinkLostReconnecting)
+            notice(nullptr);
         break;
     case ConnectionState::ConnectFailed:
         m_pConnectState->setText(tr(kConnectFailedShort));

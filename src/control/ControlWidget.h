@@ -208,6 +208,8 @@ private:
 
     // The end of a download, by the request kind that started it.
     void finishDownload(TransState state, const QString &message, int kind);
+    // A transfer the machine ended with an alarm: said with the machine's own text.
+    void reportTransferAlarm(const QString &machineText);
 
 private:
     void buildForm();

@@ -100,6 +100,8 @@ public:
     // English halt reason texts by code; pages translate them in the context
     // "CNCStateManager". Codes without an entry have no text.
     static const QMap<int, QString> &haltReasonText();
+    // The text of the code in the user's language; empty for a code without one.
+    static QString translatedHaltReason(int code);
     static QString machineModelName(int code);
 
 signals:

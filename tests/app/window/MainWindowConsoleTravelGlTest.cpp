@@ -3,119 +3,25 @@
 // each followed by the machine's own report of where it stands. No sequence leaves the
 // machine past its travel, and no line inside the travel stays refused once the machine has
 // reported what the check needs.
-#include "WindowTestSupport.h"
+#include "FakeMachineWindowTest.h"
 
-#include "fake/FakeMachineProcess.h"
-
-#include <control/ControlWidget.h>
-#include <control/devices/AddDeviceDlg.h>
-#include <control/devices/DevicesConnectDlg.h>
-#include <machine/CNCStateManager.h>
 #include <machine/ConnectionType.h>
-#include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
-#include <widgets/BlockingConfirmDialog.h>
-
-#include <support/ScopedEnvironment.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
 
 #include <cmath>
 #include <iterator>
 
 namespace fenrik::test {
 
-class MainWindowConsoleTravel : public WindowTest
+class MainWindowConsoleTravel : public FakeMachineWindowTest
 {
 protected:
-    void SetUp() override
+    // Connected, with the console's typing line at hand.
+    void connectConsole(const QStringList &options = {})
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        environment.set("HOME", QFile::encodeName(home.path()));
-        CNCStateManager::instance().resetStatus();
-        WindowTest::SetUp();
-        window->resize(1280, 800);
-        window->show();
-        QObject::connect(&watch, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
-                confirm->confirmButton()->click();
-                return;
-            }
-            auto *box = qobject_cast<MyMessageBox *>(modal);
-            if (box && box->isVisible()) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->close();
-            }
-        });
-        watch.start(10);
-    }
-
-    void TearDown() override
-    {
-        watch.stop();
-        WindowTest::TearDown();
-        CNCStateManager::instance().resetStatus();
-    }
-
-    static void click(QWidget *widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    }
-
-    template <typename T>
-    T *shown(QWidget *parent, const char *name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            found = parent->findChild<T *>(QLatin1String(name));
-            return found && found->isVisible();
-        });
-        return found;
-    }
-
-    ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
-
-    QString label(const char *name) const
-    {
-        const auto *widget = control()->findChild<QLabel *>(QLatin1String(name));
-        return widget ? widget->text() : QString();
-    }
-
-    // The fake machine on a port of the system's, connected through the device popup and the
-    // address dialog as a user connects.
-    void connectByClicks(const QStringList &options = {})
-    {
-        ASSERT_TRUE(fake.start(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
-                                           QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}
-                               + options))
-            << fake.errorText().toStdString();
-        click(child<QPushButton>("btnControl"));
-        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
-        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
-        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
-        ASSERT_TRUE(devices);
-        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
-        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
-        ASSERT_TRUE(add);
-        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
-        auto *form = shown<QDialog>(add, "dialogAddressForm");
-        ASSERT_TRUE(form);
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), fake.tcpAddress());
-        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
-        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
-        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        ASSERT_NO_FATAL_FAILURE(connectByClicks(options));
         mdi = control()->gcodeText();
         ASSERT_TRUE(mdi);
         mdi->showTab(1);
@@ -130,15 +36,6 @@ protected:
         QTest::keyClick(entry, Qt::Key_Return);
         return mdi->lastRefusal();
     }
-
-    // Waits for `count` more status reports of the machine's.
-    bool reports(int count)
-    {
-        QSignalSpy spy(&CNCStateManager::instance(), &CNCStateManager::sigStatusUpdated);
-        return waitUntil([&] { return spy.count() >= count; }, 20000);
-    }
-
-    CNCStatus status() const { return CNCStateManager::instance().machineStatus(); }
 
     // The console's last lines, to tell what went out when a check fails.
     std::string consoleTail() const
@@ -186,12 +83,6 @@ protected:
     // planes have room.
     static constexpr double kStartZ = -40;
 
-    QTemporaryDir home;
-    ScopedEnvironment environment;
-    QTemporaryDir card;
-    FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
-    QTimer watch;
-    QStringList boxes;
     DisplayGCodeMDIWdg *mdi = nullptr;
     QLineEdit *entry = nullptr;
 };
@@ -212,7 +103,7 @@ constexpr char kReconnect[] = "(reconnect)";
 TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesGoOut)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
     SafetyManager *safety = control()->machineController()->safetyManager();
     ASSERT_TRUE(safety);
     // From the machine's configuration, not from the ten metres of the default ranges.
@@ -334,7 +225,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
 TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrigin)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("wide.nc"));
     {
@@ -407,7 +298,7 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
         config.write("wifi.machine_name = Fake Mill\ncoordinate.worksize_x = 420\ncoordinate.worksize_y = 420\n"
                      "coordinate.anchor1_x = 0\ncoordinate.anchor1_y = 0\n");
     }
-    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
     ASSERT_TRUE(putAt(100, 100, 0));
     for (const char *line : {"G21 G91 G0 Z-1", "G21 G91 G1 X1 Z-1 F300", "G17 G21 G91 G2 X0 Y0 Z-1 I5 J0 F300",
                              "G21 G90 G53 G0 Z-5"}) {
@@ -459,7 +350,7 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
 TEST_F(MainWindowConsoleTravel, OffsetsOfAMachineReportingInInchesAreHeldInMillimetres)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks({QStringLiteral("--report-inches")}));
+    ASSERT_NO_FATAL_FAILURE(connectConsole({QStringLiteral("--report-inches")}));
     ASSERT_TRUE(waitUntil([&] { return CNCStateManager::instance().machineInfo().inchReport; }));
     ASSERT_TRUE(putAt(10, 200));
     // Lines of others: the console asks the machine for its offsets again.

@@ -118,6 +118,8 @@ QByteArray FakeFirmware::statusReport()
         report += "|P:" + QByteArray::number(m_line) + ",0,0";
         if (m_atEnd)
             m_endShown = true;
+        if (m_alarmDue)
+            m_alarmShown = true;
     }
     if (m_state == "Alarm")
         report += "|H:" + QByteArray::number(m_halt);
@@ -343,12 +345,20 @@ void FakeFirmware::tick()
             endProgram("Idle");
         return;
     }
+    if (m_alarmDue) {
+        // The alarm comes once a report has shown the machine at its line.
+        if (m_alarmShown) {
+            m_halt = kHardLimitHalt;
+            info("ALARM: hard limit at line " + QByteArray::number(m_line));
+            endProgram("Alarm");
+        }
+        return;
+    }
     ++m_line;
     runLine(m_program.at(m_line - 1));
     if (m_settings.alarmAtLine > 0 && m_line == m_settings.alarmAtLine) {
-        m_halt = kHardLimitHalt;
-        info("ALARM: hard limit at line " + QByteArray::number(m_line));
-        endProgram("Alarm");
+        m_alarmDue = true;
+        m_alarmShown = false;
         return;
     }
     if (m_line >= m_program.size()) {
@@ -393,6 +403,8 @@ void FakeFirmware::endProgram(const QByteArray &state)
     m_line = 0;
     m_atEnd = false;
     m_endShown = false;
+    m_alarmDue = false;
+    m_alarmShown = false;
     m_state = state;
 }
 

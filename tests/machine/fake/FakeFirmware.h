@@ -22,7 +22,7 @@ class FakeSdCard;
 //   (line, 0, 0) while a program runs and "H" in alarm; the work position is the machine's
 //   less the work offset the lines set (G92, G10 L2/L20, G54..G59);
 // - a program ends only after a status report has shown its last line, so a program of any
-//   length is seen at its end;
+//   length is seen at its end; an alarm at a line likewise comes once a report has shown it;
 // - "suspend"/"resume" and feed hold/cycle start pause and go on; "abort" and the cancel
 //   character end the program; "$X" and "reset" clear an alarm;
 // - an upload of a ".lz" container is reported unpacked in four "decompart =" steps, every
@@ -107,4 +107,7 @@ private:
     int m_line = 0;
     bool m_atEnd = false;
     bool m_endShown = false;
+    // The program reached the line it halts at in alarm; a report has shown it there.
+    bool m_alarmDue = false;
+    bool m_alarmShown = false;
 };

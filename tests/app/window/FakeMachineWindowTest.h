@@ -1,0 +1,131 @@
+#pragma once
+
+// The main window on the X screen with an empty HOME, connected through the Device page's
+// clicks to the fake machine program on a port the system chooses.
+#include "WindowTestSupport.h"
+
+#include "fake/FakeMachineProcess.h"
+
+#include <control/ControlWidget.h>
+#include <control/devices/AddDeviceDlg.h>
+#include <control/devices/DevicesConnectDlg.h>
+#include <machine/CNCStateManager.h>
+#include <machine/session/MachineController.h>
+#include <widgets/BlockingConfirmDialog.h>
+
+#include <support/ScopedEnvironment.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace fenrik::test {
+
+class FakeMachineWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        environment.set("HOME", QFile::encodeName(home.path()));
+        CNCStateManager::instance().resetStatus();
+        WindowTest::SetUp();
+        window->resize(1280, 800);
+        window->show();
+        // Confirmations are given; message boxes are noted and closed.
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
+                confirm->confirmButton()->click();
+                return;
+            }
+            auto *box = qobject_cast<MyMessageBox *>(modal);
+            if (box && box->isVisible()) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->close();
+            }
+        });
+        watch.start(10);
+    }
+
+    void TearDown() override
+    {
+        watch.stop();
+        WindowTest::TearDown();
+        CNCStateManager::instance().resetStatus();
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    }
+
+    template <typename T>
+    T *shown(QWidget *parent, const char *name)
+    {
+        T *found = nullptr;
+        waitUntil([&] {
+            found = parent->findChild<T *>(QLatin1String(name));
+            return found && found->isVisible();
+        });
+        return found;
+    }
+
+    ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
+
+    QString label(const char *name) const
+    {
+        const auto *widget = control()->findChild<QLabel *>(QLatin1String(name));
+        return widget ? widget->text() : QString();
+    }
+
+    // The fake machine (with `options` besides its card and a quick clock) on a port of the
+    // system's, connected through the device popup and the address dialog as a user connects.
+    void connectByClicks(const QStringList &options = {})
+    {
+        ASSERT_TRUE(fake.start(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
+                                           QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}
+                               + options))
+            << fake.errorText().toStdString();
+        click(child<QPushButton>("btnControl"));
+        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
+        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
+        ASSERT_TRUE(devices);
+        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
+        ASSERT_TRUE(add);
+        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+        auto *form = shown<QDialog>(add, "dialogAddressForm");
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), fake.tcpAddress());
+        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
+        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
+        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+    }
+
+    // Waits for `count` more status reports of the machine's.
+    bool reports(int count)
+    {
+        QSignalSpy spy(&CNCStateManager::instance(), &CNCStateManager::sigStatusUpdated);
+        return waitUntil([&] { return spy.count() >= count; }, 20000);
+    }
+
+    CNCStatus status() const { return CNCStateManager::instance().machineStatus(); }
+
+    QTemporaryDir home;
+    ScopedEnvironment environment;
+    QTemporaryDir card;
+    FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
+    QTimer watch;
+    QStringList boxes;
+};
+
+} // namespace fenrik::test
