@@ -74,8 +74,8 @@ void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
             applyStateStyle(QString::fromUtf8(CNCStateManager::instance().stateText()));
             return;
         }
-        m_pDeviceState->setText(tr(kNotAnswering));
-        m_pDeviceState->setToolTip(tr(kNotAnsweringTip));
+        m_pDeviceState->setText(tr(kNoReply));
+        m_pDeviceState->setToolTip(tr(kNoReplyTip));
         m_pDeviceState->setStyleSheet(QStringLiteral("background:#FFF0F2; color: #FF4759;"));
     });
     scroll->setWidget(m_pPanel);

@@ -553,12 +553,16 @@ QString ControlWidgetDisplayPanel::jobEndText() const
 
 void ControlWidgetDisplayPanel::checkAnswering()
 {
-    // Status polls pause while a file moves over the link; a link still to come up is shown
-    // as such.
+    // Status polls pause while a file moves over the link or a console file command waits
+    // for its answer: then the machine's other bytes tell it answers. A link still to come
+    // up is shown as such.
     bool now = true;
-    if (isConnected() && !machineController->isInitializing()
-        && !(machineController->connectionManager() && machineController->connectionManager()->isTransferring()))
-        now = lastReportAt >= 0 && clock() - lastReportAt < kNotAnsweringMs;
+    const ConnectionManager *link = machineController ? machineController->connectionManager() : nullptr;
+    if (isConnected() && link && !machineController->isInitializing() && !link->isTransferring()) {
+        const qint64 quiet = link->msSinceActivity();
+        now = (lastReportAt >= 0 && clock() - lastReportAt < kNotAnsweringMs)
+              || (quiet >= 0 && quiet < kNotAnsweringMs);
+    }
     if (!isConnected())
         lastReportAt = -1;
     if (now == answering)

@@ -50,8 +50,8 @@ inline constexpr char kConnectingTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "C
 inline constexpr char kConnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Connect Failed!");
 inline constexpr char kReconnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnecting...");
 // Fits the state badge; the tool tip says it whole.
-inline constexpr char kNotAnswering[] = QT_TRANSLATE_NOOP("ControlWidget", "No reply");
-inline constexpr char kNotAnsweringTip[] =
+inline constexpr char kNoReply[] = QT_TRANSLATE_NOOP("ControlWidget", "No reply");
+inline constexpr char kNoReplyTip[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine has stopped answering. Nothing is started until it answers again.");
 inline constexpr char kReconnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnect Failed.");
 inline constexpr char kConnectionFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Connection Failed");
