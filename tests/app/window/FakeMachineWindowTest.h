@@ -23,6 +23,57 @@
 
 namespace fenrik::test {
 
+// Clicks the widget, which must be there and enabled, as a user does.
+inline void clickEnabled(QWidget *widget)
+{
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// The child of that name once it shows, or the last one found.
+template <typename T>
+T *shownChild(QWidget *parent, const char *name)
+{
+    T *found = nullptr;
+    waitUntil([&] {
+        found = parent->findChild<T *>(QLatin1String(name));
+        return found && found->isVisible();
+    });
+    return found;
+}
+
+inline QString labelText(QWidget *parent, const char *name)
+{
+    const auto *widget = parent->findChild<QLabel *>(QLatin1String(name));
+    return widget ? widget->text() : QString();
+}
+
+// The window's Device page connected to the machine at `address` through the device popup and
+// the address dialog, as a user connects; `boxes` tells what went wrong.
+inline void connectAddressByClicks(QWidget *window, const QString &address, const QStringList &boxes)
+{
+    clickEnabled(window->findChild<QPushButton *>(QStringLiteral("btnControl")));
+    ControlWidget *control = window->findChild<ControlWidget *>();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(waitUntil([&] { return control->isVisible(); }));
+    clickEnabled(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
+    auto *devices = shownChild<DevicesConnectDlg>(control, "DevicesConnectDlg");
+    ASSERT_TRUE(devices);
+    clickEnabled(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
+    auto *add = shownChild<AddDeviceDlg>(control, "AddDeviceDlg");
+    ASSERT_TRUE(add);
+    clickEnabled(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
+    auto *form = shownChild<QDialog>(add, "dialogAddressForm");
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), address);
+    QSignalSpy finished(control->machineController(), &MachineController::initSequenceFinished);
+    clickEnabled(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return labelText(control, "lblDeviceState") == QLatin1String("Idle"); }));
+}
+
 class FakeMachineWindowTest : public WindowTest
 {
 protected:
@@ -58,31 +109,11 @@ protected:
         CNCStateManager::instance().resetStatus();
     }
 
-    static void click(QWidget *widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    }
-
-    template <typename T>
-    T *shown(QWidget *parent, const char *name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            found = parent->findChild<T *>(QLatin1String(name));
-            return found && found->isVisible();
-        });
-        return found;
-    }
+    static void click(QWidget *widget) { clickEnabled(widget); }
 
     ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
 
-    QString label(const char *name) const
-    {
-        const auto *widget = control()->findChild<QLabel *>(QLatin1String(name));
-        return widget ? widget->text() : QString();
-    }
+    QString label(const char *name) const { return labelText(control(), name); }
 
     // The fake machine (with `options` besides its card and a quick clock) on a port of the
     // system's, connected through the device popup and the address dialog as a user connects.
@@ -92,23 +123,7 @@ protected:
                                            QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}
                                + options))
             << fake.errorText().toStdString();
-        click(child<QPushButton>("btnControl"));
-        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
-        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
-        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
-        ASSERT_TRUE(devices);
-        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
-        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
-        ASSERT_TRUE(add);
-        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
-        auto *form = shown<QDialog>(add, "dialogAddressForm");
-        ASSERT_TRUE(form);
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), fake.tcpAddress());
-        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
-        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
-        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        connectAddressByClicks(window, fake.tcpAddress(), boxes);
     }
 
     // Waits for `count` more status reports of the machine's.
