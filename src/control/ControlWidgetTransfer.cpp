@@ -299,13 +299,13 @@ void ControlWidget::sltHandleUpLoadFileInfo(const std::string &response)
         CNCStateManager::instance().setJobFilePath(QByteArray());
 }
 
-void ControlWidget::reportTransferAlarm(const QString &machineText)
+void ControlWidget::reportTransferAlarm(const QString &machineText, bool connecting)
 {
     const QString text = machineText.trimmed();
     if (text.isEmpty())
-        notice(kTransferAlarmUnnamed);
+        notice(connecting ? kConnectAlarmUnnamed : kTransferAlarmUnnamed);
     else
-        notice(kTransferAlarm, DisplayText::safeName(text));
+        notice(connecting ? kConnectAlarm : kTransferAlarm, DisplayText::safeName(text));
     MyMessageBox::information(this, tr(kAlarmTitle), m_pNotice->text(), QMessageBox::Ok);
 }
 

@@ -95,6 +95,10 @@ inline constexpr char kTransferAlarm[] = QT_TRANSLATE_NOOP(
     "ControlWidget", "The machine raised an alarm, so the file transfer was stopped: %1");
 inline constexpr char kTransferAlarmUnnamed[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine raised an alarm, so the file transfer was stopped.");
+inline constexpr char kConnectAlarm[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The machine raised an alarm while its settings were read, so it was not connected: %1");
+inline constexpr char kConnectAlarmUnnamed[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The machine raised an alarm while its settings were read, so it was not connected.");
 inline constexpr char kStudioCanceled[] = QT_TRANSLATE_NOOP("ControlWidget", "Studio canceled the upload!");
 inline constexpr char kMachineCanceled[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine canceled the upload!");

@@ -49,9 +49,9 @@ inline QString labelText(QWidget *parent, const char *name)
     return widget ? widget->text() : QString();
 }
 
-// The window's Device page connected to the machine at `address` through the device popup and
-// the address dialog, as a user connects; `boxes` tells what went wrong.
-inline void connectAddressByClicks(QWidget *window, const QString &address, const QStringList &boxes)
+// Through the window's Device page, the device popup and the address dialog to a click on
+// Connect for the machine at `address`, as a user connects.
+inline void clickConnectTo(QWidget *window, const QString &address)
 {
     clickEnabled(window->findChild<QPushButton *>(QStringLiteral("btnControl")));
     ControlWidget *control = window->findChild<ControlWidget *>();
@@ -67,8 +67,17 @@ inline void connectAddressByClicks(QWidget *window, const QString &address, cons
     auto *form = shownChild<QDialog>(add, "dialogAddressForm");
     ASSERT_TRUE(form);
     QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), address);
-    QSignalSpy finished(control->machineController(), &MachineController::initSequenceFinished);
     clickEnabled(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
+}
+
+// The window's Device page connected to the machine at `address` by clickConnectTo;
+// `boxes` tells what went wrong.
+inline void connectAddressByClicks(QWidget *window, const QString &address, const QStringList &boxes)
+{
+    ControlWidget *control = window->findChild<ControlWidget *>();
+    ASSERT_TRUE(control);
+    QSignalSpy finished(control->machineController(), &MachineController::initSequenceFinished);
+    ASSERT_NO_FATAL_FAILURE(clickConnectTo(window, address));
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
     ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return labelText(control, "lblDeviceState") == QLatin1String("Idle"); }));

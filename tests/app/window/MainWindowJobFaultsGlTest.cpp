@@ -136,6 +136,26 @@ TEST_F(MainWindowJobFaults, AnAlarmDuringTheUploadIsReportedAsTheAlarm)
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
+// An alarm the machine raises while its configuration is read at the connection: no machine
+// is connected, and the alarm is told in the machine's words instead of nothing at all.
+TEST_F(MainWindowJobFaults, AnAlarmWhileConnectingIsToldAndLeavesNoMachine)
+{
+    OwnModalHandling own;
+    ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sd"),
+                            card.filePath(QStringLiteral("sd")), QStringLiteral("--fault"),
+                            QStringLiteral("transfer=alarm:md5")}))
+        << fake.errorText().toStdString();
+    QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
+    ASSERT_NO_FATAL_FAILURE(clickConnectTo(window, fake.tcpAddress()));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes.join('\n').toStdString(),
+              "Alarm|The machine raised an alarm while its settings were read, so it was not connected: ALARM:1");
+    EXPECT_FALSE(control()->machineController()->isConnected());
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
 // A link that drops and comes back by itself: the page's notice of the lost link goes once the
 // link is back.
 TEST_F(MainWindowJobFaults, TheLostLinkNoticeGoesWhenTheLinkIsBack)
