@@ -146,10 +146,11 @@ public:
     QString lastMessage() const { return messageText; }
     // How the last job ended where it did not run to its end; empty otherwise.
     QString jobEndText() const;
-    // False while the connected machine has sent no status for kNotAnsweringMs (file
-    // transfers aside): nothing is started on a machine that does not answer.
+    // False while the connected machine has sent nothing for kNotAnsweringMs (file
+    // transfers aside): nothing is started on a machine that does not answer. Its reports
+    // come twice a second or more; the margin is for a loaded computer.
     bool isAnswering() const { return answering; }
-    static constexpr int kNotAnsweringMs = 3000;
+    static constexpr int kNotAnsweringMs = 5000;
     MachineDiagramWidget *machineDiagram() const { return diagram; }
     CircularControlWidget *jogControl() const { return jogPad; }
 
