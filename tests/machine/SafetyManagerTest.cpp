@@ -201,15 +201,18 @@ TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
     EXPECT_DOUBLE_EQ(safety.getAxisMin("X"), -15);
     EXPECT_DOUBLE_EQ(safety.getAxisMax("X"), 300);
     EXPECT_DOUBLE_EQ(safety.getAxisMin("Y"), -10000);
-    // Z only between the limits the machine names: the work area says nothing of its depth.
+    // The work area says nothing of Z's depth: without the machine's soft limits Z keeps the
+    // user's own range.
     EXPECT_FALSE(safety.validatePosition(-16.0, kSafetyNaN, 20.0, kSafetyNaN));
-    EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
-    EXPECT_FALSE(safety.validateJog('z', 1.0));
+    safety.setAxisLimits("Z", -500.0, 500.0);
+    EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
+    EXPECT_TRUE(safety.validateJog('z', 1.0));
+    EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -501.0, kSafetyNaN));
     struct ZCase
     {
         const char *min;
         const char *max;
-        // Empty when Z has no travel.
+        // Empty when the machine names none: the user's own range then.
         std::optional<std::pair<double, double>> travel;
     };
     const ZCase zCases[] = {
@@ -232,8 +235,10 @@ TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
             EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -100.0, kSafetyNaN));
             EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 31.0, kSafetyNaN));
         } else {
-            EXPECT_GT(safety.getAxisMin("Z"), safety.getAxisMax("Z"));
-            EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
+            EXPECT_DOUBLE_EQ(safety.getAxisMin("Z"), -500.0);
+            EXPECT_DOUBLE_EQ(safety.getAxisMax("Z"), 500.0);
+            EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
+            EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 501.0, kSafetyNaN));
         }
     }
     safety.setReportedTravel(geometry);

@@ -255,11 +255,10 @@ double SafetyManager::getAxisMax(const std::string &axis) const
 
 bool SafetyManager::travelUnknown(const std::string &key) const
 {
-    if (m_travelPending)
-        return key == "X" || key == "Y" || key == "Z";
-    // Neither the work area nor the defaults say how deep Z goes: only the machine's own
-    // limits do, so a machine that names none moves nothing on Z.
-    return m_machineTravel && key == "Z" && m_reportedTravel.count(key) == 0;
+    // Until the machine's configuration arrives nothing moves. Then an axis it names no travel
+    // for keeps the user's own range (safety_limits.json): the configuration's work area says
+    // nothing of Z, and a machine that names no soft limits on Z must still move on it.
+    return m_travelPending && (key == "X" || key == "Y" || key == "Z");
 }
 
 std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const MachineGeometry &geometry)
@@ -304,7 +303,6 @@ void SafetyManager::setReportedTravel(const MachineGeometry &geometry)
 {
     m_reportedTravel = travelOf(geometry);
     m_travelPending = false;
-    m_machineTravel = true;
     for (const auto &[axis, limit] : m_reportedTravel)
         logInfo("Machine travel reported: " + axis + " min=" + gcode::fixedNumber(limit.min, 6)
                 + " max=" + gcode::fixedNumber(limit.max, 6));
@@ -315,7 +313,6 @@ void SafetyManager::awaitReportedTravel()
 {
     m_reportedTravel.clear();
     m_travelPending = true;
-    m_machineTravel = true;
     emit safetyLimitsChanged();
 }
 

@@ -76,7 +76,8 @@ public:
     double getAxisMax(const std::string &axis) const;
     // The connected machine's travel from its configuration: X and Y from its origin, where it
     // homes, over its work area, for each axis whose anchor and work size it names; Z between
-    // the controller's soft limits, and none (nothing moves on Z) where it names them not.
+    // the controller's soft limits where it names them; an axis it names nothing for keeps the
+    // user's own range.
     // Not saved; kept over a dropped link to the same machine, replaced by the next
     // configuration.
     void setReportedTravel(const MachineGeometry &geometry);
@@ -124,8 +125,6 @@ private:
     SafetyLimits m_limits;
     std::unordered_map<std::string, AxisLimit> m_reportedTravel;
     bool m_travelPending = false;
-    // A machine's session began: its travel is the one it reports.
-    bool m_machineTravel = false;
     QString m_configPath;
     // The last load found a file it could not use; cleared by any change.
     bool m_fileUnusable = false;

@@ -286,9 +286,10 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
-// A machine whose configuration names no limits on Z: nothing that moves Z goes out, from the
-// console or by Run, and the refusal says why; X and Y still move within their travel.
-TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
+// A machine whose configuration names no limits on Z: Z keeps the user's own range, so the
+// console's Z moves and a program that plunges still go out (the configuration's work area
+// says nothing of Z: refusing every Z move would refuse the machine for ever).
+TEST_F(MainWindowConsoleTravel, ZMovesGoOutWhereTheMachineNamesNoZTravel)
 {
     OwnModalHandling own;
     ASSERT_TRUE(QDir().mkpath(card.filePath(QStringLiteral("sd"))));
@@ -308,7 +309,8 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
             ASSERT_TRUE(reports(3));
             why = type(QString::fromLatin1(line));
         }
-        EXPECT_TRUE(why.contains(QLatin1String("travel on Z is not known"))) << why.toStdString();
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(reports(3));
     }
     QString why = type(QStringLiteral("G21 G91 G0 X1"));
     for (int tries = 0; !why.isEmpty() && tries < 10; ++tries) {
@@ -316,8 +318,8 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
         why = type(QStringLiteral("G21 G91 G0 X1"));
     }
     EXPECT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return status().machinePos.x == 101; }));
-    EXPECT_EQ(status().machinePos.z, 0);
+    ASSERT_TRUE(waitUntil([&] { return status().machinePos.x == 102; }));
+    EXPECT_LT(status().machinePos.z, 0);
 
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("plunge.nc"));
@@ -336,11 +338,8 @@ TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
     ASSERT_TRUE(run);
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
     click(run);
-    EXPECT_TRUE(panel->lastMessage().contains(QLatin1String("has not reported its travel on Z")))
-        << panel->lastMessage().toStdString();
-    ASSERT_TRUE(reports(3));
-    EXPECT_FALSE(status().playing) << "the program started";
-    EXPECT_EQ(status().machinePos.z, 0);
+    ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000)) << panel->lastMessage().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
