@@ -1,14 +1,18 @@
 #include "CombinedProgramChecks.h"
 #include "FourAxisFixtures.h"
+#include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -511,6 +517,87 @@ TEST_P(RadialRoughingOnParts, NoRapidEndsBelowTheLayerAbove)
         pending.clear();
     }
     EXPECT_GT(checked, 0u);
+}
+
+// Cut in order from the whole stock by the test's own sweep (planes 0.25 mm apart, rays every
+// half degree), no rapid of the program meets material its earlier cuts left: a way down ends
+// where the stock really was cleared, not where a layer above would have cleared it.
+TEST_P(RadialRoughingOnParts, NoRapidMeetsStockTheEarlierCutsLeft)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    double lo = 1e9, hi = -1e9;
+    for (const auto &t : p->geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    const double reach = p->params.roughing_tool.tipDiameter / 2;
+    std::vector<double> heights;
+    for (double z = lo - reach; z <= hi + reach; z += 0.25)
+        heights.push_back(z);
+    const fouraxistest::SweepTool tool{reach, p->params.roughing_tool.overallLength, false};
+    fouraxistest::SweptStock stock = fouraxistest::sweepRoughProgram(
+        "", tool, p->result.cylinder_stock_radius_mm, heights, kPi / 360);
+    const auto contacts = fouraxistest::cutProgramFromStock(stock, p->program, tool);
+    std::ostringstream text;
+    for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)
+        text << "move " << contacts[i].move << " at X" << contacts[i].at.x << " Y"
+             << contacts[i].at.y << " Z" << contacts[i].at.z << " A" << contacts[i].at.a
+             << " meets " << contacts[i].depth << " mm\n";
+    EXPECT_EQ(contacts.size(), 0u) << text.str();
+    EXPECT_GT(stock.samples, 1000u);
+}
+
+// The rough stage as the job runs it with its own defaults (a 3.175 mm flat, layers and steps
+// 0.5 mm) on the sculpted head, whose ridges leave stock the layer above never reached: no rapid
+// of its program meets material, by the same sweep from the whole stock (planes 1 mm apart,
+// rays a degree apart: the part's program is long).
+TEST(RoughStageOnTheHead, NoRapidMeetsStockTheEarlierCutsLeft)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/head.stl");
+    if (!triangles)
+        GTEST_SKIP() << "head.stl is not installed (occt-misc)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    fouraxis::RestParams rest;
+    rest.roughTool = fouraxis::makeToolShape(tridexel::FlatEnd, 3.175, 3.175, 200, 0);
+    rest.middleTool = rest.roughTool;
+    const auto finish = fouraxis::makeToolShape(tridexel::TaperedBallEnd, 0.2, 3.175, 200, 30);
+    const auto roughed = fouraxis::runFourAxisRoughStage(
+        plannerMeshOf(*triangles), {1.0f, 0.0f, 0.0f}, 0.5f, rest, finish,
+        folder.path().toStdString() + "/rough");
+    std::ifstream in(roughed.programPath);
+    const std::string program((std::istreambuf_iterator<char>(in)), {});
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(*triangles, roughed.frame);
+    double lo = 1e9, hi = -1e9;
+    for (const auto &t : geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    const double reach = rest.roughTool.tipDiameter / 2;
+    std::vector<double> heights;
+    for (double z = lo - reach; z <= hi + reach; z += 1.0)
+        heights.push_back(z);
+    const fouraxistest::SweepTool tool{reach, rest.roughTool.overallLength, false};
+    fouraxistest::SweptStock stock =
+        fouraxistest::sweepRoughProgram("", tool, roughed.stockRadius, heights, kPi / 180);
+    const auto contacts = fouraxistest::cutProgramFromStock(stock, program, tool);
+    std::set<std::size_t> moves;
+    double deepest = 0;
+    for (const auto &c : contacts) {
+        moves.insert(c.move);
+        deepest = std::max(deepest, c.depth);
+    }
+    std::ostringstream text;
+    for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)
+        text << "move " << contacts[i].move << " at X" << contacts[i].at.x << " Y"
+             << contacts[i].at.y << " Z" << contacts[i].at.z << " A" << contacts[i].at.a
+             << " meets " << contacts[i].depth << " mm\n";
+    EXPECT_EQ(moves.size(), 0u) << text.str();
+    EXPECT_GT(stock.samples, 1000u);
 }
 
 std::string withoutRunLines(const std::string &program)

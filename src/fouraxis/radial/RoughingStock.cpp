@@ -1,0 +1,231 @@
+#include "internal/RoughingStock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace fouraxis::radial {
+
+namespace {
+
+constexpr double kFullTurn = 6.283185307179586;
+// Past this many rays the spacings grow: a field of about 100 MB at most.
+constexpr double kMostStockCells = 1.5e6;
+
+// Narrows [t0, t1] to where lo <= k t + c <= hi; false when nothing is left.
+bool narrowStockSpan(double k, double c, double lo, double hi, double &t0, double &t1)
+{
+    if (std::fabs(k) < 1e-15)
+        return c >= lo && c <= hi && t1 > t0;
+    double a = (lo - c) / k, b = (hi - c) / k;
+    if (a > b)
+        std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t1 > t0;
+}
+
+// Takes [from, to] out of the ray in place.
+void cutRay(std::vector<RoughingStockInterval> &ray, float from, float to)
+{
+    if (!(to > from) || ray.front().from >= to || ray.back().to <= from)
+        return;
+    std::size_t n = ray.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoughingStockInterval &v = ray[i];
+        if (v.to <= from || v.from >= to)
+            continue;
+        if (v.from < from && v.to > to) {
+            // Split in two: the rest of the ray lies above `to`.
+            const RoughingStockInterval upper{to, v.to};
+            v.to = from;
+            ray.insert(ray.begin() + std::ptrdiff_t(i) + 1, upper);
+            return;
+        }
+        if (v.from < from)
+            v.to = from;
+        else if (v.to > to)
+            v.from = to;
+        else {
+            ray.erase(ray.begin() + std::ptrdiff_t(i));
+            --i;
+            --n;
+        }
+    }
+}
+
+} // namespace
+
+RoughingStock::RoughingStock(float stockRadius, float zMin, float zMax, float toolRadius,
+                             bool ball, float toolLength)
+    : m_radius(stockRadius), m_toolRadius(toolRadius), m_ball(ball), m_toolLength(toolLength),
+      m_zMin(zMin)
+{
+    if (!(std::isfinite(stockRadius) && stockRadius > 0 && std::isfinite(toolRadius) &&
+          toolRadius > 0 && std::isfinite(zMin) && std::isfinite(zMax) && zMax >= zMin &&
+          toolLength > 0))
+        throw std::invalid_argument("Invalid roughing stock");
+    // A quarter of the tool's radius apart: what stands between planes and rays is narrower
+    // than the tool and lower than the clearance the ways down keep.
+    double zStep = double(toolRadius) * 0.25;
+    double arc = double(toolRadius) * 0.25;
+    const double length = double(zMax) - zMin;
+    const double wanted = (length / zStep + 1) * (kFullTurn * stockRadius / arc);
+    if (wanted > kMostStockCells) {
+        const double grow = std::sqrt(wanted / kMostStockCells);
+        zStep *= grow;
+        arc *= grow;
+    }
+    m_zStep = float(zStep);
+    m_planes = std::int32_t(std::floor(length / zStep)) + 2;
+    m_rays = std::max<std::int32_t>(64, std::int32_t(std::ceil(kFullTurn * stockRadius / arc)));
+    m_angleStep = kFullTurn / m_rays;
+    m_cos.resize(std::size_t(m_rays));
+    m_sin.resize(std::size_t(m_rays));
+    for (std::int32_t j = 0; j < m_rays; ++j) {
+        m_cos[std::size_t(j)] = std::cos(j * m_angleStep);
+        m_sin[std::size_t(j)] = std::sin(j * m_angleStep);
+    }
+    m_cells.assign(std::size_t(m_planes) * std::size_t(m_rays), Ray{Interval{0.0f, stockRadius}});
+}
+
+std::int64_t RoughingStock::firstPlane(double z) const
+{
+    return std::int64_t(std::ceil((z - m_zMin) / m_zStep));
+}
+
+void RoughingStock::cutPlacement(double x, double y, double z, double dx, double dy)
+{
+    const double R = m_toolRadius;
+    const double ex = -dy, ey = dx;
+    const double along = x * dx + y * dy, side = x * ex + y * ey;
+    const double reach = std::min(double(m_toolLength), double(m_radius) - along + R + 1);
+    if (reach <= 0)
+        return;
+    const std::int64_t lo = std::max<std::int64_t>(0, firstPlane(z - R));
+    const std::int64_t hi = std::min<std::int64_t>(m_planes - 1, firstPlane(z + R));
+    for (std::int64_t level = lo; level <= hi; ++level) {
+        const double dz = m_zMin + double(level) * m_zStep - z;
+        const double w = std::sqrt(std::max(0.0, R * R - dz * dz));
+        if (w <= 0)
+            continue;
+        // The rays the section's corners span; all of them when it holds the axis.
+        std::int64_t first = 0, last = m_rays - 1;
+        if (!(along <= 0 && along + reach >= 0 && std::fabs(side) <= w)) {
+            const double corners[4][2] = {{x + w * ex, y + w * ey},
+                                          {x - w * ex, y - w * ey},
+                                          {x + reach * dx + w * ex, y + reach * dy + w * ey},
+                                          {x + reach * dx - w * ex, y + reach * dy - w * ey}};
+            const double base = std::atan2(corners[0][1], corners[0][0]);
+            double a = 0, b = 0;
+            for (const auto &c : corners) {
+                const double d = std::remainder(std::atan2(c[1], c[0]) - base, kFullTurn);
+                a = std::min(a, d);
+                b = std::max(b, d);
+            }
+            first = std::int64_t(std::floor((base + a) / m_angleStep)) - 1;
+            last = std::int64_t(std::ceil((base + b) / m_angleStep)) + 1;
+        }
+        Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
+        for (std::int64_t k = first; k <= last; ++k) {
+            const std::size_t j = std::size_t(((k % m_rays) + m_rays) % m_rays);
+            Ray &ray = row[j];
+            if (ray.empty())
+                continue;
+            const double ux = m_cos[j], uy = m_sin[j];
+            const double ua = ux * dx + uy * dy, us = ux * ex + uy * ey;
+            double t0 = 0, t1 = INFINITY;
+            bool hit = narrowStockSpan(ua, -along, m_ball ? R : 0.0, reach, t0, t1) &&
+                       narrowStockSpan(us, -side, -w, w, t0, t1);
+            if (m_ball) {
+                const double cx = x + R * dx, cy = y + R * dy;
+                const double bb = ux * cx + uy * cy;
+                const double d = bb * bb - (cx * cx + cy * cy - w * w);
+                if (d > 0) {
+                    const double b0 = std::max(0.0, bb - std::sqrt(d)), b1 = bb + std::sqrt(d);
+                    t0 = hit ? std::min(t0, b0) : b0;
+                    t1 = hit ? std::max(t1, b1) : b1;
+                    hit = t1 > t0;
+                }
+            }
+            if (!hit)
+                continue;
+            cutRay(ray, float(t0), float(t1));
+        }
+    }
+}
+
+void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t from)
+{
+    for (std::size_t k = from; k < poses.size(); ++k) {
+        const ToolPose &q = poses[k];
+        if (q.motion != MotionKind::Cut)
+            continue;
+        const double tq = std::atan2(double(q.dir[1]), double(q.dir[0]));
+        if (k == 0) {
+            cutPlacement(q.cl[0], q.cl[1], q.cl[2], std::cos(tq), std::sin(tq));
+            continue;
+        }
+        // As the writer runs the move: the tip straight, the tool's angle the short way.
+        const ToolPose &p = poses[k - 1];
+        const double tp = std::atan2(double(p.dir[1]), double(p.dir[0]));
+        const double turn = std::remainder(tq - tp, kFullTurn);
+        const double chord = std::sqrt(double(q.cl[0] - p.cl[0]) * (q.cl[0] - p.cl[0]) +
+                                       double(q.cl[1] - p.cl[1]) * (q.cl[1] - p.cl[1]) +
+                                       double(q.cl[2] - p.cl[2]) * (q.cl[2] - p.cl[2]));
+        // The tip and the stock's rim move an eighth of the tool's radius at most between
+        // placements: the tool's width leaves nothing standing between them.
+        const double step = double(m_toolRadius) * 0.125;
+        const double wanted = std::max(
+            {1.0, std::ceil(chord / step),
+             std::ceil(std::fabs(turn) * (double(m_radius) + m_toolRadius) / step)});
+        // A move that asks for more is broken input, not a program.
+        if (!(wanted <= 1e7))
+            throw std::runtime_error("Roughing move too long to follow in the stock");
+        const int n = int(wanted);
+        for (int i = 1; i <= n; ++i) {
+            const double s = double(i) / n;
+            const double a = tp + turn * s;
+            cutPlacement(p.cl[0] + s * (q.cl[0] - p.cl[0]), p.cl[1] + s * (q.cl[1] - p.cl[1]),
+                         p.cl[2] + s * (q.cl[2] - p.cl[2]), std::cos(a), std::sin(a));
+        }
+    }
+}
+
+float RoughingStock::materialTopAlong(const ToolPose &pose) const
+{
+    const double a = std::atan2(double(pose.dir[1]), double(pose.dir[0]));
+    const double dx = std::cos(a), dy = std::sin(a), ex = -dy, ey = dx;
+    const double z = pose.cl[2];
+    const double R = m_toolRadius;
+    // A plane and a ray either side of the tool's reach, for what lies between them.
+    const std::int64_t lo = std::max<std::int64_t>(0, firstPlane(z - R) - 1);
+    const std::int64_t hi = std::min<std::int64_t>(m_planes - 1, firstPlane(z + R));
+    double top = 0;
+    for (std::int64_t level = lo; level <= hi; ++level) {
+        const double dz = std::fabs(m_zMin + double(level) * m_zStep - z);
+        const double w = std::sqrt(std::max(0.0, R * R - std::max(0.0, dz - m_zStep) *
+                                                          std::max(0.0, dz - m_zStep)));
+        if (w <= 0)
+            continue;
+        const Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
+        for (std::int32_t j = 0; j < m_rays; ++j) {
+            const double ua = m_cos[std::size_t(j)] * dx + m_sin[std::size_t(j)] * dy;
+            if (ua <= 0)
+                continue;
+            const double us = std::fabs(m_cos[std::size_t(j)] * ex + m_sin[std::size_t(j)] * ey);
+            // The ray leaves the tool's band at this distance from the axis; a ray's
+            // neighbours share its material up to the spacing.
+            const double band = w + double(m_radius) * m_angleStep;
+            const double inside = us > 1e-12 ? band / us : INFINITY;
+            for (const Interval &i : row[std::size_t(j)]) {
+                const double s = std::min(double(i.to), inside);
+                if (s > i.from)
+                    top = std::max(top, s * ua);
+            }
+        }
+    }
+    return float(top);
+}
+
+} // namespace fouraxis::radial
