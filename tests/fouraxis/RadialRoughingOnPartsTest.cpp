@@ -6,13 +6,10 @@
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
-#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -550,54 +545,67 @@ TEST_P(RadialRoughingOnParts, NoRapidMeetsStockTheEarlierCutsLeft)
     EXPECT_GT(stock.samples, 1000u);
 }
 
-// The rough stage as the job runs it with its own defaults (a 3.175 mm flat, layers and steps
-// 0.5 mm) on the sculpted head, whose ridges leave stock the layer above never reached: no rapid
-// of its program meets material, by the same sweep from the whole stock (planes 1 mm apart,
-// rays a degree apart: the part's program is long).
-TEST(RoughStageOnTheHead, NoRapidMeetsStockTheEarlierCutsLeft)
+// The flat tool grown by `left` all round, as an FCL stack inside the grown solid (its rounded
+// bottom edge as thin cylinders), measured from a tip `left` below the tool's own.
+fouraxistest::FclReference::ToolStack grownFlat(double radius, double length, double left)
 {
-    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/head.stl");
-    if (!triangles)
-        GTEST_SKIP() << "head.stl is not installed (occt-misc)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    fouraxis::RestParams rest;
-    rest.roughTool = fouraxis::makeToolShape(tridexel::FlatEnd, 3.175, 3.175, 200, 0);
-    rest.middleTool = rest.roughTool;
-    const auto finish = fouraxis::makeToolShape(tridexel::TaperedBallEnd, 0.2, 3.175, 200, 30);
-    const auto roughed = fouraxis::runFourAxisRoughStage(
-        plannerMeshOf(*triangles), {1.0f, 0.0f, 0.0f}, 0.5f, rest, finish,
-        folder.path().toStdString() + "/rough");
-    std::ifstream in(roughed.programPath);
-    const std::string program((std::istreambuf_iterator<char>(in)), {});
-    const auto geometry = fouraxis::buildMeshCollisionGeometry(*triangles, roughed.frame);
-    double lo = 1e9, hi = -1e9;
-    for (const auto &t : geometry.triangles)
-        for (const auto &v : t.v) {
-            lo = std::min(lo, v[2]);
-            hi = std::max(hi, v[2]);
-        }
-    const double reach = rest.roughTool.tipDiameter / 2;
-    std::vector<double> heights;
-    for (double z = lo - reach; z <= hi + reach; z += 1.0)
-        heights.push_back(z);
-    const fouraxistest::SweepTool tool{reach, rest.roughTool.overallLength, false};
-    fouraxistest::SweptStock stock =
-        fouraxistest::sweepRoughProgram("", tool, roughed.stockRadius, heights, kPi / 180);
-    const auto contacts = fouraxistest::cutProgramFromStock(stock, program, tool);
-    std::set<std::size_t> moves;
-    double deepest = 0;
-    for (const auto &c : contacts) {
-        moves.insert(c.move);
-        deepest = std::max(deepest, c.depth);
+    fouraxistest::FclReference::ToolStack stack;
+    stack.cylinders.push_back({left, left + length, radius + left});
+    constexpr int kSlices = 8;
+    for (int i = 0; i < kSlices; ++i) {
+        const double t0 = left * i / kSlices, t1 = left * (i + 1) / kSlices;
+        stack.cylinders.push_back(
+            {left - t1, left - t0, radius + std::sqrt(std::max(0.0, left * left - t1 * t1))});
     }
-    std::ostringstream text;
-    for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)
-        text << "move " << contacts[i].move << " at X" << contacts[i].at.x << " Y"
-             << contacts[i].at.y << " Z" << contacts[i].at.z << " A" << contacts[i].at.a
-             << " meets " << contacts[i].depth << " mm\n";
-    EXPECT_EQ(moves.size(), 0u) << text.str();
-    EXPECT_GT(stock.samples, 1000u);
+    stack.boundRadius = radius + left;
+    stack.boundLength = length + left;
+    return stack;
+}
+
+// Placements of the program's feed moves (every 0.1 mm of the tip and 0.5 degrees) at which
+// FCL finds the part within `left` of the flat tool.
+std::size_t feedPlacementsNearerThan(const std::string &program,
+                                     const fouraxistest::FclReference &fcl, double radius,
+                                     double length, double left)
+{
+    const auto stack = grownFlat(radius, length, left);
+    const auto moves = fouraxistest::readMachineMoves(program);
+    std::size_t near = 0;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        const auto &p = moves[k - 1], &q = moves[k];
+        if (q.rapid)
+            continue;
+        const double chord = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
+                                       (q.z - p.z) * (q.z - p.z));
+        const int n = std::max({1, int(std::ceil(chord / 0.1)),
+                                int(std::ceil(std::fabs(q.a - p.a) / 0.5))});
+        for (int i = 1; i <= n; ++i) {
+            const double s = double(i) / n;
+            auto pose = fouraxistest::planningPoseOfMachine(
+                p.x + s * (q.x - p.x), p.y + s * (q.y - p.y), p.z + s * (q.z - p.z),
+                p.a + s * (q.a - p.a));
+            for (int c = 0; c < 3; ++c)
+                pose.tip[std::size_t(c)] -= left * pose.axis[std::size_t(c)];
+            near += fcl.collidesStack(stack, pose) ? 1 : 0;
+        }
+    }
+    return near;
+}
+
+// The roughing leaves its allowance on the part: FCL finds the part nowhere within the
+// allowance (less 0.01 mm) of the tool along the program's feed moves. The same check finds
+// the part within the whole allowance and a little more, so it can fail.
+TEST_P(RadialRoughingOnParts, FeedMovesLeaveTheAllowanceByFcl)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const fouraxistest::FclReference fcl(p->geometry);
+    const double radius = p->params.roughing_tool.tipDiameter / 2;
+    const double length = p->params.roughing_tool.overallLength;
+    const double allowance = p->params.roughing_finish_allowance_mm;
+    EXPECT_EQ(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance - 0.01), 0u);
+    EXPECT_GT(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance + 0.2), 0u);
 }
 
 std::string withoutRunLines(const std::string &program)

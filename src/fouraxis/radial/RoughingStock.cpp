@@ -94,101 +94,137 @@ std::int64_t RoughingStock::firstPlane(double z) const
     return std::int64_t(std::ceil((z - m_zMin) / m_zStep));
 }
 
-void RoughingStock::cutPlacement(double x, double y, double z, double dx, double dy)
+void RoughingStock::cutSection(std::int64_t level, const Placement &m)
 {
     const double R = m_toolRadius;
+    const double x = m.x, y = m.y, dx = m.dx, dy = m.dy;
     const double ex = -dy, ey = dx;
     const double along = x * dx + y * dy, side = x * ex + y * ey;
     const double reach = std::min(double(m_toolLength), double(m_radius) - along + R + 1);
     if (reach <= 0)
         return;
-    const std::int64_t lo = std::max<std::int64_t>(0, firstPlane(z - R));
-    const std::int64_t hi = std::min<std::int64_t>(m_planes - 1, firstPlane(z + R));
-    for (std::int64_t level = lo; level <= hi; ++level) {
-        const double dz = m_zMin + double(level) * m_zStep - z;
-        const double w = std::sqrt(std::max(0.0, R * R - dz * dz));
-        if (w <= 0)
+    const double h = m_zMin + double(level) * m_zStep;
+    const double dz = std::max({0.0, m.z0 - h, h - m.z1});
+    const double w = std::sqrt(std::max(0.0, R * R - dz * dz));
+    if (w <= 0)
+        return;
+    // The rays the section's corners span; all of them when it holds the axis.
+    std::int64_t first = 0, last = m_rays - 1;
+    if (!(along <= 0 && along + reach >= 0 && std::fabs(side) <= w)) {
+        const double corners[4][2] = {{x + w * ex, y + w * ey},
+                                      {x - w * ex, y - w * ey},
+                                      {x + reach * dx + w * ex, y + reach * dy + w * ey},
+                                      {x + reach * dx - w * ex, y + reach * dy - w * ey}};
+        const double base = std::atan2(corners[0][1], corners[0][0]);
+        double a = 0, b = 0;
+        for (const auto &c : corners) {
+            const double d = std::remainder(std::atan2(c[1], c[0]) - base, kFullTurn);
+            a = std::min(a, d);
+            b = std::max(b, d);
+        }
+        first = std::int64_t(std::floor((base + a) / m_angleStep)) - 1;
+        last = std::int64_t(std::ceil((base + b) / m_angleStep)) + 1;
+    }
+    Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
+    for (std::int64_t k = first; k <= last; ++k) {
+        const std::size_t j = std::size_t(((k % m_rays) + m_rays) % m_rays);
+        Ray &ray = row[j];
+        if (ray.empty())
             continue;
-        // The rays the section's corners span; all of them when it holds the axis.
-        std::int64_t first = 0, last = m_rays - 1;
-        if (!(along <= 0 && along + reach >= 0 && std::fabs(side) <= w)) {
-            const double corners[4][2] = {{x + w * ex, y + w * ey},
-                                          {x - w * ex, y - w * ey},
-                                          {x + reach * dx + w * ex, y + reach * dy + w * ey},
-                                          {x + reach * dx - w * ex, y + reach * dy - w * ey}};
-            const double base = std::atan2(corners[0][1], corners[0][0]);
-            double a = 0, b = 0;
-            for (const auto &c : corners) {
-                const double d = std::remainder(std::atan2(c[1], c[0]) - base, kFullTurn);
-                a = std::min(a, d);
-                b = std::max(b, d);
+        const double ux = m_cos[j], uy = m_sin[j];
+        const double ua = ux * dx + uy * dy, us = ux * ex + uy * ey;
+        double t0 = 0, t1 = INFINITY;
+        bool hit = narrowStockSpan(ua, -along, m_ball ? R : 0.0, reach, t0, t1) &&
+                   narrowStockSpan(us, -side, -w, w, t0, t1);
+        if (m_ball) {
+            const double cx = x + R * dx, cy = y + R * dy;
+            const double bb = ux * cx + uy * cy;
+            const double d = bb * bb - (cx * cx + cy * cy - w * w);
+            if (d > 0) {
+                const double b0 = std::max(0.0, bb - std::sqrt(d)), b1 = bb + std::sqrt(d);
+                t0 = hit ? std::min(t0, b0) : b0;
+                t1 = hit ? std::max(t1, b1) : b1;
+                hit = t1 > t0;
             }
-            first = std::int64_t(std::floor((base + a) / m_angleStep)) - 1;
-            last = std::int64_t(std::ceil((base + b) / m_angleStep)) + 1;
         }
-        Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
-        for (std::int64_t k = first; k <= last; ++k) {
-            const std::size_t j = std::size_t(((k % m_rays) + m_rays) % m_rays);
-            Ray &ray = row[j];
-            if (ray.empty())
-                continue;
-            const double ux = m_cos[j], uy = m_sin[j];
-            const double ua = ux * dx + uy * dy, us = ux * ex + uy * ey;
-            double t0 = 0, t1 = INFINITY;
-            bool hit = narrowStockSpan(ua, -along, m_ball ? R : 0.0, reach, t0, t1) &&
-                       narrowStockSpan(us, -side, -w, w, t0, t1);
-            if (m_ball) {
-                const double cx = x + R * dx, cy = y + R * dy;
-                const double bb = ux * cx + uy * cy;
-                const double d = bb * bb - (cx * cx + cy * cy - w * w);
-                if (d > 0) {
-                    const double b0 = std::max(0.0, bb - std::sqrt(d)), b1 = bb + std::sqrt(d);
-                    t0 = hit ? std::min(t0, b0) : b0;
-                    t1 = hit ? std::max(t1, b1) : b1;
-                    hit = t1 > t0;
-                }
-            }
-            if (!hit)
-                continue;
-            cutRay(ray, float(t0), float(t1));
-        }
+        if (!hit)
+            continue;
+        cutRay(ray, float(t0), float(t1));
     }
 }
 
 void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t from)
 {
+    const double R = m_toolRadius;
+    std::vector<Placement> placements;
+    const auto place = [&placements](double x, double y, double z0, double z1, double a) {
+        placements.push_back({x, y, z0, z1, std::cos(a), std::sin(a)});
+    };
     for (std::size_t k = from; k < poses.size(); ++k) {
         const ToolPose &q = poses[k];
         if (q.motion != MotionKind::Cut)
             continue;
         const double tq = std::atan2(double(q.dir[1]), double(q.dir[0]));
         if (k == 0) {
-            cutPlacement(q.cl[0], q.cl[1], q.cl[2], std::cos(tq), std::sin(tq));
+            place(q.cl[0], q.cl[1], q.cl[2], q.cl[2], tq);
             continue;
         }
         // As the writer runs the move: the tip straight, the tool's angle the short way.
         const ToolPose &p = poses[k - 1];
         const double tp = std::atan2(double(p.dir[1]), double(p.dir[0]));
         const double turn = std::remainder(tq - tp, kFullTurn);
-        const double chord = std::sqrt(double(q.cl[0] - p.cl[0]) * (q.cl[0] - p.cl[0]) +
-                                       double(q.cl[1] - p.cl[1]) * (q.cl[1] - p.cl[1]) +
-                                       double(q.cl[2] - p.cl[2]) * (q.cl[2] - p.cl[2]));
-        // The tip and the stock's rim move an eighth of the tool's radius at most between
-        // placements: the tool's width leaves nothing standing between them.
-        const double step = double(m_toolRadius) * 0.125;
-        const double wanted = std::max(
-            {1.0, std::ceil(chord / step),
-             std::ceil(std::fabs(turn) * (double(m_radius) + m_toolRadius) / step)});
+        const double mx = double(q.cl[0]) - p.cl[0], my = double(q.cl[1]) - p.cl[1];
+        const double mz = double(q.cl[2]) - p.cl[2];
+        // The stock's rim moves less than a micrometre: the poses' float directions differ.
+        if (std::fabs(turn) * (double(m_radius) + R) < 1e-3) {
+            // At one angle: along the axis, or along the tool, the move sweeps in each plane
+            // what one placement does (at the widest, or at the deepest tip).
+            const double dx = std::cos(tq), dy = std::sin(tq);
+            if (std::hypot(mx, my) < 1e-3) {
+                place(q.cl[0], q.cl[1], std::min(p.cl[2], q.cl[2]), std::max(p.cl[2], q.cl[2]),
+                      tq);
+                continue;
+            }
+            if (std::fabs(mz) < 1e-3 && std::fabs(mx * dy - my * dx) < 1e-3) {
+                const ToolPose &deeper = mx * dx + my * dy < 0 ? q : p;
+                place(deeper.cl[0], deeper.cl[1], deeper.cl[2], deeper.cl[2], tq);
+                continue;
+            }
+        }
+        // The tip and the stock's rim move a quarter of the tool's radius at most between
+        // placements. Coarser would only leave slivers standing that the ways down then
+        // stop above.
+        const double step = R * 0.25;
+        const double chord = std::sqrt(mx * mx + my * my + mz * mz);
+        const double wanted =
+            std::max({1.0, std::ceil(chord / step),
+                      std::ceil(std::fabs(turn) * (double(m_radius) + R) / step)});
         // A move that asks for more is broken input, not a program.
         if (!(wanted <= 1e7))
             throw std::runtime_error("Roughing move too long to follow in the stock");
         const int n = int(wanted);
         for (int i = 1; i <= n; ++i) {
             const double s = double(i) / n;
-            const double a = tp + turn * s;
-            cutPlacement(p.cl[0] + s * (q.cl[0] - p.cl[0]), p.cl[1] + s * (q.cl[1] - p.cl[1]),
-                         p.cl[2] + s * (q.cl[2] - p.cl[2]), std::cos(a), std::sin(a));
+            const double z = p.cl[2] + s * mz;
+            place(p.cl[0] + s * mx, p.cl[1] + s * my, z, z, tp + turn * s);
         }
+    }
+    if (placements.empty())
+        return;
+    double zLow = INFINITY, zHigh = -INFINITY;
+    for (const Placement &m : placements) {
+        zLow = std::min(zLow, m.z0);
+        zHigh = std::max(zHigh, m.z1);
+    }
+    const std::int64_t lo = std::max<std::int64_t>(0, firstPlane(zLow - R));
+    const std::int64_t hi = std::min<std::int64_t>(m_planes - 1, firstPlane(zHigh + R));
+    // Each plane on its own, the placements in order: the same field on any team.
+#pragma omp parallel for schedule(dynamic, 4) if (hi - lo > 16 && placements.size() > 64)
+    for (std::int64_t level = lo; level <= hi; ++level) {
+        const double h = m_zMin + double(level) * m_zStep;
+        for (const Placement &m : placements)
+            if (m.z0 - R < h && h < m.z1 + R)
+                cutSection(level, m);
     }
 }
 

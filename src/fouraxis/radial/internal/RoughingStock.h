@@ -17,7 +17,8 @@ struct RoughingStockInterval
 // What the axial roughing has taken off its cylindrical stock so far, in planes across the
 // planning Z axis and rays from it, so a way down into the stock can stop where the material
 // really begins. The cuts are those the program writes between the poses (tip and angle moving
-// linearly); a flat or ball end to the tool's length. One thread.
+// linearly); a flat or ball end to the tool's length. One calling thread; the cuts run on the
+// OpenMP team, plane by plane.
 class RoughingStock
 {
 public:
@@ -38,7 +39,13 @@ private:
     using Interval = RoughingStockInterval;
     using Ray = std::vector<Interval>;
 
-    void cutPlacement(double x, double y, double z, double dx, double dy);
+    // The tool with its tip at (x, y) and anywhere from z0 to z1, its axis (dx, dy).
+    struct Placement
+    {
+        double x = 0, y = 0, z0 = 0, z1 = 0, dx = 1, dy = 0;
+    };
+    // What the placement takes off the plane's rays.
+    void cutSection(std::int64_t level, const Placement &placement);
     std::int64_t firstPlane(double z) const;
 
     float m_radius;
