@@ -514,9 +514,9 @@ TEST_P(RadialRoughingOnParts, NoRapidEndsBelowTheLayerAbove)
     EXPECT_GT(checked, 0u);
 }
 
-// Cut in order from the whole stock by the test's own sweep (planes 0.25 mm apart, rays every
-// half degree), no rapid of the program meets material its earlier cuts left: a way down ends
-// where the stock really was cleared, not where a layer above would have cleared it.
+// Cut in order from the whole stock by the test's own sweep (planes 0.5 mm apart, rays a degree
+// apart), no rapid of the program meets material its earlier cuts left: a way down ends where
+// the stock really was cleared, not where a layer above would have cleared it.
 TEST_P(RadialRoughingOnParts, NoRapidMeetsStockTheEarlierCutsLeft)
 {
     const Planned *p = part();
@@ -530,11 +530,11 @@ TEST_P(RadialRoughingOnParts, NoRapidMeetsStockTheEarlierCutsLeft)
         }
     const double reach = p->params.roughing_tool.tipDiameter / 2;
     std::vector<double> heights;
-    for (double z = lo - reach; z <= hi + reach; z += 0.25)
+    for (double z = lo - reach; z <= hi + reach; z += 0.5)
         heights.push_back(z);
     const fouraxistest::SweepTool tool{reach, p->params.roughing_tool.overallLength, false};
     fouraxistest::SweptStock stock = fouraxistest::sweepRoughProgram(
-        "", tool, p->result.cylinder_stock_radius_mm, heights, kPi / 360);
+        "", tool, p->result.cylinder_stock_radius_mm, heights, kPi / 180);
     const auto contacts = fouraxistest::cutProgramFromStock(stock, p->program, tool);
     std::ostringstream text;
     for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)

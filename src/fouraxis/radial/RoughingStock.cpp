@@ -200,7 +200,7 @@ void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t fro
             std::max({1.0, std::ceil(chord / step),
                       std::ceil(std::fabs(turn) * (double(m_radius) + R) / step)});
         // A move that asks for more is broken input, not a program.
-        if (!(wanted <= 1e7))
+        if (!(wanted <= 1e7) || placements.size() + std::size_t(wanted) > 0xFFFFFFFFu)
             throw std::runtime_error("Roughing move too long to follow in the stock");
         const int n = int(wanted);
         for (int i = 1; i <= n; ++i) {
@@ -218,14 +218,21 @@ void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t fro
     }
     const std::int64_t lo = std::max<std::int64_t>(0, firstPlane(zLow - R));
     const std::int64_t hi = std::min<std::int64_t>(m_planes - 1, firstPlane(zHigh + R));
-    // Each plane on its own, the placements in order: the same field on any team.
-#pragma omp parallel for schedule(dynamic, 4) if (hi - lo > 16 && placements.size() > 64)
-    for (std::int64_t level = lo; level <= hi; ++level) {
-        const double h = m_zMin + double(level) * m_zStep;
-        for (const Placement &m : placements)
-            if (m.z0 - R < h && h < m.z1 + R)
-                cutSection(level, m);
+    if (hi < lo)
+        return;
+    // The placements each plane meets, in order.
+    std::vector<std::vector<std::uint32_t>> perPlane(std::size_t(hi - lo + 1));
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const std::int64_t first = std::max(lo, firstPlane(placements[i].z0 - R));
+        const std::int64_t last = std::min(hi, firstPlane(placements[i].z1 + R));
+        for (std::int64_t level = first; level <= last; ++level)
+            perPlane[std::size_t(level - lo)].push_back(std::uint32_t(i));
     }
+    // Each plane on its own: the same field on any team.
+#pragma omp parallel for schedule(dynamic, 4) if (hi - lo > 16 && placements.size() > 64)
+    for (std::int64_t level = lo; level <= hi; ++level)
+        for (const std::uint32_t i : perPlane[std::size_t(level - lo)])
+            cutSection(level, placements[i]);
 }
 
 float RoughingStock::materialTopAlong(const ToolPose &pose) const
