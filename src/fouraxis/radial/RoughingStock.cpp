@@ -222,14 +222,17 @@ void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t fro
         return;
     // The placements each plane meets, in order.
     std::vector<std::vector<std::uint32_t>> perPlane(std::size_t(hi - lo + 1));
+    std::size_t sections = 0;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const std::int64_t first = std::max(lo, firstPlane(placements[i].z0 - R));
         const std::int64_t last = std::min(hi, firstPlane(placements[i].z1 + R));
         for (std::int64_t level = first; level <= last; ++level)
             perPlane[std::size_t(level - lo)].push_back(std::uint32_t(i));
+        sections += std::size_t(std::max<std::int64_t>(0, last - first + 1));
     }
-    // Each plane on its own: the same field on any team.
-#pragma omp parallel for schedule(dynamic, 4) if (hi - lo > 16 && placements.size() > 64)
+    // Each plane on its own: the same field on any team. A small piece of work is not worth
+    // waking the team for.
+#pragma omp parallel for schedule(dynamic, 4) if (sections > 100000)
     for (std::int64_t level = lo; level <= hi; ++level)
         for (const std::uint32_t i : perPlane[std::size_t(level - lo)])
             cutSection(level, placements[i]);
