@@ -1,5 +1,7 @@
 #include "internal/RoughingStock.h"
 
+#include "../dexel/internal/ToolSection.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -11,48 +13,6 @@ namespace {
 constexpr double kFullTurn = 6.283185307179586;
 // Past this many rays the spacings grow: a field of about 100 MB at most.
 constexpr double kMostStockCells = 1.5e6;
-
-// Narrows [t0, t1] to where lo <= k t + c <= hi; false when nothing is left.
-bool narrowStockSpan(double k, double c, double lo, double hi, double &t0, double &t1)
-{
-    if (std::fabs(k) < 1e-15)
-        return c >= lo && c <= hi && t1 > t0;
-    double a = (lo - c) / k, b = (hi - c) / k;
-    if (a > b)
-        std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    return t1 > t0;
-}
-
-// Takes [from, to] out of the ray in place.
-void cutRay(std::vector<RoughingStockInterval> &ray, float from, float to)
-{
-    if (!(to > from) || ray.front().from >= to || ray.back().to <= from)
-        return;
-    std::size_t n = ray.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoughingStockInterval &v = ray[i];
-        if (v.to <= from || v.from >= to)
-            continue;
-        if (v.from < from && v.to > to) {
-            // Split in two: the rest of the ray lies above `to`.
-            const RoughingStockInterval upper{to, v.to};
-            v.to = from;
-            ray.insert(ray.begin() + std::ptrdiff_t(i) + 1, upper);
-            return;
-        }
-        if (v.from < from)
-            v.to = from;
-        else if (v.to > to)
-            v.from = to;
-        else {
-            ray.erase(ray.begin() + std::ptrdiff_t(i));
-            --i;
-            --n;
-        }
-    }
-}
 
 } // namespace
 
@@ -86,7 +46,8 @@ RoughingStock::RoughingStock(float stockRadius, float zMin, float zMax, float to
         m_cos[std::size_t(j)] = std::cos(j * m_angleStep);
         m_sin[std::size_t(j)] = std::sin(j * m_angleStep);
     }
-    m_cells.assign(std::size_t(m_planes) * std::size_t(m_rays), Ray{Interval{0.0f, stockRadius}});
+    m_cells.assign(std::size_t(m_planes) * std::size_t(m_rays),
+                   DexelIntervals{DexelInterval{0.0f, stockRadius}});
 }
 
 std::int64_t RoughingStock::firstPlane(double z) const
@@ -97,60 +58,22 @@ std::int64_t RoughingStock::firstPlane(double z) const
 void RoughingStock::cutSection(std::int64_t level, const Placement &m)
 {
     const double R = m_toolRadius;
-    const double x = m.x, y = m.y, dx = m.dx, dy = m.dy;
-    const double ex = -dy, ey = dx;
-    const double along = x * dx + y * dy, side = x * ex + y * ey;
-    const double reach = std::min(double(m_toolLength), double(m_radius) - along + R + 1);
-    if (reach <= 0)
-        return;
     const double h = m_zMin + double(level) * m_zStep;
     const double dz = std::max({0.0, m.z0 - h, h - m.z1});
-    const double w = std::sqrt(std::max(0.0, R * R - dz * dz));
-    if (w <= 0)
+    ToolSection section;
+    section.x = m.x;
+    section.y = m.y;
+    section.dx = m.dx;
+    section.dy = m.dy;
+    section.w = std::sqrt(std::max(0.0, R * R - dz * dz));
+    section.radius = R;
+    section.reach =
+        std::min(double(m_toolLength), double(m_radius) - (m.x * m.dx + m.y * m.dy) + R + 1);
+    section.ball = m_ball;
+    if (section.w <= 0 || section.reach <= 0)
         return;
-    // The rays the section's corners span; all of them when it holds the axis.
-    std::int64_t first = 0, last = m_rays - 1;
-    if (!(along <= 0 && along + reach >= 0 && std::fabs(side) <= w)) {
-        const double corners[4][2] = {{x + w * ex, y + w * ey},
-                                      {x - w * ex, y - w * ey},
-                                      {x + reach * dx + w * ex, y + reach * dy + w * ey},
-                                      {x + reach * dx - w * ex, y + reach * dy - w * ey}};
-        const double base = std::atan2(corners[0][1], corners[0][0]);
-        double a = 0, b = 0;
-        for (const auto &c : corners) {
-            const double d = std::remainder(std::atan2(c[1], c[0]) - base, kFullTurn);
-            a = std::min(a, d);
-            b = std::max(b, d);
-        }
-        first = std::int64_t(std::floor((base + a) / m_angleStep)) - 1;
-        last = std::int64_t(std::ceil((base + b) / m_angleStep)) + 1;
-    }
-    Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
-    for (std::int64_t k = first; k <= last; ++k) {
-        const std::size_t j = std::size_t(((k % m_rays) + m_rays) % m_rays);
-        Ray &ray = row[j];
-        if (ray.empty())
-            continue;
-        const double ux = m_cos[j], uy = m_sin[j];
-        const double ua = ux * dx + uy * dy, us = ux * ex + uy * ey;
-        double t0 = 0, t1 = INFINITY;
-        bool hit = narrowStockSpan(ua, -along, m_ball ? R : 0.0, reach, t0, t1) &&
-                   narrowStockSpan(us, -side, -w, w, t0, t1);
-        if (m_ball) {
-            const double cx = x + R * dx, cy = y + R * dy;
-            const double bb = ux * cx + uy * cy;
-            const double d = bb * bb - (cx * cx + cy * cy - w * w);
-            if (d > 0) {
-                const double b0 = std::max(0.0, bb - std::sqrt(d)), b1 = bb + std::sqrt(d);
-                t0 = hit ? std::min(t0, b0) : b0;
-                t1 = hit ? std::max(t1, b1) : b1;
-                hit = t1 > t0;
-            }
-        }
-        if (!hit)
-            continue;
-        cutRay(ray, float(t0), float(t1));
-    }
+    cutToolSection(m_cells.data() + std::size_t(level) * std::size_t(m_rays), m_rays, m_angleStep,
+                   m_cos.data(), m_sin.data(), section);
 }
 
 void RoughingStock::cutMoves(const std::vector<ToolPose> &poses, std::size_t from)
@@ -254,7 +177,7 @@ float RoughingStock::materialTopAlong(const ToolPose &pose) const
                                                           std::max(0.0, dz - m_zStep)));
         if (w <= 0)
             continue;
-        const Ray *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
+        const DexelIntervals *row = m_cells.data() + std::size_t(level) * std::size_t(m_rays);
         for (std::int32_t j = 0; j < m_rays; ++j) {
             const double ua = m_cos[std::size_t(j)] * dx + m_sin[std::size_t(j)] * dy;
             if (ua <= 0)
@@ -264,9 +187,9 @@ float RoughingStock::materialTopAlong(const ToolPose &pose) const
             // neighbours share its material up to the spacing.
             const double band = w + double(m_radius) * m_angleStep;
             const double inside = us > 1e-12 ? band / us : INFINITY;
-            for (const Interval &i : row[std::size_t(j)]) {
-                const double s = std::min(double(i.to), inside);
-                if (s > i.from)
+            for (const DexelInterval &i : row[std::size_t(j)]) {
+                const double s = std::min(double(i.end), inside);
+                if (s > i.start)
                     top = std::max(top, s * ua);
             }
         }

@@ -2,17 +2,14 @@
 
 #include "../PlannerRecords.h"
 
+#include "../../dexel/internal/CylindricalDexelField.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace fouraxis::radial {
 
-// Material on one ray from the axis, mm from it.
-struct RoughingStockInterval
-{
-    float from = 0, to = 0;
-};
 
 // What the axial roughing has taken off its cylindrical stock so far, in planes across the
 // planning Z axis and rays from it, so a way down into the stock can stop where the material
@@ -36,8 +33,6 @@ public:
     float materialTopAlong(const ToolPose &pose) const;
 
 private:
-    using Interval = RoughingStockInterval;
-    using Ray = std::vector<Interval>;
 
     // The tool with its tip at (x, y) and anywhere from z0 to z1, its axis (dx, dy).
     struct Placement
@@ -58,7 +53,7 @@ private:
     std::int32_t m_rays = 0;
     double m_angleStep = 0;
     std::vector<double> m_cos, m_sin;
-    std::vector<Ray> m_cells; // plane-major
+    std::vector<DexelIntervals> m_cells; // plane-major
 };
 
 } // namespace fouraxis::radial
