@@ -6,10 +6,13 @@
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -606,6 +611,59 @@ TEST_P(RadialRoughingOnParts, FeedMovesLeaveTheAllowanceByFcl)
     const double allowance = p->params.roughing_finish_allowance_mm;
     EXPECT_EQ(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance - 0.01), 0u);
     EXPECT_GT(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance + 0.2), 0u);
+}
+
+// The rough stage as the job runs it with its own defaults (a 3.175 mm flat, layers and steps
+// 0.5 mm, 0.2 mm allowance) on the sculpted head scaled to 39 mm across, whose ridges leave
+// stock no layer above reached: no rapid of its program meets material, by the test's sweep
+// from the whole stock, and FCL finds the part nowhere within the allowance of its feed moves.
+TEST(RoughStageOnTheHead, RapidsRunThroughCutStockAndFeedsLeaveTheAllowance)
+{
+    auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/head.stl");
+    if (!triangles)
+        GTEST_SKIP() << "head.stl is not installed (occt-misc)";
+    for (MeshTriangle &t : *triangles)
+        for (auto &c : t.corners)
+            for (float &v : c)
+                v *= 0.1f;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    fouraxis::RestParams rest;
+    rest.roughTool = fouraxis::makeToolShape(tridexel::FlatEnd, 3.175, 3.175, 200, 0);
+    rest.middleTool = rest.roughTool;
+    const auto finish = fouraxis::makeToolShape(tridexel::TaperedBallEnd, 0.2, 3.175, 200, 30);
+    const auto roughed = fouraxis::runFourAxisRoughStage(
+        plannerMeshOf(*triangles), {1.0f, 0.0f, 0.0f}, 0.5f, rest, finish,
+        folder.path().toStdString() + "/rough");
+    std::ifstream in(roughed.programPath);
+    const std::string program((std::istreambuf_iterator<char>(in)), {});
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(*triangles, roughed.frame);
+    double lo = 1e9, hi = -1e9;
+    for (const auto &t : geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    const double radius = rest.roughTool.tipDiameter / 2;
+    std::vector<double> heights;
+    for (double z = lo - radius; z <= hi + radius; z += 0.5)
+        heights.push_back(z);
+    const fouraxistest::SweepTool tool{radius, rest.roughTool.overallLength, false};
+    fouraxistest::SweptStock stock =
+        fouraxistest::sweepRoughProgram("", tool, roughed.stockRadius, heights, kPi / 180);
+    const auto contacts = fouraxistest::cutProgramFromStock(stock, program, tool);
+    std::set<std::size_t> rapids;
+    for (const auto &c : contacts)
+        rapids.insert(c.move);
+    EXPECT_EQ(rapids.size(), 0u) << (contacts.empty() ? std::string()
+                                                       : "first at move " +
+                                                             std::to_string(contacts[0].move));
+    EXPECT_GT(stock.samples, 1000u);
+
+    const fouraxistest::FclReference fcl(geometry);
+    EXPECT_EQ(feedPlacementsNearerThan(program, fcl, radius, rest.roughTool.overallLength,
+                                       rest.allowance - 0.01),
+              0u);
 }
 
 std::string withoutRunLines(const std::string &program)
