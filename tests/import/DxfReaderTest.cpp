@@ -1011,6 +1011,21 @@ TEST(DxfText, TextInsideABlockIsLeftOut)
     EXPECT_TRUE(r->geometries.empty());
 }
 
+namespace {
+
+// The DXF drawings below the folders, sorted.
+QStringList installedDrawings(const QStringList &roots)
+{
+    QStringList files;
+    for (const QString &root : roots) {
+        QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    return files;
+}
+
 // The extent of a drawing of lines, circles and arcs from its own entities, in double
 // precision: arcs run counter-clockwise from their start angle to their end angle, past 360
 // when the end is the smaller. Empty when the drawing holds any other entity.
@@ -1089,19 +1104,16 @@ OwnExtent ownExtent(const QString &path)
     return extent;
 }
 
+} // namespace
+
 // librecad's drawings of lines, circles and arcs (librecad-data) reach as far as their own
 // entities say, near-full arcs included (kinetics/kin47.dxf's circles drawn as arcs from 180 to
 // 179.99999427 degrees reach 12.5, not 12).
 TEST(DxfRealDrawings, ReachAsFarAsTheirOwnEntities)
 {
-    QStringList files;
-    QDirIterator it(QStringLiteral("/usr/share/librecad"), {QStringLiteral("*.dxf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    const QStringList files = installedDrawings({QStringLiteral("/usr/share/librecad")});
     if (files.isEmpty())
         GTEST_SKIP() << "librecad-data is not installed";
-    files.sort();
     int compared = 0;
     for (const QString &path : qAsConst(files)) {
         const OwnExtent expected = ownExtent(path);
@@ -1137,16 +1149,10 @@ TEST(DxfRealDrawings, ReachAsFarAsTheirOwnEntities)
 // finite bounds of a sane size, and polylines that keep their layer.
 TEST(DxfRealDrawings, ReadWithSensibleBounds)
 {
-    QStringList files;
-    for (const QString &root :
-         {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")}) {
-        QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-    }
+    const QStringList files = installedDrawings(
+        {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")});
     if (files.isEmpty())
         GTEST_SKIP() << "no DXF drawings installed";
-    files.sort();
     int withGeometry = 0;
     // Every eighth drawing keeps the run short on a shared machine.
     for (int i = 0; i < files.size(); i += 8) {
