@@ -327,6 +327,11 @@ void RotaryRun::configure()
     g.codeOffset = 0;
     g.cellSize = kRotaryCellSize;
     g.checkStop = [this] { job.throwIfCancelled(); };
+    // The widening is most of a tool's time: its rows move the bar on within the step.
+    g.reportProgress = [this](double share) {
+        job.progress((double(progress) + std::clamp(share, 0.0, 1.0)) / double(maximum),
+                     QStringLiteral("1/1"));
+    };
     // The process's first OpenCL query searches the devices for about a second: waited for
     // with Stop before the part goes onto a device.
     simulation::openClAvailable(&job);
