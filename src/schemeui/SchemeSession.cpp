@@ -233,6 +233,13 @@ void SchemeSession::recordModelInfo()
         project.stModelInfo.modelWidth = size.y;
         project.stModelInfo.modelHeight = size.z;
     }
+    // A bar is carved from its surface in towards its axis: as deep as its radius, where a
+    // board is cut down from its top.
+    const StockInfo &stock = project.stStockInfo;
+    if (m_kind == Scheme4DRelief && stock.StockShape == 0 && stock.diameter > 0.0) {
+        project.stModelInfo.requiredCutDepth = static_cast<float>(stock.diameter / 2.0);
+        return;
+    }
     project.stModelInfo.requiredCutDepth =
         static_cast<float>(controller->depthBelowStockTop(ids).value_or(-99999.0));
 }
