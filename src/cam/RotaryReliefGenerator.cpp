@@ -252,8 +252,9 @@ std::uint64_t rotaryGridBytes(const Box3 &parts, const Box3 &workArea, float cel
             diameter = std::max(diameter, 2.0 * std::hypot(double(y), double(z)));
     const double columns = std::min(diameter * 3.1415927 / cellSize, kRotaryMaxSteps);
     const double rows = std::min(std::ceil(double(size.x) / cellSize), kRotaryMaxSteps) + 1.0;
-    // Part grid and widened grid (three floats each), the samples (four) and a ray answer.
-    constexpr double kBytesPerCell = 4.0 * (3 + 3 + 4 + 1);
+    // Part grid and widened grid (three floats each), the samples (four), a ray answer and
+    // the widening's radius bounds (under one float a cell).
+    constexpr double kBytesPerCell = 4.0 * (3 + 3 + 4 + 1 + 1);
     return std::uint64_t(std::max(columns, 0.0) * rows * kBytesPerCell);
 }
 
