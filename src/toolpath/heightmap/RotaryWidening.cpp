@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -476,7 +477,9 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     const int width = widening.columns();
     const int height = widening.rows();
 
-    // Rows end in any order: the share done only ever grows, reported one at a time.
+    // Rows end in any order: the share done only ever grows, reported one at a time and in
+    // kReports steps, enough for a bar that moves without a report per row.
+    constexpr int kReports = 32;
     std::atomic<int> rowsDone{0};
     std::mutex reportMutex;
     int reported = 0;
@@ -492,11 +495,12 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
             out.setCell(c, r, glm::vec3(own.x, own.y, depth));
         }
         const int done = ++rowsDone;
-        if (reportProgress) {
+        const int share = int(std::int64_t(done) * kReports / height);
+        if (reportProgress && share > 0) {
             const std::lock_guard<std::mutex> lock(reportMutex);
-            if (done > reported) {
-                reported = done;
-                reportProgress(double(done) / double(height));
+            if (share > reported) {
+                reported = share;
+                reportProgress(double(share) / double(kReports));
             }
         }
     });
