@@ -162,8 +162,7 @@ private:
 // once the workers end.
 template <typename Body> void forEachRowInParallel(int count, Body &&body)
 {
-    const int threads =
-        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
     if (threads <= 1) {
         for (int r = 0; r < count; ++r)
             body(r);
@@ -199,8 +198,8 @@ public:
     RotaryWidening(const HeightGrid &grid, const RadialKnifeProfile &knife, double radius,
                    double spacing, float maxKnife)
         : part(grid), profile(knife), tree(grid, radius), width(grid.width()),
-          height(grid.height()), radius(radius), spacing(spacing),
-          reach(double(knife.reach())), reach2(reach * reach), maxKnife(maxKnife)
+          height(grid.height()), radius(radius), spacing(spacing), reach(double(knife.reach())),
+          reach2(reach * reach), maxKnife(maxKnife)
     {
         step = width > 0 ? kTwoPi / double(width) : 0.0;
         sines.resize(std::size_t(std::max(width, 0)));
@@ -261,8 +260,7 @@ public:
             scanColumns(c, r, hint.row, hint.column, hint.column, best, found);
         const int rowsAround = std::min(rowReach, height);
         // So does the part straight along the axis from the cell.
-        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround);
-             ++rr)
+        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround); ++rr)
             if (inWindow(c, r, rr, c))
                 scanColumns(c, r, rr, c, c, best, found);
         const int whole = tree.leafCount() * RowRadiusTree::kBlock - 1;
@@ -287,7 +285,8 @@ public:
             // cells through the axis keeps its whole window.
             const double least = best - liftLimit;
             if (tree.lowest(rr, 1) >= 0.0f && least > lateral * (1.0 + 1e-9) && step > 0.0) {
-                const int near = int(std::ceil(std::asin(lateral * (1.0 + 1e-9) / least) / step)) + 1;
+                const int near =
+                    int(std::ceil(std::asin(lateral * (1.0 + 1e-9) / least) / step)) + 1;
                 if (2 * near + 1 < width && (last - first + 1 >= width || near < span)) {
                     first = c - near;
                     last = c + near;
@@ -324,8 +323,8 @@ public:
             const int middle = n.lo + (n.hi - n.lo + 1) / 2;
             offer(open, c, r, Candidate{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last},
                   best);
-            offer(open, c, r,
-                  Candidate{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last}, best);
+            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last},
+                  best);
         }
         hint = found;
         return best;
@@ -394,23 +393,24 @@ private:
         const bool throughZero = wraps || t0 == 0;
         // A turn of half the circle, give or take one column.
         const double half = 0.5 * double(width);
-        const bool throughHalf = (double(t0 - 1) <= half && half <= double(t0 + length)) ||
-                                 (double(t0 - 1) <= half + width && half + width <= double(t0 + length));
+        const bool throughHalf =
+            (double(t0 - 1) <= half && half <= double(t0 + length)) ||
+            (double(t0 - 1) <= half + width && half + width <= double(t0 + length));
         const double c0 = cosines[std::size_t(t0)];
         const double c1 = cosines[std::size_t(t1)];
         const double maxCos = throughZero ? 1.0 : std::max(c0, c1);
         const double minCos = throughHalf ? -1.0 : std::min(c0, c1);
-        const double minSin = throughZero || throughHalf
-                                  ? 0.0
-                                  : std::min(std::abs(sines[std::size_t(t0)]),
-                                             std::abs(sines[std::size_t(t1)]));
-        const double minRho = low <= 0.0 && 0.0 <= high ? 0.0 : std::min(std::abs(low), std::abs(high));
+        const double minSin =
+            throughZero || throughHalf
+                ? 0.0
+                : std::min(std::abs(sines[std::size_t(t0)]), std::abs(sines[std::size_t(t1)]));
+        const double minRho =
+            low <= 0.0 && 0.0 <= high ? 0.0 : std::min(std::abs(low), std::abs(high));
         const double across = minRho * minSin;
         const double nearest2 = dx2 + across * across;
         if (nearest2 >= reach2 * (1.0 + 1e-9))
             return -std::numeric_limits<double>::infinity();
-        const double along =
-            std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
+        const double along = std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
         const double value =
             double(profile.highestBeyond(float(std::sqrt(nearest2) * (1.0 - 1e-6))));
         const double tip = along + value - double(maxKnife);

@@ -57,8 +57,8 @@ HeightGrid widenByFullScan(const FBVH &g, const HeightGrid &part)
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
             if (part.cellAt(c, r).z <= 10000.0f)
-                nearest[std::size_t(r)] = std::min(nearest[std::size_t(r)],
-                                                   std::abs(radius - part.cellAt(c, r).z));
+                nearest[std::size_t(r)] =
+                    std::min(nearest[std::size_t(r)], std::abs(radius - part.cellAt(c, r).z));
     const int rowReach = int(std::ceil(reach / spacing));
     HeightGrid out(width, height);
     for (int r = 0; r < height; ++r)
@@ -148,8 +148,7 @@ TEST_P(RotaryWidening, MatchesTheFullScan)
     for (int r = 0; r < shape.height; ++r)
         for (int c = 0; c < shape.width; ++c) {
             const double rho = shape.radiusAt(c, r, shape.width);
-            part.setCell(c, r, {float(r), float(c),
-                                rho > 0.0 ? float(10.0 - rho) : kNoPart});
+            part.setCell(c, r, {float(r), float(c), rho > 0.0 ? float(10.0 - rho) : kNoPart});
         }
     const HeightGrid expected = widenByFullScan(g, part);
     HeightGrid widened(shape.width, shape.height);
