@@ -2513,9 +2513,21 @@ TEST_F(NewProjectWizard, RotaryReliefCutsAsDeepAsTheBarsRadius)
     StockInfo &stock = project().stStockInfo;
     stock.StockShape = 0;
     stock.diameter = 36.0;
+    stock.width = 200.0;
+    stock.height = 18.0;
     project().stModelInfo = ModelInfo();
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    QPushButton *next = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    next->click();
     EXPECT_NEAR(project().stModelInfo.requiredCutDepth, 18.0f, 1e-4f);
+
+    // A square bar from its farther faces.
+    SchemeStepsPage::existing(area)->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    stock.StockShape = 1;
+    stock.width = 30.0;
+    stock.height = 24.0;
+    project().stModelInfo = ModelInfo();
+    next->click();
+    EXPECT_NEAR(project().stModelInfo.requiredCutDepth, 15.0f, 1e-4f);
 }
 
 // The rotary relief page holds the run until it has a roughing tool and its objects; Back to
