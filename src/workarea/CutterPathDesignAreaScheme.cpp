@@ -14,6 +14,7 @@
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <slicer/AreaSlicer.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -201,9 +202,12 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
                                    : jobAnswerText(records[failed]->getType(), answer);
         if (!reason.isEmpty())
             tellUser(tr(kWarning), reason);
-        const QString name = pathTypeName(records[failed]->getType());
-        tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
-                                    : generationFailedMessage(failed, count, name));
+        // A Stop is the user's own: the run says it was stopped and names no failure.
+        if (answer != toolpath::kGenerationStopped) {
+            const QString name = pathTypeName(records[failed]->getType());
+            tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
+                                        : generationFailedMessage(failed, count, name));
+        }
         if (!keep)
             return rollBack(answer);
     }

@@ -103,12 +103,12 @@ Reading read(const std::string &text, const glm::dvec3 &home)
             tool = int(a[0]);
             ++reading.toolChanges;
         } else if ((call == "STRAIGHT_TRAVERSE" || call == "STRAIGHT_FEED") && a.size() >= 3) {
-            reading.moves.push_back(
-                {call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse, {a[0], a[1], a[2]}, tool});
+            reading.moves.push_back({call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse,
+                                     {a[0], a[1], a[2]}, tool, a.size() >= 4 ? a[3] : 0.0});
         } else if (call == "ARC_FEED" && a.size() >= 6) {
             // first end, second end, first axis, second axis, rotation, axis end: in the XY plane
             // the first two are X and Y, the axis end is Z.
-            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool});
+            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool, a.size() >= 7 ? a[6] : 0.0});
         }
     }
     reading.ran = true;

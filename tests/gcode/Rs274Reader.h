@@ -21,6 +21,7 @@ struct Motion
     Kind kind = Kind::Traverse;
     glm::dvec3 to{0.0};
     int tool = 0;
+    double a = 0.0; // the A axis at the end, degrees
 };
 
 struct Reading

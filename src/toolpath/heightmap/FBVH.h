@@ -682,6 +682,10 @@ public:
     // its worker threads too: it must be safe to call from any thread), and a throw there
     // leaves their passes half made. Unset: nothing.
     std::function<void()> checkStop;
+    // Called as the rotary widening, the long part of a rotary build, gets on: the share of
+    // its rows done (0..1, rising), one call at a time but from its worker threads. Unset:
+    // nothing.
+    std::function<void(double)> reportProgress;
 };
 
 // A polyline cut into levels step apart below its highest point, down to where a further step
