@@ -378,7 +378,7 @@ TEST_P(CamCheckRelief, NeverReachesIntoThePart)
     record.setToolContainment(2);
     record.setFinishing({c.finishing});
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(controller->assembleRelief3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const auto t1 = std::chrono::steady_clock::now();
     const std::string text = exportProgram(record);
     ASSERT_FALSE(text.empty());
@@ -474,7 +474,7 @@ TEST_P(CamCheckDrill3D, EachPeckIsOneStepDown)
     std::unique_ptr<Tool> drill = flatTool(2.0, 5, QStringLiteral("2 Drill"));
     const double step = drill->getStepDown();
     record.addTool(drill.release());
-    ASSERT_EQ(controller->assembleDrill3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string text = exportProgram(record);
     const gcodetest::Program program = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
     EXPECT_TRUE(program.faults.empty()) << program.faults.front();
