@@ -25,13 +25,16 @@ namespace vcarve {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPrecision = 2;
+constexpr int kPrecision = 3;
 constexpr double kMiterLimit = 2.0;
 // More than a point moves when offsets snap it to the 0.01 mm grid (half a cell on the
 // diagonal) and chords of round joins cut inside their arcs.
-constexpr double kGridMargin = 0.02;
+constexpr double kGridMargin = 0.003;
 // Rings and areas below this are clipping noise.
 constexpr double kMinArea = 0.01;
+// The last clearing rings round a floor's middle: smaller than kMinArea, but left out they
+// leave a peak as high as the cone is over their width.
+constexpr double kMinRingArea = 1e-5;
 std::string number(double value)
 {
     std::ostringstream text;
@@ -124,7 +127,10 @@ double checkedHalfAngleTan(const VCarveLimits &limits)
 
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width)
 {
-    const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Miter);
+    // Round: every point at least width from the outline. A mitred shrink stops short of the
+    // round corners the cone leaves around the outline's inward corners, and the bit's flank
+    // left ridges there on the flat.
+    const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Round);
     // Shrinking never grows a region: offsetting a sliver of clipping noise far in can turn it
     // inside out into a region round the whole drawing.
     if (inner.empty() || Clip::Area(inner) > Clip::Area(contours))
@@ -481,15 +487,17 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
         checkRingPasses(pass, step);
         stopIfCancelled(context.job);
         for (std::size_t i = 0; i < current.size(); ++i) {
-            if (std::abs(Clip::Area(current[i])) >= kMinArea)
+            if (std::abs(Clip::Area(current[i])) >= kMinRingArea)
                 appendRing(context.layer, current[i], tool, context.counter++,
                            context.chainCount + static_cast<std::int64_t>(i));
         }
         context.chainCount += static_cast<std::int64_t>(current.size());
-        if (std::abs(Clip::Area(current)) < kMinArea)
+        if (std::abs(Clip::Area(current)) < kMinRingArea)
             break;
-        current = shrink(current, step, Clip::JoinType::Miter);
-        if (current.empty() || Clip::Area(current) < kMinArea)
+        // Round, as the region: a mitred ring stands further than a step off the last one
+        // around inward corners.
+        current = shrink(current, step, Clip::JoinType::Round);
+        if (current.empty() || Clip::Area(current) < kMinRingArea)
             break;
     }
 }
@@ -531,7 +539,7 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
                    number(radius) + " and stepOver " + number(millStepOver));
         ringTool = static_cast<std::uint32_t>(clearingIndex);
         if (std::abs(Clip::Area(flat)) >= kMinArea)
-            toClear = shrink(flat, radius, Clip::JoinType::Miter);
+            toClear = shrink(flat, radius, Clip::JoinType::Round);
         if (toClear.empty()) {
             rest = flat;
         } else {
