@@ -27,7 +27,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrecision = 3;
 constexpr double kMiterLimit = 2.0;
-// More than a point moves when offsets snap it to the 0.01 mm grid (half a cell on the
+// How far the chords of round joins may cut inside their arcs: finer only lengthens the
+// program.
+constexpr double kArcTolerance = 0.002;
+// More than a point moves when offsets snap it to the 0.001 mm grid (half a cell on the
 // diagonal) and chords of round joins cut inside their arcs.
 constexpr double kGridMargin = 0.003;
 // Rings and areas below this are clipping noise.
@@ -57,7 +60,7 @@ void stopIfCancelled(const JobContext *job)
 Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
 {
     return Clip::InflatePaths(paths, -by, join, Clip::EndType::Polygon, kMiterLimit, kPrecision,
-                              0.0);
+                              join == Clip::JoinType::Round ? kArcTolerance : 0.0);
 }
 
 void appendRing(VCarveLayer &layer, const Clip::PathD &path, std::uint32_t tool,
@@ -494,9 +497,7 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
         context.chainCount += static_cast<std::int64_t>(current.size());
         if (std::abs(Clip::Area(current)) < kMinRingArea)
             break;
-        // Round, as the region: a mitred ring stands further than a step off the last one
-        // around inward corners.
-        current = shrink(current, step, Clip::JoinType::Round);
+        current = shrink(current, step, Clip::JoinType::Miter);
         if (current.empty() || Clip::Area(current) < kMinRingArea)
             break;
     }
@@ -545,7 +546,7 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
         } else {
             const Clip::PathsD reached =
                 Clip::InflatePaths(toClear, radius, Clip::JoinType::Round, Clip::EndType::Polygon,
-                                   kMiterLimit, kPrecision, 0.0);
+                                   kMiterLimit, kPrecision, kArcTolerance);
             rest = std::abs(Clip::Area(reached)) < kMinArea
                        ? flat
                        : Clip::Difference(flat, reached, Clip::FillRule::NonZero, kPrecision);
