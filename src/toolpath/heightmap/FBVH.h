@@ -172,10 +172,12 @@ public:
     // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
     // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
-    // every cell and raised to where the exact tool (dropToolShape, with its allowance) rests
-    // on the part triangles, then refined across drops (refineAcrossDrops over the move):
-    // the grid the raster passes come from knows the part only at its cells, and a wall's
-    // edge between two of them let the tool into the part. Nothing is lowered; points keep
+    // every cell, the exact tool (dropToolShape, with its allowance) dropped onto the part
+    // triangles there and the rests refined across drops (refineAcrossDrops over the move),
+    // then raised onto the move: the grid the raster passes come from knows the part only at
+    // its cells, and a wall's edge between two of them let the tool into the part. The rests
+    // are refined before the raising, as the move's own chord hid a wall rising above it
+    // between two samples below it. Nothing is lowered; points keep
     // their flags, new ones have w = 0. The drops use the part hierarchy, or one built over
     // the loaded triangles for the while; without either nothing changes.
     void liftPassesOntoPart();
@@ -332,11 +334,8 @@ public:
     // it and goes straight down or up on the lower side. Without a part the polylines stay as
     // they are.
     // Throws ToolpathError when the refinement would pass the projected point limit.
-    // With floors (per polyline the straight move it was sampled from), the tool's height
-    // anywhere is the higher of its rest and that move.
     std::vector<std::vector<glm::vec3>>
-    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
-                      const std::vector<std::pair<glm::vec3, glm::vec3>> *floors = nullptr) const;
+    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const;
     // Dropped polylines as passes: one surface-following pass each (singlePass, never below
     // bottomZ), or levels stepDown apart from topZ down to bottomZ where every point lies at
     // the higher of the level and the surface, and points more than a step under the
