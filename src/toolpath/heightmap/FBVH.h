@@ -70,6 +70,9 @@ using ScanSegmentMap = std::map<std::int32_t, std::vector<ScanSegment>>;
 // a point is put between them, and the shortest gap that is still halved (mm).
 constexpr float kDropChordTolerance = 0.002f;
 constexpr float kShortestDropGap = 0.001f;
+// Material an earlier tool left that a rest pass goes after (mm): more than the tri-dexel
+// stock's cells miss of a surface cut smooth.
+constexpr float kRestLeft = 0.1f;
 
 class FBVH
 {
@@ -363,8 +366,11 @@ public:
                    bool fixedDepth, bool segmentPairs);
     // The rest machining of params' tool: the pattern dropped onto the part (bvh as it is) and
     // onto residualStock (the stock earlier tools left, work frame; null: the part itself)
-    // with the knife map rebuilt for params' tool, then kept only where stock remains. bvh is
-    // the part's again afterwards; the knife map stays params' tool's.
+    // with the knife map rebuilt for params' tool, then kept only where stock remains, the
+    // tool over a residual stock lowered by kRestLeft: in levels, where the stock stands above
+    // the level and the part; as one surface-following pass (singlePass), where it stands
+    // above the part, each such stretch with its neighbour on either side a pass of its own.
+    // bvh is the part's again afterwards; the knife map stays params' tool's.
     void emitRestPaths(const toolpath::PathGenParams &params,
                        const std::shared_ptr<simulation::BVHImp::BVH> &residualStock,
                        const std::vector<gcode::PathMove> &points,

@@ -379,8 +379,10 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
                                                                        : std::vector<glm::vec3>();
                         stock = j < stockLine.size() ? stockLine[j].z : p.z;
                     }
-                    if (cut > stock)
-                        continue; // nothing left to cut here: no link crosses the part
+                    // Nothing left to cut here: no link crosses the part. Not where the
+                    // earlier tool cut as deep as this point would either, surface or level.
+                    if (std::max(cut, p.z) > stock)
+                        continue;
                 }
                 if (p.z <= cut) {
                     h.emplace_back(p.x, p.y, cut, 0.0f);
