@@ -44,6 +44,8 @@ using controllertest::flatTool;
 constexpr const char *kBoard = "/usr/share/openscad/testdata/stl/adns2610_dev_circuit_inv.stl";
 // A part of 297 x 168 x 90 mm in few large facets, sloped and upright, taken at a tenth.
 constexpr const char *kCasting = "/usr/share/opencascade/data/stl/shape.stl";
+// A police box of many small facets: steps, window frames and a roof, taken at a third.
+constexpr const char *kTardis = "/usr/share/openscad/testdata/scad/misc/bad-stl-tardis.stl";
 // How deep the tool may reach into the part before the writer's rounding is added.
 constexpr double kTolerance = 0.01;
 
@@ -282,6 +284,9 @@ const ReliefCase kReliefCases[] = {
     {"CastingFlatFinish", kCasting, 0.1f, Cutter::Flat, true, 1},
     {"CastingBallFinish", kCasting, 0.1f, Cutter::Ball, true, 1},
     {"CastingBullRough", kCasting, 0.1f, Cutter::Bull, false, 1},
+    {"TardisFlatFinish", kTardis, 0.3f, Cutter::Flat, true, 1},
+    {"TardisBullRough", kTardis, 0.3f, Cutter::Bull, false, 1},
+    {"TardisBullFinishOffset", kTardis, 0.3f, Cutter::Bull, true, 0},
 };
 
 class CamCheck3D : public controllertest::ControllerTest
