@@ -606,6 +606,33 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
                             std::to_string(kMaxLayers) + " layers");
 
     const AxisLookup lookup(axis);
+    // The outline as paths of radius 0, for the distance of a cut from the walls.
+    std::vector<MedialPath> walls;
+    for (const Clip::PathD &path : group) {
+        if (path.size() < 2)
+            continue;
+        MedialPath &wall = walls.emplace_back();
+        for (const Clip::PointD &q : path)
+            wall.push_back({q.x, q.y, 0.0});
+        wall.push_back(wall.front());
+    }
+    const AxisLookup wallLookup(walls);
+    // Between its samples the axis is a chord of a curved bisector along which the radius is
+    // taken as linear, and a cut there stood nearer a wall than its depth allows: each point
+    // no deeper than its own distance from the walls lets the cone go.
+    const auto keepOffWalls = [&](VCarveLayer &layer) {
+        for (VCarvePolyline &polyline : layer.polylines)
+            for (glm::vec3 &q : polyline.points) {
+                const MedialPoint at{double(q.x), double(q.y), 0.0};
+                const MedialPoint wall = wallLookup.nearestAt(at);
+                const double r = std::hypot(wall.x - at.x, wall.y - at.y);
+                const double allowed = std::min(
+                    limits.depth_limit,
+                    std::max(0.0, (r - limits.radius_offset) / t) + limits.top_depth);
+                if (-double(q.z) > allowed)
+                    q.z = static_cast<float>(-allowed);
+            }
+    };
 
     std::int64_t counter = 0;
     const double eps = limits.epsilon;
@@ -645,6 +672,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
+        keepOffWalls(layer);
         addFlatOutline(layer.regions.front(), group, flatWidth, layer, counter);
         for (VCarvePolyline &polyline : layer.polylines)
             polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);
