@@ -178,6 +178,26 @@ TEST(FourAxisMiddleStage, TheRestBlockPassesTheGougeAuditThatCanFail)
     EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 2));
 }
 
+// Every block of the rest program turns A by the writer's 2 degrees at most, its transfers
+// too, by the test's own reading of the A words: a transfer that turned the part through tens
+// of degrees in one block swept the tool round through the rest material, on a path the
+// machine's interpolation makes, not the one the planner looked at.
+TEST(FourAxisMiddleStage, NoBlockOfTheRestProgramTurnsAMoreThanTwoDegrees)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const fouraxistest::RotaryTrace trace = fouraxistest::traceRotaryWords(r->stagePrograms[1]);
+    std::size_t blocks = 0;
+    double most = 0;
+    for (const std::vector<double> &block : trace)
+        for (std::size_t i = 1; i < block.size(); ++i) {
+            most = std::max(most, std::fabs(block[i] - block[i - 1]));
+            ++blocks;
+        }
+    EXPECT_GT(blocks, 100u);
+    EXPECT_LE(most, 2.0 + 1e-4);
+}
+
 // What the rough program left beside one middle layer, by the brute-force sweep and FCL:
 // samples of the plane's remaining stock (rays a degree apart, 0.1 mm along them) more than
 // the allowance from the part. Only what lies under the part's farthest crossing of each ray

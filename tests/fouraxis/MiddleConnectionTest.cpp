@@ -1,15 +1,21 @@
+#include "CombinedProgramChecks.h"
 #include "FclReference.h"
 #include "FinishFixtures.h"
 #include "FourAxisFixtures.h"
 #include "MiddleConnectionFixtures.h"
 
 #include <fouraxis/middletool/internal/ConnectMiddlePaths.h>
+#include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/internal/MiddleTransfers.h>
 #include <fouraxis/middletool/internal/PathDirections.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 #include <omp.h>
 
 namespace middleconnectiontest {
@@ -415,22 +421,31 @@ TEST(Transfers, TooLongRetractStops)
                  std::runtime_error);
 }
 
-// The short route of a flat tool turns low over the prism, every move proven, and FCL finds no
-// contact on it; a ball tool or the flag off always takes the cylinder.
+// The short route of a flat tool along a face of the prism runs low over it, every move
+// proven, and FCL finds no contact on it; a ball tool or the flag off always takes the
+// cylinder. Round the corner, where A turns a quarter turn, the route goes over the cylinder
+// too: one block turning A that far swings the tool round through the rest material. The
+// written program, read by the test's own A reader, turns at most 2 degrees a block.
 TEST(Transfers, ShortRetractIsLowerAndClear)
 {
     fouraxis::PlannerMesh mesh = prismMesh();
     const auto g =
         fouraxis::buildMeshCollisionGeometry(mesh.triangles, fouraxis::identityPlanningTransform());
     const fouraxistest::FclReference reference(g);
-    mt::TransferEnds ends;
-    ends.exit = {6.8, 3, 1};
-    ends.exitDirection = {1, 0, 0};
-    ends.entry = {3, 6.8, 1};
-    ends.entryDirection = {0, 1, 0};
-    for (const auto &[tool, allowed, expectShort] :
-         std::vector<std::tuple<CutterShape, bool, bool>>{
-             {kFlat, true, true}, {kFlat, false, false}, {kBall, true, false}}) {
+    mt::TransferEnds alongFace;
+    alongFace.exit = {6.8, 3, 1};
+    alongFace.exitDirection = {1, 0, 0};
+    alongFace.entry = {6.8, -3, 1};
+    alongFace.entryDirection = {1, 0, 0};
+    mt::TransferEnds roundCorner = alongFace;
+    roundCorner.entry = {3, 6.8, 1};
+    roundCorner.entryDirection = {0, 1, 0};
+    for (const auto &[ends, tool, allowed, expectShort] :
+         std::vector<std::tuple<mt::TransferEnds, CutterShape, bool, bool>>{
+             {alongFace, kFlat, true, true},
+             {alongFace, kFlat, false, false},
+             {alongFace, kBall, true, false},
+             {roundCorner, kFlat, true, false}}) {
         const mt::MiddleCollisionModel model = mt::buildMiddleCollisionModel(mesh.triangles, tool);
         mt::MiddleConnectionResult result;
         result.safeRadius = 30;
@@ -448,6 +463,13 @@ TEST(Transfers, ShortRetractIsLowerAndClear)
             EXPECT_LT(std::hypot(result.moves[0].end[0], result.moves[0].end[1]), 20);
         }
         EXPECT_EQ(auditConnectedPath(reference, fouraxis::ToolBody(tool), result.moves), "");
+        const std::string program =
+            mt::buildMiddleFinishProgram(result, tool, 800, true).text();
+        double most = 0;
+        for (const auto &block : fouraxistest::traceRotaryWords(program))
+            for (std::size_t i = 1; i < block.size(); ++i)
+                most = std::max(most, std::fabs(block[i] - block[i - 1]));
+        EXPECT_LE(most, 2.0 + 1e-4) << program;
     }
 }
 

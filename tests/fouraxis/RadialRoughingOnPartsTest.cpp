@@ -1,14 +1,18 @@
 #include "CombinedProgramChecks.h"
 #include "FourAxisFixtures.h"
+#include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -511,6 +517,153 @@ TEST_P(RadialRoughingOnParts, NoRapidEndsBelowTheLayerAbove)
         pending.clear();
     }
     EXPECT_GT(checked, 0u);
+}
+
+// Cut in order from the whole stock by the test's own sweep (planes 0.5 mm apart, rays a degree
+// apart), no rapid of the program meets material its earlier cuts left: a way down ends where
+// the stock really was cleared, not where a layer above would have cleared it.
+TEST_P(RadialRoughingOnParts, NoRapidMeetsStockTheEarlierCutsLeft)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    double lo = 1e9, hi = -1e9;
+    for (const auto &t : p->geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    const double reach = p->params.roughing_tool.tipDiameter / 2;
+    std::vector<double> heights;
+    for (double z = lo - reach; z <= hi + reach; z += 0.5)
+        heights.push_back(z);
+    const fouraxistest::SweepTool tool{reach, p->params.roughing_tool.overallLength, false};
+    fouraxistest::SweptStock stock = fouraxistest::sweepRoughProgram(
+        "", tool, p->result.cylinder_stock_radius_mm, heights, kPi / 180);
+    const auto contacts = fouraxistest::cutProgramFromStock(stock, p->program, tool);
+    std::ostringstream text;
+    for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)
+        text << "move " << contacts[i].move << " at X" << contacts[i].at.x << " Y"
+             << contacts[i].at.y << " Z" << contacts[i].at.z << " A" << contacts[i].at.a
+             << " meets " << contacts[i].depth << " mm\n";
+    EXPECT_EQ(contacts.size(), 0u) << text.str();
+    EXPECT_GT(stock.samples, 1000u);
+}
+
+// The flat tool grown by `left` all round, as an FCL stack inside the grown solid (its rounded
+// bottom edge as thin cylinders), measured from a tip `left` below the tool's own.
+fouraxistest::FclReference::ToolStack grownFlat(double radius, double length, double left)
+{
+    fouraxistest::FclReference::ToolStack stack;
+    stack.cylinders.push_back({left, left + length, radius + left});
+    constexpr int kSlices = 8;
+    for (int i = 0; i < kSlices; ++i) {
+        const double t0 = left * i / kSlices, t1 = left * (i + 1) / kSlices;
+        stack.cylinders.push_back(
+            {left - t1, left - t0, radius + std::sqrt(std::max(0.0, left * left - t1 * t1))});
+    }
+    stack.boundRadius = radius + left;
+    stack.boundLength = length + left;
+    return stack;
+}
+
+// Placements of the program's feed moves (every 0.1 mm of the tip and 0.5 degrees) at which
+// FCL finds the part within `left` of the flat tool.
+std::size_t feedPlacementsNearerThan(const std::string &program,
+                                     const fouraxistest::FclReference &fcl, double radius,
+                                     double length, double left)
+{
+    const auto stack = grownFlat(radius, length, left);
+    const auto moves = fouraxistest::readMachineMoves(program);
+    std::size_t near = 0;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        const auto &p = moves[k - 1], &q = moves[k];
+        if (q.rapid)
+            continue;
+        const double chord = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
+                                       (q.z - p.z) * (q.z - p.z));
+        const int n = std::max({1, int(std::ceil(chord / 0.1)),
+                                int(std::ceil(std::fabs(q.a - p.a) / 0.5))});
+        for (int i = 1; i <= n; ++i) {
+            const double s = double(i) / n;
+            auto pose = fouraxistest::planningPoseOfMachine(
+                p.x + s * (q.x - p.x), p.y + s * (q.y - p.y), p.z + s * (q.z - p.z),
+                p.a + s * (q.a - p.a));
+            for (int c = 0; c < 3; ++c)
+                pose.tip[std::size_t(c)] -= left * pose.axis[std::size_t(c)];
+            near += fcl.collidesStack(stack, pose) ? 1 : 0;
+        }
+    }
+    return near;
+}
+
+// The roughing leaves its allowance on the part: FCL finds the part nowhere within the
+// allowance (less 0.01 mm) of the tool along the program's feed moves. The same check finds
+// the part within the whole allowance and a little more, so it can fail.
+TEST_P(RadialRoughingOnParts, FeedMovesLeaveTheAllowanceByFcl)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const fouraxistest::FclReference fcl(p->geometry);
+    const double radius = p->params.roughing_tool.tipDiameter / 2;
+    const double length = p->params.roughing_tool.overallLength;
+    const double allowance = p->params.roughing_finish_allowance_mm;
+    EXPECT_EQ(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance - 0.01), 0u);
+    EXPECT_GT(feedPlacementsNearerThan(p->program, fcl, radius, length, allowance + 0.2), 0u);
+}
+
+// The rough stage as the job runs it with its own defaults (a 3.175 mm flat, layers and steps
+// 0.5 mm, 0.2 mm allowance) on the sculpted head scaled to 39 mm across, whose ridges leave
+// stock no layer above reached: no rapid of its program meets material, by the test's sweep
+// from the whole stock, and FCL finds the part nowhere within the allowance of its feed moves.
+TEST(RoughStageOnTheHead, RapidsRunThroughCutStockAndFeedsLeaveTheAllowance)
+{
+    auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/head.stl");
+    if (!triangles)
+        GTEST_SKIP() << "head.stl is not installed (occt-misc)";
+    for (MeshTriangle &t : *triangles)
+        for (auto &c : t.corners)
+            for (float &v : c)
+                v *= 0.1f;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    fouraxis::RestParams rest;
+    rest.roughTool = fouraxis::makeToolShape(tridexel::FlatEnd, 3.175, 3.175, 200, 0);
+    rest.middleTool = rest.roughTool;
+    const auto finish = fouraxis::makeToolShape(tridexel::TaperedBallEnd, 0.2, 3.175, 200, 30);
+    const auto roughed = fouraxis::runFourAxisRoughStage(
+        plannerMeshOf(*triangles), {1.0f, 0.0f, 0.0f}, 0.5f, rest, finish,
+        folder.path().toStdString() + "/rough");
+    std::ifstream in(roughed.programPath);
+    const std::string program((std::istreambuf_iterator<char>(in)), {});
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(*triangles, roughed.frame);
+    double lo = 1e9, hi = -1e9;
+    for (const auto &t : geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    const double radius = rest.roughTool.tipDiameter / 2;
+    std::vector<double> heights;
+    for (double z = lo - radius; z <= hi + radius; z += 0.5)
+        heights.push_back(z);
+    const fouraxistest::SweepTool tool{radius, rest.roughTool.overallLength, false};
+    fouraxistest::SweptStock stock =
+        fouraxistest::sweepRoughProgram("", tool, roughed.stockRadius, heights, kPi / 180);
+    const auto contacts = fouraxistest::cutProgramFromStock(stock, program, tool);
+    std::set<std::size_t> rapids;
+    for (const auto &c : contacts)
+        rapids.insert(c.move);
+    EXPECT_EQ(rapids.size(), 0u) << (contacts.empty() ? std::string()
+                                                       : "first at move " +
+                                                             std::to_string(contacts[0].move));
+    EXPECT_GT(stock.samples, 1000u);
+
+    const fouraxistest::FclReference fcl(geometry);
+    EXPECT_EQ(feedPlacementsNearerThan(program, fcl, radius, rest.roughTool.overallLength,
+                                       rest.allowance - 0.01),
+              0u);
 }
 
 std::string withoutRunLines(const std::string &program)

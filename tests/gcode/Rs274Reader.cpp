@@ -45,7 +45,7 @@ QString program()
     return QStandardPaths::findExecutable(QStringLiteral("rs274"));
 }
 
-Reading read(const std::string &text)
+Reading read(const std::string &text, const glm::dvec3 &home)
 {
     Reading reading;
     const QString rs274 = program();
@@ -57,10 +57,15 @@ Reading read(const std::string &text)
     QByteArray tools;
     for (int t = 1; t < 100; ++t)
         tools += QStringLiteral("T%1 P%1 D3 Z0 ;\n").arg(t).toUtf8();
-    // The programs end with G28, our machines' homing: its position is at the top of the travel,
+    // Our programs end with G28, our machines' homing: its position is at the top of the travel,
     // above the work (parameters 5161 to 5163 hold it for rs274).
-    const QByteArray home("5161 0\n5162 0\n5163 100\n");
-    if (!writeFile(dir.filePath("tools.tbl"), tools) || !writeFile(dir.filePath("rs274.var"), home) ||
+    const QByteArray parameters = QStringLiteral("5161 %1\n5162 %2\n5163 %3\n")
+                                      .arg(home.x, 0, 'g', 17)
+                                      .arg(home.y, 0, 'g', 17)
+                                      .arg(home.z, 0, 'g', 17)
+                                      .toUtf8();
+    if (!writeFile(dir.filePath("tools.tbl"), tools) ||
+        !writeFile(dir.filePath("rs274.var"), parameters) ||
         !writeFile(dir.filePath("program.ngc"), QByteArray::fromStdString(text))) {
         reading.error = "cannot write rs274's files";
         return reading;

@@ -1,5 +1,7 @@
 #include "internal/StockAfterProgram.h"
 
+#include "internal/ToolSection.h"
+
 #include "../internal/ParallelItems.h"
 
 #include <algorithm>
@@ -81,39 +83,6 @@ std::vector<Placement> programPoints(const std::string &program)
     return points;
 }
 
-// Takes [from, to] out of the ray.
-void cutRay(DexelIntervals &ray, float from, float to)
-{
-    if (!(to > from))
-        return;
-    DexelIntervals out;
-    out.reserve(ray.size() + 1);
-    for (const DexelInterval &i : ray) {
-        if (i.end <= from || i.start >= to) {
-            out.push_back(i);
-            continue;
-        }
-        if (i.start < from)
-            out.push_back({i.start, from});
-        if (i.end > to)
-            out.push_back({to, i.end});
-    }
-    ray.swap(out);
-}
-
-// Narrows [t0, t1] to where lo <= k t + c <= hi; false when nothing is left.
-bool within(double k, double c, double lo, double hi, double &t0, double &t1)
-{
-    if (std::fabs(k) < 1e-15)
-        return c >= lo && c <= hi && t1 > t0;
-    double a = (lo - c) / k, b = (hi - c) / k;
-    if (a > b)
-        std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    return t1 > t0;
-}
-
 } // namespace
 
 CylindricalDexelField stockAfterProgram(const std::string &program,
@@ -181,49 +150,19 @@ CylindricalDexelField stockAfterProgram(const std::string &program,
                 continue;
             const double a = m.a * kPi / 180;
             const double dx = std::sin(a), dy = std::cos(a); // the tool's axis in the plane
-            const double ex = -dy, ey = dx;                  // and its side
             const double tx = m.y * dy + m.z * dx, ty = m.z * dy - m.y * dx;
-            const double along = tx * dx + ty * dy, side = tx * ex + ty * ey;
-            const double reach = std::min(double(tool.overallLength), stockRadius - along + R + 1);
-            // The rays the section's bounding corners span.
-            std::int64_t first = 0, last = rays - 1;
-            if (!(along <= 0 && along + reach >= 0 && std::fabs(side) <= w)) {
-                const double corners[4][2] = {{tx + w * ex, ty + w * ey},
-                                              {tx - w * ex, ty - w * ey},
-                                              {tx + reach * dx + w * ex, ty + reach * dy + w * ey},
-                                              {tx + reach * dx - w * ex, ty + reach * dy - w * ey}};
-                const double base = std::atan2(corners[0][1], corners[0][0]);
-                double lo = 0, hi = 0;
-                for (const auto &c : corners) {
-                    const double d = std::remainder(std::atan2(c[1], c[0]) - base, 2 * kPi);
-                    lo = std::min(lo, d);
-                    hi = std::max(hi, d);
-                }
-                first = std::int64_t(std::floor((base + lo) / double(field.angleStep))) - 1;
-                last = std::int64_t(std::ceil((base + hi) / double(field.angleStep))) + 1;
-            }
-            for (std::int64_t k = first; k <= last; ++k) {
-                const std::size_t j = std::size_t(wrapDexelAngleIndex(field, k));
-                const double ux = cosines[j], uy = sines[j];
-                const double ua = ux * dx + uy * dy, us = ux * ex + uy * ey;
-                double t0 = 0, t1 = std::numeric_limits<double>::infinity();
-                bool hit = within(ua, -along, ball ? R : 0.0, reach, t0, t1) &&
-                           within(us, -side, -w, w, t0, t1);
-                if (ball) {
-                    // The ball's section: a disc of radius w about its centre.
-                    const double cx = tx + R * dx, cy = ty + R * dy;
-                    const double b = ux * cx + uy * cy;
-                    const double d = b * b - (cx * cx + cy * cy - w * w);
-                    if (d > 0) {
-                        const double b0 = std::max(0.0, b - std::sqrt(d)), b1 = b + std::sqrt(d);
-                        t0 = hit ? std::min(t0, b0) : b0;
-                        t1 = hit ? std::max(t1, b1) : b1;
-                        hit = t1 > t0;
-                    }
-                }
-                if (hit)
-                    cutRay(row[j], float(t0), float(t1));
-            }
+            ToolSection section;
+            section.x = tx;
+            section.y = ty;
+            section.dx = dx;
+            section.dy = dy;
+            section.w = w;
+            section.radius = R;
+            section.reach = std::min(double(tool.overallLength),
+                                     stockRadius - (tx * dx + ty * dy) + R + 1);
+            section.ball = ball;
+            cutToolSection(row, rays, double(field.angleStep), cosines.data(), sines.data(),
+                           section);
         }
     });
     assignDexelRays(field, cells);

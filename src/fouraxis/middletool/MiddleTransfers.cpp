@@ -18,6 +18,11 @@ namespace {
 
 constexpr const char *kTransferTooLong = "模型外转移超过中刀刀杆的已验证长度";
 constexpr std::uint64_t kSweepSamples = 1024;
+// The most a short route may turn A: the writer's block turn. It goes out as one block, low
+// over the part, so a larger turn would swing the tool round through the rest material the
+// rough tool left, on a path only the machine's interpolation makes; such a turn goes over the
+// safe cylinder instead.
+constexpr double kMostShortTurnDegrees = 2.0;
 
 double machineLength(const MachinePose &a, const MachinePose &b)
 {
@@ -91,6 +96,8 @@ ShortRetractTrial tryShortRetract(const MeshCollisionGeometry &geometry,
     const MachinePose F = planningToMachinePose(E, A1);
     MachinePose H = planningToMachinePose(P, A2);
     const double u = std::remainder(H.a - F.a, 360.0);
+    if (std::fabs(u) > kMostShortTurnDegrees + 1e-9)
+        return trial;
     const double turned = F.a + u;
     H.a = turned;
     double low = std::max(F.z, H.z);

@@ -2,6 +2,7 @@
 
 #include "internal/PlannerTransfers.h"
 #include "internal/RadialPoses.h"
+#include "internal/RoughingStock.h"
 #include "internal/SliceLayers.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ void continueComponentAngles(const ToolPose &last, std::vector<ToolPose> &compon
 }
 
 std::vector<ToolPose> buildOverTopTransfer(const ToolPose &f, const ToolPose &t, float stock,
-                                           const PlannerParams &params, float envelope)
+                                           const PlannerParams &params, float envelope,
+                                           float materialTop)
 {
     // A stock given smaller than the part must not bring the arc down into the part.
     const float s = std::max(stock, envelope);
@@ -67,9 +69,11 @@ std::vector<ToolPose> buildOverTopTransfer(const ToolPose &f, const ToolPose &t,
         out.push_back(p);
     }
     // Down by rapid only to where the layer above has already cut: a rapid to the cutting
-    // radius itself would run a stepover deep into stock.
-    const float approach = std::min(r, componentPoseRadius(t) + params.roughing_stepover_mm +
-                                           params.roughing_safe_clearance_mm);
+    // radius itself would run a stepover deep into stock. Where the layer above left stock
+    // standing, only to above it: the rest is the plunge at feed.
+    const float approach = std::min(
+        r, std::max(componentPoseRadius(t) + params.roughing_stepover_mm,
+                    materialTop) + params.roughing_safe_clearance_mm);
     ToolPose last = t;
     last.motion = MotionKind::Transfer;
     last.path_kind = PathKind::Roughing;
@@ -98,8 +102,10 @@ void appendRoughingComponent(RoughingAppendContext &ctx, std::vector<ToolPose> c
         const ToolPose last = poses.back();
         continueComponentAngles(last, component);
         if (axial) {
-            const std::vector<ToolPose> transfer = buildOverTopTransfer(
-                last, component.front(), ctx.stockRadius, ctx.roughing, ctx.envelopeRadius);
+            const float top = ctx.stock ? ctx.stock->materialTopAlong(component.front()) : 0.0f;
+            const std::vector<ToolPose> transfer =
+                buildOverTopTransfer(last, component.front(), ctx.stockRadius, ctx.roughing,
+                                     ctx.envelopeRadius, top);
             poses.insert(poses.end(), transfer.begin(), transfer.end());
         } else {
             const SliceLayer &previous = ctx.result.slices.at(ctx.previousSlice);
@@ -125,7 +131,10 @@ void appendRoughingComponent(RoughingAppendContext &ctx, std::vector<ToolPose> c
         above.cc = lifted.cc;
         poses.push_back(above);
     }
+    const std::size_t added = poses.size();
     poses.insert(poses.end(), component.begin(), component.end());
+    if (ctx.stock && axial)
+        ctx.stock->cutMoves(poses, added);
     ctx.previousSlice = slicePositionOf(ctx.result.slices, component.back().layer);
     ctx.appended = true;
 }

@@ -6,6 +6,7 @@
 #include "internal/PlanningFrame.h"
 #include "internal/RadialCoverage.h"
 #include "internal/ResearchCoverage.h"
+#include "internal/RoughingStock.h"
 #include "internal/SegmentIndex.h"
 #include "internal/SliceLayers.h"
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace fouraxis::radial {
@@ -249,6 +251,25 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
                              1024 * result.slices.size());
         RoughingAppendContext context{result, params, roughing, stock, perSlice,
                                       model,  index,  envelope, 0,     false};
+        // The stock as the components cut it, for their ways down.
+        std::optional<RoughingStock> cleared;
+        if (stock > 0.0f) {
+            float zLow = FLT_MAX, zHigh = -FLT_MAX;
+            for (const auto &component : coverage.components)
+                for (const ToolPose &p : component) {
+                    zLow = std::min(zLow, p.cl[2]);
+                    zHigh = std::max(zHigh, p.cl[2]);
+                }
+            const float reach = params.roughing_tool_radius_mm;
+            const float length = params.roughing_tool.overallLength > 0.0
+                                     ? float(params.roughing_tool.overallLength)
+                                     : params.tool_length_mm;
+            if (zLow <= zHigh && reach > 0.0f && length > 0.0f) {
+                cleared.emplace(stock, zLow - reach, zHigh + reach, reach,
+                                params.roughing_tool.kind == tridexel::BallEnd, length);
+                context.stock = &*cleared;
+            }
+        }
         for (auto &component : coverage.components) {
             if (job)
                 job->throwIfCancelled();

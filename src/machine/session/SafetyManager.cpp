@@ -236,7 +236,7 @@ double SafetyManager::getAxisMin(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMin : it->second.min;
-    if (m_travelPending && (key == "X" || key == "Y"))
+    if (travelUnknown(key))
         return std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::max(own, reported->second.min);
@@ -247,10 +247,18 @@ double SafetyManager::getAxisMax(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMax : it->second.max;
-    if (m_travelPending && (key == "X" || key == "Y"))
+    if (travelUnknown(key))
         return -std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::min(own, reported->second.max);
+}
+
+bool SafetyManager::travelUnknown(const std::string &key) const
+{
+    // Until the machine's configuration arrives nothing moves. Then an axis it names no travel
+    // for keeps the user's own range (safety_limits.json): the configuration's work area says
+    // nothing of Z, and a machine that names no soft limits on Z must still move on it.
+    return m_travelPending && (key == "X" || key == "Y" || key == "Z");
 }
 
 std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const MachineGeometry &geometry)
@@ -279,6 +287,15 @@ std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const Machine
             continue;
         travel[a.axis] = AxisLimit{std::min(low, 0.0), std::max(high, 0.0)};
     }
+    // The controller's soft limits on Z, where it names both.
+    const QString zMin = geometry.configMap.value(QLatin1String(CONFIG_Z_MIN));
+    const QString zMax = geometry.configMap.value(QLatin1String(CONFIG_Z_MAX));
+    bool minOk = false;
+    bool maxOk = false;
+    const double low = zMin.trimmed().toDouble(&minOk);
+    const double high = zMax.trimmed().toDouble(&maxOk);
+    if (minOk && maxOk && std::isfinite(low) && std::isfinite(high) && low < high)
+        travel["Z"] = AxisLimit{low, high};
     return travel;
 }
 

@@ -29,7 +29,8 @@ struct ShortRetractTrial
 };
 
 // The lowest machine height (within 0.25 mm) at which the tool turns from the exit (E, e) to
-// the entry (P, d) clear of the model, every move of the route proven by the sweep check.
+// the entry (P, d) clear of the model, every move of the route proven by the sweep check. No
+// route when A would turn more than 2 degrees (one block of the program).
 ShortRetractTrial tryShortRetract(const MeshCollisionGeometry &geometry,
                                   const tridexel::CutterShape &tool, const Point3d &E,
                                   const Point3d &e, const Point3d &P, const Point3d &d,

@@ -9,6 +9,7 @@
 namespace fouraxis::radial {
 
 struct SliceLayer;
+class RoughingStock;
 
 // The position of the first slice with that index; throws std::runtime_error
 // "Unknown roughing slice index N" when none has it.
@@ -21,11 +22,12 @@ void continueComponentAngles(const ToolPose &last, std::vector<ToolPose> &compon
 // From the last pose over the top of the stock to the component's first pose: lifted out at
 // its own tool angle above the stock, the part and both poses, round the arc, and down by
 // rapid only to one stepover plus the clearance above the first pose (the radius the layer
-// above left); the cut from there is the caller's plunge. No pose is tested: the arc lies
-// outside everything and the way down runs through cut stock.
+// above left), or the clearance above materialTop where the stock still stands higher; the
+// cut from there is the caller's plunge. No pose is tested: the arc lies outside everything
+// and the way down runs through cut stock.
 std::vector<ToolPose> buildOverTopTransfer(const ToolPose &from, const ToolPose &to,
                                            float stockRadius, const PlannerParams &roughing,
-                                           float envelopeRadius = 0.0f);
+                                           float envelopeRadius = 0.0f, float materialTop = 0.0f);
 
 // What the driver holds fixed across its calls of appendRoughingComponent.
 struct RoughingAppendContext
@@ -40,6 +42,9 @@ struct RoughingAppendContext
     float envelopeRadius = 0.0f;
     std::size_t previousSlice = 0;
     bool appended = false;
+    // Not null: the axial roughing's stock, cut as components are appended, where the ways
+    // down look for the material still standing.
+    RoughingStock *stock = nullptr;
 };
 
 // Appends one roughing component behind its transfer: over the top for the axial strategy,
