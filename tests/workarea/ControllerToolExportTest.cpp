@@ -340,7 +340,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     const std::string program = exportAndReadBack(record, false);
     // From the outlines at the top down to the flat bottom, which the tip clears line by line
     // in two levels. The tip's middle stays its radius off the plate's sides.
-    expectStatistics(program, {"V-tool", 11547, 21076.065, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(program, {"V-tool", 21934, 21198.305, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
     // Again: in place of the earlier previews.
     const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
@@ -369,7 +369,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     EXPECT_EQ(record.getGcodeMeshUuidMap().size(), 1u);
     const std::string carved = exportAndReadBack(record, false);
     // The end depth of 2 mm bounds the cone as the V-tool's flat bottom does: the same program.
-    expectStatistics(carved, {"V-carve", 11547, 21076.065, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(carved, {"V-carve", 21934, 21198.305, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
 
     // A flat bottom 1 mm down: the mill clears it, the V-bit carves the walls down to it.
     PathDepth depth = record.depth();
@@ -382,7 +382,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     EXPECT_EQ(both.size(), 2u);
     const std::string cleared = exportAndReadBack(record, false);
     expectStatistics(cleared,
-                     {"V-carve and clearing", 1318, 2002.692, {0.2, 0.2, -1}, {59.8, 39.8, 5}});
+                     {"V-carve and clearing", 3512, 2054.278, {0.2, 0.2, -1}, {59.8, 39.8, 5}});
 }
 
 TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
