@@ -227,7 +227,6 @@ TEST(RotaryReliefOnMesh, FigureNearTheAxisWidensWithProgressAndStops)
         GTEST_SKIP() << kWuson << " is not installed";
     MeshData mesh;
     ASSERT_EQ(loadStl(QString::fromLatin1(kWuson), mesh), StlReadFailure::None);
-    cam::RotaryReliefInput in = figureOnTheAxis(mesh, 60.0f);
     PathGenParams rough = ballRequest(3.0f, false);
     rough.toolType = toolpath::kFlatEndToolType;
     rough.stepDown = 3.0f;
@@ -235,8 +234,16 @@ TEST(RotaryReliefOnMesh, FigureNearTheAxisWidensWithProgressAndStops)
     finish.toolType = toolpath::kEngravingToolType;
     finish.toolHalfAngle = 30.0f;
     finish.tipRadius = 0.1f;
-    in.primary = rough;
-    in.furtherTools = {finish};
+    const auto placed = [&](float length) {
+        cam::RotaryReliefInput in = figureOnTheAxis(mesh, length);
+        in.primary = rough;
+        in.furtherTools = {finish};
+        return in;
+    };
+    // The whole run at half the size, whose limbs come nearer still to the axis than the
+    // flat reaches: at 60 mm it takes about 9 minutes of processor time, too much for every
+    // test run.
+    cam::RotaryReliefInput in = placed(30.0f);
 
     WideningJob job;
     const cam::OperationResult made = cam::generateRotaryRelief(in, job);
@@ -251,7 +258,7 @@ TEST(RotaryReliefOnMesh, FigureNearTheAxisWidensWithProgressAndStops)
 
     WideningJob stopped;
     stopped.stopInside = true;
-    EXPECT_THROW(cam::generateRotaryRelief(in, stopped), JobCancelled);
+    EXPECT_THROW(cam::generateRotaryRelief(placed(60.0f), stopped), JobCancelled);
     EXPECT_TRUE(stopped.stopRequested);
     // Each worker ends the row it is in at its next cell; none starts another.
     EXPECT_LE(stopped.afterStop, int(std::max(1u, std::thread::hardware_concurrency())));
