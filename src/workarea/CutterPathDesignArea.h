@@ -313,6 +313,8 @@ public:
     static QString generationFailedMessage(int index, int count, const QString &name);
     // The same failure when the toolpaths made before the item were kept.
     static QString generationFailedKeptMessage(int index, int count, const QString &name);
+    // A run asked for with no operation to generate.
+    static QString nothingToGenerateMessage();
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
     // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or

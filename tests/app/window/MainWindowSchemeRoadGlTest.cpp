@@ -195,6 +195,42 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
     grabWindow(QStringLiteral("scheme_drill_tool%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
+// Generate on the last step with no operation added said "Generate Toolpath Failed!" and
+// nothing more: the box tells the user what to do, and the steps stay.
+TEST_P(MainWindowSchemeRoad, GenerateWithoutAnOperationSaysThereIsNothingToGenerate)
+{
+    {
+        ModalDriver importNote;
+        window->sltOpenProject(QLatin1String(kHoledDrawing));
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        ASSERT_NE(selector, nullptr) << "no mode chooser";
+        emit selector->sigModeSelector(Mode2DVector);
+        area = window->findChild<CutterPathDesignArea *>();
+        ASSERT_NE(area, nullptr);
+        if (!area->view()->app())
+            GTEST_SKIP() << "no GL context";
+        ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !importNote.seen.isEmpty(); }, 5000));
+    }
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps && steps->isVisible());
+    auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
+    ModalDriver boxes;
+    // Each step's Next, the last one's being Generate, until a box answers.
+    for (int k = 0; k < 8 && boxes.seen.isEmpty() && steps->isVisible(); ++k) {
+        next->click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !boxes.seen.isEmpty(); }, 5000)) << "no box came up";
+    const QString said = boxes.seen.join('\n');
+    EXPECT_TRUE(said.contains(CutterPathDesignArea::nothingToGenerateMessage()))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(CutterPathDesignArea::generationFailedMessage(-1, 0, QString())))
+        << said.toStdString();
+    EXPECT_TRUE(steps->isVisible()) << "the steps went away with nothing generated";
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowSchemeRoad, ::testing::ValuesIn(kLanguages));
 
 } // namespace
