@@ -417,7 +417,8 @@ public:
     // or operations that all work on meshes read from board files.
     bool previewUsesPcbMaterial(const QList<Paths *> &records) const;
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
-    // 246 to 700, centred, its bottom 100 above the view's.
+    // 246 to 700, centred, its bottom 100 above the view's; narrower and moved left to keep
+    // clear of the view cube, or above the cube in a view too narrow for both side by side.
     static QRect playbackBarGeometry(const QRect &view);
     // The status bar under the view (CutterPathDesignAreaView.cpp): the mouse point in the
     // work-origin frame after each frame, the selection's position and size, or the keys of
