@@ -125,16 +125,9 @@ protected:
                        card && card->isVisible() ? card : nullptr);
     }
 
-    Translator translator{QCoreApplication::applicationDirPath()};
-    QPointer<CutterPathDesignArea> area;
-};
-
-// The drilling step of the guided 2D flow offered "None" on a drawing's circles, with the box
-// "No hole object selected": its tool could never be set and the step never passed.
-TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
-{
     // The drawing opened as a 2D CNC project, as a user opens one. Its hatches and texts are
     // not drawn, and the user is told so.
+    void openDrawingAs2DProject()
     {
         ModalDriver importNote;
         window->sltOpenProject(QLatin1String(kHoledDrawing));
@@ -149,6 +142,18 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
         ASSERT_TRUE(waitUntil([&] { return !importNote.seen.isEmpty(); }, 5000));
         EXPECT_EQ(importNote.seen.size(), 1) << importNote.seen.join('\n').toStdString();
     }
+
+    Translator translator{QCoreApplication::applicationDirPath()};
+    QPointer<CutterPathDesignArea> area;
+};
+
+// The drilling step of the guided 2D flow offered "None" on a drawing's circles, with the box
+// "No hole object selected": its tool could never be set and the step never passed.
+TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
+{
+    openDrawingAs2DProject();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const std::vector<Mesh *> holes = circlesOf(3.2);
     ASSERT_EQ(holes.size(), 1u) << "the drawing's 3.2 mm hole";
 
@@ -199,19 +204,9 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
 // nothing more: the box tells the user what to do, and the steps stay.
 TEST_P(MainWindowSchemeRoad, GenerateWithoutAnOperationSaysThereIsNothingToGenerate)
 {
-    {
-        ModalDriver importNote;
-        window->sltOpenProject(QLatin1String(kHoledDrawing));
-        auto *selector = window->findChild<ModeSelectorWidget *>();
-        ASSERT_NE(selector, nullptr) << "no mode chooser";
-        emit selector->sigModeSelector(Mode2DVector);
-        area = window->findChild<CutterPathDesignArea *>();
-        ASSERT_NE(area, nullptr);
-        if (!area->view()->app())
-            GTEST_SKIP() << "no GL context";
-        ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
-        ASSERT_TRUE(waitUntil([&] { return !importNote.seen.isEmpty(); }, 5000));
-    }
+    openDrawingAs2DProject();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
     ASSERT_TRUE(steps && steps->isVisible());
