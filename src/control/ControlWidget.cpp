@@ -532,6 +532,9 @@ void ControlWidget::sltConnectionState(ConnectionState state)
     case ConnectionState::Connected:
         m_pConnectState->hide();
         m_pDeviceState->show();
+        // The link is back: what it said while it was gone is over.
+        if (m_pNoticeKey == kLinkLostReconnecting)
+            notice(nullptr);
         break;
     case ConnectionState::ConnectFailed:
         m_pConnectState->setText(tr(kConnectFailedShort));
@@ -620,7 +623,10 @@ void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
     }
     if (!success) {
         if (errorMsg == QLatin1String("RECV_MACHINE_Transferring")) {
+            // Not connected, and said why: the machine's alarm stopped reading its settings.
+            const QString alarm = m_pMachineControl ? m_pMachineControl->initAlarmText() : QString();
             resetToNoDevice(true);
+            QTimer::singleShot(0, this, [this, alarm] { reportTransferAlarm(alarm, true); });
             return;
         }
         notice(kInitFailedText, DisplayText::safeName(errorMsg));

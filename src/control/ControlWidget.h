@@ -208,6 +208,9 @@ private:
 
     // The end of a download, by the request kind that started it.
     void finishDownload(TransState state, const QString &message, int kind);
+    // A transfer the machine ended with an alarm: said with the machine's own text; when
+    // `connecting`, the transfer was the reading of its settings at the connection.
+    void reportTransferAlarm(const QString &machineText, bool connecting = false);
 
 private:
     void buildForm();

@@ -67,6 +67,17 @@ void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
     m_pGcodeText = new DisplayGCodeMDIWdg;
     m_pGcodeText->setObjectName(QStringLiteral("widget_GcodeMDI"));
     m_pPanel->setGCodeView(m_pGcodeText);
+    // A machine that stops answering is shown as such, not in the last state it reported.
+    connect(m_pPanel, &ControlWidgetDisplayPanel::sigAnsweringChanged, this, [this](bool answering) {
+        if (answering) {
+            m_pDeviceState->setToolTip(QString());
+            applyStateStyle(QString::fromUtf8(CNCStateManager::instance().stateText()));
+            return;
+        }
+        m_pDeviceState->setText(tr(kNoReply));
+        m_pDeviceState->setToolTip(tr(kNoReplyTip));
+        m_pDeviceState->setStyleSheet(QStringLiteral("background:#FFF0F2; color: #FF4759;"));
+    });
     scroll->setWidget(m_pPanel);
     layout->addWidget(scroll, 1);
 }

@@ -102,11 +102,8 @@ void ControlWidget::onStatusUpdated(const CNCStatus &status)
         if (m_strPromptKind == QLatin1String("Alarm"))
             return;
         const int code = status.haltReason;
-        const QString named = CNCStateManager::haltReasonText().value(code);
-        const QString reason = named.isEmpty()
-                                   ? tr(kUnknownError).arg(code)
-                                   : QCoreApplication::translate("CNCStateManager",
-                                                                 named.toUtf8().constData());
+        const QString named = CNCStateManager::translatedHaltReason(code);
+        const QString reason = named.isEmpty() ? tr(kUnknownError).arg(code) : named;
         const bool unlock = code <= kLastUnlockableHalt;
         showPrompt(tr(kMachineAlarm), tr(kMachineHalted).arg(reason),
                    tr(unlock ? kUnlock : kReset), tr(kIgnore), [control, unlock] {

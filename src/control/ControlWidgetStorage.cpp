@@ -150,7 +150,7 @@ void ControlWidget::finishDownload(TransState state, const QString &message, int
     case DOWNLOAD_ALARM:
         if (kind == 0)
             status.setJobFilePath(QByteArray());
-        information(tr(kMachineBusy));
+        reportTransferAlarm(message);
         return;
     case LOCAL_FILE_ERROR:
         information(tr(kDownloadFailed));

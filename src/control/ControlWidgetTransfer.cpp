@@ -299,6 +299,16 @@ void ControlWidget::sltHandleUpLoadFileInfo(const std::string &response)
         CNCStateManager::instance().setJobFilePath(QByteArray());
 }
 
+void ControlWidget::reportTransferAlarm(const QString &machineText, bool connecting)
+{
+    const QString text = machineText.trimmed();
+    if (text.isEmpty())
+        notice(connecting ? kConnectAlarmUnnamed : kTransferAlarmUnnamed);
+    else
+        notice(connecting ? kConnectAlarm : kTransferAlarm, DisplayText::safeName(text));
+    MyMessageBox::information(this, tr(kAlarmTitle), m_pNotice->text(), QMessageBox::Ok);
+}
+
 void ControlWidget::sltTransferFinished(TransState transState, const QString &message,
                                         bool isUpload)
 {
@@ -325,10 +335,10 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
     case DOWNLOAD_ALARM:
         if (old == 0)
             CNCStateManager::instance().setJobFilePath(QByteArray());
-        information(kMachineBusy);
+        reportTransferAlarm(message);
         break;
     case UPLOAD_ALARM:
-        information(kMachineBusy);
+        reportTransferAlarm(message);
         break;
     case UPLOAD_CANCELED_BY_USER:
         if (jobRun)

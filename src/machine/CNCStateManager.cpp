@@ -78,6 +78,12 @@ CNCStatus CNCStateManager::machineStatus() const
     return m_status;
 }
 
+double CNCStateManager::reportScale() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return positionScale;
+}
+
 CNCStatus::MachineInfo CNCStateManager::machineInfo() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);

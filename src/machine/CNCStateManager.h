@@ -42,6 +42,9 @@ public:
 
     CNCStatus machineStatus() const;
     CNCStatus::MachineInfo machineInfo() const;
+    // Millimetres per unit of the positions and offsets the machine reports: 25.4 once a
+    // report has said it reports in inches, else 1.
+    double reportScale() const;
     QByteArray stateText() const;
     // The records replaced by the last commits, oldest first.
     std::vector<CNCStatus> statusHistorySnapshot() const;
@@ -97,6 +100,8 @@ public:
     // English halt reason texts by code; pages translate them in the context
     // "CNCStateManager". Codes without an entry have no text.
     static const QMap<int, QString> &haltReasonText();
+    // The text of the code in the user's language; empty for a code without one.
+    static QString translatedHaltReason(int code);
     static QString machineModelName(int code);
 
 signals:

@@ -225,6 +225,12 @@ const QMap<int, QString> &CNCStateManager::haltReasonText()
     return texts;
 }
 
+QString CNCStateManager::translatedHaltReason(int code)
+{
+    const QString named = haltReasonText().value(code);
+    return named.isEmpty() ? QString() : QCoreApplication::translate("CNCStateManager", named.toUtf8().constData());
+}
+
 QString CNCStateManager::machineModelName(int code)
 {
     switch (static_cast<MachineModel>(code)) {

@@ -119,6 +119,8 @@ public:
     // sends: only the peer's activity may keep a link from timing out.
     void markActivity();
     bool isHeartbeatExpired() const;
+    // Milliseconds since the peer's last sign of life on this link; -1 before any.
+    qint64 msSinceActivity() const;
     bool isHeartbeatRunning() const;
     void setAutoReconnect(bool enabled, int maxAttempts);
     bool shouldAttemptReconnect();

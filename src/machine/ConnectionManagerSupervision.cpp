@@ -38,6 +38,12 @@ bool ConnectionManager::isHeartbeatExpired() const
     return last != 0 && now() - last > m_heartbeatTimeout;
 }
 
+qint64 ConnectionManager::msSinceActivity() const
+{
+    const qint64 last = m_lastDataTime.load();
+    return last == 0 ? -1 : now() - last;
+}
+
 bool ConnectionManager::isHeartbeatRunning() const
 {
     return m_heartbeatTimer && m_heartbeatTimer->isActive();

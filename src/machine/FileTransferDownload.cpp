@@ -153,6 +153,7 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
                           .arg(job.remotePath);
             break;
         case DOWNLOAD_ALARM:
+            message = response;
             break;
         case DOWNLOAD_CANCELED_BY_USER:
             message = QStringLiteral("Download failed, Studio canceled the download!");

@@ -109,6 +109,7 @@ public:
 signals:
     void transferStarted(bool isUpload, QString filename);
     void transferProgress(qlonglong currentBytes, qlonglong totalBytes, double percent);
+    // For UPLOAD_ALARM and DOWNLOAD_ALARM the message is the machine's alarm text.
     void transferFinished(TransState transState, QString message, bool isUpload);
     void transferLog(QString log);
     void transferCancled(QString sourceFile, QString destinationPath, qlonglong currentBytes,

@@ -126,8 +126,7 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
             message = QStringLiteral("Studio canceled the upload");
             break;
         case UPLOAD_ALARM:
-            message = QStringLiteral(
-                "Upload is Canceled, the machine is Uploading/Downloading! try again later!");
+            message = engine->machineResponse();
             break;
         case UPLOAD_CANCELED_BY_MACHINE:
             message = QStringLiteral("File uploaded failed");

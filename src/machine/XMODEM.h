@@ -84,7 +84,8 @@ public:
 
     // Safe from any thread; the running transfer ends with its cancelled outcome.
     void requestCancel();
-    // Text of the machine's FILE_CANCEL in the last download; read after recv().
+    // Text of the machine's FILE_CANCEL in the last download, or of the alarm that ended the
+    // last transfer; read after send() or recv().
     QString machineResponse() const;
 
     void setTiming(const Timing &timing);

@@ -155,6 +155,7 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
             const QByteArray payload = m_lastPayload;
             if (command == quint8(MachinePacketType::ALARM_INFO)) {
                 qCInfo(lcMachineTransfer).noquote() << kMsgRecvAlarm;
+                m_machineResponse = QString::fromUtf8(payload);
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 return DOWNLOAD_ALARM;
             }

@@ -67,6 +67,7 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
     m_transferState = WAIT_MD5;
     m_linkLost = false;
     m_emptyReads = 0;
+    m_machineResponse.clear();
 
     const int packetSize = packetSizeForMode(m_mode);
     if (packetSize == 0) {
@@ -155,6 +156,7 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
             switch (command) {
             case quint8(MachinePacketType::ALARM_INFO):
                 qCInfo(lcMachineTransfer).noquote() << kMsgSendAlarm;
+                m_machineResponse = QString::fromUtf8(payload);
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 return UPLOAD_ALARM;
             case quint8(MachinePacketType::FILE_MD5):

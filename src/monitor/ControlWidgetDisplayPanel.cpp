@@ -15,6 +15,7 @@
 #include <jobui/MachiningTaskManager.h>
 #include <jobui/WorkOriginApplier.h>
 #include <machine/CNCStateManager.h>
+#include <machine/ConnectionManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 #include <platform/DialogFolders.h>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,6 +84,10 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
     });
     buildForm();
     installDrawerTiles();
+    answerWatch = new QTimer(this);
+    answerWatch->setInterval(kNotAnsweringMs / 6);
+    connect(answerWatch, &QTimer::timeout, this, &ControlWidgetDisplayPanel::checkAnswering);
+    answerWatch->start();
     retranslate();
     refreshControlStates();
 }
@@ -225,6 +231,11 @@ void ControlWidgetDisplayPanel::buildForm()
     runRow->addWidget(btnEnd);
     runRow->addWidget(btnStop);
 
+    labelJobEnd = makeLabel("label_JobEnd");
+    labelJobEnd->setWordWrap(true);
+    labelJobEnd->setStyleSheet(QStringLiteral("color:#b3261e;"));
+    labelJobEnd->hide();
+
     labelMessage = makeLabel("label_Message");
     labelMessage->setWordWrap(true);
     labelMessage->setStyleSheet(QStringLiteral("color:#b3261e;"));
@@ -246,6 +257,7 @@ void ControlWidgetDisplayPanel::buildForm()
     right->addLayout(buildReplayRow());
     right->addWidget(progressBar);
     right->addLayout(times);
+    right->addWidget(labelJobEnd);
     right->addLayout(runRow);
     right->addWidget(labelMessage);
 
@@ -310,6 +322,8 @@ void ControlWidgetDisplayPanel::setMachineController(MachineController *controll
                 &ControlWidgetDisplayPanel::handleDisconnect, Qt::UniqueConnection);
         connect(controller, &MachineController::connected, this,
                 &ControlWidgetDisplayPanel::refreshControlStates, Qt::UniqueConnection);
+        // A new link has its first report still to come.
+        connect(controller, &MachineController::connected, this, [this] { lastReportAt = clock(); });
     }
     refreshControlStates();
 }
@@ -341,6 +355,11 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     const bool wasActive = jobActive();
     const bool enteredAlarm = status.state == CNCState::Alarm && (!haveStatus || lastStatus.state != CNCState::Alarm);
     lastStatus = status;
+    lastReportAt = clock();
+    if (!answering) {
+        answering = true;
+        emit sigAnsweringChanged(true);
+    }
     originApplier->onStatus(status);
     if (m_jobPage)
         m_jobPage->onStatusUpdated(status);
@@ -399,6 +418,22 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
         elapsedMs = 0;
         runningSince = -1;
         estimate.reset();
+        jobLastLine = 0;
+        jobAlarmSeen = false;
+        jobEndedInAlarm = false;
+    }
+    if (status.playing) {
+        jobLastLine = std::clamp(status.playLine, 0, programLines);
+        if (status.state == CNCState::Alarm) {
+            jobAlarmSeen = true;
+            jobHaltReason = status.haltReason;
+        }
+    }
+    if (!status.playing && wasActive && (jobAlarmSeen || status.state == CNCState::Alarm)) {
+        // Whatever comes after (an unlock, a reset), the job did not run to its end.
+        jobEndedInAlarm = true;
+        if (status.state == CNCState::Alarm)
+            jobHaltReason = status.haltReason;
     }
     if (status.playing)
         estimate.update(now, running, status.playLine, float(status.feed.overridePercent));
@@ -455,6 +490,9 @@ bool ControlWidgetDisplayPanel::isJobExecuting() const
 
 void ControlWidgetDisplayPanel::updateProgress()
 {
+    const QString jobEnd = jobEndText();
+    labelJobEnd->setText(jobEnd);
+    labelJobEnd->setVisible(!jobEnd.isEmpty());
     if (!haveStatus || !jobSeen) {
         progressBar->setValue(0);
         progressBar->setFormat(QStringLiteral("0%"));
@@ -465,13 +503,17 @@ void ControlWidgetDisplayPanel::updateProgress()
         return;
     }
     const bool finished = !lastStatus.playing;
-    const int line = finished ? programLines : std::clamp(lastStatus.playLine, 0, programLines);
+    // A job the machine halted shows the line it stopped at, not its end.
+    const bool halted = finished && jobEndedInAlarm;
+    const int line = halted     ? jobLastLine
+                     : finished ? programLines
+                                : std::clamp(lastStatus.playLine, 0, programLines);
     // The time-line follows the machine between line reports and through long lines; the
     // share of lines is the fallback for a program without one.
     double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
     if (estimate.isValid() && !finished)
         fraction = double(estimate.progressFraction());
-    if (finished || (programLines > 0 && line >= programLines))
+    if ((finished && !halted) || (programLines > 0 && line >= programLines))
         fraction = 1.0;
     progressBar->setValue(int(std::lround(fraction * 1000)));
     // The bar says the same rounded percentage as the label beside it.
@@ -486,7 +528,7 @@ void ControlWidgetDisplayPanel::updateProgress()
         gcodeView->setCurrentLine(line);
     const qint64 runMs = elapsedMs + (runningSince >= 0 ? clock() - runningSince : 0);
     labelElapsed->setText(formatDuration(float(runMs / 1000)));
-    if (!estimate.isValid()) {
+    if (!estimate.isValid() || halted) {
         labelRemaining->setText(QStringLiteral("-"));
         return;
     }
@@ -494,9 +536,49 @@ void ControlWidgetDisplayPanel::updateProgress()
     labelRemaining->setText(formatRemainingTime(finished ? 0 : estimate.remainingSeconds(override)));
 }
 
+QString ControlWidgetDisplayPanel::jobEndText() const
+{
+    if (!jobEndedInAlarm || lastStatus.playing)
+        return QString();
+    const QString reason = CNCStateManager::translatedHaltReason(jobHaltReason);
+    return reason.isEmpty()
+               ? tr("The job stopped at line %1 of %2: the machine went into an alarm.")
+                     .arg(jobLastLine)
+                     .arg(programLines)
+               : tr("The job stopped at line %1 of %2: the machine went into an alarm (%3).")
+                     .arg(jobLastLine)
+                     .arg(programLines)
+                     .arg(reason);
+}
+
+void ControlWidgetDisplayPanel::checkAnswering()
+{
+    // Status polls pause while a file moves over the link or a console file command waits
+    // for its answer: then the machine's other bytes tell it answers. A link still to come
+    // up is shown as such.
+    bool now = true;
+    const ConnectionManager *link = machineController ? machineController->connectionManager() : nullptr;
+    if (isConnected() && link && !machineController->isInitializing() && !link->isTransferring()) {
+        const qint64 quiet = link->msSinceActivity();
+        now = (lastReportAt >= 0 && clock() - lastReportAt < kNotAnsweringMs)
+              || (quiet >= 0 && quiet < kNotAnsweringMs);
+    }
+    if (!isConnected())
+        lastReportAt = -1;
+    if (now == answering)
+        return;
+    answering = now;
+    // The last state it reported is not the one it is in.
+    if (haveStatus)
+        labelState->setText(answering ? stateText(lastStatus.state) : tr("Not answering"));
+    refreshControlStates();
+    emit sigAnsweringChanged(answering);
+}
+
 void ControlWidgetDisplayPanel::resetRunProgress()
 {
     jobSeen = false;
+    jobEndedInAlarm = false;
     elapsedMs = 0;
     runningSince = -1;
     diagram->setProgressLine(0);
@@ -763,6 +845,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     programEvents = std::move(loaded.events);
     header = std::move(loaded.header);
     jobSeen = false;
+    jobEndedInAlarm = false;
     fillCheckLists(loaded);
     programToolCount = int(loaded.tools.size());
     programToolpathCount = int(loaded.toolpaths.size());
@@ -899,7 +982,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     const bool connected = isConnected();
     const CNCState state = CNCState(machineState);
     const bool active = jobActive();
-    const bool idle = connected && state == CNCState::Idle && !active;
+    const bool idle = connected && answering && state == CNCState::Idle && !active;
     // Motion by hand only at Idle with no job: a paused job must resume where it stopped.
     jogPad->setEnabled(idle);
     for (QPushButton *button : btnNudge)
@@ -1241,11 +1324,11 @@ bool ControlWidgetDisplayPanel::programFitsTravel()
     const std::array<double, 3> offset{lastStatus.machinePos.x - lastStatus.workPos.x,
                                        lastStatus.machinePos.y - lastStatus.workPos.y,
                                        lastStatus.machinePos.z - lastStatus.workPos.z};
-    const int axis =
-        monitor::axisLeavingTravel(*programExtent, offset, {axisTravel('X'), axisTravel('Y'), axisTravel('Z')});
+    const std::array<std::optional<monitor::AxisRange>, 3> travel{axisTravel('X'), axisTravel('Y'), axisTravel('Z')};
+    const int axis = monitor::axisLeavingTravel(*programExtent, offset, travel);
     if (axis < 0)
         return true;
-    message = Message::ProgramOutsideTravel;
+    message = travel[std::size_t(axis)] ? Message::ProgramOutsideTravel : Message::ProgramNoTravel;
     messageAxis = "XYZ"[axis];
     retranslate();
     return false;
@@ -1382,7 +1465,7 @@ void ControlWidgetDisplayPanel::retranslate()
         labelState->setText(stateText(CNCState::Unknown));
         labelTool->setText(toolText(SpecialTool::Empty));
     } else {
-        labelState->setText(stateText(lastStatus.state));
+        labelState->setText(answering ? stateText(lastStatus.state) : tr("Not answering"));
         labelTool->setText(toolText(lastStatus.tool.toolNumber));
     }
     labelFile->setText(gcodeFilePath.isEmpty() ? tr("No program loaded")
@@ -1431,6 +1514,11 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::ProgramOutsideTravel:
         messageText = tr("At the current work origin the program leaves the machine's travel on %1: "
                          "set the work origin so the program fits.")
+                          .arg(QLatin1Char(messageAxis));
+        break;
+    case Message::ProgramNoTravel:
+        messageText = tr("The machine has not reported its travel on %1, so the program cannot be checked "
+                         "against it.")
                           .arg(QLatin1Char(messageAxis));
         break;
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;

@@ -48,6 +48,7 @@ class QLayout;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 class QPushButton;
 class VideoOverlayWidget;
@@ -143,6 +144,13 @@ public:
     bool runOptionLamp(int index) const;
     // The last refusal or failure shown under the controls; empty when none.
     QString lastMessage() const { return messageText; }
+    // How the last job ended where it did not run to its end; empty otherwise.
+    QString jobEndText() const;
+    // False while the connected machine has sent nothing for kNotAnsweringMs (file
+    // transfers aside): nothing is started on a machine that does not answer. Its reports
+    // come twice a second or more; the margin is for a loaded computer.
+    bool isAnswering() const { return answering; }
+    static constexpr int kNotAnsweringMs = 5000;
     MachineDiagramWidget *machineDiagram() const { return diagram; }
     CircularControlWidget *jogControl() const { return jogPad; }
 
@@ -209,6 +217,7 @@ signals:
     void sigUpdateFeedState(FeedState state);
     void sigUpdateLaserState(LaserState state);
     void sigUpdateSpindleState(CNCStatus status);
+    void sigAnsweringChanged(bool answering);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -429,6 +438,19 @@ private:
     // The job page's wizard comes to the front of the view.
     void revealJobPage();
 
+    // The last line the machine reported for the job, and whether the job ended in an alarm
+    // (and why): such a job shows where it stopped until the next job or program.
+    int jobLastLine = 0;
+    bool jobAlarmSeen = false;
+    bool jobEndedInAlarm = false;
+    qint32 jobHaltReason = 0;
+    // Status reports of the connected machine: the time of the last, and whether it answers.
+    qint64 lastReportAt = -1;
+    bool answering = true;
+    QTimer *answerWatch = nullptr;
+    void checkAnswering();
+    QLabel *labelJobEnd = nullptr;
+
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;
     qint64 elapsedMs = 0;
@@ -586,7 +608,7 @@ private:
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
-    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel };
     Message message = Message::None;
 
     void buildProbePage();

@@ -254,7 +254,7 @@ void DisplayGCodeMDIWdg::onMachineLine(const QString &text, MdiLogType kind)
     const QString line = text.trimmed();
     const bool bracketed = line.startsWith(QLatin1Char('['));
     if (kind == MdiLogType::Information && bracketed && m_askedAt == m_checker.generation())
-        m_checker.onModalReply(line.toStdString());
+        m_checker.onModalReply(line.toStdString(), CNCStateManager::instance().reportScale());
     if (m_ownReplies > 0 && kind == MdiLogType::Information
         && (bracketed || line.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)) {
         if (!bracketed)

@@ -63,7 +63,9 @@ protected:
         port = machine.listenTcp();
         ASSERT_NE(port, 0);
         machine.setStatusReport(kQ7Status);
-        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 420\n");
+        // Z moves only between the soft limits the machine names.
+        machine.addFile(QStringLiteral("/sd/config.txt"),
+                        "coordinate.worksize_x = 420\nsoft_endstop.z_min = -100\nsoft_endstop.z_max = 50\n");
         auto ownClock = std::make_unique<fenrik::test::ManualLinkClock>();
         clock = ownClock.get();
         controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));

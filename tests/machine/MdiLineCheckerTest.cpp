@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace mdilinechecker {
@@ -255,6 +256,42 @@ TEST(MdiLineChecker, TheMachinesModesAndOffsetsMakeMovesCheckable)
     checker.reset();
     EXPECT_NE(checker.generation(), asked);
     EXPECT_TRUE(checker.anyUnknown());
+}
+
+// A machine that reports in inches answers "$#" in inches too: its offsets are held in
+// millimetres before any move is checked against them, or a move into another coordinate
+// system lands 25.4 times further than checked.
+TEST(MdiLineChecker, OffsetsReportedInInchesAreCheckedInMillimetres)
+{
+    MdiLineChecker checker = settledChecker();
+    ASSERT_TRUE(checker.take("G10 L20 P1 X0 Y0 Z0").accepted());
+    for (const double scale : {0.0, -25.4, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(checker.onModalReply("[G55:1.000,0.000,0.000]", scale)) << scale;
+    // G54 at machine (10, 5, 10), G55 at machine X 300, a tool 1 inch long.
+    for (const char *reply : {"[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]", "[G54:0.3937008,0.1968504,-0.6062992]",
+                              "[G55:11.8110236,0.000,0.000]", "[G92:0.000,0.000,0.000]", "[TLO:1.000]"}) {
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(checker.onModalReply(reply, 25.4));
+    }
+    ASSERT_FALSE(checker.anyUnknown());
+    const Step steps[] = {
+        {"G55 G0 X0", V::Accepted},
+        // 300.5 mm.
+        {"G55 G0 X0.5", V::OutsideTravel, 'X'},
+        {"G55 G0 X-300", V::Accepted},
+        {"G54 G0 X290", V::Accepted},
+        {"G54 G0 X291", V::OutsideTravel, 'X'},
+        // The tool length counts on Z: 10 mm of the work offset lie above the work origin.
+        {"G54 G0 Z0", V::Accepted},
+        {"G54 G0 Z0.1", V::OutsideTravel, 'Z'},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.line);
+        const MdiLineChecker::Result result = checker.check(step.line);
+        EXPECT_EQ(result.verdict, step.verdict);
+        if (step.axis)
+            EXPECT_EQ(result.axis, step.axis);
+    }
 }
 
 // Where only one mode decides whether a move leaves the travel, the refusal names that one; a

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -191,7 +193,7 @@ TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
     EXPECT_GT(safety.getAxisMin("y"), safety.getAxisMax("y"));
     EXPECT_FALSE(safety.validatePosition(10.0, kSafetyNaN, 20.0, kSafetyNaN));
     EXPECT_FALSE(safety.validateJog('x', 1.0));
-    EXPECT_TRUE(safety.validateJog('z', 1.0)) << "no configuration gives Z";
+    EXPECT_FALSE(safety.validateJog('z', 1.0)) << "Z waits for the configuration too";
 
     // X named: from the fixture's outer corner (15 mm before the anchor) over the work area,
     // and the user's own range still narrows it. Y without its keys keeps the user's range.
@@ -199,7 +201,42 @@ TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
     EXPECT_DOUBLE_EQ(safety.getAxisMin("X"), -15);
     EXPECT_DOUBLE_EQ(safety.getAxisMax("X"), 300);
     EXPECT_DOUBLE_EQ(safety.getAxisMin("Y"), -10000);
+    // Z only between the limits the machine names: the work area says nothing of its depth.
     EXPECT_FALSE(safety.validatePosition(-16.0, kSafetyNaN, 20.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validateJog('z', 1.0));
+    struct ZCase
+    {
+        const char *min;
+        const char *max;
+        // Empty when Z has no travel.
+        std::optional<std::pair<double, double>> travel;
+    };
+    const ZCase zCases[] = {
+        {" -120 ", "30", std::make_pair(-120.0, 30.0)},
+        {"-120", nullptr, std::nullopt},
+        {"abc", "30", std::nullopt},
+        {"30", "-120", std::nullopt},
+        {"-inf", "30", std::nullopt},
+    };
+    for (const ZCase &c : zCases) {
+        SCOPED_TRACE(c.min);
+        MachineGeometry withZ = geometry;
+        withZ.configMap.insert(QLatin1String(SafetyManager::CONFIG_Z_MIN), QLatin1String(c.min));
+        if (c.max)
+            withZ.configMap.insert(QLatin1String(SafetyManager::CONFIG_Z_MAX), QLatin1String(c.max));
+        safety.setReportedTravel(withZ);
+        if (c.travel) {
+            EXPECT_DOUBLE_EQ(safety.getAxisMin("z"), c.travel->first);
+            EXPECT_DOUBLE_EQ(safety.getAxisMax("z"), c.travel->second);
+            EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -100.0, kSafetyNaN));
+            EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 31.0, kSafetyNaN));
+        } else {
+            EXPECT_GT(safety.getAxisMin("Z"), safety.getAxisMax("Z"));
+            EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, -1.0, kSafetyNaN));
+        }
+    }
+    safety.setReportedTravel(geometry);
 
     // A work area on the negative side reaches to the origin the machine homes to.
     geometry.configMap.insert(QStringLiteral("coordinate.anchor1_y"), QStringLiteral("-234.5"));

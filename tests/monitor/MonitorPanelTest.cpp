@@ -198,7 +198,9 @@ protected:
         port = machine.listenTcp();
         ASSERT_NE(port, 0);
         machine.setStatusReport(statusText("Idle", 50, 50, -10));
-        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 300\n");
+        // Z moves only between the soft limits the machine names.
+        machine.addFile(QStringLiteral("/sd/config.txt"),
+                        "coordinate.worksize_x = 300\nsoft_endstop.z_min = -100\nsoft_endstop.z_max = 50\n");
         auto ownClock = std::make_unique<fenrik::test::ManualLinkClock>();
         clock = ownClock.get();
         controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));

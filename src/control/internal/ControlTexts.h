@@ -49,6 +49,10 @@ inline constexpr char kConnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Connec
 inline constexpr char kConnectingTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Connecting");
 inline constexpr char kConnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Connect Failed!");
 inline constexpr char kReconnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnecting...");
+// Fits the state badge; the tool tip says it whole.
+inline constexpr char kNoReply[] = QT_TRANSLATE_NOOP("ControlWidget", "No reply");
+inline constexpr char kNoReplyTip[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine has stopped answering. Nothing is started until it answers again.");
 inline constexpr char kReconnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnect Failed.");
 inline constexpr char kConnectionFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Connection Failed");
 inline constexpr char kConnectFailedText[] = QT_TRANSLATE_NOOP(
@@ -87,8 +91,14 @@ inline constexpr char kFileMissing[] = QT_TRANSLATE_NOOP("ControlWidget", "The s
 inline constexpr char kUploadNotStarted[] =
     QT_TRANSLATE_NOOP("ControlWidget", "Could not start the file upload.");
 inline constexpr char kInformationTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "information");
-inline constexpr char kMachineBusy[] =
-    QT_TRANSLATE_NOOP("ControlWidget", "the machine is uploading/downloading files!, try again later!");
+inline constexpr char kTransferAlarm[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The machine raised an alarm, so the file transfer was stopped: %1");
+inline constexpr char kTransferAlarmUnnamed[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine raised an alarm, so the file transfer was stopped.");
+inline constexpr char kConnectAlarm[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The machine raised an alarm while its settings were read, so it was not connected: %1");
+inline constexpr char kConnectAlarmUnnamed[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The machine raised an alarm while its settings were read, so it was not connected.");
 inline constexpr char kStudioCanceled[] = QT_TRANSLATE_NOOP("ControlWidget", "Studio canceled the upload!");
 inline constexpr char kMachineCanceled[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine canceled the upload!");

@@ -518,6 +518,7 @@ void MachineController::startInitSequence()
         return;
     }
     resetCalibrationDownload();
+    m_initAlarmText.clear();
     m_waitingInitialStatus = true;
     CNCStateManager::instance().resetStatus();
     // The configuration of this session tells the travel; moves wait for it.
@@ -576,6 +577,7 @@ void MachineController::onConfigDownloadFinished(TransState transState, QString 
     const int state = static_cast<int>(transState);
     if (state == DOWNLOAD_ALARM) {
         resetCalibrationDownload();
+        m_initAlarmText = msg;
         failInit(QStringLiteral("RECV_MACHINE_Transferring"));
         return;
     }

@@ -62,6 +62,9 @@ public:
     void setDiagnoseMode(bool enabled);
     void retryInitialization();
     bool isInitializing() const { return m_initInProgress || m_waitingInitialStatus; }
+    // The machine's alarm text when the initialisation ended because the machine raised an
+    // alarm during its configuration download (the "RECV_MACHINE_Transferring" failure).
+    QString initAlarmText() const { return m_initAlarmText; }
     // Nothing waits for an answer that another line could cut into (a synchronous command, a
     // transfer, a console file operation): a query may go out now.
     bool canPoll() const;
@@ -204,6 +207,7 @@ private:
 
     quint64 m_sessionId = 0;
     bool m_initInProgress = false;
+    QString m_initAlarmText;
     bool m_waitingInitialStatus = false;
     qint64 m_initialStatusRequestTime = 0;
     std::unique_ptr<LinkTimer> m_initialStatusTimer;

@@ -1103,9 +1103,11 @@ void offsetsFromModal(State &s)
 
 } // namespace mdiline
 
-bool MdiLineChecker::onModalReply(const std::string &raw)
+bool MdiLineChecker::onModalReply(const std::string &raw, double scale)
 {
     using namespace mdiline;
+    if (!std::isfinite(scale) || !(scale > 0))
+        return false;
     std::string text;
     for (const char c : raw) {
         if (c != '\r' && c != '\n')
@@ -1128,11 +1130,15 @@ bool MdiLineChecker::onModalReply(const std::string &raw)
         if (parsed.ec != std::errc() || parsed.ptr != body.data() + body.size() || !std::isfinite(value)
             || std::abs(value) > kMaxNumber)
             return false;
-        m.toolLength = value;
+        m.toolLength = value * scale;
     } else {
-        const std::optional<MaybeAxes> axes = replyAxes(body);
+        std::optional<MaybeAxes> axes = replyAxes(body);
         if (!axes)
             return false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if ((*axes)[k])
+                *(*axes)[k] *= scale;
+        }
         // A controller that keeps no A axis names three; the fourth stays as tracked.
         const auto take = [&](MaybeAxes &into) {
             for (std::size_t k = 0; k < 4; ++k) {

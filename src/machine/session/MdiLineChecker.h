@@ -130,10 +130,12 @@ public:
 
     void onReport(const Report &report);
     // One line of the machine's answer to "$G" ("[GC:G0 G54 G17 G21 G90 ...]") or to "$#"
-    // ("[G54:x,y,z]" .. "[G59:...]", "[G92:...]", "[TLO:z]", "[G28:...]", "[G30:...]"), in
-    // millimetres: what it names replaces what is tracked, and the work offsets follow.
-    // Only for an answer to a query sent at the present generation(); false for other text.
-    bool onModalReply(const std::string &text);
+    // ("[G54:x,y,z]" .. "[G59:...]", "[G92:...]", "[TLO:z]", "[G28:...]", "[G30:...]"), its
+    // lengths in the machine's report units, `scale` millimetres each (25.4 for a machine
+    // that reports in inches; A stays in degrees): what it names replaces what is tracked,
+    // and the work offsets follow. Only for an answer to a query sent at the present
+    // generation(); false for other text or a scale that is no positive finite number.
+    bool onModalReply(const std::string &text, double scale = 1.0);
     // Changes with every line accepted and every state forgotten: an answer to a query
     // sent at another generation may describe another state.
     std::uint64_t generation() const { return m_generation; }

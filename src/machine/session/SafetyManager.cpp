@@ -236,7 +236,7 @@ double SafetyManager::getAxisMin(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMin : it->second.min;
-    if (m_travelPending && (key == "X" || key == "Y"))
+    if (travelUnknown(key))
         return std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::max(own, reported->second.min);
@@ -247,10 +247,19 @@ double SafetyManager::getAxisMax(const std::string &axis) const
     const std::string key = upperAxisName(axis);
     const auto it = m_limits.axes.find(key);
     const double own = it == m_limits.axes.end() ? kDefaultMax : it->second.max;
-    if (m_travelPending && (key == "X" || key == "Y"))
+    if (travelUnknown(key))
         return -std::numeric_limits<double>::infinity();
     const auto reported = m_reportedTravel.find(key);
     return reported == m_reportedTravel.end() ? own : std::min(own, reported->second.max);
+}
+
+bool SafetyManager::travelUnknown(const std::string &key) const
+{
+    if (m_travelPending)
+        return key == "X" || key == "Y" || key == "Z";
+    // Neither the work area nor the defaults say how deep Z goes: only the machine's own
+    // limits do, so a machine that names none moves nothing on Z.
+    return m_machineTravel && key == "Z" && m_reportedTravel.count(key) == 0;
 }
 
 std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const MachineGeometry &geometry)
@@ -279,6 +288,15 @@ std::unordered_map<std::string, AxisLimit> SafetyManager::travelOf(const Machine
             continue;
         travel[a.axis] = AxisLimit{std::min(low, 0.0), std::max(high, 0.0)};
     }
+    // The controller's soft limits on Z, where it names both.
+    const QString zMin = geometry.configMap.value(QLatin1String(CONFIG_Z_MIN));
+    const QString zMax = geometry.configMap.value(QLatin1String(CONFIG_Z_MAX));
+    bool minOk = false;
+    bool maxOk = false;
+    const double low = zMin.trimmed().toDouble(&minOk);
+    const double high = zMax.trimmed().toDouble(&maxOk);
+    if (minOk && maxOk && std::isfinite(low) && std::isfinite(high) && low < high)
+        travel["Z"] = AxisLimit{low, high};
     return travel;
 }
 
@@ -286,6 +304,7 @@ void SafetyManager::setReportedTravel(const MachineGeometry &geometry)
 {
     m_reportedTravel = travelOf(geometry);
     m_travelPending = false;
+    m_machineTravel = true;
     for (const auto &[axis, limit] : m_reportedTravel)
         logInfo("Machine travel reported: " + axis + " min=" + gcode::fixedNumber(limit.min, 6)
                 + " max=" + gcode::fixedNumber(limit.max, 6));
@@ -296,6 +315,7 @@ void SafetyManager::awaitReportedTravel()
 {
     m_reportedTravel.clear();
     m_travelPending = true;
+    m_machineTravel = true;
     emit safetyLimitsChanged();
 }
 

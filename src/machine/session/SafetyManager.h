@@ -40,6 +40,9 @@ class SafetyManager : public ModuleBase
 
 public:
     static constexpr char FILE_NAME[] = "safety_limits.json";
+    // The machine's configuration keys of its soft limits on Z, machine coordinates in mm.
+    static constexpr char CONFIG_Z_MIN[] = "soft_endstop.z_min";
+    static constexpr char CONFIG_Z_MAX[] = "soft_endstop.z_max";
 
     // Loads the limits file (or the defaults) at once.
     explicit SafetyManager(QObject *parent = nullptr);
@@ -72,11 +75,13 @@ public:
     double getAxisMin(const std::string &axis) const;
     double getAxisMax(const std::string &axis) const;
     // The connected machine's travel from its configuration: X and Y from its origin, where it
-    // homes, over its work area, for each axis whose anchor and work size it names. Not saved;
-    // kept over a dropped link to the same machine, replaced by the next configuration.
+    // homes, over its work area, for each axis whose anchor and work size it names; Z between
+    // the controller's soft limits, and none (nothing moves on Z) where it names them not.
+    // Not saved; kept over a dropped link to the same machine, replaced by the next
+    // configuration.
     void setReportedTravel(const MachineGeometry &geometry);
-    // A new session: until its configuration arrives X and Y have no travel, so nothing moves
-    // on them.
+    // A new session: until its configuration arrives X, Y and Z have no travel, so nothing
+    // moves on them.
     void awaitReportedTravel();
     static std::unordered_map<std::string, AxisLimit> travelOf(const MachineGeometry &geometry);
     void setMaxFeedrate(double feedrate);
@@ -113,11 +118,14 @@ signals:
 
 private:
     bool isWithinAxisRange(const std::string &axis, double value, const char *what);
+    bool travelUnknown(const std::string &key) const;
     void limitsChanged();
 
     SafetyLimits m_limits;
     std::unordered_map<std::string, AxisLimit> m_reportedTravel;
     bool m_travelPending = false;
+    // A machine's session began: its travel is the one it reports.
+    bool m_machineTravel = false;
     QString m_configPath;
     // The last load found a file it could not use; cleared by any change.
     bool m_fileUnusable = false;

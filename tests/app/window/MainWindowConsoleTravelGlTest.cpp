@@ -3,115 +3,25 @@
 // each followed by the machine's own report of where it stands. No sequence leaves the
 // machine past its travel, and no line inside the travel stays refused once the machine has
 // reported what the check needs.
-#include "WindowTestSupport.h"
+#include "FakeMachineWindowTest.h"
 
-#include "fake/FakeMachineProcess.h"
-
-#include <control/ControlWidget.h>
-#include <control/devices/AddDeviceDlg.h>
-#include <control/devices/DevicesConnectDlg.h>
-#include <machine/CNCStateManager.h>
 #include <machine/ConnectionType.h>
-#include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
-#include <widgets/BlockingConfirmDialog.h>
 
-#include <support/ScopedEnvironment.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
+#include <cmath>
+#include <iterator>
 
 namespace fenrik::test {
 
-class MainWindowConsoleTravel : public WindowTest
+class MainWindowConsoleTravel : public FakeMachineWindowTest
 {
 protected:
-    void SetUp() override
+    // Connected, with the console's typing line at hand.
+    void connectConsole(const QStringList &options = {})
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        environment.set("HOME", QFile::encodeName(home.path()));
-        CNCStateManager::instance().resetStatus();
-        WindowTest::SetUp();
-        window->resize(1280, 800);
-        window->show();
-        QObject::connect(&watch, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
-                confirm->confirmButton()->click();
-                return;
-            }
-            auto *box = qobject_cast<MyMessageBox *>(modal);
-            if (box && box->isVisible()) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->close();
-            }
-        });
-        watch.start(10);
-    }
-
-    void TearDown() override
-    {
-        watch.stop();
-        WindowTest::TearDown();
-        CNCStateManager::instance().resetStatus();
-    }
-
-    static void click(QWidget *widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    }
-
-    template <typename T>
-    T *shown(QWidget *parent, const char *name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            found = parent->findChild<T *>(QLatin1String(name));
-            return found && found->isVisible();
-        });
-        return found;
-    }
-
-    ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
-
-    QString label(const char *name) const
-    {
-        const auto *widget = control()->findChild<QLabel *>(QLatin1String(name));
-        return widget ? widget->text() : QString();
-    }
-
-    // The fake machine on a port of the system's, connected through the device popup and the
-    // address dialog as a user connects.
-    void connectByClicks()
-    {
-        ASSERT_TRUE(fake.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
-                                QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}))
-            << fake.errorText().toStdString();
-        click(child<QPushButton>("btnControl"));
-        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
-        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
-        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
-        ASSERT_TRUE(devices);
-        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
-        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
-        ASSERT_TRUE(add);
-        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
-        auto *form = shown<QDialog>(add, "dialogAddressForm");
-        ASSERT_TRUE(form);
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), fake.tcpAddress());
-        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
-        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
-        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        ASSERT_NO_FATAL_FAILURE(connectByClicks(options));
         mdi = control()->gcodeText();
         ASSERT_TRUE(mdi);
         mdi->showTab(1);
@@ -127,15 +37,6 @@ protected:
         return mdi->lastRefusal();
     }
 
-    // Waits for `count` more status reports of the machine's.
-    bool reports(int count)
-    {
-        QSignalSpy spy(&CNCStateManager::instance(), &CNCStateManager::sigStatusUpdated);
-        return waitUntil([&] { return spy.count() >= count; }, 20000);
-    }
-
-    CNCStatus status() const { return CNCStateManager::instance().machineStatus(); }
-
     // The console's last lines, to tell what went out when a check fails.
     std::string consoleTail() const
     {
@@ -146,19 +47,21 @@ protected:
         return text;
     }
 
-    // The test's own lines put the machine at (x, y, 0) with no offsets, in millimetres and
+    // The test's own lines put the machine at (x, y, z) with no offsets, in millimetres and
     // absolute; the console takes them as lines of others.
-    bool putAt(double x, double y)
+    bool putAt(double x, double y, double z = kStartZ)
     {
         MachineController *session = control()->machineController();
         for (const QString &line : {QStringLiteral("G92.1"), QStringLiteral("G10 L2 P1 X0 Y0 Z0"),
                                     QStringLiteral("G10 L2 P2 X0 Y0 Z0"),
-                                    QStringLiteral("G21 G90 G54 G17 G53 G0 X%1 Y%2 Z0").arg(x).arg(y)})
+                                    QStringLiteral("G21 G90 G54 G17 G53 G0 X%1 Y%2 Z%3").arg(x).arg(y).arg(z)})
             session->sendCommand(line, true);
+        // A machine reporting in inches rounds to a ten-thousandth of one.
+        const auto at = [](double reported, double wanted) { return std::abs(reported - wanted) < 3e-3; };
         return waitUntil([&] {
             const CNCStatus now = status();
-            return now.state == CNCState::Idle && now.machinePos.x == x && now.machinePos.y == y
-                   && now.workPos.x == x;
+            return now.state == CNCState::Idle && at(now.machinePos.x, x) && at(now.machinePos.y, y)
+                   && at(now.machinePos.z, z) && at(now.workPos.x, x);
         }, 20000) && reports(3);
     }
 
@@ -176,12 +79,10 @@ protected:
                && waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }) && reports(3);
     }
 
-    QTemporaryDir home;
-    ScopedEnvironment environment;
-    QTemporaryDir card;
-    FakeMachineProcess fake{builtFile(FENRIK_FAKE_MACHINE)};
-    QTimer watch;
-    QStringList boxes;
+    // Below the top of the fake machine's Z travel (-120 to 30 mm), so arcs in the XZ and YZ
+    // planes have room.
+    static constexpr double kStartZ = -40;
+
     DisplayGCodeMDIWdg *mdi = nullptr;
     QLineEdit *entry = nullptr;
 };
@@ -202,7 +103,7 @@ constexpr char kReconnect[] = "(reconnect)";
 TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesGoOut)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
     SafetyManager *safety = control()->machineController()->safetyManager();
     ASSERT_TRUE(safety);
     // From the machine's configuration, not from the ten metres of the default ranges.
@@ -210,6 +111,8 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
     EXPECT_DOUBLE_EQ(safety->getAxisMax("X"), 405);
     EXPECT_DOUBLE_EQ(safety->getAxisMin("Y"), -15);
     EXPECT_DOUBLE_EQ(safety->getAxisMax("Y"), 405);
+    EXPECT_DOUBLE_EQ(safety->getAxisMin("Z"), -120);
+    EXPECT_DOUBLE_EQ(safety->getAxisMax("Z"), 30);
 
     struct Case
     {
@@ -221,6 +124,9 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
     };
     const char *travelX = "travel on X";
     const char *travelY = "travel on Y";
+    const char *travelZ = "travel on Z";
+    // Past the travel on two axes: the refusal names one of them.
+    const char *travelAny = "the machine's travel on";
     const Case cases[] = {
         {"relative moves add up", 1, 200,
          {{"G21 G91 G0 X150"}, {"G21 G91 G0 X150"}, {"G21 G91 G0 X150", travelX}, {"G21 G91 G0 X150", travelX}},
@@ -242,7 +148,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
           {"G20 G90 G0 X1"}},
          25.4},
         {"arcs in each plane", 200, 200,
-         {{"G18 G21 G91 G2 X0 Z0 I-300 K0 F500", travelX}, {"G19 G21 G91 G2 Y0 Z0 J300 K0 F500", travelY},
+         {{"G18 G21 G91 G2 X0 Z0 I-300 K0 F500", travelAny}, {"G19 G21 G91 G2 Y0 Z0 J300 K0 F500", travelAny},
           {"G18 G21 G91 G2 X0 Z0 I-50 K0 F500"}, {"G19 G21 G91 G3 Y0 Z0 J-50 K0 F500"},
           {"G17 G21 G91 G3 X0 Y0 I-50 J0 F500"}},
          200},
@@ -257,6 +163,14 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
          {{"G21 G92 X0"}, {kReconnect}, {"G21 G90 G0 X350", travelX}, {"G21 G90 G0 X300"},
           {"G91 G0 X10", travelX}},
          400},
+        {"Z down and up to its limits", 100, 200,
+         {{"G21 G91 G0 Z-50"}, {"G21 G91 G0 Z-50", travelZ}, {"G21 G90 G53 G0 Z31", travelZ}, {"G53 G0 Z30"},
+          {"G91 G0 Z1", travelZ}, {"G92 Z0"}, {"G90 G0 Z-151", travelZ}, {"G90 G1 Z-150 F300"},
+          {"G91 G1 Z-1 F300", travelZ}},
+         100},
+        {"a helix past the bottom of Z", 100, 200,
+         {{"G17 G21 G91 G2 X0 Y0 Z-90 I10 J0 F500", travelZ}, {"G17 G21 G91 G2 X0 Y0 Z-70 I10 J0 F500"}},
+         100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +200,9 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
             ASSERT_TRUE(reports(3));
             const CNCStatus now = status();
             EXPECT_TRUE(now.machinePos.x >= -15 && now.machinePos.x <= 405 && now.machinePos.y >= -15
-                        && now.machinePos.y <= 405)
-                << now.machinePos.x << ", " << now.machinePos.y << "\n" << consoleTail();
+                        && now.machinePos.y <= 405 && now.machinePos.z >= -120 && now.machinePos.z <= 30)
+                << now.machinePos.x << ", " << now.machinePos.y << ", " << now.machinePos.z << "\n"
+                << consoleTail();
         }
         ASSERT_TRUE(waitUntil([&] { return status().state == CNCState::Idle; }));
         EXPECT_NEAR(status().machinePos.x, c.endX, 1e-3);
@@ -310,7 +225,7 @@ TEST_F(MainWindowConsoleTravel, TypedSequencesNeverLeaveTheTravelAndInsideMovesG
 TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrigin)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("wide.nc"));
     {
@@ -330,21 +245,26 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
     struct Case
     {
         const char *name;
-        double x, y;
+        double x, y, z;
         // Empty when the program fits.
         const char *why;
     };
     const Case cases[] = {
-        {"past the end of X", 200, 10, "travel on X"},
+        {"past the end of X", 200, 10, 0, "travel on X"},
         // Only the last rapid reaches that far.
-        {"a rapid past the end of Y", 10, 20, "travel on Y"},
-        {"fits", 10, 10, ""},
+        {"a rapid past the end of Y", 10, 20, 0, "travel on Y"},
+        // The plunge to Z-1 goes below the bottom of Z, the rapids to Z5 above its top.
+        {"a plunge past the bottom of Z", 10, 10, -119.5, "travel on Z"},
+        {"a rapid past the top of Z", 10, 10, 26, "travel on Z"},
+        {"fits", 10, 10, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(putAt(c.x, c.y));
-        ASSERT_TRUE(type(QStringLiteral("G21 G92 X0 Y0")).isEmpty()) << mdi->lastRefusal().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return status().workPos.x == 0 && status().workPos.y == 0; }));
+        ASSERT_TRUE(putAt(c.x, c.y, c.z));
+        ASSERT_TRUE(type(QStringLiteral("G21 G92 X0 Y0 Z0")).isEmpty()) << mdi->lastRefusal().toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return status().workPos.x == 0 && status().workPos.y == 0 && status().workPos.z == 0;
+        }));
         ASSERT_TRUE(reports(3));
         ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
         click(run);
@@ -361,6 +281,106 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
                 << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
             ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
         }
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A machine whose configuration names no limits on Z: nothing that moves Z goes out, from the
+// console or by Run, and the refusal says why; X and Y still move within their travel.
+TEST_F(MainWindowConsoleTravel, NoZMovesWhereTheMachineNamesNoZTravel)
+{
+    OwnModalHandling own;
+    ASSERT_TRUE(QDir().mkpath(card.filePath(QStringLiteral("sd"))));
+    {
+        QFile config(card.filePath(QStringLiteral("sd/config.txt")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("wifi.machine_name = Fake Mill\ncoordinate.worksize_x = 420\ncoordinate.worksize_y = 420\n"
+                     "coordinate.anchor1_x = 0\ncoordinate.anchor1_y = 0\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
+    ASSERT_TRUE(putAt(100, 100, 0));
+    for (const char *line : {"G21 G91 G0 Z-1", "G21 G91 G1 X1 Z-1 F300", "G17 G21 G91 G2 X0 Y0 Z-1 I5 J0 F300",
+                             "G21 G90 G53 G0 Z-5"}) {
+        SCOPED_TRACE(line);
+        QString why = type(QString::fromLatin1(line));
+        for (int tries = 0; why.contains(QLatin1String("in a moment")) && tries < 10; ++tries) {
+            ASSERT_TRUE(reports(3));
+            why = type(QString::fromLatin1(line));
+        }
+        EXPECT_TRUE(why.contains(QLatin1String("travel on Z is not known"))) << why.toStdString();
+    }
+    QString why = type(QStringLiteral("G21 G91 G0 X1"));
+    for (int tries = 0; !why.isEmpty() && tries < 10; ++tries) {
+        ASSERT_TRUE(reports(3));
+        why = type(QStringLiteral("G21 G91 G0 X1"));
+    }
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().machinePos.x == 101; }));
+    EXPECT_EQ(status().machinePos.z, 0);
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("plunge.nc"));
+    {
+        QFile program(path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("M6 T1\nG21 G90\nG0 X0 Y0\nG1 Z-1 F300\nG1 X10 F600\n");
+    }
+    // The program's tool in the spindle, so only the travel decides.
+    ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    control()->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    EXPECT_TRUE(panel->lastMessage().contains(QLatin1String("has not reported its travel on Z")))
+        << panel->lastMessage().toStdString();
+    ASSERT_TRUE(reports(3));
+    EXPECT_FALSE(status().playing) << "the program started";
+    EXPECT_EQ(status().machinePos.z, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A machine that reports in inches gives its offsets in inches too: the console holds moves in
+// another coordinate system to the travel in millimetres, so none ends past it.
+TEST_F(MainWindowConsoleTravel, OffsetsOfAMachineReportingInInchesAreHeldInMillimetres)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectConsole({QStringLiteral("--report-inches")}));
+    ASSERT_TRUE(waitUntil([&] { return CNCStateManager::instance().machineInfo().inchReport; }));
+    ASSERT_TRUE(putAt(10, 200));
+    // Lines of others: the console asks the machine for its offsets again.
+    control()->machineController()->sendCommand(QStringLiteral("G10 L2 P2 X300"), true);
+    ASSERT_TRUE(reports(3));
+    const ConsoleStep steps[] = {
+        // Each line picks its coordinate system itself, so only the machine's reply gives the
+        // offset it is checked with.
+        {"G21 G90 G55 G0 X150", "travel on X"},
+        {"G21 G90 G55 G0 X104", nullptr},
+        {"G21 G90 G54 G0 X20", nullptr},
+        {"G21 G90 G55 G0 X-100"},
+    };
+    const double endsAt[] = {10, 404, 20, 200};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const ConsoleStep &step = steps[i];
+        SCOPED_TRACE(step.line);
+        QString why = type(QString::fromLatin1(step.line));
+        for (int tries = 0; why.contains(QLatin1String("in a moment")) && tries < 10; ++tries) {
+            ASSERT_TRUE(reports(3));
+            why = type(QString::fromLatin1(step.line));
+        }
+        if (step.why)
+            EXPECT_TRUE(why.contains(QLatin1String(step.why))) << why.toStdString() << "\n" << consoleTail();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(reports(3));
+        ASSERT_TRUE(waitUntil([&] { return status().state == CNCState::Idle; }));
+        EXPECT_NEAR(status().machinePos.x, endsAt[i], 3e-3) << consoleTail();
+        EXPECT_LE(status().machinePos.x, 405 + 3e-3);
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();

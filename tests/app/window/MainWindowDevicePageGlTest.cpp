@@ -5,9 +5,7 @@
 // window. Pictures in English and Chinese go to the screens folder. The test program runs from
 // FenrikStudio's folder and sets no helper path: uploads pack with the lzpack the program finds
 // beside itself.
-#include "WindowTestSupport.h"
-
-#include "fake/FakeMachineProcess.h"
+#include "FakeMachineWindowTest.h"
 
 #include <control/ControlWidget.h>
 #include <control/devices/AddDeviceDlg.h>
@@ -91,26 +89,12 @@ protected:
     template <typename T>
     T *shown(QWidget *parent, const char *name)
     {
-        T *found = nullptr;
-        waitUntil([&] {
-            found = parent->findChild<T *>(QLatin1String(name));
-            return found && found->isVisible();
-        });
-        return found;
+        return shownChild<T>(parent, name);
     }
 
-    static void click(QWidget *widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    }
+    static void click(QWidget *widget) { clickEnabled(widget); }
 
-    QString label(QWidget *parent, const char *name) const
-    {
-        const auto *widget = parent->findChild<QLabel *>(QLatin1String(name));
-        return widget ? widget->text() : QString();
-    }
+    QString label(QWidget *parent, const char *name) const { return labelText(parent, name); }
 
     // The fake machine, its card in a folder of the test's. On the port the system gives, which
     // the address typed then names; or started as a person starts it, on the port the Device
@@ -156,27 +140,7 @@ protected:
 
     // The control page, connected to the fake machine through the device popup and the
     // address dialog, as a new user connects.
-    void connectByClicks()
-    {
-        click(child<QPushButton>("btnControl"));
-        ASSERT_TRUE(waitUntil([&] { return control()->isVisible(); }));
-        click(control()->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
-        auto *devices = shown<DevicesConnectDlg>(control(), "DevicesConnectDlg");
-        ASSERT_TRUE(devices);
-        click(devices->findChild<QPushButton *>(QStringLiteral("btnBrdrAddDevice")));
-        auto *add = shown<AddDeviceDlg>(control(), "AddDeviceDlg");
-        ASSERT_TRUE(add);
-        click(add->findChild<QPushButton *>(QStringLiteral("btnIPConnect")));
-        auto *form = shown<QDialog>(add, "dialogAddressForm");
-        ASSERT_TRUE(form);
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("lineEdit")), address);
-        QSignalSpy finished(control()->machineController(), &MachineController::initSequenceFinished);
-        click(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
-        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000))
-            << boxes.join('\n').toStdString();
-        ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return label(control(), "lblDeviceState") == QLatin1String("Idle"); }));
-    }
+    void connectByClicks() { connectAddressByClicks(window, address, boxes); }
 
     ControlWidget *control() const { return window->findChild<ControlWidget *>(); }
 

@@ -95,7 +95,9 @@ void FakeFirmware::seedCard()
                               "coordinate.worksize_x = 420\n"
                               "coordinate.worksize_y = 420\n"
                               "coordinate.anchor1_x = 0\n"
-                              "coordinate.anchor1_y = 0\n";
+                              "coordinate.anchor1_y = 0\n"
+                              "soft_endstop.z_min = -120\n"
+                              "soft_endstop.z_max = 30\n";
     m_card.write(QString::fromLatin1(kConfigPath), config);
 }
 
@@ -108,13 +110,16 @@ QByteArray FakeFirmware::statusReport()
 {
     QByteArray report = "<" + m_state + "|MPos:" + m_position + "|WPos:" + m_workPosition
                         + "|F:" + number(m_feed) + ",0,100|S:" + number(m_speed) + ",0,100|C:"
-                        + QByteArray::number(m_settings.identity) + ",0,0,0";
+                        + QByteArray::number(m_settings.identity) + ",0,"
+                        + (m_settings.reportInches ? "1" : "0") + ",0";
     if (m_tool >= 0)
         report += "|T:" + QByteArray::number(m_tool) + ",0";
     if (!m_programPath.isEmpty()) {
         report += "|P:" + QByteArray::number(m_line) + ",0,0";
         if (m_atEnd)
             m_endShown = true;
+        if (m_alarmDue)
+            m_alarmShown = true;
     }
     if (m_state == "Alarm")
         report += "|H:" + QByteArray::number(m_halt);
@@ -340,12 +345,20 @@ void FakeFirmware::tick()
             endProgram("Idle");
         return;
     }
+    if (m_alarmDue) {
+        // The alarm comes once a report has shown the machine at its line.
+        if (m_alarmShown) {
+            m_halt = kHardLimitHalt;
+            info("ALARM: hard limit at line " + QByteArray::number(m_line));
+            endProgram("Alarm");
+        }
+        return;
+    }
     ++m_line;
     runLine(m_program.at(m_line - 1));
     if (m_settings.alarmAtLine > 0 && m_line == m_settings.alarmAtLine) {
-        m_halt = kHardLimitHalt;
-        info("ALARM: hard limit at line " + QByteArray::number(m_line));
-        endProgram("Alarm");
+        m_alarmDue = true;
+        m_alarmShown = false;
         return;
     }
     if (m_line >= m_program.size()) {
@@ -390,6 +403,8 @@ void FakeFirmware::endProgram(const QByteArray &state)
     m_line = 0;
     m_atEnd = false;
     m_endShown = false;
+    m_alarmDue = false;
+    m_alarmShown = false;
     m_state = state;
 }
 

@@ -22,7 +22,7 @@ class FakeSdCard;
 //   (line, 0, 0) while a program runs and "H" in alarm; the work position is the machine's
 //   less the work offset the lines set (G92, G10 L2/L20, G54..G59);
 // - a program ends only after a status report has shown its last line, so a program of any
-//   length is seen at its end;
+//   length is seen at its end; an alarm at a line likewise comes once a report has shown it;
 // - "suspend"/"resume" and feed hold/cycle start pause and go on; "abort" and the cancel
 //   character end the program; "$X" and "reset" clear an alarm;
 // - an upload of a ".lz" container is reported unpacked in four "decompart =" steps, every
@@ -31,7 +31,7 @@ class FakeSdCard;
 //   folders as "name/", names in the machine's escaped form;
 // - "$G" is answered with the modes in force, "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]",
 //   and "$#" with the stored offsets, "[G54:x,y,z]" to "[G59:...]", "[G92:...]" and
-//   "[TLO:0.000]", in millimetres, each followed by "ok", as a GRBL-like controller does;
+//   "[TLO:0.000]", in the report units, each followed by "ok", as a GRBL-like controller does;
 // - any other command line is answered "ok".
 class FakeFirmware
 {
@@ -42,6 +42,8 @@ public:
         QByteArray name = "Fake Mill";
         int lineMs = 50;
         int alarmAtLine = 0;
+        // Positions and offsets reported in inches (the status report's C item 2).
+        bool reportInches = false;
     };
 
     using Send = std::function<void(MachinePacketType type, const QByteArray &payload)>;
@@ -105,4 +107,7 @@ private:
     int m_line = 0;
     bool m_atEnd = false;
     bool m_endShown = false;
+    // The program reached the line it halts at in alarm; a report has shown it there.
+    bool m_alarmDue = false;
+    bool m_alarmShown = false;
 };

@@ -102,24 +102,29 @@ public:
         m_firmware = std::make_unique<FakeFirmware>(
             settings, m_peer.card(),
             [this](MachinePacketType type, const QByteArray &payload) { reply(type, payload); },
-            [this](const QByteArray &line) {
+            [this, unit = settings.reportInches ? 25.4 : 1.0](const QByteArray &line) {
                 track(line);
                 QMutexLocker lock(&m_mutex);
                 const double machine[3] = {m_position.x, m_position.y, m_position.z};
                 FakeFirmware::Where where;
+                // Positions and offsets go out in the report units, as the machine keeps them
+                // in millimetres.
+                const auto number = [unit](double millimetres) {
+                    return QByteArray::number(millimetres / unit, 'f', unit == 1.0 ? 3 : 4);
+                };
                 for (int axis = 0; axis < 3; ++axis) {
                     const char *comma = axis ? "," : "";
-                    where.machine += comma + QByteArray::number(machine[axis], 'f', 3);
-                    where.work += comma + QByteArray::number(machine[axis] - workOffset(axis), 'f', 3);
+                    where.machine += comma + number(machine[axis]);
+                    where.work += comma + number(machine[axis] - workOffset(axis));
                 }
                 where.modes = "[GC:G" + QByteArray::number(m_motion / 10) + " G"
                               + QByteArray::number(54 + m_system) + " G"
                               + QByteArray::number(m_plane / 10) + (m_inch ? " G20" : " G21")
                               + (m_relative ? " G91" : " G90") + " G94 M5 M9 T0 F0 S0]";
-                const auto triple = [](const double *values) {
+                const auto triple = [&number](const double *values) {
                     QByteArray text;
                     for (int axis = 0; axis < 3; ++axis)
-                        text += (axis ? "," : "") + QByteArray::number(values[axis], 'f', 3);
+                        text += (axis ? "," : "") + number(values[axis]);
                     return text;
                 };
                 for (int n = 0; n < 6; ++n)

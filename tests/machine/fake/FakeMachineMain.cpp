@@ -38,6 +38,8 @@ struct Model
 constexpr Model kModels[] = {{"q5", 1}, {"qv5", 2}, {"q7", 3}, {"q7pro", 4}};
 
 constexpr int kMaxNameChars = 64;
+// Longest fault line taken on standard input.
+constexpr int kMaxInputLine = 4096;
 // How often a machine on the network says it is there.
 constexpr int kAnnounceMs = 1000;
 
@@ -80,6 +82,8 @@ int main(int argc, char *argv[])
         "line.\n\nIt prints what it opened, one line each, then \"ready\":\n"
         "  sd <folder>\n  tcp 127.0.0.1:<port>\n  pty <path>\n\n"
         "In the program: Device > Add device > via IP connection > 127.0.0.1 (port 2222).\n\n"
+        "While it runs, a line \"fault SPEC\" on standard input switches a fault on, \"clear\" "
+        "switches them all off.\n\n"
         "Faults (--fault, repeatable):\n");
     for (const QString &line : FakeMachineFaults::help())
         description += QStringLiteral("  ") + line + QLatin1Char('\n');
@@ -117,10 +121,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption cardSize(QStringLiteral("card-mb"),
                                       QStringLiteral("Size of the card (default 256)."),
                                       QStringLiteral("MB"), QStringLiteral("256"));
+    const QCommandLineOption inches(QStringLiteral("report-inches"),
+                                    QStringLiteral("Report positions and offsets in inches."));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Switch on a fault (see above)."),
                                    QStringLiteral("spec"));
-    parser.addOptions({port, noTcp, announce, pty, sd, model, name, lineMs, maxFile, cardSize, fault});
+    parser.addOptions({port, noTcp, announce, pty, sd, model, name, lineMs, maxFile, cardSize, inches, fault});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
@@ -157,6 +163,7 @@ int main(int argc, char *argv[])
             return refuse(error);
     }
     settings.alarmAtLine = faults.alarmAtLine;
+    settings.reportInches = parser.isSet(inches);
     if (parser.isSet(noTcp) && !parser.isSet(pty))
         return refuse(QStringLiteral("--no-tcp needs --pty: the machine would have no link"));
     if (parser.isSet(noTcp) && parser.isSet(announce))
@@ -182,6 +189,8 @@ int main(int argc, char *argv[])
     machine.setRecording(false);
     machine.enableFirmware(settings);
     machine.setFaults(faults);
+    // Rules of the file transfer are handed over once; a fault added later brings only its own.
+    faults.transfer.clear();
     say(QStringLiteral("sd %1").arg(folder));
     if (!parser.isSet(noTcp)) {
         const quint16 bound = machine.listenTcp(quint16(tcpPort));
@@ -212,6 +221,37 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
     }
+    // Faults while it runs, one line each on standard input: "fault SPEC" switches one on,
+    // "clear" switches all off.
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    QByteArray pending;
+    QObject::connect(input, &QSocketNotifier::activated, &app, [&, input] {
+        char buffer[512];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending.append(buffer, int(got));
+        if (pending.size() > kMaxInputLine && !pending.contains('\n')) {
+            pending.clear();
+            QTextStream(stderr) << "fenrik-fake-machine: input line too long\n";
+        }
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            QString error;
+            if (line == QLatin1String("clear")) {
+                faults = FakeMachineFaults();
+            } else if (!line.startsWith(QLatin1String("fault ")) || !faults.add(line.mid(6).trimmed(), &error)) {
+                QTextStream(stderr) << "fenrik-fake-machine: " << (error.isEmpty() ? line : error) << '\n';
+                continue;
+            }
+            machine.setFaults(faults);
+            faults.transfer.clear();
+            say(QStringLiteral("faults set"));
+        }
+    });
     say(QStringLiteral("ready"));
     return app.exec();
 }

@@ -43,6 +43,26 @@ bool FakeMachineProcess::start(const QStringList &arguments, int timeoutMs)
     return true;
 }
 
+bool FakeMachineProcess::inject(const QString &fault, int timeoutMs)
+{
+    timeoutMs = fenrik::test::guardMs(timeoutMs);
+    const QByteArray taken = "faults set\n";
+    const int before = m_out.count(taken);
+    const QByteArray line =
+        (fault == QLatin1String("clear") ? QByteArray("clear") : "fault " + fault.toUtf8()) + '\n';
+    if (m_process.state() != QProcess::Running || m_process.write(line) != line.size())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_out.count(taken) == before) {
+        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+    }
+    return true;
+}
+
 bool FakeMachineProcess::stop(int timeoutMs)
 {
     timeoutMs = fenrik::test::guardMs(timeoutMs);

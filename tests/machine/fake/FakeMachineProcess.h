@@ -17,6 +17,9 @@ public:
     // False when it did not come up within timeoutMs (a guard, stretched on a loaded machine);
     // errorText() then says why.
     bool start(const QStringList &arguments, int timeoutMs = 20000);
+    // Switches a fault on while it runs ("silent", "drop-after=1", ...; see its --help), or
+    // every fault off with "clear"; true once it has taken it.
+    bool inject(const QString &fault, int timeoutMs = 20000);
     // Asks it to end (SIGTERM) and waits; true when it ended by itself with status 0.
     bool stop(int timeoutMs = 10000);
 
