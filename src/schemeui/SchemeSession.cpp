@@ -296,8 +296,12 @@ bool SchemeSession::generateOperations()
     DesignAreaController *controller = DesignAreaController::instance();
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
     if (!strategy->prepareGeneration(this, controller)) {
-        // A run without records tells the plain failure.
-        m_area->generateSchemePaths({}, {}, nullptr);
+        // A run without records tells why the preparation failed.
+        CutterPathDesignArea::SchemeRunHooks refused;
+        refused.emptyReason = strategy->lastError().isEmpty()
+                                  ? CutterPathDesignArea::generationFailedMessage(-1, 0, QString())
+                                  : strategy->lastError();
+        m_area->generateSchemePaths({}, refused, nullptr);
         return false;
     }
     QList<Paths *> paths = strategy->buildPaths(this);
