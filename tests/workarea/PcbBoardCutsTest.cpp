@@ -1,0 +1,374 @@
+// Boards cut as the pages plan them, judged by the programs written to disk against gerbv's
+// raster of the same files and against the drawn geometry: a copper pour with clearance rings
+// round a row of pads, written the way KiCad writes a pour (one region whose outline runs in to
+// each ring and back), leaves every pad on an island of its own; no cut of the isolation comes
+// nearer to the copper than the tool's edge once the program's rounding is counted.
+
+#include "BoardProgramsFixture.h"
+#include "RasterGrid.h"
+
+#include "../gcode/GcodeInterpreter.h"
+
+#include <support/GerbvRaster.h>
+
+#include <boost/geometry/algorithms/distance.hpp>
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace controllertest {
+namespace {
+
+namespace bg = boost::geometry;
+using fenrik::test::bgref::Point;
+using fenrik::test::bgref::Polygon;
+
+// A row of oblong pads (2.4 x 1.6 mm, as a DIP footprint's) in a pour on a 30 x 20 mm board,
+// the pour kept 0.508 mm off them: the pads' rings run into one another, so the pour has one
+// hole round the whole row.
+struct PourBoard
+{
+    std::vector<glm::dvec2> pads;
+    double padHalfLength = 0.4; // the centre line's half length along x
+    double padRadius = 0.8;
+    double clearance = 0.508;
+    glm::dvec2 low{2.0, 2.0}, high{28.0, 18.0}; // the pour's box
+    std::vector<fenrik::test::bgref::Line> holes; // clockwise, from the lowest point
+
+    explicit PourBoard(int columns = 1, double keepOff = 0.508) : clearance(keepOff)
+    {
+        high.x = 14.0 + 6.0 * columns;
+        for (int c = 0; c < columns; ++c) {
+            std::vector<glm::dvec2> row;
+            for (int k = 0; k < 5; ++k)
+                row.emplace_back(15.0 + 6.0 * c, 5.0 + 2.54 * k);
+            addRow(row);
+        }
+    }
+    void addRow(const std::vector<glm::dvec2> &row)
+    {
+        pads.insert(pads.end(), row.begin(), row.end());
+        fenrik::test::bgref::Region oblongs;
+        for (const glm::dvec2 &pad : row) {
+            Polygon oblong;
+            for (int k = 0; k <= 64; ++k) {
+                const double a = M_PI / 2 - 2 * M_PI * double(k % 64) / 64;
+                const double end = std::cos(a) >= 0 ? padHalfLength : -padHalfLength;
+                oblong.outer().emplace_back(pad.x + end + padRadius * std::cos(a),
+                                            pad.y + padRadius * std::sin(a));
+            }
+            bg::correct(oblong);
+            oblongs.push_back(oblong);
+        }
+        fenrik::test::bgref::Region rings;
+        fenrik::test::bgref::buffer(oblongs, rings, clearance, 64);
+        EXPECT_EQ(rings.size(), 1u) << "the pads' rings do not meet";
+        const auto &ring = rings.front().outer();
+        std::size_t first = 0;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            if (ring[i].y() < ring[first].y() - 1e-9)
+                first = i;
+        fenrik::test::bgref::Line hole;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            hole.push_back(ring[(first + i) % (ring.size() - 1)]);
+        hole.push_back(hole.front());
+        holes.push_back(hole);
+    }
+    // The pour as one region, as KiCad writes it: its outline runs along its foot and, below
+    // each hole, in to the hole's lowest point, round the hole and back out along the same line.
+    QByteArray gerber() const
+    {
+        QByteArray text = "%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n%ADD10O,2.4X1.6*%\nG36*\n";
+        const auto at = [](double x, double y, const char *op) {
+            return QStringLiteral("X%1Y%2%3*\n")
+                .arg(std::llround(x * 1e6))
+                .arg(std::llround(y * 1e6))
+                .arg(op)
+                .toLatin1();
+        };
+        text += at(low.x, low.y, "D02");
+        for (const fenrik::test::bgref::Line &hole : holes) {
+            const double bridge = hole.front().x();
+            text += at(bridge, low.y, "D01");
+            for (const Point &p : hole)
+                text += at(p.x(), p.y(), "D01");
+            text += at(bridge, low.y, "D01");
+        }
+        text += at(high.x, low.y, "D01") + at(high.x, high.y, "D01") + at(low.x, high.y, "D01") +
+                at(low.x, low.y, "D01") + "G37*\nD10*\n";
+        for (const glm::dvec2 &pad : pads)
+            text += at(pad.x, pad.y, "D03");
+        return text + "M02*\n";
+    }
+    // The pour with its hole, for Boost.Geometry.
+    Polygon pour() const
+    {
+        Polygon polygon;
+        for (const glm::dvec2 &c : {low, glm::dvec2(high.x, low.y), high, glm::dvec2(low.x, high.y)})
+            polygon.outer().emplace_back(c.x, c.y);
+        polygon.outer().emplace_back(low.x, low.y);
+        for (const fenrik::test::bgref::Line &hole : holes)
+            polygon.inners().emplace_back(hole.begin(), hole.end());
+        bg::correct(polygon);
+        return polygon;
+    }
+    // How far p lies outside the copper as drawn (negative inside a pad, 0 in the pour).
+    double clearanceAt(const glm::dvec2 &p, const Polygon &pour) const
+    {
+        double nearest = bg::distance(Point(p.x, p.y), pour);
+        for (const glm::dvec2 &pad : pads) {
+            const double x = std::clamp(p.x, pad.x - padHalfLength, pad.x + padHalfLength);
+            nearest = std::min(nearest, glm::length(p - glm::dvec2(x, pad.y)) - padRadius);
+        }
+        return nearest;
+    }
+};
+
+// The cutting moves of a program below the board's top (z under -0.01), in the board's own
+// coordinates (x turned back for a program written from the Bottom).
+std::vector<gcodetest::Move> cutsBelowTop(const std::string &text, double turned)
+{
+    std::vector<gcodetest::Move> out;
+    for (gcodetest::Move m : gcodetest::interpret(text).moves) {
+        if (!m.cuts() || std::max(m.from.z, m.to.z) > -0.01)
+            continue;
+        if (turned != 0.0) {
+            m.from.x = turned - m.from.x;
+            m.to.x = turned - m.to.x;
+            m.centre.x = turned - m.centre.x;
+            m.motion = m.motion == gcodetest::Motion::ArcCw    ? gcodetest::Motion::ArcCcw
+                       : m.motion == gcodetest::Motion::ArcCcw ? gcodetest::Motion::ArcCw
+                                                               : m.motion;
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+// Points along the moves no further apart than step.
+std::vector<glm::dvec2> samples(const std::vector<gcodetest::Move> &moves, double step)
+{
+    std::vector<glm::dvec2> out;
+    for (const gcodetest::Move &m : moves) {
+        const int n = std::max(1, int(std::ceil(m.length() / step)));
+        for (int k = 0; k <= n; ++k) {
+            const glm::dvec3 p = m.at(double(k) / n);
+            out.emplace_back(p.x, p.y);
+        }
+    }
+    return out;
+}
+
+// gerbv's raster of a board's copper, and the tool's discs along the cuts painted over it.
+struct SweptRaster
+{
+    fenrik::test::RasterWindow window;
+    double pixel = 0.0;
+    raster::Grid copper;
+    raster::Grid swept;
+
+    glm::dvec2 centreOf(int x, int y) const
+    {
+        return {window.minX + (x + 0.5) * pixel, window.maxY - (y + 0.5) * pixel};
+    }
+    std::size_t indexOf(const glm::dvec2 &p) const
+    {
+        const int x = std::clamp(int((p.x - window.minX) / pixel), 0, copper.width - 1);
+        const int y = std::clamp(int((window.maxY - p.y) / pixel), 0, copper.height - 1);
+        return std::size_t(y) * std::size_t(copper.width) + std::size_t(x);
+    }
+    // Copper pixels a pixel inside gerbv's edge of it (all eight neighbours copper) under a disc.
+    int copperCut() const
+    {
+        int count = 0;
+        for (int y = 1; y + 1 < copper.height; ++y)
+            for (int x = 1; x + 1 < copper.width; ++x) {
+                bool core = swept.at(x, y) != 0;
+                for (int dy = -1; dy <= 1 && core; ++dy)
+                    for (int dx = -1; dx <= 1 && core; ++dx)
+                        core = copper.at(x + dx, y + dy) != 0;
+                count += core ? 1 : 0;
+            }
+        return count;
+    }
+    // The pieces the copper and what the tool left of the board make: numbered per pixel.
+    std::vector<int> pieces() const
+    {
+        raster::Grid left{copper.width, copper.height, copper.cells};
+        for (std::size_t i = 0; i < left.cells.size(); ++i)
+            left.cells[i] = copper.cells[i] || !swept.cells[i];
+        int count = 0;
+        return raster::components(left, count);
+    }
+};
+
+std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
+                                          const fenrik::test::RasterWindow &window,
+                                          const std::vector<glm::dvec2> &cuts, double radius,
+                                          int dpi, QString *error)
+{
+    const std::optional<QImage> picture = fenrik::test::gerbvPicture(gerber, window, dpi, error);
+    if (!picture)
+        return std::nullopt;
+    const QImage gray = picture->convertToFormat(QImage::Format_Grayscale8);
+    SweptRaster out;
+    out.window = window;
+    out.pixel = (window.maxX - window.minX) / gray.width();
+    const std::size_t cells = std::size_t(gray.width()) * std::size_t(gray.height());
+    out.copper = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
+    out.swept = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            out.copper.at(x, y) = line[x] > 127;
+    }
+    const int reach = int(std::ceil(radius / out.pixel)) + 1;
+    for (const glm::dvec2 &c : cuts) {
+        const int cx = int((c.x - window.minX) / out.pixel);
+        const int cy = int((window.maxY - c.y) / out.pixel);
+        for (int y = std::max(0, cy - reach); y <= std::min(gray.height() - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach);
+                 ++x)
+                if (glm::length(out.centreOf(x, y) - c) <= radius)
+                    out.swept.at(x, y) = 1;
+    }
+    return out;
+}
+
+class PcbBoardCuts : public PcbBoardPrograms
+{
+protected:
+    // The copper of the side machined with these tools alone, the first the strategy's tool.
+    void copperTools(int side, const QStringList &ids)
+    {
+        for (PcbLayerStrategy &s : manager->projectData().pcbProject.layerStrategies)
+            if (s.layerType == PcbLayerType::Copper && int(s.executionSide) == side) {
+                s.toolId = ids.front();
+                s.parameters.insert(QStringLiteral("copperToolIds"),
+                                    QJsonArray::fromStringList(ids));
+            }
+    }
+};
+
+// The engraving bit's half cut at the copper's 0.05 mm depth.
+const double kEngravingRadius = (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0)) / 2;
+
+struct PourCase
+{
+    const char *name;
+    bool bottom; // the pour on the Bottom of a two-sided board, else a one-sided Top
+    int columns; // rows of pads side by side
+};
+
+class PcbPourClearance : public PcbBoardCuts, public ::testing::WithParamInterface<PourCase>
+{
+};
+
+// Each pad of the row stays on an island of its own in gerbv's raster once the isolation's
+// discs are painted over it, and no disc reaches the copper. Before, the pocket of the ring
+// around each pad cut only its left half, the side the pour's outline comes in from, and
+// every pad stayed joined to the pour on its right.
+TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
+{
+    const PourCase &c = GetParam();
+    const PourBoard board(c.columns);
+    const double width = board.high.x + 2.0;
+    const QString copper = write(c.bottom ? "pour-B_Cu.gbr" : "pour-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("pour-Edge_Cuts.gbr", edgeGerber({{0, 0}, {width, 0}, {width, 20}, {0, 20}}));
+    QStringList files{copper, edge};
+    if (c.bottom)
+        files << write("pour-F_Cu.gbr", padsGerber({{6, 10}, {24, 10}}));
+    ASSERT_TRUE(workflow->importFiles(files));
+    planBoard();
+    const int side = c.bottom ? 2 : 1;
+    copperTools(side, {QStringLiteral("E-1")});
+    const std::vector<Program> programs = generateAndExport();
+    const Program *program = programOf(programs, side, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    expectMachineTakes(*program);
+    const double turned = c.bottom ? frameX(1) - frameX(0) : 0.0;
+    const std::vector<glm::dvec2> cuts = samples(cutsBelowTop(program->text, turned), 0.005);
+    ASSERT_FALSE(cuts.empty());
+
+    QString error;
+    const std::optional<SweptRaster> raster =
+        sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, cuts, kEngravingRadius, 2000, &error);
+    if (!raster)
+        GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
+    EXPECT_EQ(raster->copperCut(), 0);
+    const std::vector<int> pieces = raster->pieces();
+    const int pour = pieces[raster->indexOf({5.0, 5.0})];
+    for (const glm::dvec2 &pad : board.pads) {
+        EXPECT_NE(pieces[raster->indexOf(pad)], pour)
+            << "the pad at " << pad.x << ", " << pad.y << " stays joined to the pour";
+        // Both halves of its ring are cut through.
+        for (double half : {-1.0, 1.0}) {
+            const glm::dvec2 across =
+                pad + glm::dvec2(half * (board.padHalfLength + board.padRadius + 0.254), 0.0);
+            EXPECT_TRUE(raster->swept.cells[raster->indexOf(across)])
+                << "the ring round " << pad.x << ", " << pad.y << " is uncut at x "
+                << across.x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PcbPourClearance,
+                         ::testing::Values(PourCase{"OneSidedTop", false, 1},
+                                           PourCase{"TwoSidedBottom", true, 1},
+                                           PourCase{"ManyRowsTop", false, 8}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct MarginCase
+{
+    const char *name;
+    const char *tool;
+    double radius; // its half cut at the copper's depth
+    double keepOff; // the pour's clearance
+};
+
+class PcbIsolationMargin : public PcbBoardCuts, public ::testing::WithParamInterface<MarginCase>
+{
+};
+
+// Every point the written isolation cuts along keeps the tool's edge off the copper as the
+// Gerber draws it, after the program's rounding to 0.01 mm. Before, the pocket ran at the bare
+// radius and the rounding put cuts up to 6 micrometres into pads and the pour.
+TEST_P(PcbIsolationMargin, TheWrittenIsolationKeepsTheToolEdgeOffTheCopper)
+{
+    const MarginCase &c = GetParam();
+    const PourBoard board(1, c.keepOff);
+    const QString copper = write("margin-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("margin-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    planBoard();
+    copperTools(1, {QString::fromLatin1(c.tool)});
+    const std::vector<Program> programs = generateAndExport();
+    const Program *program = programOf(programs, 1, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    const Polygon pour = board.pour();
+    double nearest = 1e9;
+    glm::dvec2 where(0.0);
+    for (const glm::dvec2 &p : samples(cutsBelowTop(program->text, 0.0), 0.01)) {
+        const double d = board.clearanceAt(p, pour);
+        if (d < nearest) {
+            nearest = d;
+            where = p;
+        }
+    }
+    EXPECT_GE(nearest, c.radius) << "the tool's edge is " << (c.radius - nearest) * 1000.0
+                                 << " micrometres into the copper at " << where.x << ", "
+                                 << where.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PcbIsolationMargin,
+    ::testing::Values(MarginCase{"EngravingBit", "E-1", kEngravingRadius, 0.508},
+                      MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace controllertest
