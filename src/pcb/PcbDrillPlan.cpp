@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,31 @@ bool pinCounts(const ProjectData &project, const PcbGraphicsReference &pin)
 }
 
 } // namespace
+
+double pcbBreakThrough(const QJsonObject &strategyParameters)
+{
+    const QJsonValue value = strategyParameters.value(QStringLiteral("breakThroughMm"));
+    const double mm = value.isDouble() ? value.toDouble() : -1.0;
+    return mm >= 0.0 && mm <= kPcbMostBreakThroughMm ? mm : kPcbDefaultBreakThroughMm;
+}
+
+double pcbDrillBreakThrough(const PcbProjectState &state, int side)
+{
+    const PcbLayerStrategy *drill = drillStrategyOfSide(state, side);
+    return drill ? pcbBreakThrough(drill->parameters) : kPcbDefaultBreakThroughMm;
+}
+
+double pcbThroughHoleDepth(const Tool &tool, double stockThickness, double breakThrough)
+{
+    double point = 0.0;
+    if (tool.getToolType() == PcbToolType::Drill && pcbvalues::finitePositive(tool.getDiameter())) {
+        const double angle =
+            tool.getAngle() >= 90.0 && tool.getAngle() <= 150.0 ? tool.getAngle() : 118.0;
+        point = tool.getDiameter() / 2.0 / std::tan(angle / 2.0 * std::acos(-1.0) / 180.0);
+    }
+    // Never into the machine's table: the spoil board below is all a cut may reach.
+    return stockThickness + std::min(point + breakThrough, kPcbDowelSpoilBoardMm);
+}
 
 double registrationPinEndDepth(const PcbProjectState &state, int side)
 {

@@ -243,11 +243,15 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
             discardPcbRecords(out, sides);
             return out;
         }
+        const double through =
+            pcbThroughHoleDepth(plan.tool, stock, pcbDrillBreakThrough(state, side));
         if (!plan.drillIds.isEmpty())
-            appendPcbRecord(out, createDrillOperation(group, plan.tool, plan.drillIds, stock, false),
+            appendPcbRecord(out,
+                            createDrillOperation(group, plan.tool, plan.drillIds, through, false),
                             side, counter, sides);
         if (!plan.pocketIds.isEmpty())
-            appendPcbRecord(out, createHolePocketOperation(group, plan.tool, plan.pocketIds, stock),
+            appendPcbRecord(out,
+                            createHolePocketOperation(group, plan.tool, plan.pocketIds, through),
                             side, counter, sides);
         if (!plan.dowelIds.isEmpty()) {
             double depth = 0.0;
@@ -260,9 +264,11 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         }
     }
     std::set<int> taken;
-    const auto addOutline = [&](const QStringList &ids, const QString &toolId, int side) {
-        std::unique_ptr<Paths> record = createBoardOutlineOperation(
-            in, ids, toolId, side, stock, state.outlineSupportEnabled, message);
+    const auto addOutline = [&](const QStringList &ids, const QString &toolId, int side,
+                                const QJsonObject &parameters) {
+        std::unique_ptr<Paths> record =
+            createBoardOutlineOperation(in, ids, toolId, side, stock + pcbBreakThrough(parameters),
+                                        state.outlineSupportEnabled, message);
         if (!record)
             return false;
         appendPcbRecord(out, std::move(record), side, counter, sides);
@@ -274,7 +280,8 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         const int side = outlineExecutionSide(state, int(strategy.executionSide));
         if (!taken.insert(side).second)
             continue;
-        if (!addOutline(strategyOutlineIds(in, strategy, side, nullptr), strategy.toolId, side)) {
+        if (!addOutline(strategyOutlineIds(in, strategy, side, nullptr), strategy.toolId, side,
+                        strategy.parameters)) {
             discardPcbRecords(out, sides);
             return out;
         }
@@ -286,7 +293,7 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         if (!taken.insert(side).second)
             continue;
         if (!addOutline(in.geometry->outlineFallbackMeshIds(fallback, side, nullptr),
-                        fallback.toolId, side)) {
+                        fallback.toolId, side, QJsonObject())) {
             discardPcbRecords(out, sides);
             return out;
         }

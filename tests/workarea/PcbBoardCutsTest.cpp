@@ -370,5 +370,48 @@ INSTANTIATE_TEST_SUITE_P(
                       MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The lowest height a program's cutting moves reach.
+double lowestCut(const Program &program)
+{
+    double lowest = 1e9;
+    for (const gcodetest::Move &m : gcodetest::interpret(program.text).moves)
+        if (m.cuts())
+            lowest = std::min(lowest, m.to.z);
+    return lowest;
+}
+
+// The holes are drilled until the drill's full diameter leaves the board's underside, and the
+// outline cut below it, on both sides of a two-sided board. Before, both stopped at the board's
+// thickness: a 118 degree point left the hole's exit short of its diameter by the length of the
+// cone, and the outline left a skin under the cut.
+TEST_F(PcbBoardCuts, HolesAndOutlineCutThroughTheBoard)
+{
+    const QString top = write("through-F_Cu.gbr", padsGerber({{8, 8}, {22, 12}}));
+    const QString edge =
+        write("through-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    // The Excellon file's tool is the hole's diameter.
+    const QString holes = write("through-PTH.drl", holesExcellon({{8, 8}, {22, 12}}));
+    const double hole = 0.8;
+    const double board = manager->projectData().stStockInfo.height;
+    ASSERT_TRUE(workflow->importFiles({top, edge, holes}));
+    planBoard();
+    for (PcbDrillGroup &g : manager->projectData().pcbProject.drillGroups)
+        g.toolId = QStringLiteral("drill-0.8");
+    const std::vector<Program> programs = generateAndExport();
+    const Program *drill = programOf(programs, 1, PathType::kDrill2D);
+    const Program *outline = programOf(programs, 1, PathType::kContour2D);
+    ASSERT_TRUE(drill);
+    ASSERT_TRUE(outline);
+    expectMachineTakes(*drill);
+    expectMachineTakes(*outline);
+    // A 118 degree point reaches its full diameter this far above its tip.
+    const double cone = hole / 2 / std::tan(59.0 * M_PI / 180.0);
+    EXPECT_LT(lowestCut(*drill), -(board + cone)) << "the hole's exit is short of its diameter";
+    EXPECT_LT(lowestCut(*outline), -board - 0.05) << "the outline leaves a skin";
+    // And no deeper than the spoil board takes.
+    EXPECT_GT(lowestCut(*drill), -(board + 2.0));
+    EXPECT_GT(lowestCut(*outline), -(board + 2.0));
+}
+
 } // namespace
 } // namespace controllertest
