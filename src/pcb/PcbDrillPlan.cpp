@@ -169,9 +169,11 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
     plan.drillIds.clear();
     plan.pocketIds.clear();
     plan.dowelIds.clear();
+    plan.slotIds.clear();
     OrderedIdSet drill;
     OrderedIdSet pocket;
     OrderedIdSet dowel;
+    OrderedIdSet centred;
     const bool drillTool = plan.tool.getToolType() == PcbToolType::Drill;
     for (const PcbDrillFeature &feature : group.features) {
         if (!feature.isValid()) {
@@ -186,6 +188,7 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
         }
         const bool round = feature.featureType == PcbDrillFeatureType::RoundHole;
         bool asPocket = false;
+        bool alongCentre = false;
         if (drillTool) {
             if (!round || (!isDowel && !matchesDrillFeature(plan.tool, feature))) {
                 setPcbMessage(message, planText(kDrillMismatch));
@@ -204,9 +207,11 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
                     return false;
                 }
             } else {
-                asPocket = !round || roundToHundredth(feature.featureSizeMm) -
-                                             plan.cuttingDiameter >=
-                                         kPocketMarginMm;
+                const bool wider =
+                    roundToHundredth(feature.featureSizeMm) - plan.cuttingDiameter >=
+                    kPocketMarginMm;
+                asPocket = wider;
+                alongCentre = !round && !wider;
             }
         }
         if (!collect)
@@ -218,14 +223,16 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
                                        .arg(label));
             return false;
         }
-        OrderedIdSet &target = isDowel ? dowel : asPocket ? pocket : drill;
+        OrderedIdSet &target = isDowel ? dowel : asPocket ? pocket : alongCentre ? centred : drill;
         for (const QString &id : ids)
             target.appendUniqueId(id);
     }
     plan.drillIds = drill.ids();
     plan.pocketIds = pocket.ids();
     plan.dowelIds = dowel.ids();
-    if (collect && plan.drillIds.isEmpty() && plan.pocketIds.isEmpty() && plan.dowelIds.isEmpty()) {
+    plan.slotIds = centred.ids();
+    if (collect && plan.drillIds.isEmpty() && plan.pocketIds.isEmpty() && plan.dowelIds.isEmpty() &&
+        plan.slotIds.isEmpty()) {
         setPcbMessage(message, planText(kNoGroupGeometry).arg(label));
         return false;
     }

@@ -176,7 +176,9 @@ TEST(PcbDrillPlan, CornGroupSplitsDrilledHolesFromPockets)
     EXPECT_EQ(message, "untouched");
     EXPECT_DOUBLE_EQ(plan.cuttingDiameter, 1.0);
     EXPECT_EQ(plan.drillIds, QStringList({"h101", "h1012"}));
-    EXPECT_EQ(plan.pocketIds, QStringList({"h1015", "slot", "h16"}));
+    EXPECT_EQ(plan.pocketIds, QStringList({"h1015", "h16"}));
+    // A slot as wide as the mill leaves a pocket no room: it is cut along its centre line.
+    EXPECT_EQ(plan.slotIds, QStringList({"slot"}));
     EXPECT_TRUE(plan.dowelIds.isEmpty());
 }
 

@@ -413,5 +413,63 @@ TEST_F(PcbBoardCuts, HolesAndOutlineCutThroughTheBoard)
     EXPECT_GT(lowestCut(*outline), -(board + 2.0));
 }
 
+// A slot as wide as the corn bit that cuts it, of each kind an Excellon file has: one pass along
+// the slot's centre line, end to end, through the board, where the file puts the slot. Before,
+// each went to a Hole Pocket with the same mill, whose job generated nothing, and the export
+// said the operation had no calculated toolpath.
+TEST_F(PcbBoardCuts, ASlotAsWideAsItsMillIsCutAlongItsCentreLine)
+{
+    struct Slot
+    {
+        double width;
+        glm::dvec2 a, b;
+    };
+    const std::vector<Slot> wanted{{1.0, {8, 6}, {14, 6}}, {1.5, {8, 14}, {20, 14}}};
+    const QString top = write("slot-F_Cu.gbr", padsGerber({{24, 6}}));
+    const QString edge =
+        write("slot-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    // A drilled slot (G85) of 1.0 mm and a routed one (M15 to M16) of 1.5 mm.
+    const QString drill = write("slot-NPTH.drl", "M48\nMETRIC,TZ\nT1C1.0\nT2C1.5\n%\nT1\n"
+                                                  "X8.0Y6.0G85X14.0Y6.0\nT2\nG00X8.0Y14.0\n"
+                                                  "M15\nG01X20.0Y14.0\nM16\nG05\nM30\n");
+    const double board = manager->projectData().stStockInfo.height;
+    ASSERT_TRUE(workflow->importFiles({top, edge, drill}));
+    planBoard();
+    for (PcbDrillGroup &g : manager->projectData().pcbProject.drillGroups)
+        g.toolId = g.nominalToolDiameterMm < 1.2 ? QStringLiteral("corn-1.0")
+                                                 : QStringLiteral("corn-1.5");
+    const std::vector<Program> programs = generateAndExport();
+    for (const Slot &slot : wanted) {
+        SCOPED_TRACE(slot.width);
+        // The program of the mill as wide as the slot.
+        const int number = slot.width < 1.2 ? 21 : 22;
+        const Program *cut = nullptr;
+        for (const Program &p : programs)
+            if (p.side == 1 && !p.name.contains("Outline") && !p.name.contains("Copper"))
+                for (const auto &m : p.reading.moves)
+                    if (m.tool == number && m.kind != gcodetest::rs274::Kind::Traverse)
+                        cut = &p;
+        ASSERT_TRUE(cut) << "no program cuts the slot";
+        expectMachineTakes(*cut);
+        fenrik::test::bgref::Line centre{{slot.a.x, slot.a.y}, {slot.b.x, slot.b.y}};
+        double off = 0.0, toA = 1e9, toB = 1e9, lowest = 1e9;
+        for (const gcodetest::Move &m : gcodetest::interpret(cut->text).moves) {
+            if (!m.cuts() || m.to.z > -board)
+                continue;
+            lowest = std::min(lowest, m.to.z);
+            const glm::dvec2 p(m.to.x, m.to.y);
+            if (glm::length(p - (slot.a + slot.b) * 0.5) > glm::length(slot.b - slot.a))
+                continue; // the other slot's
+            off = std::max(off, bg::distance(Point(p.x, p.y), centre));
+            toA = std::min(toA, glm::length(p - slot.a));
+            toB = std::min(toB, glm::length(p - slot.b));
+        }
+        EXPECT_LT(lowest, -board) << "the slot is not cut through";
+        EXPECT_LT(off, 0.01) << "a cut leaves the slot's centre line";
+        EXPECT_LT(toA, 0.01) << "the cut stops short of the slot's end";
+        EXPECT_LT(toB, 0.01) << "the cut stops short of the slot's end";
+    }
+}
+
 } // namespace
 } // namespace controllertest

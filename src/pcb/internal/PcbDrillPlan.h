@@ -20,6 +20,9 @@ struct PcbDrillPlan
     QStringList drillIds;
     QStringList pocketIds;
     QStringList dowelIds;
+    // Slots as wide as the mill: one pass along the centre line cuts them (a pocket leaves the
+    // mill no room and cuts nothing).
+    QStringList slotIds;
 };
 
 // How deep a dowel-pin hole may go below the board: into the spoil board, never further.
