@@ -35,6 +35,7 @@ struct PourBoard
     double padRadius = 0.8;
     double clearance = 0.508;
     glm::dvec2 low{2.0, 2.0}, high{28.0, 18.0}; // the pour's box
+    double slit = 0.0; // a slit of this width 3 mm down into the pour from its top at x 6
     std::vector<fenrik::test::bgref::Line> holes; // clockwise, from the lowest point
 
     explicit PourBoard(int columns = 1, double keepOff = 0.508) : clearance(keepOff)
@@ -96,8 +97,11 @@ struct PourBoard
                 text += at(p.x(), p.y(), "D01");
             text += at(bridge, low.y, "D01");
         }
-        text += at(high.x, low.y, "D01") + at(high.x, high.y, "D01") + at(low.x, high.y, "D01") +
-                at(low.x, low.y, "D01") + "G37*\nD10*\n";
+        text += at(high.x, low.y, "D01") + at(high.x, high.y, "D01");
+        if (slit > 0.0)
+            text += at(6.0 + slit / 2, high.y, "D01") + at(6.0 + slit / 2, high.y - 3.0, "D01") +
+                    at(6.0 - slit / 2, high.y - 3.0, "D01") + at(6.0 - slit / 2, high.y, "D01");
+        text += at(low.x, high.y, "D01") + at(low.x, low.y, "D01") + "G37*\nD10*\n";
         for (const glm::dvec2 &pad : pads)
             text += at(pad.x, pad.y, "D03");
         return text + "M02*\n";
@@ -469,6 +473,62 @@ TEST_F(PcbBoardCuts, ASlotAsWideAsItsMillIsCutAlongItsCentreLine)
         EXPECT_LT(toA, 0.01) << "the cut stops short of the slot's end";
         EXPECT_LT(toB, 0.01) << "the cut stops short of the slot's end";
     }
+}
+
+// The narrowest gap between different copper in gerbv's raster of a layer (mm): each piece of
+// connected copper a net, the gap the least distance from one to another, edge to edge.
+std::optional<double> narrowestNetGap(const QString &gerber,
+                                      const fenrik::test::RasterWindow &window, int dpi)
+{
+    QString error;
+    const std::optional<SweptRaster> raster = sweepOverGerbv(gerber, window, {}, 0.0, dpi, &error);
+    if (!raster)
+        return std::nullopt;
+    int count = 0;
+    const std::vector<int> nets = raster::components(raster->copper, count);
+    double nearest = 1e30;
+    for (int net = 1; net <= count; ++net) {
+        raster::Grid one{raster->copper.width, raster->copper.height,
+                         std::vector<char>(raster->copper.cells.size(), 0)};
+        for (std::size_t i = 0; i < nets.size(); ++i)
+            one.cells[i] = nets[i] == net;
+        const std::vector<double> d = raster::squaredDistances(one);
+        for (std::size_t i = 0; i < nets.size(); ++i)
+            if (nets[i] != 0 && nets[i] != net)
+                nearest = std::min(nearest, d[i]);
+    }
+    // Pixel centres on either side of the gap: the gap is a pixel less.
+    return (std::sqrt(nearest) - 1.0) * raster->pixel;
+}
+
+// The copper analysis measures the gaps between nets, as gerbv's raster of the layer has them,
+// and the engraving bit that parts them is recommended without a warning. Before, a slit
+// 0.02 mm wide cut into the pour (copper of one net on both sides) was taken for the
+// narrowest gap, and no engraving tool isolated every copper feature.
+TEST_F(PcbBoardCuts, TheCopperAnalysisMeasuresTheGapsBetweenNets)
+{
+    PourBoard board;
+    board.slit = 0.02;
+    const QString copper = write("nets-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("nets-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    const std::optional<double> reference = narrowestNetGap(copper, {0.5, 0.5, 29.5, 19.5}, 2000);
+    if (!reference)
+        GTEST_SKIP() << "gerbv cannot raster the copper here";
+    EXPECT_NEAR(*reference, board.clearance, 0.02) << "gerbv's raster reads another board";
+    const PcbClearanceResult gaps =
+        analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+    ASSERT_TRUE(gaps.ok) << gaps.message.toStdString();
+    EXPECT_NEAR(gaps.minimumWidth, *reference, 0.02)
+        << "narrowest gap at " << gaps.minimumLocation.x << ", " << gaps.minimumLocation.y;
+    const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
+        manager->projectData(), 1, library.officialGroups, true, scene);
+    EXPECT_TRUE(chosen.ok) << chosen.message.toStdString();
+    EXPECT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
+        << chosen.toolIds.join(' ').toStdString();
+    EXPECT_TRUE(chosen.isolationVerified) << chosen.warning.toStdString();
+    EXPECT_TRUE(chosen.warning.isEmpty()) << chosen.warning.toStdString();
 }
 
 } // namespace
