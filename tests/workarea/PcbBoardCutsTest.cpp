@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace controllertest {
 namespace {
@@ -130,12 +132,36 @@ struct PourBoard
     }
 };
 
-// The cutting moves of a program below the board's top (z under -0.01), in the board's own
-// coordinates (x turned back for a program written from the Bottom).
-std::vector<gcodetest::Move> cutsBelowTop(const std::string &text, double turned)
+// The program's lines from each tool change ("T<n> M6") on, by tool number; those before the
+// first under 0.
+std::vector<std::pair<int, std::string>> toolRuns(const std::string &text)
 {
+    std::vector<std::pair<int, std::string>> out{{0, std::string()}};
+    for (const std::string &line : gcodetest::splitLines(text)) {
+        if (line.size() > 1 && line[0] == 'T' && line.find("M6") != std::string::npos)
+            out.emplace_back(std::atoi(line.c_str() + 1), std::string());
+        out.back().second += line + "\n";
+    }
+    return out;
+}
+
+// The cutting moves of a program below the board's top (z under -0.01), in the board's own
+// coordinates (x turned back for a program written from the Bottom); with tool above 0, those
+// of that tool alone.
+std::vector<gcodetest::Move> cutsBelowTop(const std::string &text, double turned, int tool = 0)
+{
+    std::vector<gcodetest::Move> moves;
+    if (tool > 0) {
+        for (const auto &run : toolRuns(text))
+            if (run.first == tool) {
+                const std::vector<gcodetest::Move> more = gcodetest::interpret(run.second).moves;
+                moves.insert(moves.end(), more.begin(), more.end());
+            }
+    } else {
+        moves = gcodetest::interpret(text).moves;
+    }
     std::vector<gcodetest::Move> out;
-    for (gcodetest::Move m : gcodetest::interpret(text).moves) {
+    for (gcodetest::Move m : moves) {
         if (!m.cuts() || std::max(m.from.z, m.to.z) > -0.01)
             continue;
         if (turned != 0.0) {
@@ -264,6 +290,7 @@ struct PourCase
     const char *name;
     bool bottom; // the pour on the Bottom of a two-sided board, else a one-sided Top
     int columns; // rows of pads side by side
+    bool withCorn; // the 1 mm corn bit first, as the copper card recommends
 };
 
 class PcbPourClearance : public PcbBoardCuts, public ::testing::WithParamInterface<PourCase>
@@ -288,20 +315,30 @@ TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
     ASSERT_TRUE(workflow->importFiles(files));
     planBoard();
     const int side = c.bottom ? 2 : 1;
-    copperTools(side, {QStringLiteral("E-1")});
+    copperTools(side, c.withCorn ? QStringList{QStringLiteral("corn-1.0"), QStringLiteral("E-1")}
+                                 : QStringList{QStringLiteral("E-1")});
     const std::vector<Program> programs = generateAndExport();
     const Program *program = programOf(programs, side, PathType::kPocket2D);
     ASSERT_TRUE(program);
     expectMachineTakes(*program);
     const double turned = c.bottom ? frameX(1) - frameX(0) : 0.0;
-    const std::vector<glm::dvec2> cuts = samples(cutsBelowTop(program->text, turned), 0.005);
+    // Each tool's discs: the engraving bit's, and the corn bit's (tool 21) 1 mm ones.
+    const std::vector<glm::dvec2> cuts = samples(cutsBelowTop(program->text, turned, 30), 0.005);
     ASSERT_FALSE(cuts.empty());
-
     QString error;
-    const std::optional<SweptRaster> raster =
+    std::optional<SweptRaster> raster =
         sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, cuts, kEngravingRadius, 2000, &error);
     if (!raster)
         GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
+    if (c.withCorn) {
+        const std::vector<glm::dvec2> corn = samples(cutsBelowTop(program->text, turned, 21), 0.01);
+        EXPECT_FALSE(corn.empty()) << "the corn bit clears nothing";
+        const std::optional<SweptRaster> wide =
+            sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, corn, 0.5, 2000, &error);
+        ASSERT_TRUE(wide);
+        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
+            raster->swept.cells[i] = raster->swept.cells[i] || wide->swept.cells[i];
+    }
     EXPECT_EQ(raster->copperCut(), 0);
     const std::vector<int> pieces = raster->pieces();
     const int pour = pieces[raster->indexOf({5.0, 5.0})];
@@ -320,9 +357,11 @@ TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PcbPourClearance,
-                         ::testing::Values(PourCase{"OneSidedTop", false, 1},
-                                           PourCase{"TwoSidedBottom", true, 1},
-                                           PourCase{"ManyRowsTop", false, 8}),
+                         ::testing::Values(PourCase{"OneSidedTop", false, 1, false},
+                                           PourCase{"TwoSidedBottom", true, 1, false},
+                                           PourCase{"ManyRowsTop", false, 8, false},
+                                           PourCase{"TwoSidedBottomCornFirst", true, 1, true},
+                                           PourCase{"OneSidedTopCornFirst", false, 1, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct MarginCase
