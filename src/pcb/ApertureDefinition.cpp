@@ -252,6 +252,11 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
 
     Aperture aperture;
     const auto macro = layer.macros.find(tokens[2]);
+    if (macro != layer.macros.end() && macro->second.size() > kMaxMacroStatements) {
+        layer.noteUnsupported("aperture macro of more than " +
+                              std::to_string(kMaxMacroStatements) + " statements");
+        return;
+    }
     if (macro != layer.macros.end()) {
         // Variables start as the AD's parameters; $n=... statements set them in body order.
         std::map<int, double> variables = adParameters(tokens);

@@ -1192,10 +1192,14 @@ constexpr std::size_t kMinStackedPieces = 256;
 constexpr double kStackedCover = 100.0;
 
 // The union of one dark run in batches of file order, whose unions are then united in pairs.
-Clip::PathsD unitedInBatches(const PathRefs &run)
+// check, when given, is told `at` between the unions.
+Clip::PathsD unitedInBatches(const PathRefs &run, const std::function<void(double)> &check = {},
+                             double at = 0.0)
 {
     std::vector<Clip::PathsD> level;
     for (std::size_t k = 0; k < run.size(); k += kBatchPieces) {
+        if (check)
+            check(at);
         const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
         const auto to =
             run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
@@ -1203,11 +1207,14 @@ Clip::PathsD unitedInBatches(const PathRefs &run)
     }
     while (level.size() > 1) {
         std::vector<Clip::PathsD> next;
-        for (std::size_t k = 0; k < level.size(); k += 2)
+        for (std::size_t k = 0; k < level.size(); k += 2) {
+            if (check)
+                check(at);
             next.push_back(k + 1 < level.size()
                                ? refBoolean(Clip::ClipType::Union, level[k], {},
                                             refsOf(level[k + 1].begin(), level[k + 1].end()))
                                : std::move(level[k]));
+        }
         level = std::move(next);
     }
     return level.empty() ? Clip::PathsD() : std::move(level.front());
@@ -1425,13 +1432,21 @@ public:
         const MergeSlabs &rows = *rows_;
         const std::size_t rowCount = static_cast<std::size_t>(rows.count());
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
-        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
-        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(rowCount));
+        // Parts per row and run: the shapes reaching more than one cell, cut into rows first.
+        // Only the runs a row holds: a layer of thousands of polarity runs held an entry for
+        // every run in every row and cell, gigabytes of empty lists.
+        std::vector<std::vector<RunPaths>> &cutRows = cutRows_;
+        cutRows.assign(rowCount, {});
         for (SpreadChunk &chunk : spread_) {
-            for (std::size_t row = 0; row < chunk.parts.size(); ++row)
+            for (std::size_t row = 0; row < chunk.parts.size(); ++row) {
+                if (chunk.parts[row].empty())
+                    continue;
+                std::vector<RunPaths> &into = cutRows[row];
+                if (into.empty() || into.back().first != chunk.run)
+                    into.emplace_back(chunk.run, Clip::PathsD());
                 for (Clip::PathD &part : chunk.parts[row])
-                    cutRows[chunk.run][row].push_back(std::move(part));
+                    into.back().second.push_back(std::move(part));
+            }
         }
         std::vector<SpreadChunk>().swap(spread_);
         // The shapes within each row, by run in file order.
@@ -1452,30 +1467,66 @@ public:
         // shapes it cuts into them. Rows are apart from one another.
         const auto layOutRow = [&](std::size_t row) {
             const std::vector<InRow> &shapes = inRow[row];
+            const std::vector<RunPaths> &cuts = cutRows[row];
             SlabSamples xs(perCell_);
+            // Run by run, each run's whole shapes before its parts; both lists go by run.
             std::size_t next = 0;
-            for (std::size_t r = 0; r < runs.size(); ++r) {
+            std::size_t nextCut = 0;
+            while (next < shapes.size() || nextCut < cuts.size()) {
+                const std::size_t r =
+                    std::min(next < shapes.size() ? shapes[next].run : runs.size(),
+                             nextCut < cuts.size() ? cuts[nextCut].first : runs.size());
                 for (; next < shapes.size() && shapes[next].run == r; ++next)
                     for (const Clip::PointD &p : runs[r].second[shapes[next].index])
                         xs.add(p.x);
-                for (const Clip::PathD &path : cutRows[r][row])
-                    for (const Clip::PointD &p : path)
-                        xs.add(p.x);
+                if (nextCut < cuts.size() && cuts[nextCut].first == r) {
+                    for (const Clip::PathD &path : cuts[nextCut].second)
+                        for (const Clip::PointD &p : path)
+                            xs.add(p.x);
+                    ++nextCut;
+                }
             }
             if (xs.empty())
                 xs.add(0.0);
             columns[row].emplace(std::move(xs), perCell_, grid);
             const MergeSlabs &cols = *columns[row];
             std::vector<std::vector<CellRun>> &cells = rowCells[row];
-            cells.assign(static_cast<std::size_t>(cols.count()), std::vector<CellRun>(runs.size()));
+            cells.assign(static_cast<std::size_t>(cols.count()), {});
+            std::vector<InRow> spanning;
             for (const InRow &shape : shapes) {
                 const Bounds &b = bounds_[firstBound_[shape.run] + shape.index];
                 const int c = cols.slabOf(b.minX);
-                if (c == cols.slabOf(b.maxX))
-                    cells[static_cast<std::size_t>(c)][shape.run].whole.push_back(shape.index);
-                else
-                    cutRows[shape.run][row].push_back(runs[shape.run].second[shape.index]);
+                if (c == cols.slabOf(b.maxX)) {
+                    std::vector<CellRun> &cell = cells[static_cast<std::size_t>(c)];
+                    if (cell.empty() || cell.back().run != shape.run)
+                        cell.push_back({shape.run, {}, {}});
+                    cell.back().whole.push_back(shape.index);
+                } else {
+                    spanning.push_back(shape);
+                }
             }
+            if (spanning.empty())
+                return;
+            // The shapes spanning the row's columns join its parts, after those of their run.
+            std::vector<RunPaths> merged;
+            merged.reserve(cuts.size() + spanning.size());
+            std::size_t from = 0;
+            for (RunPaths &cut : cutRows[row]) {
+                for (; from < spanning.size() && spanning[from].run < cut.first; ++from) {
+                    if (merged.empty() || merged.back().first != spanning[from].run)
+                        merged.emplace_back(spanning[from].run, Clip::PathsD());
+                    merged.back().second.push_back(runs[spanning[from].run].second[spanning[from].index]);
+                }
+                merged.push_back(std::move(cut));
+                for (; from < spanning.size() && spanning[from].run == merged.back().first; ++from)
+                    merged.back().second.push_back(runs[spanning[from].run].second[spanning[from].index]);
+            }
+            for (; from < spanning.size(); ++from) {
+                if (merged.empty() || merged.back().first != spanning[from].run)
+                    merged.emplace_back(spanning[from].run, Clip::PathsD());
+                merged.back().second.push_back(runs[spanning[from].run].second[spanning[from].index]);
+            }
+            cutRows[row] = std::move(merged);
         };
         eachOn(pool, rowCount, layOutRow, check, at);
         columns_.clear();
@@ -1511,15 +1562,15 @@ public:
     void splitRow(std::size_t row)
     {
         const StepDone done{*this, [this, row] { rowCut_[row] = true; }};
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
-            if (cutRows_[r][row].empty())
+        for (RunPaths &cut : cutRows_[row]) {
+            if (cut.second.empty())
                 continue;
-            std::vector<Clip::PathsD> parts = columns_[row].split<true>(cutRows_[r][row]);
+            std::vector<Clip::PathsD> parts = columns_[row].split<true>(cut.second);
             for (std::size_t c = 0; c < parts.size(); ++c)
                 if (!parts[c].empty())
-                    cells_[firstCell_[row] + c][r].parts = std::move(parts[c]);
-            Clip::PathsD().swap(cutRows_[r][row]);
+                    cells_[firstCell_[row] + c].push_back({cut.first, {}, std::move(parts[c])});
         }
+        std::vector<RunPaths>().swap(cutRows_[row]);
     }
 
     // Merges one cell into its own slot; cells are apart from one another.
@@ -1532,16 +1583,23 @@ public:
         if (!awaitStep([this, row] { return rowCut_[row]; }) || skip)
             return;
         std::vector<CellRun> &cell = cells_[index];
+        // Whole shapes came in run order, parts after them: by run, then a run's parts before
+        // its whole shapes, as the runs were merged when every cell held every run.
+        std::stable_sort(cell.begin(), cell.end(),
+                         [](const CellRun &a, const CellRun &b) { return a.run < b.run; });
         OrderedMerge merge;
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
-            const CellRun &here = cell[r];
+        for (std::size_t at = 0; at < cell.size();) {
+            const std::size_t r = cell[at].run;
             PathRefs shapes;
-            shapes.reserve(here.parts.size() + here.whole.size());
-            for (const Clip::PathD &part : here.parts)
-                shapes.push_back(&part);
-            for (std::size_t k : here.whole)
-                shapes.push_back(&runs_[r].second[k]);
+            std::size_t end = at;
+            for (; end < cell.size() && cell[end].run == r; ++end)
+                for (const Clip::PathD &part : cell[end].parts)
+                    shapes.push_back(&part);
+            for (std::size_t k = at; k < end; ++k)
+                for (std::size_t w : cell[k].whole)
+                    shapes.push_back(&runs_[r].second[w]);
             merge.add(runs_[r].first, std::move(shapes));
+            at = end;
         }
         cellPieces_[index] = merge.result();
         std::vector<CellRun>().swap(cell);
@@ -1607,12 +1665,15 @@ public:
     }
 
 private:
-    // Shapes per cell and run: indices of whole shapes into the run, and parts.
+    // Shapes of one run in a cell: indices of whole shapes into the run, and parts.
     struct CellRun
     {
+        std::size_t run;
         std::vector<std::size_t> whole;
         Clip::PathsD parts;
     };
+    // Paths of one run.
+    using RunPaths = std::pair<std::size_t, Clip::PathsD>;
 
     // A run's shapes reaching past one row (indices into the run), cut into rows.
     struct SpreadChunk
@@ -1631,8 +1692,8 @@ private:
     std::vector<std::size_t> firstBound_;
     std::vector<SpreadChunk> spread_;
     std::vector<MergeSlabs> columns_;
-    // Per run and row, the shapes to cut into the row's cells.
-    std::vector<std::vector<Clip::PathsD>> cutRows_;
+    // Per row, the shapes of each run it holds to cut into the row's cells, by run.
+    std::vector<std::vector<RunPaths>> cutRows_;
     std::vector<std::size_t> firstCell_;
     std::vector<std::vector<CellRun>> cells_;
     std::vector<Clip::PathsD> cellPieces_;
@@ -1794,6 +1855,26 @@ std::size_t pointsOf(const PolarityRuns &runs)
     return points;
 }
 
+// Each dark run stacked on one spot (see OrderedMerge::stacked) replaced by its union in
+// batches, which fills the same area. Cut into cells first, every copy reaching across the
+// spot was cut into every cell of it: 30,000 strokes in one square millimetre took gigabytes.
+// True when any run was replaced; check, when given, is told `at` between the unions.
+bool collapseStackedRuns(PolarityRuns &runs, const std::function<void(double)> &check = {},
+                         double at = 0.0)
+{
+    bool any = false;
+    for (auto &[clear, paths] : runs) {
+        if (clear || paths.size() < kMinStackedPieces)
+            continue;
+        const PathRefs refs = refsOf(paths.begin(), paths.end());
+        if (coverOf(refs) < kStackedCover)
+            continue;
+        paths = unitedInBatches(refs, check, at);
+        any = true;
+    }
+    return any;
+}
+
 // The runs in file order over the whole set.
 Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(double)> &check)
 {
@@ -1843,10 +1924,11 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
 }
 
 // The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
-std::vector<FabricationShape> mergeRuns(const PolarityRuns &runs, std::size_t cellPoints,
+std::vector<FabricationShape> mergeRuns(PolarityRuns &runs, std::size_t cellPoints,
                                         double tileCrossing,
                                         const std::function<void(double)> &check)
 {
+    collapseStackedRuns(runs, check, 0.5);
     const std::size_t points = pointsOf(runs);
     if (wantsCells(runs, points, cellPoints, tileCrossing))
         return tiledMerge(runs, points, cellPoints, check);
@@ -1959,8 +2041,19 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
         };
         if (clusterPoints[c] > kMinClusterCells * cellPoints &&
             wantsCellsOf(forEach, clusterPoints[c], cellPoints, tileCrossing)) {
-            large.emplace_back(c, runsOf(c, true));
+            PolarityRuns own = runsOf(c, true);
             isLarge[c] = true;
+            if (collapseStackedRuns(own, check, 0.5)) {
+                // What is left of a stacked spot may not pay for the cells any more.
+                clusterPoints[c] = pointsOf(own);
+                if (clusterPoints[c] <= kMinClusterCells * cellPoints ||
+                    !wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
+                    Clip::PathsD rings = mergeInOrder(own, {});
+                    finishRings(rings, results[c]);
+                    continue;
+                }
+            }
+            large.emplace_back(c, std::move(own));
             continue;
         }
         if (tasks.empty() || taskPoints >= kClusterTaskPoints) {

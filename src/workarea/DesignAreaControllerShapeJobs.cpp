@@ -50,6 +50,7 @@
 #include <slicer/PocketSnapshot.h>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QStringList>
 
 #include <glm/mat4x4.hpp>
@@ -362,8 +363,9 @@ std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std:
     // ("spline_<uuid>"), and go by where they lie in the work frame.
     const glm::mat4 frame = preview::workFrameOf(*m_scene);
     QStringList names;
-    for (const std::string &id : uncut) {
-        Mesh *mesh = m_scene->findMeshRecursive(id);
+    QSet<QString> named;
+    // One walk of the scene for all of them: a board leaves thousands of slivers uncut.
+    for (Mesh *mesh : m_scene->findMeshesRecursive(uncut)) {
         if (!mesh)
             continue;
         QString name = QString::fromStdString(mesh->name);
@@ -373,22 +375,33 @@ std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std:
                        .arg(double(at.x), 0, 'f', 1)
                        .arg(double(at.y), 0, 'f', 1);
         }
-        if (!names.contains(name))
+        if (!named.contains(name)) {
+            named.insert(name);
             names.push_back(name);
+        }
     }
     if (names.isEmpty())
         return answer;
+    // A box lists a few.
+    constexpr int kNamesShown = 8;
+    QString listed = names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown)
+        listed = QCoreApplication::translate("DesignAreaController", "%1 and %n more", nullptr,
+                                             int(names.size() - kNamesShown))
+                     .arg(listed);
     const QString text =
         QCoreApplication::translate("DesignAreaController",
                                     "These outlines are narrower than the tool and got no cut: "
                                     "%1. A smaller tool cuts them.")
-            .arg(names.join(QStringLiteral(", ")));
+            .arg(listed);
+    constexpr std::size_t kIdsLogged = 32;
     QStringList ids;
-    for (const std::string &id : uncut)
-        ids.push_back(QString::fromStdString(id));
-    qCInfo(lcWorkarea).noquote() << what << record.getPathName()
-                                 << "left outlines narrower than the tool uncut:"
-                                 << ids.join(QStringLiteral(", "));
+    for (std::size_t i = 0; i < uncut.size() && i < kIdsLogged; ++i)
+        ids.push_back(QString::fromStdString(uncut[i]));
+    qCInfo(lcWorkarea).noquote() << what << record.getPathName() << "left" << uncut.size()
+                                 << "outlines narrower than the tool uncut:"
+                                 << ids.join(QStringLiteral(", "))
+                                 << (uncut.size() > kIdsLogged ? "..." : "");
     if (warn)
         warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
     return answer;

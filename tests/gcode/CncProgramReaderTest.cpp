@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr float kPi = 3.14159265358979f;
+
 using gcode::CNC;
 using gcode::CncMotion;
 using gcode::CncMove;
@@ -117,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     steps(12, 2)},
         ProfileCase{"ball_nose_long_flute", "ball nose", 6, 6, 10, 0, 0,
                     withTail(ballRadii(3, 3), 3), withTail(steps(12, 3), 10)},
-        ProfileCase{"v_bit_without_tip_is_a_cylinder", "v-bit", 6, 0, 10, 0, 30, repeated(10, 3),
-                    withTail(repeated(9, 0), 10)},
+        // A tip of 0 is a sharp point: a cone from the axis up to the body, not a cylinder.
+        ProfileCase{"sharp_v_bit_is_a_cone", "v-bit", 6, 0, 10, 0, 30,
+                    withTail(steps(8, 3), 3), withTail(steps(8, 3 / std::tan(kPi / 6)), 10)},
         ProfileCase{"v_bit_without_half_angle", "engraving", 6, 1, 10, 0, 0, repeated(9, 0.5f, {3}),
                     withTail(repeated(9, 0), 10)},
         ProfileCase{
@@ -148,9 +151,11 @@ TEST(ToolKind, CommentWordsGiveTheKind)
     EXPECT_EQ(gcode::parseToolKind("(T1 something D=3)"), "flat end");
     EXPECT_EQ(gcode::parseToolKind("(T1 V-Bit D=3)"), "engraving");
     EXPECT_EQ(gcode::parseToolKind("(T1 Ball End Mill D=3)"), "ball nose");
-    // "ball nose" is looked for before "tapered ball".
-    EXPECT_EQ(gcode::parseToolKind("(T1 Tapered Ball Nose D=3)"), "ball nose");
+    // A tapered ball nose or end mill also holds the words of a plain ball nose.
+    EXPECT_EQ(gcode::parseToolKind("(T1 Tapered Ball Nose D=3)"), "tapered ball nose");
+    EXPECT_EQ(gcode::parseToolKind("(T1 Tapered Ball End Mill D=3)"), "tapered ball nose");
     EXPECT_EQ(gcode::parseToolKind("(T1 tapered ball D=3)"), "tapered ball nose");
+    EXPECT_EQ(gcode::parseToolKind("(T1 Tapered Flat End D=3)"), "engraving");
 }
 
 // ---- motion ---------------------------------------------------------------------------------

@@ -60,7 +60,9 @@ void CncTool::buildToolProfile()
     } else if (type == GcodeKeys::kKindVBit || type == GcodeKeys::kKindEngraving) {
         flat = false;
         const double t = std::tan(double(halfAngle) * kPi / 180.0);
-        const double tip = tipDiameter > 0 ? double(tipDiameter) / 2.0 : double(diameter) / 2.0;
+        // A tip of 0 is a sharp bit; only a missing (not finite) tip falls back to the body.
+        const double tip = std::isfinite(tipDiameter) ? std::clamp(double(tipDiameter), 0.0, double(diameter)) / 2.0
+                                                      : double(diameter) / 2.0;
         double cone = t > 1e-6 ? (r - tip) / t : 0.0;
         cone = std::min(cone, l);
         for (int i = 0; i <= 8; ++i) {
@@ -115,13 +117,13 @@ std::string parseToolKind(std::string_view commentLine)
         std::string_view text;
         std::string_view kind;
     };
-    // Order matters: "ball nose" is found before "tapered ball", so a tapered ball nose of a
-    // comment reads as a ball nose.
+    // The most specific words first: "Tapered Ball Nose" also holds "ball nose", and
+    // "Tapered Flat End" (a cone with a flat tip) holds "flat end".
     static constexpr Rule kRules[] = {
+        {"tapered ball", GcodeKeys::kKindTaperedBallNose}, {"tapered flat", GcodeKeys::kKindEngraving},
         {"flat end mill", GcodeKeys::kKindFlatEnd},        {"flat end", GcodeKeys::kKindFlatEnd},
         {"ball end mill", GcodeKeys::kKindBallNose},       {"ball nose", GcodeKeys::kKindBallNose},
-        {"tapered ball", GcodeKeys::kKindTaperedBallNose}, {"v-bit", GcodeKeys::kKindEngraving},
-        {"engraving", GcodeKeys::kKindEngraving}};
+        {"v-bit", GcodeKeys::kKindEngraving},              {"engraving", GcodeKeys::kKindEngraving}};
     for (const Rule &rule : kRules)
         if (lower.find(rule.text) != std::string::npos)
             return std::string(rule.kind);

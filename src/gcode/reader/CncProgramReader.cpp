@@ -711,7 +711,8 @@ bool Reader::toolComment(std::string_view raw)
         1, close == std::string_view::npos || close == 0 ? std::string_view::npos : close - 1)));
     tool.diameter = diameter;
     commentValue(text, "SD", m_line, tool.handleDiameter);
-    if (!commentValue(text, "TD", m_line, tool.tipDiameter) || !(tool.tipDiameter > 0))
+    // TD0 is a sharp bit, not a missing tip.
+    if (!commentValue(text, "TD", m_line, tool.tipDiameter) || !(tool.tipDiameter >= 0))
         tool.tipDiameter = diameter;
     commentValue(text, "FL", m_line, tool.fluteLength);
     commentValue(text, "SL", m_line, tool.shoulderLength);

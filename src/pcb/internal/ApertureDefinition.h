@@ -30,3 +30,6 @@ void defineAperture(FabricationLayer &layer, std::string_view statement);
 
 // The most apertures one layer may define; real files use a few hundred.
 constexpr std::size_t kMaxApertures = 10000;
+// The most statements of a macro an aperture may take; real macros hold a few dozen. Each
+// primitive is outlined and united at the aperture's first use.
+constexpr std::size_t kMaxMacroStatements = 20000;

@@ -215,6 +215,39 @@ bool exposureOn(const std::vector<double> &v)
     return v.size() < 2 || v[1] >= 0.5;
 }
 
+// The union of dark primitives in groups, the groups' unions then united in pairs: one union
+// of thousands of primitives stacked on one another carries all their edges through every
+// scan line (200,000 small circles of one macro ran for minutes).
+Clip::PathsD unitedInGroups(Clip::PathsD paths)
+{
+    constexpr std::size_t kGroup = 8;
+    if (paths.size() <= 4 * kGroup)
+        return Clip::Union(paths, Clip::FillRule::NonZero, kOutlinePrecision);
+    std::vector<Clip::PathsD> level;
+    level.reserve(paths.size() / kGroup + 1);
+    for (std::size_t k = 0; k < paths.size(); k += kGroup) {
+        const auto from = paths.begin() + static_cast<std::ptrdiff_t>(k);
+        const auto to = paths.begin() + static_cast<std::ptrdiff_t>(std::min(paths.size(), k + kGroup));
+        level.push_back(
+            Clip::Union(Clip::PathsD(from, to), Clip::FillRule::NonZero, kOutlinePrecision));
+    }
+    while (level.size() > 1) {
+        std::vector<Clip::PathsD> next;
+        next.reserve(level.size() / 2 + 1);
+        for (std::size_t k = 0; k < level.size(); k += 2) {
+            if (k + 1 == level.size()) {
+                next.push_back(std::move(level[k]));
+                continue;
+            }
+            Clip::PathsD pair = std::move(level[k]);
+            pair.insert(pair.end(), level[k + 1].begin(), level[k + 1].end());
+            next.push_back(Clip::Union(pair, Clip::FillRule::NonZero, kOutlinePrecision));
+        }
+        level = std::move(next);
+    }
+    return std::move(level.front());
+}
+
 Clip::PathsD macroPaths(const Aperture &aperture, double tolerance)
 {
     // Exposure applies in order: dark primitives are gathered and united, a clear one cuts
@@ -231,6 +264,7 @@ Clip::PathsD macroPaths(const Aperture &aperture, double tolerance)
             continue;
         }
         if (!pending.empty()) {
+            pending = unitedInGroups(std::move(pending));
             image.insert(image.end(), pending.begin(), pending.end());
             image = Clip::Union(image, Clip::FillRule::NonZero, kOutlinePrecision);
             pending.clear();
@@ -238,6 +272,7 @@ Clip::PathsD macroPaths(const Aperture &aperture, double tolerance)
         if (!image.empty())
             image = Clip::Difference(image, paths, Clip::FillRule::NonZero, kOutlinePrecision);
     }
+    pending = unitedInGroups(std::move(pending));
     image.insert(image.end(), pending.begin(), pending.end());
     return Clip::Union(image, Clip::FillRule::NonZero, kOutlinePrecision);
 }

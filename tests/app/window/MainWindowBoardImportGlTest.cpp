@@ -209,6 +209,14 @@ protected:
         }
         ASSERT_TRUE(QFile::exists(saved));
         EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+        // The user quits and says Yes: a window merely deleted left the crash marker, and on
+        // a loaded machine the autosave had run meanwhile, so the new start offered to
+        // restore it.
+        {
+            ModalDriver quitting({QCoreApplication::translate("MyMessageBox", "Yes")});
+            EXPECT_EQ(runInApplicationLoop([this] { window->close(); }), kStepReturned);
+            EXPECT_EQ(quitting.seen.size(), 1) << quitting.seen.join('\n').toStdString();
+        }
         ProjectManager::instance()->setSceneStore(nullptr);
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
