@@ -168,34 +168,32 @@ TEST(CollectOffsetRings, FirstContourIsTheBoundaryTheRestIslands)
     }
 }
 
-// Two parts side by side, the second with a hole, as a pocket's first offset leaves a region
-// it splits: each part is ringed on its own, every ring within its part at the offsets asked.
-// They were refused ("no one outer boundary holding the others"), and a board's isolation
-// with an allowance failed wherever its edge cut across copper.
-TEST(CollectOffsetRings, PartsSideBySideAreRingedEachOnItsOwn)
+// Two parts side by side, the second with a hole, as a pocket's allowance leaves a region it
+// parts: told apart, each with its own hole, and each then ringed on its own within its part.
+// The pocket handed both to one ringing, which refused them ("no one outer boundary holding the
+// others"), and a board's isolation failed wherever its edge cut across copper. One region, or
+// an island outside the boundary, is no set of parts.
+TEST(RegionsSideBySide, PartsAreToldApartEachWithItsHoles)
 {
     const Polyline left = squareRing(0, 0, 10);
     const Polyline right = squareRing(20, 0, 10);
     Polyline hole = squareRing(24, 4, 2);
     std::reverse(hole.begin(), hole.end());
-    RingOffsetSettings settings = ringSettings(3, -1.0, -1.0, false);
-    Polylines auxiliary;
-    std::vector<polygon> rings;
-    ASSERT_NO_THROW(
-        collectOffsetRings(contoursOf({left, right, hole}), settings, auxiliary, rings));
-    std::size_t inLeft = 0, inRight = 0;
-    for (const polygon &ring : rings) {
-        ASSERT_FALSE(ring.points.empty());
-        const bool isLeft = ring.points.front().x < 15.0;
-        (isLeft ? inLeft : inRight) += 1;
-        const Polylines part = isLeft ? Polylines{left} : Polylines{right, hole};
-        // Each ring keeps at least the first offset off its own part's outlines.
-        for (const glm::dvec2 &p : ring.points)
-            EXPECT_GT(distanceToContours(p, part), 1.0 - kTolerance);
+    const std::vector<std::vector<std::size_t>> parts =
+        regionsSideBySide(contoursOf({right, left, hole}));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(parts[1], (std::vector<std::size_t>{1}));
+    const RingOffsetSettings settings = ringSettings(3, -1.0, -1.0, false);
+    for (const Polylines &part : {Polylines{right, hole}, Polylines{left}}) {
+        Polylines auxiliary;
+        std::vector<polygon> rings;
+        collectOffsetRings(contoursOf(part), settings, auxiliary, rings);
+        EXPECT_GE(rings.size(), 3u);
+        expectInAllowedRegion(rings, part, 1.0);
     }
-    EXPECT_GE(inLeft, 3u);
-    EXPECT_GE(inRight, 3u);
-    expectInAllowedRegion(rings, {left, right, hole}, 1.0);
+    EXPECT_TRUE(regionsSideBySide(contoursOf({left, squareRing(2, 2, 2)})).empty());
+    EXPECT_TRUE(regionsSideBySide(contoursOf({left})).empty());
 }
 
 TEST(CollectOffsetRings, OpenContourRingsStayOpen)
