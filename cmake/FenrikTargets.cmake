@@ -436,11 +436,13 @@ endfunction()
 # fenrik_lay_program_data(<dir>)
 # The data the program reads from <program folder>/data (matcaps, shaders,
 # icons, the view's font, the operations' shipped default parameters), laid
-# into <dir>/data as the installation lays it.
+# into <dir>/data as the installation lays it, and the machine pages'
+# descriptions into <dir>/config.
 function(fenrik_lay_program_data dir)
     file(COPY ${PROJECT_SOURCE_DIR}/data/predefines ${PROJECT_SOURCE_DIR}/data/ui
          ${PROJECT_SOURCE_DIR}/data/configure DESTINATION ${dir}/data)
     file(COPY ${FENRIK_VIEW_FONT} DESTINATION ${dir}/data/predefines/fonts)
+    file(COPY ${PROJECT_SOURCE_DIR}/data/config DESTINATION ${dir})
 endfunction()
 
 # Links a program with the build's program allocator, if it has one. The allocator replaces

@@ -1016,7 +1016,7 @@
         <translation>重新连接失败！</translation>
     </message>
     <message>
-        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+222"/>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+228"/>
         <source>Device disconnected: the connection is no longer available (%1).</source>
         <translation>设备已断开：连接已不可用（%1）。</translation>
     </message>
@@ -1633,12 +1633,62 @@
         <translation>恢复</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+4"/>
+        <source>Machine</source>
+        <translation>机器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine name</source>
+        <translation>机器名称</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name the machine shows on the network, at most 23 characters.</source>
+        <translation>机器在网络上显示的名称，最多 23 个字符。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool changer</source>
+        <translation>换刀装置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool check by camera</source>
+        <translation>相机检查刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The automatic tool changer checks each tool with its camera.</source>
+        <translation>自动换刀装置用其相机检查每把刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Type RESTORE to restore the controller&apos;s factory settings.</source>
+        <translation>输入 RESTORE 以恢复控制器的出厂设置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save current settings as defaults</source>
+        <translation>将当前设置保存为默认值</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Type DEFAULT to keep the current settings as the controller&apos;s defaults.</source>
+        <translation>输入 DEFAULT 以将当前设置保存为控制器的默认值。</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Apply</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+105"/>
+        <location line="+107"/>
         <source>%1: control characters cannot be sent</source>
         <translation>%1：不能发送控制字符</translation>
     </message>
@@ -2106,6 +2156,16 @@ Please try again later.</source>
         <translation>正在重新连接...</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>No reply</source>
+        <translation>无响应</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine has stopped answering. Nothing is started until it answers again.</source>
+        <translation>机器已停止响应。在它重新响应之前不会启动任何操作。</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Reconnect Failed.</source>
         <translation>重新连接失败。</translation>
@@ -2237,12 +2297,27 @@ Retry?</source>
         <translation>信息</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>the machine is uploading/downloading files!, try again later!</source>
-        <translation>机器正在上传/下载文件！请稍后重试！</translation>
+        <location line="+1"/>
+        <source>The machine raised an alarm, so the file transfer was stopped: %1</source>
+        <translation>机器发出报警，文件传输已停止：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine raised an alarm, so the file transfer was stopped.</source>
+        <translation>机器发出报警，文件传输已停止。</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>The machine raised an alarm while its settings were read, so it was not connected: %1</source>
+        <translation>读取机器设置时机器发出报警，因此未能连接：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine raised an alarm while its settings were read, so it was not connected.</source>
+        <translation>读取机器设置时机器发出报警，因此未能连接。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Studio canceled the upload!</source>
         <translation>软件已取消上传！</translation>
     </message>
@@ -2527,14 +2602,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+243"/>
-        <location line="+1147"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
+        <location line="+1219"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-832"/>
+        <location line="-833"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2544,7 +2619,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+465"/>
+        <location line="+466"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2555,27 +2630,43 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+264"/>
-        <location line="+184"/>
+        <location line="+189"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-98"/>
+        <location line="-103"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+87"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-81"/>
+        <location line="-86"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-913"/>
+        <source>The job stopped at line %1 of %2: the machine went into an alarm.</source>
+        <translation>作业在第 %1 行（共 %2 行）停止：机器进入了报警状态。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The job stopped at line %1 of %2: the machine went into an alarm (%3).</source>
+        <translation>作业在第 %1 行（共 %2 行）停止：机器进入了报警状态（%3）。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+895"/>
+        <source>Not answering</source>
+        <translation>无响应</translation>
+    </message>
+    <message>
+        <location line="-9"/>
         <source>Remaining</source>
         <translation>剩余时间</translation>
     </message>
@@ -2666,13 +2757,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+46"/>
+        <location line="+51"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-45"/>
+        <location line="-50"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2698,12 +2789,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+43"/>
+        <location line="+48"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-44"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2785,6 +2876,11 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>At the current work origin the program leaves the machine&apos;s travel on %1: set the work origin so the program fits.</source>
         <translation>在当前工件原点下，程序会超出机器在 %1 轴的行程：请设置工件原点，使程序位于行程之内。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine has not reported its travel on %1, so the program cannot be checked against it.</source>
+        <translation>机器尚未报告其 %1 轴行程，因此无法检查程序是否超出行程。</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -4885,7 +4981,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+393"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+406"/>
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -4941,7 +5037,7 @@ Then press Confirm to continue.</source>
         <translation>图层</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+45"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+46"/>
         <source>Preview Processing...</source>
         <translation>正在处理预览...</translation>
     </message>
@@ -4956,13 +5052,14 @@ Then press Confirm to continue.</source>
         <translation>正在准备刀具和碰撞数据...</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+26"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+43"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+2"/>
         <source>Preview renderer is unavailable.</source>
         <translation>预览渲染器不可用。</translation>
     </message>
@@ -5028,6 +5125,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>There is nothing to generate: add an operation first, then generate again.</source>
+        <translation>没有可生成的内容：请先添加加工操作，然后再生成。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Toolpath generation failed at item %1/%2 (%3).
 Please check the tool, selected objects, and parameters for this step, then try again.</source>
         <translation>第 %1/%2 项（%3）刀路生成失败。
@@ -5126,7 +5228,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+37"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+38"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -5216,12 +5318,19 @@ Go back to the steps?</source>
         <translation>缺少四轴显示坐标系</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-21"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-32"/>
         <source>the outline at X%1 Y%2</source>
         <translation>位于 X%1 Y%2 的轮廓</translation>
     </message>
+    <message numerus="yes">
+        <location line="+15"/>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1，以及另外 %n 个</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+10"/>
+        <location line="+4"/>
         <source>These outlines are narrower than the tool and got no cut: %1. A smaller tool cuts them.</source>
         <translation>这些轮廓比刀具窄，未被加工：%1。请换用更小的刀具来加工它们。</translation>
     </message>
@@ -5989,6 +6098,21 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Show the toolpaths in the view</source>
+        <translation>在视图中显示刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Expand all</source>
+        <translation>全部展开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Expand or collapse every operation</source>
+        <translation>展开或折叠所有加工操作</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Add Toolpath</source>
         <translation>添加刀路</translation>
     </message>
@@ -6440,7 +6564,7 @@ Switched to milling.</source>
         <translation>未选择图像</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+51"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行间距必须大于 0。</translation>
     </message>
@@ -6658,7 +6782,7 @@ Switched to milling.</source>
         <translation>无法初始化：未连接。</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Querying machine status...</source>
         <translation>正在查询机器状态...</translation>
     </message>
@@ -6673,7 +6797,7 @@ Switched to milling.</source>
         <translation>等待机器状态超时。</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Parsing configuration...</source>
         <translation>正在解析配置...</translation>
     </message>
@@ -9428,7 +9552,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重复孔只会加工一次。原始文件和图层保持不变。</translation>
     </message>
     <message>
-        <location line="+314"/>
+        <location line="+320"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9819,7 +9943,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>加工前请在%1策略页设定板框。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-104"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-106"/>
         <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
         <translation>所选雕刻刀具在 %2 mm 深度下切宽 %1 mm，无法隔离所有铜层特征。</translation>
     </message>
@@ -9877,6 +10001,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+2"/>
         <source>Generate Toolpath Failed!</source>
         <translation>生成刀路失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The copper is being analysed to choose its tools: Generate Path waits until it is done.</source>
+        <translation>正在分析铜层以选择刀具：生成路径将等待分析完成。</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10044,7 +10173,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 底面外形</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+563"/>
+        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+564"/>
         <source>one copper shape was cut at the edge</source>
         <translation>1 个铜形状在板边处被截断</translation>
     </message>
@@ -10355,7 +10484,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+174"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+187"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11168,7 +11297,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbDrillPlan</name>
     <message>
-        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+14"/>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+15"/>
         <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
         <translation>有孔尚未分配刀具。请先在钻孔层中添加或更换刀具，再进行计算。</translation>
     </message>
@@ -11534,6 +11663,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+1"/>
         <source>Dowel Pins</source>
         <translation>定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Slot %1 mm</source>
+        <translation>槽铣削 %1 mm</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -15215,7 +15349,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+102"/>
+        <location line="+103"/>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
@@ -15345,15 +15479,43 @@ Please calculate tools on the current scheme page first.</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
     <message>
-        <location line="-46"/>
+        <location line="-47"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+47"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 预览（GPU 预览失败：%1）</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationView</name>
+    <message>
+        <location filename="../src/operations/SimulationView.cpp" line="+326"/>
+        <source>the graphics card&apos;s preview could not be started</source>
+        <translation>显卡预览无法启动</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the graphics card&apos;s preview took too long to start</source>
+        <translation>显卡预览启动超时</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the graphics card&apos;s preview stopped working</source>
+        <translation>显卡预览已停止工作</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the OpenGL display cannot draw the stock</source>
+        <translation>OpenGL 显示无法绘制毛坯</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the stock cannot be simulated</source>
+        <translation>无法仿真毛坯</translation>
     </message>
 </context>
 <context>

@@ -1016,7 +1016,7 @@
         <translation>重新連線失敗！</translation>
     </message>
     <message>
-        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+222"/>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+228"/>
         <source>Device disconnected: the connection is no longer available (%1).</source>
         <translation>裝置已中斷連線：連線已無法使用（%1）。</translation>
     </message>
@@ -1633,12 +1633,62 @@
         <translation>還原</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+4"/>
+        <source>Machine</source>
+        <translation>機器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine name</source>
+        <translation>機器名稱</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name the machine shows on the network, at most 23 characters.</source>
+        <translation>機器在網路上顯示的名稱，最多 23 個字元。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool changer</source>
+        <translation>換刀裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool check by camera</source>
+        <translation>相機檢查刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The automatic tool changer checks each tool with its camera.</source>
+        <translation>自動換刀裝置以其相機檢查每把刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Restore factory settings</source>
+        <translation>恢復原廠設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Type RESTORE to restore the controller&apos;s factory settings.</source>
+        <translation>輸入 RESTORE 以恢復控制器的原廠設定。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save current settings as defaults</source>
+        <translation>將目前設定儲存為預設值</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Type DEFAULT to keep the current settings as the controller&apos;s defaults.</source>
+        <translation>輸入 DEFAULT 以將目前設定儲存為控制器的預設值。</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Apply</source>
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+105"/>
+        <location line="+107"/>
         <source>%1: control characters cannot be sent</source>
         <translation>%1：不能傳送控制字元</translation>
     </message>
@@ -2106,6 +2156,16 @@ Please try again later.</source>
         <translation>正在重新連線...</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>No reply</source>
+        <translation>無回應</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine has stopped answering. Nothing is started until it answers again.</source>
+        <translation>機器已停止回應。在它重新回應之前不會啟動任何操作。</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Reconnect Failed.</source>
         <translation>重新連線失敗。</translation>
@@ -2237,12 +2297,27 @@ Retry?</source>
         <translation>資訊</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>the machine is uploading/downloading files!, try again later!</source>
-        <translation>機器正在上傳/下載檔案！請稍後重試！</translation>
+        <location line="+1"/>
+        <source>The machine raised an alarm, so the file transfer was stopped: %1</source>
+        <translation>機器發出警報，檔案傳輸已停止：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine raised an alarm, so the file transfer was stopped.</source>
+        <translation>機器發出警報，檔案傳輸已停止。</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>The machine raised an alarm while its settings were read, so it was not connected: %1</source>
+        <translation>讀取機器設定時機器發出警報，因此未能連線：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine raised an alarm while its settings were read, so it was not connected.</source>
+        <translation>讀取機器設定時機器發出警報，因此未能連線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Studio canceled the upload!</source>
         <translation>軟體已取消上傳！</translation>
     </message>
@@ -2527,14 +2602,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+243"/>
-        <location line="+1147"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
+        <location line="+1219"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-832"/>
+        <location line="-833"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2544,7 +2619,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+465"/>
+        <location line="+466"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2555,27 +2630,43 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+264"/>
-        <location line="+184"/>
+        <location line="+189"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-98"/>
+        <location line="-103"/>
         <source>State</source>
         <translation>狀態</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+87"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-81"/>
+        <location line="-86"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-913"/>
+        <source>The job stopped at line %1 of %2: the machine went into an alarm.</source>
+        <translation>作業在第 %1 行（共 %2 行）停止：機器進入了警報狀態。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The job stopped at line %1 of %2: the machine went into an alarm (%3).</source>
+        <translation>作業在第 %1 行（共 %2 行）停止：機器進入了警報狀態（%3）。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+895"/>
+        <source>Not answering</source>
+        <translation>無回應</translation>
+    </message>
+    <message>
+        <location line="-9"/>
         <source>Remaining</source>
         <translation>剩餘時間</translation>
     </message>
@@ -2666,13 +2757,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+46"/>
+        <location line="+51"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-45"/>
+        <location line="-50"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2698,12 +2789,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+43"/>
+        <location line="+48"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-44"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2785,6 +2876,11 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>At the current work origin the program leaves the machine&apos;s travel on %1: set the work origin so the program fits.</source>
         <translation>在目前工件原點下，程式會超出機器在 %1 軸的行程：請設定工件原點，使程式位於行程之內。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine has not reported its travel on %1, so the program cannot be checked against it.</source>
+        <translation>機器尚未報告其 %1 軸行程，因此無法檢查程式是否超出行程。</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -4885,7 +4981,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+393"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+406"/>
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -4941,7 +5037,7 @@ Then press Confirm to continue.</source>
         <translation>圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+45"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+46"/>
         <source>Preview Processing...</source>
         <translation>正在處理預覽...</translation>
     </message>
@@ -4956,13 +5052,14 @@ Then press Confirm to continue.</source>
         <translation>正在準備刀具和碰撞資料...</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+26"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+43"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+2"/>
         <source>Preview renderer is unavailable.</source>
         <translation>預覽渲染器無法使用。</translation>
     </message>
@@ -5028,6 +5125,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>There is nothing to generate: add an operation first, then generate again.</source>
+        <translation>沒有可產生的內容：請先新增加工操作，然後再產生。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Toolpath generation failed at item %1/%2 (%3).
 Please check the tool, selected objects, and parameters for this step, then try again.</source>
         <translation>第 %1/%2 項（%3）刀路產生失敗。
@@ -5126,7 +5228,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+37"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+38"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -5216,12 +5318,19 @@ Go back to the steps?</source>
         <translation>缺少四軸顯示座標系</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-21"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-32"/>
         <source>the outline at X%1 Y%2</source>
         <translation>位於 X%1 Y%2 的輪廓</translation>
     </message>
+    <message numerus="yes">
+        <location line="+15"/>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1，以及另外 %n 個</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+10"/>
+        <location line="+4"/>
         <source>These outlines are narrower than the tool and got no cut: %1. A smaller tool cuts them.</source>
         <translation>這些輪廓比刀具窄，未被加工：%1。請換用更小的刀具來加工它們。</translation>
     </message>
@@ -5989,6 +6098,21 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Show the toolpaths in the view</source>
+        <translation>在視圖中顯示刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Expand all</source>
+        <translation>全部展開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Expand or collapse every operation</source>
+        <translation>展開或摺疊所有加工操作</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Add Toolpath</source>
         <translation>新增刀路</translation>
     </message>
@@ -6440,7 +6564,7 @@ Switched to milling.</source>
         <translation>未選擇影像</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+51"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行間距必須大於 0。</translation>
     </message>
@@ -6658,7 +6782,7 @@ Switched to milling.</source>
         <translation>無法初始化：未連線。</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Querying machine status...</source>
         <translation>正在查詢機器狀態...</translation>
     </message>
@@ -6673,7 +6797,7 @@ Switched to milling.</source>
         <translation>等待機器狀態逾時。</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Parsing configuration...</source>
         <translation>正在解析設定...</translation>
     </message>
@@ -9428,7 +9552,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重複孔只會加工一次。原始檔案和圖層保持不變。</translation>
     </message>
     <message>
-        <location line="+314"/>
+        <location line="+320"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9819,7 +9943,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>加工前請在%1策略頁設定板框。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-104"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-106"/>
         <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
         <translation>所選雕刻刀具在 %2 mm 深度下切寬 %1 mm，無法隔離所有銅層特徵。</translation>
     </message>
@@ -9877,6 +10001,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+2"/>
         <source>Generate Toolpath Failed!</source>
         <translation>產生刀路失敗！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The copper is being analysed to choose its tools: Generate Path waits until it is done.</source>
+        <translation>正在分析銅層以選擇刀具：產生路徑將等待分析完成。</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10044,7 +10173,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 底面外形</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+563"/>
+        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+564"/>
         <source>one copper shape was cut at the edge</source>
         <translation>1 個銅形狀在板邊處被截斷</translation>
     </message>
@@ -10355,7 +10484,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+174"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+187"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11168,7 +11297,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbDrillPlan</name>
     <message>
-        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+14"/>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+15"/>
         <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
         <translation>有孔尚未分配刀具。請先在鑽孔層中新增或更換刀具，再進行計算。</translation>
     </message>
@@ -11534,6 +11663,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+1"/>
         <source>Dowel Pins</source>
         <translation>定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Slot %1 mm</source>
+        <translation>槽銑削 %1 mm</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -15215,7 +15349,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+102"/>
+        <location line="+103"/>
         <source>Close</source>
         <translation>關閉</translation>
     </message>
@@ -15345,15 +15479,43 @@ Please calculate tools on the current scheme page first.</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
     <message>
-        <location line="-46"/>
+        <location line="-47"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+47"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationView</name>
+    <message>
+        <location filename="../src/operations/SimulationView.cpp" line="+326"/>
+        <source>the graphics card&apos;s preview could not be started</source>
+        <translation>顯示卡預覽無法啟動</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the graphics card&apos;s preview took too long to start</source>
+        <translation>顯示卡預覽啟動逾時</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the graphics card&apos;s preview stopped working</source>
+        <translation>顯示卡預覽已停止運作</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the OpenGL display cannot draw the stock</source>
+        <translation>OpenGL 顯示無法繪製毛坯</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the stock cannot be simulated</source>
+        <translation>無法模擬毛坯</translation>
     </message>
 </context>
 <context>

@@ -79,15 +79,22 @@ gcode::ExportProject exportProject(const ProjectData &pd, const Box3 &gridBox,
     p.machineId = utf8Text(pd.machine.g_ID);
     p.machineName = utf8Text(pd.machine.model);
     const StockInfo &stock = pd.stStockInfo;
-    p.materialId = utf8Text(stock.materialspec.gId);
-    p.materialName3 = utf8Text(stock.materialspec.materialName);
+    const bool bar = stock.StockShape == 0;
+    // A board's size preset left on a round bar names no stock of it: the bar is of the
+    // user's own size.
+    const MaterialStockSize spec =
+        bar && stock.materialspec.shape == QLatin1String("R") ? MaterialStockSize::other()
+                                                              : stock.materialspec;
+    p.materialId = utf8Text(spec.gId);
+    p.materialName3 = utf8Text(spec.materialName);
     p.materialName1 = utf8Text(stock.material.name);
     p.materialName2 = utf8Text(stock.materialobj.materialSubcategoryName);
     p.materialUuid1 = utf8Text(stock.material.id);
     p.cuboidStock = stock.StockShape != 0;
     p.stockLength = stock.length;
-    p.stockWidth = stock.width;
-    p.stockHeight = stock.height;
+    // A bar's box across its axis is its diameter both ways, whatever a board left behind.
+    p.stockWidth = bar ? stock.diameter : stock.width;
+    p.stockHeight = bar ? stock.diameter : stock.height;
     p.stockDiameter = stock.diameter;
     // The origin of the side being machined; the project's own without such a design item.
     const auto item = pd.designItems.find(pd.emCurMachiningAngle);

@@ -258,8 +258,9 @@ std::int32_t ReliefRun::run()
     const std::size_t e = in.furtherTools.size();
     const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
     // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
-    // A rest run is a parallel run.
-    alongLines = (rest || q.pathKind != Offset) && !q.finishing;
+    // A rest run is a parallel run, finishing too: in layers it would go over the whole part
+    // again, not only where the earlier tools left material.
+    alongLines = rest || (q.pathKind != Offset && !q.finishing);
     restRun = rest;
 
     switch (q.bounding) {

@@ -252,8 +252,9 @@ std::uint64_t rotaryGridBytes(const Box3 &parts, const Box3 &workArea, float cel
             diameter = std::max(diameter, 2.0 * std::hypot(double(y), double(z)));
     const double columns = std::min(diameter * 3.1415927 / cellSize, kRotaryMaxSteps);
     const double rows = std::min(std::ceil(double(size.x) / cellSize), kRotaryMaxSteps) + 1.0;
-    // Part grid and widened grid (three floats each), the samples (four) and a ray answer.
-    constexpr double kBytesPerCell = 4.0 * (3 + 3 + 4 + 1);
+    // Part grid and widened grid (three floats each), the samples (four), a ray answer and
+    // the widening's radius bounds (under one float a cell).
+    constexpr double kBytesPerCell = 4.0 * (3 + 3 + 4 + 1 + 1);
     return std::uint64_t(std::max(columns, 0.0) * rows * kBytesPerCell);
 }
 
@@ -327,6 +328,11 @@ void RotaryRun::configure()
     g.codeOffset = 0;
     g.cellSize = kRotaryCellSize;
     g.checkStop = [this] { job.throwIfCancelled(); };
+    // The widening is most of a tool's time: its rows move the bar on within the step.
+    g.reportProgress = [this](double share) {
+        job.progress((double(progress) + std::clamp(share, 0.0, 1.0)) / double(maximum),
+                     QStringLiteral("1/1"));
+    };
     // The process's first OpenCL query searches the devices for about a second: waited for
     // with Stop before the part goes onto a device.
     simulation::openClAvailable(&job);

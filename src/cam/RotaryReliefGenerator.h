@@ -74,7 +74,7 @@ Toolpath rotaryPassToolpath(const std::vector<glm::vec4> &points,
 // Most bytes the rotary grids of one tool may take (cells, samples and widened copy).
 inline constexpr std::uint64_t kRotaryGridBudgetBytes = std::uint64_t(2) << 30;
 // Bytes the rotary grids over these boxes (work frame, the A axis the X axis) need at the cell
-// size: per cell the part grid, its sample and the widened grid.
+// size: per cell the part grid, its sample, the widened grid and the widening's bounds.
 std::uint64_t rotaryGridBytes(const Box3 &parts, const Box3 &workArea, float cellSize);
 
 } // namespace toolpath

@@ -120,8 +120,13 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         all.secondRadius = plan.secondRadius;
         all.keepDirection = plan.keepDirection;
         // One closed contour per ring: each is cut on its own, so rings are never joined
-        // by a feed across what lies between them.
-        const std::vector<polygon> rings = helper.offsetFlaggedRings(source, all);
+        // by a feed across what lies between them. The allowance can part a region where it
+        // is narrow: each part is ringed on its own.
+        std::vector<polygon> rings;
+        for (const std::vector<polygon> &part : toolpath::partsSideBySide(source)) {
+            const std::vector<polygon> more = helper.offsetFlaggedRings(part, all);
+            rings.insert(rings.end(), more.begin(), more.end());
+        }
         total = ringPasses(rings.size(),
                            layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0));
         base.mode = kOffsetClearingPass;

@@ -39,6 +39,24 @@ const char kMachineNameKey[] = "wifi.machine_name";
 const char *const kFirstTabs[] = {QT_TRANSLATE_NOOP("ControlParameterSettings", "Basic"),
                                   QT_TRANSLATE_NOOP("ControlParameterSettings", "Advanced"),
                                   QT_TRANSLATE_NOOP("ControlParameterSettings", "Restore")};
+// The captions and descriptions of the description shipped with the program
+// (data/config/config.json); a machine's own file may name others, shown as written.
+[[maybe_unused]] const char *const kShippedTexts[] = {
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Machine"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Machine name"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings",
+                      "The name the machine shows on the network, at most 23 characters."),
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Tool changer"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Tool check by camera"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings",
+                      "The automatic tool changer checks each tool with its camera."),
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Restore factory settings"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings",
+                      "Type RESTORE to restore the controller's factory settings."),
+    QT_TRANSLATE_NOOP("ControlParameterSettings", "Save current settings as defaults"),
+    QT_TRANSLATE_NOOP("ControlParameterSettings",
+                      "Type DEFAULT to keep the current settings as the controller's defaults."),
+};
 
 } // namespace
 
@@ -125,6 +143,8 @@ void ControlParameterSettings::loadDescription(const QString &path)
         SettingDescription entry = SettingDescription::fromJson(value.toObject());
         if (entry.section.isEmpty())
             continue;
+        entry.title = tr(entry.title.toUtf8().constData());
+        entry.description = tr(entry.description.toUtf8().constData());
         if (!sections.contains(entry.section))
             order.append(entry.section);
         sections[entry.section].append(entry);

@@ -286,6 +286,9 @@ void KnifePathControl::retranslate()
     setWindowTitle(tr("Form"));
     lblPathWgtTitle->setText(tr("Operations"));
     label_2->setText(tr("Path List"));
+    chkIsShow->setToolTip(tr("Show the toolpaths in the view"));
+    chkAllExpand->setText(tr("Expand all"));
+    chkAllExpand->setToolTip(tr("Expand or collapse every operation"));
     btnTxtAddPath->setText(tr("Add Toolpath"));
     btnTxtReCalcPath->setText(tr("Recalculate"));
     btnTxtMainPrevierPath->setText(tr("Preview"));

@@ -212,11 +212,12 @@ void SimulationControls::showBackend()
     m_view->setVisible(shown);
     m_picture->setVisible(!shown);
     if (backend == SimulationView::Backend::Unavailable) {
-        m_backend->setText(tr("3D preview unavailable: %1").arg(m_view->failureText()));
+        m_backend->setText(
+            tr("3D preview unavailable: %1").arg(SimulationView::failureReason(m_view->failure())));
         m_backend->show();
     } else if (backend == SimulationView::Backend::Cpu) {
         m_backend->setText(tr("3D preview on the CPU (the GPU preview failed: %1)")
-                               .arg(m_view->failureText()));
+                               .arg(SimulationView::failureReason(m_view->failure())));
         m_backend->show();
     } else {
         m_backend->hide();

@@ -210,10 +210,11 @@ void SimulationStockLayer::updateSimulationPreview()
         const float bias = (camera.perspective ? 0.16f : 1.0f) *
                            glm::length(inputs.stockMax - inputs.stockMin);
         inputs.shadingDepthOffset = shadingDepthOffset(depth, view) - bias;
-        // Twice the stock's depth along the view: its far side stays in the light tones.
+        // Six times the stock's depth along the view, measured from its nearest corner: its far
+        // side stays in the light tones, whichever side the view looks from.
+        const glm::vec3 extent = inputs.stockMax - inputs.stockMin;
         inputs.maxDepth =
-            std::max(2.0f * std::abs(glm::dot(towardEye, inputs.stockMax - inputs.stockMin)),
-                     10.0f * float(kCpuCellSize));
+            std::max(6.0f * glm::dot(glm::abs(towardEye), extent), 10.0f * float(kCpuCellSize));
         inputs.tint = kStockTint;
         inputs.burnMarks = d->laser;
         d->shading.draw(d->stock, inputs, true, kCpuStockBase);

@@ -1,5 +1,6 @@
 #include "SimulationView.h"
 
+#include "internal/Log.h"
 #include "internal/SimulationViewScene.h"
 
 #include <gcode/reader/CNC.h>
@@ -283,6 +284,7 @@ void SimulationView::setWorkerProgram(const QString &program)
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_startDone.store(false);
     m_failure.clear();
+    m_reason = Failure::None;
     m_backend = Backend::Starting;
     emit backendChanged();
 }
@@ -315,12 +317,33 @@ void SimulationView::startRenderer()
     m_scene->frameTimer->start();
 }
 
-void SimulationView::fail(const QString &text)
+QString SimulationView::failureReason(Failure failure)
 {
+    switch (failure) {
+    case Failure::None:
+        break;
+    case Failure::GpuStart:
+        return tr("the graphics card's preview could not be started");
+    case Failure::GpuStartTimedOut:
+        return tr("the graphics card's preview took too long to start");
+    case Failure::GpuStopped:
+        return tr("the graphics card's preview stopped working");
+    case Failure::Display:
+        return tr("the OpenGL display cannot draw the stock");
+    case Failure::CpuSimulation:
+        return tr("the stock cannot be simulated");
+    }
+    return QString();
+}
+
+void SimulationView::fail(Failure kind, const QString &text)
+{
+    qCWarning(lcOperations).noquote() << "Simulation preview failed:" << text;
     // The file tells the next start (and gpucheck) that the GPU preview did not hold.
     stocksim::worker_ipc::markOpenClRuntimeFailure();
     if (m_failure.isEmpty() || m_backend != Backend::Cpu)
         m_failure = text;
+    m_reason = kind;
     m_renderer.reset();
     if (m_backend != Backend::Cpu) {
         startCpuPreview();
@@ -341,8 +364,10 @@ void SimulationView::takeRenderer()
         if (m_scene->starting.elapsed() > kRendererStartTimeoutMs) {
             // The start ends on the cancel flag; the destructor joins it.
             m_cancel->store(true);
-            fail(QString::fromLatin1(kStartTimedOut).arg(kRendererStartTimeoutMs / 1000) +
-                 stocksim::worker_ipc::openClRuntimeStage() + QString::fromLatin1(kStartTimedOutHint));
+            fail(Failure::GpuStartTimedOut,
+                 QString::fromLatin1(kStartTimedOut).arg(kRendererStartTimeoutMs / 1000) +
+                     stocksim::worker_ipc::openClRuntimeStage() +
+                     QString::fromLatin1(kStartTimedOutHint));
         }
         return;
     }
@@ -353,7 +378,7 @@ void SimulationView::takeRenderer()
         m_failure = m_startError;
     }
     if (!m_renderer) {
-        fail(QString::fromLatin1(kStartFailed) + m_failure);
+        fail(Failure::GpuStart, QString::fromLatin1(kStartFailed) + m_failure);
         return;
     }
     stocksim::worker_ipc::markOpenClRuntimeSuccess();
@@ -450,7 +475,7 @@ void SimulationView::flushDeltas()
             doneCurrent();
         }
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        fail(Failure::GpuStopped, QString::fromUtf8(e.what()));
         return;
     }
     if (m_waitingDeltas.size() > kMaxWaitingDeltas) {
@@ -515,7 +540,7 @@ void SimulationView::postStock()
             m_waitingDeltas.clear();
         });
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        fail(Failure::GpuStopped, QString::fromUtf8(e.what()));
         return;
     }
     if (lags) {
@@ -541,7 +566,7 @@ void SimulationView::refresh()
             try {
                 m_renderer->throwIfRendererFailed();
             } catch (const std::exception &e) {
-                fail(QString::fromUtf8(e.what()));
+                fail(Failure::GpuStopped, QString::fromUtf8(e.what()));
                 update();
                 keepPolling();
                 return;
@@ -604,7 +629,7 @@ void SimulationView::initializeGL()
     try {
         m_scene->display.initDexelDisplay(0, 0);
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        fail(Failure::Display, QString::fromUtf8(e.what()));
     }
 }
 
@@ -669,7 +694,7 @@ void SimulationView::paintGL()
     try {
         s.display.drawDexelFrame(camera, &frames, m_visualizer.currentMove());
     } catch (const std::exception &e) {
-        fail(QString::fromUtf8(e.what()));
+        fail(Failure::Display, QString::fromUtf8(e.what()));
         return;
     }
     if (s.display.hasFrame && !hadFrame)

@@ -44,6 +44,16 @@ public:
     // Cpu: the GPU worker failed and the main program's own tri-dexel simulation, kept at the
     // run's move, shows the stock as a mesh (cut only while the view is shown).
     enum class Backend { Starting, Gpu, Cpu, Unavailable };
+    // What went wrong, in the user's words; the technical detail goes to the log.
+    enum class Failure
+    {
+        None,
+        GpuStart,
+        GpuStartTimedOut,
+        GpuStopped,
+        Display,
+        CpuSimulation
+    };
 
     // The visualizer and the CPU preview's sessions are not owned and must outlive the view.
     SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
@@ -95,6 +105,10 @@ public:
     void setLighting(const Lighting &lighting);
     // Why the GPU preview is unavailable (English, from the worker or its start).
     QString failureText() const;
+    // The last failure, and its words in the user's language: for Cpu why the GPU preview
+    // failed, for Unavailable why the CPU preview failed too.
+    Failure failure() const { return m_reason; }
+    static QString failureReason(Failure failure);
     // Frames shown so far, for checks that the stock reached the screen.
     int framesShown() const { return m_framesShown; }
     // For checks: paints so far, and whether the view still polls.
@@ -125,7 +139,7 @@ private:
     void flushDeltas();
     // The project's picture, shown on the stock when it has one.
     void takeProjectPicture();
-    void fail(const QString &text);
+    void fail(Failure kind, const QString &text);
     void startCpuPreview();
     // The CPU preview's session, once the view is shown.
     void takeCpuSession();
@@ -151,6 +165,7 @@ private:
     std::unique_ptr<stocksim::PreviewRenderer> m_renderer;
     Backend m_backend = Backend::Starting;
     QString m_failure;
+    Failure m_reason = Failure::None;
     QString m_workerProgram;
     std::string m_programText;
     std::deque<std::shared_ptr<const stocksim::MillingPreviewDelta>> m_waitingDeltas;

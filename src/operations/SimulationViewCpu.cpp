@@ -1,5 +1,6 @@
 #include "SimulationView.h"
 
+#include "internal/Log.h"
 #include "internal/SimulationViewScene.h"
 
 #include <simulation/dexel/DexelVisualizer.h>
@@ -77,7 +78,9 @@ void SimulationView::takeCpuSession()
         // The work area's stock layer may be cutting the program already: its session serves.
         m_scene->cpuSession = m_cpuSessions.sessionFor(m_programText, this);
     } catch (const std::exception &e) {
+        qCWarning(lcOperations).noquote() << "CPU simulation preview failed:" << e.what();
         m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
+        m_reason = Failure::CpuSimulation;
         m_backend = Backend::Unavailable;
         m_scene->frameTimer->stop();
         emit backendChanged();
@@ -95,7 +98,7 @@ bool SimulationView::followOnCpu()
 {
     CpuStockSession &session = *m_scene->cpuSession;
     if (!session.follow()) {
-        fail(QString::fromStdString(session.failureText()));
+        fail(Failure::CpuSimulation, QString::fromStdString(session.failureText()));
         return true;
     }
     return session.newStock(this) != nullptr;
@@ -110,7 +113,7 @@ void SimulationView::paintCpu()
         try {
             s.stockShading.buildTriDexelPreviewProgram();
         } catch (const std::exception &e) {
-            fail(QString::fromUtf8(e.what()));
+            fail(Failure::Display, QString::fromUtf8(e.what()));
             return;
         }
         loadCpuTexture();

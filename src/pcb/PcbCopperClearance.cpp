@@ -30,9 +30,19 @@ public:
               PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
-        Clip::PathsD all = copper;
+        // Each piece of connected copper is one net: its outer boundary and its holes. A slit
+        // or notch within one net parts nothing, so only gaps to other copper or to the board's
+        // outline count.
+        Clip::PathsD all;
+        const std::vector<Clip::PathsD> nets = unionToPolygons(copper);
+        for (std::size_t n = 0; n < nets.size(); ++n)
+            for (const Clip::PathD &path : nets[n]) {
+                all.push_back(path);
+                net_.push_back(static_cast<std::int32_t>(n));
+            }
+        copperCount_ = static_cast<std::int32_t>(all.size());
+        checkIn(job, 0.01);
         all.insert(all.end(), outline.begin(), outline.end());
-        copperCount_ = static_cast<std::int32_t>(copper.size());
         edges_ = buildContourEdges(all);
         checkIn(job, 0.02);
         if (search_ == PcbGapSearch::Indexed && !buildGrid())
@@ -45,6 +55,14 @@ public:
 
     const std::vector<ContourEdge> &edges() const { return edges_; }
     bool isCopper(const ContourEdge &e) const { return e.contourIndex < copperCount_; }
+    // Copper contours the edges number: the nets' boundaries, not the contours read.
+    std::size_t copperContours() const { return static_cast<std::size_t>(copperCount_); }
+    bool sameNet(const ContourEdge &a, const ContourEdge &b) const
+    {
+        return isCopper(a) && isCopper(b) &&
+               net_[static_cast<std::size_t>(a.contourIndex)] ==
+                   net_[static_cast<std::size_t>(b.contourIndex)];
+    }
     bool indexed() const { return search_ == PcbGapSearch::Indexed; }
 
     // Scans the candidates of edge a with best width w; calls accepted(d, location) on each
@@ -55,7 +73,8 @@ public:
         const ContourEdge &edgeA = edges_[a];
         const auto visit = [&](std::size_t b) {
             const ContourEdge &edgeB = edges_[b];
-            if (b == a || boundsGapSquared(edgeA.bounds, edgeB.bounds) >= w * w)
+            if (b == a || boundsGapSquared(edgeA.bounds, edgeB.bounds) >= w * w ||
+                sameNet(edgeA, edgeB))
                 return true;
             Clip::PointD pa, pb;
             const double d = segmentDistance(edgeA, edgeB, pa, pb);
@@ -141,6 +160,7 @@ private:
     PcbGapSearch search_;
     std::vector<ContourEdge> edges_;
     std::int32_t copperCount_ = 0;
+    std::vector<std::int32_t> net_;
     pcbgrid::SegmentGrid grid_;
     std::unique_ptr<RegionContainment> containment_;
     mutable std::vector<std::uint32_t> found_;
@@ -209,7 +229,7 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
         Clip::PointD location;
         bool seen = false;
     };
-    std::vector<ContourGap> perContour(copper.size(), {maximumRelevantWidth, {0.0, 0.0}});
+    std::vector<ContourGap> perContour(gaps.copperContours(), {maximumRelevantWidth, {0.0, 0.0}});
     forCopperEdges(gaps, job, [&](std::size_t a) {
         ContourGap &gap = perContour[static_cast<std::size_t>(edges[a].contourIndex)];
         gap.seen = true;

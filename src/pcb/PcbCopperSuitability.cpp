@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kLeftoverSize = 0.02;
+// How far beyond a piece of leftover clearance the copper it lies beside is looked for.
+constexpr double kNetTouch = 0.005;
 
 void report(const std::function<void(double)> &fraction, double f)
 {
@@ -143,6 +145,40 @@ bool patchesHoldOneFeatureByClipping(const std::vector<Clip::PathsD> &patches,
     return true;
 }
 
+// Clearance the tool cannot reach beside one net alone (a slit or a notch in it) stays copper
+// of that net: it joins that net to nothing.
+bool besideOneNet(const Clip::PathD &piece, const PathBoundsIndex &copper, PolygonLocator &nets)
+{
+    const Clip::PathsD grown = pcbInflate({piece}, kNetTouch);
+    const Clip::PathsD near = copper.overlapping(boundsOfAll(grown));
+    std::ptrdiff_t net = -1;
+    for (const Clip::PathsD &part : unionToPolygons(pcbIntersection(grown, near))) {
+        Clip::PointD inside;
+        const std::ptrdiff_t n = interiorPoint(part, inside) ? nets.find(inside) : -1;
+        if (n < 0 || (net >= 0 && n != net))
+            return false;
+        net = n;
+    }
+    return net >= 0;
+}
+
+bool largeLeftover(const Clip::PathD &outer)
+{
+    const PcbBounds b = PcbBounds::of(outer);
+    return b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize;
+}
+
+// A large piece of clearance left far from the tool's path matters unless it lies beside one
+// net alone. nets is made on first use.
+bool leftoverMatters(const Clip::PathD &outer, const PathBoundsIndex &copper,
+                     const std::vector<Clip::PathsD> &copperPolygons,
+                     std::unique_ptr<PolygonLocator> &nets)
+{
+    if (!nets)
+        nets = std::make_unique<PolygonLocator>(copperPolygons);
+    return !besideOneNet(outer, copper, *nets);
+}
+
 } // namespace
 
 bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &copper,
@@ -225,13 +261,15 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
 
     report(fraction, 0.85);
     const Clip::PathsD reach = pcbInflate(swept, width + 0.001);
-    const Clip::PathsD leftover = pcbDifference(region, reach);
-    for (const Clip::PathD &path : leftover) {
-        const PcbBounds b = PcbBounds::of(path);
-        if (b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize)
+    std::unique_ptr<PolygonLocator> nets;
+    Clip::PathsD left;
+    for (const Clip::PathsD &piece : unionToPolygons(pcbDifference(region, reach))) {
+        if (!largeLeftover(piece.front()))
+            left.insert(left.end(), piece.begin(), piece.end());
+        else if (leftoverMatters(piece.front(), copper, copperPolygons, nets))
             return false;
     }
-    return !hasPositiveArea(pcbInflate(leftover, -0.001));
+    return !hasPositiveArea(pcbInflate(left, -0.001));
 }
 
 namespace {
@@ -447,6 +485,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
     std::vector<int> held;
     std::vector<std::vector<SeamRun>> seamRuns(n > 0 ? 2 * n : 0);
     Clip::PathsD seamLeftover;
+    std::unique_ptr<PolygonLocator> nets;
     for (std::size_t k = 0; k < n; ++k) {
         Utility::throwIfRingLevelsCancelled();
         const Column &column = columns[k];
@@ -497,13 +536,15 @@ bool PcbIsolationColumns::Data::isolates(double width,
         Clip::PathsD inner;
         for (const Clip::PathsD &piece :
              clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
-            const PcbBounds b = PcbBounds::of(piece.front());
-            if (b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize)
-                return false;
-            Clip::PathsD &to =
-                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight)
-                    ? seamLeftover
-                    : inner;
+            // A part on a seam is judged with the seam's other parts.
+            const bool onSeam =
+                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
+            if (!onSeam && largeLeftover(piece.front())) {
+                if (leftoverMatters(piece.front(), copper, copperPolygons, nets))
+                    return false;
+                continue;
+            }
+            Clip::PathsD &to = onSeam ? seamLeftover : inner;
             to.insert(to.end(), piece.begin(), piece.end());
         }
         if (!inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001)))
@@ -544,12 +585,14 @@ bool PcbIsolationColumns::Data::isolates(double width,
     report(fraction, 0.95);
     // The leftovers met along the seams, whole.
     if (!seamLeftover.empty()) {
+        Clip::PathsD small;
         for (const Clip::PathsD &piece : unionToPolygons(seamLeftover)) {
-            const PcbBounds b = PcbBounds::of(piece.front());
-            if (b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize)
+            if (!largeLeftover(piece.front()))
+                small.insert(small.end(), piece.begin(), piece.end());
+            else if (leftoverMatters(piece.front(), copper, copperPolygons, nets))
                 return false;
         }
-        if (hasPositiveArea(pcbInflate(pcbUnion(seamLeftover), -0.001)))
+        if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,31 @@ bool pinCounts(const ProjectData &project, const PcbGraphicsReference &pin)
 }
 
 } // namespace
+
+double pcbBreakThrough(const QJsonObject &strategyParameters)
+{
+    const QJsonValue value = strategyParameters.value(QStringLiteral("breakThroughMm"));
+    const double mm = value.isDouble() ? value.toDouble() : -1.0;
+    return mm >= 0.0 && mm <= kPcbMostBreakThroughMm ? mm : kPcbDefaultBreakThroughMm;
+}
+
+double pcbDrillBreakThrough(const PcbProjectState &state, int side)
+{
+    const PcbLayerStrategy *drill = drillStrategyOfSide(state, side);
+    return drill ? pcbBreakThrough(drill->parameters) : kPcbDefaultBreakThroughMm;
+}
+
+double pcbThroughHoleDepth(const Tool &tool, double stockThickness, double breakThrough)
+{
+    double point = 0.0;
+    if (tool.getToolType() == PcbToolType::Drill && pcbvalues::finitePositive(tool.getDiameter())) {
+        const double angle =
+            tool.getAngle() >= 90.0 && tool.getAngle() <= 150.0 ? tool.getAngle() : 118.0;
+        point = tool.getDiameter() / 2.0 / std::tan(angle / 2.0 * std::acos(-1.0) / 180.0);
+    }
+    // Never into the machine's table: the spoil board below is all a cut may reach.
+    return stockThickness + std::min(point + breakThrough, kPcbDowelSpoilBoardMm);
+}
 
 double registrationPinEndDepth(const PcbProjectState &state, int side)
 {
@@ -143,9 +169,11 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
     plan.drillIds.clear();
     plan.pocketIds.clear();
     plan.dowelIds.clear();
+    plan.slotIds.clear();
     OrderedIdSet drill;
     OrderedIdSet pocket;
     OrderedIdSet dowel;
+    OrderedIdSet centred;
     const bool drillTool = plan.tool.getToolType() == PcbToolType::Drill;
     for (const PcbDrillFeature &feature : group.features) {
         if (!feature.isValid()) {
@@ -160,6 +188,7 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
         }
         const bool round = feature.featureType == PcbDrillFeatureType::RoundHole;
         bool asPocket = false;
+        bool alongCentre = false;
         if (drillTool) {
             if (!round || (!isDowel && !matchesDrillFeature(plan.tool, feature))) {
                 setPcbMessage(message, planText(kDrillMismatch));
@@ -178,9 +207,11 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
                     return false;
                 }
             } else {
-                asPocket = !round || roundToHundredth(feature.featureSizeMm) -
-                                             plan.cuttingDiameter >=
-                                         kPocketMarginMm;
+                const bool wider =
+                    roundToHundredth(feature.featureSizeMm) - plan.cuttingDiameter >=
+                    kPocketMarginMm;
+                asPocket = wider;
+                alongCentre = !round && !wider;
             }
         }
         if (!collect)
@@ -192,14 +223,16 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
                                        .arg(label));
             return false;
         }
-        OrderedIdSet &target = isDowel ? dowel : asPocket ? pocket : drill;
+        OrderedIdSet &target = isDowel ? dowel : asPocket ? pocket : alongCentre ? centred : drill;
         for (const QString &id : ids)
             target.appendUniqueId(id);
     }
     plan.drillIds = drill.ids();
     plan.pocketIds = pocket.ids();
     plan.dowelIds = dowel.ids();
-    if (collect && plan.drillIds.isEmpty() && plan.pocketIds.isEmpty() && plan.dowelIds.isEmpty()) {
+    plan.slotIds = centred.ids();
+    if (collect && plan.drillIds.isEmpty() && plan.pocketIds.isEmpty() && plan.dowelIds.isEmpty() &&
+        plan.slotIds.isEmpty()) {
         setPcbMessage(message, planText(kNoGroupGeometry).arg(label));
         return false;
     }

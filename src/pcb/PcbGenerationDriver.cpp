@@ -141,6 +141,7 @@ std::unique_ptr<Pocket2DPath> createCopperPocketOperation(const PcbOperationInpu
     record->setPocketStrategy(0);
     record->setDirection(2);
     record->setPathOrder(0);
+    record->setPositionOffset(kPcbIsolationMarginMm);
     setPcbRecordDepths(*record, depth);
     return record;
 }

@@ -41,8 +41,13 @@ bool validatePcbGeneration(const PcbOperationInputs &in, QString *message, int *
 QList<Paths *> buildPcbOperations(const PcbOperationInputs &in, PcbGenerationTables &tables,
                                   QString *message);
 
+// What the isolation keeps between the tool's edge and the copper, mm: programs are written to
+// 0.01 mm, and a point rounded both ways moves up to 0.0071 mm toward the copper.
+inline constexpr double kPcbIsolationMarginMm = 0.01;
+
 // The copper strategy's isolation pocket: inside the board outline, around the side's copper
-// (outline segments taken out), with the strategy's tools widest first, to its copper depth.
+// (outline segments taken out), with the strategy's tools widest first, to its copper depth,
+// kPcbIsolationMarginMm off the copper.
 std::unique_ptr<Pocket2DPath> createCopperPocketOperation(const PcbOperationInputs &in,
                                                           const PcbLayerStrategy &strategy,
                                                           QString *message);

@@ -35,6 +35,7 @@ const char *const kNoManualOutline = QT_TRANSLATE_NOOP(
 const char *const kDrillName = QT_TRANSLATE_NOOP("PcbMechanicalOperations", "Drill %1 mm");
 const char *const kPocketName = QT_TRANSLATE_NOOP("PcbMechanicalOperations", "Hole Pocket %1 mm");
 const char *const kDowelName = QT_TRANSLATE_NOOP("PcbMechanicalOperations", "Dowel Pins");
+const char *const kSlotName = QT_TRANSLATE_NOOP("PcbMechanicalOperations", "Slot %1 mm");
 const char *const kOutlineName = QT_TRANSLATE_NOOP("PcbMechanicalOperations", "Outline");
 
 QString mechanicalText(const char *source)
@@ -211,6 +212,19 @@ std::unique_ptr<Paths> createHolePocketOperation(const PcbDrillGroup &group, con
     return record;
 }
 
+std::unique_ptr<Paths> createSlotOperation(const PcbOperationInputs &in, const PcbDrillGroup &group,
+                                           const Tool &tool, const QStringList &ids,
+                                           double endDepth)
+{
+    auto record = newPcbRecord<Contour2DPath>(
+        &tool, mechanicalText(kSlotName).arg(diameterText(group.nominalToolDiameterMm)), ids);
+    // Along the line itself: the mill's width is the slot's.
+    record->setContourPosition(2);
+    record->setTabs(makeContourTabs(false, metalStock(*in.project), record->getTabs()));
+    setPcbRecordDepths(*record, endDepth);
+    return record;
+}
+
 std::unique_ptr<Paths> createBoardOutlineOperation(const PcbOperationInputs &in,
                                                    const QStringList &ids, const QString &toolId,
                                                    int side, double endDepth, bool tabs,
@@ -243,11 +257,24 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
             discardPcbRecords(out, sides);
             return out;
         }
+        const double through =
+            pcbThroughHoleDepth(plan.tool, stock, pcbDrillBreakThrough(state, side));
         if (!plan.drillIds.isEmpty())
-            appendPcbRecord(out, createDrillOperation(group, plan.tool, plan.drillIds, stock, false),
+            appendPcbRecord(out,
+                            createDrillOperation(group, plan.tool, plan.drillIds, through, false),
                             side, counter, sides);
-        if (!plan.pocketIds.isEmpty())
-            appendPcbRecord(out, createHolePocketOperation(group, plan.tool, plan.pocketIds, stock),
+        // Slots whose centre line cannot be read stay pockets, as wider slots are.
+        QStringList centres;
+        QStringList pockets;
+        if (!plan.slotIds.isEmpty())
+            in.geometry->slotCentreLineMeshIds(plan.slotIds, plan.cuttingDiameter, centres,
+                                               pockets);
+        pockets = plan.pocketIds + pockets;
+        if (!pockets.isEmpty())
+            appendPcbRecord(out, createHolePocketOperation(group, plan.tool, pockets, through),
+                            side, counter, sides);
+        if (!centres.isEmpty())
+            appendPcbRecord(out, createSlotOperation(in, group, plan.tool, centres, through),
                             side, counter, sides);
         if (!plan.dowelIds.isEmpty()) {
             double depth = 0.0;
@@ -260,9 +287,11 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         }
     }
     std::set<int> taken;
-    const auto addOutline = [&](const QStringList &ids, const QString &toolId, int side) {
-        std::unique_ptr<Paths> record = createBoardOutlineOperation(
-            in, ids, toolId, side, stock, state.outlineSupportEnabled, message);
+    const auto addOutline = [&](const QStringList &ids, const QString &toolId, int side,
+                                const QJsonObject &parameters) {
+        std::unique_ptr<Paths> record =
+            createBoardOutlineOperation(in, ids, toolId, side, stock + pcbBreakThrough(parameters),
+                                        state.outlineSupportEnabled, message);
         if (!record)
             return false;
         appendPcbRecord(out, std::move(record), side, counter, sides);
@@ -274,7 +303,8 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         const int side = outlineExecutionSide(state, int(strategy.executionSide));
         if (!taken.insert(side).second)
             continue;
-        if (!addOutline(strategyOutlineIds(in, strategy, side, nullptr), strategy.toolId, side)) {
+        if (!addOutline(strategyOutlineIds(in, strategy, side, nullptr), strategy.toolId, side,
+                        strategy.parameters)) {
             discardPcbRecords(out, sides);
             return out;
         }
@@ -286,7 +316,7 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
         if (!taken.insert(side).second)
             continue;
         if (!addOutline(in.geometry->outlineFallbackMeshIds(fallback, side, nullptr),
-                        fallback.toolId, side)) {
+                        fallback.toolId, side, QJsonObject())) {
             discardPcbRecords(out, sides);
             return out;
         }

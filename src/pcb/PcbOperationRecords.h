@@ -60,6 +60,14 @@ public:
     virtual bool filterCopperMeshesForSide(int side, const QStringList &ids, QStringList &kept,
                                            QString *message) = 0;
     virtual PcbOutlineSideStatus outlineStatusForSide(int side) = 0;
+    // For each straight slot outline of the ids, the slot's centre line as an open line mesh
+    // (width the slot's, mm), in centres; the ids of no straight slot go to rest unchanged.
+    virtual void slotCentreLineMeshIds(const QStringList &ids, double width, QStringList &centres,
+                                       QStringList &rest)
+    {
+        centres.clear();
+        rest = ids;
+    }
 };
 
 // What a board's checks and creators read: the project (its PCB document and stock), the tool

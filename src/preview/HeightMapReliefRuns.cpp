@@ -172,7 +172,9 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams 
     const std::size_t e = toolRequests.size();
     const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
     // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
-    const bool alongLines = shape.kind != RunShape::OffsetRun && !q.finishing;
+    // A rest run cuts along lines, finishing too, as the operation job's does.
+    const bool alongLines = shape.kind == RunShape::RestRun ||
+                            (shape.kind != RunShape::OffsetRun && !q.finishing);
 
     // Every tool over one region contour; the key of a tool's previews is its place in the
     // operation's tool list.

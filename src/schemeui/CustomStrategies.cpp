@@ -92,6 +92,7 @@ bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaControlle
     if (m_generation->prepare(controller, &error))
         return true;
     qCWarning(lcScheme) << "PCB toolpath preparation failed:" << error;
+    m_lastError = error;
     context->reenterPcbWorkflowPage();
     return false;
 }

@@ -233,6 +233,15 @@ void SchemeSession::recordModelInfo()
         project.stModelInfo.modelWidth = size.y;
         project.stModelInfo.modelHeight = size.z;
     }
+    // A bar is carved from its surface in towards its axis, where a board is cut down from its
+    // top: as deep as its radius, or for a square bar from its farther faces.
+    const StockInfo &stock = project.stStockInfo;
+    const double radius = stock.StockShape == 0 ? stock.diameter / 2.0
+                                                : std::max(stock.width, stock.height) / 2.0;
+    if (m_kind == Scheme4DRelief && radius > 0.0) {
+        project.stModelInfo.requiredCutDepth = static_cast<float>(radius);
+        return;
+    }
     project.stModelInfo.requiredCutDepth =
         static_cast<float>(controller->depthBelowStockTop(ids).value_or(-99999.0));
 }
@@ -287,8 +296,12 @@ bool SchemeSession::generateOperations()
     DesignAreaController *controller = DesignAreaController::instance();
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
     if (!strategy->prepareGeneration(this, controller)) {
-        // A run without records tells the plain failure.
-        m_area->generateSchemePaths({}, {}, nullptr);
+        // A run without records tells why the preparation failed.
+        CutterPathDesignArea::SchemeRunHooks refused;
+        refused.emptyReason = strategy->lastError().isEmpty()
+                                  ? CutterPathDesignArea::generationFailedMessage(-1, 0, QString())
+                                  : strategy->lastError();
+        m_area->generateSchemePaths({}, refused, nullptr);
         return false;
     }
     QList<Paths *> paths = strategy->buildPaths(this);

@@ -155,7 +155,7 @@ private:
                 continue;
             const gcode::CncTool &tool = findCncTool(m_cnc, move.toolNumber);
             const Vec3 axis = toolAxisDirection(a, m_bottom);
-            const Vec3 start = m_cnc.rotary ? move.position : previous.position;
+            const Vec3 start = turnsTheStock(previous, move) ? move.position : previous.position;
             const Vec3 end = move.position;
             float reach = 0;
             const ToolAssemblyProfile *profile = profileOf(move.toolNumber);

@@ -687,4 +687,9 @@ std::int32_t angleKey(float angle)
     return std::int32_t(std::lround(normalizeAngle(angle)) % 360);
 }
 
+bool turnsTheStock(const gcode::CncMove &previous, const gcode::CncMove &move)
+{
+    return move.rotaryToolpath && angleKey(previous.a) != angleKey(move.a);
+}
+
 } // namespace stocksim

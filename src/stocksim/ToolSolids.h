@@ -112,5 +112,8 @@ collisionMapsAt(const CompressData *data, std::int32_t tool, std::int32_t key);
 std::int32_t angleKey(float angle);
 // fmod into [0, 360).
 float normalizeAngle(float angle);
+// Whether move turns the stock from where previous left it: such a move is placed at its end
+// (its turn comes in short pieces); any other runs straight from previous in the stock's frame.
+bool turnsTheStock(const gcode::CncMove &previous, const gcode::CncMove &move);
 
 } // namespace stocksim

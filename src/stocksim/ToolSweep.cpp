@@ -1166,9 +1166,10 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
         prepared.cuttingMap = memo.cutting;
     if (!move.laserMode)
         prepared.partMaps = memo.parts;
-    prepared.rotary = move.rotaryToolpath;
+    // Placed only at their ends, the straight pieces of a thin beam left a string of dots.
+    prepared.rotary = turnsTheStock(previous, move);
     prepared.end = move.position;
-    prepared.start = move.rotaryToolpath ? move.position : previous.position;
+    prepared.start = prepared.rotary ? move.position : previous.position;
     // It runs on the top: its burns show as marks of even depth below it.
     if (move.laserMode) {
         prepared.end[2] -= gcode::kLaserMarkDepth;

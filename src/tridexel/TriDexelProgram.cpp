@@ -7,6 +7,7 @@
 
 #include <gcode/header/GcodeHeader.h>
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeMotionParser.h>
 
 #include <algorithm>
 #include <cctype>
@@ -117,11 +118,10 @@ struct ParseState
 {
     TriDexelProgram program;
     const TriDexelLoadOptions &options;
-    bool absolute = true;
-    double scale = 1.0;
-    int motion = 0;
+    // The position, modes and offsets; its own points are not kept.
+    GcodeMotionParser motion;
+    std::vector<GcodeWord> lineWords;
     int tool = 0;
-    Vec3 position{};
     double angle = 0;
     bool rotary = false;
     std::optional<SourceCursor> cursor;
@@ -307,53 +307,33 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
     }
     if (laserMode && (beamOn || beamOff))
         laserOn = !beamOff;
-    for (const auto &[letter, value] : words) {
-        if (letter != 'G')
-            continue;
-        switch (wordInteger(value)) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            motion = wordInteger(value);
-            break;
-        case 20:
-            scale = 25.4;
-            break;
-        case 21:
-            scale = 1.0;
-            break;
-        case 90:
-            absolute = true;
-            break;
-        case 91:
-            absolute = false;
-            break;
-        case 18:
-        case 19:
-            throw TriDexelError(msg::kArcPlane);
-        default:
-            break;
-        }
-    }
-    for (const auto &w : words) {
-        if (w.first == 'B' || w.first == 'C')
-            throw TriDexelError(msg::kAxes);
-    }
-    Vec3 next = position;
     bool any = false;
-    for (std::size_t a = 0; a < 3; ++a) {
-        if (const auto v = lastWordValue(words, char('X' + a))) {
-            next[a] = scale * *v + (absolute ? 0.0 : position[a]);
-            any = true;
+    for (const auto &[letter, value] : words) {
+        // The motion parser takes codes as integers: out of range, they are refused here.
+        if (letter == 'G' || letter == 'L') {
+            const int code = wordInteger(value);
+            if (letter == 'G' && (code == 18 || code == 19))
+                throw TriDexelError(msg::kArcPlane);
         }
+        if (letter == 'B' || letter == 'C')
+            throw TriDexelError(msg::kAxes);
+        any = any || letter == 'X' || letter == 'Y' || letter == 'Z' || letter == 'A';
     }
-    double nextAngle = angle;
-    if (const auto v = lastWordValue(words, 'A')) {
-        nextAngle = *v + (absolute ? 0.0 : angle);
-        any = true;
-    }
-    if (!any)
+    // Modes, units, offsets, drilling cycles and homing as a controller takes them.
+    lineWords.clear();
+    for (const auto &[letter, value] : words)
+        lineWords.push_back(GcodeWord{letter, value});
+    const GcodeAxes start = motion.current;
+    motion.executeWords(lineWords);
+    const int mode = motion.motionMode;
+    const bool arc = (mode == 2 || mode == 3) && any;
+    const double arcI = motion.arcOffsetI, arcJ = motion.arcOffsetJ;
+    const GcodeAxes arcEnd = motion.target;
+    const std::vector<GcodeLineMove> &lineMoves = motion.lineMoves();
+    motion.finishMotion();
+    const Vec3 next{motion.current.x, motion.current.y, motion.current.z};
+    const double nextAngle = motion.current.a;
+    if (!any && lineMoves.empty())
         return;
     for (double v : {next[0], next[1], next[2], nextAngle})
         if (!std::isfinite(v))
@@ -365,24 +345,23 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
     // The laser runs on the stock's top: it runs a little into it throughout, so each burn
     // (on, at a power: S is not modal, none is full power) leaves a mark of even depth, and
     // every other of its moves only travels.
-    Vec3 from = position;
-    Vec3 to = next;
-    bool rapid = motion == 0;
-    if (laserMode) {
-        from[2] -= gcode::kLaserMarkDepth;
-        to[2] -= gcode::kLaserMarkDepth;
-        const auto power = lastWordValue(words, 'S');
-        rapid = rapid || !laserOn || (power && !(*power > 0));
-    }
-    if ((motion == 2 || motion == 3) && !(laserMode && rapid)) {
-        const auto i = lastWordValue(words, 'I');
-        const auto j = lastWordValue(words, 'J');
-        if (!i || !j)
+    const auto power = lastWordValue(words, 'S');
+    const bool laserTravels = laserMode && (!laserOn || (power && !(*power > 0)));
+    const double sink = laserMode ? gcode::kLaserMarkDepth : 0.0;
+    auto at = [sink](const GcodeAxes &p) { return Vec3{p.x, p.y, p.z - sink}; };
+    if (arc && !laserTravels) {
+        if (!lastWordValue(words, 'I') || !lastWordValue(words, 'J'))
             throw TriDexelError(msg::kArcOffsets);
-        appendTriDexelArcMoves(moves, motion == 2, from, angle, to, nextAngle, scale * *i,
-                               scale * *j, tool);
+        appendTriDexelArcMoves(moves, mode == 2, at(start), start.a, at(arcEnd), arcEnd.a, arcI,
+                               arcJ, tool);
     } else {
-        appendTriDexelLinearMove(moves, rapid ? 1 : 0, from, angle, to, nextAngle, tool);
+        GcodeAxes from = start;
+        for (const GcodeLineMove &m : lineMoves) {
+            const bool rapid = !m.feed || laserTravels;
+            appendTriDexelLinearMove(moves, rapid ? 1 : 0, at(from), from.a, at(m.to), m.to.a,
+                                     tool);
+            from = m.to;
+        }
     }
     if (cursor && moves.size() == first) {
         const auto [p, q] = rotaryPose(next, nextAngle);
@@ -408,7 +387,6 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
     }
     if (moves.size() > kMaxMoves)
         throw TriDexelError(msg::kTooManyMoves);
-    position = next;
     angle = nextAngle;
 }
 

@@ -6,9 +6,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QStyleOptionComboBox>
+#include <QStyle>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -332,4 +337,23 @@ void CusComboBox::watchLineEdit()
     // Installing twice would only move the filter to the front; remove first to keep one.
     edit->removeEventFilter(this);
     edit->installEventFilter(this);
+}
+
+void CusComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (!isEditable()) {
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        int room = field.width();
+        if (!option.currentIcon.isNull())
+            room -= option.iconSize.width() + 4;
+        option.currentText =
+            option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, std::max(room, 0));
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -8,7 +8,8 @@ class QListView;
 class QTimer;
 
 // The program's drop-down: a frameless pop-up list exactly as wide as the box, a delayed tool tip
-// with the full text wherever a text is cut off (the standard tool tips are suppressed), an
+// with the full text wherever a text is cut off (the standard tool tips are suppressed; the
+// closed box ends such a text in an ellipsis), an
 // optional click-to-toggle pop-up for editable boxes, and a mouse wheel that only steps a
 // focused box so that scrolling a page over it scrolls the page. Items are added with the
 // inherited QComboBox operations. GUI thread only.
@@ -42,6 +43,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // A text wider than the closed box ends in an ellipsis instead of being cut off.
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void updateToolTip();

@@ -313,6 +313,8 @@ public:
     static QString generationFailedMessage(int index, int count, const QString &name);
     // The same failure when the toolpaths made before the item were kept.
     static QString generationFailedKeptMessage(int index, int count, const QString &name);
+    // A run asked for with no operation to generate.
+    static QString nothingToGenerateMessage();
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
     // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or
@@ -415,7 +417,8 @@ public:
     // or operations that all work on meshes read from board files.
     bool previewUsesPcbMaterial(const QList<Paths *> &records) const;
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
-    // 246 to 700, centred, its bottom 100 above the view's.
+    // 246 to 700, centred, its bottom 100 above the view's; narrower and moved left to keep
+    // clear of the view cube, or above the cube in a view too narrow for both side by side.
     static QRect playbackBarGeometry(const QRect &view);
     // The status bar under the view (CutterPathDesignAreaView.cpp): the mouse point in the
     // work-origin frame after each frame, the selection's position and size, or the keys of

@@ -452,6 +452,10 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
 void CutterPathDesignArea::sltRecalculatePaths(const QList<Paths *> &lstPathInfo)
 {
     m_bBatchGenerating = false;
+    if (lstPathInfo.isEmpty()) {
+        tellUser(tr("Warning"), nothingToGenerateMessage());
+        return;
+    }
     for (Paths *record : lstPathInfo)
         sltApplyPath(record);
 }

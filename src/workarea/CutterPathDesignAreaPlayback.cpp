@@ -18,6 +18,7 @@
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour3DPath.h>
+#include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
@@ -68,6 +69,9 @@ constexpr int kMinBarWidth = 246;
 constexpr int kMaxBarWidth = 700;
 constexpr int kBarHeight = 48;
 constexpr int kBarBottomGap = 100;
+constexpr int kBarSideMargin = 20;
+// Between the bar and the view cube.
+constexpr int kBarCubeGap = 12;
 // Pick modes of setMeshDisplayMode.
 constexpr int kPickNone = 1;
 constexpr int kPickAgain = 2;
@@ -241,9 +245,23 @@ void CutterPathDesignArea::setPreviewSimulation(std::unique_ptr<PreviewSimulatio
 
 QRect CutterPathDesignArea::playbackBarGeometry(const QRect &view)
 {
-    const int width = std::clamp(view.width() - 40, kMinBarWidth, kMaxBarWidth);
-    const int left = view.left() + (view.width() - width) / 2;
-    const int top = view.top() + view.height() - kBarBottomGap - kBarHeight;
+    // The view cube stands in the view's lower right corner: the bar keeps clear of it, left
+    // of it where there is room, else above it.
+    const glm::vec4 c = Camera::viewCubeViewport(float(view.width()));
+    const QRect cube(view.left() + int(std::floor(c.x)),
+                     view.top() + view.height() - int(std::ceil(c.y + c.w)), int(std::ceil(c.z)),
+                     int(std::ceil(c.w)));
+    int width = std::clamp(view.width() - 2 * kBarSideMargin, kMinBarWidth, kMaxBarWidth);
+    int left = view.left() + (view.width() - width) / 2;
+    int top = view.top() + view.height() - kBarBottomGap - kBarHeight;
+    const int room = cube.left() - kBarCubeGap - (view.left() + kBarSideMargin);
+    if (room >= kMinBarWidth) {
+        width = std::min(width, room);
+        left =
+            std::min(view.left() + (view.width() - width) / 2, cube.left() - kBarCubeGap - width);
+    } else {
+        top = std::min(top, cube.top() - kBarCubeGap - kBarHeight);
+    }
     return QRect(left, top, width, kBarHeight);
 }
 

@@ -14,6 +14,7 @@
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <slicer/AreaSlicer.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -25,6 +26,9 @@ namespace {
 
 const char *const kWarning = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Warning");
 const char *const kRunFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Generate Toolpath Failed!");
+const char *const kNothingToGenerate = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
+    "There is nothing to generate: add an operation first, then generate again.");
 const char *const kItemFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "Toolpath generation failed at item %1/%2 (%3).\nPlease check the tool, selected objects, "
@@ -76,6 +80,11 @@ QString CutterPathDesignArea::generationFailedKeptMessage(int index, int count,
     if (index < 0 || count < 1 || name.isEmpty())
         return tr(kRunFailed);
     return tr(kItemFailedKept).arg(index + 1).arg(count).arg(name);
+}
+
+QString CutterPathDesignArea::nothingToGenerateMessage()
+{
+    return tr(kNothingToGenerate);
 }
 
 SchemeType CutterPathDesignArea::customKindOf(SchemeType kind)
@@ -133,7 +142,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     if (records.isEmpty()) {
         qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
         // Nothing was made, so nothing is rolled back: the box only acknowledges.
-        tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason,
+        tellUser(tr(kWarning),
+                 hooks.emptyReason.isEmpty() ? nothingToGenerateMessage() : hooks.emptyReason,
                  QMessageBox::Yes);
         return rollBack(kCheckRefused);
     }
@@ -201,9 +211,12 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
                                    : jobAnswerText(records[failed]->getType(), answer);
         if (!reason.isEmpty())
             tellUser(tr(kWarning), reason);
-        const QString name = pathTypeName(records[failed]->getType());
-        tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
-                                    : generationFailedMessage(failed, count, name));
+        // A Stop is the user's own: the run says it was stopped and names no failure.
+        if (answer != toolpath::kGenerationStopped) {
+            const QString name = pathTypeName(records[failed]->getType());
+            tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
+                                        : generationFailedMessage(failed, count, name));
+        }
         if (!keep)
             return rollBack(answer);
     }

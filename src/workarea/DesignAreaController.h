@@ -769,11 +769,13 @@ private:
     // Writes the programs of startExportJob, one at a time.
     std::unique_ptr<Job> m_exportJob;
     // What exportGcode and the export job write from: the snapshots, and the options with the
-    // picture. False, with the reason in error, for what is refused before writing.
+    // picture. False, with the reason in error, for what is refused before writing. With
+    // picture, the drawn picture is handed back there for the caller to encode (the job does,
+    // off the window's thread) instead of into the options.
     bool prepareExport(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
                        bool forMachine, gcode::ExportProject &project,
                        std::vector<gcode::ExportOperation> &operations,
-                       gcode::ExportOptions &options);
+                       gcode::ExportOptions &options, QImage *picture = nullptr);
     // The program of a written export, or none with the reason in error.
     std::string finishExport(gcode::ExportResult result, QString *error) const;
     // Read by prepareScene on the worker of a project open while an import may add to it.

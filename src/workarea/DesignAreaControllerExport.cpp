@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <exception>
@@ -66,6 +67,19 @@ void laserPlaneOf(const PlaneGeometry &plane, const Material *material, gcode::E
     if (!basic || basic->picture().isNull())
         return;
     t.image = cam::rasterImageOf(basic->picture());
+}
+
+// The thumbnail block's PNG of the picture; none for no picture or one that fails to encode.
+QByteArray thumbnailPngOf(const QImage &image)
+{
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    QBuffer png(&bytes);
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        bytes.clear();
+    return bytes;
 }
 
 // Clears the export's flag however it ends.
@@ -244,7 +258,7 @@ bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode
                                          QString *error, bool forMachine,
                                          gcode::ExportProject &project,
                                          std::vector<gcode::ExportOperation> &operations,
-                                         gcode::ExportOptions &options)
+                                         gcode::ExportOptions &options, QImage *picture)
 {
     std::vector<std::string> pictured;
     if (!exportSnapshots(records, mode, arcFitting, error, forMachine, project, operations,
@@ -254,14 +268,13 @@ bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode
     options.forMachine = forMachine;
     // The preview plays the moves: its program needs no picture.
     if (mode != 1 && imageRenderer && !pictured.empty()) {
-        const QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured),
-                                           kThumbnailWidth, kThumbnailHeight);
-        if (!image.isNull()) {
-            QBuffer png(&options.thumbnailPng);
-            png.open(QIODevice::WriteOnly);
-            if (!image.save(&png, "PNG"))
-                options.thumbnailPng.clear();
-        }
+        // Drawn here, with the view's context; encoded where the caller says.
+        QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured), kThumbnailWidth,
+                                     kThumbnailHeight);
+        if (picture)
+            *picture = std::move(image);
+        else
+            options.thumbnailPng = thumbnailPngOf(image);
     }
     return true;
 }
@@ -328,18 +341,23 @@ bool DesignAreaController::startExportJob(const QList<Paths *> &records, int mod
     auto project = std::make_shared<gcode::ExportProject>();
     auto operations = std::make_shared<std::vector<gcode::ExportOperation>>();
     auto options = std::make_shared<gcode::ExportOptions>();
+    QImage picture;
     {
         const ExportGuard guard(bExporting);
         if (!prepareExport(records, mode, ProjectManager::instance()->projectData().bEnableArcFit,
-                           error, true, *project, *operations, *options))
+                           error, true, *project, *operations, *options, &picture))
             return false;
     }
     if (!m_exportJob)
         m_exportJob = std::make_unique<Job>();
     // The snapshots are values: the records may change or go while the program is written.
-    auto run = [project, operations, options, path](JobContext &context) {
+    // The picture is encoded here too: a large one held the window for a moment.
+    auto run = [project, operations, options, path, picture](JobContext &context) {
         gcode::ExportOptions own = *options;
         own.job = &context;
+        if (!picture.isNull())
+            own.thumbnailPng = thumbnailPngOf(picture);
+        context.throwIfCancelled();
         gcode::ExportResult result = gcode::exportProgram(*project, *operations, own);
         // A board's program runs to tens of megabytes: written here too, not on the window's
         // thread. A Stop seen before the write leaves any earlier file whole.

@@ -8,6 +8,7 @@
 #include "internal/PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
 #include "internal/PCBOutlineState.h"
+#include "internal/PCBSlotCentreLine.h"
 #include "PCBStrategySync.h"
 #include "PCBWorkflowController.h"
 
@@ -640,6 +641,24 @@ QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strat
         m_scene);
 }
 
+void PcbSceneGeometry::slotCentreLineMeshIds(const QStringList &ids, double width,
+                                             QStringList &centres, QStringList &rest)
+{
+    centres.clear();
+    rest.clear();
+    for (const QString &id : ids) {
+        // A slot's outline is one loop; anything else is left to the pocket.
+        const QStringList loops = closedLoopMeshIds({id}, false, m_scene);
+        const std::string centre =
+            loops.size() == 1 ? pcbSlotCentreLineMesh(loops.front().toStdString(), width, m_scene)
+                              : std::string();
+        if (centre.empty())
+            rest << id;
+        else
+            centres << QString::fromStdString(centre);
+    }
+}
+
 QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
 {
     return boardEdgeMeshIds(m_project, side, m_scene);
@@ -846,6 +865,10 @@ bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scen
             !restoreDerivedMesh(project, inner, scene, depth + 1))
             return false;
         centreLineMesh(source, inner, scene);
+    } else if (parsePcbSlotCentreId(id, source)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        pcbSlotCentreLineMesh(source, 0.0, scene);
     } else if (parsePcbFilteredMeshId(id, source, side)) {
         if (!restoreDerivedMesh(project, source, scene, depth + 1))
             return false;

@@ -33,6 +33,8 @@ public:
     bool filterCopperMeshesForSide(int side, const QStringList &ids, QStringList &kept,
                                    QString *message) override;
     PcbOutlineSideStatus outlineStatusForSide(int side) override;
+    void slotCentreLineMeshIds(const QStringList &ids, double width, QStringList &centres,
+                               QStringList &rest) override;
     // Copper loops the board edge cut, and loops left out wholly beyond it.
     int copperCut() const { return m_copperCut; }
     int copperLeftOut() const { return m_copperLeftOut; }

@@ -701,6 +701,8 @@ bool PCBStrategyWidget::analyseCopperTools()
     if (!started) {
         m_analysing = false;
         copperAnalysisBar->hide();
+    } else {
+        emit sigCopperAnalysisStarted();
     }
     return started;
 }
@@ -759,8 +761,10 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                 scheduleCopperToolAnalysis();
                 return;
             }
-            if (!result.ok() || side != m_side)
+            if (!result.ok() || side != m_side) {
+                emit sigCopperAnalysisFinished(false);
                 return;
+            }
             // A bit picked since replaces this one: its answer is neither shown nor saved.
             if (!m_heldCopperCheck.isEmpty()) {
                 emit sigCopperAnalysisFinished(false);
@@ -794,6 +798,8 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     if (!started) {
         m_analysing = false;
         copperAnalysisBar->hide();
+    } else {
+        emit sigCopperAnalysisStarted();
     }
     return started;
 }

@@ -125,6 +125,7 @@ signals:
     void sigOutlineSourceFileChanged(int side, const QString &sourceId);
     void sigCurrentLayerOnlyVisibilityChanged(int side, bool enabled);
     // A copper tool analysis ended: stored tells whether its tools were kept.
+    void sigCopperAnalysisStarted();
     void sigCopperAnalysisFinished(bool stored);
 
 protected:

@@ -44,6 +44,9 @@ const char *const kPlacementFailed = QT_TRANSLATE_NOOP(
 const char *const kWarning = QT_TRANSLATE_NOOP("PCBWorkflowController", "Warning");
 const char *const kGenerateFailed =
     QT_TRANSLATE_NOOP("PCBWorkflowController", "Generate Toolpath Failed!");
+const char *const kCopperAnalysing = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "The copper is being analysed to choose its tools: Generate Path waits until it is done.");
 
 const QString kSetUp = QStringLiteral("setup");
 const QString kMapping = QStringLiteral("layer_mapping");
@@ -626,6 +629,12 @@ int PCBWorkflowController::shownSide() const
 
 void PCBWorkflowController::refreshNavigation()
 {
+    // The tools a side's copper analysis chooses are not in the plan yet: what the plan lacks
+    // meanwhile is no reason to give.
+    bool analysing = false;
+    for (const QPointer<QWidget> &page : m_schemePages)
+        if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
+            analysing = analysing || strategy->isAnalysing();
     for (int i = 1; i < m_schemePages.size(); ++i) {
         QWidget *page = m_schemePages[i];
         const bool generate = isFinalPage(i);
@@ -634,8 +643,11 @@ void PCBWorkflowController::refreshNavigation()
         QString held;
         int side = 0;
         int process = 0;
-        const bool enabled =
-            generate ? checkPcbGenerationPlan(&held, &side, &process) : canLeavePage(i);
+        bool enabled = false;
+        if (generate && analysing)
+            held = tr(kCopperAnalysing);
+        else
+            enabled = generate ? checkPcbGenerationPlan(&held, &side, &process) : canLeavePage(i);
         if (generate) {
             m_heldSide = enabled ? 0 : side;
             m_heldProcess = enabled ? 0 : process;

@@ -32,6 +32,11 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
         emit sigPCBDataChanged();
         emit sigMappingValidityChanged();
     });
+    // Generate waits for the analysis and says so.
+    connect(page, &PCBStrategyWidget::sigCopperAnalysisStarted, this,
+            &PCBWorkflowController::refreshNavigation);
+    connect(page, &PCBStrategyWidget::sigCopperAnalysisFinished, this,
+            &PCBWorkflowController::refreshNavigation);
     connect(page, &PCBStrategyWidget::sigCopperToolReplaced, this, [this, page] {
         refreshNavigation();
         if (m_pageStack && m_pageStack->currentWidget() == page && page->isDrillPage())

@@ -19,6 +19,7 @@
 #include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
+#include <gcode/header/GcodeHeaderWriter.h>
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
 #include <preview/ReliefSnapshot.h>
@@ -638,6 +639,39 @@ TEST(ProjectShapes3D, RunHeadlessToTheWindowsProgramByteForByte)
                  cam::exportOperation(*chamfer, data, storedOf(chamfered))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
+}
+
+// A round bar left with a board's size preset and sizes by the shape chooser: the header's
+// stock is the bar, its box the diameter both ways, and no board is named as its material size.
+TEST(ExportedHeader, ARoundBarIsWrittenAsTheBarNotTheBoardBeforeIt)
+{
+    ProjectData data;
+    StockInfo &stock = data.stStockInfo;
+    stock.StockShape = 0;
+    stock.length = 120.0;
+    stock.width = 200.0;
+    stock.height = 18.0;
+    stock.diameter = 14.0;
+    stock.materialspec.materialSpecId = QStringLiteral("pine-300x200x18");
+    stock.materialspec.gId = QStringLiteral("pine-300x200x18");
+    stock.materialspec.materialName = QStringLiteral("Pine board 300x200x18");
+    stock.materialspec.shape = QStringLiteral("R");
+    data.b4DType = true;
+    const std::string header =
+        gcode::writeGcodeHeader(cam::exportProject(data, Box3(), std::string()), {});
+    EXPECT_NE(header.find(";@FNK|STOCK|id=cylinder|length=120|width=14|height=14|diameter=14\n"),
+              std::string::npos)
+        << header;
+    EXPECT_EQ(header.find("Pine board"), std::string::npos) << header;
+
+    // A block keeps its own sizes and preset.
+    stock.StockShape = 1;
+    const std::string block =
+        gcode::writeGcodeHeader(cam::exportProject(data, Box3(), std::string()), {});
+    EXPECT_NE(block.find(";@FNK|STOCK|id=cuboid|length=120|width=200|height=18|diameter=14\n"),
+              std::string::npos)
+        << block;
+    EXPECT_NE(block.find("Pine board 300x200x18"), std::string::npos) << block;
 }
 
 } // namespace

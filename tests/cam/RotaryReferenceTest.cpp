@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +34,9 @@ constexpr double kTolerance = 0.01;
 
 // A small sphere with a hole through it from assimp's test models.
 constexpr const char *kSphereWithHole = "/usr/share/assimp/models/STL/sphereWithHole.stl";
+// A figure with thin limbs from the same models: rows of it come nearer the axis than a 6 mm
+// tool reaches.
+constexpr const char *kWuson = "/usr/share/assimp/models/STL/Wuson.stl";
 
 PathGenParams ballRequest(float radius, bool finishing)
 {
@@ -158,6 +164,104 @@ TEST(RotaryReliefOnMesh, ToolsRestOnThePartAndNeverBelowIt)
     // Every finishing point is dropped onto the triangles, not read off the 0.05 mm grid.
     EXPECT_LE(finish.deepest, kTolerance);
     EXPECT_LE(finish.highest, kTolerance);
+}
+
+// The figure's longest side along the A axis, scaled to that length, its box centred on the
+// axis, as the guided carving places a part on the bar.
+cam::RotaryReliefInput figureOnTheAxis(const MeshData &mesh, float length)
+{
+    Box3 box;
+    for (const glm::vec3 &v : mesh.positions)
+        box.expandByPoint(v);
+    const glm::vec3 size = box.size();
+    glm::mat4 along(1.0f);
+    if (size.y >= size.x && size.y >= size.z)
+        along = glm::rotate(along, glm::radians(-90.0f), glm::vec3(0, 0, 1));
+    else if (size.z >= size.x)
+        along = glm::rotate(along, glm::radians(90.0f), glm::vec3(0, 1, 0));
+    const float longest = std::max({size.x, size.y, size.z});
+    cam::RotaryPartPiece piece;
+    piece.world = glm::scale(glm::mat4(1.0f), glm::vec3(length / longest)) * along *
+                  glm::translate(glm::mat4(1.0f), -0.5f * (box.min + box.max));
+    piece.mesh = mesh;
+    cam::RotaryReliefInput in;
+    in.hasNode = true;
+    Box3 world;
+    for (const glm::vec3 &v : mesh.positions)
+        world.expandByPoint(glm::vec3(piece.world * glm::vec4(v, 1.0f)));
+    in.carvedBoxes = {world};
+    in.part.push_back(std::move(piece));
+    return in;
+}
+
+// Progress seen, and Stop said at the first report of the roughing's widening.
+class WideningJob : public JobContext
+{
+public:
+    bool cancelled() const override { return stopRequested.load(); }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (stopRequested)
+            ++afterStop;
+        fractions.push_back(fraction);
+        // With two tools the steps land on elevenths; anything between is a widening.
+        const double steps = fraction * 11.0;
+        if (stopInside && std::abs(steps - std::round(steps)) > 1e-9)
+            stopRequested = true;
+    }
+    bool stopInside = false;
+    std::atomic<bool> stopRequested{false};
+    std::mutex mutex;
+    std::vector<double> fractions;
+    int afterStop = 0;
+};
+
+// The figure at 60 mm with a 6 mm flat and a 60 degree engraving bit: rows where its limbs
+// come nearer the axis than the flat reaches once scanned the whole circumference per cell and
+// took a quarter of an hour. Now it ends, its progress rises through the widening, and Stop
+// said there is seen within the rows already begun.
+TEST(RotaryReliefOnMesh, FigureNearTheAxisWidensWithProgressAndStops)
+{
+    if (!QFileInfo::exists(kWuson))
+        GTEST_SKIP() << kWuson << " is not installed";
+    MeshData mesh;
+    ASSERT_EQ(loadStl(QString::fromLatin1(kWuson), mesh), StlReadFailure::None);
+    PathGenParams rough = ballRequest(3.0f, false);
+    rough.toolType = toolpath::kFlatEndToolType;
+    rough.stepDown = 3.0f;
+    PathGenParams finish = ballRequest(3.0f, true);
+    finish.toolType = toolpath::kEngravingToolType;
+    finish.toolHalfAngle = 30.0f;
+    finish.tipRadius = 0.1f;
+    const auto placed = [&](float length) {
+        cam::RotaryReliefInput in = figureOnTheAxis(mesh, length);
+        in.primary = rough;
+        in.furtherTools = {finish};
+        return in;
+    };
+    // The whole run at half the size, whose limbs come nearer still to the axis than the
+    // flat reaches: at 60 mm it takes about 9 minutes of processor time, too much for every
+    // test run.
+    cam::RotaryReliefInput in = placed(30.0f);
+
+    WideningJob job;
+    const cam::OperationResult made = cam::generateRotaryRelief(in, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone) << made.refusal;
+    ASSERT_EQ(made.passes.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    // Between the grid's step and the passes' step of the roughing tool.
+    const auto inside = std::count_if(job.fractions.begin(), job.fractions.end(), [](double f) {
+        return f > 4.0 / 11.0 + 1e-9 && f < 5.0 / 11.0 - 1e-9;
+    });
+    EXPECT_GT(inside, 10) << "the widening reports no progress";
+
+    WideningJob stopped;
+    stopped.stopInside = true;
+    EXPECT_THROW(cam::generateRotaryRelief(placed(60.0f), stopped), JobCancelled);
+    EXPECT_TRUE(stopped.stopRequested);
+    // Each worker ends the row it is in at its next cell; none starts another.
+    EXPECT_LE(stopped.afterStop, int(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 } // namespace

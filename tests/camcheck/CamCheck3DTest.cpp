@@ -10,7 +10,9 @@
 #include "DropCutterOracle.h"
 
 #include <project/operation/Drill3DPath.h>
+#include <project/PathType.h>
 #include <project/operation/Relief3DPath.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
 
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,6 +44,8 @@ using controllertest::flatTool;
 constexpr const char *kBoard = "/usr/share/openscad/testdata/stl/adns2610_dev_circuit_inv.stl";
 // A part of 297 x 168 x 90 mm in few large facets, sloped and upright, taken at a tenth.
 constexpr const char *kCasting = "/usr/share/opencascade/data/stl/shape.stl";
+// A police box of many small facets: steps, window frames and a roof, taken at a third.
+constexpr const char *kTardis = "/usr/share/openscad/testdata/scad/misc/bad-stl-tardis.stl";
 // How deep the tool may reach into the part before the writer's rounding is added.
 constexpr double kTolerance = 0.01;
 
@@ -279,6 +284,9 @@ const ReliefCase kReliefCases[] = {
     {"CastingFlatFinish", kCasting, 0.1f, Cutter::Flat, true, 1},
     {"CastingBallFinish", kCasting, 0.1f, Cutter::Ball, true, 1},
     {"CastingBullRough", kCasting, 0.1f, Cutter::Bull, false, 1},
+    {"TardisFlatFinish", kTardis, 0.3f, Cutter::Flat, true, 1},
+    {"TardisBullRough", kTardis, 0.3f, Cutter::Bull, false, 1},
+    {"TardisBullFinishOffset", kTardis, 0.3f, Cutter::Bull, true, 0},
 };
 
 class CamCheck3D : public controllertest::ControllerTest
@@ -309,7 +317,11 @@ protected:
         EXPECT_NE(scene->attachToAxisNode(root), nullptr);
         root->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
         root->updateBoundingBox();
-        const Box3 box = root->worldBoundingBox();
+        // In the coordinate node's frame, where the program is written.
+        const Box3 world = root->worldBoundingBox();
+        const glm::mat4 toNode = glm::inverse(scene->currentAxisNode()->worldMatrix);
+        const Box3 box = Box3::fromPoints(glm::vec3(toNode * glm::vec4(world.min, 1.0f)),
+                                          glm::vec3(toNode * glm::vec4(world.max, 1.0f)));
         root->setMatrix(
             glm::scale(glm::mat4(1.0f), glm::vec3(scale)) *
                 glm::translate(glm::mat4(1.0f), glm::vec3(-box.min.x, -box.min.y, -box.max.z)) *
@@ -378,7 +390,7 @@ TEST_P(CamCheckRelief, NeverReachesIntoThePart)
     record.setToolContainment(2);
     record.setFinishing({c.finishing});
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(controller->assembleRelief3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const auto t1 = std::chrono::steady_clock::now();
     const std::string text = exportProgram(record);
     ASSERT_FALSE(text.empty());
@@ -402,6 +414,295 @@ TEST_P(CamCheckRelief, NeverReachesIntoThePart)
 
 INSTANTIATE_TEST_SUITE_P(Parts, CamCheckRelief, ::testing::ValuesIn(kReliefCases),
                          [](const ::testing::TestParamInfo<ReliefCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
+} // namespace camcheck
+
+namespace camcheck {
+namespace {
+
+// Rest machining as the user runs it: a 6 mm ball carves the step and dome first, then a
+// smaller tool carves again with the first as its rest source, each on the operation job, the
+// rest's source played on the program's own tri-dexel stock. Checked by brute force over a
+// 0.1 mm grid: the heights each exported program leaves (its tool swept along its moves), and
+// the lowest the rest tool can reach there (its drops over the part's triangles). The rest
+// program must not reach into the part, must take away what the first tool left within the
+// rest tool's reach, and must cut only where the first tool left material.
+struct RestCase
+{
+    const char *name;
+    Cutter cutter; // the rest tool's, 3 mm
+    bool finishing;
+};
+
+void PrintTo(const RestCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const RestCase kRestCases[] = {
+    {"BallAfterBallFinish", Cutter::Ball, true},
+    {"BullAfterBallFinish", Cutter::Bull, true},
+    {"BallAfterBallRough", Cutter::Ball, false},
+};
+
+// Per grid cell over the box the lowest height a tool swept along the cutting moves leaves of
+// the stock (x and y from 0 to its length and width, its top the box's); -inf off the stock.
+// The cells' middles lie half a cell off the box's corner, off the walls of the parts here.
+class SweptHeights
+{
+public:
+    SweptHeights(const Box3 &box, double cell, const glm::dvec2 &stock)
+        : x0(box.min.x + 0.5 * cell), y0(box.min.y + 0.5 * cell), cell(cell),
+          columns(int(std::ceil((box.max.x - box.min.x) / cell))),
+          rows(int(std::ceil((box.max.y - box.min.y) / cell))),
+          heights(std::size_t(columns) * std::size_t(rows), double(box.max.z))
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const glm::dvec2 q = point(c, r);
+                if (q.x < 0.0 || q.y < 0.0 || q.x > stock.x || q.y > stock.y)
+                    heights[std::size_t(r) * columns + c] =
+                        -std::numeric_limits<double>::infinity();
+            }
+    }
+
+    void sweep(const gcodetest::Program &program, const droporacle::Tool &tool)
+    {
+        for (const gcodetest::Move &m : program.moves) {
+            if (!m.cuts())
+                continue;
+            const double length = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y);
+            const int steps = std::max(1, int(std::ceil(length / 0.02)));
+            for (int s = 0; s <= steps; ++s)
+                stamp(m.at(double(s) / steps), tool);
+        }
+    }
+    double at(int c, int r) const { return heights[std::size_t(r) * columns + c]; }
+    glm::dvec2 point(int c, int r) const { return {x0 + c * cell, y0 + r * cell}; }
+
+    const double x0, y0, cell;
+    const int columns, rows;
+
+private:
+    void stamp(const glm::dvec3 &tip, const droporacle::Tool &tool)
+    {
+        const int c0 = std::max(0, int(std::floor((tip.x - tool.radius - x0) / cell)));
+        const int c1 = std::min(columns - 1, int(std::ceil((tip.x + tool.radius - x0) / cell)));
+        const int r0 = std::max(0, int(std::floor((tip.y - tool.radius - y0) / cell)));
+        const int r1 = std::min(rows - 1, int(std::ceil((tip.y + tool.radius - y0) / cell)));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const glm::dvec2 q = point(c, r);
+                const double d = std::hypot(q.x - tip.x, q.y - tip.y);
+                if (d > tool.radius)
+                    continue;
+                double &h = heights[std::size_t(r) * columns + c];
+                h = std::min(h, tip.z + droporacle::profileHeight(tool, d));
+            }
+    }
+    std::vector<double> heights;
+};
+
+class CamCheckRest : public CamCheck3D, public ::testing::WithParamInterface<RestCase>
+{
+protected:
+    std::unique_ptr<Relief3DPath> reliefOf(Mesh *part, std::unique_ptr<Tool> tool, bool finishing,
+                                           const char *name)
+    {
+        const Box3 box = part->worldBoundingBox();
+        auto record = std::make_unique<Relief3DPath>();
+        record->setPathName(QString::fromUtf8(name));
+        record->setSelectedMeshes({part->id});
+        PathDepth depth;
+        depth.setStartDepth(0.0);
+        depth.setEndDepth(double(box.max.z - box.min.z));
+        depth.setFinishStepDown(0.0);
+        record->setDepth(depth);
+        PathSafePosition safe;
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        record->setSafePosition(safe);
+        tool->setStepDown(3.0);
+        record->addTool(tool.release());
+        record->setPocketStrategy(1);
+        record->setBounding(0);
+        record->setToolContainment(2);
+        record->setFinishing({finishing});
+        return record;
+    }
+};
+
+TEST_P(CamCheckRest, CutsWhatTheFirstToolLeftAndNothingElse)
+{
+    const RestCase &c = GetParam();
+    // The stock's top front left corner at the coordinate node's origin, as the work area
+    // places the node for that origin: the simulated stock's top is the part's.
+    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    AxisNodeMesh *node = scene->currentAxisNode();
+    node->setPosition(glm::vec3(-stock.length / 2, -stock.width / 2, stock.height / 2));
+    node->updateMatrixWorld();
+    Mesh *part = loadPart(kStepAndDome, 1.0f);
+    ASSERT_NE(part, nullptr);
+    const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+    std::vector<float> triangles = worldTriangles(part);
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const glm::vec4 p = toNode * glm::vec4(triangles[i], triangles[i + 1], triangles[i + 2], 1);
+        triangles[i] = p.x;
+        triangles[i + 1] = p.y;
+        triangles[i + 2] = p.z;
+    }
+    Box3 box;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        box.expandByPoint({triangles[i], triangles[i + 1], triangles[i + 2]});
+    ASSERT_NEAR(box.max.z, 0.0f, 1e-4f);
+
+    std::unique_ptr<Tool> big = flatTool(6.0, 5, QStringLiteral("6 mm ball"));
+    big->setToolType(0);
+    big->setTipDiameter(6.0);
+    big->setStepOver(10.0);
+    std::unique_ptr<Relief3DPath> first =
+        reliefOf(part, std::move(big), c.finishing, "first");
+    first->setId("first");
+    ASSERT_EQ(calculateOnJob(*first), 0);
+    const std::string firstText = exportProgram(*first);
+    // The rest tool's plain run: what it takes away without a source.
+    std::unique_ptr<Tool> plainTool = cutterTool(c.cutter);
+    plainTool->setStepOver(20.0);
+    std::unique_ptr<Relief3DPath> plain =
+        reliefOf(part, std::move(plainTool), c.finishing, "plain");
+    ASSERT_EQ(calculateOnJob(*plain), 0);
+    const gcodetest::Program plainProgram =
+        gcodetest::interpret(exportProgram(*plain), glm::dvec3(0, 0, 15));
+    std::unique_ptr<Tool> small = cutterTool(c.cutter);
+    small->setStepOver(20.0);
+    std::unique_ptr<Relief3DPath> rest = reliefOf(part, std::move(small), c.finishing, c.name);
+    rest->setRestMachining(true);
+    rest->setRestMachiningPaths({first.get()});
+    const std::int32_t answer = calculateOnJob(*rest);
+    ASSERT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer)
+                                .toStdString();
+    const std::string restText = exportProgram(*rest);
+    ASSERT_FALSE(restText.empty());
+    const gcodetest::Program firstProgram =
+        gcodetest::interpret(firstText, glm::dvec3(0, 0, 15));
+    const gcodetest::Program restProgram = gcodetest::interpret(restText, glm::dvec3(0, 0, 15));
+    EXPECT_TRUE(restProgram.faults.empty()) << restProgram.faults.front();
+
+    const std::vector<std::string> lines = gcodetest::splitLines(restText);
+    const double rounding = 0.5 * std::pow(10.0, -coordinateDecimals(lines)) * std::sqrt(3.0);
+    const droporacle::DropCutter oracle(triangles, 0.5);
+    const droporacle::Tool tool = oracleTool(c.cutter);
+    const Worst w = checkMoves(restProgram, oracle, tool, kTolerance + rounding, lines);
+
+    const double cell = 0.1;
+    // Around the part as far as the rest tool reaches: the stock beside it is material too.
+    Box3 around = box;
+    around.expandByPoint(box.min - glm::vec3(float(tool.radius)));
+    around.expandByPoint(box.max + glm::vec3(float(tool.radius), float(tool.radius), 0.0f));
+    const glm::dvec2 stockSize(stock.length, stock.width);
+    SweptHeights firstLeft(around, cell, stockSize), restLeft(around, cell, stockSize),
+        plainLeft(around, cell, stockSize);
+    firstLeft.sweep(firstProgram, droporacle::ballTool(3.0));
+    restLeft.sweep(restProgram, tool);
+    plainLeft.sweep(plainProgram, tool);
+    // The lowest the rest tool reaches at each cell: its drop at every cell within its radius,
+    // its surface from there.
+    std::vector<double> drops(std::size_t(firstLeft.columns) * std::size_t(firstLeft.rows));
+    for (int r = 0; r < firstLeft.rows; ++r)
+        for (int k = 0; k < firstLeft.columns; ++k) {
+            const glm::dvec2 q = firstLeft.point(k, r);
+            drops[std::size_t(r) * firstLeft.columns + k] =
+                oracle.drop(tool, q.x, q.y).value_or(double(box.min.z));
+        }
+    const int span = int(std::ceil(tool.radius / cell));
+    // Material the first tool left that the rest tool reaches, before and after the rest, and
+    // what the rest leaves that the plain run takes away (a raster cannot reach every spot the
+    // tool can).
+    const double kLeft = 0.1;
+    double leftBefore = 0.0, leftAfter = 0.0, leftPlain = 0.0, missed = 0.0, thickest = 0.0;
+    glm::dvec2 thickestAt(0.0);
+    for (int r = 0; r < firstLeft.rows; ++r)
+        for (int k = 0; k < firstLeft.columns; ++k) {
+            const double before = firstLeft.at(k, r);
+            double reach = std::numeric_limits<double>::infinity();
+            for (int dr = -span; dr <= span; ++dr)
+                for (int dk = -span; dk <= span; ++dk) {
+                    const int rr = r + dr, kk = k + dk;
+                    const double d = cell * std::hypot(double(dr), double(dk));
+                    if (rr < 0 || kk < 0 || rr >= firstLeft.rows || kk >= firstLeft.columns ||
+                        d > tool.radius)
+                        continue;
+                    reach = std::min(reach, drops[std::size_t(rr) * firstLeft.columns + kk] +
+                                                droporacle::profileHeight(tool, d));
+                }
+            const double after = std::min(before, restLeft.at(k, r));
+            const double afterPlain = std::min(before, plainLeft.at(k, r));
+            leftBefore += before - reach > kLeft ? cell * cell : 0.0;
+            leftAfter += after - reach > kLeft ? cell * cell : 0.0;
+            leftPlain += afterPlain - reach > kLeft ? cell * cell : 0.0;
+            missed += after - afterPlain > kLeft ? cell * cell : 0.0;
+            if (after - afterPlain > thickest) {
+                thickest = after - afterPlain;
+                thickestAt = firstLeft.point(k, r);
+            }
+        }
+    // Where the rest tool touches what the first tool left, it finds more than the first
+    // tool's scallops there, but for the point each stretch of cuts starts and ends with, which
+    // leads it in from material cut already.
+    const double kScallop = 0.03;
+    std::size_t points = 0, idle = 0, stretches = 0;
+    std::string firstIdle;
+    bool cutting = false;
+    for (const gcodetest::Move &m : restProgram.moves) {
+        if (!m.cuts() || m.to.z > 1e-6) {
+            cutting = false;
+            continue;
+        }
+        stretches += cutting ? 0 : 1;
+        cutting = true;
+        ++points;
+        bool material = false;
+        double most = -1e9;
+        const int k0 = int(std::floor((m.to.x - firstLeft.x0) / cell + 0.5));
+        const int r0 = int(std::floor((m.to.y - firstLeft.y0) / cell + 0.5));
+        for (int dr = -span; dr <= span && !material; ++dr)
+            for (int dk = -span; dk <= span && !material; ++dk) {
+                const int rr = r0 + dr, kk = k0 + dk;
+                if (rr < 0 || kk < 0 || rr >= firstLeft.rows || kk >= firstLeft.columns)
+                    continue;
+                const glm::dvec2 q = firstLeft.point(kk, rr);
+                const double d = std::hypot(q.x - m.to.x, q.y - m.to.y);
+                if (d <= tool.radius) {
+                    most = std::max(most, firstLeft.at(kk, rr) - m.to.z -
+                                              droporacle::profileHeight(tool, d));
+                    material = most > kScallop;
+                }
+            }
+        // Above all of it the tool only passes through the air.
+        if (material || most < -kTolerance)
+            continue;
+        if (idle++ == 0)
+            firstIdle = lines[std::size_t(m.line) - 1] + " at " + std::to_string(m.to.x) + " " +
+                        std::to_string(m.to.y) + " " + std::to_string(m.to.z);
+    }
+    std::printf("[camcheck3d] rest %s: %zu cutting moves, %zu into the part (deepest %.4f mm), "
+                "%zu of %zu points in %zu stretches where the first tool left nothing; reachable "
+                "material over %.2f mm: %.2f mm2 before, %.2f mm2 after the rest, %.2f mm2 after "
+                "a plain run, %.2f mm2 the plain run takes and the rest leaves (%.3f mm at %.2f, "
+                "%.2f)\n",
+                c.name, w.moves, w.intoPart, w.depth, idle, points, stretches, kLeft, leftBefore,
+                leftAfter, leftPlain, missed, thickest, thickestAt.x, thickestAt.y);
+    EXPECT_EQ(w.intoPart, 0u) << "up to " << w.depth << " mm, first " << w.line;
+    EXPECT_GT(leftBefore, 1.0) << "the first tool leaves material in the corners";
+    EXPECT_LT(missed, 0.5) << "mm2 of material the plain run takes and the rest leaves";
+    EXPECT_LE(idle, 2 * stretches) << "first " << firstIdle;
+}
+
+INSTANTIATE_TEST_SUITE_P(StepAndDome, CamCheckRest, ::testing::ValuesIn(kRestCases),
+                         [](const ::testing::TestParamInfo<RestCase> &param) {
                              return std::string(param.param.name);
                          });
 
@@ -474,7 +775,7 @@ TEST_P(CamCheckDrill3D, EachPeckIsOneStepDown)
     std::unique_ptr<Tool> drill = flatTool(2.0, 5, QStringLiteral("2 Drill"));
     const double step = drill->getStepDown();
     record.addTool(drill.release());
-    ASSERT_EQ(controller->assembleDrill3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string text = exportProgram(record);
     const gcodetest::Program program = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
     EXPECT_TRUE(program.faults.empty()) << program.faults.front();

@@ -26,7 +26,6 @@
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <support/BoostDistance.h>
-#include <support/Wait.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -323,19 +322,6 @@ bool isDrawnCircle(const Mesh &shape, const Drawing &drawing)
     return false;
 }
 
-// As the window's Calculate runs a shape operation: on the controller's operation job.
-std::int32_t calculateAsJob(DesignAreaController &controller, Paths &record)
-{
-    std::optional<std::int32_t> answer;
-    const std::int32_t started =
-        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
-    if (started != DesignAreaController::kJobStarted)
-        return started;
-    // A guard against a hang only: the job ends by itself.
-    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
-    return answer.value_or(toolpath::kGenerationFailed);
-}
-
 // The project's stock as tall as that about the work frame's zero, where the fixture's
 // coordinate node stands: its bottom lies half of it deep.
 void stockDownTo(ProjectManager &manager, double bottom)
@@ -348,24 +334,6 @@ void stockDownTo(ProjectManager &manager, double bottom)
 class CamCheck : public controllertest::ControllerTest, public ::testing::WithParamInterface<Case>
 {
 protected:
-    std::int32_t calculate(Paths &record)
-    {
-        if (DesignAreaController::isShapeOperation(record.getType()))
-            return calculateAsJob(*controller, record);
-        if (auto *r = dynamic_cast<Pocket2DPath *>(&record))
-            return controller->assemblePocket2DJob(*r);
-        if (auto *r = dynamic_cast<Contour2DPath *>(&record))
-            return controller->assembleContour2DJob(*r);
-        if (auto *r = dynamic_cast<Drill2DPath *>(&record))
-            return controller->assembleDrill2DJob(*r);
-        if (auto *r = dynamic_cast<Chamfer2DPath *>(&record))
-            return controller->assembleChamfer2DJob(*r);
-        if (auto *r = dynamic_cast<Thread2DPath *>(&record))
-            return controller->assembleThread2DJob(*r);
-        if (auto *r = dynamic_cast<VToolPath *>(&record))
-            return controller->assembleVToolJob(*r);
-        return -100;
-    }
     QTemporaryDir dir;
 };
 
@@ -389,7 +357,8 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     record->setSelectedMeshes(uuids);
     if (c.setUp)
         c.setUp(*record);
-    const std::int32_t answer = calculate(*record);
+    // As the window's Calculate runs it: on the controller's operation job.
+    const std::int32_t answer = calculateOnJob(*record);
     if (c.rule == Rule::Refused) {
         std::printf("[camcheck] %s: answer %d\n", c.name, int(answer));
         if (c.openFault && answer != -1)
@@ -574,7 +543,7 @@ TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
     bit->setStepDown(6.0);
     record.addTool(bit.release());
     record.setSelectedMeshes({outer->id});
-    ASSERT_EQ(calculateAsJob(*controller, record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
@@ -708,7 +677,7 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     stockDownTo(*manager, kDeep);
     record.addTool(bit.release());
     record.setSelectedMeshes(uuids);
-    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");

@@ -1,4 +1,8 @@
-// The motion parser and the program reader read the same lines to the same places.
+// The motion parser and the program reader read the same lines to the same places, and the
+// program reader moves as rs274 (LinuxCNC's interpreter) runs the same drilling cycles and
+// homing.
+
+#include "ControllerPrograms.h"
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeMotionParser.h>
@@ -179,5 +183,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, CyclesAgree, ::testing::ValuesIn(kCycles),
                          [](const auto &testCase) {
                              return fenrik::test::caseName(testCase.param.name);
                          });
+
+// The program reader's moves through the drilling cycles of the controller programs are
+// rs274's: the dexel simulation cuts along them. Its G28 and G30 stop at their line's point, as
+// it knows no home (the machines' lies at the top of their travel, and every exported program
+// ends with G28).
+TEST(ProgramReaderAgainstRs274, CyclesRunAsRs274RunsThem)
+{
+    if (gcodetest::rs274::program().isEmpty())
+        GTEST_SKIP() << "rs274 is not installed";
+    for (const gcodetest::ControllerProgram &c : gcodetest::kControllerPrograms) {
+        if (c.homes)
+            continue;
+        SCOPED_TRACE(c.name);
+        const gcodetest::rs274::Reading reading = gcodetest::rs274::read(c.text, {0, 0, 0});
+        ASSERT_TRUE(reading.ran) << reading.error;
+        gcode::CNC cnc;
+        std::istringstream in(c.text);
+        gcode::parseCncProgram(cnc, in, "controller.nc");
+        std::vector<gcodetest::ControllerStep> read;
+        for (const gcode::CncMove &m : cnc.moves)
+            read.push_back(
+                {m.command != gcode::CncMotion::G0,
+                 glm::dvec3(m.localPosition[0], m.localPosition[1], m.localPosition[2])});
+        const auto expected = gcodetest::joined(gcodetest::controllerSteps(reading));
+        const auto ours = gcodetest::joined(read);
+        EXPECT_TRUE(gcodetest::sameSteps(expected, ours))
+            << "rs274:\n"
+            << gcodetest::described(expected) << "program reader:\n"
+            << gcodetest::described(ours);
+    }
+}
 
 } // namespace

@@ -45,7 +45,7 @@ QString program()
     return QStandardPaths::findExecutable(QStringLiteral("rs274"));
 }
 
-Reading read(const std::string &text)
+Reading read(const std::string &text, const glm::dvec3 &home)
 {
     Reading reading;
     const QString rs274 = program();
@@ -57,10 +57,15 @@ Reading read(const std::string &text)
     QByteArray tools;
     for (int t = 1; t < 100; ++t)
         tools += QStringLiteral("T%1 P%1 D3 Z0 ;\n").arg(t).toUtf8();
-    // The programs end with G28, our machines' homing: its position is at the top of the travel,
+    // Our programs end with G28, our machines' homing: its position is at the top of the travel,
     // above the work (parameters 5161 to 5163 hold it for rs274).
-    const QByteArray home("5161 0\n5162 0\n5163 100\n");
-    if (!writeFile(dir.filePath("tools.tbl"), tools) || !writeFile(dir.filePath("rs274.var"), home) ||
+    const QByteArray parameters = QStringLiteral("5161 %1\n5162 %2\n5163 %3\n")
+                                      .arg(home.x, 0, 'g', 17)
+                                      .arg(home.y, 0, 'g', 17)
+                                      .arg(home.z, 0, 'g', 17)
+                                      .toUtf8();
+    if (!writeFile(dir.filePath("tools.tbl"), tools) ||
+        !writeFile(dir.filePath("rs274.var"), parameters) ||
         !writeFile(dir.filePath("program.ngc"), QByteArray::fromStdString(text))) {
         reading.error = "cannot write rs274's files";
         return reading;
@@ -98,12 +103,12 @@ Reading read(const std::string &text)
             tool = int(a[0]);
             ++reading.toolChanges;
         } else if ((call == "STRAIGHT_TRAVERSE" || call == "STRAIGHT_FEED") && a.size() >= 3) {
-            reading.moves.push_back(
-                {call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse, {a[0], a[1], a[2]}, tool});
+            reading.moves.push_back({call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse,
+                                     {a[0], a[1], a[2]}, tool, a.size() >= 4 ? a[3] : 0.0});
         } else if (call == "ARC_FEED" && a.size() >= 6) {
             // first end, second end, first axis, second axis, rotation, axis end: in the XY plane
             // the first two are X and Y, the axis end is Z.
-            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool});
+            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool, a.size() >= 7 ? a[6] : 0.0});
         }
     }
     reading.ran = true;

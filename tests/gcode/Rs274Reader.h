@@ -21,6 +21,7 @@ struct Motion
     Kind kind = Kind::Traverse;
     glm::dvec3 to{0.0};
     int tool = 0;
+    double a = 0.0; // the A axis at the end, degrees
 };
 
 struct Reading
@@ -34,8 +35,8 @@ struct Reading
 // The interpreter: $FENRIK_RS274 when set, else rs274 on the PATH; empty when there is none.
 QString program();
 
-// The program as rs274 runs it from (0, 0, 0), with tools 1 to 99 in its tool table and G28 at
-// z 100.
-Reading read(const std::string &text);
+// The program as rs274 runs it from (0, 0, 0), with tools 1 to 99 in its tool table and the
+// G28 position at `home` (machine coordinates, mm).
+Reading read(const std::string &text, const glm::dvec3 &home = {0.0, 0.0, 100.0});
 
 } // namespace gcodetest::rs274

@@ -4,6 +4,7 @@
 // by the tests' interpreter and, where it is installed, by LinuxCNC's rs274.
 #include "GcodeInterpreter.h"
 #include "RapidChecks.h"
+#include "Rs274Reader.h"
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
@@ -11,6 +12,9 @@
 #include <project/PathType.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 
 namespace safe_rapids_test {
@@ -195,6 +199,72 @@ TEST(SafeRapidHeights, LaserAndRotaryOperationsAreLeftOut)
         ops.push_back(o);
     }
     EXPECT_TRUE(gcode::rapidHeightProblems(project(false), ops).empty());
+}
+
+// Rings of a rotary relief, each a full turn the same way on from the last, as the rotary
+// passes make them: the A axis winds the other way, ring after ring.
+gcodetest::TestPath woundRings(int rings)
+{
+    gcodetest::TestPath t;
+    for (int ring = 0; ring < rings; ++ring)
+        for (int step = 0; step <= 36; ++step) {
+            const bool rapid = step == 0 || step == 36;
+            const float r = rapid ? kSafe : 9.0f;
+            const double degrees = -(double(step) * 10.0 + double(ring) * 360.0);
+            const double radians = degrees * 3.14159265358979323846 / 180.0;
+            t.append({0.5f * float(ring), r * float(std::sin(radians)), r * float(std::cos(radians))},
+                     rapid ? gcodetest::kTravel : gcodetest::kCut);
+            t.aAngles.push_back(std::int32_t(std::lround(degrees * 1000.0)));
+        }
+    return t;
+}
+
+// A rotary relief that winds A on over forty rings says in its header that it needs a
+// continuous rotary axis, and at its end, the tool back at its clearance radius, turns A to the
+// same angle within one turn: LinuxCNC's interpreter reads it so, the next operation starting
+// from there.
+TEST(RotaryUnwinding, WoundRingsEndWithinOneTurnAfterTheRetract)
+{
+    if (gcodetest::rs274::program().isEmpty())
+        GTEST_SKIP() << "LinuxCNC's rs274 (Debian package linuxcnc-uspace) is not installed";
+    ExportOperation rotary = milling(PathType::kRotationRelief, "Rotary", {tool(1, "Flat 6")});
+    rotary.toolpaths[0] = {polyline(woundRings(40))};
+    ExportOperation after = milling(PathType::kRotationRelief, "Again", {tool(2, "Ball 2")});
+    after.toolpaths[0] = {polyline(woundRings(1))};
+    gcode::ExportProject header = project(false);
+    header.stockTop.reset();
+    const gcode::ExportResult r = gcode::exportProgram(header, {rotary, after});
+    ASSERT_EQ(r.status, gcode::ExportStatus::Done);
+    EXPECT_NE(r.text.find("continuous rotary axis"), std::string::npos);
+    // Our controllers' rotary preset, unknown to rs274: its own preset does the same.
+    std::string text = r.text;
+    for (std::size_t at; (at = text.find("G92.4 A0 R0")) != std::string::npos;)
+        text.replace(at, 11, "G92 A0");
+    const gcodetest::rs274::Reading reading = gcodetest::rs274::read(text);
+    ASSERT_TRUE(reading.ran) << reading.error;
+    // The last motion of the first tool is its park; before it the unwinding, at the clearance
+    // radius, after the retract.
+    std::vector<gcodetest::rs274::Motion> first;
+    for (const auto &m : reading.moves)
+        if (m.tool == 1)
+            first.push_back(m);
+    ASSERT_GE(first.size(), 3u);
+    double deepest = 0.0;
+    for (const auto &m : first)
+        deepest = std::min(deepest, m.a);
+    EXPECT_LT(deepest, -360.0 * 39) << "the rings did not wind A";
+    const auto &retract = first[first.size() - 3];
+    const auto &unwind = first[first.size() - 2];
+    const auto &park = first.back();
+    EXPECT_NEAR(retract.to.z, kSafe, 1e-6);
+    EXPECT_LT(retract.a, -360.0 * 39);
+    EXPECT_EQ(unwind.kind, gcodetest::rs274::Kind::Traverse);
+    EXPECT_NEAR(unwind.to.z, kSafe, 1e-6);
+    EXPECT_NEAR(unwind.to.x, retract.to.x, 1e-6);
+    EXPECT_LT(std::abs(unwind.a), 360.0);
+    const double turns = (retract.a - unwind.a) / 360.0;
+    EXPECT_NEAR(turns, std::round(turns), 1e-9) << "the unwound angle is not the same angle";
+    EXPECT_LT(std::abs(park.a), 360.0);
 }
 
 } // namespace safe_rapids_test

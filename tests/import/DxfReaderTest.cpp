@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace dxftest;
 using dxfwrap::Arc;
@@ -151,6 +153,32 @@ TEST(DxfReader, NearlyFullArcKeepsItsTurn)
     for (const glm::vec2 &p : a->points)
         lowest = std::min(lowest, p.x);
     EXPECT_NEAR(lowest, -10.0f, 0.01f);
+}
+
+// Ends a hair below the start, as a drawing program saves a circle drawn as an arc: in single
+// precision they would meet the start, but the arc still runs nearly a full turn.
+TEST(DxfReader, ArcEndingAHairBelowItsStartRunsNearlyAFullTurn)
+{
+    const struct
+    {
+        double start, end;
+    } cases[] = {{270.0, 269.99999427}, {180.0, 179.99999427}, {90.0, 89.9999942704},
+                 {45.0, 44.9999942704}, {0.5, 0.49999999}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        const auto r = readDrawing(drawing(arc("0", 10, 5, 2.5, c.start, c.end)));
+        ASSERT_EQ(live(*r).size(), 1u);
+        ASSERT_EQ(live(*r)[0]->type, Geometry2D::TypeArc);
+        const auto *a = static_cast<const Arc *>(live(*r)[0]);
+        EXPECT_GT(a->sweep, 6.28);
+        float lowest = 1e9f, highest = -1e9f;
+        for (const glm::vec2 &p : a->points) {
+            lowest = std::min(lowest, p.x);
+            highest = std::max(highest, p.x);
+        }
+        EXPECT_NEAR(lowest, 7.5f, 0.01f);
+        EXPECT_NEAR(highest, 12.5f, 0.01f);
+    }
 }
 
 TEST(DxfReader, ArcSeenFromBelowIsMirrored)
@@ -983,20 +1011,148 @@ TEST(DxfText, TextInsideABlockIsLeftOut)
     EXPECT_TRUE(r->geometries.empty());
 }
 
-// Drawings installed by other programs, read when present: no crash,
-// finite bounds of a sane size, and polylines that keep their layer.
-TEST(DxfRealDrawings, ReadWithSensibleBounds)
+namespace {
+
+// The DXF drawings below the folders, sorted.
+QStringList installedDrawings(const QStringList &roots)
 {
     QStringList files;
-    for (const QString &root :
-         {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")}) {
+    for (const QString &root : roots) {
         QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
     }
+    files.sort();
+    return files;
+}
+
+// The extent of a drawing of lines, circles and arcs from its own entities, in double
+// precision: arcs run counter-clockwise from their start angle to their end angle, past 360
+// when the end is the smaller. Empty when the drawing holds any other entity.
+struct OwnExtent
+{
+    bool usable = false;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+
+    void add(double x, double y)
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+OwnExtent ownExtent(const QString &path)
+{
+    OwnExtent extent;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return extent;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    std::string section, entity;
+    std::map<int, double> groups;
+    bool any = false;
+    const auto finish = [&]() {
+        if (section != "ENTITIES" || entity.empty())
+            return true;
+        const auto g = [&](int code) { return groups.count(code) ? groups[code] : 0.0; };
+        if (groups.count(210) || groups.count(220) || (groups.count(230) && g(230) != 1.0))
+            return false;
+        any = true;
+        if (entity == "LINE") {
+            extent.add(g(10), g(20));
+            extent.add(g(11), g(21));
+        } else if (entity == "CIRCLE" || entity == "ARC") {
+            const double cx = g(10), cy = g(20), r = g(40);
+            double a0 = entity == "ARC" ? g(50) : 0.0, a1 = entity == "ARC" ? g(51) : 360.0;
+            if (a1 <= a0)
+                a1 += 360.0;
+            const double toRad = M_PI / 180.0;
+            extent.add(cx + r * std::cos(a0 * toRad), cy + r * std::sin(a0 * toRad));
+            extent.add(cx + r * std::cos(a1 * toRad), cy + r * std::sin(a1 * toRad));
+            for (double q = std::ceil(a0 / 90.0) * 90.0; q <= a1; q += 90.0)
+                extent.add(cx + r * std::cos(q * toRad), cy + r * std::sin(q * toRad));
+        } else {
+            return false;
+        }
+        return true;
+    };
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        bool isCode = false;
+        const int code = lines[i].trimmed().toInt(&isCode);
+        if (!isCode)
+            return {};
+        const QByteArray value = lines[i + 1].trimmed();
+        if (code == 0) {
+            if (!finish())
+                return {};
+            entity = value == "SECTION" || value == "ENDSEC" || value == "EOF"
+                         ? std::string()
+                         : value.toStdString();
+            groups.clear();
+        } else if (code == 2 && entity.empty()) {
+            section = value.toStdString();
+        } else {
+            bool isNumber = false;
+            const double v = value.toDouble(&isNumber);
+            if (isNumber)
+                groups[code] = v;
+        }
+    }
+    extent.usable = any;
+    return extent;
+}
+
+} // namespace
+
+// librecad's drawings of lines, circles and arcs (librecad-data) reach as far as their own
+// entities say, near-full arcs included (kinetics/kin47.dxf's circles drawn as arcs from 180 to
+// 179.99999427 degrees reach 12.5, not 12).
+TEST(DxfRealDrawings, ReachAsFarAsTheirOwnEntities)
+{
+    const QStringList files = installedDrawings({QStringLiteral("/usr/share/librecad")});
+    if (files.isEmpty())
+        GTEST_SKIP() << "librecad-data is not installed";
+    int compared = 0;
+    for (const QString &path : qAsConst(files)) {
+        const OwnExtent expected = ownExtent(path);
+        if (!expected.usable)
+            continue;
+        ++compared;
+        DxfReader r(path.toStdWString());
+        OwnExtent read;
+        for (const auto &g : r.geometries) {
+            if (g->type == Geometry2D::TypeJoined)
+                continue;
+            if (g->type == Geometry2D::TypeCircle) {
+                const auto *c = static_cast<const Circle *>(g.get());
+                read.add(c->center.x - c->radius, c->center.y - c->radius);
+                read.add(c->center.x + c->radius, c->center.y + c->radius);
+                continue;
+            }
+            for (const glm::vec2 &p : pointsOf(g.get()))
+                read.add(p.x, p.y);
+        }
+        // Chords keep within 0.005 of their arcs; single precision costs the rest.
+        const double size = std::max(expected.maxX - expected.minX, expected.maxY - expected.minY);
+        const double tolerance = 0.01 + 1e-6 * size;
+        EXPECT_NEAR(read.minX, expected.minX, tolerance) << path.toStdString();
+        EXPECT_NEAR(read.maxX, expected.maxX, tolerance) << path.toStdString();
+        EXPECT_NEAR(read.minY, expected.minY, tolerance) << path.toStdString();
+        EXPECT_NEAR(read.maxY, expected.maxY, tolerance) << path.toStdString();
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// Drawings installed by other programs, read when present: no crash,
+// finite bounds of a sane size, and polylines that keep their layer.
+TEST(DxfRealDrawings, ReadWithSensibleBounds)
+{
+    const QStringList files = installedDrawings(
+        {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")});
     if (files.isEmpty())
         GTEST_SKIP() << "no DXF drawings installed";
-    files.sort();
     int withGeometry = 0;
     // Every eighth drawing keeps the run short on a shared machine.
     for (int i = 0; i < files.size(); i += 8) {

@@ -628,7 +628,11 @@ TEST_F(KnifePathControlTest, ShowAllAndCollapseAllReachEveryCard)
     for (Paths *record : records())
         EXPECT_FALSE(record->getShowState());
 
+    // Both boxes say what they do: the one beside the list's title on hovering, the other
+    // by its label.
+    EXPECT_FALSE(panel.findChild<QCheckBox *>("chkIsShow")->toolTip().isEmpty());
     auto *expand = panel.findChild<QCheckBox *>("chkAllExpand");
+    EXPECT_EQ(expand->text(), QStringLiteral("Expand all"));
     expand->click();
     for (KnifePathDragWdg *card : panel.cards())
         EXPECT_TRUE(card->isCollapsed());

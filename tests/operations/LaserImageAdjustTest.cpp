@@ -1,11 +1,13 @@
 // The laser image dialog's Adjust Image block: boxes and sliders follow each other, every
 // change selects the operation's pictures and applies the tone to them, a selection that is
-// no picture is refused, and a step applied or undone in the view shows in the boxes.
+// no picture is refused, and a step applied or undone in the view shows in the boxes. Calculate
+// always dithers.
 #include "OperationsTestSupport.h"
 
 #include <operations/ImageAdjustHooks.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/dialogs/internal/LaserImagePathWgt.h>
+#include <project/operation/LaserImagePath.h>
 
 #include <project/PathType.h>
 #include <render/scene/Sigs.h>
@@ -112,6 +114,20 @@ TEST_F(LaserImageAdjust, ASelectionThatIsNoPictureIsRefused)
     dialog.gammaSlider()->setValue(150);
     EXPECT_EQ(warnings.last(), QStringLiteral("No image has been selected!"));
     EXPECT_TRUE(applied.isEmpty());
+}
+
+// The dialog has no Branch choice: Calculate always dithers, or a photo would burn as a solid
+// rectangle (the writer burns every pixel that is not white).
+TEST_F(LaserImageAdjust, CalculateAlwaysDithersThePicture)
+{
+    LaserImagePathWgt dialog;
+    auto *record = static_cast<LaserImagePath *>(
+        addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"img"}, 0)));
+    record->setBranches(false);
+    dialog.setPathInfo(record);
+    dialog.findChild<QPushButton *>("btnMainCalculate")->click();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(record->getBranches());
 }
 
 } // namespace

@@ -309,7 +309,12 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
         const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
         ASSERT_NE(reason, nullptr);
         EXPECT_TRUE(reason->isVisible());
-        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        // In the user's words and language; the worker's own text is for the log.
+        EXPECT_EQ(view->failure(), SimulationView::Failure::GpuStart);
+        EXPECT_TRUE(reason->text().contains(SimulationView::failureReason(view->failure())))
+            << reason->text().toStdString();
+        EXPECT_FALSE(reason->text().contains(QStringLiteral("OpenCL")))
+            << reason->text().toStdString();
         // The tri-dexel stock stands in the view, cut to the end of the run.
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(controls.findChild<QLabel *>("labelSimulationPicture")->isVisible());
@@ -368,7 +373,9 @@ TEST(SimulationView, AWorkerThatCannotStartFallsBackToTheCpuPreview)
         const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
         ASSERT_NE(reason, nullptr);
         EXPECT_TRUE(reason->isVisible());
-        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        EXPECT_TRUE(reason->text().contains(SimulationView::failureReason(view->failure())))
+            << reason->text().toStdString();
+        EXPECT_FALSE(reason->text().contains(view->failureText())) << reason->text().toStdString();
         const QImage image = view->grabFramebuffer();
         EXPECT_NE(image, dark);
         EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);

@@ -483,6 +483,61 @@ INSTANTIATE_TEST_SUITE_P(Examples, GerbvRaster, testing::ValuesIn(kLayers),
                              return name;
                          });
 
+// The Protel example's drill file (INCH,LZ, ;FILE_FORMAT=2:3), where gerbv's own reading of
+// the numbers shorter than five digits differs from ours (TrailingZerosWritten above): every
+// hit we read lies on copper of both copper layers as gerbv draws them, the pads and vias the
+// holes are drilled through.
+TEST(GerbvRasterDrill, ProtelHitsLieOnTheCopperGerbvDraws)
+{
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    const QString base = kExamples + QStringLiteral("/protel-pnp/SE_SG_IF_V2.");
+    if (gerbv.isEmpty() || !QFileInfo::exists(base + QStringLiteral("TXT")))
+        GTEST_SKIP() << "gerbv or its examples are not installed";
+    PcbFabricationFile drill;
+    ASSERT_TRUE(readPcbFabricationFile(drill, base + QStringLiteral("TXT")));
+    const std::vector<FabricationShape> hits = buildLayerShapes(drill);
+    ASSERT_FALSE(hits.empty());
+    Extent board;
+    for (const QString &copper : {QStringLiteral("GTL"), QStringLiteral("GBL")}) {
+        PcbFabricationFile layer;
+        ASSERT_TRUE(readPcbFabricationFile(layer, base + copper));
+        const Extent e = extentOf(buildLayerShapes(layer));
+        board.minX = std::min(board.minX, e.minX);
+        board.minY = std::min(board.minY, e.minY);
+        board.maxX = std::max(board.maxX, e.maxX);
+        board.maxY = std::max(board.maxY, e.maxY);
+    }
+    ASSERT_FALSE(board.empty());
+    Window w;
+    w.dpi = 400;
+    w.x = std::floor((board.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.y = std::floor((board.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.columns = int(std::ceil((board.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
+    w.rows = int(std::ceil((board.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &copper : {QStringLiteral("GTL"), QStringLiteral("GBL")}) {
+        SCOPED_TRACE(copper.toStdString());
+        std::string error;
+        const QImage image = gerbvPicture(gerbv, base + copper, w,
+                                          dir.filePath(copper + QStringLiteral(".png")), error);
+        ASSERT_FALSE(image.isNull()) << error;
+        const Raster picture = fromImage(image);
+        const double pixel = 25.4 / w.dpi;
+        int off = 0;
+        for (const FabricationShape &hit : hits) {
+            const Extent e = extentOf({hit});
+            const int column = int(std::floor(((e.minX + e.maxX) / 2 - w.x * 25.4) / pixel));
+            const int row =
+                w.rows - 1 - int(std::floor(((e.minY + e.maxY) / 2 - w.y * 25.4) / pixel));
+            const bool inside = column >= 0 && row >= 0 && column < w.columns && row < w.rows;
+            if (!inside || !picture.at(column, row))
+                ++off;
+        }
+        EXPECT_EQ(off, 0) << "of " << hits.size() << " hits";
+    }
+}
+
 // A layer added to the examples gets a case: every file the reader takes is listed.
 TEST(GerbvRasterList, EveryExampleLayerIsListed)
 {

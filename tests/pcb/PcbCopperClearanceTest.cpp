@@ -100,14 +100,9 @@ TEST(PcbCopperClearance, FixtureTable)
          {8.15, 5.0},
          false},
         {"one pad far from everything", {rect(5, 5, 8, 8)}, 1.0, 0.0, true, 1.0, {0, 0}, false},
-        {"a slot 0.2 wide inside one contour",
-         {slotShape(5, 5)},
-         1.0,
-         0.0,
-         true,
-         0.2,
-         {6.1, 6.0},
-         false},
+        // Both sides of a slot in one contour are one net: it parts nothing, so it is no gap
+        // (it was taken for the narrowest, and no tool isolated such a board).
+        {"a slot 0.2 wide inside one contour", {slotShape(5, 5)}, 1.0, 0.0, true, 1.0, {0, 0}, false},
         // Corners of one contour are no gap: a lone triangle near nothing.
         {"a sharp corner", {{{5, 5}, {9, 5.2}, {5, 5.4}}}, 1.0, 0.0, true, 1.0, {0, 0}, false},
         // The chord of the 0.9 gap between the outer pads crosses the thin middle one, whose

@@ -176,7 +176,9 @@ TEST(PcbDrillPlan, CornGroupSplitsDrilledHolesFromPockets)
     EXPECT_EQ(message, "untouched");
     EXPECT_DOUBLE_EQ(plan.cuttingDiameter, 1.0);
     EXPECT_EQ(plan.drillIds, QStringList({"h101", "h1012"}));
-    EXPECT_EQ(plan.pocketIds, QStringList({"h1015", "slot", "h16"}));
+    EXPECT_EQ(plan.pocketIds, QStringList({"h1015", "h16"}));
+    // A slot as wide as the mill leaves a pocket no room: it is cut along its centre line.
+    EXPECT_EQ(plan.slotIds, QStringList({"slot"}));
     EXPECT_TRUE(plan.dowelIds.isEmpty());
 }
 
@@ -485,8 +487,9 @@ TEST(PcbMechanicalOperations, GroupGivesDrillPocketAndDowelRecordsInOrder)
     EXPECT_EQ(records[0]->getSelectedMeshes(), (std::vector<std::string>{"h1", "h2"}));
     EXPECT_EQ(records[1]->getSelectedMeshes(), (std::vector<std::string>{"slot"}));
     EXPECT_EQ(records[2]->getSelectedMeshes(), (std::vector<std::string>{"pin"}));
-    EXPECT_DOUBLE_EQ(records[0]->depth().getEndDepth(), 1.6);
-    EXPECT_DOUBLE_EQ(records[1]->depth().getEndDepth(), 1.6);
+    // Through the board and the break-through below it (a mill has no point to add).
+    EXPECT_DOUBLE_EQ(records[0]->depth().getEndDepth(), 1.6 + kPcbDefaultBreakThroughMm);
+    EXPECT_DOUBLE_EQ(records[1]->depth().getEndDepth(), 1.6 + kPcbDefaultBreakThroughMm);
     EXPECT_DOUBLE_EQ(records[2]->depth().getEndDepth(), 8.0);
     const auto *pocket = dynamic_cast<const Pocket2DPath *>(records[1]);
     ASSERT_NE(pocket, nullptr);
@@ -560,7 +563,7 @@ TEST(PcbMechanicalOperations, OneOutlinePerSide)
         EXPECT_DOUBLE_EQ(outline->getTabs().getTabsHeight(), 1.5);
         EXPECT_DOUBLE_EQ(outline->getTabs().getTabsWidth(), 8.0);
         EXPECT_EQ(outline->getTabs().tabsAutoNums, 4);
-        EXPECT_DOUBLE_EQ(outline->depth().getEndDepth(), 1.6);
+        EXPECT_DOUBLE_EQ(outline->depth().getEndDepth(), 1.6 + kPcbDefaultBreakThroughMm);
         qDeleteAll(records);
     }
 }
@@ -598,3 +601,41 @@ TEST(PcbMechanicalOperations, OutlineWithoutToolLeavesNoDrillRecords)
 }
 
 } // namespace
+
+// A drill goes on by the length of its point, 118 degrees unless its angle is a drill's, and
+// the setting's break-through below that; a setting out of range or not a number falls back.
+TEST(PcbDrillPlan, ThroughDepthsPassTheUnderside)
+{
+    Tool drill;
+    drill.setToolType(PcbToolType::Drill);
+    drill.setDiameter(1.0);
+    drill.setAngle(60.0); // a V-bit's, not a drill's: 118 stands
+    EXPECT_NEAR(pcbThroughHoleDepth(drill, 1.6, 0.2), 1.6 + 0.5 / std::tan(59.0 * M_PI / 180.0) + 0.2,
+                1e-12);
+    drill.setAngle(140.0);
+    EXPECT_NEAR(pcbThroughHoleDepth(drill, 1.6, 0.2), 1.6 + 0.5 / std::tan(70.0 * M_PI / 180.0) + 0.2,
+                1e-12);
+    Tool mill;
+    mill.setToolType(1);
+    mill.setDiameter(1.0);
+    EXPECT_DOUBLE_EQ(pcbThroughHoleDepth(mill, 1.6, 0.3), 1.9);
+    // A huge drill still stops within the spoil board.
+    drill.setDiameter(1000.0);
+    EXPECT_DOUBLE_EQ(pcbThroughHoleDepth(drill, 1.6, 0.2), 1.6 + kPcbDowelSpoilBoardMm);
+    const struct
+    {
+        QJsonValue value;
+        double expected;
+    } cases[] = {{QJsonValue(0.5), 0.5},
+                 {QJsonValue(0.0), 0.0},
+                 {QJsonValue(-0.1), kPcbDefaultBreakThroughMm},
+                 {QJsonValue(kPcbMostBreakThroughMm + 1.0), kPcbDefaultBreakThroughMm},
+                 {QJsonValue(QStringLiteral("0.5")), kPcbDefaultBreakThroughMm},
+                 {QJsonValue(), kPcbDefaultBreakThroughMm}};
+    for (const auto &c : cases) {
+        QJsonObject parameters;
+        if (!c.value.isNull())
+            parameters.insert(QStringLiteral("breakThroughMm"), c.value);
+        EXPECT_DOUBLE_EQ(pcbBreakThrough(parameters), c.expected);
+    }
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -102,6 +105,35 @@ TEST(DexelDisplay, ShadingDepthDoesNotChangeWhenZooming)
                 (1.0f - 0.16f) * diagonal, 1e-3f);
     persp.target = persp.eye;
     EXPECT_EQ(shadingDepthOffset(persp, viewOf(cameraAt({0, 0, 50}))), 0.0f);
+}
+
+// Seen from any side, no point of the scene box shades nearer than k B: the box's nearest
+// corner, found here by its eye depth, shades at exactly k B. Measured from the maximum corner,
+// the views from the front or the left clamped the stock's near part to the least depth, and
+// the eye-dome lighting drew a dark band across its top.
+TEST(DexelDisplay, TheNearestCornerOfTheSceneShadesAtTheLeastDepthFromEverySide)
+{
+    const glm::vec3 sides[] = {{1, 2, 3},   {-1, 2, 3},  {1, -2, 3},  {-1, -2, 3},
+                               {0.3f, -1, 0.8f}, {2, 0.5f, -1}, {-2, -0.5f, -1}, {0, 0, 1}};
+    for (const glm::vec3 &side : sides) {
+        DexelCamera camera = cameraAt(glm::normalize(side) * 60.0f);
+        camera.up = std::abs(side.x) + std::abs(side.y) > 0 ? glm::vec3(0, 0, 1)
+                                                            : glm::vec3(0, 1, 0);
+        camera.sceneMin = glm::vec3(-20, -15, -2);
+        camera.sceneMax = glm::vec3(25, 10, 3);
+        const glm::mat4 view = viewOf(camera);
+        const float offset = shadingDepthOffset(camera, view);
+        float least = std::numeric_limits<float>::max();
+        for (int c = 0; c < 8; ++c) {
+            const glm::vec3 corner((c & 1) ? camera.sceneMax.x : camera.sceneMin.x,
+                                   (c & 2) ? camera.sceneMax.y : camera.sceneMin.y,
+                                   (c & 4) ? camera.sceneMax.z : camera.sceneMin.z);
+            least = std::min(least, -(view * glm::vec4(corner, 1)).z + offset);
+        }
+        const float diagonal = glm::length(camera.sceneMax - camera.sceneMin);
+        EXPECT_NEAR(least, 0.16f * diagonal, 1e-3f)
+            << "seen from " << side.x << " " << side.y << " " << side.z;
+    }
 }
 
 TEST(DexelDisplay, DisplayPictureNeedsFourBytesAPixel)

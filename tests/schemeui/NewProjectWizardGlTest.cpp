@@ -2502,6 +2502,34 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
     EXPECT_EQ(session->stepPages().size(), 5);
 }
 
+// A rotary part is carved from the bar's surface in towards its axis: the set-up's Next gives
+// the tool rules the bar's radius as the depth to cut, not the depth below a board's top.
+TEST_F(NewProjectWizard, RotaryReliefCutsAsDeepAsTheBarsRadius)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    ASSERT_FALSE(allObjects(session).empty());
+    StockInfo &stock = project().stStockInfo;
+    stock.StockShape = 0;
+    stock.diameter = 36.0;
+    stock.width = 200.0;
+    stock.height = 18.0;
+    project().stModelInfo = ModelInfo();
+    QPushButton *next = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    next->click();
+    EXPECT_NEAR(project().stModelInfo.requiredCutDepth, 18.0f, 1e-4f);
+
+    // A square bar from its farther faces.
+    SchemeStepsPage::existing(area)->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    stock.StockShape = 1;
+    stock.width = 30.0;
+    stock.height = 24.0;
+    project().stModelInfo = ModelInfo();
+    next->click();
+    EXPECT_NEAR(project().stModelInfo.requiredCutDepth, 15.0f, 1e-4f);
+}
+
 // The rotary relief page holds the run until it has a roughing tool and its objects; Back to
 // the set-up page drops the supports, which come again, sized anew, with the next Next.
 TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSupports)

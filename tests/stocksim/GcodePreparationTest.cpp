@@ -191,10 +191,13 @@ TEST(PreparedProgram, ALaserLeavesAnEvenMarkWhereItBurnsAndNoneWhereItOnlyTravel
         const PlayedLaser played(program);
         ASSERT_FALSE(played.volume.columns.empty());
         const float top = played.topAt(1.0f, 1.0f);
-        for (float x : {5.0f, 10.0f, 15.0f})
-            for (float y : {5.0f, 15.0f})
+        // Every column along the burns, not dots where the program's pieces end.
+        for (int step = 0; step <= 110; ++step)
+            for (float y : {5.0f, 15.0f}) {
+                const float x = 4.5f + 0.1f * float(step);
                 EXPECT_NEAR(played.topAt(x, y), top - gcode::kLaserMarkDepth, 0.06f)
                     << x << ", " << y;
+            }
         for (const auto &[x, y] : {std::pair{16.0f, 10.0f}, std::pair{10.0f, 10.0f},
                                    std::pair{4.0f, 12.0f}, std::pair{10.0f, 6.0f}})
             EXPECT_NEAR(played.topAt(x, y), top, 1e-4f) << x << ", " << y;

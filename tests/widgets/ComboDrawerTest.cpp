@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -190,6 +192,24 @@ TEST(CusComboBox, WidthToolTipShowsFullTextOnlyWhenCutOff)
             EXPECT_FALSE(QToolTip::isVisible());
         }
     }
+}
+
+// A tool name wider than a narrow box was cut off mid-letter: the box draws it as it draws the
+// same name elided by Qt to the box's text field, ending in an ellipsis.
+TEST(CusComboBox, ATextWiderThanTheClosedBoxEndsInAnEllipsis)
+{
+    const QString name = QStringLiteral("Solder Mask Remover 60\u00b0 0.8 mm 1/8\" (3.175 mm)");
+    ComboHost narrow({name}, 150);
+    QStyleOptionComboBox option;
+    option.initFrom(narrow.box);
+    option.editable = false;
+    const QRect field = narrow.box->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, narrow.box);
+    const QString elided =
+        narrow.box->fontMetrics().elidedText(name, Qt::ElideRight, field.width());
+    ASSERT_NE(elided, name) << "the name fits the box";
+    ComboHost shortened({elided}, 150);
+    EXPECT_EQ(narrow.box->grab().toImage(), shortened.box->grab().toImage());
 }
 
 TEST(CusComboBox, ToolTipIsHiddenWhenLeavingOrMovingOffTheEntries)

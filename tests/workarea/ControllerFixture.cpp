@@ -11,6 +11,7 @@
 #include <render/view/ModelLoader.h>
 
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <import/ImportResult.h>
 #include <render/view/ImportedMeshes.h>
@@ -24,6 +25,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace controllertest {
@@ -182,6 +184,18 @@ void ControllerTest::TearDown()
     controller->warn = nullptr;
     controller->camVersion = nullptr;
     manager->clearProject();
+}
+
+std::int32_t ControllerTest::calculateOnJob(Paths &record)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // A guard against a hang only: the job ends by itself.
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+    return answer.value_or(toolpath::kGenerationFailed);
 }
 
 Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)

@@ -85,6 +85,9 @@ protected:
     // The drawing's 2D shapes, imported under the coordinate node with their world matrices
     // set, in the order the import gives them.
     std::vector<Mesh *> importShapes(const QString &drawing);
+    // Calculates the record as the window's Calculate does, on the controller's operation job,
+    // and waits for its end: the job's answer, or the refusal that kept it from starting.
+    std::int32_t calculateOnJob(Paths &record);
 
     fenrik::test::TempAppData appData;
     QTemporaryDir pictureDir;

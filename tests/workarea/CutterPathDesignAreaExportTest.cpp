@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -129,6 +130,39 @@ TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
     EXPECT_EQ(rememberedFolder(), dir.path() + QLatin1Char('/'));
     area->sltExportToolPaths({record.get()});
     EXPECT_EQ(proposals.last(), dir.path() + QStringLiteral("/Plate_Top_090807.nc"));
+}
+
+// The picture of the program's objects is drawn with the view and encoded on the export's job:
+// the written file carries it whole in its thumbnail block.
+TEST_F(PageExport, TheWrittenProgramCarriesThePictureOfItsObjects)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    QImage drawn(64, 48, QImage::Format_RGBA8888);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            drawn.setPixelColor(x, y, QColor(x * 4, y * 5, (x + y) % 256, 255));
+    QStringList asked;
+    controller->imageRenderer = [&](const std::vector<std::string> &ids, int width, int height) {
+        asked << QStringLiteral("%1 %2x%3").arg(ids.size()).arg(width).arg(height);
+        return drawn;
+    };
+    answer = dir.filePath(QStringLiteral("pictured.nc"));
+    area->sltExportToolPaths({record.get()});
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(asked.size(), 1);
+    QFile file(answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const int begin = text.indexOf(";(thumbnail_image_begin)\n");
+    const int end = text.indexOf(";(thumbnail_image_end)");
+    ASSERT_GE(begin, 0);
+    ASSERT_GT(end, begin);
+    QByteArray base64;
+    for (const QByteArray &line : text.mid(begin, end - begin).split('\n').mid(1))
+        base64 += line.mid(1);
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(QByteArray::fromBase64(base64), "PNG"));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGBA8888), drawn);
 }
 
 TEST_F(PageExport, AFailedExportIsReportedAndKeepsTheEarlierFile)

@@ -191,7 +191,8 @@ TEST_F(DesignAreaOperations, VCarveWithoutVectorsIsRefusedByItsCheck)
 }
 
 // A scheme run whose strategy made no records has nothing to roll back: its one box only
-// acknowledges, with a Yes button, and the run is refused.
+// acknowledges, with a Yes button, and the run is refused. It says why: the strategy's reason,
+// or that there was nothing to generate, never a bare failure.
 TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
 {
     area.showWarning = nullptr;
@@ -204,7 +205,8 @@ TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
     CutterPathDesignArea::SchemeRunHooks hooks;
     hooks.emptyReason = QStringLiteral("No objects in the scheme.");
     EXPECT_EQ(area.generateSchemePaths({}, hooks, nullptr), CutterPathDesignArea::kCheckRefused);
-    EXPECT_EQ(boxes, QStringList({QStringLiteral("Warning|Generate Toolpath Failed!|%1")
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Warning|There is nothing to generate: add an "
+                                                 "operation first, then generate again.|%1")
                                       .arg(int(QMessageBox::Yes)),
                                   QStringLiteral("Warning|No objects in the scheme.|%1")
                                       .arg(int(QMessageBox::Yes))}));
@@ -219,7 +221,15 @@ TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
             plain << text;
     };
     area.generateSchemePaths({}, {}, nullptr);
-    EXPECT_EQ(plain, QStringList{QStringLiteral("Generate Toolpath Failed!")});
+    EXPECT_EQ(plain, QStringList{CutterPathDesignArea::nothingToGenerateMessage()});
+}
+
+// Recalculate on an empty operations list says there is nothing to do instead of nothing.
+TEST_F(DesignAreaOperations, RecalculatingAnEmptyListSaysThereIsNothingToGenerate)
+{
+    warnings.clear();
+    area.sltRecalculatePaths({});
+    EXPECT_EQ(warnings, QStringList{CutterPathDesignArea::nothingToGenerateMessage()});
 }
 
 } // namespace

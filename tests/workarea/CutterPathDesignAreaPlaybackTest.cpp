@@ -15,6 +15,7 @@
 #include <project/PathType.h>
 #include <project/PcbProjectState.h>
 #include <project/operation/Contour3DPath.h>
+#include <render/core/Camera.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -443,12 +444,35 @@ TEST_F(PagePlayback, TheBarFitsTheViewWidth)
     {
         int view;
         int width;
-    } cases[] = {{200, 246}, {600, 560}, {1000, 700}};
+        bool centred;
+    } cases[] = {{200, 246, true}, {600, 439, false}, {736, 575, false}, {1000, 700, true}};
     for (const auto &c : cases) {
-        const QRect bar = CutterPathDesignArea::playbackBarGeometry(QRect(100, 50, c.view, 600));
+        const QRect view(100, 50, c.view, 600);
+        const QRect bar = CutterPathDesignArea::playbackBarGeometry(view);
         EXPECT_EQ(bar.width(), c.width) << c.view;
-        EXPECT_EQ(bar.center().x(), QRect(100, 50, c.view, 600).center().x()) << c.view;
-        EXPECT_EQ(bar.bottom() + 1, 50 + 600 - 100) << c.view;
+        if (c.centred)
+            EXPECT_EQ(bar.center().x(), view.center().x()) << c.view;
+        if (c.width + 40 <= c.view)
+            EXPECT_GE(bar.left(), view.left() + 20) << c.view;
+        EXPECT_LE(bar.bottom() + 1, 50 + 600 - 100) << c.view;
+    }
+}
+
+// The bar covered the view cube, whose corner the 3D view's camera places: in a view of any
+// width neither hides the other, and the bar stays inside the view.
+TEST_F(PagePlayback, TheBarKeepsClearOfTheViewCube)
+{
+    for (const int width : {260, 300, 420, 600, 736, 900, 1280, 1920}) {
+        const QRect view(100, 50, width, 600);
+        Camera camera(640, 480, true, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+        camera.resize(width, view.height(), true);
+        const glm::vec4 c = camera.cubeViewport;
+        // The camera counts up from the view's bottom.
+        const QRect cube(view.left() + int(c.x), view.bottom() + 1 - int(c.y + c.w), int(c.z),
+                         int(c.w));
+        const QRect bar = CutterPathDesignArea::playbackBarGeometry(view);
+        EXPECT_FALSE(bar.intersects(cube)) << width;
+        EXPECT_TRUE(view.contains(bar)) << width;
     }
 }
 

@@ -62,6 +62,8 @@ namespace controllertest {
 namespace {
 
 const QString kExamples = QStringLiteral("/usr/share/doc/gerbv/examples/");
+// How far the board's through cuts go below it unless set otherwise (mm).
+constexpr double kBreakThrough = 0.2;
 const QString kBoard = kExamples + QStringLiteral("protel-pnp/SE_SG_IF_V2");
 
 struct Hole
@@ -362,18 +364,21 @@ std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records
         if (record->getType() == PathType::kContour2D) {
             ++outlines;
             EXPECT_EQ(tables.categories.value(record), 6);
-            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6 + kBreakThrough);
             continue;
         }
         EXPECT_EQ(tables.categories.value(record), 4);
         EXPECT_TRUE(record->getType() == PathType::kDrill2D ||
                     record->getType() == PathType::kPocket2D);
-        EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
         if (record->getTools().size() != 1) {
             ADD_FAILURE() << "one tool per drilling record";
             continue;
         }
         const Tool *tool = record->getTools().front();
+        // Through the board: a drill by its 118 degree point's length more.
+        const double point =
+            tool->getToolType() == 5 ? tool->getDiameter() / 2 / std::tan(59.0 * M_PI / 180.0) : 0.0;
+        EXPECT_NEAR(record->depth().getEndDepth(), 1.6 + point + kBreakThrough, 1e-9);
         const double cut =
             tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
         for (const Hole &h : loopsOf(record->getSelectedMeshes())) {

@@ -8,6 +8,7 @@
 // twice the radius the second. Skipped where gerbv or its examples are absent.
 
 #include "ControllerFixture.h"
+#include "RasterGrid.h"
 
 #include <cam/Pocket2DGenerator.h>
 #include <pcb/PcbCopperClearance.h>
@@ -45,6 +46,10 @@
 
 namespace controllertest {
 namespace {
+
+using raster::components;
+using raster::Grid;
+using raster::squaredDistances;
 
 // A board's copper layer and the square crop (inches) the edge is drawn around.
 struct IsolationCrop
@@ -87,107 +92,6 @@ struct Cut
     glm::dvec2 b;
 };
 
-// The pixels of a raster as a grid of flags, row 0 at the top.
-struct Grid
-{
-    int width = 0;
-    int height = 0;
-    std::vector<char> cells;
-    char &at(int x, int y) { return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    char at(int x, int y) const
-    {
-        return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-    }
-};
-
-// The 8-connected components of the set cells, numbered from 1 (0 elsewhere).
-std::vector<int> components(const Grid &grid, int &count)
-{
-    std::vector<int> label(grid.cells.size(), 0);
-    count = 0;
-    std::vector<std::pair<int, int>> pending;
-    for (int y = 0; y < grid.height; ++y)
-        for (int x = 0; x < grid.width; ++x) {
-            if (!grid.at(x, y) || label[std::size_t(y * grid.width + x)])
-                continue;
-            ++count;
-            pending.push_back({x, y});
-            label[std::size_t(y * grid.width + x)] = count;
-            while (!pending.empty()) {
-                const auto [px, py] = pending.back();
-                pending.pop_back();
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height ||
-                            !grid.at(nx, ny) || label[std::size_t(ny * grid.width + nx)])
-                            continue;
-                        label[std::size_t(ny * grid.width + nx)] = count;
-                        pending.push_back({nx, ny});
-                    }
-            }
-        }
-    return label;
-}
-
-// The squared distance in pixels from every pixel to the nearest set cell (Felzenszwalb and
-// Huttenlocher's separable transform): the reference for where a disc of a radius fits.
-std::vector<double> squaredDistances(const Grid &grid)
-{
-    const double far = 1e20;
-    const int w = grid.width, h = grid.height;
-    std::vector<double> d(grid.cells.size());
-    for (std::size_t i = 0; i < d.size(); ++i)
-        d[i] = grid.cells[i] ? 0.0 : far;
-    const auto pass = [far](std::vector<double> &f) {
-        const int n = int(f.size());
-        std::vector<double> out(f.size());
-        std::vector<int> v(f.size(), 0);
-        std::vector<double> z(f.size() + 1);
-        int k = 0;
-        z[0] = -far;
-        z[1] = far;
-        const auto meet = [&f, &v](int q, int at) {
-            const int r = v[std::size_t(at)];
-            return ((f[std::size_t(q)] + double(q) * q) - (f[std::size_t(r)] + double(r) * r)) /
-                   (2.0 * q - 2.0 * r);
-        };
-        for (int q = 1; q < n; ++q) {
-            double cross = meet(q, k);
-            while (cross <= z[std::size_t(k)]) {
-                --k;
-                cross = meet(q, k);
-            }
-            ++k;
-            v[std::size_t(k)] = q;
-            z[std::size_t(k)] = cross;
-            z[std::size_t(k) + 1] = far;
-        }
-        k = 0;
-        for (int q = 0; q < n; ++q) {
-            while (z[std::size_t(k) + 1] < q)
-                ++k;
-            const int p = v[std::size_t(k)];
-            out[std::size_t(q)] = double(q - p) * (q - p) + f[std::size_t(p)];
-        }
-        f = out;
-    };
-    std::vector<double> line;
-    for (int x = 0; x < w; ++x) {
-        line.resize(std::size_t(h));
-        for (int y = 0; y < h; ++y)
-            line[std::size_t(y)] = d[std::size_t(y) * w + x];
-        pass(line);
-        for (int y = 0; y < h; ++y)
-            d[std::size_t(y) * w + x] = line[std::size_t(y)];
-    }
-    for (int y = 0; y < h; ++y) {
-        line.assign(d.begin() + std::ptrdiff_t(y) * w, d.begin() + std::ptrdiff_t(y + 1) * w);
-        pass(line);
-        std::copy(line.begin(), line.end(), d.begin() + std::ptrdiff_t(y) * w);
-    }
-    return d;
-}
 
 struct SweepCheck
 {

@@ -3,6 +3,8 @@
 #include "../internal/GcodeKeys.h"
 #include "internal/HeaderFields.h"
 
+#include <project/PathType.h>
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -165,6 +167,14 @@ std::string writeGcodeHeader(const ExportProject &project,
             out += toolpath(tool.number);
     }
     out += Record(kEnd).line();
+    // The rings of a rotary relief wind A on turn after turn; the program brings it back within
+    // a turn only at the end.
+    const bool winds = std::any_of(operations.begin(), operations.end(),
+                                   [](const ExportOperation &o) {
+                                       return o.type == PathType::kRotationRelief;
+                                   });
+    if (winds)
+        out += kContinuousRotaryNote;
     return out;
 }
 

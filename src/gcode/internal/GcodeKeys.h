@@ -24,6 +24,12 @@ constexpr auto kTool = "TOOL"sv;
 constexpr auto kTime = "TIME"sv;
 constexpr auto kToolpath = "TOOLPATH"sv;
 
+// A plain comment after the header of a program whose A axis winds on over its rings: a
+// machine whose rotary axis has a travel limit cannot run it.
+constexpr auto kContinuousRotaryNote =
+    "; This program turns the A axis on ring after ring without unwinding it: it needs a "
+    "continuous rotary axis.\n"sv;
+
 // Field keys of the header records.
 constexpr auto kFieldId = "id"sv;
 constexpr auto kFieldName = "name"sv;

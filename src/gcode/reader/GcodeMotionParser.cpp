@@ -440,12 +440,15 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         target = current;
         delta = GcodeAxes();
     }
+    m_homeWaypoint = current;
     for (const GcodeWord &word : words) {
         switch (word.letter) {
         case 'A':
             rotaryAxisSeen = true;
-            if (m_homeAfterLine)
+            if (m_homeAfterLine) {
                 m_homeAxes |= kHomeA;
+                m_homeWaypoint.a = word.value + (absolute ? 0.0 : current.a);
+            }
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.a += current.a - word.value;
                 m_savedPositionOffset = m_positionOffset;
@@ -463,8 +466,10 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                                       : word.letter == 'Y' ? &GcodeAxes::y
                                                            : &GcodeAxes::z;
             const double value = word.value * unitScale;
-            if (m_homeAfterLine)
+            if (m_homeAfterLine) {
                 m_homeAxes |= word.letter == 'X' ? kHomeX : word.letter == 'Y' ? kHomeY : kHomeZ;
+                m_homeWaypoint.*axis = value + (absolute ? 0.0 : current.*axis);
+            }
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.*axis += current.*axis - value;
                 m_savedPositionOffset = m_positionOffset;
@@ -518,6 +523,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
 const std::vector<GcodeAxes> &GcodeMotionParser::interpolate()
 {
     m_interpolated.clear();
+    m_interpolatedFeeds.clear();
     m_cycleFeedEnds.clear();
     if (m_axisUse != AxisMove)
         return m_interpolated;
@@ -529,7 +535,22 @@ const std::vector<GcodeAxes> &GcodeMotionParser::interpolate()
     } else if (CannedCycle::isCycleMode(motionMode) && m_cycleLine) {
         cyclePoints();
     }
+    // Arcs and the straight motions other than G0 feed; a cycle's points say for themselves.
+    m_interpolatedFeeds.resize(m_interpolated.size(), motionMode != 0);
     return m_interpolated;
+}
+
+const std::vector<GcodeLineMove> &GcodeMotionParser::lineMoves()
+{
+    m_lineMoves.clear();
+    const std::vector<GcodeAxes> &ends = interpolate();
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        m_lineMoves.push_back(GcodeLineMove{ends[i], m_interpolatedFeeds[i]});
+    if (m_homeAfterLine) {
+        m_lineMoves.push_back(GcodeLineMove{m_homeWaypoint, false});
+        m_lineMoves.push_back(GcodeLineMove{homedFrom(m_homeWaypoint), false});
+    }
+    return m_lineMoves;
 }
 
 bool GcodeMotionParser::arcCentre(double &first, double &second)
@@ -621,10 +642,12 @@ void GcodeMotionParser::cyclePoints()
 {
     const CycleLine line = cycleLine();
     m_interpolated.push_back(current);
+    m_interpolatedFeeds.push_back(false);
     // A tool below the R plane rises to it before travelling; above it, it travels where it is.
     double travel = current.z;
     if (travel < line.r) {
         m_interpolated.push_back(GcodeAxes{current.x, current.y, line.r, current.a});
+        m_interpolatedFeeds.push_back(false);
         travel = line.r;
     }
     CannedCycle::Hole hole;
@@ -638,17 +661,39 @@ void GcodeMotionParser::cyclePoints()
         const double x = current.x + k * delta.x;
         const double y = current.y + k * delta.y;
         m_interpolated.push_back(GcodeAxes{x, y, travel, current.a});
+        m_interpolatedFeeds.push_back(false);
         steps.clear();
         CannedCycle::appendHole(hole, x, y, travel, line.feedsPerHole, steps);
         for (const CannedCycle::Step &step : steps) {
             const GcodeAxes p{step.x, step.y, step.z, current.a};
             m_interpolated.push_back(p);
+            m_interpolatedFeeds.push_back(step.feed);
             // Only the feed moves cut: the plunge, and the way out of the cycles that feed out.
             if (step.feed)
                 m_cycleFeedEnds.push_back(p);
         }
         travel = line.clear;
     }
+}
+
+GcodeAxes GcodeMotionParser::homedFrom(const GcodeAxes &from) const
+{
+    // The axis words name the axes that go home (by way of the point they give, which leaves
+    // no trace in the end position); without any, every axis goes. Home lies outside the G92
+    // shift and the work offset.
+    const int axes = m_homeAxes == 0 ? kHomeX | kHomeY | kHomeZ | kHomeA : m_homeAxes;
+    const GcodeAxes home =
+        difference(GcodeAxes(), sum(m_positionOffset, m_workOffsets[std::size_t(m_workOffset)]));
+    GcodeAxes to = from;
+    if (axes & kHomeX)
+        to.x = home.x;
+    if (axes & kHomeY)
+        to.y = home.y;
+    if (axes & kHomeZ)
+        to.z = home.z;
+    if (axes & kHomeA)
+        to.a = home.a;
+    return to;
 }
 
 void GcodeMotionParser::selectWorkOffset(int index)
@@ -694,20 +739,7 @@ void GcodeMotionParser::setWorkOffset(const std::vector<GcodeWord> &words)
 void GcodeMotionParser::finishMotion()
 {
     if (m_homeAfterLine) {
-        // The axis words name the axes that go home (by way of the point they give, which
-        // leaves no trace in the end position); without any, every axis goes. Home lies
-        // outside the G92 shift and the work offset.
-        const int axes = m_homeAxes == 0 ? kHomeX | kHomeY | kHomeZ | kHomeA : m_homeAxes;
-        const GcodeAxes home = difference(
-            GcodeAxes(), sum(m_positionOffset, m_workOffsets[std::size_t(m_workOffset)]));
-        if (axes & kHomeX)
-            current.x = home.x;
-        if (axes & kHomeY)
-            current.y = home.y;
-        if (axes & kHomeZ)
-            current.z = home.z;
-        if (axes & kHomeA)
-            current.a = home.a;
+        current = homedFrom(current);
         target = current;
         delta = GcodeAxes();
     } else if (m_axisUse != AxisMove) {

@@ -42,6 +42,13 @@ struct GcodeWord
     double value = 0;
 };
 
+// One straight move of a line: where it ends, and whether it feeds (cuts) or is a rapid.
+struct GcodeLineMove
+{
+    GcodeAxes to;
+    bool feed = false;
+};
+
 // A toolpath of a loaded program as the viewer lists it.
 struct GcodeToolpathInfo
 {
@@ -72,6 +79,11 @@ public:
     void executeWords(const std::vector<GcodeWord> &words);
     // The points of the line's motion (x, y, z, a), valid until the next call.
     const std::vector<GcodeAxes> &interpolate();
+    // The straight moves of the line executeWords took last, as a controller runs them: the
+    // points of interpolate() with whether each is fed, and for G28 and G30 the rapids by the
+    // line's point to home, which the points leave out. Call before finishMotion; valid until
+    // the next call.
+    const std::vector<GcodeLineMove> &lineMoves();
     // Centre of the line's arc in the plane's two coordinates; false when the R form has no
     // centre (a radius below half the chord).
     bool arcCentre(double &first, double &second);
@@ -140,12 +152,19 @@ private:
         std::size_t feedsPerHole = 1;
     };
     CycleLine cycleLine() const;
+    // Where a home line takes the tool from `from`: the axes it names, or all, at home.
+    GcodeAxes homedFrom(const GcodeAxes &from) const;
     void selectWorkOffset(int index);
     void setWorkOffset(const std::vector<GcodeWord> &words);
     void skip(std::int32_t lineNumber, const std::string &why);
 
     std::vector<GcodeWord> m_words;
     std::vector<GcodeAxes> m_interpolated;
+    // Whether the move to each point of m_interpolated feeds.
+    std::vector<bool> m_interpolatedFeeds;
+    std::vector<GcodeLineMove> m_lineMoves;
+    // The point a home line passes on its way home.
+    GcodeAxes m_homeWaypoint;
     // Ends of the feed moves of the line's drilling cycle.
     std::vector<GcodeAxes> m_cycleFeedEnds;
     std::string m_clean;

@@ -63,6 +63,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     double lastA = 0.0;
     double feedMarker = kFeedRepeat;
     float firstZ = 0.0f;
+    double startA = 0.0;
 
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec3 pos = g.positions.at(i);
@@ -98,6 +99,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
             writtenZ = roundedFloat(pt.z);
             firstZ = writtenZ;
             lastA = pt.a;
+            startA = pt.a;
             feedMarker = kFeedRepeat;
             w.lastX = pos.x;
             w.lastY = pos.y;
@@ -193,6 +195,14 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
 
     out += Format::format("G0 Z{0}\n", D(p.safeZ));
     w.lastZ = p.safeZ;
+    // The rings wound A on a turn each: clear of the part, it turns back to the same angle
+    // within one turn, so the next program or tool starts near zero.
+    double woundA = R(startA);
+    for (const RotaryMove &move : moves)
+        if (move.has(RotaryMove::A))
+            woundA = move.a;
+    if (std::abs(woundA) >= 360.0)
+        appendShortest(out, "G0 A{}\n", R(std::fmod(woundA, 360.0)));
     const float halfDiagonal =
         0.5f * std::sqrt(w.gridSize.y * w.gridSize.y + w.gridSize.z * w.gridSize.z);
     out += Format::format("G0 Y{0}\n", D(halfDiagonal) + 5.0);

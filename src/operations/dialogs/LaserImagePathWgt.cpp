@@ -247,6 +247,14 @@ void LaserImagePathWgt::setPathInfo(Paths *record)
         loadPathInfo(record);
 }
 
+void LaserImagePathWgt::saveOwnValues(Paths *record)
+{
+    // The writer burns every pixel that is not white: a photo that is not dithered to black and
+    // white comes out as one burnt rectangle. The dialog offers no way out of the dither.
+    if (auto *laser = dynamic_cast<LaserImagePath *>(record))
+        laser->setBranches(true);
+}
+
 int LaserImagePathWgt::pathType() const
 {
     return PathType::kLaserImage;

@@ -10,6 +10,7 @@
 
 #include <project/Tool.h>
 
+#include <QJsonObject>
 #include <QStringList>
 
 struct PcbDrillPlan
@@ -19,10 +20,26 @@ struct PcbDrillPlan
     QStringList drillIds;
     QStringList pocketIds;
     QStringList dowelIds;
+    // Slots as wide as the mill: one pass along the centre line cuts them (a pocket leaves the
+    // mill no room and cuts nothing).
+    QStringList slotIds;
 };
 
 // How deep a dowel-pin hole may go below the board: into the spoil board, never further.
 inline constexpr double kPcbDowelSpoilBoardMm = 10.0;
+
+// How far a cut through the board goes below it, so that no skin stays under the outline and a
+// hole leaves the underside at its full width: the strategy parameter "breakThroughMm" when it
+// is a number from 0 to the most, else the default.
+inline constexpr double kPcbDefaultBreakThroughMm = 0.2;
+inline constexpr double kPcbMostBreakThroughMm = 2.0;
+double pcbBreakThrough(const QJsonObject &strategyParameters);
+// The side's Drill strategy's break-through (the default without one).
+double pcbDrillBreakThrough(const PcbProjectState &state, int side);
+// The end depth of a hole through the board drilled with the tool: a drill goes on by the
+// length of its point (118 degrees unless its angle is a drill's, 90 to 150) before the
+// break-through; a mill by the break-through alone.
+double pcbThroughHoleDepth(const Tool &tool, double stockThickness, double breakThrough);
 
 // The side's Drill strategy's "registrationPinEndDepthMm" (enabled or not): 8 when absent or
 // without a strategy, the number when it is one, -1 (unusable) for anything else.

@@ -44,3 +44,7 @@ std::unique_ptr<Paths> createDrillOperation(const PcbDrillGroup &group, const To
                                             const QStringList &ids, double endDepth, bool dowel);
 std::unique_ptr<Paths> createHolePocketOperation(const PcbDrillGroup &group, const Tool &tool,
                                                  const QStringList &ids, double endDepth);
+// One pass along each centre line (open line meshes) of slots as wide as the tool.
+std::unique_ptr<Paths> createSlotOperation(const PcbOperationInputs &in, const PcbDrillGroup &group,
+                                           const Tool &tool, const QStringList &ids,
+                                           double endDepth);

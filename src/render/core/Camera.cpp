@@ -372,7 +372,12 @@ void Camera::resize(int w, int h, bool moveCube)
     homeTop = nT;
     homeBottom = nB;
     if (moveCube)
-        cubeViewport = glm::vec4(width - 1.0f - kCubeSize, kCubeBottomMargin, kCubeSize, kCubeSize);
+        cubeViewport = viewCubeViewport(width);
+}
+
+glm::vec4 Camera::viewCubeViewport(float w)
+{
+    return glm::vec4(w - 1.0f - kCubeSize, kCubeBottomMargin, kCubeSize, kCubeSize);
 }
 
 void Camera::advanceAnimation(float frameSeconds)

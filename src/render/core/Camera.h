@@ -54,6 +54,8 @@ public:
     // Sizes below 1 pixel are taken as 1, so a collapsed view keeps finite
     // matrices.
     void resize(int w, int h, bool moveCube);
+    // Where a view w pixels wide draws its view cube: x, y (from the bottom), width, height.
+    static glm::vec4 viewCubeViewport(float w);
     // Advances the view animation by the frame time (seconds).
     void advanceAnimation(float frameSeconds);
 

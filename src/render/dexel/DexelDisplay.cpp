@@ -106,7 +106,13 @@ float shadingDepthOffset(const DexelCamera &camera, const glm::mat4 &view)
         return 0.0f;
     const float originZ = (view * glm::vec4(0, 0, 0, 1)).z;
     const float k = camera.perspective ? 0.16f : 1.0f;
-    const float offset = originZ + k * diagonal + glm::dot(towardEye / distance, camera.sceneMax);
+    // Measured from the box's corner nearest the eye: from another corner the points nearer
+    // than it clamp to the least depth, and the eye-dome lighting darkens the band between.
+    const glm::vec3 n = towardEye / distance;
+    const glm::vec3 nearest(n.x >= 0 ? camera.sceneMax.x : camera.sceneMin.x,
+                            n.y >= 0 ? camera.sceneMax.y : camera.sceneMin.y,
+                            n.z >= 0 ? camera.sceneMax.z : camera.sceneMin.z);
+    const float offset = originZ + k * diagonal + glm::dot(n, nearest);
     return std::isfinite(originZ) && std::isfinite(offset) ? offset : 0.0f;
 }
 

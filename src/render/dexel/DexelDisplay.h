@@ -90,8 +90,9 @@ struct DexelCamera
 
 DexelCamera dexelCameraFrom(const Camera &camera, const glm::vec3 &sceneMin,
                             const glm::vec3 &sceneMax);
-// The offset that makes eye depth + offset = n . (M - p) + k B, so moving the camera along
-// its view direction does not recolour the stock; 0 where it is undefined.
+// The offset that makes eye depth + offset = n . (M - p) + k B, M the scene box's corner
+// nearest the eye, so moving the camera along its view direction does not recolour the stock
+// and no point of the box lies nearer than k B; 0 where it is undefined.
 float shadingDepthOffset(const DexelCamera &camera, const glm::mat4 &view);
 // Any of the 16 elements apart by more than 1e-5.
 bool matricesDiffer(const glm::mat4 &a, const glm::mat4 &b);

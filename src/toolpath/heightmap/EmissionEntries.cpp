@@ -2,7 +2,9 @@
 
 #include <simulation/bvh/Bvh.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace fbvh {
@@ -44,6 +46,40 @@ RestKnifeShape restKnifeShape(const toolpath::PathGenParams &params)
         break;
     }
     return shape;
+}
+
+// The stretches of the polylines over the part where the tool over the stock stands higher,
+// each with its neighbour on either side: the tool comes into the material left from where
+// it was cut already.
+std::vector<std::vector<glm::vec3>>
+stretchesWithStockLeft(const std::vector<std::vector<glm::vec3>> &overPart,
+                       const std::vector<std::vector<glm::vec3>> &overStock)
+{
+    std::vector<std::vector<glm::vec3>> out;
+    for (std::size_t i = 0; i < overPart.size(); ++i) {
+        const std::vector<glm::vec3> &line = overPart[i];
+        const std::size_t n = line.size();
+        const auto left = [&](std::size_t j) {
+            return i < overStock.size() && j < overStock[i].size() &&
+                   overStock[i][j].z > line[j].z;
+        };
+        std::size_t j = 0;
+        while (j < n) {
+            if (!left(j)) {
+                ++j;
+                continue;
+            }
+            std::size_t end = j;
+            while (end + 1 < n && left(end + 1))
+                ++end;
+            const std::size_t from = j > 0 ? j - 1 : j;
+            const std::size_t to = std::min(n - 1, end + 1);
+            out.emplace_back(line.begin() + std::ptrdiff_t(from),
+                             line.begin() + std::ptrdiff_t(to) + 1);
+            j = end + 1;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -105,8 +141,13 @@ void FBVH::emitRestPaths(const toolpath::PathGenParams &params,
 
     const RestKnifeShape shape = restKnifeShape(params);
     const float width = 2.0f * params.toolRadius;
-    buildKnifeMap(width, width, shape.angle, params.axialAllowance, shape.profile,
-                  shape.tipRadius, shape.taperHeight);
+    // A bull nose as what it is: as a flat end it stood higher on the stock's slopes than on
+    // the part's, and every slope looked like material left.
+    if (params.toolType == toolpath::kBullNoseToolType)
+        buildBullNoseKnifeMap(width, params.cornerRadius, params.axialAllowance);
+    else
+        buildKnifeMap(width, width, shape.angle, params.axialAllowance, shape.profile,
+                      shape.tipRadius, shape.taperHeight);
     std::vector<std::vector<glm::vec3>> overStock;
     if (!residualStock) {
         overStock = dropOntoPart(polylines);
@@ -121,6 +162,12 @@ void FBVH::emitRestPaths(const toolpath::PathGenParams &params,
             throw;
         }
         bvh = std::move(part);
+        // What the simulation's cells miss of a surface cut smooth is no material left.
+        for (auto &line : overStock)
+            for (glm::vec3 &p : line)
+                p.z -= kRestLeft;
+        if (singlePass)
+            overPart = stretchesWithStockLeft(overPart, overStock);
     }
     pathPoints = emitRestProjectedPasses(std::move(overPart), std::move(overStock), singlePass,
                                          segmentPairs);

@@ -70,6 +70,9 @@ using ScanSegmentMap = std::map<std::int32_t, std::vector<ScanSegment>>;
 // a point is put between them, and the shortest gap that is still halved (mm).
 constexpr float kDropChordTolerance = 0.002f;
 constexpr float kShortestDropGap = 0.001f;
+// Material an earlier tool left that a rest pass goes after (mm): more than the tri-dexel
+// stock's cells miss of a surface cut smooth.
+constexpr float kRestLeft = 0.1f;
 
 class FBVH
 {
@@ -172,10 +175,12 @@ public:
     // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
     // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
-    // every cell and raised to where the exact tool (dropToolShape, with its allowance) rests
-    // on the part triangles, then refined across drops (refineAcrossDrops over the move):
-    // the grid the raster passes come from knows the part only at its cells, and a wall's
-    // edge between two of them let the tool into the part. Nothing is lowered; points keep
+    // every cell, the exact tool (dropToolShape, with its allowance) dropped onto the part
+    // triangles there and the rests refined across drops (refineAcrossDrops over the move),
+    // then raised onto the move: the grid the raster passes come from knows the part only at
+    // its cells, and a wall's edge between two of them let the tool into the part. The rests
+    // are refined before the raising, as the move's own chord hid a wall rising above it
+    // between two samples below it. Nothing is lowered; points keep
     // their flags, new ones have w = 0. The drops use the part hierarchy, or one built over
     // the loaded triangles for the while; without either nothing changes.
     void liftPassesOntoPart();
@@ -332,11 +337,8 @@ public:
     // it and goes straight down or up on the lower side. Without a part the polylines stay as
     // they are.
     // Throws ToolpathError when the refinement would pass the projected point limit.
-    // With floors (per polyline the straight move it was sampled from), the tool's height
-    // anywhere is the higher of its rest and that move.
     std::vector<std::vector<glm::vec3>>
-    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
-                      const std::vector<std::pair<glm::vec3, glm::vec3>> *floors = nullptr) const;
+    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const;
     // Dropped polylines as passes: one surface-following pass each (singlePass, never below
     // bottomZ), or levels stepDown apart from topZ down to bottomZ where every point lies at
     // the higher of the level and the surface, and points more than a step under the
@@ -364,8 +366,11 @@ public:
                    bool fixedDepth, bool segmentPairs);
     // The rest machining of params' tool: the pattern dropped onto the part (bvh as it is) and
     // onto residualStock (the stock earlier tools left, work frame; null: the part itself)
-    // with the knife map rebuilt for params' tool, then kept only where stock remains. bvh is
-    // the part's again afterwards; the knife map stays params' tool's.
+    // with the knife map rebuilt for params' tool, then kept only where stock remains, the
+    // tool over a residual stock lowered by kRestLeft: in levels, where the stock stands above
+    // the level and the part; as one surface-following pass (singlePass), where it stands
+    // above the part, each such stretch with its neighbour on either side a pass of its own.
+    // bvh is the part's again afterwards; the knife map stays params' tool's.
     void emitRestPaths(const toolpath::PathGenParams &params,
                        const std::shared_ptr<simulation::BVHImp::BVH> &residualStock,
                        const std::vector<gcode::PathMove> &points,
@@ -682,6 +687,10 @@ public:
     // its worker threads too: it must be safe to call from any thread), and a throw there
     // leaves their passes half made. Unset: nothing.
     std::function<void()> checkStop;
+    // Called as the rotary widening, the long part of a rotary build, gets on: the share of
+    // its rows done (0..1, rising), one call at a time but from its worker threads. Unset:
+    // nothing.
+    std::function<void(double)> reportProgress;
 };
 
 // A polyline cut into levels step apart below its highest point, down to where a further step

@@ -224,22 +224,10 @@ FBVH::splitCutRuns(const std::vector<gcode::PathMove> &points) const
 }
 
 std::vector<std::vector<glm::vec3>>
-FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
-                        const std::vector<std::pair<glm::vec3, glm::vec3>> *floors) const
+FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const
 {
     if (!bvh)
         return dropped; // nothing the tool could rest on between the points
-    // The planned move under polyline i at p, where there is one.
-    const auto floorAt = [floors](std::size_t i, const glm::vec3 &p) {
-        if (!floors || i >= floors->size())
-            return -INFINITY;
-        const glm::vec3 &a = (*floors)[i].first, &b = (*floors)[i].second;
-        const float length = std::hypot(b.x - a.x, b.y - a.y);
-        if (!(length > 0.0f))
-            return std::max(a.z, b.z);
-        const float t = std::min(1.0f, std::hypot(p.x - a.x, p.y - a.y) / length);
-        return a.z + (b.z - a.z) * t;
-    };
     // Each gap is halved at most this often: a cell becomes a few thousandths.
     constexpr int kMostHalvings = 24;
     double total = 0.0;
@@ -275,8 +263,7 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
             for (std::size_t j = 0; j + 1 < line.size(); ++j) {
                 const glm::vec3 &a = line[j], &b = line[j + 1];
                 const bool looked = open[i][j] && q < heights.size();
-                const glm::vec3 middle(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f);
-                const float h = looked ? std::max(heights[q++], floorAt(i, middle)) : 0.0f;
+                const float h = looked ? heights[q++] : 0.0f;
                 if (!looked || !(std::abs(h - 0.5f * (a.z + b.z)) > kDropChordTolerance)) {
                     points.push_back(b);
                     next.push_back(0);
@@ -392,8 +379,10 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
                                                                        : std::vector<glm::vec3>();
                         stock = j < stockLine.size() ? stockLine[j].z : p.z;
                     }
-                    if (cut > stock)
-                        continue; // nothing left to cut here: no link crosses the part
+                    // Nothing left to cut here: no link crosses the part. Not where the
+                    // earlier tool cut as deep as this point would either, surface or level.
+                    if (std::max(cut, p.z) > stock)
+                        continue;
                 }
                 if (p.z <= cut) {
                     h.emplace_back(p.x, p.y, cut, 0.0f);

@@ -163,12 +163,23 @@ void FBVH::liftPassesOntoPart()
         for (const glm::vec3 &p : move)
             queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
     const std::vector<float> heights = dropHeights(queries);
+    // Refined on the bare rests, then raised onto the moves: the rests' chords are what a
+    // wall between two samples breaks.
     std::size_t q = 0;
     for (auto &move : moves)
         for (glm::vec3 &p : move)
             if (q < heights.size())
-                p.z = std::max(p.z, heights[q++]);
-    moves = refineAcrossDrops(std::move(moves), &planned);
+                p.z = heights[q++];
+    moves = refineAcrossDrops(std::move(moves));
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        const glm::vec3 &a = planned[m].first, &b = planned[m].second;
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        for (glm::vec3 &p : moves[m]) {
+            const float t =
+                length > 0.0f ? std::min(1.0f, std::hypot(p.x - a.x, p.y - a.y) / length) : 0.0f;
+            p.z = std::max(p.z, length > 0.0f ? a.z + (b.z - a.z) * t : std::max(a.z, b.z));
+        }
+    }
 
     std::vector<glm::vec4> out;
     out.reserve(n);

@@ -4,13 +4,9 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace fbvh {
@@ -18,180 +14,9 @@ namespace fbvh {
 namespace {
 
 constexpr double kFinishTwoPi = 6.283185307179586;
-constexpr float kFinishNoPart = 10000.0f;
 constexpr std::int64_t kCodeTurn = 360000;
 
-// The knife map as a profile around the tool axis: the cutting surface's height (map value)
-// by distance from the axis, the map's centre cell on the axis. A lookup takes the sample at
-// or inside the distance, so for profiles that fall away from the axis (flat, cone, ball,
-// tapered ball) it never gives less than the tool's own height there.
-class RadialKnifeProfile
-{
-public:
-    RadialKnifeProfile(const KnifeHeightMap &map, float cell)
-    {
-        const int cx = map.width() / 2;
-        const int cy = map.height() / 2;
-        float outside = std::numeric_limits<float>::infinity();
-        for (int r = 0; r < map.height(); ++r) {
-            for (int c = 0; c < map.width(); ++c) {
-                const float t = cell * std::sqrt(float((c - cx) * (c - cx) + (r - cy) * (r - cy)));
-                const float v = map.at(c, r);
-                if (v < 0.0f)
-                    outside = std::min(outside, t);
-                else
-                    samples.emplace_back(t, v);
-            }
-        }
-        std::sort(samples.begin(), samples.end());
-        // Equal distances keep their highest value.
-        std::vector<std::pair<float, float>> merged;
-        for (const auto &s : samples) {
-            if (!merged.empty() && merged.back().first == s.first)
-                merged.back().second = std::max(merged.back().second, s.second);
-            else
-                merged.push_back(s);
-        }
-        samples = std::move(merged);
-        // Between the outermost sample in the tool and the nearest one outside it the rim is
-        // unknown: count it as tool.
-        if (!samples.empty())
-            reachValue = std::isfinite(outside) ? outside : samples.back().first + cell;
-    }
-
-    // How far from the axis the tool may touch anything.
-    float reach() const { return reachValue; }
-    float valueAt(float distance) const
-    {
-        auto it = std::upper_bound(samples.begin(), samples.end(),
-                                   std::make_pair(distance, std::numeric_limits<float>::max()));
-        return it == samples.begin() ? samples.front().second : std::prev(it)->second;
-    }
-    bool empty() const { return samples.empty(); }
-
-private:
-    std::vector<std::pair<float, float>> samples;
-    float reachValue = 0.0f;
-};
-
-// Runs body(row) for rows 0 .. count - 1 on the hardware's threads; each row is independent.
-// The first throw (Stop, read per row) ends the rows not yet begun and is thrown again here once
-// the workers end.
-template <typename Body> void forEachRowInParallel(int count, Body &&body)
-{
-    const int threads =
-        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
-    if (threads <= 1) {
-        for (int r = 0; r < count; ++r)
-            body(r);
-        return;
-    }
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads));
-    for (int k = 0; k < threads; ++k)
-        pool.emplace_back([&, k] {
-            try {
-                for (int r = k; r < count && !failed.load(); r += threads)
-                    body(r);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failed.exchange(true))
-                    failure = std::current_exception();
-            }
-        });
-    for (std::thread &t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace
-
-void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
-{
-    if (!knifeMap)
-        throw ToolpathArgumentError("rotary widening needs a knife map");
-    const RadialKnifeProfile profile(*knifeMap, cellSize);
-    if (profile.empty())
-        throw ToolpathArgumentError("knife map covers no cell of the tool");
-    const int width = part.width();
-    const int height = part.height();
-    const double radius = 0.5 * rotaryDiameter;
-    const double spacing = rotaryRowSpacing();
-    const double reach = profile.reach();
-    const double step = width > 0 ? kFinishTwoPi / double(width) : 0.0;
-    std::vector<double> sines(std::size_t(std::max(width, 0)));
-    std::vector<double> cosines(sines.size());
-    for (int k = 0; k < width; ++k) {
-        sines[std::size_t(k)] = std::sin(step * k);
-        cosines[std::size_t(k)] = std::cos(step * k);
-    }
-    // Per row the part cell nearest the axis bounds how far around the axis the tool reaches.
-    std::vector<double> nearestRadius(std::size_t(std::max(height, 0)),
-                                      std::numeric_limits<double>::infinity());
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c) {
-            const float depth = part.cellAt(c, r).z;
-            if (depth <= kFinishNoPart)
-                nearestRadius[std::size_t(r)] =
-                    std::min(nearestRadius[std::size_t(r)], std::abs(radius - depth));
-        }
-    const int rowReach = spacing > 0.0 ? int(std::min(std::ceil(reach / spacing), 1e6)) : 0;
-    const float maxKnife = knifeMaxHeight;
-
-    forEachRowInParallel(height, [&](int r) {
-        if (checkStop)
-            checkStop();
-        for (int c = 0; c < width; ++c) {
-            double best = -std::numeric_limits<double>::infinity();
-            for (int rr = std::max(0, r - rowReach); rr <= std::min(height - 1, r + rowReach);
-                 ++rr) {
-                const double dx = double(rr - r) * spacing;
-                const double lateral2 = reach * reach - dx * dx;
-                const double nearest = nearestRadius[std::size_t(rr)];
-                if (lateral2 <= 0.0 || !std::isfinite(nearest))
-                    continue;
-                // The tool axis is a radius of the cylinder: a part point at radius rho, delta
-                // around the axis from it, lies rho sin(delta) across the axis and
-                // rho cos(delta) along it. Columns past asin(lateral / rho) stay out of reach.
-                const double lateral = std::sqrt(lateral2);
-                int span = width;
-                if (nearest > lateral && step > 0.0)
-                    span = int(std::ceil(std::asin(lateral / nearest) / step)) + 1;
-                const bool whole = 2 * span + 1 >= width;
-                const int from = whole ? 0 : -span;
-                const int to = whole ? width - 1 : span;
-                // The column c + k and the turn k, both around the grid, stepped along rather
-                // than divided out per cell (|from| and to stay under the width), read off the
-                // row without cellAt's bounds checks: rr and cc lie inside the grid.
-                const glm::vec3 *partRow = part.data() + std::size_t(rr) * std::size_t(width);
-                int cc = c + from < 0 ? c + from + width : c + from;
-                std::size_t turn = std::size_t(from < 0 ? from + width : from);
-                for (int k = from; k <= to; ++k, cc = cc + 1 == width ? 0 : cc + 1,
-                         turn = turn + 1 == std::size_t(width) ? 0 : turn + 1) {
-                    const float depth = partRow[cc].z;
-                    if (depth > kFinishNoPart)
-                        continue;
-                    const double rho = radius - double(depth);
-                    const double across = rho * sines[turn];
-                    const double distance2 = dx * dx + across * across;
-                    if (distance2 >= reach * reach)
-                        continue;
-                    const double tip = rho * cosines[turn] +
-                                       double(profile.valueAt(float(std::sqrt(distance2)))) -
-                                       double(maxKnife);
-                    best = std::max(best, tip);
-                }
-            }
-            const glm::vec3 own = part.cellAt(c, r);
-            const float depth = std::isfinite(best) ? float(radius - best) : 1e30f + maxKnife;
-            out.setCell(c, r, glm::vec3(own.x, own.y, depth));
-        }
-    });
-}
 
 void FBVH::prepareRotaryDrops()
 {

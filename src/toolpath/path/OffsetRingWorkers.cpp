@@ -182,6 +182,67 @@ bool reverseCollectedRings(const RingOffsetSettings &settings)
     return settings.keepDirection ? settings.firstOffset >= 0.0 : settings.firstOffset < 0.0;
 }
 
+std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygon> &contours)
+{
+    Polylines paths;
+    for (const polygon &c : contours) {
+        if (!c.closed || c.points.size() < 3)
+            return {};
+        paths.push_back(c.points);
+    }
+    const std::vector<int> depths = nestingDepths(paths);
+    if (std::count(depths.begin(), depths.end(), 0) < 2)
+        return {};
+    std::vector<std::vector<std::size_t>> regions;
+    std::vector<std::size_t> regionOf(paths.size(), 0);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (depths[i] % 2 == 0) {
+            regionOf[i] = regions.size();
+            regions.push_back({i});
+        }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (depths[i] % 2 == 0)
+            continue;
+        // The hole's boundary is the one outer of the depth just above that holds it.
+        bool placed = false;
+        for (std::size_t j = 0; j < paths.size() && !placed; ++j) {
+            if (depths[j] != depths[i] - 1)
+                continue;
+            Clip::PathD boundary;
+            for (const glm::dvec2 &p : paths[j])
+                boundary.push_back({p.x, p.y});
+            for (const glm::dvec2 &p : paths[i]) {
+                const Clip::PointInPolygonResult where =
+                    Clip::PointInPolygon({p.x, p.y}, boundary);
+                if (where == Clip::PointInPolygonResult::IsOn)
+                    continue;
+                if (where == Clip::PointInPolygonResult::IsInside) {
+                    regions[regionOf[j]].push_back(i);
+                    placed = true;
+                }
+                break;
+            }
+        }
+        if (!placed)
+            return {};
+    }
+    return regions;
+}
+
+std::vector<std::vector<polygon>> partsSideBySide(const std::vector<polygon> &contours)
+{
+    const std::vector<std::vector<std::size_t>> regions = regionsSideBySide(contours);
+    if (regions.empty())
+        return {contours};
+    std::vector<std::vector<polygon>> parts;
+    for (const std::vector<std::size_t> &region : regions) {
+        parts.emplace_back();
+        for (std::size_t i : region)
+            parts.back().push_back(contours[i]);
+    }
+    return parts;
+}
+
 void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSettings &settings,
                         Polylines &auxiliary, std::vector<polygon> &result)
 {

@@ -43,6 +43,14 @@ bool reverseCollectedRings(const RingOffsetSettings &settings);
 // number of others is a hole): outlines nearer each other than twice the offset share one
 // ring, which keeps the offset from every one of them.
 
+// The closed contours as the parts they bound side by side, each an outer boundary (an even
+// nesting depth) first and then the holes directly inside it. Empty unless two or more parts
+// lie side by side (none inside another) and every contour is closed.
+std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygon> &contours);
+// The contours as those parts, each ringed on its own; all of them as one set when they are
+// not parts side by side.
+std::vector<std::vector<polygon>> partsSideBySide(const std::vector<polygon> &contours);
+
 // The offset rings of the contours, appended to result one contour per ring: a single
 // contour alone (an open one ringed as an open path, its rings left open), otherwise all of
 // them, the outer boundary and its islands. The builder's auxiliary polylines (the remainder

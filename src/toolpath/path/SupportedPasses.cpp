@@ -168,8 +168,12 @@ std::vector<ToolpathPoint> ringPasses(PathHelper &helper, PassForm form,
     if (request.firstRunOffset != 0.0 && helper.firstRun) {
         RingOffsetSettings pre = singleRingSettings(request, request.firstRunOffset);
         pre.secondRadius = 0.0;
-        rings = helper.offsetRings(helper.offsetRings(contours, pre, request.orderCode), settings,
-                                   request.orderCode);
+        // The allowance can part a region where it is narrow: each part is cleared on its own.
+        for (const std::vector<polygon> &part :
+             partsSideBySide(helper.offsetRings(contours, pre, request.orderCode))) {
+            const std::vector<polygon> more = helper.offsetRings(part, settings, request.orderCode);
+            rings.insert(rings.end(), more.begin(), more.end());
+        }
     } else {
         rings = helper.offsetRings(contours, settings, request.orderCode);
     }

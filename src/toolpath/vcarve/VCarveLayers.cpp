@@ -25,13 +25,19 @@ namespace vcarve {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPrecision = 2;
+constexpr int kPrecision = 3;
 constexpr double kMiterLimit = 2.0;
-// More than a point moves when offsets snap it to the 0.01 mm grid (half a cell on the
+// How far the chords of round joins may cut inside their arcs: finer only lengthens the
+// program.
+constexpr double kArcTolerance = 0.002;
+// More than a point moves when offsets snap it to the 0.001 mm grid (half a cell on the
 // diagonal) and chords of round joins cut inside their arcs.
-constexpr double kGridMargin = 0.02;
+constexpr double kGridMargin = 0.003;
 // Rings and areas below this are clipping noise.
 constexpr double kMinArea = 0.01;
+// The last clearing rings round a floor's middle: smaller than kMinArea, but left out they
+// leave a peak as high as the cone is over their width.
+constexpr double kMinRingArea = 1e-5;
 std::string number(double value)
 {
     std::ostringstream text;
@@ -54,7 +60,7 @@ void stopIfCancelled(const JobContext *job)
 Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
 {
     return Clip::InflatePaths(paths, -by, join, Clip::EndType::Polygon, kMiterLimit, kPrecision,
-                              0.0);
+                              join == Clip::JoinType::Round ? kArcTolerance : 0.0);
 }
 
 void appendRing(VCarveLayer &layer, const Clip::PathD &path, std::uint32_t tool,
@@ -124,7 +130,10 @@ double checkedHalfAngleTan(const VCarveLimits &limits)
 
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width)
 {
-    const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Miter);
+    // Round: every point at least width from the outline. A mitred shrink stops short of the
+    // round corners the cone leaves around the outline's inward corners, and the bit's flank
+    // left ridges there on the flat.
+    const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Round);
     // Shrinking never grows a region: offsetting a sliver of clipping noise far in can turn it
     // inside out into a region round the whole drawing.
     if (inner.empty() || Clip::Area(inner) > Clip::Area(contours))
@@ -481,15 +490,15 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
         checkRingPasses(pass, step);
         stopIfCancelled(context.job);
         for (std::size_t i = 0; i < current.size(); ++i) {
-            if (std::abs(Clip::Area(current[i])) >= kMinArea)
+            if (std::abs(Clip::Area(current[i])) >= kMinRingArea)
                 appendRing(context.layer, current[i], tool, context.counter++,
                            context.chainCount + static_cast<std::int64_t>(i));
         }
         context.chainCount += static_cast<std::int64_t>(current.size());
-        if (std::abs(Clip::Area(current)) < kMinArea)
+        if (std::abs(Clip::Area(current)) < kMinRingArea)
             break;
         current = shrink(current, step, Clip::JoinType::Miter);
-        if (current.empty() || Clip::Area(current) < kMinArea)
+        if (current.empty() || Clip::Area(current) < kMinRingArea)
             break;
     }
 }
@@ -531,13 +540,13 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
                    number(radius) + " and stepOver " + number(millStepOver));
         ringTool = static_cast<std::uint32_t>(clearingIndex);
         if (std::abs(Clip::Area(flat)) >= kMinArea)
-            toClear = shrink(flat, radius, Clip::JoinType::Miter);
+            toClear = shrink(flat, radius, Clip::JoinType::Round);
         if (toClear.empty()) {
             rest = flat;
         } else {
             const Clip::PathsD reached =
                 Clip::InflatePaths(toClear, radius, Clip::JoinType::Round, Clip::EndType::Polygon,
-                                   kMiterLimit, kPrecision, 0.0);
+                                   kMiterLimit, kPrecision, kArcTolerance);
             rest = std::abs(Clip::Area(reached)) < kMinArea
                        ? flat
                        : Clip::Difference(flat, reached, Clip::FillRule::NonZero, kPrecision);
@@ -597,6 +606,33 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
                             std::to_string(kMaxLayers) + " layers");
 
     const AxisLookup lookup(axis);
+    // The outline as paths of radius 0, for the distance of a cut from the walls.
+    std::vector<MedialPath> walls;
+    for (const Clip::PathD &path : group) {
+        if (path.size() < 2)
+            continue;
+        MedialPath &wall = walls.emplace_back();
+        for (const Clip::PointD &q : path)
+            wall.push_back({q.x, q.y, 0.0});
+        wall.push_back(wall.front());
+    }
+    const AxisLookup wallLookup(walls);
+    // Between its samples the axis is a chord of a curved bisector along which the radius is
+    // taken as linear, and a cut there stood nearer a wall than its depth allows: each point
+    // no deeper than its own distance from the walls lets the cone go.
+    const auto keepOffWalls = [&](VCarveLayer &layer) {
+        for (VCarvePolyline &polyline : layer.polylines)
+            for (glm::vec3 &q : polyline.points) {
+                const MedialPoint at{double(q.x), double(q.y), 0.0};
+                const MedialPoint wall = wallLookup.nearestAt(at);
+                const double r = std::hypot(wall.x - at.x, wall.y - at.y);
+                const double allowed = std::min(
+                    limits.depth_limit,
+                    std::max(0.0, (r - limits.radius_offset) / t) + limits.top_depth);
+                if (-double(q.z) > allowed)
+                    q.z = static_cast<float>(-allowed);
+            }
+    };
 
     std::int64_t counter = 0;
     const double eps = limits.epsilon;
@@ -636,6 +672,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
+        keepOffWalls(layer);
         addFlatOutline(layer.regions.front(), group, flatWidth, layer, counter);
         for (VCarvePolyline &polyline : layer.polylines)
             polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);

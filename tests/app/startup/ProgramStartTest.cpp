@@ -17,6 +17,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -39,6 +42,7 @@ QString studioProgram()
 }
 constexpr int kStartLimitMs = 60000;
 
+using fenrik::test::missingProgramFiles;
 using fenrik::test::missingResources;
 using fenrik::test::waitUntil;
 
@@ -458,6 +462,9 @@ TEST_F(ProgramStartTest, AStartLogsNoMissingResource)
     ASSERT_FALSE(log.isEmpty());
     const QStringList missing = missingResources(log);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    // Nor a file it looks for beside itself.
+    const QStringList files = missingProgramFiles(log);
+    EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ProgramLog, MissingResourcesAreReadFromQtsWarnings)
@@ -469,6 +476,11 @@ TEST(ProgramLog, MissingResourcesAreReadFromQtsWarnings)
         "Warning  | x | :0,  | Cannot open interface_config.json\n");
     EXPECT_EQ(missingResources(log).join(QLatin1Char(' ')).toStdString(),
               "/images/a.svg images/b.jpg");
+    EXPECT_EQ(missingProgramFiles(log + QStringLiteral("Warning  | x | :0,  | Failed to open "
+                                                       "config.json\n"))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "interface_config.json config.json");
 }
 
 TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
@@ -480,6 +492,32 @@ TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
     const QStringList dumps =
         QDir(appData() + QStringLiteral("/dmp")).entryList({QStringLiteral("*.dmp")}, QDir::Files);
     EXPECT_EQ(dumps.size(), 1);
+}
+
+// The machine pages are built from descriptions beside the program: the parameter page's
+// tabs come first in their fixed order, the diagnosis page's description is an object.
+TEST(ProgramFiles, TheMachinePagesDescriptionsLieBesideTheProgram)
+{
+    const QString folder = QFileInfo(studioProgram()).absolutePath() + QStringLiteral("/config/");
+    QFile parameters(folder + QStringLiteral("config.json"));
+    ASSERT_TRUE(parameters.open(QIODevice::ReadOnly)) << parameters.fileName().toStdString();
+    const QJsonDocument settings = QJsonDocument::fromJson(parameters.readAll());
+    ASSERT_TRUE(settings.isArray());
+    QStringList sections, keys;
+    for (const QJsonValue &entry : settings.array()) {
+        const QString section = entry.toObject().value(QStringLiteral("section")).toString();
+        if (!sections.contains(section))
+            sections << section;
+        keys << entry.toObject().value(QStringLiteral("key")).toString();
+    }
+    EXPECT_EQ(sections, QStringList({QStringLiteral("Basic"), QStringLiteral("Advanced"),
+                                     QStringLiteral("Restore")}));
+    for (const char *key : {"wifi.machine_name", "restore", "default"})
+        EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
+    QFile diagnosis(folder + QStringLiteral("interface_config.json"));
+    ASSERT_TRUE(diagnosis.open(QIODevice::ReadOnly)) << diagnosis.fileName().toStdString();
+    const QJsonDocument controls = QJsonDocument::fromJson(diagnosis.readAll());
+    EXPECT_TRUE(controls.object().value(QStringLiteral("interface_config")).isObject());
 }
 
 // About and the update check read the running version from setting.ini

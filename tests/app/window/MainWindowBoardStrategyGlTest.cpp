@@ -421,8 +421,16 @@ TEST_P(MainWindowBoardStrategy, ARealBoardsBottomPageFollowsTopWithoutHoldingThe
     else
         EXPECT_GE(doing->width(), doing->fontMetrics().horizontalAdvance(doing->text()))
             << doing->text().toStdString();
+    // Generate waits for the analysis and says so, not what the plan lacks until it ends.
+    const QString analysing = QCoreApplication::translate(
+        "PCBWorkflowController",
+        "The copper is being analysed to choose its tools: Generate Path waits until it is done.");
+    EXPECT_EQ(bottom->buttons()->heldText().toStdString(), analysing.toStdString());
     shoot(QStringLiteral("board_real_bottom_analysing"));
     ASSERT_TRUE(settle(bottom));
+    QCoreApplication::processEvents();
+    EXPECT_NE(bottom->buttons()->heldText().toStdString(), analysing.toStdString())
+        << "the held line stayed after the end";
     EXPECT_EQ(pcbOutlineFiltersHere() - filtered, 0) << "the outline was taken out in the window";
     // Told, not held: a loaded machine's scheduler decides it as much as the program does.
     RecordProperty("next_to_bottom_stall_ms", int(stall.longestMs()));

@@ -29,6 +29,7 @@
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/StockInfo.h>
+#include <project/operation/LaserImagePath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -67,7 +68,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace fenrik::test {
 namespace {
@@ -80,6 +86,8 @@ const char *const kModePlateSvg = "/usr/share/openscad/testdata/svg/box-w-holes.
 const char *const kModeRiserDrawing = "/usr/share/openscad/testdata/dxf/polygon-riser.dxf";
 const char *const kModePicture = "/usr/share/openscad/testdata/image/smiley.png";
 const char *const kModeMesh = "/usr/share/openscad/testdata/stl/adns2610_dev_circuit_inv.stl";
+// A painted photo with dark, mid-tone and light regions (assimp-testmodels).
+const char *const kModePhoto = "/usr/share/assimp/models/IQM/Head.jpg";
 
 // A language of the program from its start: the pictures' suffix, the language the start names
 // the starter tools in, and names of starter tools the road takes.
@@ -136,6 +144,73 @@ int burntPixels(const QImage &frame)
         for (int x = 0; x < frame.width(); ++x)
             count += burnt(frame.pixelColor(x, y)) ? 1 : 0;
     return count;
+}
+
+// Where a laser program burns, read back from its text: each scan line's burning stretches.
+// Absolute millimetres, G0/G1 modal, S modal; a G1 burns while S is above zero.
+struct BurntRaster
+{
+    std::map<long, std::vector<std::pair<double, double>>> stretches; // by Y in microns
+    double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+
+    // Whether a stretch of the scan line within `tolerance` of y (the program rounds its
+    // numbers to hundredths) covers x.
+    bool burns(double x, double y, double tolerance) const
+    {
+        const auto end = stretches.upper_bound(std::lround((y + tolerance) * 1000.0));
+        for (auto line = stretches.lower_bound(std::lround((y - tolerance) * 1000.0)); line != end;
+             ++line)
+            for (const auto &[a, b] : line->second)
+                if (x > std::min(a, b) && x < std::max(a, b))
+                    return true;
+        return false;
+    }
+};
+
+BurntRaster burntRaster(const QByteArray &program)
+{
+    BurntRaster raster;
+    std::istringstream lines(program.toStdString());
+    std::string line;
+    double x = 0.0, y = 0.0, s = 0.0;
+    int motion = 0;
+    bool placed = false;
+    while (std::getline(lines, line)) {
+        line = line.substr(0, std::min(line.find(';'), line.find('(')));
+        std::istringstream in(line);
+        char letter = 0;
+        double value = 0.0;
+        std::map<char, double> words;
+        bool axisPreset = false;
+        while (in >> letter >> value) {
+            if (letter == 'G' && (value == 0.0 || value == 1.0))
+                motion = int(value);
+            else if (letter == 'G' && value != 90.0 && value != 21.0)
+                axisPreset = true;
+            else if (letter != 'G')
+                words[letter] = value;
+        }
+        if (words.count('S'))
+            s = words['S'];
+        if (axisPreset || (!words.count('X') && !words.count('Y')))
+            continue;
+        const double toX = words.count('X') ? words['X'] : x;
+        const double toY = words.count('Y') ? words['Y'] : y;
+        // Positions before the first move in the plane (the start block's Z) are not the
+        // picture's.
+        if (placed || motion == 0) {
+            raster.minX = std::min({raster.minX, toX});
+            raster.maxX = std::max({raster.maxX, toX});
+            raster.minY = std::min({raster.minY, toY});
+            raster.maxY = std::max({raster.maxY, toY});
+            placed = true;
+        }
+        if (motion == 1 && s > 0.0 && std::fabs(toY - y) < 1e-6)
+            raster.stretches[std::lround(y * 1000.0)].emplace_back(x, toX);
+        x = toX;
+        y = toY;
+    }
+    return raster;
 }
 
 class MainWindowModeRoad : public WindowTest,
@@ -891,6 +966,85 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     EXPECT_GT(outlineAfter, 0.8) << "the 3D view shows no burn along the outline";
     EXPECT_GT(pictureAfter, 0.6) << "the 3D view shows no burn under the picture";
     exportSaveReopenExport(2);
+}
+
+// A photo engraved from the guided laser flow: the exported scan lines burn the picture's dark
+// pixels, dithered, so that over any small square the share burnt follows the photo's tone
+// (its light where the operation engraves in reverse). A grey picture that was never dithered
+// burns every pixel that is not pure white: a solid rectangle.
+TEST_P(MainWindowModeRoad, LaserImageOfAPhotoBurnsItsTonesDithered)
+{
+    road = QStringLiteral("laser_photo");
+    if (!QFile::exists(QLatin1String(kModePhoto)))
+        GTEST_SKIP() << kModePhoto << " is not installed";
+    const QImage photo = QImage(QLatin1String(kModePhoto)).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(photo.isNull());
+    const OwnModalHandling ownModal;
+    chooseMode(ModeLaser, "mode_road_chooser_laser_photo");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    typeStock(150.0, 130.0, 3.0);
+    importFile(QLatin1String(kModePhoto));
+    centerOnStock({0});
+    fitAll();
+    Mesh *picture = pictureMesh();
+    ASSERT_NE(picture, nullptr) << "the photo is not in the scene";
+    SchemeStepsPage *steps = passSetUp();
+    ASSERT_NE(steps, nullptr);
+    ASSERT_TRUE(walkToStep(steps, PathType::kLaserImage)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *image = addItem(steps);
+    ASSERT_NE(image, nullptr);
+    chooseByClicks(image, {picture}, QStringLiteral("mode_road_pick_photo_laser"));
+    generateSteps(steps);
+    const QList<Paths *> made = operations();
+    ASSERT_EQ(made.size(), 1) << warnings.join('\n').toStdString();
+    const auto *record = dynamic_cast<const LaserImagePath *>(made.front());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getPathState(), 1);
+    grabWindow(QStringLiteral("mode_road_toolpaths_laser_photo"));
+
+    const BurntRaster raster = burntRaster(exportProgram(QStringLiteral("photo.nc")));
+    ASSERT_FALSE(raster.stretches.empty()) << "the program burns nothing";
+    const double d = record->getLineInterval();
+    const int columns = int(std::lround((raster.maxX - raster.minX) / d));
+    const int rows = int(std::lround((raster.maxY - raster.minY) / d)) + 1;
+    // The plate is the photo at one pixel a line interval: its shape is the photo's.
+    ASSERT_GT(columns, 100);
+    EXPECT_NEAR(double(rows) / double(columns), double(photo.height()) / double(photo.width()),
+                0.02);
+    // Squares of 16 scan pixels: the burnt share against the photo's darkness there (the mean
+    // of its channels, which the dither keeps), the top scan line at the photo's top row.
+    const int block = 16;
+    double error = 0.0, lowest = 1.0, highest = 0.0;
+    int blocks = 0;
+    for (int r0 = 0; r0 + block <= rows; r0 += block)
+        for (int c0 = 0; c0 + block <= columns; c0 += block) {
+            int burnt = 0;
+            for (int r = r0; r < r0 + block; ++r)
+                for (int c = c0; c < c0 + block; ++c)
+                    if (raster.burns(raster.minX + (c + 0.5) * d, raster.maxY - r * d, d / 3))
+                        ++burnt;
+            const double share = double(burnt) / double(block * block);
+            const int x0 = c0 * photo.width() / columns;
+            const int x1 = (c0 + block) * photo.width() / columns;
+            const int y0 = r0 * photo.height() / rows;
+            const int y1 = (r0 + block) * photo.height() / rows;
+            double light = 0.0;
+            for (int y = y0; y < y1; ++y) {
+                const uchar *p = photo.constScanLine(y);
+                for (int x = x0; x < x1; ++x)
+                    light += (p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) / (3.0 * 255.0);
+            }
+            light /= double((x1 - x0) * (y1 - y0));
+            const double expected = record->getForward() ? 1.0 - light : light;
+            error += std::fabs(share - expected);
+            lowest = std::min(lowest, share);
+            highest = std::max(highest, share);
+            ++blocks;
+        }
+    ASSERT_GT(blocks, 300);
+    EXPECT_LT(error / blocks, 0.06) << "burnt shares from " << lowest << " to " << highest;
+    EXPECT_GT(highest - lowest, 0.5) << "the program burns no picture";
 }
 
 // The custom 3-axis mode's operations list on a drawing and a mesh: a 2D pocket of the part's

@@ -980,11 +980,46 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
     EXPECT_EQ(toolRows("lwRoughCutter").first()->currentCutter().getToolName(), rough);
     EXPECT_EQ(toolRows("lwFineCutter").first()->currentCutter().getToolName(), fine);
     shoot("mode_rotary_form", form);
-    // Generate: for this 7,196-triangle model the rotary carving had spent nine minutes of CPU
-    // (several threads) in two and a half minutes without finishing on the test machine, more
-    // than a test may spend. The road stops at the button.
-    GTEST_SKIP() << "the rotary carving of sh2.stl spends over nine CPU minutes without "
-                    "finishing; the road stops before Generate";
+    // Generate, then Stop once the progress has moved on inside the roughing tool's widening
+    // (between its grid, four sixths, and its passes, five sixths), which had stood still
+    // there for a quarter of an hour on a model like this. A Stop is no failure: the run says
+    // only that it was stopped.
+    warnings.clear();
+    QProgressDialog *progress = nullptr;
+    bool stopped = false;
+    bool stalled = false;
+    QElapsedTimer shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        progress = area->calculationProgressDialog();
+        if (stopped || !progress || !progress->isVisible())
+            return;
+        if (!shown.isValid())
+            shown.start();
+        const double share = double(progress->value()) / double(progress->maximum());
+        const bool widening = share > 4.0 / 6.0 + 0.002 && share < 5.0 / 6.0 - 0.002;
+        // A guard against a hang only.
+        stalled = shown.elapsed() > 20 * 60 * 1000;
+        if (!widening && !stalled)
+            return;
+        shoot("mode_rotary_generating");
+        if (auto *stop = progress->findChild<QPushButton *>()) {
+            stopped = true;
+            stop->click();
+        }
+    });
+    watch.start(20);
+    auto *steps = area->findChild<SchemeStepsPage *>();
+    ASSERT_NE(steps, nullptr);
+    steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"))->click();
+    watch.stop();
+    ASSERT_TRUE(stopped) << "no progress shown: " << warnings.join('\n').toStdString();
+    EXPECT_FALSE(stalled) << "the progress stood still in the roughing tool's steps";
+    const QString said = QCoreApplication::translate("CutterPathDesignArea",
+                                                     "The tool path calculation was stopped.");
+    EXPECT_EQ(warnings, QStringList{said}) << warnings.join('\n').toStdString();
+    EXPECT_FALSE(progress->isVisible());
+    shoot("mode_rotary_stopped");
 }
 
 // A custom four-axis project: the operations list offers the rotary carving (the four-axis

@@ -1314,8 +1314,23 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
                 ++stockPixels;
         }
     EXPECT_GT(stockPixels, panel.width() * panel.height() / 10) << "the panel stays dark";
+    // The panel's run played again, paused and stopped by the user's clicks; then one click
+    // on Exit Preview leaves the preview (it was once seen to take two).
+    const auto press = [&](const char *name) {
+        auto *button = area->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        QCoreApplication::processEvents();
+    };
+    press("btnPreviewPlayOrStop");
+    EXPECT_TRUE(waitUntil([&] { return run.isFinished() || run.currentMove() > 0; }, 60000));
+    press("btnPreviewPlayOrStop");
+    press("btnSimulationStop");
+    press("btnPreviewPlayOrStop");
+    press("btnTxtExitPreview");
+    EXPECT_FALSE(area->isPreviewActive()) << "one click did not leave the preview";
     // Leaving the preview takes the stock out of the 3D view again.
-    area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
     EXPECT_FALSE(layer->hasProgram());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }

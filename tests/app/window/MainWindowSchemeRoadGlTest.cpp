@@ -125,16 +125,9 @@ protected:
                        card && card->isVisible() ? card : nullptr);
     }
 
-    Translator translator{QCoreApplication::applicationDirPath()};
-    QPointer<CutterPathDesignArea> area;
-};
-
-// The drilling step of the guided 2D flow offered "None" on a drawing's circles, with the box
-// "No hole object selected": its tool could never be set and the step never passed.
-TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
-{
     // The drawing opened as a 2D CNC project, as a user opens one. Its hatches and texts are
     // not drawn, and the user is told so.
+    void openDrawingAs2DProject()
     {
         ModalDriver importNote;
         window->sltOpenProject(QLatin1String(kHoledDrawing));
@@ -149,6 +142,18 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
         ASSERT_TRUE(waitUntil([&] { return !importNote.seen.isEmpty(); }, 5000));
         EXPECT_EQ(importNote.seen.size(), 1) << importNote.seen.join('\n').toStdString();
     }
+
+    Translator translator{QCoreApplication::applicationDirPath()};
+    QPointer<CutterPathDesignArea> area;
+};
+
+// The drilling step of the guided 2D flow offered "None" on a drawing's circles, with the box
+// "No hole object selected": its tool could never be set and the step never passed.
+TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
+{
+    openDrawingAs2DProject();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const std::vector<Mesh *> holes = circlesOf(3.2);
     ASSERT_EQ(holes.size(), 1u) << "the drawing's 3.2 mm hole";
 
@@ -193,6 +198,32 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
     EXPECT_EQ(tool->currentText(), QString::fromUtf8(GetParam().drill));
     EXPECT_EQ(item->schemeInfo().machiningModel, 0) << "drilled, not milled";
     grabWindow(QStringLiteral("scheme_drill_tool%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// Generate on the last step with no operation added said "Generate Toolpath Failed!" and
+// nothing more: the box tells the user what to do, and the steps stay.
+TEST_P(MainWindowSchemeRoad, GenerateWithoutAnOperationSaysThereIsNothingToGenerate)
+{
+    openDrawingAs2DProject();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps && steps->isVisible());
+    auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
+    ModalDriver boxes;
+    // Each step's Next, the last one's being Generate, until a box answers.
+    for (int k = 0; k < 8 && boxes.seen.isEmpty() && steps->isVisible(); ++k) {
+        next->click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !boxes.seen.isEmpty(); }, 5000)) << "no box came up";
+    const QString said = boxes.seen.join('\n');
+    EXPECT_TRUE(said.contains(CutterPathDesignArea::nothingToGenerateMessage()))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(CutterPathDesignArea::generationFailedMessage(-1, 0, QString())))
+        << said.toStdString();
+    EXPECT_TRUE(steps->isVisible()) << "the steps went away with nothing generated";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowSchemeRoad, ::testing::ValuesIn(kLanguages));

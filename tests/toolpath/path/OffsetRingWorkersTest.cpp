@@ -168,6 +168,34 @@ TEST(CollectOffsetRings, FirstContourIsTheBoundaryTheRestIslands)
     }
 }
 
+// Two parts side by side, the second with a hole, as a pocket's allowance leaves a region it
+// parts: told apart, each with its own hole, and each then ringed on its own within its part.
+// The pocket handed both to one ringing, which refused them ("no one outer boundary holding the
+// others"), and a board's isolation failed wherever its edge cut across copper. One region, or
+// an island outside the boundary, is no set of parts.
+TEST(RegionsSideBySide, PartsAreToldApartEachWithItsHoles)
+{
+    const Polyline left = squareRing(0, 0, 10);
+    const Polyline right = squareRing(20, 0, 10);
+    Polyline hole = squareRing(24, 4, 2);
+    std::reverse(hole.begin(), hole.end());
+    const std::vector<std::vector<std::size_t>> parts =
+        regionsSideBySide(contoursOf({right, left, hole}));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(parts[1], (std::vector<std::size_t>{1}));
+    const RingOffsetSettings settings = ringSettings(3, -1.0, -1.0, false);
+    for (const Polylines &part : {Polylines{right, hole}, Polylines{left}}) {
+        Polylines auxiliary;
+        std::vector<polygon> rings;
+        collectOffsetRings(contoursOf(part), settings, auxiliary, rings);
+        EXPECT_GE(rings.size(), 3u);
+        expectInAllowedRegion(rings, part, 1.0);
+    }
+    EXPECT_TRUE(regionsSideBySide(contoursOf({left, squareRing(2, 2, 2)})).empty());
+    EXPECT_TRUE(regionsSideBySide(contoursOf({left})).empty());
+}
+
 TEST(CollectOffsetRings, OpenContourRingsStayOpen)
 {
     const Polyline path{{0, 0}, {10, 0}, {10, 5}};

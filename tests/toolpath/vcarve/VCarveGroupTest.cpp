@@ -170,9 +170,9 @@ TEST(VCarveGroup, LettersStayInsideTheirOutlinesAndShallowerThanTheirCones)
                 carve(group, limitsFor(angle, 0.5), tools(angle));
             ASSERT_FALSE(layers.empty());
             // Between its samples the axis is a chord of a curved bisector, along which the
-            // radius is taken as linear: crossings of the layer top found there may sit up to
-            // about 0.02 mm nearer a wall than their depth allows at this sampling.
-            EXPECT_GT(expectNoGouge(group, layers, angle, 0.025), 0u);
+            // radius is taken as linear: the cuts found there keep their distance from the
+            // walls all the same.
+            EXPECT_GT(expectNoGouge(group, layers, angle, 0.002), 0u);
         }
     }
 }

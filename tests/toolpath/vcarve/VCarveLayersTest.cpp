@@ -174,7 +174,9 @@ TEST(VCarveLayerLoop, NarrowStrokeIsOneLayerAtItsOwnDepth)
 TEST(VCarveLayerLoop, PointedBitWithoutAClearingToolClearsTheFlatAreaWithLowRidges)
 {
     // A sharp bit, one whose stepover is 0 and one whose tip is a hair: each clears the
-    // 8 mm wide floor at 1 mm in rings 0.04 mm apart, a ridge of 0.02 mm between two.
+    // 8 mm wide floor at 1 mm in rings twice the ridge apart (the cone's flank rises at 45
+    // degrees), a ridge of kRestRidgeHeight between two.
+    const double spacing = 2.0 * vcarve::kRestRidgeHeight;
     for (const PathGenParams &bit : {vbit(0.0f), vbit(0.2f, 0.0), vbit(0.005f)}) {
         const std::vector<VCarveLayer> layers =
             carveLayers({rect(0, 0, 20, 10)}, limits(90, 1.0, 1.0), {bit}, rectangleAxis(20, 10),
@@ -183,9 +185,9 @@ TEST(VCarveLayerLoop, PointedBitWithoutAClearingToolClearsTheFlatAreaWithLowRidg
         std::size_t rings = 0;
         for (const VCarvePolyline &p : layers.front().polylines)
             rings += p.closed ? 1 : 0;
-        // Every 0.04 mm over the 4 mm from the floor's edge to its middle, give or take the
+        // Every spacing over the 4 mm from the floor's edge to its middle, give or take the
         // outline ring in front.
-        EXPECT_NEAR(double(rings), 4.0 / 0.04, 3.0) << bit.tipRadius;
+        EXPECT_NEAR(double(rings), 4.0 / spacing, 3.0) << bit.tipRadius;
     }
 }
 

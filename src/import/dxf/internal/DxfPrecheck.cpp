@@ -1,5 +1,7 @@
 #include "DxfPrecheck.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -172,6 +174,89 @@ private:
     bool valid = true;
 };
 
+bool toDouble(std::string_view s, double &out)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+// Rewrites the end angle (group 51) of every ARC that ends below its start
+// by less than a turn as the same direction one turn on, so that its end
+// stays above its start in dime's single precision; returns how many.
+int unwrapArcEnds(std::string &s)
+{
+    struct Value
+    {
+        std::size_t at = 0;
+        std::size_t size = 0;
+        double degrees = 0.0;
+        bool seen = false;
+    };
+    struct Rewrite
+    {
+        std::size_t at;
+        std::size_t size;
+        std::string text;
+    };
+    std::vector<Rewrite> rewrites;
+    bool inArc = false;
+    Value start;
+    Value end;
+    const auto finishArc = [&]() {
+        if (!inArc || !start.seen || !end.seen)
+            return;
+        const double behind = start.degrees - end.degrees;
+        if (!(behind > 0.0 && behind < 360.0))
+            return;
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, end.degrees + 360.0);
+        if (written.ec != std::errc())
+            return;
+        rewrites.push_back({end.at, end.size, std::string(text, written.ptr)});
+    };
+    std::size_t pos = 0;
+    const auto nextLine = [&](std::size_t &at, std::size_t &size) {
+        if (pos >= s.size())
+            return false;
+        at = pos;
+        const std::size_t stop = std::min(s.find('\n', pos), s.size());
+        size = stop - pos;
+        // A CR before the line feed stays where it is.
+        if (size > 0 && s[at + size - 1] == '\r')
+            --size;
+        pos = stop == s.size() ? s.size() : stop + 1;
+        return true;
+    };
+    std::size_t codeAt = 0, codeSize = 0, valueAt = 0, valueSize = 0;
+    while (nextLine(codeAt, codeSize) && nextLine(valueAt, valueSize)) {
+        long code = 0;
+        if (!toCode(std::string_view(s.data() + codeAt, codeSize), code))
+            break;
+        const std::string_view value(s.data() + valueAt, valueSize);
+        if (code == 0) {
+            finishArc();
+            inArc = trimmed(value) == "ARC";
+            start = Value();
+            end = Value();
+            continue;
+        }
+        if (!inArc || (code != 50 && code != 51))
+            continue;
+        Value &v = code == 50 ? start : end;
+        v.seen = toDouble(value, v.degrees);
+        v.at = valueAt;
+        v.size = valueSize;
+    }
+    finishArc();
+    // From the last, so that the earlier offsets stay where they were.
+    for (auto r = rewrites.rbegin(); r != rewrites.rend(); ++r)
+        s.replace(r->at, r->size, r->text);
+    return static_cast<int>(rewrites.size());
+}
+
 } // namespace
 
 DxfPrecheck precheckDxf(const char *data, std::size_t size)
@@ -325,6 +410,7 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
         kept.append(s, from, std::string::npos);
         s.swap(kept);
     }
+    result.arcEndsUnwrapped = unwrapArcEnds(s);
     return result;
 }
 

@@ -11,7 +11,9 @@ namespace dxfwrap {
 // counts and values disagree, so that dime keeps it as an unknown entity,
 // closes a section left open at the end, which dime would crash on, and
 // drops an ENDSEC inside the HEADER that more header variables follow, which
-// dime would refuse the drawing for.
+// dime would refuse the drawing for. dime keeps angles in single precision:
+// an ARC whose end lies a hair below its start (nearly a full turn) would end
+// on its start and turn by nothing, so such an end is written a turn later.
 struct DxfPrecheck
 {
     std::string bytes;
@@ -23,6 +25,8 @@ struct DxfPrecheck
     bool unreadable = false;
     // A binary DXF: not checked.
     bool binary = false;
+    // ARC ends written a turn later.
+    int arcEndsUnwrapped = 0;
 };
 DxfPrecheck precheckDxf(const char *data, std::size_t size);
 

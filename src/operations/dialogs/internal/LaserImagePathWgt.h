@@ -34,6 +34,7 @@ public:
 
 protected:
     QString checkValues() const override;
+    void saveOwnValues(Paths *record) override;
     void showEvent(QShowEvent *event) override;
 
 private:

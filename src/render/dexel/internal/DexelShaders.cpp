@@ -282,11 +282,11 @@ void main()
     // A laser's burn: a burnt column near the top, charred. The frame's depth places a point
     // a few columns off, so a burn a column or two wide is looked for around it; the normals
     // of so narrow a burn lean on its edges, and the stock's sides lie far below.
+    bool burnt = false;
     if (uHasBurns == 1 && p.z > uBurnTop - 1.5) {
         vec2 q = (p.xy - uTextureWorldMin) / max(uTextureWorldSize, vec2(0.0001));
         ivec2 size = textureSize(uBurns, 0);
         ivec2 texel = ivec2(floor(q * vec2(size)));
-        bool burnt = false;
         for (int dy = -2; dy <= 2 && !burnt; ++dy)
             for (int dx = -2; dx <= 2 && !burnt; ++dx) {
                 ivec2 t = texel + ivec2(dx, dy);
@@ -336,7 +336,9 @@ void main()
         float di = depthAt(vUv + offsets[i] * px1);
         response += di > 0.0 ? abs(here - log(shadingDepth(di))) : 0.5;
     }
-    colour *= clamp(exp(-uEdlStrength * response / 8.0), 0.35, 1.0);
+    // A burn is a mark on the surface: the shallow groove that records it casts no edges.
+    if (!burnt)
+        colour *= clamp(exp(-uEdlStrength * response / 8.0), 0.35, 1.0);
 
     colour = colour * (2.51 * colour + 0.03) / max(colour * (2.43 * colour + 0.59) + 0.14,
                                                    vec3(0.0001));

@@ -18,7 +18,7 @@ constexpr std::int64_t kMaxLayers = 10000;
 constexpr std::int64_t kMaxRingPasses = 20000;
 // Ridge the V-bit's cone may leave between its rings where its own step (tip times
 // stepover) is smaller than this allows: a pointed bit, or a tip of a hair.
-constexpr double kRestRidgeHeight = 0.02;
+constexpr double kRestRidgeHeight = 0.008;
 // Smallest ring step: the clipping grid is 0.01 mm.
 constexpr double kMinRingStep = 0.01;
 

@@ -1,0 +1,509 @@
+#include "FBVH.h"
+#include "../ToolpathError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fbvh {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kNoPart = 10000.0f;
+
+// The knife map as a profile around the tool axis: the cutting surface's height (map value)
+// by distance from the axis, the map's centre cell on the axis. A lookup takes the sample at
+// or inside the distance, so for profiles that fall away from the axis (flat, cone, ball,
+// tapered ball) it never gives less than the tool's own height there.
+class RadialKnifeProfile
+{
+public:
+    RadialKnifeProfile(const KnifeHeightMap &map, float cell)
+    {
+        const int cx = map.width() / 2;
+        const int cy = map.height() / 2;
+        float outside = std::numeric_limits<float>::infinity();
+        for (int r = 0; r < map.height(); ++r) {
+            for (int c = 0; c < map.width(); ++c) {
+                const float t = cell * std::sqrt(float((c - cx) * (c - cx) + (r - cy) * (r - cy)));
+                const float v = map.at(c, r);
+                if (v < 0.0f)
+                    outside = std::min(outside, t);
+                else
+                    samples.emplace_back(t, v);
+            }
+        }
+        std::sort(samples.begin(), samples.end());
+        // Equal distances keep their highest value.
+        std::vector<std::pair<float, float>> merged;
+        for (const auto &s : samples) {
+            if (!merged.empty() && merged.back().first == s.first)
+                merged.back().second = std::max(merged.back().second, s.second);
+            else
+                merged.push_back(s);
+        }
+        samples = std::move(merged);
+        // Between the outermost sample in the tool and the nearest one outside it the rim is
+        // unknown: count it as tool.
+        if (!samples.empty())
+            reachValue = std::isfinite(outside) ? outside : samples.back().first + cell;
+        highestFrom.resize(samples.size());
+        float highest = -std::numeric_limits<float>::infinity();
+        for (std::size_t k = samples.size(); k-- > 0;)
+            highestFrom[k] = highest = std::max(highest, samples[k].second);
+    }
+
+    // How far from the axis the tool may touch anything.
+    float reach() const { return reachValue; }
+    float valueAt(float distance) const { return samples[sampleAt(distance)].second; }
+    // The highest value a lookup at this distance or further out gives.
+    float highestBeyond(float distance) const { return highestFrom[sampleAt(distance)]; }
+    bool empty() const { return samples.empty(); }
+
+private:
+    std::size_t sampleAt(float distance) const
+    {
+        auto it = std::upper_bound(samples.begin(), samples.end(),
+                                   std::make_pair(distance, std::numeric_limits<float>::max()));
+        return it == samples.begin() ? 0 : std::size_t(std::prev(it) - samples.begin());
+    }
+
+    std::vector<std::pair<float, float>> samples;
+    std::vector<float> highestFrom;
+    float reachValue = 0.0f;
+};
+
+// Per row of the part grid the least and greatest radius of its part cells over runs of
+// columns, as a binary tree over blocks of kBlock columns (node 1 the whole row, node n's
+// children 2n and 2n + 1, the blocks from node `leaves` on). The widening skips whole runs the
+// tool cannot reach or that cannot lift it above what it already touches. Radii are rounded
+// outwards, so the bounds hold for the exact values.
+class RowRadiusTree
+{
+public:
+    static constexpr int kBlock = 8;
+
+    RowRadiusTree(const HeightGrid &part, double radius) : width(part.width())
+    {
+        const int blocks = (width + kBlock - 1) / kBlock;
+        while (leaves < blocks)
+            leaves *= 2;
+        const std::size_t perRow = 2 * std::size_t(leaves);
+        lows.assign(perRow * std::size_t(std::max(part.height(), 0)),
+                    std::numeric_limits<float>::infinity());
+        highs.assign(lows.size(), -std::numeric_limits<float>::infinity());
+        for (int r = 0; r < part.height(); ++r) {
+            float *lo = lows.data() + perRow * std::size_t(r);
+            float *hi = highs.data() + perRow * std::size_t(r);
+            const glm::vec3 *row = part.data() + std::size_t(r) * std::size_t(width);
+            for (int c = 0; c < width; ++c) {
+                const float depth = row[c].z;
+                // Not a number or past every bound: no part the tool could meet.
+                if (!(depth <= kNoPart) || !std::isfinite(depth))
+                    continue;
+                const double rho = radius - double(depth);
+                float down = float(rho);
+                float up = down;
+                if (double(down) > rho)
+                    down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+                if (double(up) < rho)
+                    up = std::nextafter(up, std::numeric_limits<float>::infinity());
+                const std::size_t n = std::size_t(leaves + c / kBlock);
+                lo[n] = std::min(lo[n], down);
+                hi[n] = std::max(hi[n], up);
+            }
+            for (std::size_t n = std::size_t(leaves) - 1; n >= 1; --n) {
+                lo[n] = std::min(lo[2 * n], lo[2 * n + 1]);
+                hi[n] = std::max(hi[2 * n], hi[2 * n + 1]);
+            }
+        }
+    }
+
+    int leafCount() const { return leaves; }
+    float lowest(int row, int node) const { return lows[at(row, node)]; }
+    float highest(int row, int node) const { return highs[at(row, node)]; }
+    // The greatest radius over the blocks holding columns first .. last.
+    float highestOver(int row, int first, int last) const
+    {
+        float m = -std::numeric_limits<float>::infinity();
+        const float *hi = highs.data() + at(row, 0);
+        for (int l = leaves + first / kBlock, r = leaves + last / kBlock + 1; l < r;
+             l /= 2, r /= 2) {
+            if (l % 2 == 1)
+                m = std::max(m, hi[l++]);
+            if (r % 2 == 1)
+                m = std::max(m, hi[--r]);
+        }
+        return m;
+    }
+
+private:
+    std::size_t at(int row, int node) const
+    {
+        return 2 * std::size_t(leaves) * std::size_t(row) + std::size_t(node);
+    }
+
+    int width = 0;
+    int leaves = 1;
+    std::vector<float> lows;
+    std::vector<float> highs;
+};
+
+// Runs body(row) for rows 0 .. count - 1 on the hardware's threads; each row is independent.
+// The first throw (Stop, read per cell) ends the rows not yet begun and is thrown again here
+// once the workers end.
+template <typename Body> void forEachRowInParallel(int count, Body &&body)
+{
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
+    if (threads <= 1) {
+        for (int r = 0; r < count; ++r)
+            body(r);
+        return;
+    }
+    std::atomic<bool> failed{false};
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads));
+    for (int k = 0; k < threads; ++k)
+        pool.emplace_back([&] {
+            try {
+                for (int r = next++; r < count && !failed.load(); r = next++)
+                    body(r);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
+            }
+        });
+    for (std::thread &t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The widening of one grid: everything the cells share.
+class RotaryWidening
+{
+public:
+    RotaryWidening(const HeightGrid &grid, const RadialKnifeProfile &knife, double radius,
+                   double spacing, float maxKnife)
+        : part(grid), profile(knife), tree(grid, radius), width(grid.width()),
+          height(grid.height()), radius(radius), spacing(spacing), reach(double(knife.reach())),
+          reach2(reach * reach), maxKnife(maxKnife)
+    {
+        step = width > 0 ? kTwoPi / double(width) : 0.0;
+        sines.resize(std::size_t(std::max(width, 0)));
+        cosines.resize(sines.size());
+        for (int k = 0; k < width; ++k) {
+            sines[std::size_t(k)] = std::sin(step * k);
+            cosines[std::size_t(k)] = std::cos(step * k);
+        }
+        // Per row the part cell nearest the axis bounds how far around the axis the tool
+        // reaches.
+        nearestRadius.assign(std::size_t(std::max(height, 0)),
+                             std::numeric_limits<double>::infinity());
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const float depth = part.cellAt(c, r).z;
+                if (depth <= kNoPart)
+                    nearestRadius[std::size_t(r)] =
+                        std::min(nearestRadius[std::size_t(r)], std::abs(radius - depth));
+            }
+        rowReach = spacing > 0.0 ? int(std::min(std::ceil(reach / spacing), 1e6)) : 0;
+        // The most the tool's profile puts on a cell's height along the tool axis, with room
+        // for rounding.
+        liftLimit = double(profile.highestBeyond(0.0f)) - double(maxKnife);
+        liftLimit += 1e-9 * (1.0 + std::abs(liftLimit) + 2.0 * radius);
+    }
+
+    // A run of columns of one row still to look at, and the highest tip it may give.
+    struct Candidate
+    {
+        double bound;
+        int row;
+        int node;
+        int lo;
+        int hi;
+        int first;
+        int last;
+        bool operator<(const Candidate &other) const { return bound < other.bound; }
+    };
+    using Candidates = std::vector<Candidate>;
+    // The part cell that gave a cell's tip.
+    struct Hint
+    {
+        int row = -1;
+        int column = -1;
+    };
+
+    // The highest tool tip (radius of the tool's tip on the cell's inward ray) at which the
+    // tool touches part cells of the grid, -infinity where it touches none. Runs of columns
+    // are opened highest bound first, so once the tip found reaches the best bound left the
+    // rest cannot lift the tool. open is the caller's scratch space.
+    double highestTip(int c, int r, Candidates &open, Hint &hint) const
+    {
+        double best = -std::numeric_limits<double>::infinity();
+        open.clear();
+        // What lifted the tool at the column before likely lifts it here: a tip to beat.
+        Hint found;
+        if (hint.row >= 0 && inWindow(c, r, hint.row, hint.column))
+            scanColumns(c, r, hint.row, hint.column, hint.column, best, found);
+        const int rowsAround = std::min(rowReach, height);
+        // So does the part straight along the axis from the cell.
+        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround); ++rr)
+            if (inWindow(c, r, rr, c))
+                scanColumns(c, r, rr, c, c, best, found);
+        const int whole = tree.leafCount() * RowRadiusTree::kBlock - 1;
+        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround);
+             ++rr) {
+            const double dx = double(rr - r) * spacing;
+            const double lateral2 = reach * reach - dx * dx;
+            const double nearest = nearestRadius[std::size_t(rr)];
+            if (lateral2 <= 0.0 || !std::isfinite(nearest))
+                continue;
+            const double lateral = std::sqrt(lateral2);
+            const int span = windowSpan(lateral, nearest);
+            int first = c - span;
+            int last = c + span;
+            if (2 * span + 1 >= width) {
+                first = 0;
+                last = width - 1;
+            }
+            // A cell lifts the tool above best only from a radius above least; in reach from
+            // there it lies within asin(lateral / least) of the tool's column on its side of
+            // the axis (on the far side it lies below the axis along the tool). A row with
+            // cells through the axis keeps its whole window.
+            const double least = best - liftLimit;
+            if (tree.lowest(rr, 1) >= 0.0f && least > lateral * (1.0 + 1e-9) && step > 0.0) {
+                const int near =
+                    int(std::ceil(std::asin(lateral * (1.0 + 1e-9) / least) / step)) + 1;
+                if (2 * near + 1 < width && (last - first + 1 >= width || near < span)) {
+                    first = c - near;
+                    last = c + near;
+                }
+            }
+            // Through the axis a cell's radius turns: its size bounds it.
+            const double through = -double(tree.lowest(rr, 1));
+            const auto consider = [&](int from, int to) {
+                if (std::max(double(tree.highestOver(rr, from, to)), through) <= least)
+                    return;
+                offer(open, c, r, Candidate{0.0, rr, 1, 0, whole, from, to}, best);
+            };
+            if (last - first + 1 >= width) {
+                consider(0, width - 1);
+            } else if (first < 0) {
+                consider(first + width, width - 1);
+                consider(0, last);
+            } else if (last >= width) {
+                consider(first, width - 1);
+                consider(0, last - width);
+            } else {
+                consider(first, last);
+            }
+        }
+        while (!open.empty() && open.front().bound > best) {
+            std::pop_heap(open.begin(), open.end());
+            const Candidate n = open.back();
+            open.pop_back();
+            if (n.node >= tree.leafCount()) {
+                scanColumns(c, r, n.row, std::max(n.lo, n.first), std::min(n.hi, n.last), best,
+                            found);
+                continue;
+            }
+            const int middle = n.lo + (n.hi - n.lo + 1) / 2;
+            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last},
+                  best);
+            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last},
+                  best);
+        }
+        hint = found;
+        return best;
+    }
+
+    int rows() const { return height; }
+    int columns() const { return width; }
+
+private:
+    // Columns either side of the tool's column row rr is read over: the whole circumference
+    // (span >= width) where the row comes nearer the axis than lateral, else what the nearest
+    // radius lets the tool reach. A part point at radius rho, delta around the axis from the
+    // tool's column, lies rho sin(delta) across the tool axis and rho cos(delta) along it.
+    int windowSpan(double lateral, double nearest) const
+    {
+        if (nearest > lateral && step > 0.0)
+            return int(std::ceil(std::asin(lateral / nearest) / step)) + 1;
+        return width;
+    }
+
+    // Whether the tool at (c, r) reads column cc of row rr.
+    bool inWindow(int c, int r, int rr, int cc) const
+    {
+        const double dx = double(rr - r) * spacing;
+        const double lateral2 = reach * reach - dx * dx;
+        const double nearest = nearestRadius[std::size_t(rr)];
+        if (lateral2 <= 0.0 || !std::isfinite(nearest) || std::abs(rr - r) > rowReach)
+            return false;
+        const int span = windowSpan(std::sqrt(lateral2), nearest);
+        if (2 * span + 1 >= width)
+            return true;
+        const int apart = std::abs(cc - c);
+        return std::min(apart, width - apart) <= span;
+    }
+
+    // Puts the run on the open list with its bound unless it holds no part, lies out of reach
+    // or cannot beat best.
+    void offer(Candidates &open, int c, int r, Candidate n, double best) const
+    {
+        const int lo = std::max(n.lo, n.first);
+        const int hi = std::min(n.hi, n.last);
+        if (lo > hi)
+            return;
+        const double low = double(tree.lowest(n.row, n.node));
+        const double high = double(tree.highest(n.row, n.node));
+        if (!(low <= high))
+            return;
+        const double dx = double(n.row - r) * spacing;
+        n.bound = highestBound(c, lo, hi, low, high, dx * dx);
+        if (!(n.bound > best))
+            return;
+        open.push_back(n);
+        std::push_heap(open.begin(), open.end());
+    }
+
+    // A tip no part cell of columns lo .. hi with its radius in low .. high can lift the tool
+    // at column c above, -infinity when none is in reach. Every bound errs on the side of
+    // looking.
+    double highestBound(int c, int lo, int hi, double low, double high, double dx2) const
+    {
+        // The turns from the tool's column, as the cells read them: contiguous, maybe wrapping.
+        const int t0 = lo - c < 0 ? lo - c + width : lo - c;
+        const int length = hi - lo + 1;
+        const bool wraps = t0 + length - 1 >= width;
+        const int t1 = wraps ? t0 + length - 1 - width : t0 + length - 1;
+        const bool throughZero = wraps || t0 == 0;
+        // A turn of half the circle, give or take one column.
+        const double half = 0.5 * double(width);
+        const bool throughHalf =
+            (double(t0 - 1) <= half && half <= double(t0 + length)) ||
+            (double(t0 - 1) <= half + width && half + width <= double(t0 + length));
+        const double c0 = cosines[std::size_t(t0)];
+        const double c1 = cosines[std::size_t(t1)];
+        const double maxCos = throughZero ? 1.0 : std::max(c0, c1);
+        const double minCos = throughHalf ? -1.0 : std::min(c0, c1);
+        const double minSin =
+            throughZero || throughHalf
+                ? 0.0
+                : std::min(std::abs(sines[std::size_t(t0)]), std::abs(sines[std::size_t(t1)]));
+        const double minRho =
+            low <= 0.0 && 0.0 <= high ? 0.0 : std::min(std::abs(low), std::abs(high));
+        const double across = minRho * minSin;
+        const double nearest2 = dx2 + across * across;
+        if (nearest2 >= reach2 * (1.0 + 1e-9))
+            return -std::numeric_limits<double>::infinity();
+        const double along = std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
+        const double value =
+            double(profile.highestBeyond(float(std::sqrt(nearest2) * (1.0 - 1e-6))));
+        const double tip = along + value - double(maxKnife);
+        const double slack = 1e-9 * (1.0 + std::abs(along) + std::abs(value) + std::abs(maxKnife));
+        return tip + slack;
+    }
+
+    // The exact contact of the tool at (c, r) with columns lo .. hi of row rr; found names the
+    // cell of the best tip.
+    void scanColumns(int c, int r, int rr, int lo, int hi, double &best, Hint &found) const
+    {
+        const double dx = double(rr - r) * spacing;
+        const glm::vec3 *partRow = part.data() + std::size_t(rr) * std::size_t(width);
+        std::size_t turn = std::size_t(lo - c < 0 ? lo - c + width : lo - c);
+        for (int cc = lo; cc <= hi; ++cc, turn = turn + 1 == std::size_t(width) ? 0 : turn + 1) {
+            const float depth = partRow[cc].z;
+            if (!(depth <= kNoPart) || !std::isfinite(depth))
+                continue;
+            const double rho = radius - double(depth);
+            const double across = rho * sines[turn];
+            const double distance2 = dx * dx + across * across;
+            if (distance2 >= reach * reach)
+                continue;
+            const double tip = rho * cosines[turn] +
+                               double(profile.valueAt(float(std::sqrt(distance2)))) -
+                               double(maxKnife);
+            if (tip > best) {
+                best = tip;
+                found = Hint{rr, cc};
+            }
+        }
+    }
+
+    const HeightGrid &part;
+    const RadialKnifeProfile &profile;
+    const RowRadiusTree tree;
+    const int width;
+    const int height;
+    const double radius;
+    const double spacing;
+    const double reach;
+    const double reach2;
+    const float maxKnife;
+    double step = 0.0;
+    int rowReach = 0;
+    double liftLimit = 0.0;
+    std::vector<double> sines;
+    std::vector<double> cosines;
+    std::vector<double> nearestRadius;
+};
+
+} // namespace
+
+void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
+{
+    if (!knifeMap)
+        throw ToolpathArgumentError("rotary widening needs a knife map");
+    const RadialKnifeProfile profile(*knifeMap, cellSize);
+    if (profile.empty())
+        throw ToolpathArgumentError("knife map covers no cell of the tool");
+    const float maxKnife = knifeMaxHeight;
+    const double radius = 0.5 * rotaryDiameter;
+    const RotaryWidening widening(part, profile, radius, rotaryRowSpacing(), maxKnife);
+    const int width = widening.columns();
+    const int height = widening.rows();
+
+    // Rows end in any order: the share done only ever grows, reported one at a time and in
+    // kReports steps, enough for a bar that moves without a report per row.
+    constexpr int kReports = 32;
+    std::atomic<int> rowsDone{0};
+    std::mutex reportMutex;
+    int reported = 0;
+    forEachRowInParallel(height, [&](int r) {
+        RotaryWidening::Candidates open;
+        RotaryWidening::Hint hint;
+        for (int c = 0; c < width; ++c) {
+            if (checkStop)
+                checkStop();
+            const double best = widening.highestTip(c, r, open, hint);
+            const glm::vec3 own = part.cellAt(c, r);
+            const float depth = std::isfinite(best) ? float(radius - best) : 1e30f + maxKnife;
+            out.setCell(c, r, glm::vec3(own.x, own.y, depth));
+        }
+        const int done = ++rowsDone;
+        const int share = int(std::int64_t(done) * kReports / height);
+        if (reportProgress && share > 0) {
+            const std::lock_guard<std::mutex> lock(reportMutex);
+            if (share > reported) {
+                reported = share;
+                reportProgress(double(share) / double(kReports));
+            }
+        }
+    });
+}
+
+} // namespace fbvh

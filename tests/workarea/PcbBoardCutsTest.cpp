@@ -1,0 +1,574 @@
+// Boards cut as the pages plan them, judged by the programs written to disk against gerbv's
+// raster of the same files and against the drawn geometry: a copper pour with clearance rings
+// round a row of pads, written the way KiCad writes a pour (one region whose outline runs in to
+// each ring and back), leaves every pad on an island of its own; no cut of the isolation comes
+// nearer to the copper than the tool's edge once the program's rounding is counted.
+
+#include "BoardProgramsFixture.h"
+#include "RasterGrid.h"
+
+#include "../gcode/GcodeInterpreter.h"
+
+#include <support/GerbvRaster.h>
+
+#include <boost/geometry/algorithms/distance.hpp>
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace controllertest {
+namespace {
+
+namespace bg = boost::geometry;
+using fenrik::test::bgref::Point;
+using fenrik::test::bgref::Polygon;
+
+// A row of oblong pads (2.4 x 1.6 mm, as a DIP footprint's) in a pour on a 30 x 20 mm board,
+// the pour kept 0.508 mm off them: the pads' rings run into one another, so the pour has one
+// hole round the whole row.
+struct PourBoard
+{
+    std::vector<glm::dvec2> pads;
+    double padHalfLength = 0.4; // the centre line's half length along x
+    double padRadius = 0.8;
+    double clearance = 0.508;
+    glm::dvec2 low{2.0, 2.0}, high{28.0, 18.0}; // the pour's box
+    double slit = 0.0; // a slit of this width 3 mm down into the pour from its top at x 6
+    std::vector<fenrik::test::bgref::Line> holes; // clockwise, from the lowest point
+
+    explicit PourBoard(int columns = 1, double keepOff = 0.508) : clearance(keepOff)
+    {
+        high.x = 14.0 + 6.0 * columns;
+        for (int c = 0; c < columns; ++c) {
+            std::vector<glm::dvec2> row;
+            for (int k = 0; k < 5; ++k)
+                row.emplace_back(15.0 + 6.0 * c, 5.0 + 2.54 * k);
+            addRow(row);
+        }
+    }
+    void addRow(const std::vector<glm::dvec2> &row)
+    {
+        pads.insert(pads.end(), row.begin(), row.end());
+        fenrik::test::bgref::Region oblongs;
+        for (const glm::dvec2 &pad : row) {
+            Polygon oblong;
+            for (int k = 0; k <= 64; ++k) {
+                const double a = M_PI / 2 - 2 * M_PI * double(k % 64) / 64;
+                const double end = std::cos(a) >= 0 ? padHalfLength : -padHalfLength;
+                oblong.outer().emplace_back(pad.x + end + padRadius * std::cos(a),
+                                            pad.y + padRadius * std::sin(a));
+            }
+            bg::correct(oblong);
+            oblongs.push_back(oblong);
+        }
+        fenrik::test::bgref::Region rings;
+        fenrik::test::bgref::buffer(oblongs, rings, clearance, 64);
+        EXPECT_EQ(rings.size(), 1u) << "the pads' rings do not meet";
+        const auto &ring = rings.front().outer();
+        std::size_t first = 0;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            if (ring[i].y() < ring[first].y() - 1e-9)
+                first = i;
+        fenrik::test::bgref::Line hole;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            hole.push_back(ring[(first + i) % (ring.size() - 1)]);
+        hole.push_back(hole.front());
+        holes.push_back(hole);
+    }
+    // The pour as one region, as KiCad writes it: its outline runs along its foot and, below
+    // each hole, in to the hole's lowest point, round the hole and back out along the same line.
+    QByteArray gerber() const
+    {
+        QByteArray text = "%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n%ADD10O,2.4X1.6*%\nG36*\n";
+        const auto at = [](double x, double y, const char *op) {
+            return QStringLiteral("X%1Y%2%3*\n")
+                .arg(std::llround(x * 1e6))
+                .arg(std::llround(y * 1e6))
+                .arg(op)
+                .toLatin1();
+        };
+        text += at(low.x, low.y, "D02");
+        for (const fenrik::test::bgref::Line &hole : holes) {
+            const double bridge = hole.front().x();
+            text += at(bridge, low.y, "D01");
+            for (const Point &p : hole)
+                text += at(p.x(), p.y(), "D01");
+            text += at(bridge, low.y, "D01");
+        }
+        text += at(high.x, low.y, "D01") + at(high.x, high.y, "D01");
+        if (slit > 0.0)
+            text += at(6.0 + slit / 2, high.y, "D01") + at(6.0 + slit / 2, high.y - 3.0, "D01") +
+                    at(6.0 - slit / 2, high.y - 3.0, "D01") + at(6.0 - slit / 2, high.y, "D01");
+        text += at(low.x, high.y, "D01") + at(low.x, low.y, "D01") + "G37*\nD10*\n";
+        for (const glm::dvec2 &pad : pads)
+            text += at(pad.x, pad.y, "D03");
+        return text + "M02*\n";
+    }
+    // The pour with its hole, for Boost.Geometry.
+    Polygon pour() const
+    {
+        Polygon polygon;
+        for (const glm::dvec2 &c : {low, glm::dvec2(high.x, low.y), high, glm::dvec2(low.x, high.y)})
+            polygon.outer().emplace_back(c.x, c.y);
+        polygon.outer().emplace_back(low.x, low.y);
+        for (const fenrik::test::bgref::Line &hole : holes)
+            polygon.inners().emplace_back(hole.begin(), hole.end());
+        bg::correct(polygon);
+        return polygon;
+    }
+    // How far p lies outside the copper as drawn (negative inside a pad, 0 in the pour).
+    double clearanceAt(const glm::dvec2 &p, const Polygon &pour) const
+    {
+        double nearest = bg::distance(Point(p.x, p.y), pour);
+        for (const glm::dvec2 &pad : pads) {
+            const double x = std::clamp(p.x, pad.x - padHalfLength, pad.x + padHalfLength);
+            nearest = std::min(nearest, glm::length(p - glm::dvec2(x, pad.y)) - padRadius);
+        }
+        return nearest;
+    }
+};
+
+// The program's lines from each tool change ("T<n> M6") on, by tool number; those before the
+// first under 0.
+std::vector<std::pair<int, std::string>> toolRuns(const std::string &text)
+{
+    std::vector<std::pair<int, std::string>> out{{0, std::string()}};
+    for (const std::string &line : gcodetest::splitLines(text)) {
+        if (line.size() > 1 && line[0] == 'T' && line.find("M6") != std::string::npos)
+            out.emplace_back(std::atoi(line.c_str() + 1), std::string());
+        out.back().second += line + "\n";
+    }
+    return out;
+}
+
+// The cutting moves of a program below the board's top (z under -0.01), in the board's own
+// coordinates (x turned back for a program written from the Bottom); with tool above 0, those
+// of that tool alone.
+std::vector<gcodetest::Move> cutsBelowTop(const std::string &text, double turned, int tool = 0)
+{
+    std::vector<gcodetest::Move> moves;
+    if (tool > 0) {
+        for (const auto &run : toolRuns(text))
+            if (run.first == tool) {
+                const std::vector<gcodetest::Move> more = gcodetest::interpret(run.second).moves;
+                moves.insert(moves.end(), more.begin(), more.end());
+            }
+    } else {
+        moves = gcodetest::interpret(text).moves;
+    }
+    std::vector<gcodetest::Move> out;
+    for (gcodetest::Move m : moves) {
+        if (!m.cuts() || std::max(m.from.z, m.to.z) > -0.01)
+            continue;
+        if (turned != 0.0) {
+            m.from.x = turned - m.from.x;
+            m.to.x = turned - m.to.x;
+            m.centre.x = turned - m.centre.x;
+            m.motion = m.motion == gcodetest::Motion::ArcCw    ? gcodetest::Motion::ArcCcw
+                       : m.motion == gcodetest::Motion::ArcCcw ? gcodetest::Motion::ArcCw
+                                                               : m.motion;
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+// Points along the moves no further apart than step.
+std::vector<glm::dvec2> samples(const std::vector<gcodetest::Move> &moves, double step)
+{
+    std::vector<glm::dvec2> out;
+    for (const gcodetest::Move &m : moves) {
+        const int n = std::max(1, int(std::ceil(m.length() / step)));
+        for (int k = 0; k <= n; ++k) {
+            const glm::dvec3 p = m.at(double(k) / n);
+            out.emplace_back(p.x, p.y);
+        }
+    }
+    return out;
+}
+
+// gerbv's raster of a board's copper, and the tool's discs along the cuts painted over it.
+struct SweptRaster
+{
+    fenrik::test::RasterWindow window;
+    double pixel = 0.0;
+    raster::Grid copper;
+    raster::Grid swept;
+
+    glm::dvec2 centreOf(int x, int y) const
+    {
+        return {window.minX + (x + 0.5) * pixel, window.maxY - (y + 0.5) * pixel};
+    }
+    std::size_t indexOf(const glm::dvec2 &p) const
+    {
+        const int x = std::clamp(int((p.x - window.minX) / pixel), 0, copper.width - 1);
+        const int y = std::clamp(int((window.maxY - p.y) / pixel), 0, copper.height - 1);
+        return std::size_t(y) * std::size_t(copper.width) + std::size_t(x);
+    }
+    // Copper pixels a pixel inside gerbv's edge of it (all eight neighbours copper) under a disc.
+    int copperCut() const
+    {
+        int count = 0;
+        for (int y = 1; y + 1 < copper.height; ++y)
+            for (int x = 1; x + 1 < copper.width; ++x) {
+                bool core = swept.at(x, y) != 0;
+                for (int dy = -1; dy <= 1 && core; ++dy)
+                    for (int dx = -1; dx <= 1 && core; ++dx)
+                        core = copper.at(x + dx, y + dy) != 0;
+                count += core ? 1 : 0;
+            }
+        return count;
+    }
+    // The pieces the copper and what the tool left of the board make: numbered per pixel.
+    std::vector<int> pieces() const
+    {
+        raster::Grid left{copper.width, copper.height, copper.cells};
+        for (std::size_t i = 0; i < left.cells.size(); ++i)
+            left.cells[i] = copper.cells[i] || !swept.cells[i];
+        int count = 0;
+        return raster::components(left, count);
+    }
+};
+
+std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
+                                          const fenrik::test::RasterWindow &window,
+                                          const std::vector<glm::dvec2> &cuts, double radius,
+                                          int dpi, QString *error)
+{
+    const std::optional<QImage> picture = fenrik::test::gerbvPicture(gerber, window, dpi, error);
+    if (!picture)
+        return std::nullopt;
+    const QImage gray = picture->convertToFormat(QImage::Format_Grayscale8);
+    SweptRaster out;
+    out.window = window;
+    out.pixel = (window.maxX - window.minX) / gray.width();
+    const std::size_t cells = std::size_t(gray.width()) * std::size_t(gray.height());
+    out.copper = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
+    out.swept = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            out.copper.at(x, y) = line[x] > 127;
+    }
+    const int reach = int(std::ceil(radius / out.pixel)) + 1;
+    for (const glm::dvec2 &c : cuts) {
+        const int cx = int((c.x - window.minX) / out.pixel);
+        const int cy = int((window.maxY - c.y) / out.pixel);
+        for (int y = std::max(0, cy - reach); y <= std::min(gray.height() - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach);
+                 ++x)
+                if (glm::length(out.centreOf(x, y) - c) <= radius)
+                    out.swept.at(x, y) = 1;
+    }
+    return out;
+}
+
+class PcbBoardCuts : public PcbBoardPrograms
+{
+protected:
+    // The copper of the side machined with these tools alone, the first the strategy's tool.
+    void copperTools(int side, const QStringList &ids)
+    {
+        for (PcbLayerStrategy &s : manager->projectData().pcbProject.layerStrategies)
+            if (s.layerType == PcbLayerType::Copper && int(s.executionSide) == side) {
+                s.toolId = ids.front();
+                s.parameters.insert(QStringLiteral("copperToolIds"),
+                                    QJsonArray::fromStringList(ids));
+            }
+    }
+};
+
+// The engraving bit's half cut at the copper's 0.05 mm depth.
+const double kEngravingRadius = (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0)) / 2;
+
+struct PourCase
+{
+    const char *name;
+    bool bottom; // the pour on the Bottom of a two-sided board, else a one-sided Top
+    int columns; // rows of pads side by side
+    bool withCorn; // the 1 mm corn bit first, as the copper card recommends
+};
+
+class PcbPourClearance : public PcbBoardCuts, public ::testing::WithParamInterface<PourCase>
+{
+};
+
+// Each pad of the row stays on an island of its own in gerbv's raster once the isolation's
+// discs are painted over it, and no disc reaches the copper. Before, the pocket of the ring
+// around each pad cut only its left half, the side the pour's outline comes in from, and
+// every pad stayed joined to the pour on its right.
+TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
+{
+    const PourCase &c = GetParam();
+    const PourBoard board(c.columns);
+    const double width = board.high.x + 2.0;
+    const QString copper = write(c.bottom ? "pour-B_Cu.gbr" : "pour-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("pour-Edge_Cuts.gbr", edgeGerber({{0, 0}, {width, 0}, {width, 20}, {0, 20}}));
+    QStringList files{copper, edge};
+    if (c.bottom)
+        files << write("pour-F_Cu.gbr", padsGerber({{6, 10}, {24, 10}}));
+    ASSERT_TRUE(workflow->importFiles(files));
+    planBoard();
+    const int side = c.bottom ? 2 : 1;
+    copperTools(side, c.withCorn ? QStringList{QStringLiteral("corn-1.0"), QStringLiteral("E-1")}
+                                 : QStringList{QStringLiteral("E-1")});
+    const std::vector<Program> programs = generateAndExport();
+    const Program *program = programOf(programs, side, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    expectMachineTakes(*program);
+    const double turned = c.bottom ? frameX(1) - frameX(0) : 0.0;
+    // Each tool's discs: the engraving bit's, and the corn bit's (tool 21) 1 mm ones.
+    const std::vector<glm::dvec2> cuts = samples(cutsBelowTop(program->text, turned, 30), 0.005);
+    ASSERT_FALSE(cuts.empty());
+    QString error;
+    std::optional<SweptRaster> raster =
+        sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, cuts, kEngravingRadius, 2000, &error);
+    if (!raster)
+        GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
+    if (c.withCorn) {
+        const std::vector<glm::dvec2> corn = samples(cutsBelowTop(program->text, turned, 21), 0.01);
+        EXPECT_FALSE(corn.empty()) << "the corn bit clears nothing";
+        const std::optional<SweptRaster> wide =
+            sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, corn, 0.5, 2000, &error);
+        ASSERT_TRUE(wide);
+        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
+            raster->swept.cells[i] = raster->swept.cells[i] || wide->swept.cells[i];
+    }
+    EXPECT_EQ(raster->copperCut(), 0);
+    const std::vector<int> pieces = raster->pieces();
+    const int pour = pieces[raster->indexOf({5.0, 5.0})];
+    for (const glm::dvec2 &pad : board.pads) {
+        EXPECT_NE(pieces[raster->indexOf(pad)], pour)
+            << "the pad at " << pad.x << ", " << pad.y << " stays joined to the pour";
+        // Both halves of its ring are cut through.
+        for (double half : {-1.0, 1.0}) {
+            const glm::dvec2 across =
+                pad + glm::dvec2(half * (board.padHalfLength + board.padRadius + 0.254), 0.0);
+            EXPECT_TRUE(raster->swept.cells[raster->indexOf(across)])
+                << "the ring round " << pad.x << ", " << pad.y << " is uncut at x "
+                << across.x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PcbPourClearance,
+                         ::testing::Values(PourCase{"OneSidedTop", false, 1, false},
+                                           PourCase{"TwoSidedBottom", true, 1, false},
+                                           PourCase{"ManyRowsTop", false, 8, false},
+                                           PourCase{"TwoSidedBottomCornFirst", true, 1, true},
+                                           PourCase{"OneSidedTopCornFirst", false, 1, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct MarginCase
+{
+    const char *name;
+    const char *tool;
+    double radius; // its half cut at the copper's depth
+    double keepOff; // the pour's clearance
+};
+
+class PcbIsolationMargin : public PcbBoardCuts, public ::testing::WithParamInterface<MarginCase>
+{
+};
+
+// Every point the written isolation cuts along keeps the tool's edge off the copper as the
+// Gerber draws it, after the program's rounding to 0.01 mm. Before, the pocket ran at the bare
+// radius and the rounding put cuts up to 6 micrometres into pads and the pour.
+TEST_P(PcbIsolationMargin, TheWrittenIsolationKeepsTheToolEdgeOffTheCopper)
+{
+    const MarginCase &c = GetParam();
+    const PourBoard board(1, c.keepOff);
+    const QString copper = write("margin-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("margin-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    planBoard();
+    copperTools(1, {QString::fromLatin1(c.tool)});
+    const std::vector<Program> programs = generateAndExport();
+    const Program *program = programOf(programs, 1, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    const Polygon pour = board.pour();
+    double nearest = 1e9;
+    glm::dvec2 where(0.0);
+    for (const glm::dvec2 &p : samples(cutsBelowTop(program->text, 0.0), 0.01)) {
+        const double d = board.clearanceAt(p, pour);
+        if (d < nearest) {
+            nearest = d;
+            where = p;
+        }
+    }
+    EXPECT_GE(nearest, c.radius) << "the tool's edge is " << (c.radius - nearest) * 1000.0
+                                 << " micrometres into the copper at " << where.x << ", "
+                                 << where.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PcbIsolationMargin,
+    ::testing::Values(MarginCase{"EngravingBit", "E-1", kEngravingRadius, 0.508},
+                      MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The lowest height a program's cutting moves reach.
+double lowestCut(const Program &program)
+{
+    double lowest = 1e9;
+    for (const gcodetest::Move &m : gcodetest::interpret(program.text).moves)
+        if (m.cuts())
+            lowest = std::min(lowest, m.to.z);
+    return lowest;
+}
+
+// The holes are drilled until the drill's full diameter leaves the board's underside, and the
+// outline cut below it, on both sides of a two-sided board. Before, both stopped at the board's
+// thickness: a 118 degree point left the hole's exit short of its diameter by the length of the
+// cone, and the outline left a skin under the cut.
+TEST_F(PcbBoardCuts, HolesAndOutlineCutThroughTheBoard)
+{
+    const QString top = write("through-F_Cu.gbr", padsGerber({{8, 8}, {22, 12}}));
+    const QString edge =
+        write("through-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    // The Excellon file's tool is the hole's diameter.
+    const QString holes = write("through-PTH.drl", holesExcellon({{8, 8}, {22, 12}}));
+    const double hole = 0.8;
+    const double board = manager->projectData().stStockInfo.height;
+    ASSERT_TRUE(workflow->importFiles({top, edge, holes}));
+    planBoard();
+    for (PcbDrillGroup &g : manager->projectData().pcbProject.drillGroups)
+        g.toolId = QStringLiteral("drill-0.8");
+    const std::vector<Program> programs = generateAndExport();
+    const Program *drill = programOf(programs, 1, PathType::kDrill2D);
+    const Program *outline = programOf(programs, 1, PathType::kContour2D);
+    ASSERT_TRUE(drill);
+    ASSERT_TRUE(outline);
+    expectMachineTakes(*drill);
+    expectMachineTakes(*outline);
+    // A 118 degree point reaches its full diameter this far above its tip.
+    const double cone = hole / 2 / std::tan(59.0 * M_PI / 180.0);
+    EXPECT_LT(lowestCut(*drill), -(board + cone)) << "the hole's exit is short of its diameter";
+    EXPECT_LT(lowestCut(*outline), -board - 0.05) << "the outline leaves a skin";
+    // And no deeper than the spoil board takes.
+    EXPECT_GT(lowestCut(*drill), -(board + 2.0));
+    EXPECT_GT(lowestCut(*outline), -(board + 2.0));
+}
+
+// A slot as wide as the corn bit that cuts it, of each kind an Excellon file has: one pass along
+// the slot's centre line, end to end, through the board, where the file puts the slot. Before,
+// each went to a Hole Pocket with the same mill, whose job generated nothing, and the export
+// said the operation had no calculated toolpath.
+TEST_F(PcbBoardCuts, ASlotAsWideAsItsMillIsCutAlongItsCentreLine)
+{
+    struct Slot
+    {
+        double width;
+        glm::dvec2 a, b;
+    };
+    const std::vector<Slot> wanted{{1.0, {8, 6}, {14, 6}}, {1.5, {8, 14}, {20, 14}}};
+    const QString top = write("slot-F_Cu.gbr", padsGerber({{24, 6}}));
+    const QString edge =
+        write("slot-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    // A drilled slot (G85) of 1.0 mm and a routed one (M15 to M16) of 1.5 mm.
+    const QString drill = write("slot-NPTH.drl", "M48\nMETRIC,TZ\nT1C1.0\nT2C1.5\n%\nT1\n"
+                                                  "X8.0Y6.0G85X14.0Y6.0\nT2\nG00X8.0Y14.0\n"
+                                                  "M15\nG01X20.0Y14.0\nM16\nG05\nM30\n");
+    const double board = manager->projectData().stStockInfo.height;
+    ASSERT_TRUE(workflow->importFiles({top, edge, drill}));
+    planBoard();
+    for (PcbDrillGroup &g : manager->projectData().pcbProject.drillGroups)
+        g.toolId = g.nominalToolDiameterMm < 1.2 ? QStringLiteral("corn-1.0")
+                                                 : QStringLiteral("corn-1.5");
+    const std::vector<Program> programs = generateAndExport();
+    for (const Slot &slot : wanted) {
+        SCOPED_TRACE(slot.width);
+        // The program of the mill as wide as the slot.
+        const int number = slot.width < 1.2 ? 21 : 22;
+        const Program *cut = nullptr;
+        for (const Program &p : programs)
+            if (p.side == 1 && !p.name.contains("Outline") && !p.name.contains("Copper"))
+                for (const auto &m : p.reading.moves)
+                    if (m.tool == number && m.kind != gcodetest::rs274::Kind::Traverse)
+                        cut = &p;
+        ASSERT_TRUE(cut) << "no program cuts the slot";
+        expectMachineTakes(*cut);
+        fenrik::test::bgref::Line centre{{slot.a.x, slot.a.y}, {slot.b.x, slot.b.y}};
+        double off = 0.0, toA = 1e9, toB = 1e9, lowest = 1e9;
+        for (const gcodetest::Move &m : gcodetest::interpret(cut->text).moves) {
+            if (!m.cuts() || m.to.z > -board)
+                continue;
+            lowest = std::min(lowest, m.to.z);
+            const glm::dvec2 p(m.to.x, m.to.y);
+            if (glm::length(p - (slot.a + slot.b) * 0.5) > glm::length(slot.b - slot.a))
+                continue; // the other slot's
+            off = std::max(off, bg::distance(Point(p.x, p.y), centre));
+            toA = std::min(toA, glm::length(p - slot.a));
+            toB = std::min(toB, glm::length(p - slot.b));
+        }
+        EXPECT_LT(lowest, -board) << "the slot is not cut through";
+        EXPECT_LT(off, 0.01) << "a cut leaves the slot's centre line";
+        EXPECT_LT(toA, 0.01) << "the cut stops short of the slot's end";
+        EXPECT_LT(toB, 0.01) << "the cut stops short of the slot's end";
+    }
+}
+
+// The narrowest gap between different copper in gerbv's raster of a layer (mm): each piece of
+// connected copper a net, the gap the least distance from one to another, edge to edge.
+std::optional<double> narrowestNetGap(const QString &gerber,
+                                      const fenrik::test::RasterWindow &window, int dpi)
+{
+    QString error;
+    const std::optional<SweptRaster> raster = sweepOverGerbv(gerber, window, {}, 0.0, dpi, &error);
+    if (!raster)
+        return std::nullopt;
+    int count = 0;
+    const std::vector<int> nets = raster::components(raster->copper, count);
+    double nearest = 1e30;
+    for (int net = 1; net <= count; ++net) {
+        raster::Grid one{raster->copper.width, raster->copper.height,
+                         std::vector<char>(raster->copper.cells.size(), 0)};
+        for (std::size_t i = 0; i < nets.size(); ++i)
+            one.cells[i] = nets[i] == net;
+        const std::vector<double> d = raster::squaredDistances(one);
+        for (std::size_t i = 0; i < nets.size(); ++i)
+            if (nets[i] != 0 && nets[i] != net)
+                nearest = std::min(nearest, d[i]);
+    }
+    // Pixel centres on either side of the gap: the gap is a pixel less.
+    return (std::sqrt(nearest) - 1.0) * raster->pixel;
+}
+
+// The copper analysis measures the gaps between nets, as gerbv's raster of the layer has them,
+// and the engraving bit that parts them is recommended without a warning. Before, a slit
+// 0.02 mm wide cut into the pour (copper of one net on both sides) was taken for the
+// narrowest gap, and no engraving tool isolated every copper feature.
+TEST_F(PcbBoardCuts, TheCopperAnalysisMeasuresTheGapsBetweenNets)
+{
+    PourBoard board;
+    board.slit = 0.02;
+    const QString copper = write("nets-F_Cu.gbr", board.gerber());
+    const QString edge =
+        write("nets-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    const std::optional<double> reference = narrowestNetGap(copper, {0.5, 0.5, 29.5, 19.5}, 2000);
+    if (!reference)
+        GTEST_SKIP() << "gerbv cannot raster the copper here";
+    EXPECT_NEAR(*reference, board.clearance, 0.02) << "gerbv's raster reads another board";
+    const PcbClearanceResult gaps =
+        analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+    ASSERT_TRUE(gaps.ok) << gaps.message.toStdString();
+    EXPECT_NEAR(gaps.minimumWidth, *reference, 0.02)
+        << "narrowest gap at " << gaps.minimumLocation.x << ", " << gaps.minimumLocation.y;
+    const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
+        manager->projectData(), 1, library.officialGroups, true, scene);
+    EXPECT_TRUE(chosen.ok) << chosen.message.toStdString();
+    EXPECT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
+        << chosen.toolIds.join(' ').toStdString();
+    EXPECT_TRUE(chosen.isolationVerified) << chosen.warning.toStdString();
+    EXPECT_TRUE(chosen.warning.isEmpty()) << chosen.warning.toStdString();
+}
+
+} // namespace
+} // namespace controllertest
