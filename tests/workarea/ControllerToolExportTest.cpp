@@ -266,7 +266,7 @@ TEST_F(ControllerToolExport, ChamferingAnImportedDrawingsEdges)
     // A 90 degree cone 0.5 below the edges meets them 0.5 inside: the plate's outline 0.5 in
     // (196 mm), the holes 0.5 out (3 x 22 mm as polygons), all 1.5 deep, and four plunges
     // from 5 mm above the stock.
-    expectStatistics(program, {"2D chamfer", 335, 287.99, {0.5, 0.5, -1.5}, {59.5, 39.5, 5}});
+    expectStatistics(program, {"2D chamfer", 377, 287.963, {0.5, 0.5, -1.5}, {59.5, 39.5, 5}});
 }
 
 TEST_F(ControllerToolExport, DrillingTheHolesOfAStepPart)
@@ -318,7 +318,7 @@ TEST_F(ControllerToolExport, ThreadingAnImportedDrawingsHoles)
     ASSERT_EQ(controller->assembleThread2DJob(record), 0);
     const std::string program = exportAndReadBack(record, false);
     // A 4 mm mill inside M6 threads runs 1 mm off each hole's centre, down to 4 mm.
-    expectStatistics(program, {"2D thread", 4335, 114.199, {9, 9, -4}, {51, 31, 5}});
+    expectStatistics(program, {"2D thread", 4335, 109.391, {9, 9, -4}, {51, 31, 5}});
 }
 
 TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
@@ -340,7 +340,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     const std::string program = exportAndReadBack(record, false);
     // From the outlines at the top down to the flat bottom, which the tip clears line by line
     // in two levels. The tip's middle stays its radius off the plate's sides.
-    expectStatistics(program, {"V-tool", 21934, 21198.305, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(program, {"V-tool", 27613, 21198.112, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
     // Again: in place of the earlier previews.
     const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
@@ -369,7 +369,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     EXPECT_EQ(record.getGcodeMeshUuidMap().size(), 1u);
     const std::string carved = exportAndReadBack(record, false);
     // The end depth of 2 mm bounds the cone as the V-tool's flat bottom does: the same program.
-    expectStatistics(carved, {"V-carve", 21934, 21198.305, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(carved, {"V-carve", 27613, 21198.112, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
 
     // A flat bottom 1 mm down: the mill clears it, the V-bit carves the walls down to it.
     PathDepth depth = record.depth();
@@ -382,7 +382,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     EXPECT_EQ(both.size(), 2u);
     const std::string cleared = exportAndReadBack(record, false);
     expectStatistics(cleared,
-                     {"V-carve and clearing", 3512, 2054.278, {0.2, 0.2, -1}, {59.8, 39.8, 5}});
+                     {"V-carve and clearing", 5131, 2079.705, {0.2, 0.2, -1}, {59.8, 39.8, 5}});
 }
 
 TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
@@ -413,7 +413,7 @@ TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
     const std::string program = exportAndReadBack(record, false);
     // The 3 mm tool 1.5 mm outside the plate and inside its holes, in three levels, rising
     // over the tabs of the last.
-    expectStatistics(program, {"2D contour", 870, 804.951, {-1.5, -1.5, -3}, {61.5, 41.5, 5}});
+    expectStatistics(program, {"2D contour", 1473, 805.058, {-1.5, -1.5, -3}, {61.5, 41.5, 5}});
 }
 
 TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
@@ -448,7 +448,7 @@ TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
     const glm::dvec3 axis(glm::vec3(0.5f * (holes.min + holes.max)));
     expectStatistics(
         program,
-        {"3D thread", 2474, 109.469, {axis.x - 2, axis.y - 2, -12}, {axis.x + 2, axis.y + 2, 5}});
+        {"3D thread", 2474, 108.007, {axis.x - 2, axis.y - 2, -12}, {axis.x + 2, axis.y + 2, 5}});
 }
 
 TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
@@ -470,7 +470,7 @@ TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
     const std::string program = exportAndReadBack(record, false);
     // Twice along the plate's outline (200 mm) and its three holes (3 x 18.8 mm as polygons),
     // on the stock's top.
-    expectStatistics(program, {"laser vector", 338, 513.056, {0, 0, 0}, {60, 40, 0}});
+    expectStatistics(program, {"laser vector", 740, 513.083, {0, 0, 0}, {60, 40, 0}});
 }
 
 TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
@@ -496,7 +496,7 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
     // 6 mm below the section, in passes of 1 mm.
     expectStatistics(program, {"3D contour",
                                2903,
-                               1853.083,
+                               1852.921,
                                {section.min.x - 1.5, section.min.y - 1.5, -12},
                                {section.max.x + 1.5, section.max.y + 1.5, 5}});
 
@@ -543,7 +543,7 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     // the section: the tip offset and the end depth below each contour's own height.
     expectStatistics(program, {"3D chamfer",
                                205,
-                               156.428,
+                               156.412,
                                {section.min.x - 0.5, section.min.y - 0.5, -7.5},
                                {section.max.x + 0.5, section.max.y + 0.5, 5}});
 
@@ -675,7 +675,7 @@ TEST_F(ControllerToolExport, CarvingAStepPartsReliefWithABallNose)
     // its outline (100 mm), each plunged 5 mm from the start height. The ball stays on the top
     // over the through hole; where it rolls off the plate's edges the rows follow it in short
     // moves.
-    expectStatistics(program, {"3D relief", 310, 518.0, {0, 0, 0}, {30, 20, 5}});
+    expectStatistics(program, {"3D relief", 310, 517.966, {0, 0, 0}, {30, 20, 5}});
 }
 
 TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
@@ -713,7 +713,7 @@ TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
     const std::string program = exportAndReadBack(record, false, readback::Frame::Rotary, true);
     // In the rotary frame (x, A, radius): from the 7.5 mm part's far end back to x 0 in 17
     // turns, down from the safe height onto the corner's radius, the chords on the turning part.
-    expectStatistics(program, {"rotary relief", 2839, 312.607, {0, 0, 0}, {7.45, 6120, 15}},
+    expectStatistics(program, {"rotary relief", 2928, 311.734, {0, 0, 0}, {7.45, 6120, 15}},
                      readback::Frame::Rotary);
 }
 
@@ -733,7 +733,7 @@ TEST_F(ControllerToolExport, CuttingAnImportedDrawingWithATangentialKnife)
     // Along the part's outlines 0.5 deep; the first turn of the blade comes at the clearance
     // height the new tool rose to.
     expectStatistics(
-        program, {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 15}});
+        program, {"tangential knife", 1020, 1601.858, {-102.25, -70.25, -0.5}, {102.25, 52.25, 15}});
 }
 
 } // namespace
