@@ -72,7 +72,9 @@ void PrintTo(const Carving &c, std::ostream *os)
 
 const Carving kCarvings[] = {
     {"ConcaveHoleFlatTip", kConcaveHole, 90.0, 0.4, 3.0, 0.15},
-    {"ConcaveHoleSharp", kConcaveHole, 60.0, 0.0, 2.0, 0.25},
+    // Written to hundredths, the rounding's allowance hid it.
+    {"ConcaveHoleSharp", kConcaveHole, 60.0, 0.0, 2.0, 0.25,
+     "the sharp bit leaves the flat floor up to 0.019 mm shallow between its passes"},
     {"ManyHolesFlatTip", kManyHoles, 90.0, 0.4, 2.0, 0.2},
     {"Block10FlatTip", kBlock10, 60.0, 0.4, 1.5, 0.1},
     {"TangentCirclesFlatTip", kTangentCircles, 90.0, 0.8, 2.5, 0.2,
