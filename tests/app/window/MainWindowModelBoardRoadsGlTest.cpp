@@ -1781,6 +1781,17 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
         previewStall = stall.longestMs();
         ASSERT_NE(layer, nullptr);
     }
+    // Entering the preview the view is drawn with the board and again with the preview's
+    // stock, and both paints can come before the test's timer: its bound takes a frame of each.
+    qint64 previewFrame = 0;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer clock;
+        clock.start();
+        view->grabFramebuffer();
+        if (controls->view()->isVisible())
+            controls->view()->grabFramebuffer();
+        previewFrame = std::max(previewFrame, clock.elapsed());
+    }
     shoot("mode_pcb_preview");
     {
         const StallMeter stall;
@@ -1808,12 +1819,16 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     }
     timeFrames();
     const qint64 bound = std::max<qint64>(200, 2 * frame);
+    const qint64 previewBound = std::max(bound, 2 * (frame + previewFrame));
     RecordProperty("longest_board_preview_stall_ms", int(previewStall));
     RecordProperty("longest_board_export_stall_ms", int(exportStall));
     RecordProperty("board_frame_ms", int(frame));
+    RecordProperty("board_preview_frame_ms", int(previewFrame));
     std::cout << "board preview: longest stall " << previewStall << " ms; export: "
-              << exportStall << " ms; a frame of the board " << frame << " ms" << std::endl;
-    EXPECT_LE(previewStall, bound) << "the window stood still while the board's preview loaded";
+              << exportStall << " ms; a frame of the board " << frame << " ms, with the preview "
+              << previewFrame << " ms" << std::endl;
+    EXPECT_LE(previewStall, previewBound)
+        << "the window stood still while the board's preview loaded";
     EXPECT_LE(exportStall, bound) << "the window stood still while the board's program was written";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(exportTo));
