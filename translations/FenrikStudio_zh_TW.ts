@@ -4823,12 +4823,12 @@ Then press Confirm to continue.</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+26"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+27"/>
         <source>The selected objects lie at different depths. Choose objects of one depth for this operation, or make one operation per depth.</source>
         <translation>所選物件位於不同深度。請為此操作選擇同一深度的物件，或按深度分別建立操作。</translation>
     </message>
     <message>
-        <location line="+179"/>
+        <location line="+189"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
@@ -4972,17 +4972,19 @@ Then press Confirm to continue.</source>
         <translation>正在寫入 G 代碼程式...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-168"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-178"/>
         <location line="+25"/>
-        <location line="+29"/>
+        <location line="+13"/>
+        <location line="+26"/>
         <location line="+29"/>
         <location line="+11"/>
         <location line="+64"/>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+406"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
+        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+411"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+106"/>
+        <location line="+36"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5052,7 +5054,7 @@ Then press Confirm to continue.</source>
         <translation>正在準備刀具和碰撞資料...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+43"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+45"/>
         <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
@@ -5268,7 +5270,17 @@ Go back to the steps?</source>
         <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-52"/>
+        <source>The V-bit would carve below the stock&apos;s bottom: the carving stops %1 mm deep, where the stock ends, with a flat floor. Set Max Depth to carve less deep.</source>
+        <translation>V 形刀將雕刻到毛坯底面以下：雕刻在 %1 mm 深處（毛坯的底面）停止，並在該處銑出平底。請設定最大深度以雕刻得更淺。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The V-bit would carve deeper than its %1 mm flutes reach below the start depth: the carving stops %2 mm deep, with a flat floor. Set Max Depth to carve less deep.</source>
+        <translation>V 形刀將雕刻得比其 %1 mm 刃長在起始深度以下所能達到的更深：雕刻在 %2 mm 深處停止，並在該處銑出平底。請設定最大深度以雕刻得更淺。</translation>
+    </message>
+    <message>
+        <location line="+39"/>
         <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
         <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
     </message>
@@ -16034,6 +16046,19 @@ Switched to milling pocket opening.</source>
         <location line="+0"/>
         <source>Edit</source>
         <translation>編輯</translation>
+    </message>
+</context>
+<context>
+    <name>ToolReach</name>
+    <message>
+        <location filename="../src/workarea/ToolReach.cpp" line="+16"/>
+        <source>&quot;%1&quot; is a drill: it cuts straight down only and breaks when it is moved sideways. Choose a milling tool for this operation.</source>
+        <translation>「%1」是鑽頭：它只能垂直向下切削，橫向移動時會折斷。請為此操作選擇銑刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The cut goes %1 mm deep, but the flutes of &quot;%2&quot; are only %3 mm long: above them its shank would rub the material. Choose a tool whose flutes are longer than %1 mm, or cut less deep.</source>
+        <translation>切削深度為 %1 mm，但「%2」的刃長只有 %3 mm：刃部以上的刀柄會摩擦材料。請選擇刃長超過 %1 mm 的刀具，或減小切削深度。</translation>
     </message>
 </context>
 <context>
