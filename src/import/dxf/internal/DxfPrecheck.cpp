@@ -369,6 +369,13 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             }
             continue;
         }
+        // Between sections dime takes SECTION for a section whatever its group code reads
+        // as ("08" is 0 to it): one left open would crash it as above.
+        if (!openSection && trimmed(valueLine) == "SECTION") {
+            openSection = true;
+            sectionNameNext = true;
+            continue;
+        }
         if (sectionNameNext && code == 2)
             inHeader = trimmed(valueLine) == "HEADER";
         sectionNameNext = false;
