@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -72,6 +73,11 @@ Reading read(const std::string &text, const glm::dvec3 &home)
     }
     QProcess process;
     process.setWorkingDirectory(dir.path());
+    // rs274 maps its tool table into $HOME/.tool.mmap: runs side by side under one home read
+    // each other's tables ("Requested tool 40 not found"). Each run gets a home of its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    process.setProcessEnvironment(environment);
     process.start(rs274, {QStringLiteral("-t"), dir.filePath("tools.tbl"), QStringLiteral("-v"),
                           dir.filePath("rs274.var"), QStringLiteral("-g"),
                           dir.filePath("program.ngc")});
