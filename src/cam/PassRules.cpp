@@ -170,6 +170,19 @@ std::int32_t supportLevelCount(const PathGenParams &p)
     return depthLevels(p, levels) ? levels.total() : 0;
 }
 
+namespace {
+
+bool clearingStepUsable(const PathGenParams &p)
+{
+    // Clearing steps below a micron ask for more lines or rings than any pocket needs: the
+    // lines refused them deep in the run, the rings ran for minutes.
+    constexpr double kLeastClearingStep = 1e-3;
+    const bool clearing = p.pathKind == toolpath::TwoWay || p.pathKind == toolpath::Offset;
+    return !clearing || passPatternForRequest(p).stepover >= kLeastClearingStep;
+}
+
+} // namespace
+
 bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
 {
     if (!allFinite({p.objectEndDepth, p.chamferTipOffset, p.toolRadius, p.tipRadius, p.toolAngle,
@@ -190,8 +203,7 @@ bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
     } else if (!depthLevels(p, levels) || !(p.endDepth > p.startDepth)) {
         return false;
     }
-    const bool clearing = p.pathKind == toolpath::TwoWay || p.pathKind == toolpath::Offset;
-    return !clearing || passPatternForRequest(p).stepover > 0.0;
+    return clearingStepUsable(p);
 }
 
 RequestValue unusableValue(const PathGenParams &params)
@@ -221,8 +233,7 @@ RequestValue unusableValue(const PathGenParams &params)
     if (!finite(params.startX) || !finite(params.startY) || !finite(params.startZ))
         return RequestValue::StartPosition;
     const PassPattern pattern = passPatternForRequest(params);
-    if ((params.pathKind == toolpath::TwoWay || params.pathKind == toolpath::Offset) &&
-        !(pattern.stepover > 0.0))
+    if (!clearingStepUsable(params))
         return RequestValue::StepOver;
     if (params.pathKind == toolpath::Drill) {
         // A retract must lift the drill, never push it deeper.

@@ -164,6 +164,25 @@ TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)
     EXPECT_EQ(cam::generatePocket2D(flat, job).code, kInvalidRequest);
 }
 
+// A clearing step below a micron, from a tiny step-over or a tiny tool, is refused by either
+// clearing kind before anything is made: the rings ran for minutes where the lines refused.
+TEST(Pocket2DJob, RefusesAClearingStepBelowAMicron)
+{
+    for (const std::int32_t kind : {TwoWay, Offset}) {
+        SCOPED_TRACE(kind);
+        cam::Pocket2DInput tinyStep = frameWithIsland(kind);
+        tinyStep.primary.stepOver = 1e-9;
+        cam::Pocket2DInput tinyTool = frameWithIsland(kind);
+        tinyTool.primary.toolRadius = 1e-9f;
+        for (const cam::Pocket2DInput *in : {&tinyStep, &tinyTool}) {
+            InlineJobContext job;
+            const cam::OperationResult result = cam::generatePocket2D(*in, job);
+            EXPECT_EQ(result.code, kInvalidRequest);
+            EXPECT_TRUE(result.empty());
+        }
+    }
+}
+
 // Stops once the run has made progress a few times.
 class StopAfter : public JobContext
 {
