@@ -309,8 +309,9 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
         laserOn = !beamOff;
     bool any = false;
     for (const auto &[letter, value] : words) {
-        // The motion parser takes codes as integers: out of range, they are refused here.
-        if (letter == 'G' || letter == 'L') {
+        // The motion parser takes codes as integers: out of range, they are refused here (a
+        // T or M before the line's last one too).
+        if (letter == 'G' || letter == 'L' || letter == 'T' || letter == 'M') {
             const int code = wordInteger(value);
             if (letter == 'G' && (code == 18 || code == 19))
                 throw TriDexelError(msg::kArcPlane);

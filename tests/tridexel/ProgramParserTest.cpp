@@ -121,6 +121,9 @@ TEST(ProgramParser, FailureMessages)
          "Cylinder stock requires a positive length and diameter"},
         // Out-of-range integers are refused instead of overflowing the conversion.
         {"T1e20 G1 X1\n", "G-code word value is out of range"},
+        // Not only the line's last T or M: the motion parser converts each.
+        {"T1e20 T9 G1 X1\n", "G-code word value is out of range"},
+        {"M1e20 M3 G1 X1\n", "G-code word value is out of range"},
         {"G1e12 X1\n", "G-code word value is out of range"},
         // Incremental sums that overflow never reach the cutting as infinity.
         {"G91 G1 X1e308\nX1e308\n", "G-code word value is out of range"},

@@ -712,7 +712,7 @@ void GcodeMotionParser::setWorkOffset(const std::vector<GcodeWord> &words)
     for (const GcodeWord &word : words) {
         if (word.letter == 'L')
             l = int(word.value);
-        else if (word.letter == 'P')
+        else if (word.letter == 'P' && std::fabs(word.value) < kMaxCodeNumber)
             p = int(std::lround(word.value));
     }
     // L2 sets an origin, L20 the origin at which the tool reads as the given values; P1..P9
