@@ -82,11 +82,11 @@ gcode::ExportProject exportProject(const ProjectData &pd, const Box3 &gridBox,
     const bool bar = stock.StockShape == 0;
     // A board's size preset left on a round bar names no stock of it: the bar is of the
     // user's own size.
-    const MaterialStockSize spec =
+    const MaterialStockSize size =
         bar && stock.materialspec.shape == QLatin1String("R") ? MaterialStockSize::other()
                                                               : stock.materialspec;
-    p.materialId = utf8Text(spec.gId);
-    p.materialName3 = utf8Text(spec.materialName);
+    p.materialId = utf8Text(size.gId);
+    p.materialName3 = utf8Text(size.materialName);
     p.materialName1 = utf8Text(stock.material.name);
     p.materialName2 = utf8Text(stock.materialobj.materialSubcategoryName);
     p.materialUuid1 = utf8Text(stock.material.id);

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
         "line.\n\nIt prints what it opened, one line each, then \"ready\":\n"
         "  sd <folder>\n  tcp 127.0.0.1:<port>\n  pty <path>\n\n"
         "In the program: Device > Add device > via IP connection > 127.0.0.1 (port 2222).\n\n"
-        "While it runs, a line \"fault SPEC\" on standard input switches a fault on, \"clear\" "
+        "While it runs, a line \"fault FAULT\" (as --fault takes it) on standard input switches a fault on, \"clear\" "
         "switches them all off.\n\n"
         "Faults (--fault, repeatable):\n");
     for (const QString &line : FakeMachineFaults::help())
@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
     }
-    // Faults while it runs, one line each on standard input: "fault SPEC" switches one on,
+    // Faults while it runs, one line each on standard input: "fault FAULT" switches one on,
     // "clear" switches all off.
     auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     QByteArray pending;
