@@ -1191,6 +1191,12 @@ double coverOf(const PathRefs &pieces)
 constexpr std::size_t kMinStackedPieces = 256;
 constexpr double kStackedCover = 100.0;
 
+// Whether a dark run is stacked on one spot as above.
+bool stacked(const PathRefs &shapes)
+{
+    return shapes.size() >= kMinStackedPieces && coverOf(shapes) >= kStackedCover;
+}
+
 // The union of one dark run in batches of file order, whose unions are then united in pairs.
 // check, when given, is told `at` between the unions.
 Clip::PathsD unitedInBatches(const PathRefs &run, const std::function<void(double)> &check = {},
@@ -1261,13 +1267,6 @@ public:
     }
 
 private:
-    static bool stacked(const PathRefs &shapes)
-    {
-        if (shapes.size() < kMinStackedPieces)
-            return false;
-        return coverOf(shapes) >= kStackedCover;
-    }
-
     Clip::PathsD merged_;
     PathRefs held_;
 };
@@ -1855,7 +1854,7 @@ std::size_t pointsOf(const PolarityRuns &runs)
     return points;
 }
 
-// Each dark run stacked on one spot (see OrderedMerge::stacked) replaced by its union in
+// Each dark run stacked on one spot replaced by its union in
 // batches, which fills the same area. Cut into cells first, every copy reaching across the
 // spot was cut into every cell of it: 30,000 strokes in one square millimetre took gigabytes.
 // True when any run was replaced; check, when given, is told `at` between the unions.
@@ -1864,10 +1863,10 @@ bool collapseStackedRuns(PolarityRuns &runs, const std::function<void(double)> &
 {
     bool any = false;
     for (auto &[clear, paths] : runs) {
-        if (clear || paths.size() < kMinStackedPieces)
+        if (clear)
             continue;
         const PathRefs refs = refsOf(paths.begin(), paths.end());
-        if (coverOf(refs) < kStackedCover)
+        if (!stacked(refs))
             continue;
         paths = unitedInBatches(refs, check, at);
         any = true;
