@@ -494,12 +494,16 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{"spline count behind a group code with leading zeros",
                  entitiesOf("0\nSPLINE\n8\n0\n00000000000000070\n12\n71\n3\n72\n8\n73\n4\n"),
                  true},
-        // dime takes SECTION for a section whatever group code comes before it.
+        // dime reads group codes as C's strtol does in base 0: "08" is 0, "070" is 56.
         TrapCase{"section behind another group code, left open",
                  "8\nSECTION\n2\nENTITIES\n0\nLINE\n8\n11\n0\n0\n0\n", false},
         TrapCase{"section behind a group code with a leading zero, ending on an entity named 0",
                  "08\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n5\n20\n0\n42\n1\n"
                  "10\n2\n20\n0\n42\x0e-0.5\n10\n2\n20\n2\n4DFHSGothic-W52\n0\n0\n0NDDFMingEOF\n",
+                 true},
+        TrapCase{"spline behind a group code with a leading zero, declaring values it lacks",
+                 "0\nSECTION\n2\nENTITIES\n0\nSPLINTIES\n08\nSPLINE\n8\nE\n8\n0\n70\n12\n71\n3\n"
+                 "72\n8\n73\n4\n74\n0\n40\n0\n0\nSE40",
                  true},
         // dime skips form feeds and other blanks around a name.
         TrapCase{"section left open, named after form feeds",

@@ -1,10 +1,12 @@
 #include "DxfPrecheck.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,36 +42,21 @@ bool toInt(std::string_view s, long &out)
     return end && *end == '\0';
 }
 
-// A group code as dime reads it: the leading number, whatever follows.
+// A group code as dime reads it: the leading number as C's strtol reads it in base 0, whatever
+// follows. A leading zero makes the rest octal ("070" is 56, "08" is 0 followed by an 8), "0x"
+// hexadecimal.
 bool toCode(std::string_view s, long &out)
 {
     s = trimmed(s);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    // Leading zeros count for nothing ("0000070" is 70 to dime).
-    std::size_t n = 0;
-    while (n < s.size() && s[n] == '0')
-        ++n;
-    const bool anyZero = n > 0;
-    s.remove_prefix(n);
-    n = 0;
-    while (n < s.size() && s[n] >= '0' && s[n] <= '9')
-        ++n;
-    if (n == 0) {
-        if (!anyZero)
-            return false;
-        out = 0;
-        return true;
-    }
-    if (n > 9)
+    if (s.empty())
         return false;
-    if (!toInt(s.substr(0, n), out))
+    const std::string text(s);
+    char *end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (end == text.c_str() || errno == ERANGE || value > 999999999LL || value < -999999999LL)
         return false;
-    if (negative)
-        out = -out;
+    out = static_cast<long>(value);
     return true;
 }
 
@@ -367,13 +354,6 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
                 openSection = false;
                 inHeader = false;
             }
-            continue;
-        }
-        // Between sections dime takes SECTION for a section whatever its group code reads
-        // as ("08" is 0 to it): one left open would crash it as above.
-        if (!openSection && trimmed(valueLine) == "SECTION") {
-            openSection = true;
-            sectionNameNext = true;
             continue;
         }
         if (sectionNameNext && code == 2)
