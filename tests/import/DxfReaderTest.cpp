@@ -505,7 +505,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "0\nSECTION\n2\nENTITIES\n0\nSPLINTIES\n08\nSPLINE\n8\nE\n8\n0\n70\n12\n71\n3\n"
                  "72\n8\n73\n4\n74\n0\n40\n0\n0\nSE40",
                  true},
-        // dime skips form feeds and other blanks around a name.
+        // dime keeps the blanks after a name: "ENDSEC\t" ends no section.
+        TrapCase{"section left open behind an end with a tab after it",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\t\n0\n",
+                 false},
+        // dime skips form feeds and other blanks before a name.
         TrapCase{"section left open, named after form feeds",
                  "0\n\f\f\fSECTION\n2\nFOO\n0\nLINE\n8\n11\n0\n", false},
         TrapCase{"spline named between vertical tab and form feed",

@@ -20,12 +20,23 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// dime skips every kind of blank around a value, form feeds included.
+// dime skips every kind of blank around a number, form feeds included.
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A closing name as dime's sections compare it: blanks before it skipped, but only the line's
+// carriage return after it ("ENDSEC\t" ends no section for dime).
+std::string_view nameText(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    if (!s.empty() && s.back() == '\r')
         s.remove_suffix(1);
     return s;
 }
@@ -329,21 +340,24 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
         if (code == 0) {
             finish();
             entity.reset(valueStart, valueLine);
+            // What opens is read leniently and what closes strictly: a section or block wrongly
+            // taken as open is only closed once more, one wrongly taken as closed crashes dime.
             const std::string_view value = trimmed(valueLine);
+            const std::string_view closing = nameText(valueLine);
             sectionNameNext = false;
             if (value == "BLOCK") {
                 ++openBlocks;
-            } else if (value == "ENDBLK") {
+            } else if (closing == "ENDBLK") {
                 if (openBlocks > 0)
                     --openBlocks;
-            } else if ((value == "ENDSEC" || value == "EOF") && openBlocks > 0) {
+            } else if ((closing == "ENDSEC" || closing == "EOF") && openBlocks > 0) {
                 blockEnds.emplace_back(codeStart, openBlocks);
                 openBlocks = 0;
             }
             if (value == "SECTION") {
                 openSection = true;
                 sectionNameNext = true;
-            } else if (value == "ENDSEC") {
+            } else if (closing == "ENDSEC") {
                 // Some old writers end the header early and carry on with
                 // its variables; the section really ends at the last ENDSEC.
                 long next = 0;
