@@ -105,6 +105,7 @@ void PrintTo(const ModelBoardLanguage &language, std::ostream *out)
     *out << (*language.suffix ? language.suffix + 1 : "en");
 }
 
+using fenrik::test::OwnClock;
 using fenrik::test::StallMeter;
 
 // Clicks Stop in the work area's progress as it comes up with that text: the work it shows for
@@ -1763,12 +1764,12 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     // A turn of the loop that draws the view cannot be shorter than a frame of the board: on
     // a software GL of a loaded machine that alone may pass 200 ms. The bound is the longer of
     // the two: twice the slowest of a few frames drawn before the preview and after the
-    // export, as the machine's load changes meanwhile.
+    // export. Frames and stalls are both timed on the window thread's own account, as the
+    // machine's load changes meanwhile.
     qint64 frame = 0;
     const auto timeFrames = [&] {
         for (int k = 0; k < 3; ++k) {
-            QElapsedTimer clock;
-            clock.start();
+            const OwnClock clock;
             view->grabFramebuffer();
             frame = std::max(frame, clock.elapsed());
         }
@@ -1785,8 +1786,7 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     // stock, and both paints can come before the test's timer: its bound takes a frame of each.
     qint64 previewFrame = 0;
     for (int k = 0; k < 3; ++k) {
-        QElapsedTimer clock;
-        clock.start();
+        const OwnClock clock;
         view->grabFramebuffer();
         if (controls->view()->isVisible())
             controls->view()->grabFramebuffer();
