@@ -225,6 +225,33 @@ TEST_F(MachineControllerTest, FileOperationHoldsPollsUntilItsAnswerIsRelayed)
     EXPECT_TRUE(runUntil([&] { return realtimeCount('?') > before; }));
 }
 
+// A name with a blank and wildcards goes out with the console's stand-in bytes; the console
+// shows it, sent and echoed back, as the user wrote it.
+TEST_F(MachineControllerTest, TheConsoleShowsNamesAsWrittenNotTheirStandInBytes)
+{
+    ASSERT_TRUE(openSession());
+    QStringList shown;
+    QObject::connect(controller.get(), &MachineController::sigAppendMdiLog, controller.get(),
+                     [&](const QString &text, MdiLogType) { shown << text; });
+    controller->fileSystemManager()->createDirectory("/long job?*!~");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("mkdir"))
+                return true;
+        return false;
+    }));
+    for (const QByteArray &line : consoleLines())
+        if (line.startsWith("mkdir"))
+            EXPECT_TRUE(line.contains("long\x01job\x02\x03\x04\x05")) << line.toStdString();
+    machine.sendFrame(MachinePacketType::NORMAL_INFO, "made /long\x01job\x02\x03\x04\x05");
+    ASSERT_TRUE(runUntil([&] { return shown.join('\n').contains(QLatin1String("made")); }));
+    const QString all = shown.join('\n');
+    EXPECT_TRUE(all.contains(QLatin1String("mkdir /long job?*!~"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("made /long job?*!~"))) << all.toStdString();
+    for (const QChar c : all)
+        EXPECT_FALSE(c.unicode() >= 1 && c.unicode() <= 5) << all.toStdString();
+}
+
 TEST_F(MachineControllerTest, PendingFileOperationDoesNotKeepASilentLinkAlive)
 {
     ASSERT_TRUE(openSession());
