@@ -375,6 +375,32 @@ TEST_F(MachineControllerTest, ACorruptCalibrationResultIsRefusedButTheSessionSta
     EXPECT_TRUE(controller->calibrationInputPath().isEmpty());
 }
 
+// An alarm in the middle of the download is told as the alarm, not as a machine busy with
+// another transfer; the session still starts.
+TEST_F(MachineControllerTest, AnAlarmDuringTheCalibrationDownloadIsToldAsTheAlarm)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationResult);
+    FakeMachineFaults faults;
+    QString error;
+    ASSERT_TRUE(faults.add(QStringLiteral("transfer=alarm:view"), &error)) << error.toStdString();
+    // The configuration comes down first: the alarm waits for the calibration's download.
+    QObject::connect(controller.get(), &MachineController::initSequenceProgress, controller.get(),
+                     [&](const QString &step, int) {
+                         if (step.contains(QLatin1String("VCalInput")))
+                             machine.setFaults(faults);
+                     });
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_FALSE(ready.at(0).at(0).toBool());
+    const QString text = ready.at(0).at(1).toString();
+    EXPECT_TRUE(text.contains(QLatin1String("alarm"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("ALARM:1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("busy"))) << text.toStdString();
+}
+
 TEST_F(MachineControllerTest, MaintenanceIsDueAfterFiftyRunningHoursAndIsStored)
 {
     machine.setConsoleReplies("sn-get", {"sn = AB12"});
