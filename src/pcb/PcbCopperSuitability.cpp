@@ -531,17 +531,20 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
 
         // Clearance far from the tool's path, judged whole: a part on a seam goes on with
-        // the seam's other parts.
+        // the seam's other parts. Either test failing fails the column, so the small parts'
+        // one offset goes before the large parts' search for their nets, a few milliseconds
+        // each: a column of a thousand large parts and a failing small one took seconds.
         const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
         Clip::PathsD inner;
-        for (const Clip::PathsD &piece :
-             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
+        std::vector<const Clip::PathD *> large;
+        const std::vector<Clip::PathsD> leftover =
+            clipToPolygons(Clip::ClipType::Difference, column.region, reach);
+        for (const Clip::PathsD &piece : leftover) {
             // A part on a seam is judged with the seam's other parts.
             const bool onSeam =
                 touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
             if (!onSeam && largeLeftover(piece.front())) {
-                if (leftoverMatters(piece.front(), copper, copperPolygons, nets))
-                    return false;
+                large.push_back(&piece.front());
                 continue;
             }
             Clip::PathsD &to = onSeam ? seamLeftover : inner;
@@ -549,6 +552,9 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         if (!inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001)))
             return false;
+        for (const Clip::PathD *outer : large)
+            if (leftoverMatters(*outer, copper, copperPolygons, nets))
+                return false;
         report(fraction, 0.9 * double(k + 1) / double(n));
     }
     if (!anySwept)
