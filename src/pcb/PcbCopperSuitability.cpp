@@ -486,6 +486,21 @@ bool PcbIsolationColumns::Data::isolates(double width,
     std::vector<std::vector<SeamRun>> seamRuns(n > 0 ? 2 * n : 0);
     Clip::PathsD seamLeftover;
     std::unique_ptr<PolygonLocator> nets;
+    // Large leftovers are judged last, by a search for their nets of a few milliseconds
+    // each: every other test can only fail the width too, and a failing column met after
+    // columns of a thousand such pieces waited for all of them (the mirrored Bottom meets a
+    // board's columns the other way round). Only the whole board's check, taken where a
+    // column cannot place its copper, waits for those met before it.
+    Clip::PathsD largeLeftovers;
+    const auto largeLeftoverMatters = [&] {
+        for (std::size_t k = 0; k < largeLeftovers.size(); ++k) {
+            if (k % 64 == 0)
+                Utility::throwIfRingLevelsCancelled();
+            if (leftoverMatters(largeLeftovers[k], copper, copperPolygons, nets))
+                return true;
+        }
+        return false;
+    };
     for (std::size_t k = 0; k < n; ++k) {
         Utility::throwIfRingLevelsCancelled();
         const Column &column = columns[k];
@@ -524,27 +539,23 @@ bool PcbIsolationColumns::Data::isolates(double width,
             for (const Clip::PointD &p : column.copperPoints) {
                 const std::ptrdiff_t j = unmilled.find(p);
                 if (j < 0)
-                    return wholeBoard(width, fraction);
+                    return !largeLeftoverMatters() && wholeBoard(width, fraction);
                 if (++held[first + std::size_t(j)] > 1)
                     return false;
             }
         }
 
         // Clearance far from the tool's path, judged whole: a part on a seam goes on with
-        // the seam's other parts. Either test failing fails the column, so the small parts'
-        // one offset goes before the large parts' search for their nets, a few milliseconds
-        // each: a column of a thousand large parts and a failing small one took seconds.
+        // the seam's other parts, a large one is judged last.
         const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
         Clip::PathsD inner;
-        std::vector<const Clip::PathD *> large;
-        const std::vector<Clip::PathsD> leftover =
-            clipToPolygons(Clip::ClipType::Difference, column.region, reach);
-        for (const Clip::PathsD &piece : leftover) {
+        for (Clip::PathsD &piece :
+             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
             // A part on a seam is judged with the seam's other parts.
             const bool onSeam =
                 touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
             if (!onSeam && largeLeftover(piece.front())) {
-                large.push_back(&piece.front());
+                largeLeftovers.push_back(std::move(piece.front()));
                 continue;
             }
             Clip::PathsD &to = onSeam ? seamLeftover : inner;
@@ -552,9 +563,6 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         if (!inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001)))
             return false;
-        for (const Clip::PathD *outer : large)
-            if (leftoverMatters(*outer, copper, copperPolygons, nets))
-                return false;
         report(fraction, 0.9 * double(k + 1) / double(n));
     }
     if (!anySwept)
@@ -601,7 +609,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
         if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
             return false;
     }
-    return true;
+    return !largeLeftoverMatters();
 }
 
 double PcbIsolationColumns::reachableArea(double toolDiameter,
