@@ -273,6 +273,18 @@ Extent extentOf(const std::vector<FabricationShape> &shapes)
     return e;
 }
 
+// The extent and 1 mm round it at dpi, the lower left corner on a whole pixel.
+Window windowAround(const Extent &e, int dpi)
+{
+    Window w;
+    w.dpi = dpi;
+    w.x = std::floor((e.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.y = std::floor((e.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.columns = int(std::ceil((e.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
+    w.rows = int(std::ceil((e.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    return w;
+}
+
 struct Comparison
 {
     long theirs = 0;
@@ -508,12 +520,7 @@ TEST(GerbvRasterDrill, ProtelHitsLieOnTheCopperGerbvDraws)
         board.maxY = std::max(board.maxY, e.maxY);
     }
     ASSERT_FALSE(board.empty());
-    Window w;
-    w.dpi = 400;
-    w.x = std::floor((board.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.y = std::floor((board.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.columns = int(std::ceil((board.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
-    w.rows = int(std::ceil((board.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    const Window w = windowAround(board, 400);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QString &copper : {QStringLiteral("GTL"), QStringLiteral("GBL")}) {
@@ -637,12 +644,7 @@ TEST(GerbvRasterCells, KicadPourOnCellsOfEverySizeMatchesTheViewersPicture)
 
     const Extent e = extentOf(buildLayerShapes(file));
     ASSERT_FALSE(e.empty());
-    Window w;
-    w.dpi = 300;
-    w.x = std::floor((e.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.y = std::floor((e.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.columns = int(std::ceil((e.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
-    w.rows = int(std::ceil((e.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    const Window w = windowAround(e, 300);
     std::string error;
     const QImage image =
         gerbvPicture(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
