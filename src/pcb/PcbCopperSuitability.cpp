@@ -491,11 +491,15 @@ bool PcbIsolationColumns::Data::isolates(double width,
     // columns of a thousand such pieces waited for all of them (the mirrored Bottom meets a
     // board's columns the other way round). Only the whole board's check, taken where a
     // column cannot place its copper, waits for those met before it.
+    // Progress goes from `from` to `to` on the way, which is where a Stop is heard.
     Clip::PathsD largeLeftovers;
-    const auto largeLeftoverMatters = [&] {
-        for (std::size_t k = 0; k < largeLeftovers.size(); ++k) {
-            if (k % 64 == 0)
+    const auto largeLeftoverMatters = [&](double from, double to) {
+        const std::size_t count = largeLeftovers.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k % 64 == 0) {
                 Utility::throwIfRingLevelsCancelled();
+                report(fraction, from + (to - from) * double(k) / double(count));
+            }
             if (leftoverMatters(largeLeftovers[k], copper, copperPolygons, nets))
                 return true;
         }
@@ -538,8 +542,10 @@ bool PcbIsolationColumns::Data::isolates(double width,
             PolygonLocator unmilled(patches);
             for (const Clip::PointD &p : column.copperPoints) {
                 const std::ptrdiff_t j = unmilled.find(p);
-                if (j < 0)
-                    return !largeLeftoverMatters() && wholeBoard(width, fraction);
+                if (j < 0) {
+                    const double at = 0.9 * double(k) / double(n);
+                    return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
+                }
                 if (++held[first + std::size_t(j)] > 1)
                     return false;
             }
@@ -609,7 +615,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
         if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
             return false;
     }
-    return !largeLeftoverMatters();
+    return !largeLeftoverMatters(0.95, 1.0);
 }
 
 double PcbIsolationColumns::reachableArea(double toolDiameter,
