@@ -250,14 +250,10 @@ namespace {
 // The audit's walk over the program; with firstContactEnds, it stops at the first contact.
 ProgramAudit walkProgramWithFcl(const std::string &program, const FclReference &reference,
                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                const std::map<std::int32_t, FclReference::ToolStack> &stacks,
                                 double safeRadius, std::optional<std::int32_t> onlyTool,
-                                double margin, bool firstContactEnds)
+                                bool firstContactEnds)
 {
-    std::map<std::int32_t, FclReference::ToolStack> stacks;
-    for (const auto &[number, tool] : tools)
-        if (margin > 0 || tool.shape.kind == tridexel::TaperedBallEnd ||
-            tool.shape.kind == tridexel::TaperedFlatEnd)
-            stacks[number] = toolStackInside(tool, std::max(0.0, margin));
     GcodeMotionParser parser;
     std::istringstream in(program);
     parser.parseProgram(in);
@@ -295,6 +291,18 @@ ProgramAudit walkProgramWithFcl(const std::string &program, const FclReference &
     return audit;
 }
 
+// The stacks a margin asks for: every tool shrunk by it, tapers always as stacks.
+std::map<std::int32_t, FclReference::ToolStack>
+stacksInside(const std::map<std::int32_t, fouraxis::ToolBody> &tools, double margin)
+{
+    std::map<std::int32_t, FclReference::ToolStack> stacks;
+    for (const auto &[number, tool] : tools)
+        if (margin > 0 || tool.shape.kind == tridexel::TaperedBallEnd ||
+            tool.shape.kind == tridexel::TaperedFlatEnd)
+            stacks[number] = toolStackInside(tool, std::max(0.0, margin));
+    return stacks;
+}
+
 } // namespace
 
 ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
@@ -302,14 +310,42 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
                                  double safeRadius, std::optional<std::int32_t> onlyTool,
                                  double margin)
 {
-    return walkProgramWithFcl(program, reference, tools, safeRadius, onlyTool, margin, false);
+    return walkProgramWithFcl(program, reference, tools, stacksInside(tools, margin), safeRadius,
+                              onlyTool, false);
 }
 
 bool programTouchesByFcl(const std::string &program, const FclReference &reference,
                          const std::map<std::int32_t, fouraxis::ToolBody> &tools,
                          std::optional<std::int32_t> onlyTool, double margin)
 {
-    return walkProgramWithFcl(program, reference, tools, 0, onlyTool, margin, true).contacts > 0;
+    return walkProgramWithFcl(program, reference, tools, stacksInside(tools, margin), 0, onlyTool,
+                              true)
+               .contacts > 0;
+}
+
+FclReference::ToolStack flutesGrownBy(const fouraxis::ToolBody &tool, double grow)
+{
+    const tridexel::CutterShape &s = tool.shape;
+    FclReference::ToolStack stack = toolStackInside(tool, 0);
+    if (stack.ballRadius > 0)
+        stack.ballRadius += grow;
+    else
+        stack.cylinders.insert(stack.cylinders.begin(), {-grow, 0.0, s.tipDiameter / 2 + grow});
+    for (auto &c : stack.cylinders)
+        if (c[0] < s.cuttingLength)
+            c[2] += grow;
+    // The first whole-stack test stands on the tip; the grown end reaches below it.
+    stack.boundRadius = 0;
+    return stack;
+}
+
+ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReference &reference,
+                                   const fouraxis::ToolBody &tool, std::int32_t number,
+                                   double clearance, double safeRadius)
+{
+    return walkProgramWithFcl(program, reference, {{number, tool}},
+                              {{number, flutesGrownBy(tool, clearance)}}, safeRadius, number,
+                              false);
 }
 
 } // namespace fouraxistest

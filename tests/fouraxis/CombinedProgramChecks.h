@@ -65,6 +65,16 @@ bool programTouchesByFcl(const std::string &program, const FclReference &referen
                          const std::map<std::int32_t, fouraxis::ToolBody> &tools,
                          std::optional<std::int32_t> onlyTool = {}, double margin = 0);
 
+// The flutes of the tool grown by `grow` all round, the end too; the shank and holder as
+// they are. What a stage that must leave `grow` on the part may not touch.
+FclReference::ToolStack flutesGrownBy(const fouraxis::ToolBody &tool, double grow);
+
+// The moves of tool `number` sampled as auditProgramWithFcl does, each asked of FCL with the
+// flutes grown by clearance: a contact is a place the tool came nearer the part than that.
+ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReference &reference,
+                                   const fouraxis::ToolBody &tool, std::int32_t number,
+                                   double clearance, double safeRadius);
+
 // The tool body to its whole length, less margin all round, as an FCL stack: the ball of a
 // ball or tapered ball end, then cylinders 0.25 mm long inside the profile, then the holder.
 FclReference::ToolStack toolStackInside(const fouraxis::ToolBody &tool, double margin);
