@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -346,6 +347,65 @@ ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReferenc
     return walkProgramWithFcl(program, reference, {{number, tool}},
                               {{number, flutesGrownBy(tool, clearance)}}, safeRadius, number,
                               false);
+}
+
+namespace {
+
+// Distance from q to the stack placed at the pose: outside positive, inside negative.
+double distanceToStack(const FclReference::ToolStack &stack,
+                       const fouraxis::PlanningToolPose &pose, const std::array<double, 3> &q)
+{
+    double w[3] = {pose.axis[0], pose.axis[1], pose.axis[2]};
+    const double l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    for (double &c : w)
+        c /= l;
+    const double v[3] = {q[0] - pose.tip[0], q[1] - pose.tip[1], q[2] - pose.tip[2]};
+    const double h = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
+    const double rho = std::sqrt(std::max(0.0, v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - h * h));
+    double best = std::numeric_limits<double>::infinity();
+    if (stack.ballRadius > 0)
+        best = std::hypot(rho, h - stack.ballCentre) - stack.ballRadius;
+    for (const auto &c : stack.cylinders) {
+        const double dh = std::max({c[0] - h, 0.0, h - c[1]});
+        const double dr = std::max(rho - c[2], 0.0);
+        const double d = dh > 0 || dr > 0 ? std::hypot(dh, dr)
+                                          : -std::min({c[2] - rho, h - c[0], c[1] - h});
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+} // namespace
+
+std::vector<double> leftOnPoints(const std::string &program, const fouraxis::ToolBody &tool,
+                                 std::int32_t number,
+                                 const std::vector<std::array<double, 3>> &points)
+{
+    const FclReference::ToolStack stack = toolStackInside(tool, 0);
+    std::vector<double> left(points.size(), std::numeric_limits<double>::infinity());
+    GcodeMotionParser parser;
+    std::istringstream in(program);
+    parser.parseProgram(in);
+    const GcodePathPoint *previous = nullptr;
+    for (const GcodePathPoint &p : parser.points) {
+        if (previous && previous->tool == number && p.tool == number) {
+            const double chord = std::sqrt((p.x - previous->x) * (p.x - previous->x) +
+                                           (p.y - previous->y) * (p.y - previous->y) +
+                                           (p.z - previous->z) * (p.z - previous->z));
+            const int n = std::max({1, int(std::ceil(chord / 0.05)),
+                                    int(std::ceil(std::fabs(p.a - previous->a) / 0.5))});
+            for (int i = 0; i <= n; ++i) {
+                const double s = double(i) / n;
+                const fouraxis::PlanningToolPose pose = planningPoseOfMachine(
+                    previous->x + s * (p.x - previous->x), previous->y + s * (p.y - previous->y),
+                    previous->z + s * (p.z - previous->z), previous->a + s * (p.a - previous->a));
+                for (std::size_t k = 0; k < points.size(); ++k)
+                    left[k] = std::min(left[k], distanceToStack(stack, pose, points[k]));
+            }
+        }
+        previous = &p;
+    }
+    return left;
 }
 
 } // namespace fouraxistest

@@ -5,6 +5,7 @@
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -74,6 +75,14 @@ FclReference::ToolStack flutesGrownBy(const fouraxis::ToolBody &tool, double gro
 ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReference &reference,
                                    const fouraxis::ToolBody &tool, std::int32_t number,
                                    double clearance, double safeRadius);
+
+// For each point, the least distance from it to the body of tool `number` (toolStackInside
+// with no margin) over that tool's moves, sampled as auditProgramWithFcl samples them: what the
+// program leaves on a surface point, below 0 where the tool went into it. The test's own
+// geometry of balls and cylinders; points and the answer in the planning frame, mm.
+std::vector<double> leftOnPoints(const std::string &program, const fouraxis::ToolBody &tool,
+                                 std::int32_t number,
+                                 const std::vector<std::array<double, 3>> &points);
 
 // The tool body to its whole length, less margin all round, as an FCL stack: the ball of a
 // ball or tapered ball end, then cylinders 0.25 mm long inside the profile, then the holder.
