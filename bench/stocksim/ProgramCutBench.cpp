@@ -10,6 +10,9 @@
 //
 //   stocksim_program_bench [benchmark flags]
 //
+// OpenMP's workers sleep between loops as in the program, unless OMP_WAIT_POLICY says
+// otherwise.
+//
 // Arguments: the program (0 pocket, 1 finishing, 2 contour, 3 combined), the thread count,
 // the stamp: 1 the tools' own heights at the column centres, 0 their maps with the neighbour
 // rule (the cut of every tool before), 2 the tools' own solids through the column cut, move by
@@ -17,9 +20,10 @@
 // neighbour rule there; then the tool: 0 as the program has it, 1 a 60 degree engraving bit
 // with a 0.2 mm tip, 2 a tapered ball nose of 0.5 mm radius, each as wide as the program's
 // own; then the cell: 0 for 0.1 mm, 1 for 0.05 mm. Counters: "x_brute" the sampled brute
-// force's time over the cut's and "x_cell" the per-cell one's (higher is faster; the per-cell
-// one only for the programs' own round tools), "threads", and moves_per_second. Each program's
-// first run also prints how far the cut's column tops lie from the per-cell brute force's.
+// force's time over the cut's and "x_cell" the per-cell one's, timed again beside each cut
+// (higher is faster; the per-cell one only for the programs' own round tools), "threads", and
+// moves_per_second. Each program's first run also prints how far the cut's column tops lie from the
+// per-cell brute force's.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program and the thread count.
@@ -39,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -371,8 +376,19 @@ void BM_ProgramCut(benchmark::State &state)
     const BruteForces &brute = bruteForces(which, shape, cellIndex);
     const Program &p = program(which, shape, cellIndex);
     double seconds = 0;
+    // The per-cell brute force again beside every cut, so the ratio holds on a machine whose
+    // load changes while the benchmarks run.
+    double perCell = 0;
+    std::vector<float> tops;
     for (auto _ : state) {
         state.PauseTiming();
+        if (brute.perCell > 0) {
+            tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
+            const auto b0 = std::chrono::steady_clock::now();
+            perCellBruteForce(p, tops);
+            perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+            benchmark::DoNotOptimize(tops.data());
+        }
         CompressData data = ownHeights ? p.data : p.plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
@@ -396,7 +412,7 @@ void BM_ProgramCut(benchmark::State &state)
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute.sampled / each;
     if (brute.perCell > 0)
-        state.counters["x_cell"] = brute.perCell / each;
+        state.counters["x_cell"] = perCell / seconds;
     state.counters["moves_per_second"] = benchmark::Counter(
         double(p.data.totalMoves) * double(state.iterations()), benchmark::Counter::kIsRate);
     static const char *const kShapes[] = {"", ", engraving bit", ", tapered ball"};
@@ -464,4 +480,15 @@ BENCHMARK(BM_InProgramCut)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // As the program runs its workers (see its main): sleeping as soon as a loop ends, not
+    // spinning for a fifth of a second on cores the timed thread and the others need.
+    setenv("OMP_WAIT_POLICY", "passive", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
