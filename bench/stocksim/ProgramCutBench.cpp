@@ -337,7 +337,9 @@ const BruteForces &bruteForces(int which, int shape, int cellIndex)
     return *b;
 }
 
-// How far the cut's column tops lie from the per-cell brute force's, once per program.
+// How far the cut's column tops lie from the per-cell brute force's, once per program. The cut
+// places a round tool within an eighth of a cell of its path, so a column whose centre lies
+// that close to the swept rim may differ by the whole depth of the cut.
 void reportDeviation(int which, int shape, int cellIndex, const CompressData &data)
 {
     static bool reported[kPrograms][3][2][4] = {};
