@@ -153,7 +153,7 @@ protected:
         record->setPathName(QStringLiteral("Pocket\nG0 Z-5"));
         record->setPocketStrategy(0);
         record->setPathDirection(1);
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         ASSERT_EQ(record->getGcodeMeshUuidMap().size(), 2u);
 
@@ -163,6 +163,7 @@ protected:
             << error.toStdString();
         EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
         const std::string program = readback::readFile(path);
+        readback::noteDigest(program);
 
         // Every line up to the program's start is a header record.
         std::istringstream lines(program);
@@ -311,7 +312,7 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     third.push_back(flatTool(2.0, 3, QStringLiteral("2 Flat")));
     std::unique_ptr<Pocket2DPath> inner = pocketOf({island}, std::move(third), 1.0);
     for (Pocket2DPath *record : {pocket.get(), inner.get()}) {
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
     }
     const QString path = dir.filePath("three-tools.nc");
@@ -343,7 +344,7 @@ TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     tools.front()->setSpindleSpeed(23500);
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     MachineInfo &machine = manager->projectData().machine;
     for (const auto &[maxRPM, spindle] :
@@ -367,7 +368,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
     const std::string before = controller->generateGcode({record.get()}, 0, &error);
@@ -401,7 +402,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
     record->setPathName(QStringLiteral("Pocket A"));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     const QString path = dir.filePath("low.nc");
     const struct
@@ -435,7 +436,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     const QString path = dir.filePath("part.nc");
     QString error;
@@ -480,7 +481,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     // Never calculated, and calculated but failed.
     EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
     EXPECT_NE(error.indexOf("Pocket 1"), -1) << error.toStdString();
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(2);
     EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
     // Calculated, but its previews are gone from the scene.
@@ -493,7 +494,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
 
     // An export started while one runs (from the picture's drawing, say) is refused; the first
     // goes on.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     QString nested;
     std::string nestedText = "untouched";
     controller->imageRenderer = [&](const std::vector<std::string> &, int w, int h) {
@@ -506,7 +507,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     ASSERT_TRUE(QFile::remove(path));
 
     // Two different tools under one number: the machine would load one for both.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     Pocket2DPath other;
     other.setPathName(QStringLiteral("Other"));
     other.setSafePosition(record->getSafePosition());
@@ -518,7 +519,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     EXPECT_FALSE(QFile::exists(path));
 
     // A four-axis job beside another operation: reported, and nothing written.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     RotationV4DPath fourAxis;
     std::vector<std::pair<QString, QString>> warnings;
     controller->warn = [&](const QString &title, const QString &text) {
@@ -577,7 +578,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
         tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
         std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
         record->setPathName(QStringLiteral("Edited"));
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         c.apply(*record);
         QString error;
@@ -592,7 +593,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
             // The work area's preview of the program still shows what there is.
             EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
             // Calculated again with the tools as they are now.
-            ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+            ASSERT_EQ(calculateOnJob(*record), 0);
             EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
                 << error.toStdString();
         }
@@ -608,7 +609,7 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record =
         pocketOf({addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
     const std::string program = controller->exportGcode({record.get()}, 0, false, &error);

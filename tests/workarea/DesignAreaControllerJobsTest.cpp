@@ -217,7 +217,7 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
     record->setPocketStrategy(0); // offset rings leave the corners to the smaller tools
     record->setProcessingTime(0.0);
 
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto map = record->getGcodeMeshUuidMap();
     ASSERT_FALSE(map.empty());
     EXPECT_EQ(map.begin()->first, 0);
@@ -255,7 +255,7 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
 
     // Generating again replaces the previews: the old ones leave the scene.
     const auto before = map;
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     expectGone(before);
 }
 
@@ -269,7 +269,7 @@ TEST_F(DesignAreaControllerScene, StoredSupportNamesAreTheBuildersOrNone)
     record->setSupportNamesText(QStringLiteral("old\n"));
     controller->storeSupportNames(*record);
     EXPECT_EQ(record->getSupportNamesText(), QString());
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     ASSERT_TRUE(controller->pathBuilder()->pathWork());
     record->setSupportNamesText(QStringLiteral("old\n"));
     controller->storeSupportNames(*record);
@@ -289,7 +289,7 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     record->setRamping(ramping);
     // A project without a machine has no feed limit: the request keeps its own.
     ASSERT_EQ(manager->projectData().machine.maxFeedRate, 0.0);
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     ASSERT_FALSE(controller->pathBuilder()->passParams().empty());
     EXPECT_DOUBLE_EQ(controller->pathBuilder()->passParams().front().maxFeedRate,
                      PathGenParams().maxFeedRate);
@@ -301,7 +301,7 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     std::unique_ptr<Tool> deep = flatTool(2.0, 2, QStringLiteral("2 Flat"));
     deep->setStepDown(3.0);
     record->addTool(deep.release());
-    EXPECT_EQ(controller->assemblePocket2DJob(*record), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(calculateOnJob(*record), DesignAreaController::kRampingInvalid);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(record->getProcessingTime(), time);
     EXPECT_EQ(previewsInScene(*record), [&] {
@@ -318,7 +318,7 @@ TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationLeavesNoPreviewAndNoMap
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(6.0, 1, QStringLiteral("6 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto old = record->getGcodeMeshUuidMap();
     ASSERT_FALSE(old.empty());
 
@@ -328,7 +328,7 @@ TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationLeavesNoPreviewAndNoMap
     lines.resize(4); // without the segment back to the start
     open->geometry->position.setData(lines);
     record->setSelectedMeshes({outline->id, open->id});
-    const std::int32_t failed = controller->assemblePocket2DJob(*record);
+    const std::int32_t failed = calculateOnJob(*record);
     EXPECT_LT(failed, 0);
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
     for (const auto &entry : old)
@@ -337,12 +337,12 @@ TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationLeavesNoPreviewAndNoMap
 
     // Nothing selected that still exists: no success either.
     record->setSelectedMeshes({"gone"});
-    EXPECT_LT(controller->assemblePocket2DJob(*record), 0);
+    EXPECT_LT(calculateOnJob(*record), 0);
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
 
     Pocket2DPath noTool;
     noTool.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assemblePocket2DJob(noTool), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(noTool), DesignAreaController::kNoTool);
 }
 
 TEST_F(DesignAreaControllerScene, RemovedMeshesLeaveLayersGroupsAndSelection)

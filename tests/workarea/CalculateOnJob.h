@@ -1,0 +1,33 @@
+#pragma once
+
+// Calculating a record as the window's Calculate does: on the controller's operation job,
+// waiting for its end.
+
+#include <workarea/DesignAreaController.h>
+
+#include <project/Paths.h>
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <support/Wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace controllertest {
+
+// The job's answer, or the refusal that kept it from starting.
+inline std::int32_t calculateOnJob(DesignAreaController &controller, Paths &record)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // A guard against a hang only: the job ends by itself.
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+} // namespace controllertest
