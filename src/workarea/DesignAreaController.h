@@ -3,6 +3,7 @@
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
 #include <cam/ToolpathStore.h>
+#include <gcode/export/ExportSnapshot.h>
 #include <geometry/Box3.h>
 #include <platform/Job.h>
 #include <project/SceneStore.h>
@@ -197,7 +198,7 @@ public:
     // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
     // when there is none.
     std::vector<Mesh *> chosenObjects(const Paths &record, std::int32_t &refusal) const;
-    // The request fields of the tool (see gcode::makeToolParams) and its library id.
+    // The request fields of the tool (see cam::makeToolParams) and its library id.
     static toolpath::PathGenParams makeToolParams(const Tool &tool);
     // params with the record's safe position and then its depths.
     static toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
@@ -283,12 +284,9 @@ public:
     gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
     // The toolpaths of the operations, by record: the export reads them here.
     const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
-    // The record's toolpaths as stored for its current previews; taken from those previews
-    // when they were made by a generator that does not hand its values over yet.
+    // The record's toolpaths as its generation stored them for its current previews; none
+    // when the store holds none for them (the scene's previews are never read back).
     const cam::StoredLayers &toolpathsOf(const Paths &record) const;
-    // Stores the values the record's current previews show (the bridge for the generators
-    // that still leave their toolpaths in the scene only).
-    void storeToolpathsFromPreviews(const Paths &record) const;
     static gcode::ExportTool exportTool(const Tool &tool);
     // The ";@FNK|" header of a program of these records.
     std::string writeGcodeHeader(const QList<Paths *> &records) const;

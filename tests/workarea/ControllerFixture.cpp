@@ -168,7 +168,6 @@ void ControllerTest::SetUp()
 {
     manager->clearProject();
     controller->resetScene();
-    controller->pathBuilderSource = nullptr;
     controller->imageRenderer = nullptr;
     controller->warn = nullptr;
     controller->camVersion = nullptr;

@@ -96,8 +96,14 @@ void noteDigest(const std::string &program)
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name =
         test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("none");
+    // The four-axis program notes how long its stages took: comments no two runs share.
+    std::string kept;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);)
+        if (!(line.rfind(";", 0) == 0 && line.find(" seconds: ") != std::string::npos))
+            kept += line + '\n';
     const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(program), QCryptographicHash::Sha256)
+        QCryptographicHash::hash(QByteArray::fromStdString(kept), QCryptographicHash::Sha256)
             .toHex();
     std::printf("program-digest %s#%d %s %zu\n", name.c_str(), ++counts[name],
                 digest.constData(), program.size());

@@ -20,7 +20,8 @@ namespace controllertest::readback {
 std::string readFile(const QString &path);
 
 // Prints "program-digest <test>#<n> <sha256> <bytes>" for the program, the n-th of the test, so
-// that runs of two builds can be compared byte for byte (scripts/compare-export-road.sh).
+// that runs of two builds can be compared byte for byte (scripts/compare-export-road.sh); the
+// digest leaves out the comments that time the run's stages.
 void noteDigest(const std::string &program);
 
 // The frame points are compared in. Work: x, y, z as the program's X Y Z. Rotary: the rotary
