@@ -33,7 +33,6 @@
 class Application;
 namespace preview {
 class FeatureQueries;
-class HeightMapPreviewBuilder;
 struct PreparedPreviews;
 class ToolpathBuilder;
 }
@@ -815,9 +814,6 @@ public:
 
     // The names, a line feed after each.
     static QString joinSupportNames(const std::vector<std::string> &names);
-    // The names of the supports the builder last worked with into the record; none without a
-    // path work.
-    void storeSupportNames(Paths &record);
     // The record's tools are not those its passes were made with (Paths::passTools), in what
     // the passes or the program take of a tool: its number, shape and sizes, cutting values and
     // coolant. A new name or library id changes nothing.

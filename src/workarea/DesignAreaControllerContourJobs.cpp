@@ -5,7 +5,6 @@
 
 #include "internal/JobFields.h"
 
-#include <preview/ToolpathBuilder.h>
 #include <project/Tool.h>
 #include <project/PathType.h>
 #include <project/operation/Contour2DPath.h>

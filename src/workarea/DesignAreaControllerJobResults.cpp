@@ -4,7 +4,7 @@
 
 #include "internal/Log.h"
 
-#include <preview/HeightMapPreviewBuilder.h>
+#include <cam/Relief3DGenerator.h>
 #include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>

@@ -143,12 +143,6 @@ QString DesignAreaController::joinSupportNames(const std::vector<std::string> &n
     return text;
 }
 
-void DesignAreaController::storeSupportNames(Paths &record)
-{
-    record.setSupportNamesText(
-        joinSupportNames(toolpath::SupportPathProcessor::nameStrings(pathBuilder()->pathWork())));
-}
-
 bool DesignAreaController::toolsChangedSincePasses(const Paths &record)
 {
     // Each tool as the program and the generation requests read it, with the values only the

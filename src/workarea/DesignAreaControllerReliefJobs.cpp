@@ -4,7 +4,6 @@
 
 
 #include <cam/Relief3DGenerator.h>
-#include <preview/HeightMapPreviewBuilder.h>
 #include <preview/ReliefSnapshot.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/ProjectManager.h>

@@ -126,15 +126,18 @@ TEST_F(ControllerReliefScene, ABuildStoresItsMapAndTimeAndTheNextReplacesThem)
     expectGone(first);
     EXPECT_GT(previewsInScene(*record), 0u);
 
-    // A build that makes nothing takes the old previews away and keeps no time.
+    // A build that makes nothing is no success and leaves the earlier previews, their
+    // toolpaths and time as they were (the record is marked failed by the work area).
     record->setSelectedMeshes({});
     const auto second = record->getGcodeMeshUuidMap();
+    const double time = record->getProcessingTime();
     const std::int32_t answer = calculateOnJob(*record);
     EXPECT_LT(answer, 0);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
-    expectGone(second);
-    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
-    EXPECT_EQ(record->getProcessingTime(), 0.0);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), second);
+    EXPECT_EQ(previewsInScene(*record), second.begin()->second.size());
+    EXPECT_NE(controller->toolpathStore().find(record->getId(), second), nullptr);
+    EXPECT_EQ(record->getProcessingTime(), time);
 }
 
 TEST_F(ControllerReliefScene, ARecordWithoutToolsIsNoSuccessAndKeepsItsPreviews)
