@@ -320,6 +320,7 @@ protected:
         dialog->toolSection()->chooseTool();
         setEndDepth(dialog, endDepth);
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         return dialog->pathInfo();
     }
 
@@ -762,6 +763,7 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
     grabWindow(QStringLiteral("road_vcarve_dialog%1.png").arg(QLatin1String(GetParam().suffix)));
 
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_EQ(operations().size(), 1);
     Paths *record = operations().front();
@@ -829,6 +831,7 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
     });
     boxes.start(5);
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);
@@ -899,6 +902,7 @@ TEST_P(MainWindowRoad, APocketNamesTheOutlineNarrowerThanItsMill)
     });
     boxes.start(5);
     dialog->calculate();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);
