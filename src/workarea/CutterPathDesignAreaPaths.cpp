@@ -476,14 +476,20 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     // meanwhile. One the caller holds outside the project is the caller's to keep.
     const std::string id = record->getId();
     const bool inProject = ProjectManager::instance()->findPathById(id) == record;
-    const std::int32_t started = startPathJob(*record, [this, record, id,
-                                                        inProject](std::int32_t answer) {
+    // The dialog applies a record its Calculate answered at once; one that came back later
+    // is applied here, as its dialog would have.
+    const QPointer<BasePathWgt> fromDialog = dialog;
+    const std::int32_t started = startPathJob(*record, [this, record, id, inProject,
+                                                        fromDialog](std::int32_t answer) {
         m_calculation.reset();
         Paths *alive = record;
         if (inProject && ProjectManager::instance()->findPathById(id) != record)
             alive = nullptr;
-        if (alive)
+        if (alive) {
             endCalculation(*alive, answer);
+            if (answer == 0 && fromDialog)
+                sltBackToPathList(alive);
+        }
         emit sigPathCalculated(id, answer);
     });
     if (started == DesignAreaController::kJobStarted)

@@ -417,8 +417,14 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     // The still view showed new toolpaths only when the mouse next passed over it: the end of
     // the calculation draws them.
     ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000));
+    // Looked at when the calculation has ended: the waiting after it draws the frame.
+    bool drawnAtTheEnd = false;
+    const QMetaObject::Connection ended =
+        QObject::connect(area, &CutterPathDesignArea::sigPathCalculated,
+                         [&] { drawnAtTheEnd = view->frameScheduled(); });
     Paths *pocketRecord = generate(pocket, flat, 1.0);
-    EXPECT_TRUE(view->frameScheduled());
+    QObject::disconnect(ended);
+    EXPECT_TRUE(drawnAtTheEnd);
     pocket->closeDialog();
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);
