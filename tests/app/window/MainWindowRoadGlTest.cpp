@@ -320,6 +320,7 @@ protected:
         dialog->toolSection()->chooseTool();
         setEndDepth(dialog, endDepth);
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         return dialog->pathInfo();
     }
 
@@ -416,8 +417,14 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     // The still view showed new toolpaths only when the mouse next passed over it: the end of
     // the calculation draws them.
     ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000));
+    // Looked at when the calculation has ended: the waiting after it draws the frame.
+    bool drawnAtTheEnd = false;
+    const QMetaObject::Connection ended =
+        QObject::connect(area, &CutterPathDesignArea::sigPathCalculated,
+                         [&] { drawnAtTheEnd = view->frameScheduled(); });
     Paths *pocketRecord = generate(pocket, flat, 1.0);
-    EXPECT_TRUE(view->frameScheduled());
+    QObject::disconnect(ended);
+    EXPECT_TRUE(drawnAtTheEnd);
     pocket->closeDialog();
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);
@@ -762,6 +769,7 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
     grabWindow(QStringLiteral("road_vcarve_dialog%1.png").arg(QLatin1String(GetParam().suffix)));
 
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_EQ(operations().size(), 1);
     Paths *record = operations().front();
@@ -829,6 +837,7 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
     });
     boxes.start(5);
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);
@@ -899,6 +908,7 @@ TEST_P(MainWindowRoad, APocketNamesTheOutlineNarrowerThanItsMill)
     });
     boxes.start(5);
     dialog->calculate();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);
