@@ -125,11 +125,11 @@ bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockTh
     }
     const double flute = drill.getFluteLength();
     if (std::isfinite(flute) && flute > 0.0 && value > flute + 1e-9) {
-        setPcbMessage(message, planText(kDowelPastFlutes)
-                                   .arg(QString::number(value, 'g', 6))
-                                   .arg(QString::number(flute, 'g', 6))
-                                   .arg(drill.getToolName().isEmpty() ? drill.getId()
-                                                                      : drill.getToolName()));
+        setPcbMessage(
+            message, planText(kDowelPastFlutes)
+                         .arg(QString::number(value, 'g', 6))
+                         .arg(QString::number(flute, 'g', 6))
+                         .arg(drill.getToolName().isEmpty() ? drill.getId() : drill.getToolName()));
         return false;
     }
     depth = value;

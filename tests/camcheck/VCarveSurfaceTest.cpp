@@ -133,11 +133,10 @@ public:
         for (const Program::Cut &m : program.moves) {
             if (m.rapid || (m.z0 >= 0.0 && m.z1 >= 0.0))
                 continue;
-            boxes.emplace_back(Box(Point(std::min(m.from.x(), m.to.x()),
-                                         std::min(m.from.y(), m.to.y())),
-                                   Point(std::max(m.from.x(), m.to.x()),
-                                         std::max(m.from.y(), m.to.y()))),
-                               m_cuts.size());
+            boxes.emplace_back(
+                Box(Point(std::min(m.from.x(), m.to.x()), std::min(m.from.y(), m.to.y())),
+                    Point(std::max(m.from.x(), m.to.x()), std::max(m.from.y(), m.to.y()))),
+                m_cuts.size());
             m_cuts.push_back({m.from.x(), m.from.y(), -m.z0, m.to.x(), m.to.y(), -m.z1});
             deepest = std::max({deepest, -m.z0, -m.z1});
         }

@@ -291,14 +291,16 @@ TEST(PcbDrillPlan, DowelDepthIsReadOnceAndBounded)
         {"negative", -1.0, false, 0.0, "Set a valid positive end depth for Dowel Pins."},
         {"into the bed", 16.0, false, 0.0,
          "The Dowel Pins end depth must be at most 11.6 mm: the board and 10 mm of spoil board "
-         "below it.", 20.0},
+         "below it.",
+         20.0},
         // The starter library's 2 mm drill: the default goes as deep as its flutes reach.
         {"absent, short flutes", QJsonValue(QJsonValue::Undefined), true, 6.0, {}, 6.0},
         {"as deep as the flutes", 6.0, true, 6.0, {}, 6.0},
         {"past the flutes", 8.0, false, 0.0,
          "The Dowel Pins end depth of 8 mm passes the 6 mm flutes of \"d2.0\": the drill would "
          "pack its chips in the hole and break. Set an end depth of at most 6 mm, or choose a "
-         "drill with longer flutes.", 6.0},
+         "drill with longer flutes.",
+         6.0},
         {"absent, no flute length", QJsonValue(QJsonValue::Undefined), true, 8.0, {}, 0.0},
     };
     for (const Case &c : cases) {

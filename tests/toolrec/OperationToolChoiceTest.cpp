@@ -253,6 +253,7 @@ TEST_F(OperationChoice3D, FinishingToolsReachTheLowestFaceWithTheirFlutes)
     RecommendationRequest deep = request("finishing");
     const RecommendationResult none = OperationToolChoice::recommendPocket3D(deep);
     EXPECT_NE(none.status, 0);
-    EXPECT_TRUE(none.error.reasons.join(QLatin1Char('|')).contains("Flute shorter than the cut depth"))
+    EXPECT_TRUE(
+        none.error.reasons.join(QLatin1Char('|')).contains("Flute shorter than the cut depth"))
         << none.error.reasons.join(QLatin1Char('|')).toStdString();
 }

@@ -542,8 +542,9 @@ TEST_F(PcbStrategyPanel, TheDowelPinsDepthDefaultsToWhatTheirDrillReaches)
     auto *depth = dowel->findChild<UnitDoubleSpinBox *>("dowelPinsEndDepth");
     ASSERT_TRUE(depth);
     EXPECT_DOUBLE_EQ(depth->value(), 6.0);
-    EXPECT_TRUE(
-        strategy(1, PcbLayerType::Drill)->parameters.value("registrationPinEndDepthMm").isUndefined());
+    EXPECT_TRUE(strategy(1, PcbLayerType::Drill)
+                    ->parameters.value("registrationPinEndDepthMm")
+                    .isUndefined());
     RecommendationServices::setLibrary(nullptr);
 }
 

@@ -69,7 +69,10 @@ Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
 // out, empty, and the layer lost its flat and the rings along it.
 Clip::PathsD offsetReady(const Clip::PathsD &group)
 {
-    return Clip::Union(group, Clip::FillRule::Positive, kPrecision);
+    // Outlines run counter-clockwise; a group wound the other way round keeps its region.
+    return Clip::Union(
+        group, Clip::Area(group) < 0.0 ? Clip::FillRule::Negative : Clip::FillRule::Positive,
+        kPrecision);
 }
 
 void appendRing(VCarveLayer &layer, const Clip::PathD &path, std::uint32_t tool,

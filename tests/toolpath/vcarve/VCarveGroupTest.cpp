@@ -203,25 +203,30 @@ TEST(VCarveGroup, IslandsTouchingTheOutlineKeepTheFlatBetweenThem)
     // Between the outer circle and the middle island the cone of 90 degrees with a tip of
     // 0.4 reaches 2.5 mm where the gap is 5.8 mm or wider: a flat ring from 6.9 to 7.1 round
     // the centre, on either side of the islands.
-    const Clip::PathsD group = tangentIslands();
-    const std::vector<VCarveLayer> layers =
-        carve(group, limitsFor(90.0, 2.5, 2.5, 0.4f), tools(90.0, 0.4f));
-    ASSERT_EQ(layers.size(), 1u);
-    ASSERT_EQ(layers[0].regions.size(), 2u) << "no flat region";
-    // Rings along the flat's edges at the flat depth (the outer circle's chords pull the outer
-    // one in by a hundredth).
-    bool inner = false, outer = false;
-    for (const VCarvePolyline &p : layers[0].polylines)
-        for (const glm::vec3 &q : p.points) {
-            const double r = std::hypot(q.x, q.y);
-            if (std::abs(q.z + 2.5f) < 1e-3f && std::abs(q.y) < 1.0f) {
-                inner = inner || std::abs(r - 6.9) < 0.02;
-                outer = outer || std::abs(r - 7.1) < 0.02;
+    // Wound the other way round, the group bounds the same region.
+    Clip::PathsD reversed = tangentIslands();
+    for (Clip::PathD &path : reversed)
+        std::reverse(path.begin(), path.end());
+    for (const Clip::PathsD &group : {tangentIslands(), reversed}) {
+        const std::vector<VCarveLayer> layers =
+            carve(group, limitsFor(90.0, 2.5, 2.5, 0.4f), tools(90.0, 0.4f));
+        ASSERT_EQ(layers.size(), 1u);
+        ASSERT_EQ(layers[0].regions.size(), 2u) << "no flat region";
+        // Rings along the flat's edges at the flat depth (the outer circle's chords pull the outer
+        // one in by a hundredth).
+        bool inner = false, outer = false;
+        for (const VCarvePolyline &p : layers[0].polylines)
+            for (const glm::vec3 &q : p.points) {
+                const double r = std::hypot(q.x, q.y);
+                if (std::abs(q.z + 2.5f) < 1e-3f && std::abs(q.y) < 1.0f) {
+                    inner = inner || std::abs(r - 6.9) < 0.02;
+                    outer = outer || std::abs(r - 7.1) < 0.02;
+                }
             }
-        }
-    EXPECT_TRUE(inner);
-    EXPECT_TRUE(outer);
-    EXPECT_GT(expectNoGouge(group, layers, 90.0, 2e-3, 0.4), 0u);
+        EXPECT_TRUE(inner);
+        EXPECT_TRUE(outer);
+        EXPECT_GT(expectNoGouge(group, layers, 90.0, 2e-3, 0.4), 0u);
+    }
 }
 
 TEST(VCarveTipFit, TellsNecksBandsAndThinGroupsFromCornersAndSpikes)
