@@ -12,6 +12,7 @@
 #include "DrawingRings.h"
 #include "SweptCheck.h"
 
+#include "../gcode/Rs274Reader.h"
 #include "../workarea/ControllerFixture.h"
 
 #include <project/operation/VToolPath.h>
@@ -209,6 +210,23 @@ private:
     bg::index::rtree<std::pair<Box, std::size_t>, bg::index::quadratic<16>> m_index;
 };
 
+// The program's moves as LinuxCNC's interpreter reads them, a reading that is not ours: each
+// motion from where the last one ended. A carving writes straight moves only; arcs are counted.
+Program movesOfRs274(const gcodetest::rs274::Reading &reading, std::size_t &arcs)
+{
+    Program program;
+    glm::dvec3 at{0.0};
+    arcs = 0;
+    for (const gcodetest::rs274::Motion &m : reading.moves) {
+        if (m.kind == gcodetest::rs274::Kind::Arc)
+            ++arcs;
+        program.moves.push_back({Point(at.x, at.y), Point(m.to.x, m.to.y), at.z, m.to.z, 0,
+                                 m.kind == gcodetest::rs274::Kind::Traverse});
+        at = m.to;
+    }
+    return program;
+}
+
 class VCarveSurface : public controllertest::ControllerTest,
                       public ::testing::WithParamInterface<Carving>
 {
@@ -271,7 +289,18 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
     // The writer's rounding of Z, and of X and Y through the cone's flank, lies within the
     // cut's tolerance: at thousandths it costs about a tenth of it.
     const double tolerance = kTolerance;
-    const SweptCuts cuts(program, tipRadius, tanHalf);
+    // The surface is swept along the moves as rs274 reads them where it is installed.
+    Program swept = program;
+    const char *reader = "the tests' reader";
+    if (!gcodetest::rs274::program().isEmpty()) {
+        const gcodetest::rs274::Reading reading = gcodetest::rs274::read(text);
+        ASSERT_TRUE(reading.ran) << "rs274: " << reading.error;
+        std::size_t arcs = 0;
+        swept = movesOfRs274(reading, arcs);
+        ASSERT_EQ(arcs, 0u) << "a carving writes straight moves";
+        reader = "rs274";
+    }
+    const SweptCuts cuts(swept, tipRadius, tanHalf);
     const RingDistance outline(drawing.rings);
     const Region fill = evenOddFill(drawing.rings);
     bg::model::box<Point> box;
@@ -327,11 +356,11 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
                 flatShallow += lower - carved > tolerance ? 1 : 0;
             }
         }
-    std::printf("[vcarve-surface] %s: %zu points (%zu on the flat), %zu too deep (up to %.4f "
-                "mm), %zu too shallow (up to %.4f mm; on the flat %zu, up to %.4f mm), "
-                "tolerance %.4f\n",
-                c.name, points, flatPoints, tooDeep, deepest, tooShallow, shallowest, flatShallow,
-                flatShallowest, tolerance);
+    std::printf("[vcarve-surface] %s (moves read by %s): %zu points (%zu on the flat), %zu too "
+                "deep (up to %.4f mm), %zu too shallow (up to %.4f mm; on the flat %zu, up to "
+                "%.4f mm), tolerance %.4f\n",
+                c.name, reader, points, flatPoints, tooDeep, deepest, tooShallow, shallowest,
+                flatShallow, flatShallowest, tolerance);
     EXPECT_GT(points, 1000u);
     if (c.openFault && tooShallow && !tooDeep)
         GTEST_SKIP() << "open fault: " << c.openFault;
