@@ -10,6 +10,7 @@
 //   maximum depth is cleared and the flanks follow the cone.
 
 #include "DrawingRings.h"
+#include "Drawings.h"
 #include "SweptCheck.h"
 
 #include "../gcode/Rs274Reader.h"
@@ -47,14 +48,6 @@ namespace {
 
 using controllertest::flatTool;
 
-// Regions wider than the cone is deep, around a hole: a flat floor at the maximum depth.
-constexpr const char *kConcaveHole = "/usr/share/openscad/testdata/dxf/polygon-concave-hole.dxf";
-constexpr const char *kManyHoles = "/usr/share/openscad/testdata/dxf/polygon-many-holes.dxf";
-// Closed polylines with arcs.
-constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
-// Three round islands in a circle, each touching the next and the circle.
-constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
-
 struct Carving
 {
     const char *name;
@@ -80,6 +73,9 @@ const Carving kCarvings[] = {
     // An island's vertex at a touching point can be the drawing's lowest, past the outer
     // circle's chord.
     {"TangentCirclesFlatTip", kTangentCircles, 90.0, 0.8, 2.5, 0.2},
+    // Holes coming within a millimetre of each other and the outline: necks narrower than the
+    // tip.
+    {"TouchingHolesFlatTip", kTouchingHoles, 90.0, 0.8, 1.5, 0.15},
 };
 
 // The drawing's outline segments, indexed: the distance from a point and the nearest point.
