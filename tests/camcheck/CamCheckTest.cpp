@@ -370,7 +370,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    const Program program = readProgram(text);
+    const Program program = readProgramByRs274(text);
 
     Cutter cutter;
     double expectedDepth = c.depth;

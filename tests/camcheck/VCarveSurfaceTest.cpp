@@ -206,23 +206,6 @@ private:
     bg::index::rtree<std::pair<Box, std::size_t>, bg::index::quadratic<16>> m_index;
 };
 
-// The program's moves as LinuxCNC's interpreter reads them, a reading that is not ours: each
-// motion from where the last one ended. A carving writes straight moves only; arcs are counted.
-Program movesOfRs274(const gcodetest::rs274::Reading &reading, std::size_t &arcs)
-{
-    Program program;
-    glm::dvec3 at{0.0};
-    arcs = 0;
-    for (const gcodetest::rs274::Motion &m : reading.moves) {
-        if (m.kind == gcodetest::rs274::Kind::Arc)
-            ++arcs;
-        program.moves.push_back({Point(at.x, at.y), Point(m.to.x, m.to.y), at.z, m.to.z, 0,
-                                 m.kind == gcodetest::rs274::Kind::Traverse});
-        at = m.to;
-    }
-    return program;
-}
-
 class VCarveSurface : public controllertest::ControllerTest,
                       public ::testing::WithParamInterface<Carving>
 {
@@ -277,26 +260,17 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    const Program program = readProgram(text);
+    // The surface is swept along the moves as rs274 reads them where it is installed.
+    const Program program = readProgramByRs274(text);
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+    const char *reader = gcodetest::rs274::program().isEmpty() ? "the tests' reader" : "rs274";
 
     const double tanHalf = std::tan(c.angle / 2.0 * M_PI / 180.0);
     const double tipRadius = c.tip / 2.0;
     // The writer's rounding of Z, and of X and Y through the cone's flank, lies within the
     // cut's tolerance: at thousandths it costs about a tenth of it.
     const double tolerance = kTolerance;
-    // The surface is swept along the moves as rs274 reads them where it is installed.
-    Program swept = program;
-    const char *reader = "the tests' reader";
-    if (!gcodetest::rs274::program().isEmpty()) {
-        const gcodetest::rs274::Reading reading = gcodetest::rs274::read(text);
-        ASSERT_TRUE(reading.ran) << "rs274: " << reading.error;
-        std::size_t arcs = 0;
-        swept = movesOfRs274(reading, arcs);
-        ASSERT_EQ(arcs, 0u) << "a carving writes straight moves";
-        reader = "rs274";
-    }
-    const SweptCuts cuts(swept, tipRadius, tanHalf);
+    const SweptCuts cuts(program, tipRadius, tanHalf);
     const RingDistance outline(drawing.rings);
     const Region fill = evenOddFill(drawing.rings);
     bg::model::box<Point> box;
