@@ -16,7 +16,9 @@
 #include <support/CaseName.h>
 #include <support/Wait.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace controllertest {
@@ -157,6 +159,49 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return cylinder(16, 4.0f, 6.0f); }, 2e5,
                     "Roughing the stock of radius 100000"}),
     [](const auto &info) { return fenrik::test::caseName(info.param.name); });
+
+// A part of slivers inside the bound is planned, and its Stop is heard within a second in
+// each stage: the finish writes a motion for each of its 600,000 slice points, a minute and
+// more of work.
+TEST_F(HostileFourAxisPart, SliversInsideTheBoundStopWithinASecondInEachStage)
+{
+    Mesh *part = addPart(cylinder(3000, 10.0f, 20.0f));
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.StockShape = 0;
+    stock.diameter = 24.0;
+    stock.length = 50.0;
+    RotationV4DPath record;
+    record.setPathName(QStringLiteral("Four axis"));
+    record.ensureFourAxisTools();
+    record.setSelectedMeshes({part->id});
+    // Where roughing, the middle stage and finishing begin in the job's progress.
+    for (const double stage : {0.05, 0.6, 0.7}) {
+        SCOPED_TRACE(stage);
+        std::optional<std::int32_t> answer;
+        std::optional<std::chrono::steady_clock::time_point> asked;
+        ASSERT_EQ(controller->startFourAxisJob(
+                      record, [&answer](std::int32_t a) { answer = a; }, nullptr),
+                  DesignAreaController::kJobStarted);
+        const QMetaObject::Connection stop = QObject::connect(
+            controller->operationJob(), &Job::progressed, controller->operationJob(),
+            [&](double fraction, const QString &) {
+                if (asked || fraction < stage)
+                    return;
+                asked = std::chrono::steady_clock::now();
+                controller->cancelOperationJob();
+            });
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+        QObject::disconnect(stop);
+        ASSERT_TRUE(asked) << "the job ended before its Stop: " << *answer;
+        const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - *asked)
+                                 .count();
+        std::printf("stopped in the stage from %.2f after %lld ms\n", stage,
+                    static_cast<long long>(latency));
+        EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+        EXPECT_LE(latency, fenrik::test::guardMs(1000));
+    }
+}
 
 } // namespace
 } // namespace controllertest

@@ -105,6 +105,14 @@ public:
                            std::chrono::duration<double>(Clock::now() - m_start).count());
     }
 
+    // The job's Stop alone, for work within a step that reports no fraction of its own.
+    std::unique_ptr<JobPart> stopOnly(int number) const
+    {
+        if (!m_context)
+            return nullptr;
+        return std::make_unique<JobPart>(*m_context, kStepFrom[number - 1], kStepFrom[number - 1]);
+    }
+
     // The step's share of the job for work that reports its own fraction.
     std::unique_ptr<JobPart> part(int number) const
     {
@@ -307,8 +315,9 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     if (job.middleEnabled) {
         report.step(3);
         // The middle tool's own planes, half its tip apart.
-        const SliceSet slices = sliceMeshAlongAxis(
-            mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f);
+        const SliceSet slices =
+            sliceMeshAlongAxis(mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f,
+                               report.stopOnly(3).get());
         // For looking at, the stock the rough program leaves, at the middle slices' spacing.
         std::optional<CylindricalDexelField> roughStock;
         if (!job.middleDiagnosticsFolder.empty()) {
@@ -336,8 +345,8 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     }
     if (job.finishEnabled) {
         report.step(4);
-        const SliceSet slices =
-            sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing, 1e-5f);
+        const SliceSet slices = sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing,
+                                                   1e-5f, report.stopOnly(4).get());
         const std::unique_ptr<JobPart> finishPart = report.part(4);
         const FinishStageResult finished =
             runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,
