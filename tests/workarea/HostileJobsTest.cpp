@@ -57,6 +57,45 @@ TEST_F(HostilePocket, TheFinestStepsTwoHundredMillimetresDownAreRefusedOrMadeWit
                 ::testing::ExitedWithCode(0), "");
 }
 
+// The finest steps just inside the bound: the rings of every level, and a Stop heard within
+// a second wherever it is pressed.
+TEST_F(HostilePocket, TheFinestStepsJustInsideTheBoundStopWithinASecond)
+{
+    Mesh *outline = addOutline({{0, 0}, {60, 0}, {60, 60}, {0, 60}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(0.5, 1, QStringLiteral("Fine")));
+    tools.front()->setStepOver(1.0);
+    tools.front()->setStepDown(0.05);
+    // 12,000 passes across on each of 150 layers.
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 7.5);
+    ASSERT_TRUE(OperationBounds::refusal(*record, 60.0).isEmpty());
+    for (const int reports : {1, 20}) {
+        SCOPED_TRACE(reports);
+        std::optional<std::int32_t> answer;
+        std::optional<std::chrono::steady_clock::time_point> asked;
+        int seen = 0;
+        ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+                  DesignAreaController::kJobStarted);
+        const QMetaObject::Connection stop = QObject::connect(
+            controller->operationJob(), &Job::progressed, controller->operationJob(), [&] {
+                if (asked || ++seen < reports)
+                    return;
+                asked = std::chrono::steady_clock::now();
+                controller->cancelOperationJob();
+            });
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+        QObject::disconnect(stop);
+        ASSERT_TRUE(asked) << "the job ended before its Stop: " << *answer;
+        const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - *asked)
+                                 .count();
+        std::printf("stopped after report %d in %lld ms\n", reports,
+                    static_cast<long long>(latency));
+        EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+        EXPECT_LE(latency, fenrik::test::guardMs(1000));
+    }
+}
+
 // A closed cylinder about X of `facets` faces around, each face two triangles the whole length
 // long (many facets make slivers), then `copies` more of its first triangle.
 std::vector<glm::vec3> cylinder(int facets, float radius, float length, int copies = 0)
