@@ -116,6 +116,20 @@ std::vector<glm::vec3> cylinder(int facets, float radius, float length, int copi
     return v;
 }
 
+// The cylinder with `copies` small triangles stacked on one spot of its wall, each a tenth of
+// a micrometre or more from the one before.
+std::vector<glm::vec3> stackedNearOneSpot(int copies)
+{
+    std::vector<glm::vec3> v = cylinder(16, 4.0f, 6.0f);
+    const glm::vec3 a(3.0f, 4.0f, 0.0f);
+    for (int k = 0; k < copies; ++k) {
+        const glm::vec3 shift(0.0f, 1e-4f * float(k % 100), 1e-4f * float(k / 100));
+        v.insert(v.end(), {a + shift, a + glm::vec3(0.15f, 0, 0) + shift,
+                           a + glm::vec3(0, 0, 0.15f) + shift});
+    }
+    return v;
+}
+
 struct HostilePart
 {
     const char *name;
@@ -192,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Their segments stacked in every slice: past two minutes, Stop after 57 s.
         HostilePart{"a_part_under_two_hundred_thousand_copies_of_a_triangle",
                     [] { return cylinder(16, 4.0f, 6.0f, 200000); }, 0.0, ""},
+        // Their dangling ends were bridged pair by pair, each bridge a search over all of
+        // them: past two minutes.
+        HostilePart{"a_part_under_two_hundred_thousand_triangles_stacked_near_one_spot",
+                    [] { return stackedNearOneSpot(200000); }, 0.0, ""},
         // Roughing rings from a radius of 100 m: past two minutes, or one allocation refused
         // at once under a memory limit.
         HostilePart{"a_stock_of_radius_one_hundred_metres",
