@@ -14,6 +14,7 @@
 
 #include <support/BoundedChild.h>
 #include <support/CaseName.h>
+#include <support/ScopedEnvironment.h>
 #include <support/Wait.h>
 
 #include <chrono>
@@ -193,6 +194,10 @@ protected:
 TEST_P(HostileFourAxisPart, IsMadeOrRefusedWithinBounds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child's processor time is then its threads' work, not their spinning while they
+    // wait on a loaded machine.
+    fenrik::test::ScopedEnvironment environment;
+    environment.set("OMP_WAIT_POLICY", "passive");
     EXPECT_EXIT(runWithinBounds(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
