@@ -612,13 +612,14 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     ASSERT_GT(keptPreviews, 0u);
 
     // The user's own mill, taking a hair per level: long enough for the progress to show while
-    // the window draws on beside the job.
+    // the window draws on beside the job, and within the passes a job may make over its
+    // levels (800 across the outline on each of 3,000).
     Tool thin;
     thin.setId(QStringLiteral("thin"));
     thin.setToolName(QStringLiteral("Thin 1 mm"));
     thin.setToolType(1);
     thin.setDiameter(1.0);
-    thin.setStepDown(0.0004);
+    thin.setStepDown(0.001);
     thin.setStepOver(10.0);
     thin.setStepOverMM(0.1);
     thin.setFeedrate(800);
