@@ -5966,6 +5966,16 @@ Switched to milling.</source>
         <source>Four-axis toolpath ready</source>
         <translation>四轴刀路已就绪</translation>
     </message>
+    <message>
+        <location line="+29"/>
+        <source>The model&apos;s triangles cross the four-axis slices %1 times, more than the %2 a job may hold. Use a model with fewer or shorter triangles, or a larger sampling spacing.</source>
+        <translation>模型的三角形与四轴切片相交 %1 次，超过单个任务允许的 %2 次。请使用三角形更少或更短的模型，或加大采样间距。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Roughing the stock of radius %1 mm down to the model would cut about %2 m of toolpath, more than the %3 m a job may hold. Use a stock nearer the model&apos;s size.</source>
+        <translation>将半径 %1 mm 的毛坯粗加工到模型需要约 %2 m 的刀路，超过单个任务允许的 %3 m。请使用更接近模型尺寸的毛坯。</translation>
+    </message>
 </context>
 <context>
     <name>HomeWidget</name>
@@ -8660,7 +8670,7 @@ Apply automatic clearance?</source>
 <context>
     <name>OperationBounds</name>
     <message>
-        <location filename="../src/workarea/OperationBounds.cpp" line="+14"/>
+        <location filename="../src/workarea/OperationBounds.cpp" line="+15"/>
         <source>The tool diameter of &quot;%1&quot; is %2 mm. It must be between %3 mm and %4 mm.</source>
         <translation>刀具“%1”的直径为 %2 mm，必须在 %3 mm 到 %4 mm 之间。</translation>
     </message>
@@ -8678,6 +8688,11 @@ Apply automatic clearance?</source>
         <location line="+3"/>
         <source>The step-down of &quot;%1&quot; (%2 mm) makes %3 layers down the %4 mm depth; at most %5 are made. The step-down must be at least %6 mm here.</source>
         <translation>刀具“%1”的下刀深度（%2 mm）在 %4 mm 的深度内需要 %3 层，最多只能生成 %5 层。此处下刀深度必须至少为 %6 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-over of &quot;%1&quot; (%2 mm) makes %3 passes across the %4 mm region on each of its %5 layers, %6 in all; at most %7 are made. Use a larger step-over or step-down.</source>
+        <translation>“%1”的步距（%2 mm）在 %4 mm 的区域内每层产生 %3 道，共 %5 层，总计 %6 道；最多只生成 %7 道。请加大步距或步深。</translation>
     </message>
 </context>
 <context>

@@ -5966,6 +5966,16 @@ Switched to milling.</source>
         <source>Four-axis toolpath ready</source>
         <translation>四軸刀路已就緒</translation>
     </message>
+    <message>
+        <location line="+29"/>
+        <source>The model&apos;s triangles cross the four-axis slices %1 times, more than the %2 a job may hold. Use a model with fewer or shorter triangles, or a larger sampling spacing.</source>
+        <translation>模型的三角形與四軸切片相交 %1 次，超過單一任務允許的 %2 次。請使用三角形更少或更短的模型，或加大取樣間距。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Roughing the stock of radius %1 mm down to the model would cut about %2 m of toolpath, more than the %3 m a job may hold. Use a stock nearer the model&apos;s size.</source>
+        <translation>將半徑 %1 mm 的毛坯粗加工到模型需要約 %2 m 的刀具路徑，超過單一任務允許的 %3 m。請使用更接近模型尺寸的毛坯。</translation>
+    </message>
 </context>
 <context>
     <name>HomeWidget</name>
@@ -8660,7 +8670,7 @@ Apply automatic clearance?</source>
 <context>
     <name>OperationBounds</name>
     <message>
-        <location filename="../src/workarea/OperationBounds.cpp" line="+14"/>
+        <location filename="../src/workarea/OperationBounds.cpp" line="+15"/>
         <source>The tool diameter of &quot;%1&quot; is %2 mm. It must be between %3 mm and %4 mm.</source>
         <translation>刀具「%1」的直徑為 %2 mm，必須在 %3 mm 到 %4 mm 之間。</translation>
     </message>
@@ -8678,6 +8688,11 @@ Apply automatic clearance?</source>
         <location line="+3"/>
         <source>The step-down of &quot;%1&quot; (%2 mm) makes %3 layers down the %4 mm depth; at most %5 are made. The step-down must be at least %6 mm here.</source>
         <translation>刀具「%1」的下刀深度（%2 mm）在 %4 mm 的深度內需要 %3 層，最多只能產生 %5 層。此處下刀深度必須至少為 %6 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-over of &quot;%1&quot; (%2 mm) makes %3 passes across the %4 mm region on each of its %5 layers, %6 in all; at most %7 are made. Use a larger step-over or step-down.</source>
+        <translation>「%1」的步距（%2 mm）在 %4 mm 的區域內每層產生 %3 道，共 %5 層，總計 %6 道；最多只產生 %7 道。請加大步距或步深。</translation>
     </message>
 </context>
 <context>
