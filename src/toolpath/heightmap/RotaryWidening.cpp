@@ -59,6 +59,17 @@ public:
         float highest = -std::numeric_limits<float>::infinity();
         for (std::size_t k = samples.size(); k-- > 0;)
             highestFrom[k] = highest = std::max(highest, samples[k].second);
+        // Lookups run per cell and per run of columns: a table by distance gives the binary
+        // search's first sample a bucket before, from where a short walk finds the same one.
+        if (!samples.empty() && samples.back().first > 0.0f) {
+            const std::size_t buckets = 4 * samples.size() + 1;
+            perBucket = float(double(buckets - 1) / double(samples.back().first));
+            if (std::isfinite(perBucket) && perBucket > 0.0f) {
+                startOf.resize(buckets);
+                for (std::size_t k = 0; k < buckets; ++k)
+                    startOf[k] = searchSample(float(double(k == 0 ? 0 : k - 1) / perBucket));
+            }
+        }
     }
 
     // How far from the axis the tool may touch anything.
@@ -71,6 +82,20 @@ public:
 private:
     std::size_t sampleAt(float distance) const
     {
+        if (startOf.empty() || !(distance >= 0.0f) || !(distance <= samples.back().first))
+            return searchSample(distance);
+        // The bucket before the one the distance falls in starts at or below its sample,
+        // whatever the rounding of the product.
+        std::size_t k = std::size_t(distance * perBucket);
+        k = std::min(k, startOf.size() - 1);
+        std::size_t i = startOf[k];
+        while (i + 1 < samples.size() && samples[i + 1].first <= distance)
+            ++i;
+        return i;
+    }
+
+    std::size_t searchSample(float distance) const
+    {
         auto it = std::upper_bound(samples.begin(), samples.end(),
                                    std::make_pair(distance, std::numeric_limits<float>::max()));
         return it == samples.begin() ? 0 : std::size_t(std::prev(it) - samples.begin());
@@ -78,6 +103,8 @@ private:
 
     std::vector<std::pair<float, float>> samples;
     std::vector<float> highestFrom;
+    std::vector<std::size_t> startOf;
+    float perBucket = 0.0f;
     float reachValue = 0.0f;
 };
 
