@@ -290,7 +290,6 @@ public:
         for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround); ++rr)
             if (inWindow(c, r, rr, c))
                 scanColumns(c, r, rr, c, c, best, found);
-        const int whole = tree.leafCount() * RowRadiusTree::kBlock - 1;
         for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround);
              ++rr) {
             const double dx = double(rr - r) * spacing;
@@ -324,7 +323,16 @@ public:
             const auto consider = [&](int from, int to) {
                 if (std::max(double(tree.highestOver(rr, from, to)), through) <= least)
                     return;
-                offer(open, c, r, Candidate{0.0, rr, 1, 0, whole, from, to}, best);
+                // From the smallest run holding the window: the runs above it hold the same
+                // columns under looser radius bounds.
+                int node = tree.leafCount() + from / RowRadiusTree::kBlock;
+                int other = tree.leafCount() + to / RowRadiusTree::kBlock;
+                int shift = 0;
+                for (; node != other; node /= 2, other /= 2)
+                    ++shift;
+                const int lo = ((node << shift) - tree.leafCount()) * RowRadiusTree::kBlock;
+                const int hi = (((node + 1) << shift) - tree.leafCount()) * RowRadiusTree::kBlock - 1;
+                offer(open, c, r, Candidate{0.0, rr, node, lo, hi, from, to}, best);
             };
             if (last - first + 1 >= width) {
                 consider(0, width - 1);
