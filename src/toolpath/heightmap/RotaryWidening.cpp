@@ -57,8 +57,10 @@ public:
             reachValue = std::isfinite(outside) ? outside : samples.back().first + cell;
         highestFrom.resize(samples.size());
         float highest = -std::numeric_limits<float>::infinity();
-        for (std::size_t k = samples.size(); k-- > 0;)
+        for (std::size_t k = samples.size(); k-- > 0;) {
             highestFrom[k] = highest = std::max(highest, samples[k].second);
+            magnitude = std::max(magnitude, std::abs(samples[k].second));
+        }
         // Lookups run per cell and per run of columns: a table by distance gives the binary
         // search's first sample a bucket before, from where a short walk finds the same one.
         if (!samples.empty() && samples.back().first > 0.0f) {
@@ -78,6 +80,9 @@ public:
     // The highest value a lookup at this distance or further out gives.
     float highestBeyond(float distance) const { return highestFrom[sampleAt(distance)]; }
     bool empty() const { return samples.empty(); }
+    float highestValue() const { return highestFrom.front(); }
+    // The greatest size of any value.
+    float largestMagnitude() const { return magnitude; }
 
 private:
     std::size_t sampleAt(float distance) const
@@ -105,6 +110,7 @@ private:
     std::vector<float> highestFrom;
     std::vector<std::size_t> startOf;
     float perBucket = 0.0f;
+    float magnitude = 0.0f;
     float reachValue = 0.0f;
 };
 
@@ -408,7 +414,7 @@ private:
         if (!(low <= high))
             return;
         const double dx = double(n.row - r) * spacing;
-        n.bound = highestBound(c, lo, hi, low, high, dx * dx);
+        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best);
         if (!(n.bound > best))
             return;
         open.push_back(n);
@@ -416,9 +422,10 @@ private:
     }
 
     // A tip no part cell of columns lo .. hi with its radius in low .. high can lift the tool
-    // at column c above, -infinity when none is in reach. Every bound errs on the side of
-    // looking.
-    double highestBound(int c, int lo, int hi, double low, double high, double dx2) const
+    // at column c above, -infinity when none is in reach or when not even the tool's highest
+    // value would beat best. Every bound errs on the side of looking.
+    double highestBound(int c, int lo, int hi, double low, double high, double dx2,
+                        double best) const
     {
         // The turns from the tool's column, as the cells read them: contiguous, maybe wrapping.
         const int t0 = lo - c < 0 ? lo - c + width : lo - c;
@@ -446,6 +453,14 @@ private:
         if (nearest2 >= reach2 * (1.0 + 1e-9))
             return -std::numeric_limits<double>::infinity();
         const double along = std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
+        // The same sums with the largest value and size: never below the bound below, so the
+        // lookup may be skipped.
+        const double highestTip = along + double(profile.highestValue()) - double(maxKnife);
+        const double widestSlack = 1e-9 * (1.0 + std::abs(along) +
+                                           double(profile.largestMagnitude()) +
+                                           std::abs(maxKnife));
+        if (!(highestTip + widestSlack > best))
+            return -std::numeric_limits<double>::infinity();
         const double value =
             double(profile.highestBeyond(float(std::sqrt(nearest2) * (1.0 - 1e-6))));
         const double tip = along + value - double(maxKnife);
