@@ -354,18 +354,35 @@ public:
         }
         while (!open.empty() && open.front().bound > best) {
             std::pop_heap(open.begin(), open.end());
-            const Candidate n = open.back();
+            Candidate n = open.back();
             open.pop_back();
-            if (n.node >= tree.leafCount()) {
+            // Down the better child while it stays the best run open; the other waits.
+            while (n.node < tree.leafCount()) {
+                const int middle = n.lo + (n.hi - n.lo + 1) / 2;
+                Candidate a{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last};
+                Candidate b{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last};
+                const bool hasA = bounded(c, r, a, best);
+                const bool hasB = bounded(c, r, b, best);
+                if (hasA && hasB && b.bound > a.bound)
+                    std::swap(a, b);
+                else if (!hasA && hasB)
+                    a = b;
+                if (hasA && hasB) {
+                    open.push_back(b);
+                    std::push_heap(open.begin(), open.end());
+                }
+                if (!hasA && !hasB)
+                    break;
+                if (!open.empty() && open.front().bound > a.bound) {
+                    open.push_back(a);
+                    std::push_heap(open.begin(), open.end());
+                    break;
+                }
+                n = a;
+            }
+            if (n.node >= tree.leafCount())
                 scanColumns(c, r, n.row, std::max(n.lo, n.first), std::min(n.hi, n.last), best,
                             found);
-                continue;
-            }
-            const int middle = n.lo + (n.hi - n.lo + 1) / 2;
-            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last},
-                  best);
-            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last},
-                  best);
         }
         hint = found;
         return best;
@@ -405,20 +422,26 @@ private:
     // or cannot beat best.
     void offer(Candidates &open, int c, int r, Candidate n, double best) const
     {
-        const int lo = std::max(n.lo, n.first);
-        const int hi = std::min(n.hi, n.last);
-        if (lo > hi)
-            return;
-        const double low = double(tree.lowest(n.row, n.node));
-        const double high = double(tree.highest(n.row, n.node));
-        if (!(low <= high))
-            return;
-        const double dx = double(n.row - r) * spacing;
-        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best);
-        if (!(n.bound > best))
+        if (!bounded(c, r, n, best))
             return;
         open.push_back(n);
         std::push_heap(open.begin(), open.end());
+    }
+
+    // Gives the run its bound; false unless it may beat best.
+    bool bounded(int c, int r, Candidate &n, double best) const
+    {
+        const int lo = std::max(n.lo, n.first);
+        const int hi = std::min(n.hi, n.last);
+        if (lo > hi)
+            return false;
+        const double low = double(tree.lowest(n.row, n.node));
+        const double high = double(tree.highest(n.row, n.node));
+        if (!(low <= high))
+            return false;
+        const double dx = double(n.row - r) * spacing;
+        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best);
+        return n.bound > best;
     }
 
     // A tip no part cell of columns lo .. hi with its radius in low .. high can lift the tool
