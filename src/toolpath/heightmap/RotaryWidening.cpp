@@ -62,14 +62,17 @@ public:
             magnitude = std::max(magnitude, std::abs(samples[k].second));
         }
         // Lookups run per cell and per run of columns: a table by distance gives the binary
-        // search's first sample a bucket before, from where a short walk finds the same one.
-        if (!samples.empty() && samples.back().first > 0.0f) {
-            const std::size_t buckets = 4 * samples.size() + 1;
+        // search's sample a little inside the bucket's start, from where a short walk finds
+        // the same one.
+        if (!samples.empty() && samples.size() < (std::size_t(1) << 28) &&
+            samples.back().first > 0.0f) {
+            const std::size_t buckets = 8 * samples.size() + 1;
             perBucket = float(double(buckets - 1) / double(samples.back().first));
             if (std::isfinite(perBucket) && perBucket > 0.0f) {
                 startOf.resize(buckets);
                 for (std::size_t k = 0; k < buckets; ++k)
-                    startOf[k] = searchSample(float(double(k == 0 ? 0 : k - 1) / perBucket));
+                    startOf[k] = std::uint32_t(
+                        searchSample(float(double(k) * (1.0 - 1e-5) / double(perBucket))));
             }
         }
     }
@@ -89,8 +92,7 @@ private:
     {
         if (startOf.empty() || !(distance >= 0.0f) || !(distance <= samples.back().first))
             return searchSample(distance);
-        // The bucket before the one the distance falls in starts at or below its sample,
-        // whatever the rounding of the product.
+        // A bucket's start lies below every distance the rounded product puts in it.
         std::size_t k = std::size_t(distance * perBucket);
         k = std::min(k, startOf.size() - 1);
         std::size_t i = startOf[k];
@@ -108,7 +110,7 @@ private:
 
     std::vector<std::pair<float, float>> samples;
     std::vector<float> highestFrom;
-    std::vector<std::size_t> startOf;
+    std::vector<std::uint32_t> startOf;
     float perBucket = 0.0f;
     float magnitude = 0.0f;
     float reachValue = 0.0f;
