@@ -274,6 +274,16 @@ public:
         bool operator<(const Candidate &other) const { return bound < other.bound; }
     };
     using Candidates = std::vector<Candidate>;
+    // Per row of the tool the rows it reaches, first .. last, with their windows' half
+    // widths (-1 where the row is out of reach or holds no part) and lateral reach.
+    struct RowWindows
+    {
+        int row = -1;
+        int first = 0;
+        int last = -1;
+        std::vector<int> spans;
+        std::vector<double> laterals;
+    };
     // The part cell that gave a cell's tip.
     struct Hint
     {
@@ -285,28 +295,26 @@ public:
     // tool touches part cells of the grid, -infinity where it touches none. Runs of columns
     // are opened highest bound first, so once the tip found reaches the best bound left the
     // rest cannot lift the tool. open is the caller's scratch space.
-    double highestTip(int c, int r, Candidates &open, Hint &hint) const
+    double highestTip(int c, int r, Candidates &open, Hint &hint, RowWindows &windows) const
     {
         double best = -std::numeric_limits<double>::infinity();
         open.clear();
+        if (windows.row != r)
+            prepareWindows(r, windows);
         // What lifted the tool at the column before likely lifts it here: a tip to beat.
         Hint found;
-        if (hint.row >= 0 && inWindow(c, r, hint.row, hint.column))
+        if (hint.row >= 0 && inWindow(c, hint.row, hint.column, windows))
             scanColumns(c, r, hint.row, hint.column, hint.column, best, found);
-        const int rowsAround = std::min(rowReach, height);
         // So does the part straight along the axis from the cell.
-        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround); ++rr)
-            if (inWindow(c, r, rr, c))
+        for (int rr = windows.first; rr <= windows.last; ++rr)
+            if (inWindow(c, rr, c, windows))
                 scanColumns(c, r, rr, c, c, best, found);
-        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround);
-             ++rr) {
-            const double dx = double(rr - r) * spacing;
-            const double lateral2 = reach * reach - dx * dx;
-            const double nearest = nearestRadius[std::size_t(rr)];
-            if (lateral2 <= 0.0 || !std::isfinite(nearest))
+        for (int rr = windows.first; rr <= windows.last; ++rr) {
+            const std::size_t k = std::size_t(rr - windows.first);
+            const int span = windows.spans[k];
+            if (span < 0)
                 continue;
-            const double lateral = std::sqrt(lateral2);
-            const int span = windowSpan(lateral, nearest);
+            const double lateral = windows.laterals[k];
             int first = c - span;
             int last = c + span;
             if (2 * span + 1 >= width) {
@@ -405,15 +413,38 @@ private:
         return width;
     }
 
-    // Whether the tool at (c, r) reads column cc of row rr.
-    bool inWindow(int c, int r, int rr, int cc) const
+    // The rows in reach of the tool on row r and their windows: the same for every column.
+    void prepareWindows(int r, RowWindows &windows) const
     {
-        const double dx = double(rr - r) * spacing;
-        const double lateral2 = reach * reach - dx * dx;
-        const double nearest = nearestRadius[std::size_t(rr)];
-        if (lateral2 <= 0.0 || !std::isfinite(nearest) || std::abs(rr - r) > rowReach)
+        const int rowsAround = std::min(rowReach, height);
+        windows.row = r;
+        windows.first = std::max(0, r - rowsAround);
+        windows.last = std::min(height - 1, r + rowsAround);
+        windows.spans.clear();
+        windows.laterals.clear();
+        for (int rr = windows.first; rr <= windows.last; ++rr) {
+            const double dx = double(rr - r) * spacing;
+            const double lateral2 = reach * reach - dx * dx;
+            const double nearest = nearestRadius[std::size_t(rr)];
+            if (lateral2 <= 0.0 || !std::isfinite(nearest)) {
+                windows.spans.push_back(-1);
+                windows.laterals.push_back(0.0);
+                continue;
+            }
+            const double lateral = std::sqrt(lateral2);
+            windows.spans.push_back(windowSpan(lateral, nearest));
+            windows.laterals.push_back(lateral);
+        }
+    }
+
+    // Whether the tool at column c of the windows' row reads column cc of row rr.
+    bool inWindow(int c, int rr, int cc, const RowWindows &windows) const
+    {
+        if (rr < windows.first || rr > windows.last)
             return false;
-        const int span = windowSpan(std::sqrt(lateral2), nearest);
+        const int span = windows.spans[std::size_t(rr - windows.first)];
+        if (span < 0)
+            return false;
         if (2 * span + 1 >= width)
             return true;
         const int apart = std::abs(cc - c);
@@ -561,10 +592,11 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     forEachRowInParallel(height, [&](int r) {
         RotaryWidening::Candidates open;
         RotaryWidening::Hint hint;
+        RotaryWidening::RowWindows windows;
         for (int c = 0; c < width; ++c) {
             if (checkStop)
                 checkStop();
-            const double best = widening.highestTip(c, r, open, hint);
+            const double best = widening.highestTip(c, r, open, hint, windows);
             const glm::vec3 own = part.cellAt(c, r);
             const float depth = std::isfinite(best) ? float(radius - best) : 1e30f + maxKnife;
             out.setCell(c, r, glm::vec3(own.x, own.y, depth));
