@@ -1,14 +1,17 @@
 #include "DexelProgram.h"
 
+#include <gcode/header/GcodeHeader.h>
 #include <gcode/reader/GcodeMotionParser.h>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +31,36 @@ void checkSize(std::size_t count)
 {
     if (count > kMaxSimMoves)
         throw std::length_error(kTooLarge);
+}
+
+// The stock box in the rotary program's own frame, which the four-axis export writes beside
+// the header: the header's STOCK line knows the sizes only, not where the rotary axis lies.
+constexpr std::string_view kFrameStockLine = ";@FNK|TRIDEXEL_STOCK|";
+// A frame stock wider than this along any axis is not one the columns could hold.
+constexpr double kMaxFrameStock = 1e5;
+
+std::optional<Box3> frameStockOf(std::string_view line)
+{
+    if (line.rfind(kFrameStockLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    double v[6] = {};
+    const char *keys[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string *text = record.field(keys[i]);
+        if (!text)
+            return std::nullopt;
+        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), v[i]);
+        if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(v[i]) ||
+            std::abs(v[i]) > kMaxFrameStock)
+            return std::nullopt;
+    }
+    if (!(v[3] > v[0] && v[4] > v[1] && v[5] > v[2]))
+        return std::nullopt;
+    return Box3::fromPoints(glm::vec3(float(v[0]), float(v[1]), float(v[2])),
+                            glm::vec3(float(v[3]), float(v[4]), float(v[5])));
 }
 
 std::array<double, 3> positionOf(const GcodePathPoint &p)
@@ -72,9 +105,13 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     reader.reset();
     std::int32_t number = 0;
     std::string_view rest(text);
+    std::optional<Box3> frameStock;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        reader.interpretLine(rest.substr(0, end), ++number);
+        const std::string_view line = rest.substr(0, end);
+        if (!frameStock)
+            frameStock = frameStockOf(line);
+        reader.interpretLine(line, ++number);
         checkSize(reader.points.size());
         if (end == std::string_view::npos)
             break;
@@ -160,7 +197,15 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
                 glm::vec3(float(chain[i].x), float(chain[i].y), float(chain[i].z)));
         chain[i].a = std::fmod(std::fmod(chain[i].a, 360.0) + 360.0, 360.0);
     }
-    if (reader.stockLength != -1)
+    if (program.fourAxis && frameStock)
+        box = *frameStock;
+    else if (program.fourAxis && reader.stockLength != -1)
+        // Without the frame's box the rotary axis runs through the middle of the section.
+        box = Box3::fromPoints(
+            glm::vec3(0.0f, -0.5f * float(reader.stockWidth), -0.5f * float(reader.stockHeight)),
+            glm::vec3(float(reader.stockLength), 0.5f * float(reader.stockWidth),
+                      0.5f * float(reader.stockHeight)));
+    else if (reader.stockLength != -1)
         box =
             Box3::fromPoints(glm::vec3(0.0f, 0.0f, -float(reader.stockHeight)),
                              glm::vec3(float(reader.stockLength), float(reader.stockWidth), 0.0f));

@@ -33,6 +33,8 @@ constexpr int kCachedAngles = 3600;
 constexpr int kBandRows = 8;
 constexpr std::size_t kParallelPlacements = 64;
 constexpr int kMovesPerSlice = 1 << 16;
+// Fresh stamps one range of moves makes at most, before the budget says fewer.
+constexpr std::size_t kFreshStamps = 256;
 
 // Tenths of a degree, formed the same way for the cache keys and for the lookup.
 float tenthOf(double degrees)
@@ -151,6 +153,7 @@ void DexelSimulator::buildToolCache()
     m_stampHolders.clear();
     m_classes.clear();
     m_stampBytes = 0;
+    m_largestStamp = 0;
     for (auto &[number, angles] : m_toolCache) {
         std::set<float> distinct;
         for (const SimMove &m : m_moves)
@@ -159,7 +162,16 @@ void DexelSimulator::buildToolCache()
         angles.clear();
         if (distinct.empty())
             continue;
-        const SimToolSpec spec = toolSpec(number);
+        SimToolSpec spec = toolSpec(number);
+        // A rotary program's tool stands across the axis with its tip in the stock, so no more
+        // of it than twice the stock's reach from the axis meets the stock; the rest would
+        // only make every angle's stamp megabytes longer.
+        if (m_fourAxis && m_volume) {
+            const double halfWidth = 0.5 * double(m_volume->height) * double(kDexelCell);
+            const double halfHeight = 0.5 * double(m_volume->topZ) * double(kDexelCell);
+            const double reach = std::hypot(halfWidth, halfHeight);
+            spec.length = float(std::min(double(spec.length), 2.0 * reach + 1.0));
+        }
         std::vector<float> wanted(distinct.begin(), distinct.end());
         if (int(wanted.size()) >= kCachedAngles) {
             wanted.clear();
@@ -227,6 +239,26 @@ void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int thr
 
 void DexelSimulator::cutMoves(int begin, int end)
 {
+    // As many fresh stamps at once as half the budget holds, by the largest made so far, so
+    // a slice that turns the tool to thousands of angles never holds them all.
+    const std::size_t largest = std::max<std::size_t>(m_largestStamp, 1);
+    const std::size_t fresh =
+        std::max<std::size_t>(1, std::min<std::size_t>(kFreshStamps, stampBudget / 2 / largest));
+    while (begin < end) {
+        std::set<const Tool *> met;
+        int stop = begin;
+        for (; stop < end; ++stop) {
+            const Tool &tool = solidFor(m_moves[std::size_t(stop)]);
+            if (tool.needsBuild() && met.insert(&tool).second && met.size() > fresh)
+                break;
+        }
+        cutRange(begin, stop);
+        begin = stop;
+    }
+}
+
+void DexelSimulator::cutRange(int begin, int end)
+{
     struct Placement
     {
         const Tool *tool;
@@ -268,6 +300,7 @@ void DexelSimulator::cutMoves(int begin, int end)
         m_built.push_back(t);
         if (m_stampHolders[t->stampKey()]++ == 0)
             m_stampBytes += t->stampBytes();
+        m_largestStamp = std::max(m_largestStamp, t->stampBytes());
     }
     std::size_t dropped = 0;
     while (m_stampBytes > stampBudget && dropped < m_built.size() &&
@@ -285,15 +318,8 @@ void DexelSimulator::cutMoves(int begin, int end)
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         const Tool &tool = solidFor(m);
-        double x = m.x;
-        double y = m.y;
-        double z = m.z;
-        if (m_fourAxis) {
-            x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
-            y += double(gridSize[1]) * 0.5 / kDexelCell;
-            z += -double(gridSize[2]) * 0.5 / kDexelCell;
-        }
-        placements.push_back({&tool, float(x), float(y), float(z)});
+        // The moves are cells of the volume itself: the scene's grid only places the picture.
+        placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
