@@ -15,6 +15,7 @@
 #include <tridexel/TriDexelProgram.h>
 
 #include <QFile>
+#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
@@ -30,6 +31,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace controllertest {
 namespace {
@@ -338,7 +341,6 @@ protected:
         const QString file = dir.filePath(QStringLiteral("part.nc"));
         DexelNS::DexelSimulator sim;
         sim.load(file.toStdString(), false);
-        if (const char *keep = std::getenv("EXP_KEEP")) QFile::copy(file, QString::fromUtf8(keep));
         EXPECT_TRUE(sim.fourAxis());
         const glm::vec3 size = scene->findMesh("grid")->worldBoundingBox().size();
         sim.gridSize = {size.x, size.y, size.z};
@@ -414,6 +416,55 @@ TEST_F(FourAxisSimulation, ASquareBarIsNotCutInsideThePart)
     // The program cut the bar down to the part: what stands beside it is the finish's
     // scallops and the corners a round tool cannot reach.
     EXPECT_LT(audit.left, 0.05 * audit.spare);
+}
+
+// The data segment this process holds now, from the kernel's own account (kB in
+// /proc/self/status); 0 when it cannot be read.
+std::size_t dataBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:"))
+            return std::size_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// A 40 mm bar with a flat, its whole default program replayed at once as the view's run to
+// the end does: in a process of its own whose data may grow by no more than 2 GB past what
+// the planning left (a slice's stamps of a tool turned to thousands of angles took 13 GB on
+// a bar half as thick), and the stock it leaves still clear of the part (the wrapped angle of
+// a cut across a whole turn swung the tool round through the part there).
+TEST_F(FourAxisSimulation, AFortyMillimetreBarIsSimulatedWithinTwoGigabytes)
+{
+    const auto part = prism(flattedCircle(20.0, 5.0, 135.0, 192), -25.0, 25.0);
+    Mesh *mesh = addPart(part);
+    const std::string text = plannedAndExported(mesh, 44.0, 60.0);
+    ASSERT_FALSE(text.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto simulateWithinBounds = [&] {
+        const std::size_t held = dataBytes();
+        const rlim_t limit = rlim_t(held) + (rlim_t(2) << 30);
+        const rlimit data{limit, limit};
+        bool ok = held > 0 && setrlimit(RLIMIT_DATA, &data) == 0;
+        try {
+            const StockAudit audit = simulateAndAudit(text, part, 22.0);
+            std::fprintf(stderr,
+                         "%ld of %ld columns over %g mm inside the part, the deepest %g mm; "
+                         "%g of %g mm3 beside the part left\n",
+                         audit.inside, audit.partColumns, kInside, audit.worst, audit.left,
+                         audit.spare);
+            ok = ok && audit.partColumns > 1000 && audit.inside == 0 &&
+                 audit.left < 0.05 * audit.spare;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "simulation failed: %s\n", e.what());
+            ok = false;
+        }
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(simulateWithinBounds(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -195,7 +195,6 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
         if (!breaks.count(i) && !starts.count(i))
             points.expandByPoint(
                 glm::vec3(float(chain[i].x), float(chain[i].y), float(chain[i].z)));
-        chain[i].a = std::fmod(std::fmod(chain[i].a, 360.0) + 360.0, 360.0);
     }
     if (program.fourAxis && frameStock)
         box = *frameStock;
@@ -251,6 +250,11 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
 
     const glm::vec3 corner = box.isEmpty() ? glm::vec3(0.0f) : box.min;
     for (SimMove &m : dense) {
+        // Wrapped only now: a cut from 359.5 to 360.5 degrees turns the tool by one degree, not
+        // back round through 180.
+        m.a = std::fmod(std::fmod(m.a, 360.0) + 360.0, 360.0);
+        if (!(m.a < 360.0))
+            m.a = 0.0;
         m.x = double((float(m.x) - corner.x) * kCellsPerMm);
         m.y = double((float(m.y) - corner.y) * kCellsPerMm);
         m.z = double((float(m.z) - corner.z) * kCellsPerMm);

@@ -226,6 +226,23 @@ TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
     EXPECT_GT(p.moves.size(), 180u);
 }
 
+// A cut that turns A across a whole turn goes the short way: the tool's angle between its
+// ends stays within the degrees it turns, however the angles wrap.
+TEST(DexelProgram, ACutAcrossAWholeTurnTurnsTheToolTheShortWay)
+{
+    for (const char *turn : {"G1 X0 Y0 Z5 A359 F100\nG1 X2 A361\n",
+                             "G1 X0 Y0 Z5 A1 F100\nG1 X2 A-1\n",
+                             "G1 X0 Y0 Z5 A-1079.5 F100\nG1 X2 A-1080.5\n"}) {
+        Box3 box;
+        const SimProgram p = loadProgramText(std::string("M3 S1000\n") + turn, box);
+        ASSERT_GT(p.moves.size(), 10u) << turn;
+        for (const SimMove &m : p.moves) {
+            const double fromZero = std::min(m.a, 360.0 - m.a);
+            EXPECT_LE(fromZero, 1.0 + 1e-6) << turn << " at " << m.a;
+        }
+    }
+}
+
 // A turns the stock about X by the right-hand rule: at A90 the part's +Y side faces the tool
 // above the axis, so a tip 5 mm above the axis lies 5 mm out along the part's +Y (at A-90, its
 // -Y), and the tool leaves the tip outwards along that radius.
