@@ -36,8 +36,39 @@ void checkSize(std::size_t count)
 // The stock box in the rotary program's own frame, which the four-axis export writes beside
 // the header: the header's STOCK line knows the sizes only, not where the rotary axis lies.
 constexpr std::string_view kFrameStockLine = ";@FNK|TRIDEXEL_STOCK|";
-// A frame stock wider than this along any axis is not one the columns could hold.
+// Numbers of the frame lines past this are no stock or frame the columns could hold.
 constexpr double kMaxFrameStock = 1e5;
+
+// The rotary program's frame in the scene: m<column><row> of a column-major matrix.
+constexpr std::string_view kFrameLine = ";@FNK|TRIDEXEL_TRANSFORM|";
+
+bool readNumber(const std::string *text, double &value)
+{
+    if (!text)
+        return false;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return error == std::errc() && end == text->data() + text->size() && std::isfinite(value) &&
+           std::abs(value) <= kMaxFrameStock;
+}
+
+std::optional<std::array<float, 16>> frameOf(std::string_view line)
+{
+    if (line.rfind(kFrameLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    std::array<float, 16> m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const std::string key = {'m', char('0' + i), char('0' + j)};
+            double v = 0;
+            if (!readNumber(record.field(key), v))
+                return std::nullopt;
+            m[std::size_t(4 * i + j)] = float(v);
+        }
+    return m;
+}
 
 std::optional<Box3> frameStockOf(std::string_view line)
 {
@@ -48,15 +79,9 @@ std::optional<Box3> frameStockOf(std::string_view line)
         return std::nullopt;
     double v[6] = {};
     const char *keys[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
-    for (int i = 0; i < 6; ++i) {
-        const std::string *text = record.field(keys[i]);
-        if (!text)
+    for (int i = 0; i < 6; ++i)
+        if (!readNumber(record.field(keys[i]), v[i]))
             return std::nullopt;
-        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), v[i]);
-        if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(v[i]) ||
-            std::abs(v[i]) > kMaxFrameStock)
-            return std::nullopt;
-    }
     if (!(v[3] > v[0] && v[4] > v[1] && v[5] > v[2]))
         return std::nullopt;
     return Box3::fromPoints(glm::vec3(float(v[0]), float(v[1]), float(v[2])),
@@ -106,11 +131,14 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     std::int32_t number = 0;
     std::string_view rest(text);
     std::optional<Box3> frameStock;
+    std::optional<std::array<float, 16>> frame;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         if (!frameStock)
             frameStock = frameStockOf(line);
+        if (!frame)
+            frame = frameOf(line);
         reader.interpretLine(line, ++number);
         checkSize(reader.points.size());
         if (end == std::string_view::npos)
@@ -120,6 +148,9 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
 
     SimProgram program;
     program.fourAxis = reader.rotaryAxisSeen;
+    program.hasFrame = frame.has_value();
+    if (frame)
+        program.frame = *frame;
     for (const auto &[n, shape] : reader.toolShapes)
         program.tools[n] =
             SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height, shape.halfAngle};

@@ -47,6 +47,9 @@ struct SimProgram
     std::map<std::int32_t, SimToolSpec> tools;
     std::vector<SimMove> moves;
     bool fourAxis = false;
+    // A rotary program's frame in the scene (its frame line), column-major; unset without one.
+    bool hasFrame = false;
+    std::array<float, 16> frame{};
 };
 
 // The spec of a tool a cutting point uses without the program naming it.

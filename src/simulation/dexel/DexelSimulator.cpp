@@ -111,6 +111,8 @@ void DexelSimulator::load(const std::string &source, bool isText)
     SimProgram program = isText ? loadProgramText(source, box) : loadProgramFile(source, box);
     m_programBox = box;
     m_fourAxis = program.fourAxis;
+    m_hasFrame = program.hasFrame;
+    m_programFrame = program.frame;
     m_toolSpecs = program.tools;
     m_moves = std::move(program.moves);
     m_toolCache.clear();
@@ -145,6 +147,17 @@ void DexelSimulator::placeVolume()
     const glm::vec3 corner = m_programBox.isEmpty() ? glm::vec3(0.0f) : m_programBox.min;
     m_volume->origin = {corner.x, corner.y, corner.z - lift};
     m_volume->fourAxis = m_fourAxis;
+    if (m_fourAxis) {
+        // The volume's millimetres are the program's frame less the corner; the frame line
+        // carries that frame into the scene.
+        const glm::vec3 size = glm::vec3(float(m_volume->width), float(m_volume->height),
+                                         m_volume->topZ) *
+                               kDexelCell;
+        const glm::mat4 frame = m_hasFrame ? glm::make_mat4(m_programFrame.data())
+                                           : glm::translate(glm::mat4(1.0f), -(corner + 0.5f * size));
+        const glm::mat4 scene = frame * glm::translate(glm::mat4(1.0f), corner);
+        std::copy_n(glm::value_ptr(scene), 16, m_volume->sceneFromVolume.begin());
+    }
 }
 
 void DexelSimulator::buildToolCache()
@@ -429,8 +442,10 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
     if (cpuRender) {
         // The CPU caster walks cells: place them in the scene first.
         const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
-        const glm::mat4 cells = glm::make_mat4(view) * glm::translate(glm::mat4(1.0f), origin) *
-                                glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+        const glm::mat4 place = m_fourAxis ? glm::make_mat4(m_volume->sceneFromVolume.data())
+                                           : glm::translate(glm::mat4(1.0f), origin);
+        const glm::mat4 cells =
+            glm::make_mat4(view) * place * glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
         renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
                   height);
         ++m_framesRendered;
@@ -473,6 +488,13 @@ std::array<float, 3> DexelSimulator::volumeCentre() const
     if (!m_volume)
         return {0.0f, 0.0f, 0.0f};
     const CompressedVolume &v = *m_volume;
+    if (m_fourAxis) {
+        const glm::vec4 middle =
+            glm::make_mat4(v.sceneFromVolume.data()) *
+            glm::vec4(0.5f * kDexelCell * glm::vec3(float(v.width), float(v.height), v.topZ),
+                      1.0f);
+        return {middle.x, middle.y, middle.z};
+    }
     return {float(v.width) * kDexelCell * 0.5f + v.origin[0] - gridSize[0] * 0.5f,
             float(v.height) * kDexelCell * 0.5f + v.origin[1] - gridSize[1] * 0.5f,
             v.topZ * kDexelCell * 0.5f + v.origin[2] + gridSize[2] * 0.5f};

@@ -92,7 +92,9 @@ public:
     const SimCamera &camera() const { return m_camera; }
     // Viewport height over width; 0 without a viewport.
     float cameraAspect() const;
-    // The middle of the stock in scene millimetres, (0, 0, 0) without a volume.
+    // The middle of the stock in scene millimetres, (0, 0, 0) without a volume. A four-axis
+    // stock lies where its program's frame line puts it, and without one about the scene's
+    // middle.
     std::array<float, 3> volumeCentre() const;
     // Frames rendered so far, failed ones not counted.
     int framesRendered() const { return m_framesRendered; }
@@ -181,6 +183,8 @@ private:
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
     Box3 m_programBox;
+    bool m_hasFrame = false;
+    std::array<float, 16> m_programFrame{};
     SimCamera m_camera;
     bool m_hasCamera = false;
     int m_framesRendered = 0;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+
 #include <QBuffer>
 #include <QImage>
 
@@ -270,6 +273,52 @@ TEST(DexelProgram, RotaryMovesLieWhereTheTurnedStockMeetsTheTool)
         EXPECT_NEAR(tool->axis()[1], c.y / 5.0, 1e-3) << "A" << c.a;
         EXPECT_NEAR(tool->axis()[2], c.z / 5.0, 1e-3) << "A" << c.a;
     }
+}
+
+// A rotary program's stock lies in the scene where its frame line puts the program's frame:
+// here the export's own turn (program Y to the scene's -Z, Z to Y) and 25 mm along X. A flat
+// end plunged at A90 leaves its notch on the part's +Y side (the turned stock's face under
+// the tool), which the scene sees at -Z.
+TEST(DexelSimulator, ARotaryStockLiesWhereItsFrameLinePutsIt)
+{
+    const std::string text =
+        ";@FNK|TRIDEXEL_TRANSFORM|m00=1|m01=0|m02=0|m03=0|m10=0|m11=0|m12=-1|m13=0|m20=0|"
+        "m21=1|m22=0|m23=0|m30=-25|m31=0|m32=0|m33=1\n"
+        ";@FNK|TRIDEXEL_STOCK|minx=0|maxx=50|miny=-10|maxy=10|minz=-10|maxz=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=30\n"
+        "T1 M3 S1000\nG0 X10 Y0 Z12 A90\nG1 Z8 F100\nG0 Z12\n";
+    DexelSimulator sim;
+    sim.load(text, true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    ASSERT_TRUE(v.fourAxis);
+    const glm::mat4 scene = glm::make_mat4(v.sceneFromVolume.data());
+    // The middle of the stock is the scene's (0, 0, 0), within the volume's spare cells.
+    const std::array<float, 3> middle = sim.volumeCentre();
+    EXPECT_NEAR(middle[0], 0.0f, 0.15f);
+    EXPECT_NEAR(middle[1], 0.0f, 0.15f);
+    EXPECT_NEAR(middle[2], 0.0f, 0.15f);
+    // The removed cells' middle in the scene: the notch in the part's frame is x 9..11,
+    // y 8..10.2 (the stock's face and the volume's two spare rows), z -1..1, whose middle
+    // (10, 9.1, 0) the frame puts at (-15, 0, -9.1).
+    glm::dvec3 sum(0.0);
+    double removed = 0;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            for (int z = 0; z < int(v.topZ); ++z) {
+                if (v.isSolid(float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f))
+                    continue;
+                const glm::vec4 at =
+                    scene * glm::vec4(kDexelCell * glm::vec3(x + 0.5f, y + 0.5f, z + 0.5f), 1.0f);
+                sum += glm::dvec3(at);
+                removed += 1;
+            }
+        }
+    ASSERT_GT(removed, 1000.0);
+    const glm::dvec3 notch = sum / removed;
+    EXPECT_NEAR(notch.x, -15.0, 0.1);
+    EXPECT_NEAR(notch.y, 0.0, 0.1);
+    EXPECT_NEAR(notch.z, -9.1, 0.1);
 }
 
 // A tapered ball nose's diameter is its shank's: its 0.5 mm ball plunged 3 mm leaves the stock
