@@ -6759,7 +6759,7 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+240"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+241"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
@@ -6774,7 +6774,7 @@ Switched to milling.</source>
         <translation>实时命令：%1</translation>
     </message>
     <message>
-        <location line="+144"/>
+        <location line="+152"/>
         <source>Connected to machine!</source>
         <translation>已连接到机器！</translation>
     </message>
@@ -6843,12 +6843,12 @@ Switched to milling.</source>
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+207"/>
         <source>Ready</source>
         <translation>就绪</translation>
     </message>
     <message>
-        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-122"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -6880,12 +6880,17 @@ Switched to milling.</source>
         <translation>无法开始下载标定结果。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>The machine is busy with another file transfer.</source>
-        <translation>机器正忙于另一个文件传输。</translation>
+        <location line="+11"/>
+        <source>The machine raised an alarm, so the calibration download was stopped.</source>
+        <translation>机器发出了警报，标定文件下载已停止。</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
+        <source>The machine raised an alarm, so the calibration download was stopped: %1</source>
+        <translation>机器发出了警报，标定文件下载已停止：%1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>The machine could not open a calibration JSON file. Recognition is unavailable.
 %1</source>
         <translation>机器无法打开标定 JSON 文件，识别不可用。

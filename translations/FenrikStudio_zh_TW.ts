@@ -6759,7 +6759,7 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+240"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+241"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
@@ -6774,7 +6774,7 @@ Switched to milling.</source>
         <translation>即時命令：%1</translation>
     </message>
     <message>
-        <location line="+144"/>
+        <location line="+152"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
@@ -6843,12 +6843,12 @@ Switched to milling.</source>
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+207"/>
         <source>Ready</source>
         <translation>就緒</translation>
     </message>
     <message>
-        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-122"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -6880,12 +6880,17 @@ Switched to milling.</source>
         <translation>無法開始下載校正結果。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>The machine is busy with another file transfer.</source>
-        <translation>機器正忙於另一個檔案傳輸。</translation>
+        <location line="+11"/>
+        <source>The machine raised an alarm, so the calibration download was stopped.</source>
+        <translation>機器發出了警報，標定檔案下載已停止。</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
+        <source>The machine raised an alarm, so the calibration download was stopped: %1</source>
+        <translation>機器發出了警報，標定檔案下載已停止：%1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>The machine could not open a calibration JSON file. Recognition is unavailable.
 %1</source>
         <translation>機器無法開啟校正 JSON 檔案，辨識無法使用。

@@ -54,7 +54,7 @@ struct CollisionCacheContext
     simulation::ClProgram program;
     simulation::ClKernel meshKernel;
     simulation::ClKernel assemblyKernel;
-    Buffer geometry, triangles, counts, segments;
+    Buffer geometry, triangles, tileStart, tileTriangles, counts, segments;
     cl_ulong maxAllocation = 0;
     std::string deviceName;
 };
@@ -180,6 +180,81 @@ CacheGrid meshVertexBounds(const std::vector<std::array<float, 3>> &vertices, fl
     return cacheGridFromBounds(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], cell);
 }
 
+// A map's triangles filed under square tiles of columns, each tile's list in mesh order.
+struct TileFile
+{
+    std::uint32_t tile = 1;
+    std::uint32_t tilesX = 1;
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> triangles;
+};
+
+// Every column meets a triangle only where its centre lies in the triangle's XY box, widened
+// by a slack past the kernel's own tolerances and a column more on each side: the lists hold
+// every triangle a column's ray can meet, so the hits are those of trying every triangle. The
+// tiles grow until the lists fit their bound; one tile holds all triangles.
+TileFile fileByTile(const RevolutionMesh &mesh, const CacheGrid &grid, float cell)
+{
+    constexpr std::uint64_t kMostEntries = std::uint64_t(1) << 24;
+    const std::size_t count = mesh.triangles.size();
+    std::vector<std::array<std::int64_t, 4>> spans(count);
+    const std::int64_t lastColumn = grid.width - 1;
+    const std::int64_t lastRow = grid.height - 1;
+    const auto columns = [cell](float lo, float hi, float origin, std::int64_t last) {
+        const double from = std::floor((double(lo) - origin) / cell - 0.5) - 1;
+        const double to = std::ceil((double(hi) - origin) / cell - 0.5) + 1;
+        if (!(from <= to))
+            return std::array<std::int64_t, 2>{0, last};
+        return std::array<std::int64_t, 2>{std::int64_t(std::clamp(from, 0.0, double(last))),
+                                           std::int64_t(std::clamp(to, 0.0, double(last)))};
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto &t = mesh.triangles[i];
+        const auto &p = mesh.vertices[t[0]];
+        const auto &q = mesh.vertices[t[1]];
+        const auto &r = mesh.vertices[t[2]];
+        const float x0 = std::min({p[0], q[0], r[0]});
+        const float x1 = std::max({p[0], q[0], r[0]});
+        const float y0 = std::min({p[1], q[1], r[1]});
+        const float y1 = std::max({p[1], q[1], r[1]});
+        const float slack = 1e-4f + 1e-5f * (std::fabs(p[0]) + std::fabs(p[1]) + 1.0f) +
+                            1e-4f * ((x1 - x0) + (y1 - y0));
+        const auto xs = columns(x0 - slack, x1 + slack, grid.minX, lastColumn);
+        const auto ys = columns(y0 - slack, y1 + slack, grid.minY, lastRow);
+        spans[i] = {xs[0], xs[1], ys[0], ys[1]};
+    }
+    TileFile file;
+    const std::int64_t widest = std::max(grid.width, grid.height);
+    for (std::int64_t tile = 4;; tile *= 2) {
+        std::uint64_t entries = 0;
+        for (const auto &s : spans)
+            entries += std::uint64_t(s[1] / tile - s[0] / tile + 1) *
+                       std::uint64_t(s[3] / tile - s[2] / tile + 1);
+        if (entries > kMostEntries && tile < widest)
+            continue;
+        const std::int64_t tilesX = (grid.width + tile - 1) / tile;
+        const std::int64_t tilesY = (grid.height + tile - 1) / tile;
+        file.tile = std::uint32_t(tile);
+        file.tilesX = std::uint32_t(tilesX);
+        file.start.assign(std::size_t(tilesX * tilesY) + 1, 0);
+        for (const auto &s : spans)
+            for (std::int64_t ty = s[2] / tile; ty <= s[3] / tile; ++ty)
+                for (std::int64_t tx = s[0] / tile; tx <= s[1] / tile; ++tx)
+                    ++file.start[std::size_t(ty * tilesX + tx) + 1];
+        for (std::size_t k = 1; k < file.start.size(); ++k)
+            file.start[k] += file.start[k - 1];
+        file.triangles.resize(file.start.back());
+        std::vector<std::uint32_t> next(file.start.begin(), file.start.end() - 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto &s = spans[i];
+            for (std::int64_t ty = s[2] / tile; ty <= s[3] / tile; ++ty)
+                for (std::int64_t tx = s[0] / tile; tx <= s[1] / tile; ++tx)
+                    file.triangles[next[std::size_t(ty * tilesX + tx)]++] = std::uint32_t(i);
+        }
+        return file;
+    }
+}
+
 template <typename T> void setArg(cl_kernel kernel, cl_uint index, const T &value)
 {
     checkClResult(clSetKernelArg(kernel, index, sizeof(T), &value), "cache kernel argument failed");
@@ -201,12 +276,14 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
     CacheGrid grid;
     std::vector<float> geometry;
     std::vector<std::uint32_t> triangles;
+    RevolutionMesh mesh;
+    TileFile tiles;
     if (analytic) {
         grid = analyticAssemblyBounds(xs, ys, dir, cell);
         for (std::size_t k = 0; k < xs.size(); ++k)
             geometry.insert(geometry.end(), {xs[k], ys[k], 0.0f, 0.0f});
     } else {
-        const RevolutionMesh mesh = buildRevolutionMesh(xs, ys, radialSegments, dir);
+        mesh = buildRevolutionMesh(xs, ys, radialSegments, dir);
         grid = meshVertexBounds(mesh.vertices, cell);
         for (const auto &v : mesh.vertices)
             geometry.insert(geometry.end(), {v[0], v[1], v[2], 0.0f});
@@ -216,6 +293,8 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
     const std::uint64_t columns = std::uint64_t(grid.width) * std::uint64_t(grid.height);
     if (columns > kMaxColumns)
         throw std::length_error(kTooLarge);
+    if (!analytic)
+        tiles = fileByTile(mesh, grid, cell);
     const int capacity = analytic ? int(xs.size()) - 1 : kMeshCapacity;
 
     ensureBuffer(ctx, ctx.geometry, geometry.size() * sizeof(float), CL_MEM_READ_ONLY);
@@ -246,17 +325,31 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
                                            triangles.size() * 4, triangles.data(), 0, nullptr,
                                            nullptr),
                       "cache triangle upload failed");
+        const auto upload = [&ctx](Buffer &buffer, const std::vector<std::uint32_t> &values) {
+            const std::size_t bytes = std::max<std::size_t>(values.size(), 1) * 4;
+            ensureBuffer(ctx, buffer, bytes, CL_MEM_READ_ONLY);
+            if (!values.empty())
+                checkClResult(clEnqueueWriteBuffer(ctx.queue.get(), buffer.mem.get(), CL_TRUE, 0,
+                                                   values.size() * 4, values.data(), 0, nullptr,
+                                                   nullptr),
+                              "cache tile upload failed");
+        };
+        upload(ctx.tileStart, tiles.start);
+        upload(ctx.tileTriangles, tiles.triangles);
         setArg(kernel, 0, ctx.geometry.mem.get());
         setArg(kernel, 1, ctx.triangles.mem.get());
-        setArg(kernel, 2, cl_uint(triangles.size() / 4));
-        setArg(kernel, 3, width);
-        setArg(kernel, 4, height);
-        setArg(kernel, 5, cell);
-        setArg(kernel, 6, grid.minX);
-        setArg(kernel, 7, grid.minY);
-        setArg(kernel, 8, grid.originZ);
-        setArg(kernel, 9, ctx.counts.mem.get());
-        setArg(kernel, 10, ctx.segments.mem.get());
+        setArg(kernel, 2, ctx.tileStart.mem.get());
+        setArg(kernel, 3, ctx.tileTriangles.mem.get());
+        setArg(kernel, 4, cl_uint(tiles.tile));
+        setArg(kernel, 5, cl_uint(tiles.tilesX));
+        setArg(kernel, 6, width);
+        setArg(kernel, 7, height);
+        setArg(kernel, 8, cell);
+        setArg(kernel, 9, grid.minX);
+        setArg(kernel, 10, grid.minY);
+        setArg(kernel, 11, grid.originZ);
+        setArg(kernel, 12, ctx.counts.mem.get());
+        setArg(kernel, 13, ctx.segments.mem.get());
     }
     stats.preparationMs += msSince(begin);
 

@@ -6,8 +6,10 @@ const char collision_cache::kCacheKernelSource[] = R"CLC(
 #define MAX_HITS 64
 #define MAX_SEGMENTS 32
 
+// A column tries only the triangles filed under its tile (tile x tile columns), in mesh order.
 __kernel void BuildDexelMapKernel(__global const float4 *vertices, __global const uint4 *triangles,
-                                  uint triangle_count, uint width, uint height, float cell,
+                                  __global const uint *tile_start, __global const uint *tile_triangles,
+                                  uint tile, uint tiles_x, uint width, uint height, float cell,
                                   float min_x, float min_y, float origin_z,
                                   __global uint *counts, __global float2 *segments)
 {
@@ -21,8 +23,10 @@ __kernel void BuildDexelMapKernel(__global const float4 *vertices, __global cons
     float3 dir = (float3)(0.0f, 0.0f, 1.0f);
     float hits[MAX_HITS];
     int n = 0;
-    for (uint i = 0; i < triangle_count && n < MAX_HITS; ++i) {
-        uint4 t = triangles[i];
+    uint own = (y / tile) * tiles_x + x / tile;
+    uint last = tile_start[own + 1];
+    for (uint k = tile_start[own]; k < last && n < MAX_HITS; ++k) {
+        uint4 t = triangles[tile_triangles[k]];
         float3 p = vertices[t.x].xyz;
         float3 e1 = vertices[t.y].xyz - p;
         float3 e2 = vertices[t.z].xyz - p;

@@ -225,6 +225,33 @@ TEST_F(MachineControllerTest, FileOperationHoldsPollsUntilItsAnswerIsRelayed)
     EXPECT_TRUE(runUntil([&] { return realtimeCount('?') > before; }));
 }
 
+// A name with a blank and wildcards goes out with the console's stand-in bytes; the console
+// shows it, sent and echoed back, as the user wrote it.
+TEST_F(MachineControllerTest, TheConsoleShowsNamesAsWrittenNotTheirStandInBytes)
+{
+    ASSERT_TRUE(openSession());
+    QStringList shown;
+    QObject::connect(controller.get(), &MachineController::sigAppendMdiLog, controller.get(),
+                     [&](const QString &text, MdiLogType) { shown << text; });
+    controller->fileSystemManager()->createDirectory("/long job?*!~");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("mkdir"))
+                return true;
+        return false;
+    }));
+    for (const QByteArray &line : consoleLines())
+        if (line.startsWith("mkdir"))
+            EXPECT_TRUE(line.contains("long\x01job\x02\x03\x04\x05")) << line.toStdString();
+    machine.sendFrame(MachinePacketType::NORMAL_INFO, "made /long\x01job\x02\x03\x04\x05");
+    ASSERT_TRUE(runUntil([&] { return shown.join('\n').contains(QLatin1String("made")); }));
+    const QString all = shown.join('\n');
+    EXPECT_TRUE(all.contains(QLatin1String("mkdir /long job?*!~"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("made /long job?*!~"))) << all.toStdString();
+    for (const QChar c : all)
+        EXPECT_FALSE(c.unicode() >= 1 && c.unicode() <= 5) << all.toStdString();
+}
+
 TEST_F(MachineControllerTest, PendingFileOperationDoesNotKeepASilentLinkAlive)
 {
     ASSERT_TRUE(openSession());
@@ -346,6 +373,32 @@ TEST_F(MachineControllerTest, ACorruptCalibrationResultIsRefusedButTheSessionSta
     ASSERT_EQ(ready.count(), 1);
     EXPECT_FALSE(ready.at(0).at(0).toBool());
     EXPECT_TRUE(controller->calibrationInputPath().isEmpty());
+}
+
+// An alarm in the middle of the download is told as the alarm, not as a machine busy with
+// another transfer; the session still starts.
+TEST_F(MachineControllerTest, AnAlarmDuringTheCalibrationDownloadIsToldAsTheAlarm)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationResult);
+    FakeMachineFaults faults;
+    QString error;
+    ASSERT_TRUE(faults.add(QStringLiteral("transfer=alarm:view"), &error)) << error.toStdString();
+    // The configuration comes down first: the alarm waits for the calibration's download.
+    QObject::connect(controller.get(), &MachineController::initSequenceProgress, controller.get(),
+                     [&](const QString &step, int) {
+                         if (step.contains(QLatin1String("VCalInput")))
+                             machine.setFaults(faults);
+                     });
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_FALSE(ready.at(0).at(0).toBool());
+    const QString text = ready.at(0).at(1).toString();
+    EXPECT_TRUE(text.contains(QLatin1String("alarm"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("ALARM:1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("busy"))) << text.toStdString();
 }
 
 TEST_F(MachineControllerTest, MaintenanceIsDueAfterFiftyRunningHoursAndIsStored)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -166,6 +169,101 @@ TEST(CollisionCache, CylinderStandingAndLyingDown)
     const auto &c = lying.columns[std::size_t(row * lying.width + mid)];
     ASSERT_EQ(c.size(), 1u);
     EXPECT_NEAR(c[0].second - c[0].first, 6.0f, 0.05f);
+}
+
+// Where a ray up +Z at (x, y) meets every triangle of the mesh, tried one by one in double
+// precision: the segments between entries and exits, or nothing when the ray passes so near an
+// edge or a wall that rounding decides whether it meets the triangle.
+bool raySegments(const collision_cache::RevolutionMesh &mesh, double x, double y,
+                 std::vector<std::pair<float, float>> &segments)
+{
+    constexpr double kNear = 1e-3;
+    std::vector<double> hits;
+    for (const auto &t : mesh.triangles) {
+        const auto &a = mesh.vertices[t[0]];
+        const auto &b = mesh.vertices[t[1]];
+        const auto &c = mesh.vertices[t[2]];
+        const double abx = b[0] - a[0], aby = b[1] - a[1];
+        const double acx = c[0] - a[0], acy = c[1] - a[1];
+        const double area = abx * acy - aby * acx;
+        const double size = std::hypot(abx, aby) + std::hypot(acx, acy);
+        const double px = x - a[0], py = y - a[1];
+        if (std::fabs(area) < 1e-6 * size * size) {
+            // Seen edge on: a hit only on its line, and that too near to call.
+            const double lo = std::min({0.0, abx, acx}) - kNear, hi = std::max({0.0, abx, acx}) + kNear;
+            const double low = std::min({0.0, aby, acy}) - kNear, high = std::max({0.0, aby, acy}) + kNear;
+            if (px >= lo && px <= hi && py >= low && py <= high)
+                return false;
+            continue;
+        }
+        const double u = (px * acy - py * acx) / area;
+        const double v = (abx * py - aby * px) / area;
+        const double w = 1 - u - v;
+        const double margin = kNear / size;
+        if (std::min({u, v, w}) > -margin && std::min({u, v, w}) < margin)
+            return false;
+        if (u >= 0 && v >= 0 && w >= 0)
+            hits.push_back(a[2] + u * (b[2] - a[2]) + v * (c[2] - a[2]));
+    }
+    std::sort(hits.begin(), hits.end());
+    segments.clear();
+    for (std::size_t k = 0; k + 1 < hits.size(); k += 2)
+        segments.emplace_back(float(hits[k]), float(hits[k + 1]));
+    return hits.size() % 2 == 0;
+}
+
+// A ball-ended tool with a neck, standing and turned about the rotary axis: each column of
+// every map holds what the ray through its centre meets trying every triangle of the mesh.
+TEST(CollisionCache, TurnedMeshMapsHoldWhatEveryTriangleGives)
+{
+    CacheWorker worker;
+    CacheRequest r = cylinder();
+    r.xs.clear();
+    r.ys.clear();
+    for (int k = 0; k <= 8; ++k) {
+        const double a = k * 3.141592653589793 / 16;
+        r.xs.push_back(float(3 * std::sin(a)));
+        r.ys.push_back(float(3 - 3 * std::cos(a)));
+    }
+    r.xs.insert(r.xs.end(), {3, 2, 2, 0});
+    r.ys.insert(r.ys.end(), {12, 13, 20, 20});
+    r.angles = {0, 23, 90, 137, 251};
+    r.radialSegments = 24;
+    r.cellSize = 0.1f;
+    r.axisConvention = true;
+    worker.cache(r);
+    const std::vector<DecodedMap> maps = decodeBatches(worker.batches);
+    ASSERT_EQ(maps.size(), r.angles.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const DecodedMap &m = maps[i];
+        SCOPED_TRACE(r.angles[i]);
+        std::array<float, 3> dir = collision_cache::cacheToolDirection(r.angles[i], true);
+        const float length = std::hypot(dir[0], dir[1], dir[2]);
+        for (float &d : dir)
+            d /= length;
+        const collision_cache::RevolutionMesh mesh =
+            collision_cache::buildRevolutionMesh(r.xs, r.ys, r.radialSegments, dir);
+        ASSERT_EQ(m.columns.size(), std::size_t(m.width * m.height));
+        std::size_t met = 0;
+        std::vector<std::pair<float, float>> expected;
+        for (qint64 y = 0; y < m.height; ++y)
+            for (qint64 x = 0; x < m.width; ++x) {
+                const float cx = m.minX + (float(x) + 0.5f) * m.cell;
+                const float cy = m.minY + (float(y) + 0.5f) * m.cell;
+                if (!raySegments(mesh, cx, cy, expected))
+                    continue;
+                const auto &got = m.columns[std::size_t(y * m.width + x)];
+                ASSERT_EQ(got.size(), expected.size()) << "column " << x << ", " << y;
+                for (std::size_t s = 0; s < got.size(); ++s) {
+                    EXPECT_NEAR(got[s].first, expected[s].first, 1e-3) << x << ", " << y;
+                    EXPECT_NEAR(got[s].second, expected[s].second, 1e-3) << x << ", " << y;
+                }
+                met += expected.empty() ? 0 : 1;
+            }
+        // The tool is 6 mm across: a thousand and more of its columns meet it away from any
+        // edge in every map.
+        EXPECT_GT(met, 1000u);
+    }
 }
 
 TEST(CollisionCache, SimpleHolderPartsAreIntersectedAsFrusta)

@@ -10,6 +10,7 @@
 #include "../ConfigManager.h"
 #include "../FileSystemNetworkManager.h"
 #include "../LinkClock.h"
+#include "../internal/ConsoleArgument.h"
 #include "../internal/StateMachineManager.h"
 #include "../discovery/DeviceDiscoveryService.h"
 #include "../discovery/UsbPresenceService.h"
@@ -253,12 +254,20 @@ QString MachineController::consoleEcho(const QString &command)
                                        + QString::number(byte, 16).rightJustified(2, QLatin1Char('0')).toUpper();
         return tr("Real-time command: %1").arg(name);
     }
-    return command;
+    return consoleReply(command);
+}
+
+QString MachineController::consoleReply(const QString &line)
+{
+    // Names in the console's arguments carry a blank, "?", "*", "!" and "~" as the bytes 1 to
+    // 5, and the machine echoes them so: shown as what they stand for, not as boxes.
+    return QString::fromStdString(
+        Machine::Internal::unescapeConsoleArgument(line.toStdString()));
 }
 
 void MachineController::relayReply(const QByteArray &data)
 {
-    const QString text = QString::fromUtf8(data);
+    const QString text = consoleReply(QString::fromUtf8(data));
     if (isQuietReply(text))
         return;
     const bool bad = text.contains(QLatin1String("error"), Qt::CaseInsensitive)

@@ -40,6 +40,11 @@ class MachineController : public ModuleBase, public MachineCommandPort
     Q_OBJECT
 
 public:
+    // The console's echo of a sent command (a real-time byte by its name) and its showing of
+    // a machine's line: the argument stand-ins as the characters they stand for.
+    static QString consoleEcho(const QString &command);
+    static QString consoleReply(const QString &line);
+
     static constexpr char REMOTE_CONFIG_PATH[] = "/sd/config.txt";
     static constexpr char LOCAL_CONFIG_NAME[] = "ControllerConfig.txt";
     static constexpr int IO_PERIOD_MS = 10;
@@ -159,8 +164,6 @@ private:
     void setupManagerCallbacks();
     void setupConnections();
     void relayReply(const QByteArray &data);
-    // The console's echo of a sent command: a real-time byte by its name.
-    static QString consoleEcho(const QString &command);
     void startIoLoop();
     void stopIoLoop();
     // A console file operation waits for its answer.

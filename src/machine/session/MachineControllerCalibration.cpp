@@ -146,7 +146,13 @@ void MachineController::onCalibrationTransferFinished(TransState transState,
                                                       const QString &message)
 {
     if (transState == DOWNLOAD_ALARM) {
-        finishCalibrationDownload(tr("The machine is busy with another file transfer."));
+        // The message is the machine's alarm: the download stopped for it, not for a transfer.
+        const QString alarm = message.trimmed();
+        finishCalibrationDownload(
+            alarm.isEmpty()
+                ? tr("The machine raised an alarm, so the calibration download was stopped.")
+                : tr("The machine raised an alarm, so the calibration download was stopped: %1")
+                      .arg(alarm));
         return;
     }
     if (transState == DOWNLOAD_OPEN_FAILED) {

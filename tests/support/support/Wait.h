@@ -10,12 +10,14 @@ namespace fenrik::test {
 int timeScale();
 
 // A deadline that only guards against a hang, `ms` on an idle machine, stretched by
-// timeScale(): for a child process to start, a peer to answer, a wait of Qt's that takes a
-// limit. Never a figure a test asserts on.
+// timeScale() and by as much again as the load has grown past it since the run started: for a
+// child process to start, a peer to answer, a wait of Qt's that takes a limit. Never a figure
+// a test asserts on.
 int guardMs(int ms);
 
 // Runs the event loop until `done` holds; false when it still does not after
-// guardMs(limitMs). Sleeps between events instead of spinning, so parallel test
+// limitMs × timeScale() of an idle machine's time: while the load is past the scale, the
+// limit's clock runs slower by as much. Sleeps between events instead of spinning, so parallel test
 // processes on few cores do not starve each other.
 bool waitUntil(const std::function<bool()> &done, int limitMs = 10000);
 
