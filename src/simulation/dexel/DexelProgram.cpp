@@ -70,6 +70,24 @@ std::optional<std::array<float, 16>> frameOf(std::string_view line)
     return m;
 }
 
+// The header's stock line: a round bar's diameter, when it names one.
+constexpr std::string_view kStockLine = ";@FNK|STOCK|";
+
+std::optional<double> barDiameterOf(std::string_view line)
+{
+    if (line.rfind(kStockLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    const std::string *id = record.field("id");
+    double diameter = 0;
+    if (!id || *id != "cylinder" || !readNumber(record.field("diameter"), diameter) ||
+        !(diameter > 0))
+        return std::nullopt;
+    return diameter;
+}
+
 std::optional<Box3> frameStockOf(std::string_view line)
 {
     if (line.rfind(kFrameStockLine, 0) != 0)
@@ -132,6 +150,7 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     std::string_view rest(text);
     std::optional<Box3> frameStock;
     std::optional<std::array<float, 16>> frame;
+    std::optional<double> barDiameter;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -139,6 +158,8 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
             frameStock = frameStockOf(line);
         if (!frame)
             frame = frameOf(line);
+        if (!barDiameter)
+            barDiameter = barDiameterOf(line);
         reader.interpretLine(line, ++number);
         checkSize(reader.points.size());
         if (end == std::string_view::npos)
@@ -151,6 +172,8 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     program.hasFrame = frame.has_value();
     if (frame)
         program.frame = *frame;
+    if (program.fourAxis && barDiameter)
+        program.barRadius = float(0.5 * *barDiameter);
     for (const auto &[n, shape] : reader.toolShapes)
         program.tools[n] =
             SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height, shape.halfAngle};

@@ -50,6 +50,9 @@ struct SimProgram
     // A rotary program's frame in the scene (its frame line), column-major; unset without one.
     bool hasFrame = false;
     std::array<float, 16> frame{};
+    // Of a rotary program on a round bar (its STOCK line names a cylinder): the bar's radius in
+    // mm about the program's rotary axis; 0 otherwise.
+    float barRadius = 0;
 };
 
 // The spec of a tool a cutting point uses without the program naming it.

@@ -134,10 +134,32 @@ void DexelSimulator::load(const std::string &source, bool isText)
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    if (m_fourAxis && program.barRadius > 0.0f)
+        roundVolume(program.barRadius);
     m_texture = {};
     m_textureDecoded = false;
     placeVolume();
     buildToolCache();
+}
+
+void DexelSimulator::roundVolume(float radius)
+{
+    // The program's rotary axis runs at Y = Z = 0 of its frame; the box's corner is cell 0.
+    CompressedVolume &v = *m_volume;
+    const float axisZ = -m_programBox.min.z / kDexelCell;
+    const float r = radius / kDexelCell;
+    for (int j = 0; j < v.height; ++j) {
+        const float y = (m_programBox.min.y / kDexelCell) + float(j) + 0.5f;
+        const float half = r * r > y * y ? std::sqrt(r * r - y * y) : 0.0f;
+        const float bottom = std::max(0.0f, axisZ - half);
+        const float top = std::min(v.topZ, axisZ + half);
+        for (int i = 0; i < v.width; ++i) {
+            DexelColumn &c = *v.column(i, j);
+            c.clear();
+            if (top > bottom)
+                c.append(bottom, top);
+        }
+    }
 }
 
 void DexelSimulator::placeVolume()

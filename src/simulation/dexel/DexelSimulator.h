@@ -164,6 +164,8 @@ private:
     void cutChunk(int n);
     // The stock's corner in scene millimetres, from the program box.
     void placeVolume();
+    // Trims the fresh volume to a round bar of `radius` mm about the program's rotary axis.
+    void roundVolume(float radius);
 
     std::vector<SimMove> m_moves;
     std::unique_ptr<CompressedVolume> m_volume;

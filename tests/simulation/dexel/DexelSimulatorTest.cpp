@@ -321,6 +321,43 @@ TEST(DexelSimulator, ARotaryStockLiesWhereItsFrameLinePutsIt)
     EXPECT_NEAR(notch.z, -9.1, 0.1);
 }
 
+// A rotary program on a round bar starts from the bar, not from the box around it: the
+// columns hold the bar's chords about the program's axis, and its volume is the cylinder's.
+TEST(DexelSimulator, ARotaryProgramOnARoundBarStartsFromTheBar)
+{
+    const std::string text =
+        ";@FNK|STOCK|id=cylinder|length=50|width=20|height=20|diameter=20\n"
+        ";@FNK|TRIDEXEL_STOCK|minx=0|maxx=50|miny=-10|maxy=10|minz=-10|maxz=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=30\n"
+        "T1 M3 S1000\nG0 X10 Y0 Z12 A90\nG1 Z11 F100\nG0 Z12\n";
+    DexelSimulator sim;
+    sim.load(text, true);
+    const CompressedVolume &v = *sim.volume();
+    // Row j's middle is 0.1 (j + 0.5) - 10 mm off the axis, which is 100 cells up.
+    struct Row
+    {
+        int j;
+        float half; // cells
+    };
+    for (const Row r : {Row{99, 99.99f}, Row{180, 59.33f}, Row{199, 9.99f}}) {
+        const double y = 0.1 * (r.j + 0.5) - 10.0;
+        const float half = float(std::sqrt(100.0 - y * y) * 10.0);
+        const DexelColumn &c = *v.column(25, r.j);
+        ASSERT_EQ(c.count, 1) << r.j;
+        EXPECT_NEAR(c.intervals[0][0], 100.0f - half, 1e-3f) << r.j;
+        EXPECT_NEAR(c.intervals[0][1], 100.0f + half, 1e-3f) << r.j;
+        EXPECT_NEAR(half, r.half, 0.5f) << r.j;
+    }
+    double volume = 0;
+    for (const DexelColumn &c : v.columns)
+        for (int k = 0; k < c.count; ++k)
+            volume += c.intervals[std::size_t(k)][1] - c.intervals[std::size_t(k)][0];
+    volume *= 1e-3;
+    // 50.2 mm of columns along the bar.
+    const double bar = M_PI * 100.0 * 50.2;
+    EXPECT_NEAR(volume, bar, 0.005 * bar);
+}
+
 // A tapered ball nose's diameter is its shank's: its 0.5 mm ball plunged 3 mm leaves the stock
 // a millimetre off its axis standing (the cone is 0.72 mm wide there), where a ball of the
 // shank's 3 mm radius would take it down to -2.83. The four-axis programs name it otherwise.
