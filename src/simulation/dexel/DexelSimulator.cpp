@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -53,6 +54,23 @@ bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
         if (std::abs(a[i] - b[i]) > kCameraMoved)
             return true;
     return false;
+}
+
+// Runs `work`, which takes its pieces from a shared counter, on this thread and up to
+// count - 1 more. A thread the system refuses to start leaves its pieces to the others.
+void runOnTeam(int count, const std::function<void()> &work)
+{
+    std::vector<std::thread> team;
+    for (int t = 1; t < count; ++t) {
+        try {
+            team.emplace_back(work);
+        } catch (const std::exception &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &t : team)
+        t.join();
 }
 
 } // namespace
@@ -262,12 +280,7 @@ void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int thr
             }
         }
     };
-    std::vector<std::thread> team;
-    for (int t = 1; t < std::min(threads, int(classes.size())); ++t)
-        team.emplace_back(work);
-    work();
-    for (std::thread &t : team)
-        t.join();
+    runOnTeam(std::min(threads, int(classes.size())), work);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -386,12 +399,7 @@ void DexelSimulator::cutRange(int begin, int end)
             }
         }
     };
-    std::vector<std::thread> team;
-    for (int t = 1; t < std::min(cap, busy); ++t)
-        team.emplace_back(work);
-    work();
-    for (std::thread &t : team)
-        t.join();
+    runOnTeam(std::min(cap, busy), work);
 }
 
 void DexelSimulator::step(int n)

@@ -18,6 +18,8 @@
 #include <glm/mat4x4.hpp>
 
 #include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <cmath>
@@ -26,6 +28,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -620,6 +624,57 @@ TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
         EXPECT_TRUE(same(stockOf(3, 200)));
         EXPECT_TRUE(same(stockOf(1, 200)));
     }
+}
+
+// Where the process cannot start another thread (its data may not grow by a thread's stack)
+// the replay cuts on the threads it has, here its own, instead of ending the process.
+void cutWithoutRoomForThreads()
+{
+    // One angle, one stamp: a slot along the bar, cut in bands of rows on the team.
+    const std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                             "T1 M3 S1000\nG0 X0 Y0 Z12 A0\nG1 Z8 F500\nG1 X18\n"
+                             "G1 Y-2 Z12\nG1 X0 Y2\n";
+    const auto cut = [&](DexelSimulator &sim) {
+        sim.threadCap = 8;
+        sim.load(text, true);
+    };
+    std::vector<DexelColumn> first;
+    {
+        DexelSimulator sim;
+        cut(sim);
+        sim.runAll();
+        first = sim.volume()->columns;
+    }
+    DexelSimulator sim;
+    cut(sim);
+    QFile status(QStringLiteral("/proc/self/status"));
+    std::size_t held = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmData:"))
+                held = std::size_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    // Room for the stamps, not for a thread's 8 MB stack.
+    const rlim_t limit = rlim_t(held) + (rlim_t(6) << 20);
+    const rlimit data{limit, limit};
+    bool ok = held > 0 && setrlimit(RLIMIT_DATA, &data) == 0;
+    try {
+        sim.runAll();
+        ok = ok && first.size() == sim.volume()->columns.size() &&
+             std::memcmp(first.data(), sim.volume()->columns.data(),
+                         first.size() * sizeof(DexelColumn)) == 0;
+        std::fprintf(stderr, "same stock: %d\n", int(ok));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ok = false;
+    }
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST(DexelSimulator, CutsOnTheThreadsItHasWhenNoMoreCanStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(cutWithoutRoomForThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 // Past their budget the stamps of solids the latest moves did not use are dropped and made
