@@ -241,8 +241,8 @@ StockAudit auditStock(const DexelNS::CompressedVolume &v, const std::vector<Tria
                     if (runStart < 0)
                         return;
                     const double middle = 0.5 * (runStart + runEnd);
-                    deepest = std::max(deepest,
-                                       distanceToMesh(part, glm::dvec3(base.x, base.y, middle)));
+                    deepest =
+                        std::max(deepest, distanceToMesh(part, glm::dvec3(base.x, base.y, middle)));
                     runStart = -1;
                 };
                 for (double z = lo; z <= hi; z += 0.02) {
@@ -315,8 +315,8 @@ protected:
         record.ensureFourAxisTools();
         record.setSelectedMeshes({target->id});
         std::optional<std::int32_t> answer;
-        const std::int32_t started = controller->startFourAxisJob(
-            record, [&answer](std::int32_t a) { answer = a; });
+        const std::int32_t started =
+            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
         EXPECT_EQ(started, DesignAreaController::kJobStarted)
             << record.getLastError().toStdString();
         if (started != DesignAreaController::kJobStarted)
@@ -326,8 +326,7 @@ protected:
         record.setPathState(1);
         const QString file = dir.filePath(QStringLiteral("part.nc"));
         QString error;
-        EXPECT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
-            << error.toStdString();
+        EXPECT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             return {};

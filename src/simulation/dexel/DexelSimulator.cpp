@@ -190,11 +190,11 @@ void DexelSimulator::placeVolume()
     if (m_fourAxis) {
         // The volume's millimetres are the program's frame less the corner; the frame line
         // carries that frame into the scene.
-        const glm::vec3 size = glm::vec3(float(m_volume->width), float(m_volume->height),
-                                         m_volume->topZ) *
-                               kDexelCell;
-        const glm::mat4 frame = m_hasFrame ? glm::make_mat4(m_programFrame.data())
-                                           : glm::translate(glm::mat4(1.0f), -(corner + 0.5f * size));
+        const glm::vec3 size =
+            glm::vec3(float(m_volume->width), float(m_volume->height), m_volume->topZ) * kDexelCell;
+        const glm::mat4 frame = m_hasFrame
+                                    ? glm::make_mat4(m_programFrame.data())
+                                    : glm::translate(glm::mat4(1.0f), -(corner + 0.5f * size));
         const glm::mat4 scene = frame * glm::translate(glm::mat4(1.0f), corner);
         std::copy_n(glm::value_ptr(scene), 16, m_volume->sceneFromVolume.begin());
     }
@@ -521,8 +521,7 @@ std::array<float, 3> DexelSimulator::volumeCentre() const
     if (m_fourAxis) {
         const glm::vec4 middle =
             glm::make_mat4(v.sceneFromVolume.data()) *
-            glm::vec4(0.5f * kDexelCell * glm::vec3(float(v.width), float(v.height), v.topZ),
-                      1.0f);
+            glm::vec4(0.5f * kDexelCell * glm::vec3(float(v.width), float(v.height), v.topZ), 1.0f);
         return {middle.x, middle.y, middle.z};
     }
     return {float(v.width) * kDexelCell * 0.5f + v.origin[0] - gridSize[0] * 0.5f,

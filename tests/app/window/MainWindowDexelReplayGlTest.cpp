@@ -213,8 +213,9 @@ TEST_F(MainWindowRotaryReplay, ARotaryProgramIsDrawnOnTheBar)
         writeProgram(dir, "groove.nc", rotaryGroove(stock.length, stock.diameter));
     QAction *action = area->findChild<QAction *>(QStringLiteral("actionDexelReplay"));
     ASSERT_NE(action, nullptr);
-    area->chooseProgramFile = [&](QWidget *, const QString &, const QString &,
-                                  const QString &) { return groove; };
+    area->chooseProgramFile = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return groove;
+    };
     action->trigger();
     ASSERT_TRUE(action->isChecked());
     auto *replay = dynamic_cast<DexelSimulatorView *>(view->app()->dexelSimulator.get());

@@ -237,9 +237,9 @@ TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
 // ends stays within the degrees it turns, however the angles wrap.
 TEST(DexelProgram, ACutAcrossAWholeTurnTurnsTheToolTheShortWay)
 {
-    for (const char *turn : {"G1 X0 Y0 Z5 A359 F100\nG1 X2 A361\n",
-                             "G1 X0 Y0 Z5 A1 F100\nG1 X2 A-1\n",
-                             "G1 X0 Y0 Z5 A-1079.5 F100\nG1 X2 A-1080.5\n"}) {
+    for (const char *turn :
+         {"G1 X0 Y0 Z5 A359 F100\nG1 X2 A361\n", "G1 X0 Y0 Z5 A1 F100\nG1 X2 A-1\n",
+          "G1 X0 Y0 Z5 A-1079.5 F100\nG1 X2 A-1080.5\n"}) {
         Box3 box;
         const SimProgram p = loadProgramText(std::string("M3 S1000\n") + turn, box);
         ASSERT_GT(p.moves.size(), 10u) << turn;
