@@ -46,6 +46,8 @@
 
 #include <support/BoostRegions.h>
 
+#include <QuietChild.h>
+
 #include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
@@ -56,9 +58,11 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,21 +85,27 @@ const Layer *layer(const std::string &name)
         return found->second.copper.empty() ? nullptr : &found->second;
     Layer &l = cache[name];
     // "copper|edge": the board is the middle of the edge file's line, whose width is 0.127.
-    const std::size_t bar = name.find('|');
+    // A trailing "~bottom" places the layer as the Bottom side's are, mirrored across x = 0.
+    const std::string bottomMark = "~bottom";
+    const bool bottom = name.size() > bottomMark.size() &&
+                        name.compare(name.size() - bottomMark.size(), bottomMark.size(),
+                                     bottomMark) == 0;
+    const std::string files = bottom ? name.substr(0, name.size() - bottomMark.size()) : name;
+    const std::size_t bar = files.find('|');
     const QString folder = QStringLiteral("/usr/share/doc/gerbv/examples/");
-    const QString path = folder + QString::fromStdString(name.substr(0, bar));
+    const QString path = folder + QString::fromStdString(files.substr(0, bar));
     PcbFabricationFile file;
     if (!QFileInfo::exists(path) || !readPcbFabricationFile(file, path))
         return nullptr;
     PcbBounds edge;
     if (bar != std::string::npos) {
         PcbFabricationFile edgeFile;
-        const QString edgePath = folder + QString::fromStdString(name.substr(bar + 1));
+        const QString edgePath = folder + QString::fromStdString(files.substr(bar + 1));
         if (!QFileInfo::exists(edgePath) || !readPcbFabricationFile(edgeFile, edgePath))
             return nullptr;
         for (const FabricationShape &shape : buildLayerShapes(edgeFile))
             for (const ShapePoint &p : shape.points)
-                edge.add({p.x, p.y});
+                edge.add({bottom ? -p.x : p.x, p.y});
     }
     PcbBounds box;
     for (const FabricationShape &shape : buildLayerShapes(file)) {
@@ -103,12 +113,13 @@ const Layer *layer(const std::string &name)
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const ShapePoint &a = shape.points[i], &b = shape.points[(i + 1) % n];
             l.segments.insert(l.segments.end(), {a.x, a.y, 0.f, b.x, b.y, 0.f});
-            box.add({a.x, a.y});
+            box.add({bottom ? -a.x : a.x, a.y});
         }
     }
-    const PcbPlacementMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float x = bottom ? -1.0f : 1.0f;
+    const PcbPlacementMatrix world{x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Clip::PathsD contours;
-    if (!reconstructPcbContours(l.segments, identity, PcbContourLayerKind::Copper, contours, nullptr))
+    if (!reconstructPcbContours(l.segments, world, PcbContourLayerKind::Copper, contours, nullptr))
         return nullptr;
     l.copper = pcbMergeObjectContours({contours});
     if (bar != std::string::npos) {
@@ -415,6 +426,50 @@ void suitability(benchmark::State &state, std::string name)
     state.counters["edges"] = double(l->edges);
 }
 
+// The same question for a side beside gerbv's drawing of the side's copper file to a PNG at
+// its default resolution, in the same run (gerbv run as a child, its output discarded):
+// "gerbv_s" its time, "ratio" ours over it. A Bottom side is mirrored as the program places
+// it, which changes the order its columns are met in (each failing width stops at the first
+// failing column).
+void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
+{
+    const std::string copper = name.substr(0, name.find('|'));
+    const std::string file = "/usr/share/doc/gerbv/examples/" + copper;
+    const Layer *l = layer(side == 2 ? name + "~bottom" : name);
+    if (!l || !QFileInfo::exists(QStringLiteral("/usr/bin/gerbv"))) {
+        state.SkipWithError("gerbv or its example is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const std::string png = dir.filePath(QStringLiteral("layer.png")).toStdString();
+    const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
+    PcbToolSuitabilityResult r;
+    double ours = 0.0, gerbv = 0.0;
+    // The page remembers the questions it was asked (the other benchmarks ask this one): the
+    // copper a hair (one unit in the last place) off, which makes it a new one.
+    Clip::PathsD own = l->copper;
+    for (Clip::PathD &path : own)
+        for (Clip::PointD &p : path)
+            p.x = std::nextafter(p.x, p.x + 1.0);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        r = analyzeToolSuitability(own, l->board, side, widths, 1.0);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
+            0) {
+            state.SkipWithError("gerbv failed");
+            return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        ours = std::chrono::duration<double>(t1 - t0).count();
+        gerbv = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(ours);
+    }
+    state.counters["selected"] = r.selectedIndex;
+    state.counters["gerbv_s"] = gerbv;
+    state.counters["ratio"] = gerbv > 0.0 ? ours / gerbv : 0.0;
+}
+
 // The shipped bits' widths checked column by column beside the whole-board check, each timed,
 // on one side: "agree" counts the widths both answer alike, "passed" those that pass, "ratio"
 // is the columns' time over the whole board's.
@@ -617,6 +672,27 @@ BENCHMARK_CAPTURE(suitability, protel_edge,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(suitability, ekf2, std::string("ekf2/l1.grb"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_top,
+                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"), 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_top_on_bottom,
+                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"), 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_bottom_on_top,
+                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1"), 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_bottom,
+                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1"), 2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -486,6 +486,25 @@ bool PcbIsolationColumns::Data::isolates(double width,
     std::vector<std::vector<SeamRun>> seamRuns(n > 0 ? 2 * n : 0);
     Clip::PathsD seamLeftover;
     std::unique_ptr<PolygonLocator> nets;
+    // Large leftovers are judged last, by a search for their nets of a few milliseconds
+    // each: every other test can only fail the width too, and a failing column met after
+    // columns of a thousand such pieces waited for all of them (the mirrored Bottom meets a
+    // board's columns the other way round). Only the whole board's check, taken where a
+    // column cannot place its copper, waits for those met before it.
+    // Progress goes from `from` to `to` on the way, which is where a Stop is heard.
+    Clip::PathsD largeLeftovers;
+    const auto largeLeftoverMatters = [&](double from, double to) {
+        const std::size_t count = largeLeftovers.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k % 64 == 0) {
+                Utility::throwIfRingLevelsCancelled();
+                report(fraction, from + (to - from) * double(k) / double(count));
+            }
+            if (leftoverMatters(largeLeftovers[k], copper, copperPolygons, nets))
+                return true;
+        }
+        return false;
+    };
     for (std::size_t k = 0; k < n; ++k) {
         Utility::throwIfRingLevelsCancelled();
         const Column &column = columns[k];
@@ -523,25 +542,26 @@ bool PcbIsolationColumns::Data::isolates(double width,
             PolygonLocator unmilled(patches);
             for (const Clip::PointD &p : column.copperPoints) {
                 const std::ptrdiff_t j = unmilled.find(p);
-                if (j < 0)
-                    return wholeBoard(width, fraction);
+                if (j < 0) {
+                    const double at = 0.9 * double(k) / double(n);
+                    return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
+                }
                 if (++held[first + std::size_t(j)] > 1)
                     return false;
             }
         }
 
         // Clearance far from the tool's path, judged whole: a part on a seam goes on with
-        // the seam's other parts.
+        // the seam's other parts, a large one is judged last.
         const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
         Clip::PathsD inner;
-        for (const Clip::PathsD &piece :
+        for (Clip::PathsD &piece :
              clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
             // A part on a seam is judged with the seam's other parts.
             const bool onSeam =
                 touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
             if (!onSeam && largeLeftover(piece.front())) {
-                if (leftoverMatters(piece.front(), copper, copperPolygons, nets))
-                    return false;
+                largeLeftovers.push_back(std::move(piece.front()));
                 continue;
             }
             Clip::PathsD &to = onSeam ? seamLeftover : inner;
@@ -595,7 +615,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
         if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
             return false;
     }
-    return true;
+    return !largeLeftoverMatters(0.95, 1.0);
 }
 
 double PcbIsolationColumns::reachableArea(double toolDiameter,

@@ -1586,14 +1586,33 @@ public:
         // its whole shapes, as the runs were merged when every cell held every run.
         std::stable_sort(cell.begin(), cell.end(),
                          [](const CellRun &a, const CellRun &b) { return a.run < b.run; });
+        // The cell's sides. Cut parts follow them outside their shape, to and fro, and parts
+        // of shapes next to each other lie along them too: handed many such edges over one
+        // another, the boolean engine has filled a hole opening onto a side (the part of a
+        // pour's clearance across a column line). Each run's parts go in with the edges along
+        // the sides cancelled as the join cancels them, which leaves every winding off the
+        // sides as it was, so the run fills what it filled.
+        const std::size_t column = index - firstCell_[row];
+        const std::vector<double> &rowLines = rows_->lines();
+        const std::vector<double> &columnLines = columns_[row].lines();
+        const std::vector<double> sidesY{rowLines[row], rowLines[row + 1]};
+        const std::vector<double> sidesX{columnLines[column], columnLines[column + 1]};
+        std::vector<Clip::PathsD> parts;
+        parts.reserve(cell.size());
         OrderedMerge merge;
         for (std::size_t at = 0; at < cell.size();) {
             const std::size_t r = cell[at].run;
             PathRefs shapes;
             std::size_t end = at;
+            std::vector<Clip::PathsD> cut;
             for (; end < cell.size() && cell[end].run == r; ++end)
-                for (const Clip::PathD &part : cell[end].parts)
+                if (!cell[end].parts.empty())
+                    cut.push_back(std::move(cell[end].parts));
+            if (!cut.empty()) {
+                parts.push_back(MergeSlabs::join(std::move(cut), sidesY, sidesX));
+                for (const Clip::PathD &part : parts.back())
                     shapes.push_back(&part);
+            }
             for (std::size_t k = at; k < end; ++k)
                 for (std::size_t w : cell[k].whole)
                     shapes.push_back(&runs_[r].second[w]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -250,14 +251,10 @@ namespace {
 // The audit's walk over the program; with firstContactEnds, it stops at the first contact.
 ProgramAudit walkProgramWithFcl(const std::string &program, const FclReference &reference,
                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                const std::map<std::int32_t, FclReference::ToolStack> &stacks,
                                 double safeRadius, std::optional<std::int32_t> onlyTool,
-                                double margin, bool firstContactEnds)
+                                bool firstContactEnds)
 {
-    std::map<std::int32_t, FclReference::ToolStack> stacks;
-    for (const auto &[number, tool] : tools)
-        if (margin > 0 || tool.shape.kind == tridexel::TaperedBallEnd ||
-            tool.shape.kind == tridexel::TaperedFlatEnd)
-            stacks[number] = toolStackInside(tool, std::max(0.0, margin));
     GcodeMotionParser parser;
     std::istringstream in(program);
     parser.parseProgram(in);
@@ -295,6 +292,18 @@ ProgramAudit walkProgramWithFcl(const std::string &program, const FclReference &
     return audit;
 }
 
+// The stacks a margin asks for: every tool shrunk by it, tapers always as stacks.
+std::map<std::int32_t, FclReference::ToolStack>
+stacksInside(const std::map<std::int32_t, fouraxis::ToolBody> &tools, double margin)
+{
+    std::map<std::int32_t, FclReference::ToolStack> stacks;
+    for (const auto &[number, tool] : tools)
+        if (margin > 0 || tool.shape.kind == tridexel::TaperedBallEnd ||
+            tool.shape.kind == tridexel::TaperedFlatEnd)
+            stacks[number] = toolStackInside(tool, std::max(0.0, margin));
+    return stacks;
+}
+
 } // namespace
 
 ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
@@ -302,14 +311,101 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
                                  double safeRadius, std::optional<std::int32_t> onlyTool,
                                  double margin)
 {
-    return walkProgramWithFcl(program, reference, tools, safeRadius, onlyTool, margin, false);
+    return walkProgramWithFcl(program, reference, tools, stacksInside(tools, margin), safeRadius,
+                              onlyTool, false);
 }
 
 bool programTouchesByFcl(const std::string &program, const FclReference &reference,
                          const std::map<std::int32_t, fouraxis::ToolBody> &tools,
                          std::optional<std::int32_t> onlyTool, double margin)
 {
-    return walkProgramWithFcl(program, reference, tools, 0, onlyTool, margin, true).contacts > 0;
+    return walkProgramWithFcl(program, reference, tools, stacksInside(tools, margin), 0, onlyTool,
+                              true)
+               .contacts > 0;
+}
+
+FclReference::ToolStack flutesGrownBy(const fouraxis::ToolBody &tool, double grow)
+{
+    const tridexel::CutterShape &s = tool.shape;
+    FclReference::ToolStack stack = toolStackInside(tool, 0);
+    if (stack.ballRadius > 0)
+        stack.ballRadius += grow;
+    else
+        stack.cylinders.insert(stack.cylinders.begin(), {-grow, 0.0, s.tipDiameter / 2 + grow});
+    for (auto &c : stack.cylinders)
+        if (c[0] < s.cuttingLength)
+            c[2] += grow;
+    // The first whole-stack test stands on the tip; the grown end reaches below it.
+    stack.boundRadius = 0;
+    return stack;
+}
+
+ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReference &reference,
+                                   const fouraxis::ToolBody &tool, std::int32_t number,
+                                   double clearance, double safeRadius)
+{
+    return walkProgramWithFcl(program, reference, {{number, tool}},
+                              {{number, flutesGrownBy(tool, clearance)}}, safeRadius, number,
+                              false);
+}
+
+namespace {
+
+// Distance from q to the stack placed at the pose: outside positive, inside negative.
+double distanceToStack(const FclReference::ToolStack &stack,
+                       const fouraxis::PlanningToolPose &pose, const std::array<double, 3> &q)
+{
+    double w[3] = {pose.axis[0], pose.axis[1], pose.axis[2]};
+    const double l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    for (double &c : w)
+        c /= l;
+    const double v[3] = {q[0] - pose.tip[0], q[1] - pose.tip[1], q[2] - pose.tip[2]};
+    const double h = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
+    const double rho = std::sqrt(std::max(0.0, v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - h * h));
+    double best = std::numeric_limits<double>::infinity();
+    if (stack.ballRadius > 0)
+        best = std::hypot(rho, h - stack.ballCentre) - stack.ballRadius;
+    for (const auto &c : stack.cylinders) {
+        const double dh = std::max({c[0] - h, 0.0, h - c[1]});
+        const double dr = std::max(rho - c[2], 0.0);
+        const double d = dh > 0 || dr > 0 ? std::hypot(dh, dr)
+                                          : -std::min({c[2] - rho, h - c[0], c[1] - h});
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+} // namespace
+
+std::vector<double> leftOnPoints(const std::string &program, const fouraxis::ToolBody &tool,
+                                 std::int32_t number,
+                                 const std::vector<std::array<double, 3>> &points)
+{
+    const FclReference::ToolStack stack = toolStackInside(tool, 0);
+    std::vector<double> left(points.size(), std::numeric_limits<double>::infinity());
+    GcodeMotionParser parser;
+    std::istringstream in(program);
+    parser.parseProgram(in);
+    const GcodePathPoint *previous = nullptr;
+    for (const GcodePathPoint &p : parser.points) {
+        if (previous && previous->tool == number && p.tool == number) {
+            const double chord = std::sqrt((p.x - previous->x) * (p.x - previous->x) +
+                                           (p.y - previous->y) * (p.y - previous->y) +
+                                           (p.z - previous->z) * (p.z - previous->z));
+            const int n = std::max({1, int(std::ceil(chord / 0.05)),
+                                    int(std::ceil(std::fabs(p.a - previous->a) / 0.5))});
+            for (int i = 0; i <= n; ++i) {
+                const double s = double(i) / n;
+                const fouraxis::PlanningToolPose pose = planningPoseOfMachine(
+                    previous->x + s * (p.x - previous->x), previous->y + s * (p.y - previous->y),
+                    previous->z + s * (p.z - previous->z), previous->a + s * (p.a - previous->a));
+                for (std::size_t k = 0; k < points.size(); ++k)
+                    left[k] = std::min(left[k], distanceToStack(stack, pose, points[k]));
+            }
+        }
+        previous = &p;
+    }
+    return left;
 }
 
 } // namespace fouraxistest

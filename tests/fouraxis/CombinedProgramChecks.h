@@ -5,6 +5,7 @@
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -64,6 +65,24 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
 bool programTouchesByFcl(const std::string &program, const FclReference &reference,
                          const std::map<std::int32_t, fouraxis::ToolBody> &tools,
                          std::optional<std::int32_t> onlyTool = {}, double margin = 0);
+
+// The flutes of the tool grown by `grow` all round, the end too; the shank and holder as
+// they are. What a stage that must leave `grow` on the part may not touch.
+FclReference::ToolStack flutesGrownBy(const fouraxis::ToolBody &tool, double grow);
+
+// The moves of tool `number` sampled as auditProgramWithFcl does, each asked of FCL with the
+// flutes grown by clearance: a contact is a place the tool came nearer the part than that.
+ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReference &reference,
+                                   const fouraxis::ToolBody &tool, std::int32_t number,
+                                   double clearance, double safeRadius);
+
+// For each point, the least distance from it to the body of tool `number` (toolStackInside
+// with no margin) over that tool's moves, sampled as auditProgramWithFcl samples them: what the
+// program leaves on a surface point, below 0 where the tool went into it. The test's own
+// geometry of balls and cylinders; points and the answer in the planning frame, mm.
+std::vector<double> leftOnPoints(const std::string &program, const fouraxis::ToolBody &tool,
+                                 std::int32_t number,
+                                 const std::vector<std::array<double, 3>> &points);
 
 // The tool body to its whole length, less margin all round, as an FCL stack: the ball of a
 // ball or tapered ball end, then cylinders 0.25 mm long inside the profile, then the holder.

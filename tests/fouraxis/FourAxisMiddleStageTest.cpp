@@ -144,7 +144,7 @@ TEST(FourAxisMiddleStage, RestLeftByTheRoughToolGetsItsOwnBlock)
 
 // The rest block, inverted to planning poses and sampled every 0.05 mm and 0.5 degrees, never
 // touches the part by FCL's answer with the middle tool to its whole length; the same block's
-// feed moves pushed 0.5 mm towards the axis do.
+// feed moves pushed 1 mm past the allowance towards the axis do.
 TEST(FourAxisMiddleStage, TheRestBlockPassesTheGougeAuditThatCanFail)
 {
     const FourAxisJobResult *r = restResult();
@@ -171,11 +171,102 @@ TEST(FourAxisMiddleStage, TheRestBlockPassesTheGougeAuditThatCanFail)
             break;
         std::smatch m;
         if (line.rfind("G1 ", 0) == 0 && std::regex_search(line, m, zWord))
-            line = m.prefix().str() + "Z" + std::to_string(std::stod(m[1]) - 0.5) +
+            line = m.prefix().str() + "Z" + std::to_string(std::stod(m[1]) - job.allowance - 1.0) +
                    m.suffix().str();
         pushed += line + "\n";
     }
     EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 2));
+}
+
+// The sculpted head scaled to 39 mm across.
+const std::vector<MeshTriangle> *head()
+{
+    static const auto triangles = [] {
+        auto t = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/head.stl");
+        if (t)
+            for (MeshTriangle &m : *t)
+                for (auto &c : m.corners)
+                    for (float &v : c)
+                        v *= 0.1f;
+        return t;
+    }();
+    return triangles ? &*triangles : nullptr;
+}
+
+// The rest job on the head with the job's own rough tool, layers and steps, no finish.
+FourAxisJob headJob()
+{
+    FourAxisJob job = restJob(*head());
+    job.roughDiameter = 3.175f;
+    job.roughStep = 0.5f;
+    job.layerHeight = 0.5f;
+    job.finishEnabled = false;
+    return job;
+}
+
+const FourAxisJobResult *headResult()
+{
+    static std::optional<FourAxisJobResult> result;
+    if (!result && head())
+        result = runFourAxisPipeline(headJob());
+    return result ? &*result : nullptr;
+}
+
+// Every feed move's Z lowered by `by`: the tool pushed along its axis towards the part.
+std::string pushedTowardsTheAxis(const std::string &program, double by)
+{
+    std::istringstream lines(program);
+    const std::regex zWord("Z(-?[0-9.]+)");
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (line.rfind("G1 ", 0) == 0 && std::regex_search(line, m, zWord))
+            line = m.prefix().str() + "Z" + std::to_string(std::stod(m[1]) - by) +
+                   m.suffix().str();
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The middle tool takes the rest down to the allowance, not into it: FCL finds the part
+// nowhere within (allowance - 0.01 mm) of its flutes along the whole rest block, on the screw
+// and on the sculpted head scaled to 39 mm across. The same check finds the block's feed
+// moves pushed 0.5 mm towards the axis.
+TEST(FourAxisMiddleStage, TheRestBlockLeavesTheAllowanceByFcl)
+{
+    struct Case
+    {
+        const char *name;
+        const std::vector<MeshTriangle> *triangles;
+        const FourAxisJobResult *(*result)();
+        FourAxisJob (*job)();
+    };
+    const Case cases[] = {{"screw", screw(), restResult, [] { return restJob(*screw()); }},
+                          {"head", head(), headResult, headJob}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.triangles) {
+            std::cerr << c.name << " is not installed (occt-misc)\n";
+            continue;
+        }
+        const FourAxisJob job = c.job();
+        const FourAxisJobResult *r = c.result();
+        ASSERT_FALSE(r->stagePrograms[1].empty());
+        const MeshCollisionGeometry geometry =
+            buildMeshCollisionGeometry(*c.triangles, frameOfProgram(r->program));
+        const fouraxistest::FclReference fcl(geometry);
+        const ToolBody middle(makeToolShape(job.middleShape, job.middleDiameter,
+                                            job.middleDiameter, job.stickOut[1], 0.0));
+        const double keep = job.allowance - 0.01;
+        const fouraxistest::ProgramAudit kept =
+            fouraxistest::auditClearanceWithFcl(r->program, fcl, middle, 2, keep, r->safeRadius);
+        EXPECT_GT(kept.nearPart, 100);
+        EXPECT_EQ(kept.contacts, 0);
+        EXPECT_GT(fouraxistest::auditClearanceWithFcl(pushedTowardsTheAxis(r->program, 0.5), fcl,
+                                                      middle, 2, keep, r->safeRadius)
+                      .contacts,
+                  0);
+    }
 }
 
 // Every block of the rest program turns A by the writer's 2 degrees at most, its transfers
@@ -763,7 +854,7 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
                                            job.middleDiameter, job.stickOut[1], 0.0);
     middletool::runMiddleConnectionFromCsv(folder / "middle_regions.csv",
                                            folder / "connected_again.csv", mesh, middle,
-                                           {15.0, 1.0, 0.02, 2.0, true});
+                                           {15.0, 1.0, 0.02, 2.0, true, job.allowance});
     EXPECT_EQ(fileText(folder / "connected_again.csv"), fileText(folder / "middle_connected.csv"));
     // The program from the connected file: the stage's block after its spindle and coolant.
     EXPECT_GT(middletool::writeMiddleFinishGcodeFromCsv(folder / "middle_connected.csv",

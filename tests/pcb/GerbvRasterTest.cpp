@@ -273,6 +273,18 @@ Extent extentOf(const std::vector<FabricationShape> &shapes)
     return e;
 }
 
+// The extent and 1 mm round it at dpi, the lower left corner on a whole pixel.
+Window windowAround(const Extent &e, int dpi)
+{
+    Window w;
+    w.dpi = dpi;
+    w.x = std::floor((e.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.y = std::floor((e.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
+    w.columns = int(std::ceil((e.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
+    w.rows = int(std::ceil((e.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    return w;
+}
+
 struct Comparison
 {
     long theirs = 0;
@@ -508,12 +520,7 @@ TEST(GerbvRasterDrill, ProtelHitsLieOnTheCopperGerbvDraws)
         board.maxY = std::max(board.maxY, e.maxY);
     }
     ASSERT_FALSE(board.empty());
-    Window w;
-    w.dpi = 400;
-    w.x = std::floor((board.minX - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.y = std::floor((board.minY - 1.0) / 25.4 * w.dpi) / w.dpi;
-    w.columns = int(std::ceil((board.maxX + 1.0) / 25.4 * w.dpi - w.x * w.dpi));
-    w.rows = int(std::ceil((board.maxY + 1.0) / 25.4 * w.dpi - w.y * w.dpi));
+    const Window w = windowAround(board, 400);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QString &copper : {QStringLiteral("GTL"), QStringLiteral("GBL")}) {
@@ -562,5 +569,107 @@ TEST(GerbvRasterList, EveryExampleLayerIsListed)
         const std::string name = QDir(kExamples).relativeFilePath(path).toStdString();
         if (read)
             EXPECT_EQ(listed.count(name), 1u) << name << " reads as a layer but has no case";
+    }
+}
+
+namespace {
+
+// The demo board KiCad ships (Debian's kicad-demos) with a copper pour round rows of pads on
+// its bottom layer, and the script that plots that layer with KiCad's own plotter (Debian's
+// python3-kicad, for Debian's python) into the folder given.
+const QString kKicadDemo =
+    QStringLiteral("/usr/share/kicad/demos/pic_programmer/pic_programmer.kicad_pcb");
+const char kPlotBottomCopper[] = R"(import sys
+import pcbnew
+board = pcbnew.LoadBoard(sys.argv[1])
+plot = pcbnew.PLOT_CONTROLLER(board)
+options = plot.GetPlotOptions()
+options.SetOutputDirectory(sys.argv[2])
+options.SetUseGerberProtelExtensions(False)
+options.SetUseGerberX2format(True)
+options.SetDrillMarksType(pcbnew.PCB_PLOT_PARAMS.NO_DRILL_SHAPE)
+plot.SetLayer(pcbnew.B_Cu)
+plot.OpenPlotfile('B_Cu', pcbnew.PLOT_FORMAT_GERBER, 'B_Cu')
+plot.PlotLayer()
+plot.ClosePlot()
+)";
+
+// Pixels where both pictures differ over a whole 3 x 3 block around them: more than gerbv's
+// half pixel of rounding on each side of an edge, or a line one pixel too thick or thin,
+// can make. A filled clearance or a lost pad is made of them.
+long solidDifference(const Raster &theirs, const Raster &ours)
+{
+    long solid = 0;
+    for (int row = 1; row + 1 < theirs.rows; ++row)
+        for (int column = 1; column + 1 < theirs.columns; ++column) {
+            bool all = true;
+            for (int dr = -1; dr <= 1 && all; ++dr)
+                for (int dc = -1; dc <= 1 && all; ++dc)
+                    all = theirs.at(column + dc, row + dr) != ours.at(column + dc, row + dr);
+            solid += all;
+        }
+    return solid;
+}
+
+} // namespace
+
+// The large merge runs on cells joined again; their size only balances the work. Every size
+// gives the copper gerbv draws of a layer whose pour's clearances cross many cells' sides (at
+// 1000 points a cell a clearance round a row of pads came out partly filled, pads and all).
+TEST(GerbvRasterCells, KicadPourOnCellsOfEverySizeMatchesTheViewersPicture)
+{
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (gerbv.isEmpty() || python.isEmpty() || !QFileInfo::exists(kKicadDemo))
+        GTEST_SKIP() << "gerbv, Debian's python or KiCad's demo boards are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess plot;
+    // KiCad keeps its settings under HOME: an empty one of the test's own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    plot.setProcessEnvironment(environment);
+    plot.start(python, {QStringLiteral("-c"), QString::fromLatin1(kPlotBottomCopper), kKicadDemo,
+                        dir.path()});
+    ASSERT_TRUE(plot.waitForFinished(fenrik::test::guardMs(120000)));
+    const QStringList plotted =
+        QDir(dir.path()).entryList({QStringLiteral("*B_Cu.gbr")}, QDir::Files);
+    if (plot.exitCode() != 0 || plotted.isEmpty())
+        GTEST_SKIP() << "KiCad's plotter is not installed: "
+                     << plot.readAllStandardError().toStdString();
+    const QString path = dir.filePath(plotted.front());
+    PcbFabricationFile file;
+    ASSERT_TRUE(readPcbFabricationFile(file, path));
+
+    const Extent e = extentOf(buildLayerShapes(file));
+    ASSERT_FALSE(e.empty());
+    const Window w = windowAround(e, 300);
+    std::string error;
+    const QImage image =
+        gerbvPicture(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
+    ASSERT_FALSE(image.isNull()) << error;
+    ASSERT_EQ(image.width(), w.columns);
+    ASSERT_EQ(image.height(), w.rows);
+    const Raster picture = fromImage(image);
+
+    // Cells of every size from a few pads' points to several thousand, the default among them;
+    // by clusters (as the program merges) and as one set, and the whole layer in one run.
+    const std::size_t kWhole = std::size_t(1) << 30;
+    for (const std::size_t cell :
+         {std::size_t(200), std::size_t(500), std::size_t(800), std::size_t(1000),
+          std::size_t(1200), std::size_t(2000), std::size_t(4000), kWhole}) {
+        for (const bool clusters : {true, false}) {
+            SCOPED_TRACE(std::to_string(cell) + (clusters ? " points, clusters" : " points"));
+            GerberGeometryBuilder builder;
+            builder.setMergeSlabPoints(cell);
+            builder.setMergeTileCrossing(0.0);
+            builder.setMergeClusters(clusters);
+            const Raster ours = rasterize(buildLayerShapes(file, builder), w);
+            const Comparison c = compare(picture, ours);
+            EXPECT_EQ(solidDifference(picture, ours), 0)
+                << c.differing << " pixels differ along " << c.edges << " edge pixels";
+            EXPECT_LE(double(c.differing), 0.6 * double(c.edges));
+        }
     }
 }

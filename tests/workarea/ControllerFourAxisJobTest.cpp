@@ -4,10 +4,15 @@
 
 #include "ControllerFixture.h"
 
+#include "../fouraxis/CombinedProgramChecks.h"
+#include "../fouraxis/FclReference.h"
+
 #include <support/StallMeter.h>
 #include <support/Wait.h>
 
+#include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/StageRecords.h>
 #include <fouraxis/radial/PlannerMesh.h>
 #include <import/step/StepReader.h>
 #include <project/operation/RotationV4DPath.h>
@@ -481,6 +486,158 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     // Other tools than the program was made with: nothing to export any more.
     record.getTools()[0]->setSpindleSpeed(9000);
     EXPECT_TRUE(record.programForCurrentTools().empty());
+}
+
+// The finish tool as the program's own tool line names it.
+std::optional<fouraxis::ToolBody> finishToolOf(const std::string &program)
+{
+    const std::size_t at = program.find(";@FNK|TOOL|number=3|");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::string line = program.substr(at, program.find('\n', at) - at);
+    const auto field = [&line](const std::string &name) {
+        const std::size_t f = line.find("|" + name + "=");
+        return f == std::string::npos
+                   ? std::string()
+                   : line.substr(f + name.size() + 2,
+                                 line.find('|', f + name.size() + 2) - f - name.size() - 2);
+    };
+    const std::string type = field("type");
+    const char *names[] = {"Flat End", "Ball End", "Tapered Ball End", "Tapered Flat End"};
+    int code = -1;
+    for (int k = 0; k < 4; ++k)
+        if (type == names[k])
+            code = k;
+    if (code < 0)
+        return std::nullopt;
+    return fouraxis::ToolBody(fouraxis::makeToolShape(
+        code, std::stod(field("tipdiameter")), std::stod(field("handlediameter")),
+        std::stod(field("sticklength")), std::stod(field("angle"))));
+}
+
+// A bar along the model's X axis, `width` by `height` across and turned by `degrees` about
+// the axis, finished on the window's road and exported: along every long edge, on the edge and
+// 0.05 to 0.5 mm in on both faces, the finish leaves no more than on its faces (0.02 mm), and
+// never goes into the bar, by the test's own distances from the exported moves to the tool;
+// FCL finds no move of the finish tool, 0.02 mm thinner, inside the bar.
+TEST_F(FourAxisJobs, EveryLongEdgeOfABarIsFinishedLikeItsFaces)
+{
+    struct Case
+    {
+        const char *name;
+        double width, height, degrees;
+    } const cases[] = {{"square bar", 12, 12, 0}, {"flat", 12, 6, 0}, {"flat at 135", 12, 6, 135}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double length = 16, turn = c.degrees * 3.14159265358979323846 / 180;
+        const auto turned = [&](double x, double y, double z) {
+            return glm::vec3(float(x), float(y * std::cos(turn) - z * std::sin(turn)),
+                             float(y * std::sin(turn) + z * std::cos(turn)));
+        };
+        const double hy = c.width / 2, hz = c.height / 2;
+        const double corners[4][2] = {{-hy, -hz}, {hy, -hz}, {hy, hz}, {-hy, hz}};
+        std::vector<glm::vec3> soup;
+        std::vector<std::uint32_t> indices;
+        const auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 q, glm::vec3 d) {
+            for (const glm::vec3 &v : {a, b, q, a, q, d}) {
+                indices.push_back(std::uint32_t(soup.size()));
+                soup.push_back(v);
+            }
+        };
+        for (int k = 0; k < 4; ++k) {
+            const double *a = corners[k], *b = corners[(k + 1) % 4];
+            quad(turned(-length / 2, a[0], a[1]), turned(-length / 2, b[0], b[1]),
+                 turned(length / 2, b[0], b[1]), turned(length / 2, a[0], a[1]));
+        }
+        quad(turned(-length / 2, -hy, -hz), turned(-length / 2, -hy, hz),
+             turned(-length / 2, hy, hz), turned(-length / 2, hy, -hz));
+        quad(turned(length / 2, -hy, -hz), turned(length / 2, hy, -hz),
+             turned(length / 2, hy, hz), turned(length / 2, -hy, hz));
+        Mesh *bar = Mesh::createPhongMesh(soup, indices, {}, {});
+        AxisNodeMesh *node = scene->currentAxisNode();
+        node->add(bar);
+        node->updateMatrixWorld();
+        bar->updateBoundingBox();
+        barAround(bar);
+        RotationV4DPath record;
+        setUpRecord(record, bar);
+        ASSERT_EQ(run(record), 0) << record.getLastError().toStdString();
+        record.setPathState(1);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bar.nc"));
+        QString error;
+        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+            << error.toStdString();
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const std::string text = out.readAll().toStdString();
+        const std::size_t begin = text.find(";@FNK|TRIDEXEL_TRANSFORM|");
+        ASSERT_NE(begin, std::string::npos);
+        const std::string program = text.substr(begin);
+        const std::optional<fouraxis::ToolBody> finish = finishToolOf(program);
+        ASSERT_TRUE(finish.has_value());
+
+        // Model to planning by the transform line: program X, Y, Z are planning z', x', y'.
+        double m[16] = {};
+        {
+            std::istringstream fields(program.substr(0, program.find('\n')));
+            std::string field;
+            int n = 0;
+            while (std::getline(fields, field, '|') && n < 16)
+                if (field.size() > 4 && field[0] == 'm' && field[3] == '=')
+                    m[n++] = std::stod(field.substr(4));
+            ASSERT_EQ(n, 16);
+        }
+        const auto planning = [&m](const glm::vec3 &q) {
+            double prog[3];
+            for (int k = 0; k < 3; ++k)
+                prog[k] = m[4 * k + 0] * (q.x - m[12]) + m[4 * k + 1] * (q.y - m[13]) +
+                          m[4 * k + 2] * (q.z - m[14]);
+            return std::array<double, 3>{prog[1], prog[2], prog[0]};
+        };
+
+        std::vector<std::array<double, 3>> points;
+        std::vector<std::string> names;
+        for (const double x : {-length / 4, 0.0, length / 4})
+            for (int k = 0; k < 4; ++k) {
+                const double *a = corners[k], *b = corners[(k + 1) % 4],
+                             *before = corners[(k + 3) % 4];
+                // In from corner a along the face towards b, and along the face towards the
+                // corner before it.
+                for (const double in : {0.0, 0.05, 0.1, 0.2, 0.5})
+                    for (const double *toward : {b, before}) {
+                        const double dy = toward[0] - a[0], dz = toward[1] - a[1];
+                        const double l = std::hypot(dy, dz);
+                        points.push_back(planning(
+                            turned(x, a[0] + in * dy / l, a[1] + in * dz / l)));
+                        names.push_back("edge " + std::to_string(k) + " at x " +
+                                        std::to_string(x) + ", " + std::to_string(in) + " in");
+                    }
+                points.push_back(planning(
+                    turned(x, (a[0] + b[0]) / 2, (a[1] + b[1]) / 2)));
+                names.push_back("face " + std::to_string(k) + " at x " + std::to_string(x));
+            }
+        const std::vector<double> left = fouraxistest::leftOnPoints(program, *finish, 3, points);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_LT(left[i], 0.02) << names[i];
+            EXPECT_GT(left[i], -0.002) << names[i];
+        }
+
+        std::vector<fouraxis::MeshTriangle> triangles(soup.size() / 3);
+        for (std::size_t i = 0; i < soup.size(); ++i) {
+            const std::array<double, 3> q = planning(soup[i]);
+            for (int k = 0; k < 3; ++k)
+                triangles[i / 3].corners[i % 3][std::size_t(k)] = float(q[std::size_t(k)]);
+        }
+        const fouraxis::MeshCollisionGeometry geometry =
+            fouraxis::buildMeshCollisionGeometry(triangles, fouraxis::identityPlanningTransform());
+        const fouraxistest::FclReference fcl(geometry);
+        const fouraxistest::ProgramAudit audit =
+            fouraxistest::auditProgramWithFcl(program, fcl, {{3, *finish}}, 1e9, 3, 0.02);
+        EXPECT_GT(audit.samples, 1000);
+        EXPECT_EQ(audit.contacts, 0);
+        node->remove(bar);
+    }
 }
 
 } // namespace

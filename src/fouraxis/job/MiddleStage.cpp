@@ -67,7 +67,7 @@ radial::PlannerParams plannerCRequest(const RestParams &rest)
     p.feed_rate_mm_per_min = 800.0f;
     p.roughing_enabled = true;
     p.roughing_strategy = radial::RoughingStrategy::Rotary;
-    p.roughing_finish_allowance_mm = 0.0f;
+    p.roughing_finish_allowance_mm = rest.allowance;
     p.roughing_stepover_mm = rest.middleStep;
     p.roughing_segment_spacing_mm = rest.middleSegmentSpacing;
     p.roughing_safe_clearance_mm = 1.0f;
@@ -269,12 +269,15 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         const auto part = middlePhase(job, 0.8, 0.97);
         result.connection = middletool::connectMiddlePaths(
             std::move(regions.rows), mesh, tool,
-            {15.0, 1.0, 0.02, 2.0, rest.middleShortRetracts}, part.get());
+            {15.0, 1.0, 0.02, 2.0, rest.middleShortRetracts, rest.allowance}, part.get());
     }
     if (writeFiles)
         middletool::writeConnectedPathCsv(result.connection.moves,
                                           (diagnostics / "middle_connected.csv").u8string());
     const auto &c = result.connection;
+    qCInfo(lcFourAxisMiddle).nospace()
+        << "Middle paths: screened=" << c.pathsScreened << ", within the allowance "
+        << rest.allowance << " mm and dropped=" << c.pathsRejected;
     qCInfo(lcFourAxisMiddle).nospace()
         << "Middle layer links: direct=" << c.directLayerLinks << ", safe transfers=" << c.transfers
         << ", total retracts=" << c.retracts;

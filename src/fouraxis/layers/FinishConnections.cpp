@@ -286,6 +286,98 @@ void filterLayerContacts(MdsLayer &layer, const CombinedMds &mds,
     layer.pieceFlags = std::move(flags);
 }
 
+std::vector<MdsPose> pivotAboutEdge(const CombinedMds &mds, const MeshCollisionGeometry &geometry,
+                                    const ToolBody &cutter, const MdsPose &from,
+                                    const MdsPose &to)
+{
+    using namespace finishlinks;
+    const double e = pivotOffset(cutter);
+    const Tool6 t0 = machineOf(mds, from), t1 = machineOf(mds, to);
+    const Vec3 m0 = rotateToPlanning(mds, from.normal), m1 = rotateToPlanning(mds, to.normal);
+    const double l0 = std::hypot(m0[0], m0[1]), l1 = std::hypot(m1[0], m1[1]);
+    if (!(l0 > 1e-6) || !(l1 > 1e-6) || std::fabs(t1.p[2] - t0.p[2]) > 0.02)
+        return {};
+    const double n0[2] = {m0[0] / l0, m0[1] / l0}, n1[2] = {m1[0] / l1, m1[1] / l1};
+    const double c0[2] = {t0.p[0] + e * t0.a[0], t0.p[1] + e * t0.a[1]};
+    const double c1[2] = {t1.p[0] + e * t1.a[0], t1.p[1] + e * t1.a[1]};
+    // Each contact, back from the centre along its surface normal.
+    const double k0[2] = {c0[0] - e * n0[0], c0[1] - e * n0[1]};
+    const double k1[2] = {c1[0] - e * n1[0], c1[1] - e * n1[1]};
+    // The edge: where the two contacts' tangent lines meet, the contacts themselves when
+    // they lie together.
+    double edge[2] = {(k0[0] + k1[0]) / 2, (k0[1] + k1[1]) / 2};
+    const double cross = n0[0] * n1[1] - n0[1] * n1[0];
+    if (std::hypot(k1[0] - k0[0], k1[1] - k0[1]) > 0.02) {
+        if (std::fabs(cross) < 0.0872) // under 5 degrees: a face, no edge
+            return {};
+        // k0 + s (-n0y, n0x) on the line of n1 through k1.
+        const double s = ((k1[0] - k0[0]) * n1[0] + (k1[1] - k0[1]) * n1[1]) / cross;
+        edge[0] = k0[0] - s * n0[1];
+        edge[1] = k0[1] + s * n0[0];
+    }
+    const double reach = 2.5;
+    const double d0 = std::hypot(edge[0] - k0[0], edge[1] - k0[1]);
+    const double d1 = std::hypot(edge[0] - k1[0], edge[1] - k1[1]);
+    if (d0 > reach || d1 > reach)
+        return {};
+    // Convex: each contact lies on the part side of the other's tangent line.
+    if ((k1[0] - edge[0]) * n0[0] + (k1[1] - edge[1]) * n0[1] > 0.02 ||
+        (k0[0] - edge[0]) * n1[0] + (k0[1] - edge[1]) * n1[1] > 0.02)
+        return {};
+    const double psi0 = std::atan2(n0[1], n0[0]);
+    const double dPsi = std::remainder(std::atan2(n1[1], n1[0]) - psi0, 2 * kPi);
+    const double phi0 = std::atan2(t0.a[1], t0.a[0]);
+    const double dPhi = std::remainder(std::atan2(t1.a[1], t1.a[0]) - phi0, 2 * kPi);
+    // A turn the other way round than the normal swings is no roll over the edge.
+    if (dPsi * dPhi < 0 && std::fabs(dPsi) > 1e-3 && std::fabs(dPhi) > 1e-3)
+        return {};
+    const int steps = int(std::ceil(std::max(std::fabs(dPsi), std::fabs(dPhi)) / (kPi / 180)));
+    if (steps < 2 || steps > 360)
+        return {};
+    // Onto the edge along the first face, round it, then off along the second.
+    const double r0 = (c0[0] - edge[0]) * n0[0] + (c0[1] - edge[1]) * n0[1];
+    const double r1 = (c1[0] - edge[0]) * n1[0] + (c1[1] - edge[1]) * n1[1];
+    std::vector<Tool6> path;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double psi = psi0 + t * dPsi, phi = phi0 + t * dPhi;
+        // A thousandth more than the contacts' own clearance: the check wants them apart.
+        const double r = std::max(r0 + t * (r1 - r0), 0.0) + 0.001;
+        Tool6 q = t0;
+        q.a[0] = std::cos(phi);
+        q.a[1] = std::sin(phi);
+        q.a[2] = 0;
+        q.p[0] = edge[0] + r * std::cos(psi) - e * q.a[0];
+        q.p[1] = edge[1] + r * std::sin(psi) - e * q.a[1];
+        q.p[2] = t0.p[2] + t * (t1.p[2] - t0.p[2]);
+        path.push_back(q);
+    }
+    std::vector<MdsPose> out;
+    out.reserve(path.size());
+    const MdsPose *before = &from;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const Tool6 &q = path[i];
+        if (!clearOfMesh(geometry, cutter, q))
+            return {};
+        MdsPose p = writeBack(mds, to, q);
+        // The moves along the faces keep their direction bit for bit: a turn of a rounding
+        // error would make them turns, tested as such.
+        if (i == 0)
+            p.direction = from.direction;
+        else if (i + 1 == path.size())
+            p.direction = to.direction;
+        p.rapid = 0;
+        p.checkedLink = 1;
+        if (!checkPoseLink(mds, geometry, cutter, *before, p, true))
+            return {};
+        out.push_back(p);
+        before = &out.back();
+    }
+    if (!checkPoseLink(mds, geometry, cutter, out.back(), to, true))
+        return {};
+    return out;
+}
+
 CombinedMds recountMdsPoses(CombinedMds &source)
 {
     CombinedMds out = source;

@@ -1,5 +1,7 @@
 #include "internal/LayerLoop.h"
 
+#include "internal/FinishConnections.h"
+
 #include "../collision/internal/SafeTransfer.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
@@ -259,6 +261,18 @@ void LayerLinks::linkPoses(const MdsPose &from, const MdsPose &to)
         return;
     }
     if (m_settings.fast && m_settings.checker && m_settings.cutter) {
+        // Two pieces meeting on a convex edge: the tool rolls over it in contact.
+        const std::vector<MdsPose> pivot =
+            pivotAboutEdge(m_program, *m_settings.checker, *m_settings.cutter, from, to);
+        if (!pivot.empty()) {
+            for (const MdsPose &p : pivot)
+                append(p);
+            MdsPose last = to;
+            last.checkedLink = 1;
+            append(last);
+            ++m_layer.counters.directLocalLinks;
+            return;
+        }
         const PlanningToolPose p0 = toPlanningPose(m_program, from);
         const PlanningToolPose p1 = toPlanningPose(m_program, to);
         const Vec3 n0 = rotateToPlanning(m_program, from.normal);

@@ -27,6 +27,7 @@ constexpr const char *kBadTolerance = "同向区域容差必须在 1 到 180 度
 constexpr const char *kBadMargin = "安全圆柱余量必须为正数";
 constexpr const char *kBadStep = "连接扫掠检测步长必须在 0 到 0.05 mm 之间";
 constexpr const char *kBadLinkLength = "无退刀连接最大长度必须为有限正数";
+constexpr const char *kBadAllowance = "中刀余量必须为有限非负数";
 constexpr const char *kNoPaths = "阶段4区域中没有可连接刀路";
 constexpr const char *kAllCollide = "中刀全部加工区域均与模型碰撞，已停止生成程序";
 constexpr const char *kNotOutsideIn = "区域层刀路未保持从外向内的加工顺序";
@@ -55,6 +56,8 @@ void checkSettings(const MiddleConnectionSettings &s)
         throw std::invalid_argument(kBadStep);
     if (!std::isfinite(s.maxDirectLinkLength) || !(s.maxDirectLinkLength > 0))
         throw std::invalid_argument(kBadLinkLength);
+    if (!std::isfinite(s.allowance) || s.allowance < 0)
+        throw std::invalid_argument(kBadAllowance);
 }
 
 std::vector<MiddleConnectPath> buildPaths(std::vector<MiddleRegionSegment> rows)
@@ -154,7 +157,11 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
         const auto screenStart = Clock::now();
         std::vector<std::uint8_t> rejected;
         const auto p = part(0.0, 0.5);
-        const ScreeningCounts counts = screenMiddlePaths(model, capsules, paths, rejected, p.get());
+        const ScreeningCounts counts =
+            settings.allowance > 0
+                ? screenMiddlePathsKeeping(mesh.triangles, tool, settings.allowance, paths,
+                                           rejected, p.get())
+                : screenMiddlePaths(model, capsules, paths, rejected, p.get());
         result.pathsScreened = counts.pathsScreened;
         result.pathsRejected = counts.pathsRejected;
         result.segmentsScreened = counts.segmentsScreened;

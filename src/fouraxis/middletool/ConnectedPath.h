@@ -81,6 +81,9 @@ struct MiddleConnectionSettings
     double sweepStep = 0.02;            // mm, in (0, 0.05]
     double maxDirectLinkLength = 2.0;   // mm, > 0
     bool tryShortRetracts = true;
+    // mm, 0 or more: what the paths leave on the part; a path whose tool, grown by it all
+    // round, meets the part is dropped as one that touches it.
+    double allowance = 0;
 };
 
 // One cutting segment of a path, its points and direction rounded to 6 decimals.

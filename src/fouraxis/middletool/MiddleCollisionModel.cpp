@@ -474,4 +474,27 @@ ScreeningCounts screenMiddlePaths(const MiddleCollisionModel &model,
     return counts;
 }
 
+ScreeningCounts screenMiddlePathsKeeping(const std::vector<MeshTriangle> &triangles,
+                                         const tridexel::CutterShape &tool, double allowance,
+                                         const std::vector<MiddleConnectPath> &paths,
+                                         std::vector<std::uint8_t> &rejected, JobContext *job)
+{
+    // The grown flat keeps its square corner: a little more than the allowance there.
+    tridexel::CutterShape grown = tool;
+    grown.tipDiameter += 2 * allowance;
+    grown.shankDiameter += 2 * allowance;
+    grown.cuttingLength += allowance;
+    grown.overallLength += allowance;
+    const MiddleCollisionModel model = buildMiddleCollisionModel(triangles, grown);
+    const std::vector<ToolCapsule> capsules = buildToolCapsules(grown);
+    std::vector<MiddleConnectPath> lowered = paths;
+    for (MiddleConnectPath &path : lowered)
+        for (MiddleConnectSegment &s : path.segments) {
+            const Point3d d = normalizeXY(s.direction);
+            s.start = add(s.start, scale(-allowance, d));
+            s.end = add(s.end, scale(-allowance, d));
+        }
+    return screenMiddlePaths(model, capsules, lowered, rejected, job);
+}
+
 } // namespace fouraxis::middletool

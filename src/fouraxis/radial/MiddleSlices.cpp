@@ -6,6 +6,7 @@
 
 #include "internal/ParallelItems.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +24,9 @@ PlannerResult planMiddleSlices(const PlannerParams &params, const PlannerResult 
     index.build(model.segments);
 
     PlannerParams loops = params;
-    loops.roughing_finish_allowance_mm = params.roughing_stepover_mm;
+    // The innermost ring stands a step off boundary A, and never nearer than the allowance.
+    loops.roughing_finish_allowance_mm =
+        std::max(params.roughing_stepover_mm, params.roughing_finish_allowance_mm);
     loops.middle_tool_innermost_contour = false;
 
     std::unordered_map<std::int32_t, std::vector<ToolPose>> finishing;

@@ -48,6 +48,16 @@ bool checkPoseLink(const CombinedMds &mds, const MeshCollisionGeometry &geometry
                    const ToolBody &cutter, const MdsPose &a, const MdsPose &b,
                    bool pureTranslation);
 
+// The poses between two on the faces of one convex edge, for the tool to keep touching the
+// part round it: along the first face onto the edge (where the contacts' tangent lines meet,
+// at most 2.5 mm on), the centre (the tip for a flat end) swinging about the edge in steps of
+// at most a degree with the direction turning, then along the second face. Every pose and
+// every written move from `from` through them to `to` is checked against the mesh; empty
+// when there is no such edge or any check fails.
+std::vector<MdsPose> pivotAboutEdge(const CombinedMds &mds, const MeshCollisionGeometry &geometry,
+                                    const ToolBody &cutter, const MdsPose &from,
+                                    const MdsPose &to);
+
 // Moves the layers into a new result and recounts its poses; completed when any remain.
 CombinedMds recountMdsPoses(CombinedMds &source);
 

@@ -97,6 +97,14 @@ ScreeningCounts screenMiddlePaths(const MiddleCollisionModel &model,
                                   const std::vector<MiddleConnectPath> &paths,
                                   std::vector<std::uint8_t> &rejected, JobContext *job = nullptr);
 
+// The same marks for a tool that must leave `allowance` on the part: the tool grown by it all
+// round (tip and shank, the tip that much further down its axis) against the triangles.
+ScreeningCounts screenMiddlePathsKeeping(const std::vector<MeshTriangle> &triangles,
+                                         const tridexel::CutterShape &tool, double allowance,
+                                         const std::vector<MiddleConnectPath> &paths,
+                                         std::vector<std::uint8_t> &rejected,
+                                         JobContext *job = nullptr);
+
 // Exact primitives of the tests, exposed for their own checks.
 double pointTriangleDistanceSquared(const Point3d &p, const Point3d &a, const Point3d &b,
                                     const Point3d &c);
