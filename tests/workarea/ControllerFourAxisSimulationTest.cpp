@@ -63,6 +63,31 @@ std::vector<Triangle> prism(const std::vector<glm::dvec2> &section, double x0, d
     return out;
 }
 
+// A stepped bar along X: radius `big` from x0 to xs, radius `small` from xs to x1, the step's
+// ring between them. Its inner corner is where a tool solid wider than the tool cuts in.
+std::vector<Triangle> steppedBar(double big, double small, double x0, double xs, double x1,
+                                 int sides)
+{
+    std::vector<Triangle> out;
+    const auto at = [&](int i, double r, double x) {
+        const double u = 2.0 * kPi * double(i % sides) / double(sides);
+        return glm::dvec3(x, r * std::cos(u), r * std::sin(u));
+    };
+    for (int i = 0; i < sides; ++i) {
+        for (const auto &[r, a, b] : {std::array<double, 3>{big, x0, xs},
+                                      std::array<double, 3>{small, xs, x1}}) {
+            out.push_back({at(i, r, a), at(i + 1, r, a), at(i + 1, r, b)});
+            out.push_back({at(i, r, a), at(i + 1, r, b), at(i, r, b)});
+        }
+        // The step's ring and the two end caps.
+        out.push_back({at(i, small, xs), at(i + 1, small, xs), at(i + 1, big, xs)});
+        out.push_back({at(i, small, xs), at(i + 1, big, xs), at(i, big, xs)});
+        out.push_back({glm::dvec3(x0, 0, 0), at(i + 1, big, x0), at(i, big, x0)});
+        out.push_back({glm::dvec3(x1, 0, 0), at(i, small, x1), at(i + 1, small, x1)});
+    }
+    return out;
+}
+
 // A round bar of radius r with a flat `depth` deep, facing the direction `angle` degrees from
 // +Y towards +Z: the circle clipped by the flat's chord.
 std::vector<glm::dvec2> flattedCircle(double r, double depth, double angleDegrees, int sides)
@@ -414,6 +439,24 @@ TEST_F(FourAxisSimulation, ASquareBarIsNotCutInsideThePart)
     EXPECT_LT(audit.worst, kInside);
     // The program cut the bar down to the part: what stands beside it is the finish's
     // scallops and the corners a round tool cannot reach.
+    EXPECT_LT(audit.left, 0.05 * audit.spare);
+}
+
+// A stepped bar: the finish runs into the step's inner corner, where only the tools' own
+// solids (the tapered ball's small ball and its cone) keep out of the part.
+TEST_F(FourAxisSimulation, AStepIsNotCutInsideThePart)
+{
+    const auto part = steppedBar(10.0, 6.0, -15.0, 0.0, 15.0, 96);
+    Mesh *mesh = addPart(part);
+    const std::string text = plannedAndExported(mesh, 24.0, 40.0);
+    ASSERT_FALSE(text.empty());
+    const StockAudit audit = simulateAndAudit(text, part, 12.0);
+    std::printf("%ld of %ld columns over %g mm inside the part, the deepest %g mm; "
+                "%g of %g mm3 beside the part left\n",
+                audit.inside, audit.partColumns, kInside, audit.worst, audit.left, audit.spare);
+    ASSERT_GT(audit.partColumns, 1000);
+    EXPECT_EQ(audit.inside, 0) << audit.first;
+    EXPECT_LT(audit.worst, kInside);
     EXPECT_LT(audit.left, 0.05 * audit.spare);
 }
 
