@@ -4392,7 +4392,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+370"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+412"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4936,8 +4936,8 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-26"/>
-        <location line="+57"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-74"/>
+        <location line="+100"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -4983,7 +4983,7 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+411"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+106"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+101"/>
         <location line="+36"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -5054,7 +5054,7 @@ Then press Confirm to continue.</source>
         <translation>正在准备刀具和碰撞数据...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+45"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+69"/>
         <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
@@ -5230,7 +5230,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+38"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+34"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -9676,12 +9676,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="-587"/>
-        <location line="+1193"/>
+        <location line="+1197"/>
         <source>Outline Layer</source>
         <translation>外形层</translation>
     </message>
     <message>
-        <location line="-1191"/>
+        <location line="-1195"/>
         <source>PCB Layer</source>
         <translation>PCB 图层</translation>
     </message>
@@ -9697,13 +9697,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+659"/>
+        <location line="+663"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-640"/>
+        <location line="-644"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -9736,43 +9736,43 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0"/>
-        <location line="+377"/>
+        <location line="+381"/>
         <location line="+456"/>
         <source>Enable machining</source>
         <translation>启用加工</translation>
     </message>
     <message>
-        <location line="-797"/>
+        <location line="-801"/>
         <location line="+197"/>
         <source>End Depth</source>
         <translation>结束深度</translation>
     </message>
     <message>
         <location line="-144"/>
-        <location line="+770"/>
+        <location line="+774"/>
         <source>Enable Tab</source>
         <translation>启用连接桥</translation>
     </message>
     <message>
-        <location line="-756"/>
-        <location line="+760"/>
+        <location line="-760"/>
+        <location line="+764"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-751"/>
+        <location line="-755"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>添加第二把刀具</translation>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+363"/>
+        <location line="+367"/>
         <source>Delete tool</source>
         <translation>删除刀具</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-366"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>从加工策略中删除此刀具？</translation>
     </message>
@@ -9787,7 +9787,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>请先确认板框：确认后再选择铜层刀具。</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+83"/>
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔径不可用；已保存文件级钻孔策略。</translation>
     </message>
@@ -10501,7 +10501,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+187"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+140"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11314,7 +11314,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbDrillPlan</name>
     <message>
-        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+15"/>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+16"/>
         <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
         <translation>有孔尚未分配刀具。请先在钻孔层中添加或更换刀具，再进行计算。</translation>
     </message>
@@ -11350,6 +11350,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+3"/>
+        <source>The Dowel Pins end depth of %1 mm passes the %2 mm flutes of &quot;%3&quot;: the drill would pack its chips in the hole and break. Set an end depth of at most %2 mm, or choose a drill with longer flutes.</source>
+        <translation>定位销结束深度 %1 mm 超过了“%3”的 %2 mm 刃长：钻头会把切屑堵在孔内而折断。请将结束深度设为不超过 %2 mm，或选用刃长更长的钻头。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>A Drill tool can only drill round holes with matching diameters. Reassign tools in Drill Layer before calculating.</source>
         <translation>钻头只能钻直径相符的圆孔。请先在钻孔层中重新分配刀具，再进行计算。</translation>
     </message>
@@ -11938,7 +11943,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+192"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+199"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -13320,7 +13325,7 @@ Missing roles: %1</source>
         <translation>没有刃长大于加工深度的刀具。</translation>
     </message>
     <message>
-        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+18"/>
         <source>Unable to compute machining depth from the stock height.</source>
         <translation>无法根据毛坯高度计算加工深度。</translation>
     </message>

@@ -4392,7 +4392,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+370"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+412"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4936,8 +4936,8 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-26"/>
-        <location line="+57"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-74"/>
+        <location line="+100"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -4983,7 +4983,7 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+411"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+106"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+101"/>
         <location line="+36"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -5054,7 +5054,7 @@ Then press Confirm to continue.</source>
         <translation>正在準備刀具和碰撞資料...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+45"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+69"/>
         <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
@@ -5230,7 +5230,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+38"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+34"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -9676,12 +9676,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="-587"/>
-        <location line="+1193"/>
+        <location line="+1197"/>
         <source>Outline Layer</source>
         <translation>外形層</translation>
     </message>
     <message>
-        <location line="-1191"/>
+        <location line="-1195"/>
         <source>PCB Layer</source>
         <translation>PCB 圖層</translation>
     </message>
@@ -9697,13 +9697,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+659"/>
+        <location line="+663"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-640"/>
+        <location line="-644"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>選擇</translation>
@@ -9736,43 +9736,43 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0"/>
-        <location line="+377"/>
+        <location line="+381"/>
         <location line="+456"/>
         <source>Enable machining</source>
         <translation>啟用加工</translation>
     </message>
     <message>
-        <location line="-797"/>
+        <location line="-801"/>
         <location line="+197"/>
         <source>End Depth</source>
         <translation>結束深度</translation>
     </message>
     <message>
         <location line="-144"/>
-        <location line="+770"/>
+        <location line="+774"/>
         <source>Enable Tab</source>
         <translation>啟用連接橋</translation>
     </message>
     <message>
-        <location line="-756"/>
-        <location line="+760"/>
+        <location line="-760"/>
+        <location line="+764"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-751"/>
+        <location line="-755"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>新增第二把刀具</translation>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+363"/>
+        <location line="+367"/>
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-366"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
@@ -9787,7 +9787,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>請先確認板框：確認後再選擇銅層刀具。</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+83"/>
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔徑不可用；已儲存檔案級鑽孔策略。</translation>
     </message>
@@ -10501,7 +10501,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+187"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+140"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11314,7 +11314,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbDrillPlan</name>
     <message>
-        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+15"/>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+16"/>
         <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
         <translation>有孔尚未分配刀具。請先在鑽孔層中新增或更換刀具，再進行計算。</translation>
     </message>
@@ -11350,6 +11350,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+3"/>
+        <source>The Dowel Pins end depth of %1 mm passes the %2 mm flutes of &quot;%3&quot;: the drill would pack its chips in the hole and break. Set an end depth of at most %2 mm, or choose a drill with longer flutes.</source>
+        <translation>定位銷結束深度 %1 mm 超過了「%3」的 %2 mm 刃長：鑽頭會把切屑堵在孔內而折斷。請將結束深度設為不超過 %2 mm，或選用刃長更長的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>A Drill tool can only drill round holes with matching diameters. Reassign tools in Drill Layer before calculating.</source>
         <translation>鑽頭只能鑽直徑相符的圓孔。請先在鑽孔層中重新分配刀具，再進行計算。</translation>
     </message>
@@ -11938,7 +11943,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+192"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+199"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -13320,7 +13325,7 @@ Missing roles: %1</source>
         <translation>沒有刃長大於加工深度的刀具。</translation>
     </message>
     <message>
-        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+18"/>
         <source>Unable to compute machining depth from the stock height.</source>
         <translation>無法根據毛坯高度計算加工深度。</translation>
     </message>
