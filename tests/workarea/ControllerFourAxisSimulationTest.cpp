@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -36,8 +37,6 @@
 
 namespace controllertest {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Triangle
 {
@@ -70,7 +69,7 @@ std::vector<Triangle> steppedBar(double big, double small, double x0, double xs,
 {
     std::vector<Triangle> out;
     const auto at = [&](int i, double r, double x) {
-        const double u = 2.0 * kPi * double(i % sides) / double(sides);
+        const double u = 2.0 * glm::pi<double>() * double(i % sides) / double(sides);
         return glm::dvec3(x, r * std::cos(u), r * std::sin(u));
     };
     for (int i = 0; i < sides; ++i) {
@@ -92,17 +91,16 @@ std::vector<Triangle> steppedBar(double big, double small, double x0, double xs,
 // +Y towards +Z: the circle clipped by the flat's chord.
 std::vector<glm::dvec2> flattedCircle(double r, double depth, double angleDegrees, int sides)
 {
-    const double t = angleDegrees * kPi / 180.0;
-    const glm::dvec2 n(std::cos(t), std::sin(t));
+    const double t = angleDegrees * glm::pi<double>() / 180.0;
     const double d = r - depth;
     const double half = std::acos(d / r);
     std::vector<glm::dvec2> out;
     // From one end of the chord round the far side to the other.
     for (int i = 0; i <= sides; ++i) {
-        const double u = t + half + (2.0 * kPi - 2.0 * half) * double(i) / double(sides);
+        const double u =
+            t + half + (2.0 * glm::pi<double>() - 2.0 * half) * double(i) / double(sides);
         out.emplace_back(r * std::cos(u), r * std::sin(u));
     }
-    (void)n;
     return out;
 }
 
