@@ -38,7 +38,11 @@ bool CpuStockSession::follow()
         // Forward it cuts on; behind the stock on hand it is rebuilt from the first move, and
         // the stock on hand is no picture of the run any more.
         if (fraction >= m_sent) {
-            tridexel::seekTriDexelPosition(simulation, fraction);
+            // A run not started wants the uncut stock the simulation published as it loaded:
+            // a seek there would mesh the whole stock again.
+            const bool atItsLoad = m_sent < 0.0f && fraction == 0.0f && status.currentMove == 0;
+            if (!atItsLoad)
+                tridexel::seekTriDexelPosition(simulation, fraction);
         } else {
             tridexel::scrubTriDexelSimulation(simulation, fraction);
             m_stock.vertices.reset();

@@ -53,6 +53,9 @@ public:
 
     std::array<float, 3> origin{};
     bool fourAxis = false;
+    // Of a four-axis volume: where its millimetres from column (0, 0)'s bottom lie in the
+    // scene, column-major. The renderers place the stock with it.
+    std::array<float, 16> sceneFromVolume{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int width = 0;
     int height = 0;
     float topZ = 0;

@@ -244,20 +244,14 @@ struct Placement
     std::array<float, 6> box{};
 };
 
-Placement placement(const CompressedVolume &volume, const std::array<float, 3> &gridSize,
-                    float fourAxisShiftY, float fourAxisShiftZ)
+Placement placement(const CompressedVolume &volume, const std::array<float, 3> &gridSize)
 {
     Placement out;
     glm::vec3 centre(gridSize[0] * 0.5f, gridSize[1] * 0.5f, -gridSize[2] * 0.5f);
     const glm::vec3 origin(volume.origin[0], volume.origin[1], volume.origin[2]);
     if (volume.fourAxis) {
-        centre -= origin;
-        centre.y -= gridSize[1] * fourAxisShiftY;
-        centre.z += gridSize[2] * fourAxisShiftZ;
-        out.model = glm::translate(glm::mat4(1.0f), centre) *
-                    glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) *
-                    glm::translate(glm::mat4(1.0f), -centre);
-        out.offset = centre;
+        // The rays walk the volume's own millimetres; the model carries them into the scene.
+        out.model = glm::make_mat4(volume.sceneFromVolume.data());
     } else {
         out.offset = centre - origin;
     }
@@ -399,7 +393,7 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         const simulation::ClRuntime &rt = *gpu.runtime;
         DexelDeviceCopies &copies = *held;
 
-        const Placement place = placement(volume, gridSize, 0.33f, 0.0f);
+        const Placement place = placement(volume, gridSize);
         const std::array<float, 6> &box = place.box;
 
         uploadCells(rt, volume, copies.cells, copies.uploadNext);
@@ -483,7 +477,7 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
     try {
         const simulation::ClRuntime &rt = *gpu.runtime;
         DexelDeviceCopies &copies = *held;
-        const Placement place = placement(volume, gridSize, 1.5f, 0.5f);
+        const Placement place = placement(volume, gridSize);
         uploadCells(rt, volume, copies.depthCells, copies.depthUploadNext);
         if (!copies.depthBox)
             copies.depthBox =

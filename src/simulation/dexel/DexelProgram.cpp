@@ -1,14 +1,17 @@
 #include "DexelProgram.h"
 
+#include <gcode/header/GcodeHeader.h>
 #include <gcode/reader/GcodeMotionParser.h>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +31,79 @@ void checkSize(std::size_t count)
 {
     if (count > kMaxSimMoves)
         throw std::length_error(kTooLarge);
+}
+
+// The stock box in the rotary program's own frame, which the four-axis export writes beside
+// the header: the header's STOCK line knows the sizes only, not where the rotary axis lies.
+constexpr std::string_view kFrameStockLine = ";@FNK|TRIDEXEL_STOCK|";
+// Numbers of the frame lines past this are no stock or frame the columns could hold.
+constexpr double kMaxFrameStock = 1e5;
+
+// The rotary program's frame in the scene: m<column><row> of a column-major matrix.
+constexpr std::string_view kFrameLine = ";@FNK|TRIDEXEL_TRANSFORM|";
+
+bool readNumber(const std::string *text, double &value)
+{
+    if (!text)
+        return false;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return error == std::errc() && end == text->data() + text->size() && std::isfinite(value) &&
+           std::abs(value) <= kMaxFrameStock;
+}
+
+std::optional<std::array<float, 16>> frameOf(std::string_view line)
+{
+    if (line.rfind(kFrameLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    std::array<float, 16> m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const std::string key = {'m', char('0' + i), char('0' + j)};
+            double v = 0;
+            if (!readNumber(record.field(key), v))
+                return std::nullopt;
+            m[std::size_t(4 * i + j)] = float(v);
+        }
+    return m;
+}
+
+// The header's stock line: a round bar's diameter, when it names one.
+constexpr std::string_view kStockLine = ";@FNK|STOCK|";
+
+std::optional<double> barDiameterOf(std::string_view line)
+{
+    if (line.rfind(kStockLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    const std::string *id = record.field("id");
+    double diameter = 0;
+    if (!id || *id != "cylinder" || !readNumber(record.field("diameter"), diameter) ||
+        !(diameter > 0))
+        return std::nullopt;
+    return diameter;
+}
+
+std::optional<Box3> frameStockOf(std::string_view line)
+{
+    if (line.rfind(kFrameStockLine, 0) != 0)
+        return std::nullopt;
+    GcodeHeaderRecord record;
+    if (!parseGcodeHeaderRecord(line, record))
+        return std::nullopt;
+    double v[6] = {};
+    const char *keys[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
+    for (int i = 0; i < 6; ++i)
+        if (!readNumber(record.field(keys[i]), v[i]))
+            return std::nullopt;
+    if (!(v[3] > v[0] && v[4] > v[1] && v[5] > v[2]))
+        return std::nullopt;
+    return Box3::fromPoints(glm::vec3(float(v[0]), float(v[1]), float(v[2])),
+                            glm::vec3(float(v[3]), float(v[4]), float(v[5])));
 }
 
 std::array<double, 3> positionOf(const GcodePathPoint &p)
@@ -72,9 +148,19 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
     reader.reset();
     std::int32_t number = 0;
     std::string_view rest(text);
+    std::optional<Box3> frameStock;
+    std::optional<std::array<float, 16>> frame;
+    std::optional<double> barDiameter;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        reader.interpretLine(rest.substr(0, end), ++number);
+        const std::string_view line = rest.substr(0, end);
+        if (!frameStock)
+            frameStock = frameStockOf(line);
+        if (!frame)
+            frame = frameOf(line);
+        if (!barDiameter)
+            barDiameter = barDiameterOf(line);
+        reader.interpretLine(line, ++number);
         checkSize(reader.points.size());
         if (end == std::string_view::npos)
             break;
@@ -83,6 +169,11 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
 
     SimProgram program;
     program.fourAxis = reader.rotaryAxisSeen;
+    program.hasFrame = frame.has_value();
+    if (frame)
+        program.frame = *frame;
+    if (program.fourAxis && barDiameter)
+        program.barRadius = float(0.5 * *barDiameter);
     for (const auto &[n, shape] : reader.toolShapes)
         program.tools[n] =
             SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height, shape.halfAngle};
@@ -158,9 +249,16 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
         if (!breaks.count(i) && !starts.count(i))
             points.expandByPoint(
                 glm::vec3(float(chain[i].x), float(chain[i].y), float(chain[i].z)));
-        chain[i].a = std::fmod(std::fmod(chain[i].a, 360.0) + 360.0, 360.0);
     }
-    if (reader.stockLength != -1)
+    if (program.fourAxis && frameStock)
+        box = *frameStock;
+    else if (program.fourAxis && reader.stockLength != -1)
+        // Without the frame's box the rotary axis runs through the middle of the section.
+        box = Box3::fromPoints(
+            glm::vec3(0.0f, -0.5f * float(reader.stockWidth), -0.5f * float(reader.stockHeight)),
+            glm::vec3(float(reader.stockLength), 0.5f * float(reader.stockWidth),
+                      0.5f * float(reader.stockHeight)));
+    else if (reader.stockLength != -1)
         box =
             Box3::fromPoints(glm::vec3(0.0f, 0.0f, -float(reader.stockHeight)),
                              glm::vec3(float(reader.stockLength), float(reader.stockWidth), 0.0f));
@@ -206,6 +304,11 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
 
     const glm::vec3 corner = box.isEmpty() ? glm::vec3(0.0f) : box.min;
     for (SimMove &m : dense) {
+        // Wrapped only now: a cut from 359.5 to 360.5 degrees turns the tool by one degree, not
+        // back round through 180.
+        m.a = std::fmod(std::fmod(m.a, 360.0) + 360.0, 360.0);
+        if (!(m.a < 360.0))
+            m.a = 0.0;
         m.x = double((float(m.x) - corner.x) * kCellsPerMm);
         m.y = double((float(m.y) - corner.y) * kCellsPerMm);
         m.z = double((float(m.z) - corner.z) * kCellsPerMm);

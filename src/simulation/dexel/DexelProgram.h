@@ -47,6 +47,12 @@ struct SimProgram
     std::map<std::int32_t, SimToolSpec> tools;
     std::vector<SimMove> moves;
     bool fourAxis = false;
+    // A rotary program's frame in the scene (its frame line), column-major; unset without one.
+    bool hasFrame = false;
+    std::array<float, 16> frame{};
+    // Of a rotary program on a round bar (its STOCK line names a cylinder): the bar's radius in
+    // mm about the program's rotary axis; 0 otherwise.
+    float barRadius = 0;
 };
 
 // The spec of a tool a cutting point uses without the program naming it.

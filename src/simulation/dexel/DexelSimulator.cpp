@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -33,6 +34,8 @@ constexpr int kCachedAngles = 3600;
 constexpr int kBandRows = 8;
 constexpr std::size_t kParallelPlacements = 64;
 constexpr int kMovesPerSlice = 1 << 16;
+// Fresh stamps one range of moves makes at most, before the budget says fewer.
+constexpr std::size_t kFreshStamps = 256;
 
 // Tenths of a degree, formed the same way for the cache keys and for the lookup.
 float tenthOf(double degrees)
@@ -51,6 +54,23 @@ bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
         if (std::abs(a[i] - b[i]) > kCameraMoved)
             return true;
     return false;
+}
+
+// Runs `work`, which takes its pieces from a shared counter, on this thread and up to
+// count - 1 more. A thread the system refuses to start leaves its pieces to the others.
+void runOnTeam(int count, const std::function<void()> &work)
+{
+    std::vector<std::thread> team;
+    for (int t = 1; t < count; ++t) {
+        try {
+            team.emplace_back(work);
+        } catch (const std::exception &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &t : team)
+        t.join();
 }
 
 } // namespace
@@ -109,6 +129,8 @@ void DexelSimulator::load(const std::string &source, bool isText)
     SimProgram program = isText ? loadProgramText(source, box) : loadProgramFile(source, box);
     m_programBox = box;
     m_fourAxis = program.fourAxis;
+    m_hasFrame = program.hasFrame;
+    m_programFrame = program.frame;
     m_toolSpecs = program.tools;
     m_moves = std::move(program.moves);
     m_toolCache.clear();
@@ -130,10 +152,32 @@ void DexelSimulator::load(const std::string &source, bool isText)
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    if (m_fourAxis && program.barRadius > 0.0f)
+        roundVolume(program.barRadius);
     m_texture = {};
     m_textureDecoded = false;
     placeVolume();
     buildToolCache();
+}
+
+void DexelSimulator::roundVolume(float radius)
+{
+    // The program's rotary axis runs at Y = Z = 0 of its frame; the box's corner is cell 0.
+    CompressedVolume &v = *m_volume;
+    const float axisZ = -m_programBox.min.z / kDexelCell;
+    const float r = radius / kDexelCell;
+    for (int j = 0; j < v.height; ++j) {
+        const float y = (m_programBox.min.y / kDexelCell) + float(j) + 0.5f;
+        const float half = r * r > y * y ? std::sqrt(r * r - y * y) : 0.0f;
+        const float bottom = std::max(0.0f, axisZ - half);
+        const float top = std::min(v.topZ, axisZ + half);
+        for (int i = 0; i < v.width; ++i) {
+            DexelColumn &c = *v.column(i, j);
+            c.clear();
+            if (top > bottom)
+                c.append(bottom, top);
+        }
+    }
 }
 
 void DexelSimulator::placeVolume()
@@ -143,6 +187,17 @@ void DexelSimulator::placeVolume()
     const glm::vec3 corner = m_programBox.isEmpty() ? glm::vec3(0.0f) : m_programBox.min;
     m_volume->origin = {corner.x, corner.y, corner.z - lift};
     m_volume->fourAxis = m_fourAxis;
+    if (m_fourAxis) {
+        // The volume's millimetres are the program's frame less the corner; the frame line
+        // carries that frame into the scene.
+        const glm::vec3 size =
+            glm::vec3(float(m_volume->width), float(m_volume->height), m_volume->topZ) * kDexelCell;
+        const glm::mat4 frame = m_hasFrame
+                                    ? glm::make_mat4(m_programFrame.data())
+                                    : glm::translate(glm::mat4(1.0f), -(corner + 0.5f * size));
+        const glm::mat4 scene = frame * glm::translate(glm::mat4(1.0f), corner);
+        std::copy_n(glm::value_ptr(scene), 16, m_volume->sceneFromVolume.begin());
+    }
 }
 
 void DexelSimulator::buildToolCache()
@@ -151,6 +206,7 @@ void DexelSimulator::buildToolCache()
     m_stampHolders.clear();
     m_classes.clear();
     m_stampBytes = 0;
+    m_largestStamp = 0;
     for (auto &[number, angles] : m_toolCache) {
         std::set<float> distinct;
         for (const SimMove &m : m_moves)
@@ -159,7 +215,16 @@ void DexelSimulator::buildToolCache()
         angles.clear();
         if (distinct.empty())
             continue;
-        const SimToolSpec spec = toolSpec(number);
+        SimToolSpec spec = toolSpec(number);
+        // A rotary program's tool stands across the axis with its tip in the stock, so no more
+        // of it than twice the stock's reach from the axis meets the stock; the rest would
+        // only make every angle's stamp megabytes longer.
+        if (m_fourAxis && m_volume) {
+            const double halfWidth = 0.5 * double(m_volume->height) * double(kDexelCell);
+            const double halfHeight = 0.5 * double(m_volume->topZ) * double(kDexelCell);
+            const double reach = std::hypot(halfWidth, halfHeight);
+            spec.length = float(std::min(double(spec.length), 2.0 * reach + 1.0));
+        }
         std::vector<float> wanted(distinct.begin(), distinct.end());
         if (int(wanted.size()) >= kCachedAngles) {
             wanted.clear();
@@ -215,17 +280,32 @@ void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int thr
             }
         }
     };
-    std::vector<std::thread> team;
-    for (int t = 1; t < std::min(threads, int(classes.size())); ++t)
-        team.emplace_back(work);
-    work();
-    for (std::thread &t : team)
-        t.join();
+    runOnTeam(std::min(threads, int(classes.size())), work);
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void DexelSimulator::cutMoves(int begin, int end)
+{
+    // As many fresh stamps at once as half the budget holds, by the largest made so far, so
+    // a slice that turns the tool to thousands of angles never holds them all.
+    const std::size_t largest = std::max<std::size_t>(m_largestStamp, 1);
+    const std::size_t fresh =
+        std::max<std::size_t>(1, std::min<std::size_t>(kFreshStamps, stampBudget / 2 / largest));
+    while (begin < end) {
+        std::set<const Tool *> met;
+        int stop = begin;
+        for (; stop < end; ++stop) {
+            const Tool &tool = solidFor(m_moves[std::size_t(stop)]);
+            if (tool.needsBuild() && met.insert(&tool).second && met.size() > fresh)
+                break;
+        }
+        cutRange(begin, stop);
+        begin = stop;
+    }
+}
+
+void DexelSimulator::cutRange(int begin, int end)
 {
     struct Placement
     {
@@ -268,6 +348,7 @@ void DexelSimulator::cutMoves(int begin, int end)
         m_built.push_back(t);
         if (m_stampHolders[t->stampKey()]++ == 0)
             m_stampBytes += t->stampBytes();
+        m_largestStamp = std::max(m_largestStamp, t->stampBytes());
     }
     std::size_t dropped = 0;
     while (m_stampBytes > stampBudget && dropped < m_built.size() &&
@@ -285,15 +366,8 @@ void DexelSimulator::cutMoves(int begin, int end)
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         const Tool &tool = solidFor(m);
-        double x = m.x;
-        double y = m.y;
-        double z = m.z;
-        if (m_fourAxis) {
-            x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
-            y += double(gridSize[1]) * 0.5 / kDexelCell;
-            z += -double(gridSize[2]) * 0.5 / kDexelCell;
-        }
-        placements.push_back({&tool, float(x), float(y), float(z)});
+        // The moves are cells of the volume itself: the scene's grid only places the picture.
+        placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
@@ -325,12 +399,7 @@ void DexelSimulator::cutMoves(int begin, int end)
             }
         }
     };
-    std::vector<std::thread> team;
-    for (int t = 1; t < std::min(cap, busy); ++t)
-        team.emplace_back(work);
-    work();
-    for (std::thread &t : team)
-        t.join();
+    runOnTeam(std::min(cap, busy), work);
 }
 
 void DexelSimulator::step(int n)
@@ -403,8 +472,10 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
     if (cpuRender) {
         // The CPU caster walks cells: place them in the scene first.
         const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
-        const glm::mat4 cells = glm::make_mat4(view) * glm::translate(glm::mat4(1.0f), origin) *
-                                glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+        const glm::mat4 place = m_fourAxis ? glm::make_mat4(m_volume->sceneFromVolume.data())
+                                           : glm::translate(glm::mat4(1.0f), origin);
+        const glm::mat4 cells =
+            glm::make_mat4(view) * place * glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
         renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
                   height);
         ++m_framesRendered;
@@ -447,6 +518,12 @@ std::array<float, 3> DexelSimulator::volumeCentre() const
     if (!m_volume)
         return {0.0f, 0.0f, 0.0f};
     const CompressedVolume &v = *m_volume;
+    if (m_fourAxis) {
+        const glm::vec4 middle =
+            glm::make_mat4(v.sceneFromVolume.data()) *
+            glm::vec4(0.5f * kDexelCell * glm::vec3(float(v.width), float(v.height), v.topZ), 1.0f);
+        return {middle.x, middle.y, middle.z};
+    }
     return {float(v.width) * kDexelCell * 0.5f + v.origin[0] - gridSize[0] * 0.5f,
             float(v.height) * kDexelCell * 0.5f + v.origin[1] - gridSize[1] * 0.5f,
             v.topZ * kDexelCell * 0.5f + v.origin[2] + gridSize[2] * 0.5f};

@@ -92,7 +92,9 @@ public:
     const SimCamera &camera() const { return m_camera; }
     // Viewport height over width; 0 without a viewport.
     float cameraAspect() const;
-    // The middle of the stock in scene millimetres, (0, 0, 0) without a volume.
+    // The middle of the stock in scene millimetres, (0, 0, 0) without a volume. A four-axis
+    // stock lies where its program's frame line puts it, and without one about the scene's
+    // middle.
     std::array<float, 3> volumeCentre() const;
     // Frames rendered so far, failed ones not counted.
     int framesRendered() const { return m_framesRendered; }
@@ -130,7 +132,8 @@ public:
     std::size_t stampBudget = std::size_t(1) << 30;
     // Memory the tool stamps hold now.
     std::size_t stampBytes() const { return m_stampBytes; }
-    // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
+    // The scene's grid box (mm) that places a four-axis stock's picture; zero when none is
+    // shown. The cut never reads it: the moves are cells of the volume.
     std::array<float, 3> gridSize{};
     // Switches the view's camera to orthographic projection (reset calls it).
     std::function<void()> orthographicCamera;
@@ -154,11 +157,15 @@ private:
     // Makes the classes' stamps side by side on up to `threads` threads, each class on one;
     // rethrows the first failure.
     static void buildSolids(const std::vector<SolidClass> &classes, int threads);
-    // Moves [begin, end) in order, on up to threadCap threads.
+    // Moves [begin, end) in order, on up to threadCap threads, in ranges whose fresh stamps
+    // keep within the budget.
     void cutMoves(int begin, int end);
+    void cutRange(int begin, int end);
     void cutChunk(int n);
     // The stock's corner in scene millimetres, from the program box.
     void placeVolume();
+    // Trims the fresh volume to a round bar of `radius` mm about the program's rotary axis.
+    void roundVolume(float radius);
 
     std::vector<SimMove> m_moves;
     std::unique_ptr<CompressedVolume> m_volume;
@@ -176,7 +183,10 @@ private:
     std::vector<Tool *> m_built;
     std::map<const void *, std::size_t> m_stampHolders;
     std::size_t m_stampBytes = 0;
+    std::size_t m_largestStamp = 0;
     Box3 m_programBox;
+    bool m_hasFrame = false;
+    std::array<float, 16> m_programFrame{};
     SimCamera m_camera;
     bool m_hasCamera = false;
     int m_framesRendered = 0;

@@ -57,8 +57,24 @@ public:
             reachValue = std::isfinite(outside) ? outside : samples.back().first + cell;
         highestFrom.resize(samples.size());
         float highest = -std::numeric_limits<float>::infinity();
-        for (std::size_t k = samples.size(); k-- > 0;)
+        for (std::size_t k = samples.size(); k-- > 0;) {
             highestFrom[k] = highest = std::max(highest, samples[k].second);
+            magnitude = std::max(magnitude, std::abs(samples[k].second));
+        }
+        // Lookups run per cell and per run of columns: a table by distance gives the binary
+        // search's sample a little inside the bucket's start, from where a short walk finds
+        // the same one.
+        if (!samples.empty() && samples.size() < (std::size_t(1) << 28) &&
+            samples.back().first > 0.0f) {
+            const std::size_t buckets = 8 * samples.size() + 1;
+            perBucket = float(double(buckets - 1) / double(samples.back().first));
+            if (std::isfinite(perBucket) && perBucket > 0.0f) {
+                startOf.resize(buckets);
+                for (std::size_t k = 0; k < buckets; ++k)
+                    startOf[k] = std::uint32_t(
+                        searchSample(float(double(k) * (1.0 - 1e-5) / double(perBucket))));
+            }
+        }
     }
 
     // How far from the axis the tool may touch anything.
@@ -67,9 +83,25 @@ public:
     // The highest value a lookup at this distance or further out gives.
     float highestBeyond(float distance) const { return highestFrom[sampleAt(distance)]; }
     bool empty() const { return samples.empty(); }
+    float highestValue() const { return highestFrom.front(); }
+    // The greatest size of any value.
+    float largestMagnitude() const { return magnitude; }
 
 private:
     std::size_t sampleAt(float distance) const
+    {
+        if (startOf.empty() || !(distance >= 0.0f) || !(distance <= samples.back().first))
+            return searchSample(distance);
+        // A bucket's start lies below every distance the rounded product puts in it.
+        std::size_t k = std::size_t(distance * perBucket);
+        k = std::min(k, startOf.size() - 1);
+        std::size_t i = startOf[k];
+        while (i + 1 < samples.size() && samples[i + 1].first <= distance)
+            ++i;
+        return i;
+    }
+
+    std::size_t searchSample(float distance) const
     {
         auto it = std::upper_bound(samples.begin(), samples.end(),
                                    std::make_pair(distance, std::numeric_limits<float>::max()));
@@ -78,6 +110,9 @@ private:
 
     std::vector<std::pair<float, float>> samples;
     std::vector<float> highestFrom;
+    std::vector<std::uint32_t> startOf;
+    float perBucket = 0.0f;
+    float magnitude = 0.0f;
     float reachValue = 0.0f;
 };
 
@@ -239,6 +274,16 @@ public:
         bool operator<(const Candidate &other) const { return bound < other.bound; }
     };
     using Candidates = std::vector<Candidate>;
+    // Per row of the tool the rows it reaches, first .. last, with their windows' half
+    // widths (-1 where the row is out of reach or holds no part) and lateral reach.
+    struct RowWindows
+    {
+        int row = -1;
+        int first = 0;
+        int last = -1;
+        std::vector<int> spans;
+        std::vector<double> laterals;
+    };
     // The part cell that gave a cell's tip.
     struct Hint
     {
@@ -250,29 +295,26 @@ public:
     // tool touches part cells of the grid, -infinity where it touches none. Runs of columns
     // are opened highest bound first, so once the tip found reaches the best bound left the
     // rest cannot lift the tool. open is the caller's scratch space.
-    double highestTip(int c, int r, Candidates &open, Hint &hint) const
+    double highestTip(int c, int r, Candidates &open, Hint &hint, RowWindows &windows) const
     {
         double best = -std::numeric_limits<double>::infinity();
         open.clear();
+        if (windows.row != r)
+            prepareWindows(r, windows);
         // What lifted the tool at the column before likely lifts it here: a tip to beat.
         Hint found;
-        if (hint.row >= 0 && inWindow(c, r, hint.row, hint.column))
+        if (hint.row >= 0 && inWindow(c, hint.row, hint.column, windows))
             scanColumns(c, r, hint.row, hint.column, hint.column, best, found);
-        const int rowsAround = std::min(rowReach, height);
         // So does the part straight along the axis from the cell.
-        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround); ++rr)
-            if (inWindow(c, r, rr, c))
+        for (int rr = windows.first; rr <= windows.last; ++rr)
+            if (inWindow(c, rr, c, windows))
                 scanColumns(c, r, rr, c, c, best, found);
-        const int whole = tree.leafCount() * RowRadiusTree::kBlock - 1;
-        for (int rr = std::max(0, r - rowsAround); rr <= std::min(height - 1, r + rowsAround);
-             ++rr) {
-            const double dx = double(rr - r) * spacing;
-            const double lateral2 = reach * reach - dx * dx;
-            const double nearest = nearestRadius[std::size_t(rr)];
-            if (lateral2 <= 0.0 || !std::isfinite(nearest))
+        for (int rr = windows.first; rr <= windows.last; ++rr) {
+            const std::size_t k = std::size_t(rr - windows.first);
+            const int span = windows.spans[k];
+            if (span < 0)
                 continue;
-            const double lateral = std::sqrt(lateral2);
-            const int span = windowSpan(lateral, nearest);
+            const double lateral = windows.laterals[k];
             int first = c - span;
             int last = c + span;
             if (2 * span + 1 >= width) {
@@ -297,7 +339,16 @@ public:
             const auto consider = [&](int from, int to) {
                 if (std::max(double(tree.highestOver(rr, from, to)), through) <= least)
                     return;
-                offer(open, c, r, Candidate{0.0, rr, 1, 0, whole, from, to}, best);
+                // From the smallest run holding the window: the runs above it hold the same
+                // columns under looser radius bounds.
+                int node = tree.leafCount() + from / RowRadiusTree::kBlock;
+                int other = tree.leafCount() + to / RowRadiusTree::kBlock;
+                int shift = 0;
+                for (; node != other; node /= 2, other /= 2)
+                    ++shift;
+                const int lo = ((node << shift) - tree.leafCount()) * RowRadiusTree::kBlock;
+                const int hi = (((node + 1) << shift) - tree.leafCount()) * RowRadiusTree::kBlock - 1;
+                offer(open, c, r, Candidate{0.0, rr, node, lo, hi, from, to}, best);
             };
             if (last - first + 1 >= width) {
                 consider(0, width - 1);
@@ -313,18 +364,35 @@ public:
         }
         while (!open.empty() && open.front().bound > best) {
             std::pop_heap(open.begin(), open.end());
-            const Candidate n = open.back();
+            Candidate n = open.back();
             open.pop_back();
-            if (n.node >= tree.leafCount()) {
+            // Down the better child while it stays the best run open; the other waits.
+            while (n.node < tree.leafCount()) {
+                const int middle = n.lo + (n.hi - n.lo + 1) / 2;
+                Candidate a{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last};
+                Candidate b{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last};
+                const bool hasA = bounded(c, r, a, best);
+                const bool hasB = bounded(c, r, b, best);
+                if (hasA && hasB && b.bound > a.bound)
+                    std::swap(a, b);
+                else if (!hasA && hasB)
+                    a = b;
+                if (hasA && hasB) {
+                    open.push_back(b);
+                    std::push_heap(open.begin(), open.end());
+                }
+                if (!hasA && !hasB)
+                    break;
+                if (!open.empty() && open.front().bound > a.bound) {
+                    open.push_back(a);
+                    std::push_heap(open.begin(), open.end());
+                    break;
+                }
+                n = a;
+            }
+            if (n.node >= tree.leafCount())
                 scanColumns(c, r, n.row, std::max(n.lo, n.first), std::min(n.hi, n.last), best,
                             found);
-                continue;
-            }
-            const int middle = n.lo + (n.hi - n.lo + 1) / 2;
-            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last},
-                  best);
-            offer(open, c, r, Candidate{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last},
-                  best);
         }
         hint = found;
         return best;
@@ -345,15 +413,38 @@ private:
         return width;
     }
 
-    // Whether the tool at (c, r) reads column cc of row rr.
-    bool inWindow(int c, int r, int rr, int cc) const
+    // The rows in reach of the tool on row r and their windows: the same for every column.
+    void prepareWindows(int r, RowWindows &windows) const
     {
-        const double dx = double(rr - r) * spacing;
-        const double lateral2 = reach * reach - dx * dx;
-        const double nearest = nearestRadius[std::size_t(rr)];
-        if (lateral2 <= 0.0 || !std::isfinite(nearest) || std::abs(rr - r) > rowReach)
+        const int rowsAround = std::min(rowReach, height);
+        windows.row = r;
+        windows.first = std::max(0, r - rowsAround);
+        windows.last = std::min(height - 1, r + rowsAround);
+        windows.spans.clear();
+        windows.laterals.clear();
+        for (int rr = windows.first; rr <= windows.last; ++rr) {
+            const double dx = double(rr - r) * spacing;
+            const double lateral2 = reach * reach - dx * dx;
+            const double nearest = nearestRadius[std::size_t(rr)];
+            if (lateral2 <= 0.0 || !std::isfinite(nearest)) {
+                windows.spans.push_back(-1);
+                windows.laterals.push_back(0.0);
+                continue;
+            }
+            const double lateral = std::sqrt(lateral2);
+            windows.spans.push_back(windowSpan(lateral, nearest));
+            windows.laterals.push_back(lateral);
+        }
+    }
+
+    // Whether the tool at column c of the windows' row reads column cc of row rr.
+    bool inWindow(int c, int rr, int cc, const RowWindows &windows) const
+    {
+        if (rr < windows.first || rr > windows.last)
             return false;
-        const int span = windowSpan(std::sqrt(lateral2), nearest);
+        const int span = windows.spans[std::size_t(rr - windows.first)];
+        if (span < 0)
+            return false;
         if (2 * span + 1 >= width)
             return true;
         const int apart = std::abs(cc - c);
@@ -364,26 +455,33 @@ private:
     // or cannot beat best.
     void offer(Candidates &open, int c, int r, Candidate n, double best) const
     {
-        const int lo = std::max(n.lo, n.first);
-        const int hi = std::min(n.hi, n.last);
-        if (lo > hi)
-            return;
-        const double low = double(tree.lowest(n.row, n.node));
-        const double high = double(tree.highest(n.row, n.node));
-        if (!(low <= high))
-            return;
-        const double dx = double(n.row - r) * spacing;
-        n.bound = highestBound(c, lo, hi, low, high, dx * dx);
-        if (!(n.bound > best))
+        if (!bounded(c, r, n, best))
             return;
         open.push_back(n);
         std::push_heap(open.begin(), open.end());
     }
 
+    // Gives the run its bound; false unless it may beat best.
+    bool bounded(int c, int r, Candidate &n, double best) const
+    {
+        const int lo = std::max(n.lo, n.first);
+        const int hi = std::min(n.hi, n.last);
+        if (lo > hi)
+            return false;
+        const double low = double(tree.lowest(n.row, n.node));
+        const double high = double(tree.highest(n.row, n.node));
+        if (!(low <= high))
+            return false;
+        const double dx = double(n.row - r) * spacing;
+        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best);
+        return n.bound > best;
+    }
+
     // A tip no part cell of columns lo .. hi with its radius in low .. high can lift the tool
-    // at column c above, -infinity when none is in reach. Every bound errs on the side of
-    // looking.
-    double highestBound(int c, int lo, int hi, double low, double high, double dx2) const
+    // at column c above, -infinity when none is in reach or when not even the tool's highest
+    // value would beat best. Every bound errs on the side of looking.
+    double highestBound(int c, int lo, int hi, double low, double high, double dx2,
+                        double best) const
     {
         // The turns from the tool's column, as the cells read them: contiguous, maybe wrapping.
         const int t0 = lo - c < 0 ? lo - c + width : lo - c;
@@ -411,6 +509,14 @@ private:
         if (nearest2 >= reach2 * (1.0 + 1e-9))
             return -std::numeric_limits<double>::infinity();
         const double along = std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
+        // The same sums with the largest value and size: never below the bound below, so the
+        // lookup may be skipped.
+        const double highestTip = along + double(profile.highestValue()) - double(maxKnife);
+        const double widestSlack = 1e-9 * (1.0 + std::abs(along) +
+                                           double(profile.largestMagnitude()) +
+                                           std::abs(maxKnife));
+        if (!(highestTip + widestSlack > best))
+            return -std::numeric_limits<double>::infinity();
         const double value =
             double(profile.highestBeyond(float(std::sqrt(nearest2) * (1.0 - 1e-6))));
         const double tip = along + value - double(maxKnife);
@@ -486,10 +592,11 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     forEachRowInParallel(height, [&](int r) {
         RotaryWidening::Candidates open;
         RotaryWidening::Hint hint;
+        RotaryWidening::RowWindows windows;
         for (int c = 0; c < width; ++c) {
             if (checkStop)
                 checkStop();
-            const double best = widening.highestTip(c, r, open, hint);
+            const double best = widening.highestTip(c, r, open, hint, windows);
             const glm::vec3 own = part.cellAt(c, r);
             const float depth = std::isfinite(best) ? float(radius - best) : 1e30f + maxKnife;
             out.setCell(c, r, glm::vec3(own.x, own.y, depth));

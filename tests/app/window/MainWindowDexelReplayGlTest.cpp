@@ -31,7 +31,7 @@ protected:
         ShownWindowTest::SetUp();
         if (IsSkipped())
             return;
-        area = startProject(Mode3DModel);
+        area = startProject(mode);
         ASSERT_NE(area, nullptr);
         view = area->view();
         view->windowActive = [] { return false; };
@@ -58,10 +58,52 @@ protected:
         return path;
     }
 
+    ModeSelectorType mode = Mode3DModel;
     CutterPathDesignArea *area = nullptr;
     MainWidget *view = nullptr;
     QImage empty;
 };
+
+class MainWindowRotaryReplay : public MainWindowDexelReplay
+{
+protected:
+    MainWindowRotaryReplay() { mode = Mode4AxisRotary; }
+};
+
+// A rotary program as the four-axis export writes its frame: the stock box in the program's
+// frame (X from 0, the axis at Y = Z = 0) and the frame line that turns it into the scene
+// (program Y to the scene's -Z, Z to Y, X less half the length). A flat end cuts two turns
+// of a groove down the bar and a flat at one angle.
+QByteArray rotaryGroove(double length, double diameter)
+{
+    const double r = diameter / 2.0;
+    QByteArray text =
+        QStringLiteral(";@FNK|BEGIN\n;@FNK|STOCK|id=cylinder|length=%1|width=%2|height=%2|"
+                       "diameter=%2\n;@FNK|TOOL|number=1|type=Flat End|diameter=3|"
+                       "flutelength=40\n;@FNK|END\n"
+                       ";@FNK|TRIDEXEL_TRANSFORM|m00=1|m01=0|m02=0|m03=0|m10=0|m11=0|m12=-1|"
+                       "m13=0|m20=0|m21=1|m22=0|m23=0|m30=%3|m31=0|m32=0|m33=1\n"
+                       ";@FNK|TRIDEXEL_STOCK|minx=0|maxx=%1|miny=%4|maxy=%5|minz=%4|maxz=%5\n"
+                       "G21 G90\nT1 M6\nM3 S12000\nG0 X5 Y0 Z%6 A0\nG1 Z%7 F300\n")
+            .arg(length)
+            .arg(diameter)
+            .arg(-length / 2.0)
+            .arg(-r)
+            .arg(r)
+            .arg(r + 3.0)
+            .arg(r - 2.0)
+            .toLatin1();
+    const int steps = 360;
+    for (int i = 1; i <= steps; ++i)
+        text += QStringLiteral("G1 X%1 A%2\n")
+                    .arg(5.0 + (length - 10.0) * i / steps)
+                    .arg(720.0 * i / steps)
+                    .toLatin1();
+    text += QStringLiteral("G0 Z%1\nG0 X5 A90\nG1 Z%2\n").arg(r + 3.0).arg(r - 3.0).toLatin1();
+    for (double y = -6.0; y <= 6.0; y += 1.5)
+        text += QStringLiteral("G1 X%1 Y%2\nG1 X5\n").arg(length - 5.0).arg(y).toLatin1();
+    return text + QStringLiteral("G0 Z%1\nM30\n").arg(r + 3.0).toLatin1();
+}
 
 // A pocket outline in rings round a 100 x 60 mm stock, with a ball nose.
 QByteArray ringPocket()
@@ -157,6 +199,42 @@ TEST_F(MainWindowDexelReplay, AProgramIsCutAndDrawnInTheViewUntilItsLastMove)
         EXPECT_GT(changedPixels(view->grabFramebuffer(), shown), 2000) << "the picture stayed";
     }
     translator.setLanguage(0);
+}
+
+// The rotary replay draws its stock on the project's bar, turned as the frame line says.
+TEST_F(MainWindowRotaryReplay, ARotaryProgramIsDrawnOnTheBar)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    ASSERT_GT(stock.length, 20.0);
+    ASSERT_GT(stock.diameter, 10.0);
+    const QString groove =
+        writeProgram(dir, "groove.nc", rotaryGroove(stock.length, stock.diameter));
+    QAction *action = area->findChild<QAction *>(QStringLiteral("actionDexelReplay"));
+    ASSERT_NE(action, nullptr);
+    area->chooseProgramFile = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return groove;
+    };
+    action->trigger();
+    ASSERT_TRUE(action->isChecked());
+    auto *replay = dynamic_cast<DexelSimulatorView *>(view->app()->dexelSimulator.get());
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->simulator().fourAxis());
+    // The bar's middle is the scene's origin, where the four-axis grid stands.
+    const std::array<float, 3> middle = replay->simulator().volumeCentre();
+    EXPECT_NEAR(middle[0], 0.0f, 0.2f);
+    EXPECT_NEAR(middle[1], 0.0f, 0.2f);
+    EXPECT_NEAR(middle[2], 0.0f, 0.2f);
+    QImage shown;
+    for (int frame = 0; frame < 2000 && replay->isPlaying(); ++frame)
+        shown = view->grabFramebuffer();
+    EXPECT_FALSE(replay->isPlaying()) << "the replay did not reach its end";
+    shown = view->grabFramebuffer();
+    EXPECT_GT(changedPixels(shown, empty), 2000);
+    saveScreenshot(window->grab(), QStringLiteral("dexel_replay_rotary"));
+    action->trigger();
+    EXPECT_FALSE(action->isChecked());
 }
 
 } // namespace fenrik::test

@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+
 #include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <cmath>
@@ -23,6 +28,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -226,6 +233,23 @@ TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
     EXPECT_GT(p.moves.size(), 180u);
 }
 
+// A cut that turns A across a whole turn goes the short way: the tool's angle between its
+// ends stays within the degrees it turns, however the angles wrap.
+TEST(DexelProgram, ACutAcrossAWholeTurnTurnsTheToolTheShortWay)
+{
+    for (const char *turn :
+         {"G1 X0 Y0 Z5 A359 F100\nG1 X2 A361\n", "G1 X0 Y0 Z5 A1 F100\nG1 X2 A-1\n",
+          "G1 X0 Y0 Z5 A-1079.5 F100\nG1 X2 A-1080.5\n"}) {
+        Box3 box;
+        const SimProgram p = loadProgramText(std::string("M3 S1000\n") + turn, box);
+        ASSERT_GT(p.moves.size(), 10u) << turn;
+        for (const SimMove &m : p.moves) {
+            const double fromZero = std::min(m.a, 360.0 - m.a);
+            EXPECT_LE(fromZero, 1.0 + 1e-6) << turn << " at " << m.a;
+        }
+    }
+}
+
 // A turns the stock about X by the right-hand rule: at A90 the part's +Y side faces the tool
 // above the axis, so a tip 5 mm above the axis lies 5 mm out along the part's +Y (at A-90, its
 // -Y), and the tool leaves the tip outwards along that radius.
@@ -253,6 +277,89 @@ TEST(DexelProgram, RotaryMovesLieWhereTheTurnedStockMeetsTheTool)
         EXPECT_NEAR(tool->axis()[1], c.y / 5.0, 1e-3) << "A" << c.a;
         EXPECT_NEAR(tool->axis()[2], c.z / 5.0, 1e-3) << "A" << c.a;
     }
+}
+
+// A rotary program's stock lies in the scene where its frame line puts the program's frame:
+// here the export's own turn (program Y to the scene's -Z, Z to Y) and 25 mm along X. A flat
+// end plunged at A90 leaves its notch on the part's +Y side (the turned stock's face under
+// the tool), which the scene sees at -Z.
+TEST(DexelSimulator, ARotaryStockLiesWhereItsFrameLinePutsIt)
+{
+    const std::string text =
+        ";@FNK|TRIDEXEL_TRANSFORM|m00=1|m01=0|m02=0|m03=0|m10=0|m11=0|m12=-1|m13=0|m20=0|"
+        "m21=1|m22=0|m23=0|m30=-25|m31=0|m32=0|m33=1\n"
+        ";@FNK|TRIDEXEL_STOCK|minx=0|maxx=50|miny=-10|maxy=10|minz=-10|maxz=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=30\n"
+        "T1 M3 S1000\nG0 X10 Y0 Z12 A90\nG1 Z8 F100\nG0 Z12\n";
+    DexelSimulator sim;
+    sim.load(text, true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    ASSERT_TRUE(v.fourAxis);
+    const glm::mat4 scene = glm::make_mat4(v.sceneFromVolume.data());
+    // The middle of the stock is the scene's (0, 0, 0), within the volume's spare cells.
+    const std::array<float, 3> middle = sim.volumeCentre();
+    EXPECT_NEAR(middle[0], 0.0f, 0.15f);
+    EXPECT_NEAR(middle[1], 0.0f, 0.15f);
+    EXPECT_NEAR(middle[2], 0.0f, 0.15f);
+    // The removed cells' middle in the scene: the notch in the part's frame is x 9..11,
+    // y 8..10.2 (the stock's face and the volume's two spare rows), z -1..1, whose middle
+    // (10, 9.1, 0) the frame puts at (-15, 0, -9.1).
+    glm::dvec3 sum(0.0);
+    double removed = 0;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            for (int z = 0; z < int(v.topZ); ++z) {
+                if (v.isSolid(float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f))
+                    continue;
+                const glm::vec4 at =
+                    scene * glm::vec4(kDexelCell * glm::vec3(x + 0.5f, y + 0.5f, z + 0.5f), 1.0f);
+                sum += glm::dvec3(at);
+                removed += 1;
+            }
+        }
+    ASSERT_GT(removed, 1000.0);
+    const glm::dvec3 notch = sum / removed;
+    EXPECT_NEAR(notch.x, -15.0, 0.1);
+    EXPECT_NEAR(notch.y, 0.0, 0.1);
+    EXPECT_NEAR(notch.z, -9.1, 0.1);
+}
+
+// A rotary program on a round bar starts from the bar, not from the box around it: the
+// columns hold the bar's chords about the program's axis, and its volume is the cylinder's.
+TEST(DexelSimulator, ARotaryProgramOnARoundBarStartsFromTheBar)
+{
+    const std::string text =
+        ";@FNK|STOCK|id=cylinder|length=50|width=20|height=20|diameter=20\n"
+        ";@FNK|TRIDEXEL_STOCK|minx=0|maxx=50|miny=-10|maxy=10|minz=-10|maxz=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=30\n"
+        "T1 M3 S1000\nG0 X10 Y0 Z12 A90\nG1 Z11 F100\nG0 Z12\n";
+    DexelSimulator sim;
+    sim.load(text, true);
+    const CompressedVolume &v = *sim.volume();
+    // Row j's middle is 0.1 (j + 0.5) - 10 mm off the axis, which is 100 cells up.
+    struct Row
+    {
+        int j;
+        float half; // cells
+    };
+    for (const Row r : {Row{99, 99.99f}, Row{180, 59.33f}, Row{199, 9.99f}}) {
+        const double y = 0.1 * (r.j + 0.5) - 10.0;
+        const float half = float(std::sqrt(100.0 - y * y) * 10.0);
+        const DexelColumn &c = *v.column(25, r.j);
+        ASSERT_EQ(c.count, 1) << r.j;
+        EXPECT_NEAR(c.intervals[0][0], 100.0f - half, 1e-3f) << r.j;
+        EXPECT_NEAR(c.intervals[0][1], 100.0f + half, 1e-3f) << r.j;
+        EXPECT_NEAR(half, r.half, 0.5f) << r.j;
+    }
+    double volume = 0;
+    for (const DexelColumn &c : v.columns)
+        for (int k = 0; k < c.count; ++k)
+            volume += c.intervals[std::size_t(k)][1] - c.intervals[std::size_t(k)][0];
+    volume *= 1e-3;
+    // 50.2 mm of columns along the bar.
+    const double bar = M_PI * 100.0 * 50.2;
+    EXPECT_NEAR(volume, bar, 0.005 * bar);
 }
 
 // A tapered ball nose's diameter is its shank's: its 0.5 mm ball plunged 3 mm leaves the stock
@@ -517,6 +624,57 @@ TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
         EXPECT_TRUE(same(stockOf(3, 200)));
         EXPECT_TRUE(same(stockOf(1, 200)));
     }
+}
+
+// Where the process cannot start another thread (its data may not grow by a thread's stack)
+// the replay cuts on the threads it has, here its own, instead of ending the process.
+void cutWithoutRoomForThreads()
+{
+    // One angle, one stamp: a slot along the bar, cut in bands of rows on the team.
+    const std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                             "T1 M3 S1000\nG0 X0 Y0 Z12 A0\nG1 Z8 F500\nG1 X18\n"
+                             "G1 Y-2 Z12\nG1 X0 Y2\n";
+    const auto cut = [&](DexelSimulator &sim) {
+        sim.threadCap = 8;
+        sim.load(text, true);
+    };
+    std::vector<DexelColumn> first;
+    {
+        DexelSimulator sim;
+        cut(sim);
+        sim.runAll();
+        first = sim.volume()->columns;
+    }
+    DexelSimulator sim;
+    cut(sim);
+    QFile status(QStringLiteral("/proc/self/status"));
+    std::size_t held = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmData:"))
+                held = std::size_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    // Room for the stamps, not for a thread's 8 MB stack.
+    const rlim_t limit = rlim_t(held) + (rlim_t(6) << 20);
+    const rlimit data{limit, limit};
+    bool ok = held > 0 && setrlimit(RLIMIT_DATA, &data) == 0;
+    try {
+        sim.runAll();
+        ok = ok && first.size() == sim.volume()->columns.size() &&
+             std::memcmp(first.data(), sim.volume()->columns.data(),
+                         first.size() * sizeof(DexelColumn)) == 0;
+        std::fprintf(stderr, "same stock: %d\n", int(ok));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ok = false;
+    }
+    std::fflush(stderr);
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST(DexelSimulator, CutsOnTheThreadsItHasWhenNoMoreCanStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(cutWithoutRoomForThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 // Past their budget the stamps of solids the latest moves did not use are dropped and made
