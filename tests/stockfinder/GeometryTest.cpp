@@ -71,3 +71,48 @@ TEST(StockfinderGeometry, ColourWarpDoesNotDependOnTheWorkerCount)
 }
 
 } // namespace
+
+#include "DrawnPair.h"
+#include "HeightFixture.h"
+
+#include <stockfinder/internal/Planes.h>
+
+namespace {
+
+// The sweep skips the valid-mask warp where a view sees the whole canvas: wherever it says
+// so, the warped and eroded mask must be set everywhere. A small canvas slides from the
+// table's middle out over each image edge, finely where the mask stops being full.
+TEST(StockfinderGeometry, WholeCanvasSeenOnlyWhereTheValidMaskIsFull)
+{
+    const auto &model = *fenrik::sf::test::HeightFixture::shared().detector().model;
+    const cv::Point2d centre = fenrik::sf::test::middle(model);
+    const cv::Mat full(model.calibration.image_size, CV_8UC1, cv::Scalar(255));
+    auto check = [&](int v, double z, const cv::Point2d &at, bool &claimed) {
+        const d::Canvas canvas = d::makeCanvas(cv::Rect2d(at.x - 5.0, at.y - 5.0, 10.0, 10.0), 3.0, "canvas");
+        const cv::Mat valid = d::validMask(model, v, z, canvas, full);
+        const bool whole = cv::countNonZero(valid) == valid.rows * valid.cols;
+        claimed = d::seesWholeCanvas(model, v, z, canvas);
+        if (claimed)
+            EXPECT_TRUE(whole) << "view " << v << " z " << z << " at " << at;
+        return whole;
+    };
+    for (const double heightMm : {0.0, 25.0})
+        for (const cv::Point2d direction : {cv::Point2d(1, 0), cv::Point2d(-1, 0), cv::Point2d(0, 1), cv::Point2d(0, -1)})
+            for (int v = 0; v < 2; ++v) {
+                const double z = d::signedZ(model, heightMm);
+                bool claimed = false;
+                ASSERT_TRUE(check(v, z, centre, claimed));
+                EXPECT_TRUE(claimed) << "view " << v << " z " << z;
+                double inside = 0.0;
+                while (inside < 1000.0 && check(v, z, centre + direction * (inside + 5.0), claimed))
+                    inside += 5.0;
+                ASSERT_LT(inside, 1000.0);
+                for (double step = 0.0; step <= 6.0; step += 0.05)
+                    check(v, z, centre + direction * (inside + step), claimed);
+                // Past the edge by a canvas it sees no more.
+                check(v, z, centre + direction * (inside + 20.0), claimed);
+                EXPECT_FALSE(claimed) << "view " << v << " z " << z;
+            }
+}
+
+} // namespace
