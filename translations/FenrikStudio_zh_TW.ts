@@ -4392,7 +4392,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+370"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+412"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4936,8 +4936,8 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-26"/>
-        <location line="+57"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-74"/>
+        <location line="+100"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -4983,7 +4983,7 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+411"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+106"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+101"/>
         <location line="+36"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -5054,7 +5054,7 @@ Then press Confirm to continue.</source>
         <translation>正在準備刀具和碰撞資料...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+45"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+69"/>
         <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
         <source>Warning</source>
@@ -5230,7 +5230,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+38"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+34"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -5965,6 +5965,16 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Four-axis toolpath ready</source>
         <translation>四軸刀路已就緒</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>The model&apos;s triangles cross the four-axis slices %1 times, more than the %2 a job may hold. Use a model with fewer or shorter triangles, or a larger sampling spacing.</source>
+        <translation>模型的三角形與四軸切片相交 %1 次，超過單一任務允許的 %2 次。請使用三角形更少或更短的模型，或加大取樣間距。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Roughing the stock of radius %1 mm down to the model would cut about %2 m of toolpath, more than the %3 m a job may hold. Use a stock nearer the model&apos;s size.</source>
+        <translation>將半徑 %1 mm 的毛坯粗加工到模型需要約 %2 m 的刀具路徑，超過單一任務允許的 %3 m。請使用更接近模型尺寸的毛坯。</translation>
     </message>
 </context>
 <context>
@@ -8660,7 +8670,7 @@ Apply automatic clearance?</source>
 <context>
     <name>OperationBounds</name>
     <message>
-        <location filename="../src/workarea/OperationBounds.cpp" line="+14"/>
+        <location filename="../src/workarea/OperationBounds.cpp" line="+15"/>
         <source>The tool diameter of &quot;%1&quot; is %2 mm. It must be between %3 mm and %4 mm.</source>
         <translation>刀具「%1」的直徑為 %2 mm，必須在 %3 mm 到 %4 mm 之間。</translation>
     </message>
@@ -8678,6 +8688,11 @@ Apply automatic clearance?</source>
         <location line="+3"/>
         <source>The step-down of &quot;%1&quot; (%2 mm) makes %3 layers down the %4 mm depth; at most %5 are made. The step-down must be at least %6 mm here.</source>
         <translation>刀具「%1」的下刀深度（%2 mm）在 %4 mm 的深度內需要 %3 層，最多只能產生 %5 層。此處下刀深度必須至少為 %6 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-over of &quot;%1&quot; (%2 mm) makes %3 passes across the %4 mm region on each of its %5 layers, %6 in all; at most %7 are made. Use a larger step-over or step-down.</source>
+        <translation>「%1」的步距（%2 mm）在 %4 mm 的區域內每層產生 %3 道，共 %5 層，總計 %6 道；最多只產生 %7 道。請加大步距或步深。</translation>
     </message>
 </context>
 <context>
@@ -9676,12 +9691,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="-587"/>
-        <location line="+1193"/>
+        <location line="+1197"/>
         <source>Outline Layer</source>
         <translation>外形層</translation>
     </message>
     <message>
-        <location line="-1191"/>
+        <location line="-1195"/>
         <source>PCB Layer</source>
         <translation>PCB 圖層</translation>
     </message>
@@ -9697,13 +9712,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+659"/>
+        <location line="+663"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-640"/>
+        <location line="-644"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>選擇</translation>
@@ -9736,43 +9751,43 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0"/>
-        <location line="+377"/>
+        <location line="+381"/>
         <location line="+456"/>
         <source>Enable machining</source>
         <translation>啟用加工</translation>
     </message>
     <message>
-        <location line="-797"/>
+        <location line="-801"/>
         <location line="+197"/>
         <source>End Depth</source>
         <translation>結束深度</translation>
     </message>
     <message>
         <location line="-144"/>
-        <location line="+770"/>
+        <location line="+774"/>
         <source>Enable Tab</source>
         <translation>啟用連接橋</translation>
     </message>
     <message>
-        <location line="-756"/>
-        <location line="+760"/>
+        <location line="-760"/>
+        <location line="+764"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-751"/>
+        <location line="-755"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>新增第二把刀具</translation>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+363"/>
+        <location line="+367"/>
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-366"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
@@ -9787,7 +9802,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>請先確認板框：確認後再選擇銅層刀具。</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+83"/>
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔徑不可用；已儲存檔案級鑽孔策略。</translation>
     </message>
@@ -10501,7 +10516,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+187"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+140"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11314,7 +11329,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbDrillPlan</name>
     <message>
-        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+15"/>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+16"/>
         <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
         <translation>有孔尚未分配刀具。請先在鑽孔層中新增或更換刀具，再進行計算。</translation>
     </message>
@@ -11350,6 +11365,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+3"/>
+        <source>The Dowel Pins end depth of %1 mm passes the %2 mm flutes of &quot;%3&quot;: the drill would pack its chips in the hole and break. Set an end depth of at most %2 mm, or choose a drill with longer flutes.</source>
+        <translation>定位銷結束深度 %1 mm 超過了「%3」的 %2 mm 刃長：鑽頭會把切屑堵在孔內而折斷。請將結束深度設為不超過 %2 mm，或選用刃長更長的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>A Drill tool can only drill round holes with matching diameters. Reassign tools in Drill Layer before calculating.</source>
         <translation>鑽頭只能鑽直徑相符的圓孔。請先在鑽孔層中重新分配刀具，再進行計算。</translation>
     </message>
@@ -11938,7 +11958,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+192"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+199"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -13320,7 +13340,7 @@ Missing roles: %1</source>
         <translation>沒有刃長大於加工深度的刀具。</translation>
     </message>
     <message>
-        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+18"/>
         <source>Unable to compute machining depth from the stock height.</source>
         <translation>無法根據毛坯高度計算加工深度。</translation>
     </message>

@@ -1,19 +1,29 @@
-// The dexel cutting of real exported programs (a two-layer pocket of a 4 mm flat end mill and
-// a 3D finishing raster of a 3 mm ball nose, each on a 40 x 40 x 10 mm stock at 0.1 mm cells)
-// beside a brute-force removal of the same moves on the same grid, timed in the same run: a
-// z-buffer of one float per column that every point of each move, every half cell, lowers
-// wherever the tool's exact profile covers a column's centre.
+// The dexel cutting of real exported programs (a two-layer pocket of a 4 mm flat end mill, a
+// 3D finishing raster of a 3 mm ball nose, a two-pass circle of the ball and the pocket,
+// contour and drilling of three tools in one program, each on a 40 x 40 x 10 mm stock at 0.1
+// or 0.05 mm cells) beside two brute-force removals of the same moves on the same grid, timed
+// in the same run. The sampled one: a z-buffer of one float per column that every point of
+// each move, every half cell, lowers wherever the tool's exact profile covers a column's
+// centre. The per-cell one: each move visits every column of its footprint's box once and
+// lowers it to the least height the moving tool's underside takes over that column's centre,
+// worked out exactly (a flat end's disc along the segment, a ball's capsule).
 //
 //   stocksim_program_bench [benchmark flags]
 //
-// Arguments: the program (0 pocket, 1 finishing), the thread count, the stamp: 1 the tools'
-// own heights at the column centres, 0 their maps with the neighbour rule (the cut of every
-// tool before), 2 the tools' own solids through the column cut, move by move on one thread
-// (the road of moves with a shank or holder near the stock), 3 the neighbour rule there; then
-// the tool: 0 as the program has it, 1 a 60 degree engraving bit with a 0.2 mm tip, 2 a
-// tapered ball nose of 0.5 mm radius, each as wide as the program's own. Counters:
-// "x_brute" the brute force's time over the cut's (higher is faster), "threads", and
-// moves_per_second.
+// OpenMP's workers sleep between loops as in the program, unless OMP_WAIT_POLICY says
+// otherwise.
+//
+// Arguments: the program (0 pocket, 1 finishing, 2 contour, 3 combined), the thread count,
+// the stamp: 1 the tools' own heights at the column centres, 0 their maps with the neighbour
+// rule (the cut of every tool before), 2 the tools' own solids through the column cut, move by
+// move on one thread (the road of moves with a shank or holder near the stock), 3 the
+// neighbour rule there; then the tool: 0 as the program has it, 1 a 60 degree engraving bit
+// with a 0.2 mm tip, 2 a tapered ball nose of 0.5 mm radius, each as wide as the program's
+// own; then the cell: 0 for 0.1 mm, 1 for 0.05 mm. Counters: "x_brute" the sampled brute
+// force's time over the cut's and "x_cell" the per-cell one's, timed again beside each cut
+// (higher is faster; the per-cell one only for the programs' own round tools), "threads", and
+// moves_per_second. Each program's first run also prints how far the cut's column tops lie from the
+// per-cell brute force's.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program and the thread count.
@@ -33,7 +43,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +53,28 @@ namespace {
 
 using namespace stocksim;
 
-constexpr float kCell = 0.1f;
+constexpr float kCells[2] = {0.1f, 0.05f};
+constexpr int kPrograms = 4;
+
+std::string programText(int which)
+{
+    switch (which) {
+    case 0:
+        return stocksimtest::pocketProgram();
+    case 1:
+        return stocksimtest::finishingProgram();
+    case 2:
+        return stocksimtest::contourProgram();
+    default:
+        return stocksimtest::combinedProgram();
+    }
+}
+
+const char *programName(int which)
+{
+    static const char *const kNames[] = {"pocket", "finishing", "contour", "combined"};
+    return kNames[which];
+}
 
 struct Program
 {
@@ -64,25 +97,25 @@ void reshape(gcode::CncTool &tool, int shape)
     tool.buildToolProfile();
 }
 
-const Program &program(int which, int shape)
+const Program &program(int which, int shape, int cellIndex = 0)
 {
-    static const auto make = [](const std::string &text, int shape) {
+    static const auto make = [](const std::string &text, int shape, float cell) {
         Program p;
         p.cnc = stocksimtest::readProgram(text);
         if (shape != 0)
             for (gcode::CncTool &tool : p.cnc.tools)
                 reshape(tool, shape);
         p.data = CompressData(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
-                                             stocksimtest::kStockHeight, kCell, false));
+                                             stocksimtest::kStockHeight, cell, false));
         p.data.moves = p.cnc.moves;
         p.data.totalMoves = std::int32_t(p.data.moves.size());
         for (const gcode::CncTool &tool : p.cnc.tools) {
             ToolDexelMap &map = p.data.cuttingToolMaps[tool.number][0];
-            map = buildToolMap(tool, kCell, kRadialSegments, toolAxisDirection(0, false));
+            map = buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
             // Made once per tool and kept with its map as in a session; the copies each run
             // cuts share them.
             const auto t0 = std::chrono::steady_clock::now();
-            cachedHeightStamp(map, kCell);
+            cachedHeightStamp(map, cell);
             prepareSolidStamp(map);
             std::fprintf(
                 stderr, "tool %d (%s): stamps made in %.1f ms\n", tool.number, tool.type.c_str(),
@@ -97,16 +130,16 @@ const Program &program(int which, int shape)
                 map.solidHeights.clear();
                 map.stampCache.reset();
                 map.solidCache.reset();
-                cachedHeightStamp(map, kCell);
+                cachedHeightStamp(map, cell);
             }
         return p;
     };
-    static const Program programs[2][3] = {
-        {make(stocksimtest::pocketProgram(), 0), make(stocksimtest::pocketProgram(), 1),
-         make(stocksimtest::pocketProgram(), 2)},
-        {make(stocksimtest::finishingProgram(), 0), make(stocksimtest::finishingProgram(), 1),
-         make(stocksimtest::finishingProgram(), 2)}};
-    return programs[which][shape];
+    // Made on first use: a run filtered to a few programs makes only theirs.
+    static std::unique_ptr<Program> programs[kPrograms][3][2];
+    std::unique_ptr<Program> &made = programs[which][shape][cellIndex];
+    if (!made)
+        made = std::make_unique<Program>(make(programText(which), shape, kCells[cellIndex]));
+    return *made;
 }
 
 // The underside above the tip at distance r from the axis: the round tools' own, the others'
@@ -170,20 +203,168 @@ void bruteForce(const Program &p, std::vector<float> &top)
     }
 }
 
-double bruteForceSeconds(int which, int shape)
+// The least height over [0, 1] of z0 + t dz where |c - (a + t d)| <= radius, in the plane:
+// the disc of a flat end moved along the segment, over one column centre.
+double flatEndLowest(const double c[2], const double a[3], const double d[3], double radius)
 {
-    static double seconds[2][3] = {};
-    if (seconds[which][shape] == 0) {
-        const Program &p = program(which, shape);
-        std::vector<float> top(p.data.columns.size(), stocksimtest::kStockHeight);
-        const auto t0 = std::chrono::steady_clock::now();
-        bruteForce(p, top);
-        seconds[which][shape] =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "%s, tool %d: brute force %.3f s\n",
-                     which == 0 ? "pocket" : "finishing", shape, seconds[which][shape]);
+    const double w[2] = {c[0] - a[0], c[1] - a[1]};
+    const double dd = d[0] * d[0] + d[1] * d[1];
+    const double ww = w[0] * w[0] + w[1] * w[1];
+    const double inf = std::numeric_limits<double>::infinity();
+    double t0 = 0, t1 = 1;
+    if (dd == 0) {
+        if (ww > radius * radius)
+            return inf;
+    } else {
+        // dd t^2 - 2 (w.d) t + ww - r^2 <= 0
+        const double wd = w[0] * d[0] + w[1] * d[1];
+        const double disc = wd * wd - dd * (ww - radius * radius);
+        if (disc < 0)
+            return inf;
+        const double root = std::sqrt(disc);
+        t0 = std::max(0.0, (wd - root) / dd);
+        t1 = std::min(1.0, (wd + root) / dd);
+        if (t0 > t1)
+            return inf;
     }
-    return seconds[which][shape];
+    return std::min(a[2] + t0 * d[2], a[2] + t1 * d[2]);
+}
+
+// The lowest point over one column centre of a ball of the radius whose bottom moves along the
+// segment: the capsule of its centre line, its two end spheres and the cylinder between.
+double ballLowest(const double c[2], const double a[3], const double d[3], double radius)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double r2 = radius * radius;
+    double lowest = inf;
+    for (double t : {0.0, 1.0}) {
+        const double px = a[0] + t * d[0] - c[0], py = a[1] + t * d[1] - c[1];
+        const double q = px * px + py * py;
+        if (q <= r2)
+            lowest = std::min(lowest, a[2] + t * d[2] + radius - std::sqrt(r2 - q));
+    }
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (dd == 0)
+        return lowest;
+    // Points (c, s) of the column: w(s) = w0 + s ez from the centre line's start.
+    const double w0[3] = {c[0] - a[0], c[1] - a[1], -(a[2] + radius)};
+    const double w0d = w0[0] * d[0] + w0[1] * d[1] + w0[2] * d[2];
+    const double qa = 1 - d[2] * d[2] / dd;
+    if (qa <= 1e-12)
+        return lowest; // a plunge: its end spheres hold every lowest point
+    const double qb = 2 * (w0[2] - w0d * d[2] / dd);
+    const double qc = w0[0] * w0[0] + w0[1] * w0[1] + w0[2] * w0[2] - w0d * w0d / dd - r2;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc < 0)
+        return lowest;
+    const double s = (-qb - std::sqrt(disc)) / (2 * qa);
+    const double along = (w0d + s * d[2]) / dd;
+    if (along >= 0 && along <= 1)
+        lowest = std::min(lowest, s);
+    return lowest;
+}
+
+// One pass per move over the columns of its footprint's box, each lowered to the moving tool's
+// least height over its centre. Only the flat ends and balls the programs have.
+bool perCellBruteForce(const Program &p, std::vector<float> &top)
+{
+    const CompressVolume &grid = p.data;
+    const long nx = long(grid.countX), ny = long(grid.countY);
+    const double s = grid.cellSize;
+    const std::vector<gcode::CncMove> &moves = p.cnc.moves;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
+        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
+            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
+            continue;
+        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
+        const bool ball = tool.type == "ball nose";
+        if (!ball && tool.type != "flat end")
+            return false;
+        const double radius = tool.diameter / 2.0;
+        const double a[3] = {prev.position[0], prev.position[1], prev.position[2]};
+        const double d[3] = {double(m.position[0]) - a[0], double(m.position[1]) - a[1],
+                             double(m.position[2]) - a[2]};
+        const double lowX = std::min(a[0], a[0] + d[0]) - radius;
+        const double highX = std::max(a[0], a[0] + d[0]) + radius;
+        const double lowY = std::min(a[1], a[1] + d[1]) - radius;
+        const double highY = std::max(a[1], a[1] + d[1]) + radius;
+        const long x0 = std::max(0L, long(std::floor(lowX / s - 0.5)));
+        const long x1 = std::min(nx - 1, long(std::ceil(highX / s - 0.5)));
+        const long y0 = std::max(0L, long(std::floor(lowY / s - 0.5)));
+        const long y1 = std::min(ny - 1, long(std::ceil(highY / s - 0.5)));
+        for (long y = y0; y <= y1; ++y)
+            for (long x = x0; x <= x1; ++x) {
+                const double c[2] = {(double(x) + 0.5) * s, (double(y) + 0.5) * s};
+                const double h =
+                    ball ? ballLowest(c, a, d, radius) : flatEndLowest(c, a, d, radius);
+                float &column = top[std::size_t(y * nx + x)];
+                column = std::min(column, float(h));
+            }
+    }
+    return true;
+}
+
+struct BruteForces
+{
+    double sampled = 0;
+    // 0 where the per-cell one does not apply.
+    double perCell = 0;
+    std::vector<float> perCellTops;
+};
+
+const BruteForces &bruteForces(int which, int shape, int cellIndex)
+{
+    static std::unique_ptr<BruteForces> made[kPrograms][3][2];
+    std::unique_ptr<BruteForces> &b = made[which][shape][cellIndex];
+    if (!b) {
+        b = std::make_unique<BruteForces>();
+        const Program &p = program(which, shape, cellIndex);
+        std::vector<float> top(p.data.columns.size(), stocksimtest::kStockHeight);
+        auto t0 = std::chrono::steady_clock::now();
+        bruteForce(p, top);
+        b->sampled = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        b->perCellTops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
+        t0 = std::chrono::steady_clock::now();
+        if (perCellBruteForce(p, b->perCellTops))
+            b->perCell =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        else
+            b->perCellTops.clear();
+        std::fprintf(stderr, "%s, tool %d, %.2f mm: brute force %.3f s sampled, %.3f s per cell\n",
+                     programName(which), shape, double(kCells[cellIndex]), b->sampled, b->perCell);
+    }
+    return *b;
+}
+
+// How far the cut's column tops lie from the per-cell brute force's, once per program. The cut
+// places a round tool within an eighth of a cell of its path, so a column whose centre lies
+// that close to the swept rim may differ by the whole depth of the cut.
+void reportDeviation(int which, int shape, int cellIndex, const CompressData &data)
+{
+    static bool reported[kPrograms][3][2][4] = {};
+    const BruteForces &b = bruteForces(which, shape, cellIndex);
+    if (b.perCellTops.empty())
+        return;
+    bool &done = reported[which][shape][cellIndex][0];
+    if (done)
+        return;
+    done = true;
+    double worst = 0;
+    std::size_t off = 0;
+    for (std::size_t k = 0; k < data.columns.size(); ++k) {
+        const DexelColumn &c = data.columns[k];
+        const double cut = c.segmentCount > 0 ? c.segments[std::size_t(c.segmentCount - 1)][1] : 0;
+        const double exact = std::max(0.0, double(b.perCellTops[k]));
+        const double gap = std::fabs(cut - exact);
+        worst = std::max(worst, gap);
+        off += gap > 0.5 * data.cellSize ? 1 : 0;
+    }
+    std::fprintf(stderr,
+                 "%s, tool %d, %.2f mm: column tops within %.4f mm of the per-cell brute force, "
+                 "%zu of %zu columns more than half a cell off\n",
+                 programName(which), shape, double(kCells[cellIndex]), worst, off,
+                 data.columns.size());
 }
 
 void BM_ProgramCut(benchmark::State &state)
@@ -193,11 +374,24 @@ void BM_ProgramCut(benchmark::State &state)
     const int stamp = int(state.range(2));
     const bool ownHeights = stamp == 1 || stamp == 2;
     const int shape = int(state.range(3));
-    const double brute = bruteForceSeconds(which, shape);
+    const int cellIndex = int(state.range(4));
+    const BruteForces &brute = bruteForces(which, shape, cellIndex);
+    const Program &p = program(which, shape, cellIndex);
     double seconds = 0;
+    // The per-cell brute force again beside every cut, so the ratio holds on a machine whose
+    // load changes while the benchmarks run.
+    double perCell = 0;
+    std::vector<float> tops;
     for (auto _ : state) {
         state.PauseTiming();
-        CompressData data = ownHeights ? program(which, shape).data : program(which, shape).plain;
+        if (brute.perCell > 0) {
+            tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
+            const auto b0 = std::chrono::steady_clock::now();
+            perCellBruteForce(p, tops);
+            perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+            benchmark::DoNotOptimize(tops.data());
+        }
+        CompressData data = ownHeights ? p.data : p.plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
@@ -210,33 +404,43 @@ void BM_ProgramCut(benchmark::State &state)
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(data.columns.data());
+        if (ownHeights) {
+            state.PauseTiming();
+            reportDeviation(which, shape, cellIndex, data);
+            state.ResumeTiming();
+        }
     }
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
-    state.counters["x_brute"] = brute / each;
-    state.counters["moves_per_second"] =
-        benchmark::Counter(double(program(which, shape).data.totalMoves) *
-                               double(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["x_brute"] = brute.sampled / each;
+    if (brute.perCell > 0)
+        state.counters["x_cell"] = perCell / seconds;
+    state.counters["moves_per_second"] = benchmark::Counter(
+        double(p.data.totalMoves) * double(state.iterations()), benchmark::Counter::kIsRate);
     static const char *const kShapes[] = {"", ", engraving bit", ", tapered ball"};
     static const char *const kStamps[] = {", neighbour rule", ", own heights",
                                           ", own solid, column cut",
                                           ", neighbour rule, column cut"};
-    state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + kShapes[shape] +
-                   kStamps[stamp]);
+    state.SetLabel(std::string(programName(which)) + kShapes[shape] + kStamps[stamp] +
+                   (cellIndex == 0 ? ", 0.1 mm" : ", 0.05 mm"));
 }
 
+// Every program with its own tools on both grids, one thread and several.
 BENCHMARK(BM_ProgramCut)
-    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {1}, {0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ProgramCut)
+    ->ArgsProduct({{0, 1}, {1, 4}, {0}, {0}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 // The other shapes, and every shape's column cut on one thread.
 BENCHMARK(BM_ProgramCut)
-    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {1, 2}})
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_ProgramCut)
-    ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
@@ -244,9 +448,8 @@ void BM_InProgramCut(benchmark::State &state)
 {
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
-    const double brute = bruteForceSeconds(which, 0);
-    const std::string text =
-        which == 0 ? stocksimtest::pocketProgram() : stocksimtest::finishingProgram();
+    const BruteForces &brute = bruteForces(which, 0, 0);
+    const std::string text = programText(which);
     double seconds = 0;
     std::size_t moves = 0;
     for (auto _ : state) {
@@ -264,10 +467,12 @@ void BM_InProgramCut(benchmark::State &state)
     }
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
-    state.counters["x_brute"] = brute / each;
+    state.counters["x_brute"] = brute.sampled / each;
+    if (brute.perCell > 0)
+        state.counters["x_cell"] = brute.perCell / each;
     state.counters["moves_per_second"] =
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + ", in-program simulator");
+    state.SetLabel(std::string(programName(which)) + ", in-program simulator");
 }
 
 BENCHMARK(BM_InProgramCut)
@@ -277,4 +482,15 @@ BENCHMARK(BM_InProgramCut)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // As the program runs its workers (see its main): sleeping as soon as a loop ends, not
+    // spinning for a fifth of a second on cores the timed thread and the others need.
+    setenv("OMP_WAIT_POLICY", "passive", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

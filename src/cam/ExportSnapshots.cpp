@@ -161,4 +161,30 @@ gcode::ExportOperation exportOperation(const Paths &record, const ProjectData &p
     return o;
 }
 
+gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine)
+{
+    gcode::ExportTool t;
+    t.number = tool.getToolNumber();
+    t.id = utf8Text(tool.getgID());
+    t.name = utf8Text(tool.getToolName());
+    t.type = tool.getToolType();
+    t.handleDiameter = tool.getHandleDiameter();
+    t.stickoutLength = tool.getStickoutLength();
+    t.shoulderLength = tool.getShoulderLength();
+    t.fluteLength = tool.getFluteLength();
+    t.diameter = tool.getDiameter();
+    t.tipDiameter = tool.getTipDiameter();
+    t.cornerRadius = tool.getCornerRadius();
+    t.angle = tool.getAngle();
+    t.halfAngle = tool.getHalfAngle();
+    t.stepDown = tool.getStepDown();
+    t.stepOver = tool.getStepOver();
+    // The speed the tool section shows: held to what the project's machine runs.
+    t.spindleSpeed = machine.spindleSpeedWithin(tool.getSpindleSpeed());
+    t.feedRate = tool.getFeedrate();
+    t.plungeFeedRate = tool.getPlungeFeedrate();
+    t.coolant = tool.getCoolant() != 0;
+    return t;
+}
+
 } // namespace cam

@@ -11,8 +11,10 @@
 
 #include <string>
 
+struct MachineInfo;
 class Paths;
 class ProjectData;
+class Tool;
 
 namespace cam {
 
@@ -24,5 +26,7 @@ gcode::ExportProject exportProject(const ProjectData &project, const Box3 &gridB
 // keeps for it); a toolpath whose preview was gone when stored is left out.
 gcode::ExportOperation exportOperation(const Paths &record, const ProjectData &project,
                                        const StoredLayers &toolpaths);
+// The tool as the program reads it, its spindle speed held to what the machine runs.
+gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine);
 
 } // namespace cam

@@ -2,7 +2,6 @@
 
 #include "ThreadPathRequest.h"
 
-#include <gcode/export/GcodeExport.h>
 #include <project/Paths.h>
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
@@ -118,35 +117,24 @@ std::int32_t fillChamfer(PathGenParams &p, const Record &record, const Tool &too
 
 } // namespace
 
-gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine)
-{
-    gcode::ExportTool t;
-    t.number = tool.getToolNumber();
-    t.id = utf8(tool.getgID());
-    t.name = utf8(tool.getToolName());
-    t.type = tool.getToolType();
-    t.handleDiameter = tool.getHandleDiameter();
-    t.stickoutLength = tool.getStickoutLength();
-    t.shoulderLength = tool.getShoulderLength();
-    t.fluteLength = tool.getFluteLength();
-    t.diameter = tool.getDiameter();
-    t.tipDiameter = tool.getTipDiameter();
-    t.cornerRadius = tool.getCornerRadius();
-    t.angle = tool.getAngle();
-    t.halfAngle = tool.getHalfAngle();
-    t.stepDown = tool.getStepDown();
-    t.stepOver = tool.getStepOver();
-    // The speed the tool section shows: held to what the project's machine runs.
-    t.spindleSpeed = machine.spindleSpeedWithin(tool.getSpindleSpeed());
-    t.feedRate = tool.getFeedrate();
-    t.plungeFeedRate = tool.getPlungeFeedrate();
-    t.coolant = tool.getCoolant() != 0;
-    return t;
-}
-
 PathGenParams makeToolParams(const Tool &tool, const MachineInfo &machine)
 {
-    PathGenParams p = gcode::makeToolParams(exportTool(tool, machine));
+    PathGenParams p;
+    p.toolType = tool.getToolType();
+    p.toolRadius = static_cast<float>(tool.getDiameter() * 0.5);
+    p.toolAngle = static_cast<float>(tool.getAngle());
+    p.cornerRadius = static_cast<float>(tool.getCornerRadius());
+    p.tipRadius = static_cast<float>(tool.getTipDiameter() * 0.5);
+    p.toolHalfAngle = static_cast<float>(tool.getHalfAngle());
+    p.toolNumber = tool.getToolNumber();
+    // The speed the tool section shows: held to what the project's machine runs.
+    p.spindleSpeed = static_cast<float>(machine.spindleSpeedWithin(tool.getSpindleSpeed()));
+    p.feedRate = static_cast<float>(tool.getFeedrate());
+    p.plungeFeedRate = static_cast<float>(tool.getPlungeFeedrate());
+    p.stepDown = static_cast<float>(tool.getStepDown());
+    p.stepOver = tool.getStepOver();
+    p.coolant = tool.getCoolant() != 0;
+    p.toolName = utf8(tool.getToolName());
     p.toolId = tool.getId().toStdString();
     return p;
 }

@@ -4,7 +4,6 @@
 // shared field rules of every milling operation and the 2D pocket's own. Plain functions of
 // the records; any thread that owns them.
 
-#include <gcode/export/ExportSnapshot.h>
 #include <project/MachineInfo.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
@@ -93,10 +92,8 @@ void applyClearingStrategy(toolpath::PathGenParams &p, const Record &record)
     p.offset = static_cast<float>(record.getPositionOffset());
 }
 
-// The tool as the program and the requests read it, its spindle speed held to what the
-// machine runs.
-gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine);
-// The request fields of the tool (see gcode::makeToolParams) and its library id.
+// The request fields of the tool, its spindle speed held to what the machine runs, and its
+// library id.
 toolpath::PathGenParams makeToolParams(const Tool &tool, const MachineInfo &machine);
 // params with the record's safe position and then its depths.
 toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,

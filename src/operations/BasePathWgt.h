@@ -75,7 +75,9 @@ public:
     bool isPlacingTabs() const { return m_placingTabs; }
 
 signals:
-    // 0: the receiver applied the record. Without a receiver nothing is applied.
+    // 0: the receiver applied the record. A receiver that calculates in the background
+    // answers otherwise and applies it at the calculation's end itself. Without a receiver
+    // nothing is applied.
     std::int32_t sigApplyPath(Paths *pPathInfo);
     void sigBackToPathList(Paths *pPathInfo);
     void sigChangePathName(std::string strId, QString strName);

@@ -1,5 +1,6 @@
 #include "internal/PcbDrillPlan.h"
 
+#include "PcbProcessParameters.h"
 #include "internal/FinitePositive.h"
 
 #include <project/ProjectData.h>
@@ -25,6 +26,10 @@ const char *const kNoDowelDepth =
 const char *const kDowelTooDeep = QT_TRANSLATE_NOOP(
     "PcbDrillPlan", "The Dowel Pins end depth must be at most %1 mm: the board and %2 mm of spoil "
                     "board below it.");
+const char *const kDowelPastFlutes = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan", "The Dowel Pins end depth of %1 mm passes the %2 mm flutes of \"%3\": the "
+                    "drill would pack its chips in the hole and break. Set an end depth of at most "
+                    "%2 mm, or choose a drill with longer flutes.");
 const char *const kDrillMismatch = QT_TRANSLATE_NOOP(
     "PcbDrillPlan", "A Drill tool can only drill round holes with matching diameters. Reassign "
                     "tools in Drill Layer before calculating.");
@@ -40,7 +45,6 @@ const char *const kNoGroupGeometry =
 
 // A pocket only where the hole is wider than the corn by more than rounding leaves.
 constexpr double kPocketMarginMm = 0.012;
-constexpr double kDefaultDowelDepthMm = 8.0;
 
 QString planText(const char *source)
 {
@@ -92,21 +96,22 @@ double pcbThroughHoleDepth(const Tool &tool, double stockThickness, double break
     return stockThickness + std::min(point + breakThrough, kPcbDowelSpoilBoardMm);
 }
 
-double registrationPinEndDepth(const PcbProjectState &state, int side)
+double registrationPinEndDepth(const PcbProjectState &state, int side, const Tool &drill)
 {
-    const PcbLayerStrategy *drill = drillStrategyOfSide(state, side);
-    if (!drill)
-        return kDefaultDowelDepthMm;
-    const QJsonValue value = drill->parameters.value(QStringLiteral("registrationPinEndDepthMm"));
+    const PcbLayerStrategy *strategy = drillStrategyOfSide(state, side);
+    if (!strategy)
+        return pcbDefaultDowelPinDepthMm(drill);
+    const QJsonValue value =
+        strategy->parameters.value(QStringLiteral("registrationPinEndDepthMm"));
     if (value.isUndefined())
-        return kDefaultDowelDepthMm;
+        return pcbDefaultDowelPinDepthMm(drill);
     return value.isDouble() ? value.toDouble() : -1.0;
 }
 
 bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockThickness,
-                          double &depth, QString *message)
+                          const Tool &drill, double &depth, QString *message)
 {
-    const double value = registrationPinEndDepth(state, side);
+    const double value = registrationPinEndDepth(state, side, drill);
     if (!pcbvalues::finitePositive(value)) {
         setPcbMessage(message, planText(kNoDowelDepth));
         return false;
@@ -116,6 +121,15 @@ bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockTh
         setPcbMessage(message, planText(kDowelTooDeep)
                                    .arg(QString::number(limit, 'g', 6))
                                    .arg(QString::number(kPcbDowelSpoilBoardMm, 'g', 6)));
+        return false;
+    }
+    const double flute = drill.getFluteLength();
+    if (std::isfinite(flute) && flute > 0.0 && value > flute + 1e-9) {
+        setPcbMessage(
+            message, planText(kDowelPastFlutes)
+                         .arg(QString::number(value, 'g', 6))
+                         .arg(QString::number(flute, 'g', 6))
+                         .arg(drill.getToolName().isEmpty() ? drill.getId() : drill.getToolName()));
         return false;
     }
     depth = value;
@@ -183,7 +197,8 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
         const bool isDowel = isDowelFeature(*in.project, feature);
         if (isDowel) {
             double depth = 0.0;
-            if (!readPcbDowelPinDepth(in.state(), side, in.stockThickness(), depth, message))
+            if (!readPcbDowelPinDepth(in.state(), side, in.stockThickness(), plan.tool, depth,
+                                      message))
                 return false;
         }
         const bool round = feature.featureType == PcbDrillFeatureType::RoundHole;

@@ -278,7 +278,7 @@ QList<Paths *> createMechanicalOperations(const PcbOperationInputs &in, int *cou
                             side, counter, sides);
         if (!plan.dowelIds.isEmpty()) {
             double depth = 0.0;
-            if (!readPcbDowelPinDepth(state, side, stock, depth, message)) {
+            if (!readPcbDowelPinDepth(state, side, stock, plan.tool, depth, message)) {
                 discardPcbRecords(out, sides);
                 return out;
             }

@@ -146,6 +146,13 @@ double pcbEndDepthMm(const PcbLayerStrategy &strategy)
     return strategy.parameters.value("endDepthMm").toDouble(fallback);
 }
 
+double pcbDefaultDowelPinDepthMm(const Tool &drill)
+{
+    const double flute = drill.getFluteLength();
+    return std::isfinite(flute) && flute > 0.0 ? std::min(kPcbDowelPinEndDepthMm, flute)
+                                               : kPcbDowelPinEndDepthMm;
+}
+
 PcbSilkscreenParameters PcbSilkscreenParameters::read(const QJsonObject &p)
 {
     PcbSilkscreenParameters out;

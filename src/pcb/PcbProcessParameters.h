@@ -6,6 +6,7 @@
 // their defaults and accepted ranges. Plain values; GUI thread (the document has no lock).
 
 #include <project/PcbProjectState.h>
+#include <project/Tool.h>
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -43,6 +44,10 @@ inline constexpr double kPcbCopperEndDepthMm = 0.05;
 inline constexpr double kPcbSoldermaskEndDepthMm = 0.2;
 inline constexpr double kPcbDowelPinEndDepthMm = 8.0;
 double pcbEndDepthMm(const PcbLayerStrategy &strategy);
+// The dowel pins' end depth when the Drill strategy sets none: kPcbDowelPinEndDepthMm, or as
+// deep as the drill's flutes reach when they are shorter (a drill run past its flutes packs
+// its chips in the hole and breaks).
+double pcbDefaultDowelPinDepthMm(const Tool &drill);
 
 // The laser silkscreen parameters as stored, an absent key read as its default.
 struct PcbSilkscreenParameters

@@ -36,7 +36,8 @@ struct CompressData : CompressVolume
     std::uint64_t mergedGaps = 0;
     // The top-side cut's compact height field: for each column a height its material never
     // rises above, so a sweep that stays above it skips the column without reading it. Only
-    // ever lowered while the block lives (cuts only remove); filled on the first cut.
+    // ever lowered while the block lives (cuts only remove); infinity from the first cut
+    // until a sweep first reads the column.
     std::vector<float> columnTops;
 };
 

@@ -646,8 +646,7 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
         stamp.wideSides[v].assign(std::size_t(stamp.wideWidth * stamp.height), inf);
         for (std::int64_t j = 0; j < stamp.height; ++j)
             std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
-                        stamp.wideSides[v].begin() + j * stamp.wideWidth +
-                            HeightStamp::kWideLead);
+                        stamp.wideSides[v].begin() + j * stamp.wideWidth + HeightStamp::kWideLead);
     }
     stamp.usable = true;
     return stamp;
@@ -681,21 +680,14 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
     return std::min(move.start[2], move.end[2]) + stamp.lowestTop >= ceiling;
 }
 
-void prepareColumnTops(CompressData &data, int threadCap)
+void prepareColumnTops(CompressData &data)
 {
     if (data.columnTops.size() == data.columns.size())
         return;
-    data.columnTops.resize(data.columns.size());
-    const std::int64_t count = std::int64_t(data.columns.size());
-    // Every column is read once: a large stock on several workers.
-    const int workers = threadsForWork(count / 65536, threadCap);
-#pragma omp parallel for schedule(static) num_threads(workers) if (workers > 1)
-    for (std::int64_t k = 0; k < count; ++k) {
-        const DexelColumn &c = data.columns[std::size_t(k)];
-        data.columnTops[std::size_t(k)] = c.segmentCount > 0
-                                              ? c.segments[std::size_t(c.segmentCount - 1)][1]
-                                              : -std::numeric_limits<float>::infinity();
-    }
+    // No height at all to begin with: a patch then reads each column it reaches once and
+    // keeps its real top, instead of a first pass reading every column of the stock, most of
+    // which a program's first steps never reach.
+    data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
 }
 
 namespace {
@@ -770,8 +762,7 @@ bool placementOf(const CompressData &data, const ToolDexelMap &map, const Height
     return true;
 }
 
-STOCKSIM_LANE_CLONES void stampPatch(const HeightStamp &stamp, Patch &patch,
-                                     const Placement &at)
+STOCKSIM_LANE_CLONES void stampPatch(const HeightStamp &stamp, Patch &patch, const Placement &at)
 {
     const std::int64_t x0 = at.x0;
     const std::int64_t y0 = at.y0;
@@ -897,10 +888,17 @@ STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
         for (; q + 4 <= vectors; q += 4)
             chunk(row + q * 8, from + q * 8, std::integral_constant<int, 4>());
         switch (vectors - q) {
-        case 3: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 3>()); break;
-        case 2: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 2>()); break;
-        case 1: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 1>()); break;
-        default: break;
+        case 3:
+            chunk(row + q * 8, from + q * 8, std::integral_constant<int, 3>());
+            break;
+        case 2:
+            chunk(row + q * 8, from + q * 8, std::integral_constant<int, 2>());
+            break;
+        case 1:
+            chunk(row + q * 8, from + q * 8, std::integral_constant<int, 1>());
+            break;
+        default:
+            break;
         }
     }
 }
@@ -996,6 +994,12 @@ std::uint64_t applyPatch(CompressData &data, const Patch &patch)
                 continue;
             DexelColumn &column = data.columns[std::size_t(y * cx + patch.c0 + k)];
             const int n = column.segmentCount;
+            if (tops[k] == inf) {
+                // First reached: its real top, and nothing to cut where the patch stays above.
+                tops[k] = n > 0 ? column.segments[std::size_t(n - 1)][1] : -inf;
+                if (!(bottom < tops[k]))
+                    continue;
+            }
             if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
                 // A column of one piece, the usual top-side stock: its top comes down.
                 column.segments[0][1] = std::min(column.segments[0][1], bottom);
@@ -1303,7 +1307,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             prepareSolidStamp(*map, threadCap);
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
-        prepareColumnTops(data, threadCap);
+        prepareColumnTops(data);
     // Runs of short height-field moves with the same stamp share one patch.
     std::vector<std::size_t> runEnd(moves.size());
     for (std::size_t k = moves.size(); k-- > 0;) {

@@ -132,7 +132,7 @@ struct SolidStamp
     std::int64_t width = 0;
     std::int64_t height = 0;
     // Intervals of column c of grid v: spans[first[v][c] .. first[v][c + 1]).
-    std::array<std::vector<std::uint32_t>, std::size_t(kPhases * kPhases)> first;
+    std::array<std::vector<std::uint32_t>, std::size_t(kPhases *kPhases)> first;
     std::vector<std::array<float, 2>> spans;
     // The rows made; the others are left empty.
     std::int64_t rowBegin = 0;
@@ -230,9 +230,9 @@ const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);
 // part maps, whose tool tops stay at or over the stock's top all along.
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
                         const HeightStamp &stamp);
-// Fills data.columnTops from the columns when it does not match them in size, on up to
-// threadCap workers (0: no limit).
-void prepareColumnTops(CompressData &data, int threadCap = 1);
+// Sets data.columnTops, when it does not match the columns in size, to infinity: a sweep
+// reads a column's real top when it first reaches it.
+void prepareColumnTops(CompressData &data);
 // The same cut as applyPreparedMove for count such moves in a row, with the same samples and
 // neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
 // field, and only columns whose top lies above it are read and cut. One move goes patch by

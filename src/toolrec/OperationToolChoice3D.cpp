@@ -7,6 +7,9 @@
 #include "ToolRecommendationAPI.h"
 #include "internal/ToolrecTexts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace OperationToolChoice {
 
 namespace {
@@ -147,6 +150,12 @@ RecommendationResult recommendPocket3D(RecommendationRequest &request)
     if ((!found || height <= 0) && !finishing)
         return refusal(copy, copy.stage, ToolrecText::general(kNoVerticalFace));
     copy.machiningEndDepth = found ? height : 0.0;
+    // The finishing tool rides the surface down to its lowest point, walls or none: its flutes
+    // must reach that far below the stock top, or the shank rubs what stands above them.
+    double reach = 0.0;
+    if (finishing && sel && sel->reachDepth(copy.faceSelection, copy.meshIds, true, reach) &&
+        std::isfinite(reach))
+        copy.machiningEndDepth = std::max(copy.machiningEndDepth, reach);
     copy.operation = finishing ? QStringLiteral("3d_feature_finishing")
                                : QStringLiteral("3d_feature_roughing");
     copy.zReserveThickness = roughingReserveFor(copy.operation);

@@ -74,6 +74,18 @@ public:
         Q_UNUSED(depth);
         return false;
     }
+    // How far the lowest point of the chosen faces (for finishing, the scene's selected faces
+    // when there are any), else of the meshes, lies below the stock's top: what a tool's
+    // flutes must reach to cut them. False when unknown.
+    virtual bool reachDepth(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                            const QList<QByteArray> &meshIds, bool finishing, double &depth) const
+    {
+        Q_UNUSED(faces);
+        Q_UNUSED(meshIds);
+        Q_UNUSED(finishing);
+        Q_UNUSED(depth);
+        return false;
+    }
     // Smallest inner corner radius above `lowerLimit`; -1 when none or unknown.
     virtual float minCornerRadius(const QList<QByteArray> &ids, double lowerLimit) const
     {

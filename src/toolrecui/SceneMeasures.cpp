@@ -1,11 +1,18 @@
 #include "SceneMeasures.h"
 
 #include <geometry/Box3.h>
+#include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/scene/VerticalWalls.h>
 #include <workarea/DesignAreaController.h>
+
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -57,15 +64,12 @@ bool SceneSelection::selectionDepth(const QList<QByteArray> &ids, double &depth)
     return true;
 }
 
-bool SceneSelection::verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,
-                                        const QList<QByteArray> &meshIds, bool finishing,
-                                        double &height) const
+namespace {
+
+// The chosen faces as the measures take them; for finishing the scene's selected faces first.
+features::FaceIdSet chosenFaces(Scene *scene, const QMap<QByteArray, QList<std::int32_t>> &faces,
+                                bool finishing)
 {
-    // The smallest hole wall that bounds a tool's cutting length, as the scheme items measure.
-    constexpr double kSmallestHoleWall = 3.2;
-    Scene *scene = sceneOr(m_scene);
-    if (!scene)
-        return false;
     features::FaceIdSet set;
     for (auto it = faces.cbegin(); it != faces.cend(); ++it)
         if (!it.key().isEmpty() && !it.value().isEmpty())
@@ -75,6 +79,65 @@ bool SceneSelection::verticalFaceHeight(const QMap<QByteArray, QList<std::int32_
         if (!chosen.empty())
             set = std::move(chosen);
     }
+    return set;
+}
+
+} // namespace
+
+bool SceneSelection::reachDepth(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                                const QList<QByteArray> &meshIds, bool finishing,
+                                double &depth) const
+{
+    Scene *scene = sceneOr(m_scene);
+    if (!scene)
+        return false;
+    DesignAreaController *controller = DesignAreaController::instance();
+    const features::FaceIdSet set = chosenFaces(scene, faces, finishing);
+    if (set.empty()) {
+        std::vector<std::string> names;
+        for (const QByteArray &id : meshIds)
+            names.push_back(id.toStdString());
+        const std::optional<double> below = controller->depthBelowStockTop(names);
+        if (!below || !std::isfinite(*below))
+            return false;
+        depth = *below;
+        return true;
+    }
+    const glm::mat4 toOrigin = glm::inverse(controller->userOriginMatrix());
+    bool any = false;
+    float lowest = 0.0f;
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<Box3> boxes;
+    for (const auto &[id, ids] : set) {
+        Mesh *mesh = meshOf(scene, QByteArray::fromStdString(id));
+        if (!mesh)
+            continue;
+        DesignAreaController::faceVertexSets(mesh, ids, toOrigin * mesh->worldMatrix, points,
+                                             boxes);
+        for (const Box3 &box : boxes)
+            if (!box.isEmpty()) {
+                lowest = any ? std::min(lowest, box.min.z) : box.min.z;
+                any = true;
+            }
+    }
+    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const Box3 top = controller->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    if (!any || top.isEmpty() || !std::isfinite(lowest))
+        return false;
+    depth = static_cast<double>(top.max.z - lowest);
+    return true;
+}
+
+bool SceneSelection::verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                                        const QList<QByteArray> &meshIds, bool finishing,
+                                        double &height) const
+{
+    // The smallest hole wall that bounds a tool's cutting length, as the scheme items measure.
+    constexpr double kSmallestHoleWall = 3.2;
+    Scene *scene = sceneOr(m_scene);
+    if (!scene)
+        return false;
+    const features::FaceIdSet set = chosenFaces(scene, faces, finishing);
     TallestWall tallest;
     if (!set.empty()) {
         tallest = measureTallestWall(scene, set, kSmallestHoleWall);

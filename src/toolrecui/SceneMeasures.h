@@ -19,6 +19,10 @@ public:
     // zero, in the work area's scene whatever scene was given; false when none is found, they
     // lie at different depths or it is not above 0.
     bool selectionDepth(const QList<QByteArray> &ids, double &depth) const override;
+    // How far below the stock's top the lowest point of the chosen faces (for finishing, the
+    // scene's selected faces when there are any) lies, else the meshes' lowest point.
+    bool reachDepth(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                    const QList<QByteArray> &meshIds, bool finishing, double &depth) const override;
     // The tallest vertical wall of the chosen faces (for finishing, the scene's selected faces
     // when there are any), else of the meshes; hole walls under 3.2 mm take no part.
     bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,

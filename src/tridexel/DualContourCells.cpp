@@ -314,8 +314,69 @@ bool uniformCell(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_
     return sum == 0 || sum == 8;
 }
 
-bool cellVertexAt(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz,
-                  std::vector<EdgeCrossing> &crossings, DualContourCellVertex &v)
+// The faces of a cell: corners in order round the face, and edge k joining corners k and
+// k + 1 (kEdges numbers).
+constexpr int kFaces[6][2][4] = {{{0, 1, 2, 3}, {0, 1, 2, 3}},  {{4, 5, 6, 7}, {4, 5, 6, 7}},
+                                 {{0, 1, 5, 4}, {0, 9, 4, 8}},  {{3, 2, 6, 7}, {2, 10, 6, 11}},
+                                 {{0, 3, 7, 4}, {3, 11, 7, 8}}, {{1, 2, 6, 5}, {1, 10, 5, 9}}};
+
+// The cell's crossed edges in pieces of surface, as masks of kEdges bits: two crossed edges of
+// a face belong together. A face crossed on all four edges (material in two opposite corners)
+// keeps its material corners apart, by its corners alone, so the cell on its other side pairs
+// the edges the same way: one vertex for both pairs put four faces on one edge. Apart, a wall
+// one sample thick along a diagonal stays a manifold row of thin pillars.
+int surfacePieces(const std::uint8_t corner[8], std::uint16_t pieces[12])
+{
+    int parent[12];
+    for (int e = 0; e < 12; ++e)
+        parent[e] = e;
+    const auto root = [&](int e) {
+        while (parent[e] != e)
+            e = parent[e] = parent[parent[e]];
+        return e;
+    };
+    const auto join = [&](int a, int b) { parent[root(a)] = root(b); };
+    for (const auto &face : kFaces) {
+        const int *c = face[0], *e = face[1];
+        int crossed[4], n = 0;
+        for (int k = 0; k < 4; ++k)
+            if (corner[c[k]] != corner[c[(k + 1) % 4]])
+                crossed[n++] = e[k];
+        if (n == 2) {
+            join(crossed[0], crossed[1]);
+        } else if (n == 4) {
+            // Round each material corner: the empty space joins across the face.
+            for (int k = 0; k < 4; ++k)
+                if (corner[c[k]])
+                    join(e[(k + 3) % 4], e[k]);
+        }
+    }
+    int count = 0;
+    int rootOf[12];
+    for (int e = 0; e < 12; ++e) {
+        rootOf[e] = -1;
+        const int a = kEdges[e][0], b = kEdges[e][1];
+        if (corner[a] == corner[b])
+            continue;
+        const int r = root(e);
+        int piece = -1;
+        for (int q = 0; q < count; ++q)
+            if (rootOf[q] == r)
+                piece = q;
+        if (piece < 0) {
+            piece = count++;
+            rootOf[piece] = r;
+            pieces[piece] = 0;
+        }
+        pieces[piece] = std::uint16_t(pieces[piece] | (1u << e));
+    }
+    return count;
+}
+
+// The cell's vertices, one per piece of surface in it, in the order of their lowest edge.
+template <typename Out>
+void cellVerticesAt(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz,
+                    std::vector<EdgeCrossing> &crossings, const Out &out)
 {
     std::uint8_t corner[8];
     int sum = 0;
@@ -324,43 +385,50 @@ bool cellVertexAt(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64
         sum += corner[c];
     }
     if (sum == 0 || sum == 8)
-        return false;
-    crossings.clear();
-    for (const auto &e : kEdges) {
-        if (corner[e[0]] == corner[e[1]])
-            continue;
-        crossings.push_back(computeEdgeCrossing(l, e[2], cx + kCorners[e[0]][0],
-                                                cy + kCorners[e[0]][1], cz + kCorners[e[0]][2],
-                                                corner[e[0]] != 0));
-    }
-    double n[3] = {0, 0, 0};
-    for (const EdgeCrossing &c : crossings) {
-        n[0] += c.nx;
-        n[1] += c.ny;
-        n[2] += c.nz;
-    }
-    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    if (n2 > 1e-16) {
-        const double len = std::sqrt(n2);
-        for (double &x : n)
-            x /= len;
-    } else {
-        n[0] = n[1] = 0;
-        n[2] = 1;
-    }
+        return;
+    std::uint16_t pieces[12];
+    const int count = surfacePieces(corner, pieces);
     const Vec3 bmin{l.origin[0] + double(cx) * l.h, l.origin[1] + double(cy) * l.h,
                     l.origin[2] + double(cz) * l.h};
     const Vec3 bmax{bmin[0] + l.h, bmin[1] + l.h, bmin[2] + l.h};
-    const auto [p, flat] = solveCellVertex(crossings, bmin, bmax, l.tau);
-    v.cell = ((cz - l.c0[2]) * l.cellSize(1) + (cy - l.c0[1])) * l.cellSize(0) + (cx - l.c0[0]);
-    v.x = float(p[0]);
-    v.y = float(p[1]);
-    v.z = float(p[2]);
-    v.nx = float(n[0]);
-    v.ny = float(n[1]);
-    v.nz = float(n[2]);
-    v.onFlatFace = flat;
-    return true;
+    for (int piece = 0; piece < count; ++piece) {
+        crossings.clear();
+        for (int k = 0; k < 12; ++k) {
+            if (!(pieces[piece] & (1u << k)))
+                continue;
+            const auto &e = kEdges[k];
+            crossings.push_back(computeEdgeCrossing(l, e[2], cx + kCorners[e[0]][0],
+                                                    cy + kCorners[e[0]][1], cz + kCorners[e[0]][2],
+                                                    corner[e[0]] != 0));
+        }
+        double n[3] = {0, 0, 0};
+        for (const EdgeCrossing &c : crossings) {
+            n[0] += c.nx;
+            n[1] += c.ny;
+            n[2] += c.nz;
+        }
+        const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        if (n2 > 1e-16) {
+            const double len = std::sqrt(n2);
+            for (double &x : n)
+                x /= len;
+        } else {
+            n[0] = n[1] = 0;
+            n[2] = 1;
+        }
+        const auto [p, flat] = solveCellVertex(crossings, bmin, bmax, l.tau);
+        DualContourCellVertex v;
+        v.cell = ((cz - l.c0[2]) * l.cellSize(1) + (cy - l.c0[1])) * l.cellSize(0) + (cx - l.c0[0]);
+        v.x = float(p[0]);
+        v.y = float(p[1]);
+        v.z = float(p[2]);
+        v.nx = float(n[0]);
+        v.ny = float(n[1]);
+        v.nz = float(n[2]);
+        v.onFlatFace = flat;
+        v.edges = pieces[piece];
+        out(v);
+    }
 }
 
 } // namespace
@@ -373,13 +441,11 @@ void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, 
         out.reserve(std::size_t(2 * (l.cellSize(0) + l.cellSize(1))));
         std::vector<EdgeCrossing> crossings;
         crossings.reserve(12);
-        DualContourCellVertex v;
+        const auto keep = [&](const DualContourCellVertex &v) { out.push_back(v); };
         for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
             for (std::int64_t cx = l.c0[0]; cx < l.c1[0]; ++cx) {
-                if (uniformCell(l, cx, cy, cz))
-                    continue;
-                if (cellVertexAt(l, cx, cy, cz, crossings, v))
-                    out.push_back(v);
+                if (!uniformCell(l, cx, cy, cz))
+                    cellVerticesAt(l, cx, cy, cz, crossings, keep);
             }
         }
     };
@@ -394,15 +460,13 @@ void computeBoxCellVertices(const std::int64_t lo[3], const std::int64_t hi[3], 
     rows.clear();
     std::vector<EdgeCrossing> crossings;
     crossings.reserve(12);
-    DualContourCellVertex v;
+    const auto keep = [&](const DualContourCellVertex &v) { out.push_back(v); };
     for (std::int64_t cz = lo[2]; cz < hi[2]; ++cz) {
         for (std::int64_t cy = lo[1]; cy < hi[1]; ++cy) {
             rows.push_back(std::uint32_t(out.size()));
             for (std::int64_t cx = lo[0]; cx < hi[0]; ++cx) {
-                if (uniformCell(l, cx, cy, cz))
-                    continue;
-                if (cellVertexAt(l, cx, cy, cz, crossings, v))
-                    out.push_back(v);
+                if (!uniformCell(l, cx, cy, cz))
+                    cellVerticesAt(l, cx, cy, cz, crossings, keep);
             }
         }
     }

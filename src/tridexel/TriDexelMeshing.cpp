@@ -59,8 +59,8 @@ bool emptyCellBox(const dc::Lattice &l)
 }
 
 // Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
-// order (z, then y, then x); vertexOf(cell, x, y, z) gives the number a cell's vertex got in
-// that visit, -1 without one, once the visit is done.
+// order (z, then y, then x); vertexOf(cell, x, y, z) gives the number the cell's first vertex
+// got in that visit, -1 without one, once the visit is done.
 template <typename ForEachVertex, typename VertexOf>
 TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
                         std::size_t count, const ForEachVertex &forEachVertex,
@@ -70,23 +70,34 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
     checkVertexCount(count);
     std::vector<std::uint8_t> flatFace;
     std::vector<std::int64_t> surfaceCells;
+    std::vector<std::uint16_t> cellEdges;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
     surfaceCells.reserve(count);
+    cellEdges.reserve(count);
     forEachVertex([&](const DualContourCellVertex &v) {
         mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
         flatFace.push_back(v.onFlatFace);
         surfaceCells.push_back(v.cell);
+        cellEdges.push_back(v.edges);
     });
     mesh.indices.reserve(count * 6);
     std::vector<std::size_t> owners;
-    const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
+    // The vertex of the cell's piece of surface that crosses the cell's edge `edge`.
+    const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z,
+                                int edge) -> std::int64_t {
         if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
             z >= l.c1[2])
             return -1;
-        return vertexOf(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
-                            (x - l.c0[0]),
-                        x, y, z);
+        const std::int64_t cell =
+            ((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) + (x - l.c0[0]);
+        std::int64_t v = vertexOf(cell, x, y, z);
+        if (v < 0)
+            return -1;
+        for (; std::size_t(v) < surfaceCells.size() && surfaceCells[std::size_t(v)] == cell; ++v)
+            if (cellEdges[std::size_t(v)] & (1u << edge))
+                return v;
+        return -1;
     };
     const auto owned = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!region)
@@ -103,21 +114,22 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
         if (a == l.occ(u[0], u[1], u[2]))
             return;
         std::int64_t v[4];
+        // The grid edge as each of its four cells numbers it among its own twelve.
         if (axis == 0) {
-            v[0] = cellVertex(i, j - 1, k - 1);
-            v[1] = cellVertex(i, j, k - 1);
-            v[2] = cellVertex(i, j, k);
-            v[3] = cellVertex(i, j - 1, k);
+            v[0] = cellVertex(i, j - 1, k - 1, 6);
+            v[1] = cellVertex(i, j, k - 1, 4);
+            v[2] = cellVertex(i, j, k, 0);
+            v[3] = cellVertex(i, j - 1, k, 2);
         } else if (axis == 1) {
-            v[0] = cellVertex(i - 1, j, k - 1);
-            v[1] = cellVertex(i - 1, j, k);
-            v[2] = cellVertex(i, j, k);
-            v[3] = cellVertex(i, j, k - 1);
+            v[0] = cellVertex(i - 1, j, k - 1, 5);
+            v[1] = cellVertex(i - 1, j, k, 1);
+            v[2] = cellVertex(i, j, k, 3);
+            v[3] = cellVertex(i, j, k - 1, 7);
         } else {
-            v[0] = cellVertex(i - 1, j - 1, k);
-            v[1] = cellVertex(i, j - 1, k);
-            v[2] = cellVertex(i, j, k);
-            v[3] = cellVertex(i - 1, j, k);
+            v[0] = cellVertex(i - 1, j - 1, k, 10);
+            v[1] = cellVertex(i, j - 1, k, 11);
+            v[2] = cellVertex(i, j, k, 8);
+            v[3] = cellVertex(i - 1, j, k, 9);
         }
         dc::emitDualQuad(v, a == 0, owned(i, j, k), mesh.indices, ownerList);
     };
@@ -130,7 +142,11 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
             if (a != axis)
                 from[a] = std::max<std::int64_t>(from[a], 1);
         }
-        for (const std::int64_t cell : surfaceCells) {
+        for (std::size_t n = 0; n < surfaceCells.size(); ++n) {
+            // A cell of several pieces of surface: its edges once.
+            const std::int64_t cell = surfaceCells[n];
+            if (n > 0 && surfaceCells[n - 1] == cell)
+                continue;
             const std::int64_t i = l.c0[0] + cell % l.cellSize(0);
             const std::int64_t j = l.c0[1] + (cell / l.cellSize(0)) % l.cellSize(1);
             const std::int64_t k = l.c0[2] + cell / (l.cellSize(0) * l.cellSize(1));
@@ -139,6 +155,7 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
         }
     }
     surfaceCells = {};
+    cellEdges = {};
 
     // Normals: smoothed sums, except horizontal floors, which get their own vertices.
     const std::size_t triangles = mesh.indices.size() / 3;
@@ -238,7 +255,11 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
             std::int32_t next = 0;
             for (auto &s : slices) {
                 for (const DualContourCellVertex &v : s) {
-                    table[std::size_t(v.cell)] = next++;
+                    // A cell's first vertex: its others follow it.
+                    std::int32_t &first = table[std::size_t(v.cell)];
+                    if (first < 0)
+                        first = next;
+                    ++next;
                     visit(v);
                 }
                 s = {};

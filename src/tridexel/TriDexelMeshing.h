@@ -18,13 +18,16 @@ struct TriDexelRegion
     std::array<std::uint64_t, 3> end{};
 };
 
-// One vertex per surface cell of the dual contouring.
+// One vertex per piece of surface in a cell of the dual contouring; a cell's vertices come
+// one after another.
 struct DualContourCellVertex
 {
     std::int64_t cell = 0;
     float x = 0, y = 0, z = 0;
     float nx = 0, ny = 0, nz = 0;
     bool onFlatFace = false;
+    // The cell's crossed edges this vertex stands for, one bit per edge of the cell.
+    std::uint16_t edges = 0;
 };
 
 // The top-face footprint as a delta carries it.

@@ -105,14 +105,6 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         m_view->doneCurrent();
         return image;
     };
-    controller->pathBuilderSource = [this]() -> preview::ToolpathBuilder * {
-        Application *app = m_view->app();
-        return app ? app->pathBuilder() : nullptr;
-    };
-    controller->reliefBuilderSource = [this]() -> preview::HeightMapPreviewBuilder * {
-        Application *app = m_view->app();
-        return app ? app->reliefBuilder() : nullptr;
-    };
     controller->viewApplication = [this] { return m_view->app(); };
     controller->warn = [this](const QString &title, const QString &text) {
         if (showWarning)
@@ -152,8 +144,6 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
     DesignAreaController::instance()->imageRenderer = nullptr;
-    DesignAreaController::instance()->pathBuilderSource = nullptr;
-    DesignAreaController::instance()->reliefBuilderSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;

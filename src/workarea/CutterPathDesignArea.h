@@ -515,6 +515,9 @@ signals:
     // The generated operations are gone and the project is on its scheme steps again; the
     // scheme flow shows the step that was left.
     void sigBackToSchemeSteps();
+    // A calculation sltApplyPath started has ended with that answer (0: generated), after the
+    // card and the user were told.
+    void sigPathCalculated(const std::string &strPathID, std::int32_t answer);
     // Centre-to-centre progress for the move dialog: 1 the reference is picked, 2 it was
     // moved onto the target and the mode is over.
     void sigUpdateMoveDlgInfo(int mode);
@@ -558,11 +561,14 @@ public slots:
     // record of its type.
     void sltShowPathInfoWgt(Paths *record);
     void sltBackToPathList(Paths *record);
-    // Generates the record's toolpath: 0 when it was generated; otherwise the user has been
-    // told why. The card shows the state either way. While one runs a second request is
-    // refused with kGenerationBusy, and a record without a job builder gives kUnsupportedPath.
+    // Calculate: starts the record's job and answers DesignAreaController::kJobStarted; the
+    // window stays live, and at the job's end the card shows the state, the user is told why
+    // it failed, and sigPathCalculated gives the answer (0 when it was generated). A refusal
+    // before the job is answered at once (the user told, no signal): while one runs a second
+    // request gets kGenerationBusy, and a record without a job builder kUnsupportedPath.
     std::int32_t sltApplyPath(Paths *record);
-    // Generates each record in list order; a failure does not stop the others.
+    // Calculates each record in list order, one once the one before has ended; a failure does
+    // not stop the others.
     void sltRecalculatePaths(const QList<Paths *> &lstPathInfo);
     // Frees the record with its scene meshes; the list has asked for it. Refused while a
     // calculation runs.
@@ -747,20 +753,27 @@ private:
     void onCalculationBusy(bool busy);
     HeldProgressDialog *progressDialog();
     QString currentProgramName() const;
-    // The job of the record's type, once its values are within OperationBounds (else
-    // kOutOfBounds, the reason in m_strBoundsRefusal).
+    // Starts the job of the record's type on the controller's operation job, once its values
+    // are within OperationBounds: kJobStarted, with done given the job's answer on this thread
+    // at its end, after the progress dialog (which follows the job, its Stop stopping it) has
+    // gone; else at once kOutOfBounds (the reason in m_strBoundsRefusal), kUnsupportedPath or
+    // the job's refusal, done never called. A four-axis job's notice of stages left out is
+    // told after a success.
+    std::int32_t startPathJob(Paths &record, std::function<void(std::int32_t)> done);
+    // The same, waiting for the job's answer in an event loop of its own: the scheme run and
+    // the regeneration at open, which go on from each operation's answer.
     std::int32_t runPathJob(Paths &record);
-    // A 2D shape operation (pocket, profile, drilling) on the controller's operation job: the
-    // progress dialog follows the job and its Stop stops it, while this thread's event loop
-    // runs on; returns the job's answer once it has ended.
-    // The four-axis job of the record as runShapeJob runs a shape job; a notice of stages
-    // left out is told after a success.
-    std::int32_t runFourAxisJob(RotationV4DPath &record);
-    // Starts a job through start (which gets the answer callback) and waits for its answer
-    // with the progress dialog and its Stop.
-    std::int32_t waitForOperationJob(
-        const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start);
-    std::int32_t runShapeJob(Paths &record);
+    // Starts a job through start (which gets the answer callback) with the progress dialog
+    // and its Stop: kJobStarted, done then called at the job's end; else start's refusal.
+    std::int32_t startOperationJob(
+        const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start,
+        std::function<void(std::int32_t)> done);
+    // What Calculate does with a calculation's answer: the values kept as the type's defaults
+    // and the project saved after a success, the project marked changed, the card and the
+    // user told (finishPathJob).
+    void endCalculation(Paths &record, std::int32_t answer);
+    // Calculates records[at] and those after it, each once the one before has ended.
+    void calculateInTurn(const QList<Paths *> &records, int at);
     // The larger side of the box around the record's objects in mm; 0 without objects.
     static double regionSize(const Paths &record);
     // What the user is told for a job's answer; empty when nothing is known to tell.
@@ -854,6 +867,8 @@ private:
     bool bViewPaused = false;
     bool bPreviewActive = false;
     bool m_bGenerating = false;
+    // Held from Calculate's start to its job's end (m_bGenerating set, auto-save held off).
+    std::optional<GenerationGuard> m_calculation;
     // Why the last job was refused before it started (kOutOfBounds).
     QString m_strBoundsRefusal;
     // Set by the progress dialog's Stop; the regeneration of an opened project reads it

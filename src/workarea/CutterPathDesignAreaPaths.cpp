@@ -306,7 +306,8 @@ QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) c
     return DesignAreaController::jobResultMessage(pathType, answer);
 }
 
-std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
+std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
+                                               std::function<void(std::int32_t)> done)
 {
     // Before any job: values whose work has no bound would keep this thread for hours, at
     // Calculate as at the regeneration of an opened project.
@@ -317,43 +318,85 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         return kOutOfBounds;
     }
     if (DesignAreaController::runsAsOperationJob(record))
-        return runShapeJob(record);
+        return startOperationJob(
+            [&record](std::function<void(std::int32_t)> finished) {
+                return DesignAreaController::instance()->startShapeJob(record,
+                                                                       std::move(finished));
+            },
+            std::move(done));
     if (record.getType() == PathType::kRotation4D)
-        if (auto *job = dynamic_cast<RotationV4DPath *>(&record))
-            return runFourAxisJob(*job);
+        if (auto *job = dynamic_cast<RotationV4DPath *>(&record)) {
+            // Filled on the job before its end is delivered.
+            auto notice = std::make_shared<QString>();
+            return startOperationJob(
+                [job, notice](std::function<void(std::int32_t)> finished) {
+                    return DesignAreaController::instance()->startFourAxisJob(
+                        *job, std::move(finished), notice.get());
+                },
+                [this, notice, done = std::move(done)](std::int32_t answer) {
+                    if (answer == 0 && !notice->isEmpty())
+                        tellUser(tr("4-Axis"), *notice);
+                    if (done)
+                        done(answer);
+                });
+        }
     // No job builder makes the others: the record is kept, the user told.
     return kUnsupportedPath;
 }
 
-std::int32_t CutterPathDesignArea::runShapeJob(Paths &record)
+std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
 {
-    return waitForOperationJob([&record](std::function<void(std::int32_t)> done) {
-        return DesignAreaController::instance()->startShapeJob(record, std::move(done));
-    });
-}
-
-std::int32_t CutterPathDesignArea::runFourAxisJob(RotationV4DPath &record)
-{
-    QString notice;
-    const std::int32_t answer =
-        waitForOperationJob([&record, &notice](std::function<void(std::int32_t)> done) {
-            return DesignAreaController::instance()->startFourAxisJob(record, std::move(done),
-                                                                       &notice);
-        });
-    if (answer == 0 && !notice.isEmpty())
-        tellUser(tr("4-Axis"), notice);
-    return answer;
-}
-
-std::int32_t CutterPathDesignArea::waitForOperationJob(
-    const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start)
-{
-    DesignAreaController *controller = DesignAreaController::instance();
     std::optional<std::int32_t> answer;
     QEventLoop loop;
-    const std::int32_t started = start([&](std::int32_t code) {
+    const std::int32_t started = startPathJob(record, [&](std::int32_t code) {
         answer = code;
         loop.quit();
+    });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // The answer may have come already with the dialog's events; a quit before exec is lost.
+    if (!answer)
+        loop.exec();
+    return answer.value_or(toolpath::kGenerationStopped);
+}
+
+std::int32_t CutterPathDesignArea::startOperationJob(
+    const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start,
+    std::function<void(std::int32_t)> done)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    // The job's end may come with the dialog's own events, before the dialog is set up: it is
+    // held until then, so that the dialog is never left busy.
+    struct Run
+    {
+        QMetaObject::Connection progress;
+        bool shown = false;
+        std::optional<std::int32_t> heldAnswer;
+        std::function<void(std::int32_t)> done;
+    };
+    auto run = std::make_shared<Run>();
+    run->done = std::move(done);
+    const QPointer<CutterPathDesignArea> self(this);
+    const auto end = [self, run](std::int32_t code) {
+        // The page went while the job ran: nobody is left to tell.
+        if (!self)
+            return;
+        disconnect(run->progress);
+        self->onCalculationBusy(false);
+        // The job's previews are in the scene: the still view draws them now, not when the
+        // mouse next comes over it. Within a run of several the view draws once at the run's
+        // end: a board's frame costs a software GL a third of a second, under the progress.
+        if (!self->m_bBatchGenerating && !self->m_renewal)
+            self->m_view->requestFrame();
+        if (run->done)
+            std::exchange(run->done, nullptr)(code);
+    };
+    const std::int32_t started = start([run, end](std::int32_t code) {
+        if (!run->shown) {
+            run->heldAnswer = code;
+            return;
+        }
+        end(code);
     });
     if (started != DesignAreaController::kJobStarted)
         return started;
@@ -362,28 +405,22 @@ std::int32_t CutterPathDesignArea::waitForOperationJob(
     // The regeneration at open spans its operations: this one's share of the whole.
     const double before = m_renewal ? double(m_renewal->at) / m_renewal->count : 0.0;
     const double share = m_renewal ? 1.0 / m_renewal->count : 1.0;
-    const QMetaObject::Connection progress = connect(
-        controller->operationJob(), &Job::progressed, this,
-        [this, before, share](double fraction, const QString &stage) {
-            QProgressDialog *dialog = progressDialog();
-            if (!stage.isEmpty() && !m_renewal)
-                dialog->setLabelText(tr("Calculation Processing...(") + stage + ")");
-            dialog->setValue(static_cast<int>((before + fraction * share) * kSteps));
-        });
+    run->progress = connect(controller->operationJob(), &Job::progressed, this,
+                            [this, before, share](double fraction, const QString &stage) {
+                                QProgressDialog *dialog = progressDialog();
+                                if (!stage.isEmpty() && !m_renewal)
+                                    dialog->setLabelText(tr("Calculation Processing...(") +
+                                                         stage + ")");
+                                dialog->setValue(
+                                    static_cast<int>((before + fraction * share) * kSteps));
+                            });
     onCalculationProgress(QString(), kSteps);
     progressDialog()->setValue(static_cast<int>(before * kSteps));
     onCalculationBusy(true);
-    // The answer may have come already with the dialog's events; a quit before exec is lost.
-    if (!answer)
-        loop.exec();
-    disconnect(progress);
-    onCalculationBusy(false);
-    // The job's previews are in the scene: the still view draws them now, not when the mouse
-    // next comes over it. Within a run of several the view draws once at the run's end: a
-    // board's frame costs a software GL a third of a second, under the progress.
-    if (!m_bBatchGenerating && !m_renewal)
-        m_view->requestFrame();
-    return answer.value_or(toolpath::kGenerationStopped);
+    run->shown = true;
+    if (run->heldAnswer)
+        end(*run->heldAnswer);
+    return DesignAreaController::kJobStarted;
 }
 
 void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
@@ -418,8 +455,8 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     m_bBatchGenerating = false;
     if (!record)
         return kCheckRefused;
-    // The calculation lets events through for its progress: a second request, a delete or
-    // an auto-save must not reach the records it works on.
+    // The window stays live while the job runs: a second request, a delete or an auto-save
+    // must not reach the records it works on.
     if (m_bGenerating)
         return kGenerationBusy;
     auto *dialog = qobject_cast<BasePathWgt *>(sender());
@@ -434,19 +471,43 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
         record->setPathState(2);
         return kCheckRefused;
     }
-    std::int32_t answer = 0;
-    {
-        const GenerationGuard running(m_bGenerating);
-        answer = runPathJob(*record);
-    }
+    m_calculation.emplace(m_bGenerating);
+    // A record of the project is looked up again at the end: the project may have let it go
+    // meanwhile. One the caller holds outside the project is the caller's to keep.
+    const std::string id = record->getId();
+    const bool inProject = ProjectManager::instance()->findPathById(id) == record;
+    // The dialog applies a record its Calculate answered at once; one that came back later
+    // is applied here, as its dialog would have.
+    const QPointer<BasePathWgt> fromDialog = dialog;
+    const std::int32_t started = startPathJob(*record, [this, record, id, inProject,
+                                                        fromDialog](std::int32_t answer) {
+        m_calculation.reset();
+        Paths *alive = record;
+        if (inProject && ProjectManager::instance()->findPathById(id) != record)
+            alive = nullptr;
+        if (alive) {
+            endCalculation(*alive, answer);
+            if (answer == 0 && fromDialog)
+                sltBackToPathList(alive);
+        }
+        emit sigPathCalculated(id, answer);
+    });
+    if (started == DesignAreaController::kJobStarted)
+        return started;
+    m_calculation.reset();
+    endCalculation(*record, started);
+    return started;
+}
+
+void CutterPathDesignArea::endCalculation(Paths &record, std::int32_t answer)
+{
     if (answer == 0) {
         // These values made a toolpath: new operations of the type start from them.
-        record->writeDefaultParamFile(record->defaultParamsJson());
+        record.writeDefaultParamFile(record.defaultParamsJson());
         ProjectManager::instance()->sltAutoSaveProject();
     }
     ProjectManager::instance()->setProjectModified(true);
-    finishPathJob(*record, answer);
-    return answer;
+    finishPathJob(record, answer);
 }
 
 void CutterPathDesignArea::sltRecalculatePaths(const QList<Paths *> &lstPathInfo)
@@ -456,8 +517,23 @@ void CutterPathDesignArea::sltRecalculatePaths(const QList<Paths *> &lstPathInfo
         tellUser(tr("Warning"), nothingToGenerateMessage());
         return;
     }
-    for (Paths *record : lstPathInfo)
-        sltApplyPath(record);
+    calculateInTurn(lstPathInfo, 0);
+}
+
+void CutterPathDesignArea::calculateInTurn(const QList<Paths *> &records, int at)
+{
+    for (; at < records.size(); ++at) {
+        if (sltApplyPath(records[at]) != DesignAreaController::kJobStarted)
+            continue;
+        // The next one starts from this one's end.
+        auto next = std::make_shared<QMetaObject::Connection>();
+        *next = connect(this, &CutterPathDesignArea::sigPathCalculated, this,
+                        [this, next, records, at] {
+                            disconnect(*next);
+                            calculateInTurn(records, at + 1);
+                        });
+        return;
+    }
 }
 
 std::int32_t CutterPathDesignArea::generateToolpath(Paths *record)

@@ -3,6 +3,7 @@
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
 #include <cam/ToolpathStore.h>
+#include <gcode/export/ExportSnapshot.h>
 #include <geometry/Box3.h>
 #include <platform/Job.h>
 #include <project/SceneStore.h>
@@ -32,7 +33,6 @@
 class Application;
 namespace preview {
 class FeatureQueries;
-class HeightMapPreviewBuilder;
 struct PreparedPreviews;
 class ToolpathBuilder;
 }
@@ -197,7 +197,7 @@ public:
     // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
     // when there is none.
     std::vector<Mesh *> chosenObjects(const Paths &record, std::int32_t &refusal) const;
-    // The request fields of the tool (see gcode::makeToolParams) and its library id.
+    // The request fields of the tool (see cam::makeToolParams) and its library id.
     static toolpath::PathGenParams makeToolParams(const Tool &tool);
     // params with the record's safe position and then its depths.
     static toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
@@ -219,15 +219,12 @@ public:
     // 0, kNoTool or kRampingInvalid (requests then empty).
     static std::int32_t pocket2DRequests(const Pocket2DPath &record,
                                          std::vector<toolpath::PathGenParams> &requests);
-    // Generates the record's 2D pocket, one request per tool, and keeps the new previews' uuids
-    // and time in the record: 0, kRampingInvalid or kNoTool (nothing changed), or the builder's
-    // code or kNothingGenerated (no preview of the record stays and its map is emptied).
-    std::int32_t assemblePocket2DJob(Pocket2DPath &record);
-    // The same pocket on the controller's operation job, off the GUI thread: kJobStarted, or
-    // at once a refusal of assemblePocket2DJob's (toolpath::kGenerationFailed while another
-    // job still runs, which the work area's own guard keeps from happening). finished
-    // gets the answer on the GUI thread; only a 0 changes the record, its previews and the
-    // store, so a stopped (toolpath::kGenerationStopped) or failed run leaves them as they
+    // Generates the record's 2D pocket, one request per tool, on the controller's operation
+    // job, off the GUI thread: kJobStarted, or at once a refusal of its requests or of its
+    // chosen objects, or toolpath::kGenerationFailed while another job still runs (which the
+    // work area's own guard keeps from happening). finished gets the answer on the GUI
+    // thread; only a 0 changes the record (its previews' uuids and time), its previews and
+    // the store, so a stopped (toolpath::kGenerationStopped) or failed run leaves them as they
     // were. The record must outlive the job: the work area keeps it while it generates.
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
@@ -239,7 +236,8 @@ public:
     // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
     // a 3D relief, a tangential cut or a rotary relief.
     static bool runsAsOperationJob(const Paths &record);
-    // startPocket2DJob for each of them, with the refusals of its job builder.
+    // startPocket2DJob for each of them, with the refusals of its job builder (the road
+    // Calculate takes: the programs are written from what it stores).
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
     // The four-axis job of the record on the operation job, off the GUI thread: kJobStarted,
     // or at once kFourAxisRefused with the reason in the record's last error. finished gets
@@ -255,9 +253,8 @@ public:
     Job *operationJob() const { return m_operationJob.get(); }
     // Asks the running operation job to stop; nothing without one.
     void cancelOperationJob();
-    // The builder the jobs run on: the work area's 3D view's when this gives one, else the
-    // controller's own on its scene (headless runs).
-    std::function<preview::ToolpathBuilder *()> pathBuilderSource;
+    // The builder of tab markers and contour previews, the controller's own on its scene (made
+    // anew for a new scene); no operation generates on it.
     preview::ToolpathBuilder *pathBuilder();
 
     // -- taking meshes out of the scene (DesignAreaControllerScene.cpp) --
@@ -286,12 +283,9 @@ public:
     gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
     // The toolpaths of the operations, by record: the export reads them here.
     const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
-    // The record's toolpaths as stored for its current previews; taken from those previews
-    // when they were made by a generator that does not hand its values over yet.
+    // The record's toolpaths as its generation stored them for its current previews; none
+    // when the store holds none for them (the scene's previews are never read back).
     const cam::StoredLayers &toolpathsOf(const Paths &record) const;
-    // Stores the values the record's current previews show (the bridge for the generators
-    // that still leave their toolpaths in the scene only).
-    void storeToolpathsFromPreviews(const Paths &record) const;
     static gcode::ExportTool exportTool(const Tool &tool);
     // The ";@FNK|" header of a program of these records.
     std::string writeGcodeHeader(const QList<Paths *> &records) const;
@@ -759,9 +753,6 @@ private:
     std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
                                       ::JobResult<cam::OperationResult> result,
                                       preview::PreparedPreviews *prepared = nullptr);
-    // The shape operation run inline on this thread, the hub's Stop stopping it, and finished
-    // as a job's run is.
-    std::int32_t runShapeOperation(Paths &record);
     // The operation job a new run starts on: a cancelled one still running is set aside.
     Job &operationJobToStart();
     // An export runs: a second one meanwhile is refused.
@@ -823,9 +814,6 @@ public:
 
     // The names, a line feed after each.
     static QString joinSupportNames(const std::vector<std::string> &names);
-    // The names of the supports the builder last worked with into the record; none without a
-    // path work.
-    void storeSupportNames(Paths &record);
     // The record's tools are not those its passes were made with (Paths::passTools), in what
     // the passes or the program take of a tool: its number, shape and sizes, cutting values and
     // coolant. A new name or library id changes nothing.
@@ -867,28 +855,10 @@ public:
     // The request of a drilling record's first tool: 0 or kNoTool.
     static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
     static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
-    // Drills at the record's selected 2D graphics, inline on this thread (the window runs it
-    // as a job, startShapeJob): 0, kNoTool, the generator's code or kNothingGenerated. Only a
-    // 0 changes the record, its previews and the store.
-    std::int32_t assembleDrill2DJob(Drill2DPath &record);
-    // Drills the holes of the selected faces of the record's solid models (with the record's
-    // own face selection): kNothingGenerated without a solid model (checked first), kNoTool,
-    // else as assembleDrill2DJob.
-    std::int32_t assembleDrill3DJob(Drill3DPath &record);
     // The request of a chamfer record's first tool, the tool's cone giving the side offset and
     // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
     static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
     static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
-    // Chamfers the record's selected 2D graphics inline on this thread (the window runs it as
-    // a job, startShapeJob): kNoObjectChosen, then kNothingGenerated without a 2D graphic, a
-    // refusal of chamfer2DRequest, the generator's code or kNothingGenerated. Only a 0 changes
-    // the record, its previews and the store.
-    std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
-    // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
-    // outlines of the selected faces of the scene's selection (found on the job). kNoTool
-    // first, then kNothingGenerated without a contour (unless alreadyChamfer), then as
-    // chamfer2DRequest and the generator.
-    std::int32_t assembleChamfer3DJob(Chamfer3DPath &record);
 
     // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
 
@@ -899,26 +869,14 @@ public:
     // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
     static std::int32_t thread2DRequest(const Thread2DPath &record,
                                         toolpath::Thread2DPathRequest &request);
-    // Mills threads at the record's selected 2D circles inline on this thread (the window runs
-    // it as a job, startShapeJob): kNoTool first, then kNothingGenerated without a circle, a
-    // refusal of thread2DRequest, else the thread run's code or kNothingGenerated. Only a 0
-    // changes the record, its previews and the store.
-    std::int32_t assembleThread2DJob(Thread2DPath &record);
     static std::int32_t thread3DRequest(const Thread3DPath &record,
                                         toolpath::Thread3DPathRequest &request);
-    // Mills threads at the holes and bosses of the selected faces of the record's solid models
-    // (with the record's own face selection): kNoTool first, then kNothingGenerated without a
-    // solid model, else as assembleThread2DJob.
-    std::int32_t assembleThread3DJob(Thread3DPath &record);
 
     // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
 
     // One request per tool in list order: 0 or kNoTool (requests then empty).
     static std::int32_t vToolRequests(const VToolPath &record,
                                       std::vector<toolpath::PathGenParams> &requests);
-    // Carves the areas of the record's selected 2D outlines with its V-bits inline on this
-    // thread (the window runs it as a job, startShapeJob): kNoTool, else as assembleVCarveJob.
-    std::int32_t assembleVToolJob(VToolPath &record);
     // How deep a V-bit was let carve: no deeper than the stock's bottom (when a coordinate
     // node places the stock) nor its flute length below the start depth.
     struct CarveDepthLimit
@@ -944,11 +902,6 @@ public:
     // kRampingInvalid (requests then empty).
     static std::int32_t vCarveRequests(const VCarvePath &record,
                                        std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected 2D outlines inline on this thread (the window runs it as a
-    // job, startShapeJob): the refusals of checkCarving, the carving's code, or
-    // kNothingGenerated, kTipWiderThanShapes as carvingAnswer tells. Only a 0 changes the
-    // record, its previews and the store.
-    std::int32_t assembleVCarveJob(VCarvePath &record);
     // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
     // among the requests), kNoClosedOutline or carveToolRefusal's answer.
     std::int32_t checkCarving(const Paths &record,
@@ -1004,20 +957,9 @@ public:
     // The request of a 2D contour's first tool with the record's tabs: 0, kNoTool or
     // kRampingInvalid.
     static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
-    // Cuts along the record's selected 2D outlines, first placing its automatic tabs when it
-    // asks for them and has none: a refusal of contour2DRequest (nothing changed, no tab
-    // placed), the generator's code or kNothingGenerated as assembleDrill2DJob. The tab
-    // markers are hidden afterwards.
-    std::int32_t assembleContour2DJob(Contour2DPath &record);
 
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
 
-    // Engraves the record's selected image meshes, or burns along (or fills) its selected 2D
-    // outlines, in place of the record's earlier previews, run inline as runShapeOperation
-    // does: 0, the run's code or kNothingGenerated, the record and its previews then kept.
-    // The record keeps the run's time.
-    std::int32_t assembleLaserImageJob(LaserImagePath &record);
-    std::int32_t assembleLaserVectorJob(LaserVectorPath &record);
 
     // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
 
@@ -1029,11 +971,6 @@ public:
     // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,
     // kStartBelowEnd or kRampingInvalid.
     static std::int32_t contour3DRequest(const Contour3DPath &record, toolpath::PathGenParams &p);
-    // Cuts at the record's 2D contours of solid models (with the record's own face selection):
-    // kNoTool first, then kNothingGenerated without a contour, then a refusal of
-    // contour3DRequest (nothing changed), else the builder's code or kNothingGenerated as
-    // assembleDrill2DJob. Clearing keeps the record's tabs but does not cut them.
-    std::int32_t assembleContour3DJob(Contour3DPath &record);
     // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
     // its tabs. Nothing for other records.
     void removeTabMeshes(const Paths &record);
@@ -1053,13 +990,6 @@ public:
     {
         kPocket3DRequestInvalid = -23, // depths, steps or tool values no pass can be made from
     };
-    // Clears the record's selected models (with the record's own face selection) region by
-    // region with its first tool, the widest finishing tool sizing its tool map, in place of
-    // its earlier previews, on this thread: a refusal of pocket3DRequests (nothing changed),
-    // then kNothingGenerated without a model, else the run's code (kPocket3DRequestInvalid for
-    // a request no pass can be made from) or kNothingGenerated as assembleDrill2DJob. The
-    // record keeps the run's time. Calculate runs the same on the operation job.
-    std::int32_t assemblePocket3DJob(Pocket3DPath &record);
     // The slicer the work area's contour previews use: the 3D view's when this gives one,
     // else one of their own on the controller's scene.
     std::function<AreaSlicer *()> areaSlicerSource;
@@ -1071,18 +1001,10 @@ public:
     // rest-machining sources: 0, kNoTool or kRampingInvalid (requests then empty).
     static std::int32_t relief3DRequests(const Relief3DPath &record,
                                          std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected objects with its tools in list order, in place of its
-    // earlier previews: 0 without a tool, kRampingInvalid (nothing changed), else the
-    // builder's code or kNothingGenerated as assembleDrill2DJob. The record keeps the build's
-    // time, 0 after a failure.
-    std::int32_t assembleRelief3DJob(Relief3DPath &record);
     // The rest machining's source toolpaths of the record as the relief replays them; none
     // when its first request is no rest run or the export refuses the sources.
     cam::ReliefRestSources reliefRestSources(const Relief3DPath &record,
                                              const toolpath::PathGenParams &primary) const;
-    // The relief builder: the work area's 3D view's when this gives one, else one of the job's
-    // own on the controller's scene (headless runs).
-    std::function<preview::HeightMapPreviewBuilder *()> reliefBuilderSource;
     // The tri-dexel simulations a rest-machining relief plays its sources on; unset, the
     // program's own tri-dexel session.
     std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> reliefSimulationFactory;
@@ -1151,11 +1073,6 @@ public:
     // start position switch and the machine's feed limit; 0 or kNoTool.
     static std::int32_t tangentialCutRequest(const TangentialCutPath &record,
                                              toolpath::PathGenParams &p);
-    // Cuts the record's selected 2D outlines with the knife on this thread (the window runs it
-    // as a job, startShapeJob), the new preview in place of the record's earlier ones: kNoTool
-    // (nothing changed), kNoObjectChosen (the record's previews gone and its map emptied), or
-    // the cut's code (the earlier previews kept). The record keeps the cut's time.
-    std::int32_t assembleTangentialCutJob(TangentialCutPath &record);
     // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
 
     // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
@@ -1231,13 +1148,6 @@ public:
     // empty).
     static std::int32_t rotationReliefRequests(const RotationReliefPath &record,
                                                std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected models around the rotary axis with its tools in list order
-    // on this thread (the window runs it as a job, startShapeJob), the new previews in place of
-    // its earlier ones: a refusal of rotationReliefRequests, or kNothingGenerated without a
-    // model (nothing changed), else the run's code (kRotaryReliefRequestInvalid for values it
-    // refuses) or kNothingGenerated when no tool made a pass; anything but 0 keeps the earlier
-    // previews. The record keeps the run's time.
-    std::int32_t assembleRotationReliefJob(RotationReliefPath &record);
     // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
 
     // The positive ids of the model's selected faces without repeats, in the order first met,
@@ -1278,14 +1188,6 @@ public:
     }
 
 private:
-    // Stores a generation's answer in the record: the new previews' map and time, or, after
-    // a failure or with nothing generated, no preview of the record left and an empty map.
-    std::int32_t storeJobResult(Paths &record, preview::ToolpathBuilder &builder,
-                                const std::map<std::int32_t, std::vector<std::string>> &names,
-                                std::int32_t result, const char *what);
-    std::int32_t storeJobResult(Paths &record,
-                                const std::map<std::int32_t, std::vector<std::string>> &names,
-                                std::int32_t result, double seconds, const char *what);
     void traceSelectedPictures(bool preview, int cutOff, int threshold, const QColor &colour,
                                bool flag, double smoothness, double optimize);
     void removeTraceMeshesOf(Mesh *picture);

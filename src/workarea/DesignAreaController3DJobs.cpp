@@ -89,8 +89,3 @@ std::int32_t DesignAreaController::preparePocket3DOperation(Pocket3DPath &record
     };
     return 0;
 }
-
-std::int32_t DesignAreaController::assemblePocket3DJob(Pocket3DPath &record)
-{
-    return runShapeOperation(record);
-}

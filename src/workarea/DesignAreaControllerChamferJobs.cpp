@@ -21,13 +21,3 @@ std::int32_t DesignAreaController::chamfer3DRequest(const Chamfer3DPath &record,
 {
     return cam::chamfer3DRequest(record, ProjectManager::instance()->projectData().machine, p);
 }
-
-std::int32_t DesignAreaController::assembleChamfer2DJob(Chamfer2DPath &record)
-{
-    return runShapeOperation(record);
-}
-
-std::int32_t DesignAreaController::assembleChamfer3DJob(Chamfer3DPath &record)
-{
-    return runShapeOperation(record);
-}

@@ -5,7 +5,6 @@
 
 #include "internal/JobFields.h"
 
-#include <preview/ToolpathBuilder.h>
 #include <project/Tool.h>
 #include <project/PathType.h>
 #include <project/operation/Contour2DPath.h>
@@ -36,27 +35,6 @@ std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record,
 std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
 {
     return cam::contour3DRequest(record, ProjectManager::instance()->projectData().machine, p);
-}
-
-std::int32_t DesignAreaController::assembleContour3DJob(Contour3DPath &record)
-{
-    const FaceSelectionScope faces(m_scene.get(), record);
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    std::vector<Mesh *> contours = meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
-    if (contours.empty())
-        return kNothingGenerated;
-    PathGenParams p;
-    if (const std::int32_t refused = contour3DRequest(record, p))
-        return refused;
-    preview::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(contours));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    std::int32_t result = 0;
-    const preview::MeshNameMap names = builder->generateForWorkArea(p, result, true, true);
-    return storeJobResult(record, *builder, names, result, "3D contour");
 }
 
 void DesignAreaController::removeTabMeshes(const Paths &record)

@@ -20,8 +20,3 @@ std::int32_t DesignAreaController::drill3DRequest(const Drill3DPath &record, Pat
 {
     return cam::drill3DRequest(record, ProjectManager::instance()->projectData().machine, p);
 }
-
-std::int32_t DesignAreaController::assembleDrill3DJob(Drill3DPath &record)
-{
-    return runShapeOperation(record);
-}

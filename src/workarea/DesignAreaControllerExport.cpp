@@ -6,17 +6,13 @@
 #include "internal/Log.h"
 
 #include <cam/ExportSnapshots.h>
-#include <cam/LaserImageGenerator.h>
 #include <gcode/export/ExportSnapshot.h>
 #include <gcode/export/GcodeExport.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
-#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshBasicMaterial.h>
-#include <render/primitives/PlaneGeometry.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
@@ -53,20 +49,6 @@ constexpr const char *kToolsChangedText = QT_TRANSLATE_NOOP(
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
-}
-
-// A laser image's plane and its picture as the preview's texture holds them (bottom row
-// first), which the raster writer reads mirrored.
-void laserPlaneOf(const PlaneGeometry &plane, const Material *material, gcode::ExportToolpath &t)
-{
-    const auto &corners = plane.position.values;
-    if (corners.size() != 4)
-        return;
-    t.planeCorners.assign(corners.begin(), corners.end());
-    const auto *basic = dynamic_cast<const MeshBasicMaterial *>(material);
-    if (!basic || basic->picture().isNull())
-        return;
-    t.image = cam::rasterImageOf(basic->picture());
 }
 
 // The thumbnail block's PNG of the picture; none for no picture or one that fails to encode.
@@ -125,46 +107,13 @@ gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths
 
 const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
 {
-    const cam::PreviewNames names = record.getGcodeMeshUuidMap();
-    if (const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names))
+    // Only what a generation stored for the record's current previews: a preview in the scene
+    // alone (read from a file, or left by an older run) is no program.
+    if (const cam::StoredLayers *stored =
+            m_toolpaths.find(record.getId(), record.getGcodeMeshUuidMap()))
         return *stored;
-    storeToolpathsFromPreviews(record);
     static const cam::StoredLayers none;
-    const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names);
-    return stored ? *stored : none;
-}
-
-void DesignAreaController::storeToolpathsFromPreviews(const Paths &record) const
-{
-    // One walk of the scene for all previews: a walk each took a board's thousands of them
-    // minutes.
-    std::vector<std::string> all;
-    for (const auto &entry : record.getGcodeMeshUuidMap())
-        all.insert(all.end(), entry.second.begin(), entry.second.end());
-    const std::vector<Mesh *> found = m_scene->findMeshesRecursive(all);
-    std::size_t next = 0;
-    cam::StoredLayers layers;
-    for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
-        std::vector<cam::StoredToolpath> &into = layers[key];
-        for (const std::string &uuid : uuids) {
-            Mesh *mesh = found[next++];
-            // A preview that is gone holds nothing to write; its name stays, so the entry
-            // matches the record's map.
-            cam::StoredToolpath t;
-            t.previewId = uuid;
-            if (mesh) {
-                t.value.polylineMesh = mesh->kind == MeshKind::Toolpath;
-                if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
-                    t.value.path = geometry->sourceToolpath;
-                if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
-                    laserPlaneOf(*plane, mesh->material, t.value);
-            } else {
-                t.present = false;
-            }
-            into.push_back(std::move(t));
-        }
-    }
-    m_toolpaths.put(record.getId(), std::move(layers));
+    return none;
 }
 
 std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records) const

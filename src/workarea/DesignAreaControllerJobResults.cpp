@@ -4,7 +4,7 @@
 
 #include "internal/Log.h"
 
-#include <preview/HeightMapPreviewBuilder.h>
+#include <cam/Relief3DGenerator.h>
 #include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
@@ -403,38 +403,4 @@ QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
         if (answer == code)
             return QCoreApplication::translate(kContext, text);
     return {};
-}
-
-std::int32_t DesignAreaController::storeJobResult(Paths &record, preview::ToolpathBuilder &builder,
-                                                  const preview::MeshNameMap &names,
-                                                  std::int32_t result, const char *what)
-{
-    const std::int32_t answer =
-        storeJobResult(record, names, result, builder.getProcessingTime(), what);
-    // The builder's next run must not look for the previews taken out here.
-    if (answer != 0)
-        builder.setMeshNameMap({});
-    return answer;
-}
-
-std::int32_t DesignAreaController::storeJobResult(Paths &record, const preview::MeshNameMap &names,
-                                                  std::int32_t result, double seconds,
-                                                  const char *what)
-{
-    // The previous previews are gone: a map naming them would name nothing.
-    if (result != 0 || names.empty()) {
-        for (const auto &entry : names)
-            removeMeshesByUuid(entry.second);
-        record.setGcodeMeshUuidMap({});
-        qCInfo(lcWorkarea).noquote()
-            << what << record.getPathName() << "generated"
-            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
-        // Nothing generated is no success: the record must not count as calculated.
-        return result != 0 ? result : kNothingGenerated;
-    }
-    record.setGcodeMeshUuidMap(names);
-    record.setProcessingTime(seconds);
-    storeToolpathsFromPreviews(record);
-    showOnlyCuttingMoves(names);
-    return 0;
 }

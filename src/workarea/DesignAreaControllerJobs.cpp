@@ -121,9 +121,6 @@ void DesignAreaController::showOnlyCuttingMoves(
 
 preview::ToolpathBuilder *DesignAreaController::pathBuilder()
 {
-    if (pathBuilderSource)
-        if (preview::ToolpathBuilder *builder = pathBuilderSource())
-            return builder;
     if (!m_ownBuilder)
         m_ownBuilder = std::make_unique<preview::ToolpathBuilder>(m_scene.get());
     return m_ownBuilder.get();
@@ -136,54 +133,6 @@ std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
                                  requests);
 }
 
-std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
-{
-    std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = pocket2DRequests(record, requests))
-        return refused;
-    std::int32_t unchosen = 0;
-    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
-    if (unchosen != 0) {
-        // Previews of objects no longer chosen describe nothing.
-        removePreviewMeshes(record);
-        record.setGcodeMeshUuidMap({});
-        return unchosen;
-    }
-    const std::vector<PathGenParams> all = requests;
-    PathGenParams primary = requests.front();
-    requests.erase(requests.begin());
-
-    preview::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(chosen));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams(std::move(requests));
-    std::int32_t result = 0;
-    const preview::MeshNameMap names = builder->generateForWorkArea(primary, result, true, false);
-
-    // The builder removed the record's previous previews: a map naming them would name nothing.
-    if (result != 0 || names.empty()) {
-        for (const auto &entry : names)
-            removeMeshesByUuid(entry.second);
-        builder->setMeshNameMap({});
-        record.setGcodeMeshUuidMap({});
-        qCInfo(lcWorkarea).noquote()
-            << "2D pocket" << record.getPathName() << "generated"
-            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
-        if (result == toolpath::kInvalidRequest)
-            return valueRefusal(all);
-        // The builder's -5 is a further tool's; a missing tool was refused above.
-        if (result == toolpath::kNoRegionLeft)
-            return kFurtherToolIdle;
-        // Nothing generated is no success: the record must not count as calculated.
-        return result != 0 ? result : kNothingGenerated;
-    }
-    record.setGcodeMeshUuidMap(names);
-    record.setProcessingTime(builder->getProcessingTime());
-    storeToolpathsFromPreviews(record);
-    showOnlyCuttingMoves(names);
-    return 0;
-}
-
 QString DesignAreaController::joinSupportNames(const std::vector<std::string> &names)
 {
     QString text;
@@ -192,12 +141,6 @@ QString DesignAreaController::joinSupportNames(const std::vector<std::string> &n
         text += QLatin1Char('\n');
     }
     return text;
-}
-
-void DesignAreaController::storeSupportNames(Paths &record)
-{
-    record.setSupportNamesText(
-        joinSupportNames(toolpath::SupportPathProcessor::nameStrings(pathBuilder()->pathWork())));
 }
 
 bool DesignAreaController::toolsChangedSincePasses(const Paths &record)

@@ -38,13 +38,3 @@ std::int32_t DesignAreaController::prepareLaserVectorOperation(LaserVectorPath &
                  JobContext &job) { return cam::generateLaserVector(*input, job); };
     return 0;
 }
-
-std::int32_t DesignAreaController::assembleLaserImageJob(LaserImagePath &record)
-{
-    return runShapeOperation(record);
-}
-
-std::int32_t DesignAreaController::assembleLaserVectorJob(LaserVectorPath &record)
-{
-    return runShapeOperation(record);
-}

@@ -4,7 +4,6 @@
 
 
 #include <cam/Relief3DGenerator.h>
-#include <preview/HeightMapPreviewBuilder.h>
 #include <preview/ReliefSnapshot.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/ProjectManager.h>
@@ -22,38 +21,6 @@ std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
 {
     return cam::relief3DRequests(record, ProjectManager::instance()->projectData().machine,
                                  requests);
-}
-
-std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
-{
-    std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = relief3DRequests(record, requests))
-        return refused;
-    preview::HeightMapPreviewBuilder *builder =
-        reliefBuilderSource ? reliefBuilderSource() : nullptr;
-    std::unique_ptr<preview::HeightMapPreviewBuilder> own;
-    if (!builder) {
-        own = std::make_unique<preview::HeightMapPreviewBuilder>(m_scene.get());
-        builder = own.get();
-    }
-    builder->setRestSources(reliefRestSources(record, requests.front()));
-    // The source toolpaths are replayed on the program's own tri-dexel simulation unless a
-    // caller supplied another.
-    builder->setSimulationFactory(reliefSimulationFactory ? reliefSimulationFactory
-                                                          : preview::triDexelSessionFactory());
-    builder->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
-    builder->setMeshIdMap(record.getGcodeMeshUuidMap());
-    builder->setToolRequests({requests.begin() + 1, requests.end()});
-    std::int32_t result = 0;
-    const preview::MeshNameMap names = builder->build(requests.front(), &result);
-    const std::int32_t answer =
-        storeJobResult(record, names, result, builder->processingTime(), "3D relief");
-    if (answer != 0) {
-        // A failed build leaves no time of a preview that is not there.
-        record.setProcessingTime(0.0);
-        builder->setMeshIdMap({});
-    }
-    return answer;
 }
 
 cam::ReliefRestSources

@@ -72,8 +72,3 @@ std::int32_t DesignAreaController::prepareRotationReliefOperation(RotationRelief
     };
     return 0;
 }
-
-std::int32_t DesignAreaController::assembleRotationReliefJob(RotationReliefPath &record)
-{
-    return runShapeOperation(record);
-}

@@ -457,40 +457,6 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     return kJobStarted;
 }
 
-std::int32_t DesignAreaController::runShapeOperation(Paths &record)
-{
-    ShapeOperation op;
-    if (const std::int32_t refused = prepareShapeOperation(record, op))
-        return refused;
-    // Stopped as a calculation on this thread is: from the hub.
-    class HubStop : public JobContext
-    {
-    public:
-        bool cancelled() const override { return Sigs::instance()->calculationStopRequested; }
-        void progress(double, const QString &) override {}
-    } job;
-    Sigs::instance()->calculationStopRequested = false;
-    ::JobResult<cam::OperationResult> result;
-    try {
-        result.value.emplace(op.run(job));
-    } catch (const JobCancelled &) {
-        result.cancelled = true;
-    } catch (const std::exception &e) {
-        result.error = QString::fromUtf8(e.what());
-    }
-    return finishShapeOperation(&record, op, std::move(result));
-}
-
-std::int32_t DesignAreaController::assembleContour2DJob(Contour2DPath &record)
-{
-    return runShapeOperation(record);
-}
-
-std::int32_t DesignAreaController::assembleDrill2DJob(Drill2DPath &record)
-{
-    return runShapeOperation(record);
-}
-
 std::int32_t DesignAreaController::startPocket2DJob(Pocket2DPath &record,
                                                     std::function<void(std::int32_t)> finished)
 {

@@ -54,8 +54,3 @@ std::int32_t DesignAreaController::prepareTangentialCutOperation(TangentialCutPa
     op.failedAnswer = toolpath::kTangentialCutFailed;
     return 0;
 }
-
-std::int32_t DesignAreaController::assembleTangentialCutJob(TangentialCutPath &record)
-{
-    return runShapeOperation(record);
-}

@@ -34,11 +34,6 @@ std::int32_t DesignAreaController::thread3DRequest(const Thread3DPath &record,
     return cam::thread3DRequest(record, ProjectManager::instance()->projectData().machine, request);
 }
 
-std::int32_t DesignAreaController::assembleThread2DJob(Thread2DPath &record)
-{
-    return runShapeOperation(record);
-}
-
 std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record,
                                                            ShapeOperation &op)
 {
@@ -75,9 +70,4 @@ std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record
     op.stoppedAnswer = toolpath::kThreadGenerationStopped;
     op.failedAnswer = toolpath::kThreadGenerationFailed;
     return 0;
-}
-
-std::int32_t DesignAreaController::assembleThread3DJob(Thread3DPath &record)
-{
-    return runShapeOperation(record);
 }

@@ -13,8 +13,3 @@ std::int32_t DesignAreaController::vCarveRequests(const VCarvePath &record,
 {
     return cam::vCarveRequests(record, ProjectManager::instance()->projectData().machine, requests);
 }
-
-std::int32_t DesignAreaController::assembleVCarveJob(VCarvePath &record)
-{
-    return runShapeOperation(record);
-}

@@ -28,11 +28,6 @@ std::int32_t DesignAreaController::vToolRequests(const VToolPath &record,
     return cam::vToolRequests(record, ProjectManager::instance()->projectData().machine, requests);
 }
 
-std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
-{
-    return runShapeOperation(record);
-}
-
 std::optional<DesignAreaController::CarveDepthLimit>
 DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
                                         const QList<Tool *> &tools) const

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,10 @@ constexpr char kTooManyPasses[] = QT_TRANSLATE_NOOP(
 constexpr char kTooManyLayers[] = QT_TRANSLATE_NOOP(
     "OperationBounds", "The step-down of \"%1\" (%2 mm) makes %3 layers down the %4 mm depth; at "
                        "most %5 are made. The step-down must be at least %6 mm here.");
+constexpr char kTooManyPassesInAll[] = QT_TRANSLATE_NOOP(
+    "OperationBounds", "The step-over of \"%1\" (%2 mm) makes %3 passes across the %4 mm region "
+                       "on each of its %5 layers, %6 in all; at most %7 are made. Use a larger "
+                       "step-over or step-down.");
 
 // Tool types: 3 engraving and 7 tapered ball nose cut sideways with their tip or ball.
 constexpr int kEngravingTool = 3;
@@ -35,6 +40,11 @@ QString boundsText(const char *source)
 QString boundsNumber(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+QString boundsCount(double value)
+{
+    return QString::number(value, 'f', 0);
 }
 
 QString boundsToolName(const Tool &tool)
@@ -109,6 +119,17 @@ QString toolRefusal(const Paths &record, const Tool &tool, double regionSizeMm)
                  boundsNumber(std::ceil(depth / stepDown)), boundsNumber(depth),
                  boundsNumber(OperationBounds::kMaxLayers),
                  boundsNumber(depth / OperationBounds::kMaxLayers));
+    // Each within its own bound, the passes across and the layers down still multiply.
+    if (clearsArea(type) && usesToolDiameter(type) && stepDown > 0.0 && std::isfinite(depth)) {
+        const double step = sidewaysDiameter(tool) * tool.getStepOver() / 100.0;
+        const double across = step > 0.0 && regionSizeMm > 0.0 ? std::ceil(regionSizeMm / step) : 0.0;
+        const double layers = std::max(1.0, std::ceil(depth / stepDown));
+        if (across * layers > OperationBounds::kMaxPassesInAll)
+            return boundsText(kTooManyPassesInAll)
+                .arg(boundsToolName(tool), boundsNumber(step), boundsCount(across),
+                     boundsNumber(regionSizeMm), boundsCount(layers), boundsCount(across * layers),
+                     boundsCount(OperationBounds::kMaxPassesInAll));
+    }
     return {};
 }
 

@@ -751,8 +751,12 @@ void PCBStrategyWidget::buildDowelPins(const PcbLayerStrategy &strategy, QVBoxLa
         rowLayout->addStretch(1);
         UnitDoubleSpinBox *depth = cardMillimetreField(0.01, 100.0, 2, 0.1, depthRow);
         depth->setObjectName(QStringLiteral("dowelPinsEndDepth"));
-        depth->setValue(strategy.parameters.value("registrationPinEndDepthMm")
-                            .toDouble(kPcbDowelPinEndDepthMm));
+        // Unset, the depth the pins' drill reaches, as the plan takes it.
+        Tool drill;
+        const double unset = pcbToolLibrarySnapshot().findTool(group.toolId, drill)
+                                 ? pcbDefaultDowelPinDepthMm(drill)
+                                 : kPcbDowelPinEndDepthMm;
+        depth->setValue(strategy.parameters.value("registrationPinEndDepthMm").toDouble(unset));
         depth->setEnabled(!locked);
         rowLayout->addWidget(depth);
         column->addWidget(depthRow);

@@ -7,6 +7,7 @@
 // Drawings come from librecad-data and openscad-testing-data; a missing one skips its cases.
 
 #include "DrawingRings.h"
+#include "Drawings.h"
 #include "SweptCheck.h"
 
 #include "../workarea/ControllerFixture.h"
@@ -47,21 +48,6 @@ namespace camcheck {
 namespace {
 
 using controllertest::flatTool;
-
-// Outlines with islands a tool's width apart and close to the outline, in a frame whose
-// bands are 10 mm wide.
-constexpr const char *kManyHoles = "/usr/share/openscad/testdata/dxf/polygon-many-holes.dxf";
-// Large round islands in a ring, squares and small circles inside.
-constexpr const char *kRoundIslands = "/usr/share/openscad/testdata/dxf/circle-advanced.dxf";
-// Two holes whose circles come within a millimetre of each other and the outline.
-constexpr const char *kTouchingHoles = "/usr/share/openscad/testdata/dxf/polygon-holes-touch.dxf";
-// One outline that crosses itself: a bow-tie.
-constexpr const char *kBowTie = "/usr/share/openscad/testdata/dxf/polygon-self-intersect.dxf";
-constexpr const char *kEllipse = "/usr/share/openscad/testdata/dxf/ellipse.dxf";
-// A star-like outline of long straight sides meeting at sharp corners, nearly on one circle.
-constexpr const char *kConcave = "/usr/share/openscad/testdata/dxf/polygon-concave.dxf";
-// Three round islands in a circle, each touching the next and the circle; lines across it.
-constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
 
 constexpr double kDepth = 2.0; // mm below the stock top
 constexpr double kToolDiameter = 3.0;
@@ -384,7 +370,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    const Program program = readProgram(text);
+    const Program program = readProgramByRs274(text);
 
     Cutter cutter;
     double expectedDepth = c.depth;
@@ -579,12 +565,6 @@ INSTANTIATE_TEST_SUITE_P(RoundIslands, VToolDepth, ::testing::ValuesIn(kDeepCarv
 // minus the flat tip's radius) / tan(half angle), and no depth where the outline is narrower
 // than the tip. The outline is the one the carving is given, the imported shapes; distances to
 // it come from Boost.Geometry.
-// Closed polylines with arcs.
-constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
-constexpr const char *kBlock21 = "/usr/share/librecad/library/block/block21.dxf";
-// Four round holes drawn as cubic curves in a square.
-constexpr const char *kBoxWithHoles = "/usr/share/openscad/testdata/svg/box-w-holes.svg";
-
 struct Carve
 {
     const char *name;

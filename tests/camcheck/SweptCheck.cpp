@@ -1,6 +1,7 @@
 #include "SweptCheck.h"
 
 #include "../gcode/GcodeInterpreter.h"
+#include "../gcode/Rs274Reader.h"
 
 #include <boost/geometry/algorithms/assign.hpp>
 #include <boost/geometry/algorithms/convert.hpp>
@@ -239,6 +240,77 @@ Program readProgram(const std::string &text)
             program.moves.push_back({Point(a.x, a.y), Point(b.x, b.y), a.z, b.z, m.line,
                                      m.motion == gcodetest::Motion::Rapid});
         }
+    }
+    return program;
+}
+
+Program readProgramByRs274(const std::string &text)
+{
+    Program program = readProgram(text);
+    if (gcodetest::rs274::program().isEmpty())
+        return program;
+    const gcodetest::rs274::Reading reading = gcodetest::rs274::read(text);
+    if (!reading.ran) {
+        program.readerFaults.push_back("rs274: " + reading.error);
+        return program;
+    }
+    // Each motion is told by the line of the same move in the tests' reading, in order, so
+    // that a fault names the program's line.
+    std::vector<std::pair<glm::dvec3, int>> ends;
+    for (std::size_t i = 0; i < program.moves.size(); ++i) {
+        const Program::Cut &c = program.moves[i];
+        if (i + 1 == program.moves.size() || program.moves[i + 1].line != c.line)
+            ends.push_back({{c.to.x(), c.to.y(), c.z1}, c.line});
+    }
+    std::size_t next = 0;
+    const auto lineOf = [&](const glm::dvec3 &to) {
+        for (std::size_t j = next; j < ends.size() && j < next + 8; ++j)
+            if (std::abs(ends[j].first.x - to.x) < 1e-4 && std::abs(ends[j].first.y - to.y) < 1e-4 &&
+                std::abs(ends[j].first.z - to.z) < 1e-4) {
+                next = j + 1;
+                return ends[j].second;
+            }
+        return 0;
+    };
+    program.moves.clear();
+    glm::dvec3 at{0.0};
+    for (const gcodetest::rs274::Motion &m : reading.moves) {
+        const int line = lineOf(m.to);
+        int n = 1;
+        double a0 = 0.0, sweep = 0.0, r0 = 0.0, r1 = 0.0;
+        if (m.kind == gcodetest::rs274::Kind::Arc) {
+            const glm::dvec2 c = m.centre;
+            r0 = std::hypot(at.x - c.x, at.y - c.y);
+            r1 = std::hypot(m.to.x - c.x, m.to.y - c.y);
+            a0 = std::atan2(at.y - c.y, at.x - c.x);
+            double turn = std::atan2(m.to.y - c.y, m.to.x - c.x) - a0;
+            const int turns = std::max(1, std::abs(m.rotation));
+            if (m.rotation >= 0) {
+                while (turn <= 1e-12)
+                    turn += kTurn;
+                sweep = turn + (turns - 1) * kTurn;
+            } else {
+                while (turn >= -1e-12)
+                    turn -= kTurn;
+                sweep = turn - (turns - 1) * kTurn;
+            }
+            const double r = std::max({r0, r1, 1e-9});
+            n = std::max(1, int(std::ceil(std::abs(sweep) /
+                                          (2.0 * std::acos(1.0 - std::min(1.0, kSagitta / r))))));
+        }
+        const auto point = [&](double t) {
+            if (m.kind != gcodetest::rs274::Kind::Arc)
+                return at + (m.to - at) * t;
+            const double angle = a0 + sweep * t, radius = r0 + (r1 - r0) * t;
+            return glm::dvec3(m.centre.x + radius * std::cos(angle),
+                              m.centre.y + radius * std::sin(angle), at.z + (m.to.z - at.z) * t);
+        };
+        for (int i = 0; i < n; ++i) {
+            const glm::dvec3 a = point(double(i) / n), b = i + 1 == n ? m.to : point(double(i + 1) / n);
+            program.moves.push_back({Point(a.x, a.y), Point(b.x, b.y), a.z, b.z, line,
+                                     m.kind == gcodetest::rs274::Kind::Traverse});
+        }
+        at = m.to;
     }
     return program;
 }

@@ -70,6 +70,9 @@ struct Program
 
 // Reads the program's moves from the text, starting at the safe height.
 Program readProgram(const std::string &text);
+// The same program with its moves as LinuxCNC's rs274 reads them, arcs flattened alike; the
+// tests' reader's where rs274 is not installed. An error of rs274 is a reader fault.
+Program readProgramByRs274(const std::string &text);
 
 // Checks the moves of the program below the stock top: every footprint inside allowed (the
 // region the tool may cut, when given) and out of part (what it must not cut), within

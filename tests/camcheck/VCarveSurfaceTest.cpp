@@ -1,6 +1,6 @@
 // The surface a V-carving leaves, as the user gets it: the drawing carved on the operation job
 // and exported, the program read back by the tests' own reader, and the V-bit (a cone on a
-// flat tip) swept along every cutting move by brute force over a grid. At every grid point
+// flat tip) swept exactly along every cutting move. At every point of a grid
 // inside the drawing the carved depth must lie between two bounds from the drawing alone
 // (distances by Boost.Geometry, not the program's geometry):
 // - never deeper than min(max depth, d / tan(half angle)), d the distance to the outline, or
@@ -10,8 +10,10 @@
 //   maximum depth is cleared and the flanks follow the cone.
 
 #include "DrawingRings.h"
+#include "Drawings.h"
 #include "SweptCheck.h"
 
+#include "../gcode/Rs274Reader.h"
 #include "../workarea/ControllerFixture.h"
 
 #include <project/operation/VToolPath.h>
@@ -46,14 +48,6 @@ namespace {
 
 using controllertest::flatTool;
 
-// Regions wider than the cone is deep, around a hole: a flat floor at the maximum depth.
-constexpr const char *kConcaveHole = "/usr/share/openscad/testdata/dxf/polygon-concave-hole.dxf";
-constexpr const char *kManyHoles = "/usr/share/openscad/testdata/dxf/polygon-many-holes.dxf";
-// Closed polylines with arcs.
-constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
-// Three round islands in a circle, each touching the next and the circle.
-constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
-
 struct Carving
 {
     const char *name;
@@ -72,13 +66,16 @@ void PrintTo(const Carving &c, std::ostream *os)
 
 const Carving kCarvings[] = {
     {"ConcaveHoleFlatTip", kConcaveHole, 90.0, 0.4, 3.0, 0.15},
-    // Written to hundredths, the rounding's allowance hid it.
-    {"ConcaveHoleSharp", kConcaveHole, 60.0, 0.0, 2.0, 0.25,
-     "the sharp bit leaves the flat floor up to 0.019 mm shallow between its passes"},
+    // A pointed bit's rings: the ridges between them stand just under the tolerance.
+    {"ConcaveHoleSharp", kConcaveHole, 60.0, 0.0, 2.0, 0.25},
     {"ManyHolesFlatTip", kManyHoles, 90.0, 0.4, 2.0, 0.2},
     {"Block10FlatTip", kBlock10, 60.0, 0.4, 1.5, 0.1},
-    {"TangentCirclesFlatTip", kTangentCircles, 90.0, 0.8, 2.5, 0.2,
-     "the flanks stay up to 0.11 mm shallow beside the necks where the islands touch"},
+    // An island's vertex at a touching point can be the drawing's lowest, past the outer
+    // circle's chord.
+    {"TangentCirclesFlatTip", kTangentCircles, 90.0, 0.8, 2.5, 0.2},
+    // Holes coming within a millimetre of each other and the outline: necks narrower than the
+    // tip.
+    {"TouchingHolesFlatTip", kTouchingHoles, 90.0, 0.8, 1.5, 0.15},
 };
 
 // The drawing's outline segments, indexed: the distance from a point and the nearest point.
@@ -118,90 +115,95 @@ private:
     bg::index::rtree<Segment, bg::index::quadratic<16>> m_index;
 };
 
-// The tip positions of the cutting moves below the stock top, every step along each move,
-// binned for the points around a grid point.
-class SweptTips
+// The cutting moves below the stock top, indexed: the carved depth at a point is the deepest
+// the bit cut there anywhere along them, found exactly per move. Sampled tip positions a few
+// hundredths apart put their own ridges, as high as the spacing is over the cone's slope,
+// into the checked surface.
+class SweptCuts
 {
 public:
-    struct Tip
+    SweptCuts(const Program &program, double tipRadius, double tanHalf)
+        : m_tipRadius(tipRadius), m_tanHalf(tanHalf)
     {
-        double x, y, depth;
-    };
-
-    SweptTips(const Program &program, double step, double bin) : m_bin(bin)
-    {
+        double deepest = 0.0;
+        std::vector<std::pair<Box, std::size_t>> boxes;
         for (const Program::Cut &m : program.moves) {
             if (m.rapid || (m.z0 >= 0.0 && m.z1 >= 0.0))
                 continue;
-            const double length = bg::distance(m.from, m.to);
-            const int steps = std::max(1, int(std::ceil(length / step)));
-            for (int s = 0; s <= steps; ++s) {
-                const double t = double(s) / steps;
-                const double depth = -(m.z0 + t * (m.z1 - m.z0));
-                if (depth > 0.0)
-                    m_tips.push_back({m.from.x() + t * (m.to.x() - m.from.x()),
-                                      m.from.y() + t * (m.to.y() - m.from.y()), depth});
-            }
+            boxes.emplace_back(
+                Box(Point(std::min(m.from.x(), m.to.x()), std::min(m.from.y(), m.to.y())),
+                    Point(std::max(m.from.x(), m.to.x()), std::max(m.from.y(), m.to.y()))),
+                m_cuts.size());
+            m_cuts.push_back({m.from.x(), m.from.y(), -m.z0, m.to.x(), m.to.y(), -m.z1});
+            deepest = std::max({deepest, -m.z0, -m.z1});
         }
-        if (m_tips.empty())
-            return;
-        m_minX = m_maxX = m_tips.front().x;
-        m_minY = m_maxY = m_tips.front().y;
-        for (const Tip &t : m_tips) {
-            m_minX = std::min(m_minX, t.x);
-            m_maxX = std::max(m_maxX, t.x);
-            m_minY = std::min(m_minY, t.y);
-            m_maxY = std::max(m_maxY, t.y);
-        }
-        m_columns = int((m_maxX - m_minX) / m_bin) + 1;
-        m_rows = int((m_maxY - m_minY) / m_bin) + 1;
-        m_bins.resize(std::size_t(m_columns) * std::size_t(m_rows));
-        for (std::size_t i = 0; i < m_tips.size(); ++i)
-            m_bins[binOf(m_tips[i].x, m_tips[i].y)].push_back(i);
+        m_index = decltype(m_index)(boxes.begin(), boxes.end());
+        // No tip reaches a point further away than its flank meets the stock top.
+        m_reach = tipRadius + deepest * tanHalf;
     }
 
-    // The deepest any tip cut at (x, y) with the bit: its depth less the cone's height over
-    // the flat tip at that distance; 0 where none reached.
-    double depthAt(double x, double y, double tipRadius, double tanHalf, double reach) const
+    // The deepest any cut reached at (x, y): the tip's depth less the cone's height over the
+    // flat tip at that distance; 0 where none reached.
+    double depthAt(double x, double y) const
     {
         double deepest = 0.0;
-        if (m_tips.empty())
-            return deepest;
-        const int c0 = std::max(0, int((x - reach - m_minX) / m_bin));
-        const int c1 = std::min(m_columns - 1, int((x + reach - m_minX) / m_bin));
-        const int r0 = std::max(0, int((y - reach - m_minY) / m_bin));
-        const int r1 = std::min(m_rows - 1, int((y + reach - m_minY) / m_bin));
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                for (std::size_t i : m_bins[std::size_t(r) * std::size_t(m_columns) + c]) {
-                    const Tip &t = m_tips[i];
-                    if (t.depth <= deepest)
-                        continue;
-                    // Within this distance the tip cuts deeper than the deepest so far.
-                    const double within = tipRadius + (t.depth - deepest) * tanHalf;
-                    const double d2 = (t.x - x) * (t.x - x) + (t.y - y) * (t.y - y);
-                    if (d2 >= within * within)
-                        continue;
-                    const double rho = std::sqrt(d2);
-                    deepest = std::max(deepest,
-                                       t.depth - std::max(0.0, rho - tipRadius) / tanHalf);
-                }
+        const Box around(Point(x - m_reach, y - m_reach), Point(x + m_reach, y + m_reach));
+        for (auto it = m_index.qbegin(bg::index::intersects(around)); it != m_index.qend(); ++it)
+            deepest = std::max(deepest, depthOf(m_cuts[it->second], x, y, deepest));
         return deepest;
     }
 
 private:
-    std::size_t binOf(double x, double y) const
+    using Box = bg::model::box<Point>;
+    struct Cut
     {
-        const int c = std::clamp(int((x - m_minX) / m_bin), 0, m_columns - 1);
-        const int r = std::clamp(int((y - m_minY) / m_bin), 0, m_rows - 1);
-        return std::size_t(r) * std::size_t(m_columns) + std::size_t(c);
+        double x0, y0, d0, x1, y1, d1;
+    };
+
+    // The cut's depth at (x, y) where it beats floor, floor otherwise. The depth along the move
+    // less the cone over the distance is concave in the move's parameter: the closest point
+    // for a level move, a golden-section search for a sloped one.
+    double depthOf(const Cut &c, double x, double y, double floor) const
+    {
+        const double vx = c.x1 - c.x0, vy = c.y1 - c.y0, l2 = vx * vx + vy * vy;
+        const auto at = [&](double t) {
+            const double ex = c.x0 + t * vx - x, ey = c.y0 + t * vy - y;
+            return c.d0 + t * (c.d1 - c.d0) -
+                   std::max(0.0, std::sqrt(ex * ex + ey * ey) - m_tipRadius) / m_tanHalf;
+        };
+        const double nearest =
+            l2 > 0.0 ? std::clamp(((x - c.x0) * vx + (y - c.y0) * vy) / l2, 0.0, 1.0) : 0.0;
+        const double ex = c.x0 + nearest * vx - x, ey = c.y0 + nearest * vy - y;
+        const double bound = std::max(c.d0, c.d1) -
+                             std::max(0.0, std::sqrt(ex * ex + ey * ey) - m_tipRadius) / m_tanHalf;
+        if (bound <= floor)
+            return floor;
+        if (c.d0 == c.d1 || l2 == 0.0)
+            return std::max(floor, at(nearest));
+        const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+        double lo = 0.0, hi = 1.0, a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+        double fa = at(a), fb = at(b);
+        while (hi - lo > 1e-9) {
+            if (fa < fb) {
+                lo = a;
+                a = b;
+                fa = fb;
+                b = lo + g * (hi - lo);
+                fb = at(b);
+            } else {
+                hi = b;
+                b = a;
+                fb = fa;
+                a = hi - g * (hi - lo);
+                fa = at(a);
+            }
+        }
+        return std::max({floor, fa, fb, at(0.0), at(1.0)});
     }
 
-    double m_bin;
-    std::vector<Tip> m_tips;
-    double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
-    int m_columns = 0, m_rows = 0;
-    std::vector<std::vector<std::size_t>> m_bins;
+    double m_tipRadius, m_tanHalf, m_reach = 0.0;
+    std::vector<Cut> m_cuts;
+    bg::index::rtree<std::pair<Box, std::size_t>, bg::index::quadratic<16>> m_index;
 };
 
 class VCarveSurface : public controllertest::ControllerTest,
@@ -258,16 +260,17 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    const Program program = readProgram(text);
+    // The surface is swept along the moves as rs274 reads them where it is installed.
+    const Program program = readProgramByRs274(text);
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+    const char *reader = gcodetest::rs274::program().isEmpty() ? "the tests' reader" : "rs274";
 
     const double tanHalf = std::tan(c.angle / 2.0 * M_PI / 180.0);
     const double tipRadius = c.tip / 2.0;
-    const double half = 0.5 * std::pow(10.0, -program.decimals);
-    // The writer's rounding of Z, and of X and Y through the cone's flank.
-    const double tolerance = kTolerance + half + half * std::sqrt(2.0) / tanHalf;
-    const double reach = tipRadius + c.maxDepth * tanHalf;
-    const SweptTips tips(program, 0.02, std::max(0.5, reach / 2.0));
+    // The writer's rounding of Z, and of X and Y through the cone's flank, lies within the
+    // cut's tolerance: at thousandths it costs about a tenth of it.
+    const double tolerance = kTolerance;
+    const SweptCuts cuts(program, tipRadius, tanHalf);
     const RingDistance outline(drawing.rings);
     const Region fill = evenOddFill(drawing.rings);
     bg::model::box<Point> box;
@@ -301,7 +304,7 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
                     lower = std::max(
                         lower, std::min(c.maxDepth, std::max(0.0, dc - tipRadius) / tanHalf));
                 }
-            const double carved = tips.depthAt(x, y, tipRadius, tanHalf, reach);
+            const double carved = cuts.depthAt(x, y);
             ++points;
             if (carved - upper > tolerance && tooDeep++ == 0)
                 firstDeep = where(x, y, carved, upper);
@@ -323,11 +326,11 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
                 flatShallow += lower - carved > tolerance ? 1 : 0;
             }
         }
-    std::printf("[vcarve-surface] %s: %zu points (%zu on the flat), %zu too deep (up to %.4f "
-                "mm), %zu too shallow (up to %.4f mm; on the flat %zu, up to %.4f mm), "
-                "tolerance %.4f\n",
-                c.name, points, flatPoints, tooDeep, deepest, tooShallow, shallowest, flatShallow,
-                flatShallowest, tolerance);
+    std::printf("[vcarve-surface] %s (moves read by %s): %zu points (%zu on the flat), %zu too "
+                "deep (up to %.4f mm), %zu too shallow (up to %.4f mm; on the flat %zu, up to "
+                "%.4f mm), tolerance %.4f\n",
+                c.name, reader, points, flatPoints, tooDeep, deepest, tooShallow, shallowest,
+                flatShallow, flatShallowest, tolerance);
     EXPECT_GT(points, 1000u);
     if (c.openFault && tooShallow && !tooDeep)
         GTEST_SKIP() << "open fault: " << c.openFault;

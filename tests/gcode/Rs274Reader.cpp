@@ -114,7 +114,8 @@ Reading read(const std::string &text, const glm::dvec3 &home)
         } else if (call == "ARC_FEED" && a.size() >= 6) {
             // first end, second end, first axis, second axis, rotation, axis end: in the XY plane
             // the first two are X and Y, the axis end is Z.
-            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool, a.size() >= 7 ? a[6] : 0.0});
+            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool,
+                                     a.size() >= 7 ? a[6] : 0.0, {a[2], a[3]}, int(a[4])});
         }
     }
     reading.ran = true;

@@ -4,6 +4,7 @@
 // programs we write: a machine controller's own reading, written by other people than ours. The
 // tests that use it skip when it is not installed.
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <QString>
@@ -22,6 +23,10 @@ struct Motion
     glm::dvec3 to{0.0};
     int tool = 0;
     double a = 0.0; // the A axis at the end, degrees
+    // An arc's centre in the XY plane and its turns: positive counter-clockwise, negative
+    // clockwise, 1 for less than a full circle.
+    glm::dvec2 centre{0.0};
+    int rotation = 0;
 };
 
 struct Reading

@@ -10,6 +10,10 @@ the same floor or below, and the links form no cycle (within a floor either).
 A target missing from FLOORS fails too, so a new area is placed on purpose.
 Quoted includes count as well where they reach another area's folder ("render/...",
 "../render/..."), and so do .inl files.
+
+Operations generate on one road: the controller's operation job, whose toolpath store the
+export writes from. No inline assemble...Job run comes back beside it, the 3D view keeps no
+builder of its own, and the export takes no toolpath from the scene's previews.
 """
 import os
 import re
@@ -123,6 +127,34 @@ def read_includes(root):
     return found
 
 
+# (file, pattern, what it means): none of them may match.
+ONE_ROAD = [
+    ('src/workarea/DesignAreaController.h', r'\bassemble\w*Job\b',
+     'an inline assemble...Job run beside the operation job'),
+    ('src/render/view/Application.h', r'\w*Builder\b|\bpreview::',
+     'a builder the 3D view keeps'),
+    ('src/workarea/DesignAreaControllerExport.cpp',
+     r'\bfindMesh(es)?Recursive\b|\btraverse\(|\bGCodeGeometry\b|\bPlaneGeometry\b|'
+     r'\bsourceToolpath\b|\bstoreToolpathsFromPreviews\b',
+     'the export taking toolpaths from the scene instead of the store'),
+]
+
+
+def one_road(root):
+    faults = []
+    for rel, pattern, what in ONE_ROAD:
+        path = os.path.join(root, rel)
+        if not os.path.exists(path):
+            faults.append(f'{rel} is missing: the one-road check looks there')
+            continue
+        with open(path, errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                m = re.search(pattern, line.split('//', 1)[0])
+                if m:
+                    faults.append(f'{rel}:{number}: {what} ({m.group(0)})')
+    return faults
+
+
 def cycles(links):
     state = {}
     stack = []
@@ -165,6 +197,9 @@ def main(root, links_file):
                               f'link it')
     for cycle in cycles(links):
         faults.append('link cycle: ' + ' -> '.join(cycle))
+    if 'preview' in links.get('renderview', []):
+        faults.append('renderview links preview: the 3D view drives no builder')
+    faults.extend(one_road(root))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

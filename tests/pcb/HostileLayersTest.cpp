@@ -10,12 +10,11 @@
 #include <pcb/PcbReadError.h>
 #include <platform/Job.h>
 
+#include <support/BoundedChild.h>
 #include <support/CaseName.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,10 +27,8 @@ using pcbtest::gerber;
 
 namespace {
 
-// What a child may spend on one layer: memory as the limit it runs under, processor time
-// summed over its threads.
-constexpr long kMemoryLimitMb = 1024;
-constexpr double kCpuSeconds = 20.0;
+// Memory as the limit a child runs under, processor time summed over its threads.
+constexpr fenrik::test::ChildBounds kBounds{1024, 20.0};
 
 std::string coord(double mm)
 {
@@ -90,10 +87,7 @@ struct HostileCase
 // the case says within the bounds, printing its figures either way.
 void buildWithinBounds(const HostileCase &c)
 {
-    const rlim_t limit = rlim_t(kMemoryLimitMb) * 1024 * 1024;
-    const rlimit data{limit, limit};
-    setrlimit(RLIMIT_DATA, &data);
-    bool ok = true;
+    fenrik::test::boundChild(kBounds);
     std::size_t shapes = 0;
     std::string note;
     try {
@@ -105,18 +99,9 @@ void buildWithinBounds(const HostileCase &c)
     } catch (const std::exception &e) {
         note += e.what();
     }
-    rusage used{};
-    getrusage(RUSAGE_SELF, &used);
-    const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                       1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
-    const long peakMb = used.ru_maxrss / 1024;
-    std::fprintf(stderr, "%s: %zu shapes, %.1f s of processor time, peak %ld MB, notes: %s\n",
-                 c.name, shapes, cpu, peakMb, note.c_str());
-    ok = ok && shapes == c.shapes && cpu <= kCpuSeconds && peakMb <= kMemoryLimitMb;
-    if (c.note && note.find(c.note) == std::string::npos)
-        ok = false;
-    std::fflush(stderr);
-    std::_Exit(ok ? 0 : 1);
+    const bool ok = shapes == c.shapes && (!c.note || note.find(c.note) != std::string::npos);
+    fenrik::test::endChild(c.name, ok, std::to_string(shapes) + " shapes, notes: " + note,
+                           kBounds);
 }
 
 class HostileLayer : public ::testing::TestWithParam<HostileCase>

@@ -68,10 +68,12 @@ public:
     PcbOutlineSideStatus outlineStatusForSide(int) override { return {}; }
 };
 
-Tool libraryTool(const QString &id, int type, double diameter, int number)
+Tool libraryTool(const QString &id, int type, double diameter, int number, double flute = 12.0)
 {
     Tool tool;
     tool.setId(id);
+    tool.setToolName(id);
+    tool.setFluteLength(flute);
     tool.setToolType(type);
     tool.setDiameter(diameter);
     tool.setDrillDiameter(type == PcbToolType::Drill ? diameter : 0.0);
@@ -262,7 +264,7 @@ TEST(PcbDrillPlan, DowelHolesKeepTheirDrillAndDepth)
     ASSERT_TRUE(planDrillGroup(board.inputs(), group, plan, &message, true)) << message.toStdString();
     EXPECT_EQ(plan.drillIds, QStringList({"h"}));
     EXPECT_EQ(plan.dowelIds, QStringList({"pin"}));
-    EXPECT_DOUBLE_EQ(registrationPinEndDepth(board.project.pcbProject, 1), 8.0);
+    EXPECT_DOUBLE_EQ(registrationPinEndDepth(board.project.pcbProject, 1, plan.tool), 8.0);
 
     board.project.pcbProject.registrationPins.enabled = false;
     EXPECT_FALSE(planDrillGroup(board.inputs(), group, plan, &message, true));
@@ -278,6 +280,7 @@ TEST(PcbDrillPlan, DowelDepthIsReadOnceAndBounded)
         bool ok;
         double expected;
         QString message;
+        double flute = 12.0; // of the pins' 2 mm drill; 0: not given
     };
     const Case cases[] = {
         {"absent", QJsonValue(QJsonValue::Undefined), true, 8.0, {}},
@@ -288,10 +291,26 @@ TEST(PcbDrillPlan, DowelDepthIsReadOnceAndBounded)
         {"negative", -1.0, false, 0.0, "Set a valid positive end depth for Dowel Pins."},
         {"into the bed", 16.0, false, 0.0,
          "The Dowel Pins end depth must be at most 11.6 mm: the board and 10 mm of spoil board "
-         "below it."},
+         "below it.",
+         20.0},
+        // The starter library's 2 mm drill: the default goes as deep as its flutes reach.
+        {"absent, short flutes", QJsonValue(QJsonValue::Undefined), true, 6.0, {}, 6.0},
+        {"as deep as the flutes", 6.0, true, 6.0, {}, 6.0},
+        {"past the flutes", 8.0, false, 0.0,
+         "The Dowel Pins end depth of 8 mm passes the 6 mm flutes of \"d2.0\": the drill would "
+         "pack its chips in the hole and break. Set an end depth of at most 6 mm, or choose a "
+         "drill with longer flutes.",
+         6.0},
+        {"absent, no flute length", QJsonValue(QJsonValue::Undefined), true, 8.0, {}, 0.0},
     };
     for (const Case &c : cases) {
         MechBoard board;
+        ToolGroup &drills = board.library.officialGroups[0];
+        QList<Tool> tools = drills.getTools();
+        for (Tool &t : tools)
+            if (t.getId() == "d2.0")
+                t.setFluteLength(c.flute);
+        drills.setTools(tools);
         board.addPin("pin", PcbReferenceState::Valid);
         if (!c.depth.isUndefined())
             board.drillStrategy().parameters.insert("registrationPinEndDepthMm", c.depth);
@@ -299,7 +318,10 @@ TEST(PcbDrillPlan, DowelDepthIsReadOnceAndBounded)
                                                     {roundHole(2.0, "pin")});
         double depth = 0.0;
         QString message;
-        EXPECT_EQ(readPcbDowelPinDepth(board.project.pcbProject, 1, 1.6, depth, &message), c.ok)
+        Tool drill;
+        ASSERT_TRUE(board.library.findTool("d2.0", drill));
+        EXPECT_EQ(readPcbDowelPinDepth(board.project.pcbProject, 1, 1.6, drill, depth, &message),
+                  c.ok)
             << c.name;
         PcbDrillPlan plan;
         QString planMessage;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -371,12 +372,11 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
     }
 }
 
-// A ball nose stepping along rows of both axes on a grid of an eighth of a millimetre, every place and
-// height a sum of halves, so both cuts compute them without rounding: it plunges and climbs
-// at each step, so the samples sharing a cell lie at different heights, sometimes the one
-// taking more neighbours lower, sometimes the other, and the height-field cut, stamping only
-// the samples no other of their cell lies under, must leave every column the sampled stamp
-// leaves.
+// A ball nose stepping along rows of both axes on a grid of an eighth of a millimetre, every place
+// and height a sum of halves, so both cuts compute them without rounding: it plunges and climbs at
+// each step, so the samples sharing a cell lie at different heights, sometimes the one taking more
+// neighbours lower, sometimes the other, and the height-field cut, stamping only the samples no
+// other of their cell lies under, must leave every column the sampled stamp leaves.
 CompressData steppedRaster(float diameter)
 {
     constexpr float cell = 0.125f;
@@ -507,6 +507,45 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     const DexelColumn &under = plunged.at(std::uint64_t(down.position[0] / plunged.cellSize),
                                           std::uint64_t(down.position[1] / plunged.cellSize));
     EXPECT_EQ(under.segmentCount, 0);
+}
+
+// The height field starts without the columns' tops and reads each column's top when a patch
+// first reaches it: the stock ends byte for byte as with every top read before the first
+// step, on one thread and several, whatever moves off the height field cut first.
+TEST(ToolSweep, ColumnTopsReadOnFirstReachCutWhatTopsReadAheadCut)
+{
+    const struct
+    {
+        const char *name;
+        CompressData (*make)();
+    } programs[] = {
+        {"height field only", [] { return ballRaster(20.0f, 2.0f); }},
+        {"with a plunge", ballRasterWithPlunge},
+        {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
+    };
+    for (const auto &program : programs) {
+        for (const int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            CompressData ahead = program.make();
+            ahead.columnTops.resize(ahead.columns.size());
+            for (std::size_t k = 0; k < ahead.columns.size(); ++k)
+                ahead.columnTops[k] = ahead.columns[k].segmentCount > 0
+                                          ? top(ahead.columns[k])
+                                          : -std::numeric_limits<float>::infinity();
+            CompressData late = program.make();
+            for (CompressData *data : {&ahead, &late})
+                while (data->nextMove < data->totalMoves)
+                    ASSERT_TRUE(advanceMoves(700, *data, nullptr, threads, nullptr));
+            EXPECT_TRUE(stocksimtest::sameColumns(ahead, late))
+                << program.name << ", " << threads << " threads";
+            EXPECT_EQ(late.mergedGaps, ahead.mergedGaps) << program.name;
+            // Each column's top bounds its material (an empty column's anything), where the height
+            // field ran at all.
+            for (std::size_t k = 0; k < late.columnTops.size(); ++k)
+                if (late.columns[k].segmentCount > 0)
+                    ASSERT_GE(late.columnTops[k], top(late.columns[k])) << k;
+        }
+    }
 }
 
 // A body turned by the A axis in cells of one, as the in-program simulator lays out its map:

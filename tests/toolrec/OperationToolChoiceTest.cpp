@@ -220,3 +220,40 @@ TEST_F(OperationChoice3D, PocketReserveAndFinishingWithoutWalls)
     EXPECT_EQ(refused.error.reasons, QStringList{"Unable to compute XY bounds from the selected objects."});
     EXPECT_EQ(flat.machiningEndDepth, 6);
 }
+
+TEST_F(OperationChoice3D, FinishingToolsReachTheLowestFaceWithTheirFlutes)
+{
+    // A bowl 10 mm deep has no vertical wall: the ball must still reach its floor.
+    fakes.library.tools = {makeTool("B1", 0, 1, 6, 1, 3), makeTool("B4", 0, 4, 6, 1, 12),
+                           makeTool("B6", 0, 6, 6, 1, 18)};
+    fakes.selection.faceHeightFound = false;
+    fakes.selection.reachKnown = true;
+    fakes.selection.reach = 10.0;
+    RecommendationRequest finish = request("finishing");
+    const RecommendationResult out = OperationToolChoice::recommendPocket3D(finish);
+    ASSERT_EQ(out.status, 0) << out.error.message.toStdString();
+    EXPECT_DOUBLE_EQ(finish.machiningEndDepth, 10.0);
+    ASSERT_FALSE(out.tools.isEmpty());
+    EXPECT_GE(out.tools[0].tool.getFluteLength(), 10.0) << out.tools[0].tool.getId().toStdString();
+    for (const Tool &t : out.tools[0].candidates)
+        EXPECT_GE(t.getFluteLength(), 10.0) << t.getId().toStdString();
+
+    // The taller of the wall and the reach decides.
+    fakes.selection.faceHeightFound = true;
+    fakes.selection.faceHeight = 14.0;
+    RecommendationRequest walled = request("finishing");
+    const RecommendationResult tall = OperationToolChoice::recommendPocket3D(walled);
+    ASSERT_EQ(tall.status, 0) << tall.error.message.toStdString();
+    EXPECT_DOUBLE_EQ(walled.machiningEndDepth, 14.0);
+    EXPECT_EQ(tall.tools[0].tool.getId(), "B6");
+
+    // Deeper than any flute: no tool, and the user is told why.
+    fakes.selection.faceHeightFound = false;
+    fakes.selection.reach = 25.0;
+    RecommendationRequest deep = request("finishing");
+    const RecommendationResult none = OperationToolChoice::recommendPocket3D(deep);
+    EXPECT_NE(none.status, 0);
+    EXPECT_TRUE(
+        none.error.reasons.join(QLatin1Char('|')).contains("Flute shorter than the cut depth"))
+        << none.error.reasons.join(QLatin1Char('|')).toStdString();
+}

@@ -92,11 +92,19 @@ public:
     float cornerRadius = -1.0f;
     bool faceHeightFound = false;
     double faceHeight = 0.0;
+    bool reachKnown = false;
+    double reach = 0.0;
 
     bool selectionDepth(const QList<QByteArray> &, double &out) const override
     {
         out = depth;
         return depthKnown;
+    }
+    bool reachDepth(const QMap<QByteArray, QList<std::int32_t>> &, const QList<QByteArray> &, bool,
+                    double &out) const override
+    {
+        out = reach;
+        return reachKnown;
     }
     float minCornerRadius(const QList<QByteArray> &, double) const override { return cornerRadius; }
     bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &, const QList<QByteArray> &,

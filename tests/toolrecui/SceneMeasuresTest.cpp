@@ -11,12 +11,15 @@
 #include <toolrecui/SceneMeasures.h>
 
 #include <import/step/StepReader.h>
+#include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <workarea/DesignAreaController.h>
+
+#include <BRepPrimAPI_MakeSphere.hxx>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,115 @@ TEST_F(WorkAreaSelection, AContourOfAChosenModelGetsItsTool)
     EXPECT_NEAR(request.machiningEndDepth, 12.0, 1e-4);
     ASSERT_FALSE(result.tools.isEmpty());
     EXPECT_EQ(result.tools.first().tool.getId(), "F6");
+}
+
+// What a finishing tool's flutes must reach: how far below the stock's top the lowest chosen
+// face lies (the scene's selected faces first when finishing), else the whole model's bottom.
+// A ball chosen for a blind hole's floor needs no longer flutes than its floor lies deep.
+TEST_F(WorkAreaSelection, ReachDepthIsTheLowestChosenFaceBelowTheStockTop)
+{
+    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo saved = stock;
+    stock.length = 200.0;
+    stock.width = 200.0;
+    stock.height = 20.0; // its top 10 mm above the node
+    QTemporaryDir dir;
+    Mesh *plate = addPlate(*scene, writePlate(dir, {{8.0, 3.0}}));
+    ASSERT_NE(plate, nullptr);
+    plate->updateMatrixWorld();
+    plate->updateBoundingBox();
+    const QByteArray id = QByteArray::fromStdString(plate->id);
+    const QList<std::int32_t> blind = holeFaces(*plate, *scene, 8.0);
+    ASSERT_FALSE(blind.isEmpty());
+    using Faces = QMap<QByteArray, QList<std::int32_t>>;
+    const struct
+    {
+        const char *what;
+        Faces faces;
+        QList<QByteArray> meshes;
+        bool known;
+        double depth;
+    } rows[] = {
+        // The plate stands from 0 to 5 mm, the hole's floor at 2 mm.
+        {"the whole plate", {}, {id}, true, 10.0},
+        {"the blind hole's faces", {{id, blind}}, {id}, true, 8.0},
+        {"faces of a mesh the scene lacks", {{"missing", blind}}, {id}, false, 0.0},
+        {"nothing chosen", {}, {}, false, 0.0},
+    };
+    for (const auto &row : rows) {
+        double depth = -1.0;
+        EXPECT_EQ(SceneSelection().reachDepth(row.faces, row.meshes, false, depth), row.known)
+            << row.what;
+        if (row.known) {
+            EXPECT_NEAR(depth, row.depth, 1e-3) << row.what;
+        }
+    }
+    // Finishing takes the faces selected in the scene over the stored choice.
+    plate->selectedFaces.assign(blind.cbegin(), blind.cend());
+    scene->selection = {plate};
+    double depth = 0.0;
+    ASSERT_TRUE(SceneSelection().reachDepth({}, {id}, true, depth));
+    EXPECT_NEAR(depth, 8.0, 1e-3);
+    ASSERT_TRUE(SceneSelection().reachDepth({}, {id}, false, depth));
+    EXPECT_NEAR(depth, 10.0, 1e-3);
+    scene->selection.clear();
+    stock = saved;
+}
+
+// The guided finishing of a bowl: no vertical wall bounds the tool, and the ball chosen for it
+// had the library's shortest flutes (3 mm for a floor 8 mm below the stock top), which the
+// reach check then refused or the cut went past. Its flutes now reach the bowl's floor.
+TEST_F(WorkAreaSelection, FinishingABowlTakesABallWhoseFlutesReachItsFloor)
+{
+    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo saved = stock;
+    stock.length = 200.0;
+    stock.width = 200.0;
+    stock.height = 20.0; // its top 10 mm above the node
+    // A 5 mm plate with a spherical bowl 3 mm deep: its floor 8 mm below the stock top.
+    QTemporaryDir dir;
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 30, 20, 5).Shape();
+    const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Pnt(15, 10, 6), 4).Shape();
+    const std::string path = dir.filePath(QStringLiteral("bowl.step")).toStdString();
+    STEPControl_Writer writer;
+    ASSERT_EQ(writer.Transfer(BRepAlgoAPI_Cut(box, ball).Shape(), STEPControl_AsIs),
+              IFSelect_RetDone);
+    ASSERT_EQ(writer.Write(path.c_str()), IFSelect_RetDone);
+    Mesh *plate = addPlate(*scene, path);
+    ASSERT_NE(plate, nullptr);
+    plate->updateMatrixWorld();
+    plate->updateBoundingBox();
+    // The bowl is the one face reaching below the top but not to the bottom.
+    QList<std::int32_t> bowl;
+    for (int face = 1; face <= plate->faceCount; ++face) {
+        std::vector<std::vector<glm::vec3>> points;
+        std::vector<Box3> boxes;
+        DesignAreaController::faceVertexSets(plate, {face}, plate->worldMatrix, points, boxes);
+        if (!boxes.empty() && boxes[0].min.z > 1.0f && boxes[0].min.z < 4.0f)
+            bowl.push_back(face);
+    }
+    ASSERT_EQ(bowl.size(), 1);
+
+    toolrec_test::InstalledFakes fakes;
+    SceneSelection selection;
+    RecommendationServices::setSelection(&selection);
+    ToolFilter::clearCache();
+    ToolRecommendationAPI::resetEngines();
+    fakes.library.tools = {toolrec_test::makeTool("B1", 0, 1, 6, 1, 3),
+                           toolrec_test::makeTool("B2", 0, 2, 6, 1, 6),
+                           toolrec_test::makeTool("B4", 0, 4, 6, 1, 12)};
+    RecommendationRequest request;
+    request.name = QStringLiteral("3D Pocket Finishing");
+    request.stage = QStringLiteral("finishing");
+    request.meshIds = {QByteArray::fromStdString(plate->id)};
+    request.faceSelection.insert(request.meshIds.front(), bowl);
+    const RecommendationResult result = OperationToolChoice::recommendPocket3D(request);
+    EXPECT_EQ(result.status, 0) << result.error.message.toStdString();
+    EXPECT_NEAR(request.machiningEndDepth, 8.0, 1e-3);
+    ASSERT_FALSE(result.tools.isEmpty());
+    EXPECT_EQ(result.tools.first().tool.getId(), "B4");
+    ToolFilter::clearCache();
+    stock = saved;
 }
 
 } // namespace scene_selection_test

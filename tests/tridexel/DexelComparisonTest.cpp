@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -119,5 +121,39 @@ INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelComparison,
                          [](const testing::TestParamInfo<Case> &param) {
                              return std::string(param.param.name);
                          });
+
+// The stock's mesh of each exported program is a manifold: every edge is shared by exactly
+// two faces, and admesh finds nothing to repair.
+class ManifoldStockMesh : public testing::TestWithParam<std::tuple<Case, double>>
+{
+};
+
+TEST_P(ManifoldStockMesh, EveryEdgeHasTwoFacesAndAdmeshRepairsNothing)
+{
+    const auto &[program, h] = GetParam();
+    const TriDexelProgram p = parseTriDexelProgram(program.program(), {});
+    TriDexelStock stock({p.stockMin, p.stockMax}, h, p.cylinderStock, {});
+    cutTriDexelMoves(stock, p, 0, p.moves.size());
+    const TriDexelMesh mesh = buildTriDexelDualContourMesh(stock);
+    ASSERT_FALSE(mesh.indices.empty());
+    EXPECT_EQ(tridexel::test::closedMeshProblem(mesh), "");
+    EXPECT_EQ(tridexel::test::edgesNotOfTwoFaces(mesh), 0u);
+    const std::optional<std::string> repairs = tridexel::test::admeshRepairs(mesh);
+    ASSERT_TRUE(repairs) << "admesh cannot be run";
+    EXPECT_EQ(*repairs, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportedPrograms, ManifoldStockMesh,
+    testing::Combine(testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                     Case{"contour", stocksimtest::contourProgram},
+                                     Case{"drilling", stocksimtest::drillingProgram},
+                                     Case{"finishing", stocksimtest::finishingProgram},
+                                     Case{"combined", stocksimtest::combinedProgram}),
+                     testing::Values(0.2)),
+    [](const testing::TestParamInfo<std::tuple<Case, double>> &param) {
+        return std::string(std::get<0>(param.param).name) + "_" +
+               std::to_string(int(std::lround(std::get<1>(param.param) * 100))) + "hundredths";
+    });
 
 } // namespace

@@ -13,13 +13,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace {
 
 using namespace tridexel;
+using tridexel::test::admeshRepairs;
 using tridexel::test::closedMeshProblem;
+using tridexel::test::edgesNotOfTwoFaces;
 using tridexel::test::meshVolume;
 
 // STOCK 50 x 50 x 20, flat 6 mm tool, plunge to z -5 and a 40 mm slot along X.
@@ -115,6 +119,61 @@ TEST(DualContourMesh, SlotIsClosedWithAnExactFloor)
         }
     }
     EXPECT_GT(floor, 100);
+}
+
+// Two 45 degree slots of a 6 mm flat end whose centre lines lie `gap` apart, leaving a wall
+// gap - 6 mm thick between them on a 20 x 20 x 5 stock: a wall thinner than a cell samples as
+// a diagonal row of single samples.
+std::string diagonalWallProgram(double gap)
+{
+    const double shift = gap * std::sqrt(2.0);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  ";@FNK|STOCK|id=cuboid|length=20|width=20|height=5\n"
+                  ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
+                  "T1 G0 X0 Y0 Z5\nG1 Z-3\nG1 X20 Y20\nG0 Z5\n"
+                  "G0 X%.4f Y0\nG1 Z-3\nG1 X20 Y%.4f\nG0 Z5\n",
+                  shift, 20 - shift);
+    return text;
+}
+
+// Material in two opposite corners of a cell face made one vertex per cell stand for both
+// corners' surfaces, and the edge between the two cells beside that face had four faces: a
+// mesh balanced in its edges' directions that admesh "repairs" by turning facets over.
+TEST(DualContourMesh, ThinDiagonalWallsMeshAsAManifold)
+{
+    struct Case
+    {
+        double gap, cell;
+    };
+    for (const Case c : {Case{6.15, 0.2}, Case{6.25, 0.2}, Case{6.25, 0.25}, Case{6.3, 0.25}}) {
+        SCOPED_TRACE(testing::Message() << "gap " << c.gap << ", cell " << c.cell);
+        TriDexelLoadOptions o;
+        o.reuseMeshBlocks = true;
+        const TriDexelProgram p = parseTriDexelProgram(diagonalWallProgram(c.gap), o);
+        TriDexelStock s({p.stockMin, p.stockMax}, c.cell, false, o);
+        TriDexelMeshCache cache;
+        buildTriDexelDualContourMeshReusing(s, cache);
+        cutTriDexelMoves(s, p, 0, p.moves.size());
+        const TriDexelMesh m = buildTriDexelDualContourMesh(s);
+        EXPECT_EQ(closedMeshProblem(m), "");
+        EXPECT_EQ(edgesNotOfTwoFaces(m), 0u);
+        // The wall is still drawn: surface along its middle line, between the floor and the top.
+        const double middle = (c.gap / 2) * std::sqrt(2.0);
+        int onWall = 0;
+        for (const TriDexelVertex &v : m.vertices)
+            if (std::fabs((v.x - v.y) - middle) < c.cell && v.z > -2.5f && v.z < -0.5f && v.x > 8 &&
+                v.x < 16)
+                ++onWall;
+        EXPECT_GT(onWall, 0);
+        // The mesh rebuilt from kept blocks picks the same vertex of each piece.
+        EXPECT_EQ(triangleSet(buildTriDexelDualContourMeshReusing(s, cache)), triangleSet(m));
+        const std::optional<std::string> repairs = admeshRepairs(m);
+        if (repairs)
+            EXPECT_EQ(*repairs, "");
+        else
+            ADD_FAILURE() << "admesh cannot be run";
+    }
 }
 
 // The stock as a view draws it: a mesh within the budget as it is; a finer one thinned to the

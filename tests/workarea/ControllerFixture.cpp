@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "CalculateOnJob.h"
 
 #include <geometry/mesh/FaceRecord.h>
 #include <project/operation/PathDepth.h>
@@ -167,7 +168,6 @@ void ControllerTest::SetUp()
 {
     manager->clearProject();
     controller->resetScene();
-    controller->pathBuilderSource = nullptr;
     controller->imageRenderer = nullptr;
     controller->warn = nullptr;
     controller->camVersion = nullptr;
@@ -188,14 +188,7 @@ void ControllerTest::TearDown()
 
 std::int32_t ControllerTest::calculateOnJob(Paths &record)
 {
-    std::optional<std::int32_t> answer;
-    const std::int32_t started =
-        controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
-    if (started != DesignAreaController::kJobStarted)
-        return started;
-    // A guard against a hang only: the job ends by itself.
-    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
-    return answer.value_or(toolpath::kGenerationFailed);
+    return controllertest::calculateOnJob(*controller, record);
 }
 
 Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)

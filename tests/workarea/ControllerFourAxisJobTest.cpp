@@ -3,6 +3,7 @@
 // program's frame and stock lines, and the export of the operation alone.
 
 #include "ControllerFixture.h"
+#include "ProgramReadBack.h"
 
 #include "../fouraxis/CombinedProgramChecks.h"
 #include "../fouraxis/FclReference.h"
@@ -470,6 +471,7 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const std::string text = out.readAll().toStdString();
+    readback::noteDigest(text);
     EXPECT_NE(text.find(";@FNK|BEGIN"), std::string::npos);
     EXPECT_NE(text.find(program), std::string::npos);
     // The header's time is the program's, reckoned at the header's own top feed for rapids.

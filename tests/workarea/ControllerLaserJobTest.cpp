@@ -7,6 +7,7 @@
 //
 // FENRIK_LASER_CAPTURE=<file> writes the programs of this build instead of comparing.
 #include "ControllerFixture.h"
+#include "ProgramReadBack.h"
 
 #include <support/TestData.h>
 #include <support/Wait.h>
@@ -175,6 +176,7 @@ protected:
         QString error;
         const std::string program = DesignAreaController::generateGcode({&record}, 0, &error);
         EXPECT_FALSE(program.empty()) << error.toStdString();
+        readback::noteDigest(program);
         std::istringstream in(program);
         std::string text;
         while (std::getline(in, text))
@@ -245,7 +247,7 @@ TEST_F(ControllerLaser, ProgramsMoveAsTheWindowsGenerationWroteThem)
             continue;
         ++pictures;
         std::unique_ptr<LaserImagePath> record = imageRecord(c, image);
-        const std::int32_t answer = controller->assembleLaserImageJob(*record);
+        const std::int32_t answer = calculateOnJob(*record);
         EXPECT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kLaserImage,
                                                                         answer)
                                     .toStdString();
@@ -259,7 +261,7 @@ TEST_F(ControllerLaser, ProgramsMoveAsTheWindowsGenerationWroteThem)
         TearDown();
         SetUp();
         std::unique_ptr<LaserVectorPath> record = vectorRecord(c, importPlate());
-        const std::int32_t answer = controller->assembleLaserVectorJob(*record);
+        const std::int32_t answer = calculateOnJob(*record);
         EXPECT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kLaserVector,
                                                                         answer)
                                     .toStdString();

@@ -226,7 +226,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheToolpathsOfTheWindowsGeneration)
             continue;
         ++ran;
         std::unique_ptr<Pocket3DPath> record = recordOf(c, part);
-        const std::int32_t answer = controller->assemblePocket3DJob(*record);
+        const std::int32_t answer = calculateOnJob(*record);
         const std::string text = storedText(*record, answer);
         written += std::string("case ") + c.name + "\n" + text;
         if (capture)
@@ -321,7 +321,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheThreadsOfTheWindowsGeneration)
         mill->setDrillDiameter(c.drillDiameter);
         record.addTool(mill.release());
         record.inSide = c.inside;
-        const std::int32_t answer = controller->assembleThread3DJob(record);
+        const std::int32_t answer = calculateOnJob(record);
         const std::string text = storedText(record, answer);
         written += std::string("case ") + c.name + "\n" + text;
         if (capture)
@@ -383,7 +383,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheEdgeChamfersOfTheWindowsGeneration)
         scene->selectMesh(part, true);
         Chamfer3DPath record;
         setUpEdgeChamfer(record, *faces, c.contourPosition, c.pathOrder);
-        const std::int32_t answer = controller->assembleChamfer3DJob(record);
+        const std::int32_t answer = calculateOnJob(record);
         const std::string text = storedText(record, answer);
         written += std::string("case ") + c.name + "\n" + text;
         if (capture)
@@ -428,7 +428,7 @@ TEST_F(ControllerPocket3D, AThreadStoppedOnTheJobSaysSoAndChangesNothing)
     record.addTool(mill.release());
     record.inSide = c.inside;
     ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
-    ASSERT_EQ(controller->assembleThread3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const auto map = record.getGcodeMeshUuidMap();
     ASSERT_FALSE(map.empty());
 
@@ -455,7 +455,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
         GTEST_SKIP() << "no occt-misc samples";
     std::unique_ptr<Pocket3DPath> record = recordOf(c, part);
     ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
-    ASSERT_EQ(controller->assemblePocket3DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
     const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
@@ -494,7 +494,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
 
     // A request no pass can be made from is refused by its own code, the record kept.
     record->setPositionOffset(std::nan(""));
-    EXPECT_EQ(controller->assemblePocket3DJob(*record),
+    EXPECT_EQ(calculateOnJob(*record),
               DesignAreaController::kPocket3DRequestInvalid);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
 }

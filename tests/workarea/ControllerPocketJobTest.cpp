@@ -46,7 +46,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     Mesh *island = addOutline({{20, 12}, {30, 12}, {30, 22}, {20, 22}});
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline, island}, twoTools());
     record->setPathState(1);
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
     const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();

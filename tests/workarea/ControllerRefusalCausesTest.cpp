@@ -123,32 +123,32 @@ protected:
         case PathType::kPocket2D: {
             std::unique_ptr<Pocket2DPath> record = pocketOf({}, {});
             setUp(*record);
-            return controller->assemblePocket2DJob(*record);
+            return calculateOnJob(*record);
         }
         case PathType::kContour2D: {
             Contour2DPath record;
             setUp(record);
-            return controller->assembleContour2DJob(record);
+            return calculateOnJob(record);
         }
         case PathType::kChamfer2D: {
             Chamfer2DPath record;
             setUp(record);
-            return controller->assembleChamfer2DJob(record);
+            return calculateOnJob(record);
         }
         case PathType::kVTool: {
             VToolPath record;
             setUp(record);
-            return controller->assembleVToolJob(record);
+            return calculateOnJob(record);
         }
         case PathType::kVCarve: {
             VCarvePath record;
             setUp(record);
-            return controller->assembleVCarveJob(record);
+            return calculateOnJob(record);
         }
         case PathType::kTangentialCut: {
             TangentialCutPath record;
             setUp(record);
-            return controller->assembleTangentialCutJob(record);
+            return calculateOnJob(record);
         }
         default:
             ADD_FAILURE() << "no job for type " << type;
@@ -249,7 +249,7 @@ TEST_F(ControllerRefusalCauses, CarvingTellsOfANeckNarrowerThanTheTip)
         std::unique_ptr<Tool> bit = toolOfType(2);
         bit->setTipDiameter(tip);
         record.addTool(bit.release());
-        ASSERT_EQ(controller->assembleVToolJob(record), 0);
+        ASSERT_EQ(calculateOnJob(record), 0);
         if (tip < 1.0) {
             EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
         } else {

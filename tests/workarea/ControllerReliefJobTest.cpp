@@ -114,7 +114,7 @@ TEST_F(ControllerReliefScene, ABuildStoresItsMapAndTimeAndTheNextReplacesThem)
 {
     Mesh *model = addRamp();
     std::unique_ptr<Relief3DPath> record = reliefOf(model);
-    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto first = record->getGcodeMeshUuidMap();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first.begin()->first, 0);
@@ -122,31 +122,34 @@ TEST_F(ControllerReliefScene, ABuildStoresItsMapAndTimeAndTheNextReplacesThem)
     EXPECT_NE(record->getProcessingTime(), 3210.0);
     EXPECT_EQ(previewsInScene(*record), first.begin()->second.size());
 
-    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     expectGone(first);
     EXPECT_GT(previewsInScene(*record), 0u);
 
-    // A build that makes nothing takes the old previews away and keeps no time.
+    // A build that makes nothing is no success and leaves the earlier previews, their
+    // toolpaths and time as they were (the record is marked failed by the work area).
     record->setSelectedMeshes({});
     const auto second = record->getGcodeMeshUuidMap();
-    const std::int32_t answer = controller->assembleRelief3DJob(*record);
+    const double time = record->getProcessingTime();
+    const std::int32_t answer = calculateOnJob(*record);
     EXPECT_LT(answer, 0);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
-    expectGone(second);
-    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
-    EXPECT_EQ(record->getProcessingTime(), 0.0);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), second);
+    EXPECT_EQ(previewsInScene(*record), second.begin()->second.size());
+    EXPECT_NE(controller->toolpathStore().find(record->getId(), second), nullptr);
+    EXPECT_EQ(record->getProcessingTime(), time);
 }
 
 TEST_F(ControllerReliefScene, ARecordWithoutToolsIsNoSuccessAndKeepsItsPreviews)
 {
     Mesh *model = addRamp();
     std::unique_ptr<Relief3DPath> record = reliefOf(model);
-    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto made = record->getGcodeMeshUuidMap();
     Relief3DPath toolless;
     toolless.setSelectedMeshes({model->id});
     toolless.setGcodeMeshUuidMap(made);
-    const std::int32_t answer = controller->assembleRelief3DJob(toolless);
+    const std::int32_t answer = calculateOnJob(toolless);
     EXPECT_EQ(answer, DesignAreaController::kNoTool);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
     EXPECT_EQ(toolless.getGcodeMeshUuidMap(), made) << "nothing ran, nothing is taken away";
@@ -159,10 +162,10 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     std::unique_ptr<Relief3DPath> record = reliefOf(model);
     std::unique_ptr<Relief3DPath> earlier = reliefOf(model);
     earlier->setId("earlier");
-    ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
+    ASSERT_EQ(calculateOnJob(*earlier), 0);
     record->setRestMachiningPaths({earlier.get()});
     controller->reliefSimulationFactory = [] { return nullptr; };
-    const std::int32_t answer = controller->assembleRelief3DJob(*record);
+    const std::int32_t answer = calculateOnJob(*record);
     EXPECT_EQ(answer, cam::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
@@ -247,13 +250,13 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     };
     // A plain relief of the small ball, for the count of a full run.
     std::unique_ptr<Relief3DPath> plain = roughing();
-    ASSERT_EQ(controller->assembleRelief3DJob(*plain), 0);
+    ASSERT_EQ(calculateOnJob(*plain), 0);
     const std::size_t full = cutPoints(*scene, *plain).size();
     std::unique_ptr<Relief3DPath> earlier = roughing();
     earlier->setId("earlier");
     earlier->clearTools();
     earlier->addTool(ballTool(6.0, 1).release());
-    ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
+    ASSERT_EQ(calculateOnJob(*earlier), 0);
     // What the job runner marks after a build: the export writes only calculated records.
     earlier->setPathState(1);
     const std::vector<glm::vec3> first = cutPoints(*scene, *earlier);
@@ -266,7 +269,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     };
     std::unique_ptr<Relief3DPath> record = roughing();
     record->setRestMachiningPaths({earlier.get()});
-    const std::int32_t answer = controller->assembleRelief3DJob(*record);
+    const std::int32_t answer = calculateOnJob(*record);
     ASSERT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer)
                                 .toStdString();
     ASSERT_EQ(ends.size(), 1u);
@@ -341,7 +344,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     safe.setStartZ(5.0);
     record->setSafePosition(safe);
     ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
-    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
     const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();

@@ -148,7 +148,7 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     record.addTool(tool(1, 1.0, 12.0, 1).release());
     record.addTool(tool(0, 0.8, 12.0, 2).release());
     record.setFinishing({false, true});
-    ASSERT_EQ(controller->assembleRotationReliefJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const auto first = record.getGcodeMeshUuidMap();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first.begin()->first, 0);
@@ -182,7 +182,7 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
                                  QString::number(record.getProcessingTime(), 'g', 6)))
         << program.left(2000).toStdString();
 
-    ASSERT_EQ(controller->assembleRotationReliefJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     expectGone(first);
     EXPECT_EQ(previewsInScene(record), 2u);
 
@@ -193,14 +193,14 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     ramp.setRampingType(1);
     ramp.setRampingdistance(0.1);
     record.setRamping(ramp);
-    EXPECT_EQ(controller->assembleRotationReliefJob(record), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kRampingInvalid);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
     record.setRamping(PathRamping());
 
     // A drill cannot carve: the run fails and the record keeps its previews and time.
     const double time = record.getProcessingTime();
     record.addTool(tool(5, 1.0, 12.0, 3).release());
-    EXPECT_EQ(controller->assembleRotationReliefJob(record), toolpath::kRotaryToolRefused);
+    EXPECT_EQ(calculateOnJob(record), toolpath::kRotaryToolRefused);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
     EXPECT_EQ(previewsInScene(record), 2u);
     EXPECT_EQ(record.getProcessingTime(), time);
@@ -218,10 +218,10 @@ TEST_F(ControllerRotaryJobs, NoToolOrNoModelGeneratesNothing)
     Mesh *bar = addBar();
     RotationReliefPath record;
     setUpRecord(record, bar);
-    EXPECT_EQ(controller->assembleRotationReliefJob(record), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kNoTool);
     record.addTool(tool(1, 1.0, 12.0, 1).release());
     record.setSelectedMeshes({});
-    EXPECT_EQ(controller->assembleRotationReliefJob(record),
+    EXPECT_EQ(calculateOnJob(record),
               DesignAreaController::kNothingGenerated);
     EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
 }

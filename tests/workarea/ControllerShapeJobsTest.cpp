@@ -57,7 +57,7 @@ TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
     tabs.tabsAutoNums = 4;
     record.setTabs(tabs);
     record.setPathState(1);
-    ASSERT_EQ(controller->assembleContour2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     ASSERT_FALSE(record.getSupportTabList().empty());
     QString error;
     const std::string inline_ = controller->generateGcode({&record}, 0, &error);
@@ -86,7 +86,7 @@ TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
     Drill2DPath record;
     setUp(record, holes, 3.0, 3.0);
     record.setPathState(1);
-    ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     QString error;
     const std::string inline_ = controller->generateGcode({&record}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();

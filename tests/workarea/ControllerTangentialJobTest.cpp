@@ -98,7 +98,7 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
         GTEST_SKIP() << "librecad-data is not installed";
     TangentialCutPath record;
     setUpKnife(record, outlines, true);
-    ASSERT_EQ(controller->assembleTangentialCutJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const GCodeGeometry *geometry = preview(record);
     ASSERT_NE(geometry, nullptr);
     ASSERT_NE(geometry->sourceToolpath, nullptr);
@@ -136,7 +136,7 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
     record.setTabs(tabs);
     const toolpath::Toolpath first = path;
     const double seconds = record.getProcessingTime();
-    ASSERT_EQ(controller->assembleTangentialCutJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     expectGone(before);
     ASSERT_NE(preview(record), nullptr);
     EXPECT_EQ(*preview(record)->sourceToolpath, first);
@@ -148,17 +148,17 @@ TEST_F(ControllerTangentialJob, RefusalsAndEmptySelectionsAreNoSuccess)
     Mesh *square = addOutline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
     TangentialCutPath record;
     setUpKnife(record, {square}, false);
-    EXPECT_EQ(controller->assembleTangentialCutJob(record), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kNoTool);
     EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
 
     TangentialCutPath knife;
     setUpKnife(knife, {square}, true);
-    ASSERT_EQ(controller->assembleTangentialCutJob(knife), 0);
+    ASSERT_EQ(calculateOnJob(knife), 0);
     const preview::MeshNameMap made = knife.getGcodeMeshUuidMap();
     ASSERT_EQ(previewsInScene(knife), 1u);
     // The outline is gone from the selection: the old preview goes and the map is emptied.
     knife.setSelectedMeshes({});
-    EXPECT_EQ(controller->assembleTangentialCutJob(knife), DesignAreaController::kNoObjectChosen);
+    EXPECT_EQ(calculateOnJob(knife), DesignAreaController::kNoObjectChosen);
     EXPECT_TRUE(knife.getGcodeMeshUuidMap().empty());
     expectGone(made);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kTangentialCut,

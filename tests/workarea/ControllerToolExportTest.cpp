@@ -165,6 +165,7 @@ protected:
         QString error;
         EXPECT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
         const std::string program = readback::readFile(path);
+        readback::noteDigest(program);
         EXPECT_NE(program.find("\n;@FNK|TOOLPATH_START|toolpath_number=1\n"), std::string::npos);
         readback::expectMovesOnPasses(readback::generatedPasses(*scene, record, frame), program,
                                       plungesToo, frame, startsToo);
@@ -236,7 +237,7 @@ TEST_F(ControllerToolExport, DrillingAnImportedDrawingsHoles)
     ASSERT_EQ(outlines.size(), 4u);
     Drill2DPath record;
     setUpRecord(record, {outlines.begin() + 1, outlines.end()}, flatTool(3.0, 2, "3 Drill"), 3.0);
-    ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     ASSERT_FALSE(record.getGcodeMeshUuidMap().empty());
     EXPECT_GT(previewsInScene(record), 0u);
     const std::string program = exportAndReadBack(record, true);
@@ -246,7 +247,7 @@ TEST_F(ControllerToolExport, DrillingAnImportedDrawingsHoles)
 
     // Again: the earlier previews go, the new ones come.
     const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
-    ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     expectGone(before);
 }
 
@@ -261,7 +262,7 @@ TEST_F(ControllerToolExport, ChamferingAnImportedDrawingsEdges)
     setUpRecord(record, outlines, std::move(vbit), 1.0);
     record.chamferTipOffset = 0.5;
     record.setContourPosition(1); // inside each edge
-    ASSERT_EQ(controller->assembleChamfer2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string program = exportAndReadBack(record, false);
     // A 90 degree cone 0.5 below the edges meets them 0.5 inside: the plate's outline 0.5 in
     // (196 mm), the holes 0.5 out (3 x 22 mm as polygons), all 1.5 deep, and four plunges
@@ -289,7 +290,7 @@ TEST_F(ControllerToolExport, DrillingTheHolesOfAStepPart)
     ASSERT_EQ(depth.status, DesignAreaController::FaceDepth::Found);
     setUpRecord(record, {faces}, flatTool(2.0, 5, "2 Drill"), depth.depth);
     faces->selectedFaces = {ids.front()};
-    ASSERT_EQ(controller->assembleDrill3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     // The model's own selection is back.
     EXPECT_EQ(faces->selectedFaces, std::vector<int>{ids.front()});
     const std::string program = exportAndReadBack(record, true);
@@ -315,7 +316,7 @@ TEST_F(ControllerToolExport, ThreadingAnImportedDrawingsHoles)
     mill->setDrillDiameter(5.0);
     setUpRecord(record, {outlines.begin() + 1, outlines.end()}, std::move(mill), 4.0);
     record.inSide = true;
-    ASSERT_EQ(controller->assembleThread2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string program = exportAndReadBack(record, false);
     // A 4 mm mill inside M6 threads runs 1 mm off each hole's centre, down to 4 mm.
     expectStatistics(program, {"2D thread", 4335, 109.391, {9, 9, -4}, {51, 31, 5}});
@@ -336,14 +337,14 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     depth.setEnablelastlayer(true);
     depth.setFinishStepDown(2.0);
     record.setDepth(depth);
-    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string program = exportAndReadBack(record, false);
     // From the outlines at the top down to the flat bottom, which the tip clears line by line
     // in two levels. The tip's middle stays its radius off the plate's sides.
     expectStatistics(program, {"V-tool", 27613, 21198.112, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
     // Again: in place of the earlier previews.
     const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
-    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     expectGone(before);
 }
 
@@ -365,7 +366,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     record.setDepth(open);
 
     // Without clearance tools the V-bit alone carves, as deep as its cone reaches.
-    ASSERT_EQ(controller->assembleVCarveJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     EXPECT_EQ(record.getGcodeMeshUuidMap().size(), 1u);
     const std::string carved = exportAndReadBack(record, false);
     // The end depth of 2 mm bounds the cone as the V-tool's flat bottom does: the same program.
@@ -377,7 +378,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     depth.setFinishStepDown(1.0);
     record.setDepth(depth);
     record.setEnableClear(true);
-    ASSERT_EQ(controller->assembleVCarveJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const preview::MeshNameMap both = record.getGcodeMeshUuidMap();
     EXPECT_EQ(both.size(), 2u);
     const std::string cleared = exportAndReadBack(record, false);
@@ -400,7 +401,7 @@ TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
     tabs.setTabsHeight(1.0);
     tabs.tabsAutoNums = 4;
     record.setTabs(tabs);
-    ASSERT_EQ(controller->assembleContour2DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     // One tab on each side of the plate, none on its holes; markers hidden after generating.
     const std::vector<SupportTabInfo> placed = record.getSupportTabList();
     ASSERT_EQ(placed.size(), 4u);
@@ -439,7 +440,7 @@ TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
     mill->setDrillDiameter(10.0);
     setUpRecord(record, {faces}, std::move(mill), 8.0);
     record.inSide = true;
-    const std::int32_t answer = controller->assembleThread3DJob(record);
+    const std::int32_t answer = calculateOnJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kThread3D, answer).toStdString();
     const std::string program = exportAndReadBack(record, false);
@@ -465,7 +466,7 @@ TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
     record.setSpeed(1200.0f);
     record.setLaserPower(60.0f);
     record.setPassesNum(2);
-    ASSERT_EQ(controller->assembleLaserVectorJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     EXPECT_GT(record.getProcessingTime(), 0.0);
     const std::string program = exportAndReadBack(record, false);
     // Twice along the plate's outline (200 mm) and its three holes (3 x 18.8 mm as polygons),
@@ -490,7 +491,7 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
     setUpRecord(record, contours, flatTool(3.0, 1, "3 Flat"), 0.0);
     record.setContourPosition(0);
     record.setEndOffset(6.0);
-    ASSERT_EQ(controller->assembleContour3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     const std::string program = exportAndReadBack(record, false);
     // The 3 mm tool 1.5 mm outside the plate's section (and inside its hole), from the top to
     // 6 mm below the section, in passes of 1 mm.
@@ -535,7 +536,7 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     record.alreadyChamfer = false;
     record.chamferTipOffset = 0.5;
     record.setContourPosition(0);
-    const std::int32_t answer = controller->assembleChamfer3DJob(record);
+    const std::int32_t answer = calculateOnJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kChamfer3D, answer).toStdString();
     const std::string program = exportAndReadBack(record, false);
@@ -592,7 +593,7 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     record.setPocketStrategy(0);
     record.setToolContainment(0);
     faces->selectedFaces = {};
-    ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     ASSERT_FALSE(record.getGcodeMeshUuidMap().empty());
     EXPECT_EQ(previewsInScene(record), record.getGcodeMeshUuidMap().at(0).size());
     EXPECT_GT(record.getProcessingTime(), 0.0);
@@ -620,7 +621,7 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     // A second run, with a follow-up tool, replaces the first one's previews.
     const auto first = record.getGcodeMeshUuidMap();
     record.addTool(flatTool(1.0, 2, "1 Flat").release());
-    ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
+    ASSERT_EQ(calculateOnJob(record), 0);
     for (const auto &entry : first)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
@@ -632,12 +633,12 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     ramp.setRampingType(1);
     ramp.setRampingdistance(0.1);
     record.setRamping(ramp);
-    EXPECT_EQ(controller->assemblePocket3DJob(record), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kRampingInvalid);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
     // Nor does a record without a model.
     record.setRamping(PathRamping());
     record.setSelectedMeshes({});
-    EXPECT_EQ(controller->assemblePocket3DJob(record), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kNothingGenerated);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
 }
 
@@ -665,7 +666,7 @@ TEST_F(ControllerToolExport, CarvingAStepPartsReliefWithABallNose)
     record.setBounding(0);
     record.setToolContainment(2);
     record.setFinishing({true});
-    const std::int32_t answer = controller->assembleRelief3DJob(record);
+    const std::int32_t answer = calculateOnJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).toStdString();
     EXPECT_GT(previewsInScene(record), 0u);
@@ -707,7 +708,7 @@ TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
     ball->setFluteLength(12.0);
     setUpRecord(record, {faces}, std::move(ball), 0.0);
     record.setFinishing({true});
-    const std::int32_t answer = controller->assembleRotationReliefJob(record);
+    const std::int32_t answer = calculateOnJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kRotationRelief, answer).toStdString();
     const std::string program = exportAndReadBack(record, false, readback::Frame::Rotary, true);
@@ -725,7 +726,7 @@ TEST_F(ControllerToolExport, CuttingAnImportedDrawingWithATangentialKnife)
     ASSERT_FALSE(outlines.empty());
     TangentialCutPath record;
     setUpRecord(record, outlines, flatTool(0.5, 7, "0.5 Knife"), 0.5);
-    const std::int32_t answer = controller->assembleTangentialCutJob(record);
+    const std::int32_t answer = calculateOnJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kTangentialCut, answer).toStdString();
     // The blade reaches every point turned to its angle in C.

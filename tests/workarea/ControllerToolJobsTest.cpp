@@ -536,7 +536,7 @@ TEST_F(ControllerToolJobScene, JobsWorkOnTheOperationsOwnFacesAndGiveThemBack)
 
     // A job that refuses early gives them back too.
     record.setSelectedMeshes({model->id});
-    EXPECT_EQ(controller->assembleDrill3DJob(record), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(record), DesignAreaController::kNoTool);
     EXPECT_EQ(model->selectedFaces, (std::vector<int>{5}));
     EXPECT_EQ(model->pickedFace, 5);
 }
@@ -561,25 +561,25 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     // 2D chamfer: the graphics first, then the tool, then its type.
     Chamfer2DPath chamfer;
     chamfer.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNoObjectChosen);
+    EXPECT_EQ(calculateOnJob(chamfer), DesignAreaController::kNoObjectChosen);
     chamfer.setSelectedMeshes({addFaceModel(40.0f, 0.0f)->id});
-    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(chamfer), DesignAreaController::kNothingGenerated);
     chamfer.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(chamfer), DesignAreaController::kNoTool);
     chamfer.addTool(flatTool(3.0, 1, QStringLiteral("flat")).release());
-    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kWrongToolType);
+    EXPECT_EQ(calculateOnJob(chamfer), DesignAreaController::kWrongToolType);
     EXPECT_EQ(chamfer.getGcodeMeshUuidMap(), earlier);
 
     // 3D chamfer: the tool first.
     Chamfer3DPath solidChamfer;
     solidChamfer.alreadyChamfer = false;
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
+    EXPECT_EQ(calculateOnJob(solidChamfer),
               DesignAreaController::kNoTool);
     solidChamfer.addTool(coneTool(2, 0.0, 0.0, 0.0).release());
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
+    EXPECT_EQ(calculateOnJob(solidChamfer),
               DesignAreaController::kNothingGenerated);
     solidChamfer.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
+    EXPECT_EQ(calculateOnJob(solidChamfer),
               DesignAreaController::kToolAngleInvalid);
 
     // 3D drilling: a solid model first, so 2D graphics alone are refused even with a tool.
@@ -587,23 +587,23 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     drill.setSelectedMeshes({outline->id});
     drill.addTool(flatTool(3.0, 1, QStringLiteral("drill")).release());
     drill.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleDrill3DJob(drill), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(drill), DesignAreaController::kNothingGenerated);
     EXPECT_EQ(drill.getGcodeMeshUuidMap(), earlier);
 
     // 2D thread: the tool first, then the circles.
     Thread2DPath thread;
-    EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(thread), DesignAreaController::kNoTool);
     thread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
-    EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(thread), DesignAreaController::kNothingGenerated);
 
     // V-tool: solid models alone hold no outline to carve; the refusal leaves the record.
     Mesh *model = addFaceModel(0.0f, 0.0f);
     VToolPath carve;
     carve.setSelectedMeshes({model->id});
-    EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(carve), DesignAreaController::kNoTool);
     carve.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
     carve.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoClosedOutline);
+    EXPECT_EQ(calculateOnJob(carve), DesignAreaController::kNoClosedOutline);
     EXPECT_EQ(carve.getGcodeMeshUuidMap(), earlier);
 
     // 2D contour: a ramp that cannot be cut places no tab and changes nothing.
@@ -621,7 +621,7 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     badRamp.setRampingdistance(0.1);
     contour.setRamping(badRamp);
     contour.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleContour2DJob(contour), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(calculateOnJob(contour), DesignAreaController::kRampingInvalid);
     EXPECT_TRUE(contour.getSupportTabList().empty());
     EXPECT_TRUE(outline->children.empty());
     EXPECT_EQ(contour.getGcodeMeshUuidMap(), earlier);
@@ -629,31 +629,31 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     // 3D thread: the tool first, then a solid model; 2D graphics alone are none.
     Thread3DPath solidThread;
     solidThread.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assembleThread3DJob(solidThread), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(solidThread), DesignAreaController::kNoTool);
     solidThread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
-    EXPECT_EQ(controller->assembleThread3DJob(solidThread),
+    EXPECT_EQ(calculateOnJob(solidThread),
               DesignAreaController::kNothingGenerated);
 
     // Laser: nothing selected burns nothing, does not count as done and leaves the record.
     LaserVectorPath laser;
     laser.setGcodeMeshUuidMap(earlier);
-    EXPECT_NE(controller->assembleLaserVectorJob(laser), 0);
+    EXPECT_NE(calculateOnJob(laser), 0);
     EXPECT_EQ(laser.getGcodeMeshUuidMap(), earlier);
     LaserImagePath picture;
-    EXPECT_EQ(controller->assembleLaserImageJob(picture), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(picture), DesignAreaController::kNothingGenerated);
 
     // 3D contour: the tool first, then a contour.
     Contour3DPath contour3D;
     contour3D.setSelectedMeshes({model->id});
-    EXPECT_EQ(controller->assembleContour3DJob(contour3D), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(contour3D), DesignAreaController::kNoTool);
     contour3D.addTool(flatTool(3.0, 1, QStringLiteral("flat")).release());
-    EXPECT_EQ(controller->assembleContour3DJob(contour3D), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(calculateOnJob(contour3D), DesignAreaController::kNothingGenerated);
 
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
     drill2D.setSelectedMeshes({outline->id});
     drill2D.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleDrill2DJob(drill2D), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(drill2D), DesignAreaController::kNoTool);
     EXPECT_EQ(drill2D.getGcodeMeshUuidMap(), earlier);
 }
 

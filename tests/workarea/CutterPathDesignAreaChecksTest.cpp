@@ -1,5 +1,6 @@
 // What the page refuses before an operation's job runs, the depths it takes from chosen faces,
 // and the batch flag that every generation ends.
+#include "CalculateOnJob.h"
 #include "ControllerFixture.h"
 
 #include <workarea/CutterPathDesignArea.h>
@@ -142,7 +143,7 @@ TEST_F(PageChecks, VectorOperationsNeedOutlinesOnlyAndDepthsInOrder)
         record.setSelectedMeshes(c.selection);
         record.depth().setStartDepth(c.start);
         record.depth().setEndDepth(c.end);
-        const std::int32_t answer = area->sltApplyPath(&record);
+        const std::int32_t answer = controllertest::calculateInArea(*area, &record);
         EXPECT_EQ(record.getPathState(), 2);
         if (c.warning.isEmpty()) {
             // Past the checks the job itself answers (here: no tool).
@@ -180,7 +181,7 @@ TEST_F(PageChecks, VToolNeedsAVBitAndClearsWithTheFlatEndFirst)
         record.setSelectedMeshes({outline->id});
         for (const int type : c.tools)
             record.addTool(toolOfType(type, QString::number(type)));
-        area->sltApplyPath(&record);
+        controllertest::calculateInArea(*area, &record);
         // The carving job answers -1 itself when it finds no V-bit: the check's own box tells.
         EXPECT_EQ(warnings.contains(QStringLiteral("Tips: VToolPath requires one VTool.")),
                   c.refused);
@@ -209,7 +210,7 @@ TEST_F(PageChecks, VCarveNeedsItsVBitFirstAndThenCarves)
         record.setSelectedMeshes({outline->id});
         for (const int type : c.tools)
             record.addTool(toolOfType(type, QString::number(type)));
-        const std::int32_t answer = area->sltApplyPath(&record);
+        const std::int32_t answer = controllertest::calculateInArea(*area, &record);
         EXPECT_EQ(warnings.contains(refusal), c.refused) << warnings.join('|').toStdString();
         // A V-bit first reaches the carving job, which no longer answers "not supported".
         EXPECT_EQ(answer == CutterPathDesignArea::kCheckRefused, c.refused);
@@ -275,7 +276,7 @@ TEST_F(PageChecks, HandPickedToolsCutOnlyWithinTheirReach)
             tool->setFluteLength(pick.flute);
             record->addTool(tool.release());
         }
-        const std::int32_t answer = area->sltApplyPath(record.get());
+        const std::int32_t answer = controllertest::calculateInArea(*area, record.get());
         if (c.refusal) {
             EXPECT_EQ(answer, CutterPathDesignArea::kCheckRefused);
             EXPECT_EQ(record->getPathState(), 2);
@@ -321,7 +322,7 @@ TEST_F(PageChecks, RotaryReliefKeepsTheToolAboveTheStock)
         safe.setSafeZ(c.safeZ);
         safe.setStartZ(c.startZ);
         record.setSafePosition(safe);
-        const std::int32_t answer = area->sltApplyPath(&record);
+        const std::int32_t answer = controllertest::calculateInArea(*area, &record);
         EXPECT_TRUE(record.getIsSquareStockShape());
         if (c.warning.isEmpty()) {
             EXPECT_NE(answer, CutterPathDesignArea::kCheckRefused);
@@ -343,15 +344,47 @@ TEST_F(PageChecks, A3DContourRunsDownToItsObjectsCommonBottom)
     record.depth().setEndDepth(1.0);
     // Objects at two depths: no single depth to cut to, and the record keeps its own.
     record.setSelectedMeshes({upper->id, lower->id});
-    EXPECT_EQ(area->sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(controllertest::calculateInArea(*area, &record), CutterPathDesignArea::kCheckRefused);
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_TRUE(warnings.front().contains(QStringLiteral("different depths")));
     EXPECT_DOUBLE_EQ(record.depth().getEndDepth(), 1.0);
 
     warnings.clear();
     record.setSelectedMeshes({upper->id});
-    EXPECT_EQ(area->sltApplyPath(&record), DesignAreaController::kNoTool);
+    EXPECT_EQ(controllertest::calculateInArea(*area, &record), DesignAreaController::kNoTool);
     EXPECT_NEAR(record.depth().getEndDepth(), 3.0, 1e-6);
+}
+
+// Calculate hands the work to the operation job and returns: no event loop of its own runs
+// on the window's thread meanwhile. Until the job's end a second Calculate is refused; the
+// end then marks the card and gives the answer once.
+TEST_F(PageChecks, CalculateReturnsWhileItsJobRunsAndGoesOnFromItsEnd)
+{
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(controllertest::flatTool(1.0, 1, QStringLiteral("1 Flat")));
+    // Long enough that its end cannot come with the progress dialog's first events.
+    std::unique_ptr<Pocket2DPath> record =
+        controllertest::pocketOf({addOutline({{0, 0}, {120, 0}, {120, 90}, {0, 90}})},
+                                 std::move(tools), 6.0);
+    std::vector<std::pair<std::string, std::int32_t>> ended;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigPathCalculated,
+                     [&](const std::string &id, std::int32_t answer) {
+                         ended.emplace_back(id, answer);
+                     });
+    ASSERT_EQ(area->sltApplyPath(record.get()), DesignAreaController::kJobStarted);
+    if (ended.empty()) {
+        EXPECT_TRUE(area->isGenerating());
+        EXPECT_EQ(area->sltApplyPath(record.get()), CutterPathDesignArea::kGenerationBusy);
+    }
+    // A guard against a hang only: the job ends by itself.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !ended.empty(); }, 600000));
+    EXPECT_FALSE(area->isGenerating());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].first, record->getId());
+    EXPECT_EQ(ended[0].second, 0);
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_FALSE(record->getGcodeMeshUuidMap().empty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
@@ -363,6 +396,9 @@ TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
     area->setBatchGenerating(true);
     area->sltRecalculatePaths({&first, &refused, &third});
     EXPECT_FALSE(area->isBatchGenerating());
+    // Each starts from the end of the one before: the run is over once none generates.
+    // A guard against a hang only.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area->isGenerating(); }, 600000));
     // The one without objects is refused before its job; the others reach theirs.
     ASSERT_EQ(warnings.size(), 3);
     EXPECT_EQ(warnings.at(1), QStringLiteral("error: No 2D vector graphics selected"));
@@ -371,7 +407,7 @@ TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
 
     // A refused check ends a batch too: the next calculation's end must close its dialog.
     area->setBatchGenerating(true);
-    EXPECT_EQ(area->sltApplyPath(&refused), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(controllertest::calculateInArea(*area, &refused), CutterPathDesignArea::kCheckRefused);
     EXPECT_FALSE(area->isBatchGenerating());
 }
 
@@ -423,7 +459,7 @@ TEST_F(PageChecks, ReliefBoundaryFollowsTheChosenObjectsOnlyWhenTheUserAgrees)
         record.setSelectedMeshes(c.selection);
         record.setBounding(c.bounding);
         record.setBoundOffset(1.5f);
-        const std::int32_t result = area->sltApplyPath(&record);
+        const std::int32_t result = controllertest::calculateInArea(*area, &record);
         EXPECT_EQ(questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
         EXPECT_EQ(record.getBounding(), c.boundingAfter);
         EXPECT_FLOAT_EQ(record.getBoundOffset(), c.question == ask2 && c.answer == 0 ? 0.0f : 1.5f);

@@ -83,7 +83,7 @@ protected:
         std::vector<std::unique_ptr<Tool>> tools;
         tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
         std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 2.0);
-        EXPECT_EQ(controller->assemblePocket2DJob(*record), 0);
+        EXPECT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         return record;
     }

@@ -41,7 +41,7 @@ protected:
         tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
         tools.push_back(flatTool(1.0, 2, QStringLiteral("1 Flat")));
         std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 2.0);
-        EXPECT_EQ(controller->assemblePocket2DJob(*record), 0);
+        EXPECT_EQ(calculateOnJob(*record), 0);
         Pocket2DPath *owned = record.release();
         QList<Paths *> list = pd.designItems[face]->getPathList();
         list << owned;

@@ -1,6 +1,8 @@
 // The operations side panel of the work-area page: the list is reached from the page, an
 // operation added there opens its dialog in the panel, and a generation the controller cannot
 // make is reported and shown on the card.
+#include "CalculateOnJob.h"
+
 #include <workarea/CutterPathDesignArea.h>
 
 #include <operations/AddKnifeTypeDlg.h>
@@ -174,7 +176,7 @@ TEST_F(DesignAreaOperations, ReliefAndRotaryAreCheckedAndTheKnifeReachesItsJob)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record->getType());
         warnings.clear();
-        EXPECT_EQ(area.sltApplyPath(c.record.get()), c.answer);
+        EXPECT_EQ(controllertest::calculateInArea(area, c.record.get()), c.answer);
         EXPECT_EQ(warnings, QStringList{c.warning});
         EXPECT_EQ(c.record->getPathState(), 2);
     }
@@ -185,7 +187,7 @@ TEST_F(DesignAreaOperations, VCarveWithoutVectorsIsRefusedByItsCheck)
     // Nothing chosen: the check refuses before the carving job, and the record is not marked made.
     VCarvePath record;
     warnings.clear();
-    EXPECT_EQ(area.sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(controllertest::calculateInArea(area, &record), CutterPathDesignArea::kCheckRefused);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("No 2D vector graphics selected")});
     EXPECT_EQ(record.getPathState(), 2);
 }

@@ -126,7 +126,7 @@ protected:
         tools.push_back(controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")));
         std::unique_ptr<Pocket2DPath> record =
             controllertest::pocketOf({outline}, std::move(tools), 2.0);
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setShowState(true);
         pocket = record.release();
         pd.designItems[pd.emCurMachiningAngle]->setPathList({pocket});

@@ -153,7 +153,7 @@ protected:
         record->setPathName(QStringLiteral("Pocket\nG0 Z-5"));
         record->setPocketStrategy(0);
         record->setPathDirection(1);
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         ASSERT_EQ(record->getGcodeMeshUuidMap().size(), 2u);
 
@@ -163,6 +163,7 @@ protected:
             << error.toStdString();
         EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
         const std::string program = readback::readFile(path);
+        readback::noteDigest(program);
 
         // Every line up to the program's start is a header record.
         std::istringstream lines(program);
@@ -311,7 +312,7 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     third.push_back(flatTool(2.0, 3, QStringLiteral("2 Flat")));
     std::unique_ptr<Pocket2DPath> inner = pocketOf({island}, std::move(third), 1.0);
     for (Pocket2DPath *record : {pocket.get(), inner.get()}) {
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
     }
     const QString path = dir.filePath("three-tools.nc");
@@ -343,7 +344,7 @@ TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     tools.front()->setSpindleSpeed(23500);
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     MachineInfo &machine = manager->projectData().machine;
     for (const auto &[maxRPM, spindle] :
@@ -367,7 +368,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
     const std::string before = controller->generateGcode({record.get()}, 0, &error);
@@ -401,7 +402,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
     record->setPathName(QStringLiteral("Pocket A"));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     const QString path = dir.filePath("low.nc");
     const struct
@@ -435,7 +436,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     const QString path = dir.filePath("part.nc");
     QString error;
@@ -480,7 +481,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     // Never calculated, and calculated but failed.
     EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
     EXPECT_NE(error.indexOf("Pocket 1"), -1) << error.toStdString();
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(2);
     EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
     // Calculated, but its previews are gone from the scene.
@@ -493,7 +494,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
 
     // An export started while one runs (from the picture's drawing, say) is refused; the first
     // goes on.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     QString nested;
     std::string nestedText = "untouched";
     controller->imageRenderer = [&](const std::vector<std::string> &, int w, int h) {
@@ -506,19 +507,19 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     ASSERT_TRUE(QFile::remove(path));
 
     // Two different tools under one number: the machine would load one for both.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
-    Pocket2DPath other;
-    other.setPathName(QStringLiteral("Other"));
-    other.setSafePosition(record->getSafePosition());
-    other.addTool(flatTool(6.0, 1, QStringLiteral("6 Flat")).release());
-    other.setGcodeMeshUuidMap(record->getGcodeMeshUuidMap());
-    other.setPathState(1);
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get(), &other}, path, &error));
+    ASSERT_EQ(calculateOnJob(*record), 0);
+    std::vector<std::unique_ptr<Tool>> wider;
+    wider.push_back(flatTool(6.0, 1, QStringLiteral("6 Flat")));
+    std::unique_ptr<Pocket2DPath> other = pocketOf({outline}, std::move(wider));
+    other->setPathName(QStringLiteral("Other"));
+    ASSERT_EQ(calculateOnJob(*other), 0);
+    other->setPathState(1);
+    EXPECT_FALSE(controller->exportGcodeToFile({record.get(), other.get()}, path, &error));
     EXPECT_NE(error.indexOf("tool number 1"), -1) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
     // A four-axis job beside another operation: reported, and nothing written.
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     RotationV4DPath fourAxis;
     std::vector<std::pair<QString, QString>> warnings;
     controller->warn = [&](const QString &title, const QString &text) {
@@ -577,7 +578,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
         tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
         std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
         record->setPathName(QStringLiteral("Edited"));
-        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        ASSERT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         c.apply(*record);
         QString error;
@@ -592,7 +593,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
             // The work area's preview of the program still shows what there is.
             EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
             // Calculated again with the tools as they are now.
-            ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+            ASSERT_EQ(calculateOnJob(*record), 0);
             EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
                 << error.toStdString();
         }
@@ -608,7 +609,7 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record =
         pocketOf({addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
     const std::string program = controller->exportGcode({record.get()}, 0, false, &error);
@@ -617,40 +618,52 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
 }
 
+// From the operation to the end block; the controller's program adds the view's picture.
+std::string programBody(const std::string &text)
+{
+    const std::size_t at = text.find("TOOLPATH_START");
+    if (at == std::string::npos)
+        return std::string();
+    return text.substr(at, text.find(";(thumbnail_image", at) - at);
+}
+
 // A laser image's preview is a textured plane: the program burns its picture's dark pixels.
-// The export read no plane from the scene, so the operation was written as an empty block.
+// The export once read no plane, so the operation was written as an empty block.
 TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
 {
-    QImage picture(4, 2, QImage::Format_RGB888);
-    picture.fill(Qt::white);
-    picture.setPixelColor(0, 0, Qt::black);
-    picture.setPixelColor(2, 1, Qt::black);
-    picture.setPixelColor(3, 1, Qt::black);
-    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
-    material->setPicture(picture);
-    auto *plane = new PlaneGeometry({10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0});
-    Mesh *mesh = scene->attachToAxisNode(new Mesh(plane, material, MeshKind::Toolpath));
-    ASSERT_NE(mesh, nullptr);
-    mesh->updateMatrixWorld();
-
+    Mesh *picture = addPicture(10.0f);
     LaserImagePath record;
+    record.setPathName(QStringLiteral("Picture"));
+    record.setSelectedMeshes({picture->id});
     record.setLaserPower(80);
     record.setSpeed(1000);
-    record.setGcodeMeshUuidMap({{0, {mesh->id}}});
+    ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QString error;
     const std::string program = controller->exportGcode({&record}, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
 
-    // The same plane and picture straight through the writers.
+    // The plane and picture the view shows, straight through the writers.
+    const PlaneGeometry *plane = nullptr;
+    const MeshBasicMaterial *material = nullptr;
+    for (const auto &entry : record.getGcodeMeshUuidMap())
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene->findMeshRecursive(id)) {
+                plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry);
+                material = dynamic_cast<const MeshBasicMaterial *>(mesh->material);
+            }
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(material, nullptr);
+    const QImage shown = material->picture();
+    ASSERT_FALSE(shown.isNull());
     auto image = std::make_shared<gcode::ExportImage>();
-    image->pixels = texturePixels(picture, 4);
-    image->width = 4;
-    image->height = 2;
-    image->bytesPerLine = 16;
+    image->pixels = texturePixels(shown, 4);
+    image->width = shown.width();
+    image->height = shown.height();
+    image->bytesPerLine = std::ptrdiff_t(shown.width()) * 4;
     gcode::ExportToolpath toolpath;
-    toolpath.polylineMesh = false;
-    toolpath.planeCorners = {{10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0}};
+    toolpath.polylineMesh = true;
+    toolpath.planeCorners.assign(plane->position.values.begin(), plane->position.values.end());
     toolpath.image = image;
     gcode::ExportOperation operation = controller->exportOperationSnapshot(record);
     operation.toolpaths.clear();
@@ -658,15 +671,50 @@ TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
     const gcode::ExportResult direct =
         gcode::exportProgram(controller->exportProjectSnapshot(), {operation});
     ASSERT_EQ(direct.status, gcode::ExportStatus::Done);
-    // From the operation to the end block; the controller's program adds the view's picture.
-    const auto body = [](const std::string &text) {
-        const std::size_t at = text.find("TOOLPATH_START");
-        if (at == std::string::npos)
-            return std::string();
-        return text.substr(at, text.find(";(thumbnail_image", at) - at);
-    };
-    EXPECT_NE(body(program).find(" S"), std::string::npos) << program;
-    EXPECT_EQ(body(program), body(direct.text));
+    EXPECT_NE(programBody(program).find(" S"), std::string::npos) << program;
+    EXPECT_EQ(programBody(program), programBody(direct.text));
+}
+
+// Previews in the scene that no generation stored for the record (read from a file, or
+// another record's) are no program: a file or the machine gets none, rather than passes
+// read back from what the view draws.
+TEST_F(ControllerExport, PreviewsWithoutStoredToolpathsAreNoProgram)
+{
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    picture.setPixelColor(0, 0, Qt::black);
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
+    material->setPicture(picture);
+    auto *plane = new PlaneGeometry({10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0});
+    Mesh *mesh = scene->attachToAxisNode(new Mesh(plane, material, MeshKind::Toolpath));
+    ASSERT_NE(mesh, nullptr);
+    mesh->updateMatrixWorld();
+    LaserImagePath laser;
+    laser.setPathName(QStringLiteral("Picture"));
+    laser.setGcodeMeshUuidMap({{0, {mesh->id}}});
+
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> pocket =
+        pocketOf({addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})}, std::move(tools));
+    ASSERT_EQ(calculateOnJob(*pocket), 0);
+    Pocket2DPath borrowed;
+    borrowed.setPathName(QStringLiteral("Borrowed"));
+    borrowed.setSafePosition(pocket->getSafePosition());
+    borrowed.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
+    borrowed.setGcodeMeshUuidMap(pocket->getGcodeMeshUuidMap());
+
+    for (Paths *record : std::initializer_list<Paths *>{&laser, &borrowed}) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        record->setPathState(1);
+        QString error;
+        EXPECT_TRUE(controller->exportGcode({record}, 0, false, &error).empty());
+        EXPECT_NE(error.indexOf(record->getPathName()), -1) << error.toStdString();
+        EXPECT_NE(error.indexOf("no calculated toolpath"), -1) << error.toStdString();
+        const QString path = dir.filePath("borrowed.nc");
+        EXPECT_FALSE(controller->exportGcodeToFile({record}, path, &error));
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 TEST_F(ControllerExport, HeaderOfTheProjectWithoutAViewOrPreviews)

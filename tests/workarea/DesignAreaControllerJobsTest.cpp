@@ -217,7 +217,7 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
     record->setPocketStrategy(0); // offset rings leave the corners to the smaller tools
     record->setProcessingTime(0.0);
 
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto map = record->getGcodeMeshUuidMap();
     ASSERT_FALSE(map.empty());
     EXPECT_EQ(map.begin()->first, 0);
@@ -238,9 +238,10 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
             EXPECT_TRUE(material->showOnlySlowMove);
         }
     }
-    // The requests of the run: the first tool leads, the others follow in list order; all
+    // The requests the job ran: the first tool leads, the others follow in list order; all
     // under the machine's feed limit.
-    const std::vector<PathGenParams> &requests = controller->pathBuilder()->passParams();
+    std::vector<PathGenParams> requests;
+    ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
     ASSERT_FALSE(requests.empty());
     std::vector<int> numbers;
     for (const PathGenParams &p : requests) {
@@ -255,25 +256,8 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
 
     // Generating again replaces the previews: the old ones leave the scene.
     const auto before = map;
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     expectGone(before);
-}
-
-// The builder's path work names no supports: the record's earlier names go.
-TEST_F(DesignAreaControllerScene, StoredSupportNamesAreTheBuildersOrNone)
-{
-    std::vector<std::unique_ptr<Tool>> tools;
-    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
-    std::unique_ptr<Pocket2DPath> record =
-        pocketOf({addOutline(rect(0, 0, 40, 30))}, std::move(tools));
-    record->setSupportNamesText(QStringLiteral("old\n"));
-    controller->storeSupportNames(*record);
-    EXPECT_EQ(record->getSupportNamesText(), QString());
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
-    ASSERT_TRUE(controller->pathBuilder()->pathWork());
-    record->setSupportNamesText(QStringLiteral("old\n"));
-    controller->storeSupportNames(*record);
-    EXPECT_EQ(record->getSupportNamesText(), QString());
 }
 
 TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
@@ -289,10 +273,11 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     record->setRamping(ramping);
     // A project without a machine has no feed limit: the request keeps its own.
     ASSERT_EQ(manager->projectData().machine.maxFeedRate, 0.0);
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
-    ASSERT_FALSE(controller->pathBuilder()->passParams().empty());
-    EXPECT_DOUBLE_EQ(controller->pathBuilder()->passParams().front().maxFeedRate,
-                     PathGenParams().maxFeedRate);
+    ASSERT_EQ(calculateOnJob(*record), 0);
+    std::vector<PathGenParams> requests;
+    ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_DOUBLE_EQ(requests.front().maxFeedRate, PathGenParams().maxFeedRate);
     const auto map = record->getGcodeMeshUuidMap();
     const double time = record->getProcessingTime();
     ASSERT_GT(previewsInScene(*record), 0u);
@@ -301,7 +286,7 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     std::unique_ptr<Tool> deep = flatTool(2.0, 2, QStringLiteral("2 Flat"));
     deep->setStepDown(3.0);
     record->addTool(deep.release());
-    EXPECT_EQ(controller->assemblePocket2DJob(*record), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(calculateOnJob(*record), DesignAreaController::kRampingInvalid);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(record->getProcessingTime(), time);
     EXPECT_EQ(previewsInScene(*record), [&] {
@@ -312,13 +297,16 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     }());
 }
 
-TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationLeavesNoPreviewAndNoMap)
+// A run that fails or makes nothing is no success; the work area marks the record failed,
+// and its earlier previews and their toolpaths stay as they were while it still chooses
+// their objects.
+TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationKeepsTheEarlierPreviews)
 {
     Mesh *outline = addOutline(rect(0, 0, 40, 30));
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(6.0, 1, QStringLiteral("6 Flat")));
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
-    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_EQ(calculateOnJob(*record), 0);
     const auto old = record->getGcodeMeshUuidMap();
     ASSERT_FALSE(old.empty());
 
@@ -328,21 +316,26 @@ TEST_F(DesignAreaControllerScene, FailedOrEmptyGenerationLeavesNoPreviewAndNoMap
     lines.resize(4); // without the segment back to the start
     open->geometry->position.setData(lines);
     record->setSelectedMeshes({outline->id, open->id});
-    const std::int32_t failed = controller->assemblePocket2DJob(*record);
+    const std::int32_t failed = calculateOnJob(*record);
     EXPECT_LT(failed, 0);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), old);
+    for (const auto &entry : old)
+        for (const std::string &uuid : entry.second)
+            EXPECT_NE(scene->findMeshRecursive(uuid), nullptr);
+    EXPECT_NE(controller->toolpathStore().find(record->getId(), old), nullptr);
+
+    // Nothing selected that still exists: no success either, and previews of objects no longer
+    // chosen describe nothing.
+    record->setSelectedMeshes({"gone"});
+    EXPECT_EQ(calculateOnJob(*record), DesignAreaController::kNoObjectChosen);
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
     for (const auto &entry : old)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
 
-    // Nothing selected that still exists: no success either.
-    record->setSelectedMeshes({"gone"});
-    EXPECT_LT(controller->assemblePocket2DJob(*record), 0);
-    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
-
     Pocket2DPath noTool;
     noTool.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assemblePocket2DJob(noTool), DesignAreaController::kNoTool);
+    EXPECT_EQ(calculateOnJob(noTool), DesignAreaController::kNoTool);
 }
 
 TEST_F(DesignAreaControllerScene, RemovedMeshesLeaveLayersGroupsAndSelection)

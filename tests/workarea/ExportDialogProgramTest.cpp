@@ -50,7 +50,7 @@ protected:
         std::unique_ptr<Pocket2DPath> record = pocketOf({addOutline(square(x0, 10.0f))},
                                                         std::move(tools), 1.0);
         record->setPathName(name);
-        EXPECT_EQ(controller->assemblePocket2DJob(*record), 0);
+        EXPECT_EQ(calculateOnJob(*record), 0);
         record->setPathState(1);
         DesignItem *item = manager->currentDesignItem();
         QList<Paths *> list = item->getPathList();

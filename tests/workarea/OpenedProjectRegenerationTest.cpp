@@ -5,6 +5,7 @@
 // operations not made again keep no preview from the file and count as not calculated, and a
 // later Calculate makes them.
 
+#include "CalculateOnJob.h"
 #include "ControllerFixture.h"
 
 #include <workarea/CutterPathDesignArea.h>
@@ -82,7 +83,7 @@ protected:
     void calculateSaveAndReopen(const std::function<void()> &beforeSave = {})
     {
         for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(area->sltApplyPath(record(i)), 0) << warnings.join('\n').toStdString();
+            ASSERT_EQ(controllertest::calculateInArea(*area, record(i)), 0) << warnings.join('\n').toStdString();
             ASSERT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
             programs[i] = program(i);
             ASSERT_FALSE(programs[i].empty());
@@ -254,7 +255,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
     record(1)->getTools().front()->setStepDown(1.0);
     for (int i : {1, 2}) {
         SCOPED_TRACE(record(i)->getPathName().toStdString());
-        ASSERT_EQ(area->sltApplyPath(record(i)), 0) << warnings.join('\n').toStdString();
+        ASSERT_EQ(controllertest::calculateInArea(*area, record(i)), 0) << warnings.join('\n').toStdString();
         EXPECT_EQ(record(i)->getPathState(), 1);
         EXPECT_EQ(program(i), programs[i]);
     }

@@ -98,6 +98,16 @@ const BoundsCase kCases[] = {
      1.0, 1000.0, false, "passes"},
     {"a contour steps over nothing", [](Tool &t) { t.setStepOver(1e-9); }, 5.0, 1000.0, true,
      nullptr},
+    // Within both bounds above, but not their product.
+    {"the finest passes two hundred millimetres down",
+     [](Tool &t) {
+         t.setDiameter(0.5);
+         t.setStepOver(1.0);
+         t.setStepDown(0.05);
+     },
+     200.0, 60.0, false, "48000000 in all"},
+    {"a deep pocket of coarse passes", [](Tool &t) { t.setStepDown(0.05); }, 200.0, 200.0, false,
+     nullptr},
     {"too many layers", [](Tool &t) { t.setStepDown(1e-6); }, 5.0, 40.0, false, "layers"},
     {"no step-down is one layer", [](Tool &t) { t.setStepDown(0.0); }, 5.0, 40.0, false, nullptr},
 };

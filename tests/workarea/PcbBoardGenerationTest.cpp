@@ -568,7 +568,7 @@ TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt
     auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
     ASSERT_NE(pocket, nullptr);
     EXPECT_EQ(tables.categories.value(pocket), 1);
-    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    ASSERT_EQ(calculateOnJob(*pocket), 0);
 
     // The cutting moves: the lowest points of the toolpath previews, in world coordinates.
     std::vector<glm::vec3> points;
@@ -1213,7 +1213,7 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
     auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
     ASSERT_NE(pocket, nullptr);
     clock.restart();
-    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    ASSERT_EQ(calculateOnJob(*pocket), 0);
     RecordProperty("pocket_ms", int(clock.elapsed()));
     // The moves drawn, told as one hash so a faster job can be held to the same ones.
     std::uint64_t hash = 1469598103934665603ull;
@@ -1360,7 +1360,7 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     EXPECT_NEAR(bg::area(within.front()), 2.05 * 4.0, 1e-3);
     EXPECT_LT(differs, 0.01) << "piece area " << bg::area(piece);
 
-    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    ASSERT_EQ(calculateOnJob(*pocket), 0);
     // The cutting moves' points (the lowest ones) stay on the board, a radius off the copper.
     std::vector<glm::vec3> cuts;
     const double radius = 0.25;

@@ -519,6 +519,35 @@ public:
     ToolGroup drills;
 };
 
+// Unset, the dowel pins' depth is what their drill reaches: the starter library's drills have
+// flutes three diameters long, shorter than the 8 mm the card used to offer.
+TEST_F(PcbStrategyPanel, TheDowelPinsDepthDefaultsToWhatTheirDrillReaches)
+{
+    DrillLibrary library;
+    Tool pinDrill;
+    pinDrill.setId("d3.0");
+    pinDrill.setToolName("d3.0");
+    pinDrill.setToolType(PcbToolType::Drill);
+    pinDrill.setDiameter(3.0);
+    pinDrill.setDrillDiameter(3.0);
+    pinDrill.setFluteLength(6.0);
+    library.drills.setTools({library.drills.getTools().front(), pinDrill});
+    RecommendationServices::setLibrary(&library);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper);
+    addPins();
+    auto panel = page(1);
+    QFrame *dowel = card(panel.get(), 4);
+    ASSERT_TRUE(dowel);
+    auto *depth = dowel->findChild<UnitDoubleSpinBox *>("dowelPinsEndDepth");
+    ASSERT_TRUE(depth);
+    EXPECT_DOUBLE_EQ(depth->value(), 6.0);
+    EXPECT_TRUE(strategy(1, PcbLayerType::Drill)
+                    ->parameters.value("registrationPinEndDepthMm")
+                    .isUndefined());
+    RecommendationServices::setLibrary(nullptr);
+}
+
 // The drill card lists the side's drill tool entries with the holes each machines; adding,
 // changing and deleting an entry goes through the planner, and a refusal is told.
 TEST_F(PcbStrategyPanel, TheDrillCardListsItsToolEntriesWithTheirHoles)

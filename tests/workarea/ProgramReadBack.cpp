@@ -8,6 +8,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -85,6 +88,26 @@ std::string readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void noteDigest(const std::string &program)
+{
+    static std::map<std::string, int> counts;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("none");
+    // The four-axis program notes how long its stages took: comments no two runs share.
+    std::string kept;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);)
+        if (!(line.rfind(";", 0) == 0 && line.find(" seconds: ") != std::string::npos))
+            kept += line + '\n';
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(kept), QCryptographicHash::Sha256)
+            .toHex();
+    std::printf("program-digest %s#%d %s %zu\n", name.c_str(), ++counts[name],
+                digest.constData(), program.size());
+    std::fflush(stdout);
 }
 
 std::vector<Pass> generatedPasses(Scene &scene, const Paths &record, Frame frame)

@@ -19,6 +19,11 @@ namespace controllertest::readback {
 // The whole file; empty when it cannot be read.
 std::string readFile(const QString &path);
 
+// Prints "program-digest <test>#<n> <sha256> <bytes>" for the program, the n-th of the test, so
+// that runs of two builds can be compared byte for byte (scripts/compare-export-road.sh); the
+// digest leaves out the comments that time the run's stages.
+void noteDigest(const std::string &program);
+
 // The frame points are compared in. Work: x, y, z as the program's X Y Z. Rotary: the rotary
 // writer's own, x along the axis, y the A angle (degrees) and z the signed distance from the
 // axis, as the program's X, A and Z (its Y stays on the axis).

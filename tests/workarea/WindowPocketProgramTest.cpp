@@ -3,6 +3,7 @@
 // drilling, two chamfers, a 3D relief...) calculated the way Calculate does it, the program
 // exported and the project saved. Runs only as that test's child.
 
+#include "CalculateOnJob.h"
 #include "ControllerFixture.h"
 
 #include <workarea/CutterPathDesignArea.h>
@@ -182,11 +183,11 @@ TEST(WindowPocketProgram, SavesTheProjectAndTheProgramCalculateWrites)
     tools.push_back(controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")));
     tools.push_back(controllertest::flatTool(1.0, 2, QStringLiteral("1 Flat")));
     Pocket2DPath *record = addToProject(controllertest::pocketOf(chosen, std::move(tools), 1.5));
-    std::int32_t answer = area.sltApplyPath(record);
+    std::int32_t answer = controllertest::calculateInArea(area, record);
     if (answer != 0 && chosen.size() > 1) {
         // Islands that cross each other bound no region: the outline alone then.
         record->setSelectedMeshes({chosen.front()->id});
-        answer = area.sltApplyPath(record);
+        answer = controllertest::calculateInArea(area, record);
     }
     ASSERT_EQ(answer, 0);
     ASSERT_EQ(record->getPathState(), 1);
@@ -228,7 +229,7 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
     tabs.tabsAutoNums = 4;
     profile->setTabs(tabs);
     Contour2DPath *contour = addToProject(std::move(profile));
-    ASSERT_EQ(area.sltApplyPath(contour), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, contour), 0);
     ASSERT_EQ(contour->getPathState(), 1);
     ASSERT_FALSE(contour->getSupportTabList().empty());
 
@@ -241,7 +242,7 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
     drilling->setRetractPosition(2);
     drilling->setRetractDistance(0.5);
     Drill2DPath *drill = addToProject(std::move(drilling));
-    ASSERT_EQ(area.sltApplyPath(drill), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, drill), 0);
     ASSERT_EQ(drill->getPathState(), 1);
 
     QString error;
@@ -289,7 +290,7 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     inside->setContourPosition(1);
     inside->setPathOrder(1);
     Chamfer2DPath *bevel = addToProject(std::move(inside));
-    ASSERT_EQ(area.sltApplyPath(bevel), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, bevel), 0);
     ASSERT_EQ(bevel->getPathState(), 1);
 
     std::unique_ptr<Tool> engraver = controllertest::flatTool(3.0, 4, QStringLiteral("30 E"));
@@ -302,7 +303,7 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     along->setPathOrder(0);
     along->setWorkDirection(1);
     Chamfer2DPath *line = addToProject(std::move(along));
-    ASSERT_EQ(area.sltApplyPath(line), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, line), 0);
     ASSERT_EQ(line->getPathState(), 1);
 
     QString error;
@@ -349,7 +350,7 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     carve->setDepth(bottom);
     carve->setEnableClear(true);
     VCarvePath *carving = addToProject(std::move(carve));
-    ASSERT_EQ(area.sltApplyPath(carving), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, carving), 0);
     ASSERT_EQ(carving->getPathState(), 1);
     ASSERT_EQ(carving->getGcodeMeshUuidMap().size(), 2u);
 
@@ -360,7 +361,7 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     flat.setFinishStepDown(1.5);
     tool->setDepth(flat);
     VToolPath *vtool = addToProject(std::move(tool));
-    ASSERT_EQ(area.sltApplyPath(vtool), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, vtool), 0);
     ASSERT_EQ(vtool->getPathState(), 1);
 
     QString error;
@@ -415,7 +416,7 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     controllertest::setUpRecord(*threads, circles, std::move(mill), 4.0, QStringLiteral("M6"));
     threads->inSide = true;
     Thread2DPath *record = addToProject(std::move(threads));
-    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, record), 0);
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
@@ -481,7 +482,7 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     relief->setToolContainment(2);
     relief->setFinishing({true});
     Relief3DPath *record = addToProject(std::move(relief));
-    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, record), 0);
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
@@ -556,7 +557,7 @@ TEST(WindowDrill3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     safe.setStartZ(double(outline.max.z) + 5.0);
     drill->setSafePosition(safe);
     Drill3DPath *record = addToProject(std::move(drill));
-    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, record), 0);
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
@@ -591,7 +592,7 @@ TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     outside->setContourPosition(0);
     outside->setEndOffset(2.0);
     Contour3DPath *contour = addToProject(std::move(outside));
-    ASSERT_EQ(area.sltApplyPath(contour), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, contour), 0);
     ASSERT_EQ(contour->getPathState(), 1);
 
     std::unique_ptr<Tool> vbit = controllertest::flatTool(6.0, 2, QStringLiteral("6 V 90"));
@@ -603,7 +604,7 @@ TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     edges->chamferTipOffset = 0.5;
     edges->setContourPosition(0);
     Chamfer3DPath *chamfer = addToProject(std::move(edges));
-    ASSERT_EQ(area.sltApplyPath(chamfer), 0);
+    ASSERT_EQ(controllertest::calculateInArea(area, chamfer), 0);
     ASSERT_EQ(chamfer->getPathState(), 1);
 
     QString error;

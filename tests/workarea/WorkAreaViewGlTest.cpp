@@ -1,3 +1,4 @@
+#include "CalculateOnJob.h"
 #include "WorkAreaPageFixture.h"
 #include "WorkAreaViewProbe.h"
 
@@ -594,7 +595,7 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
     translator.setLanguage(0);
 }
 
-// A 2D pocket on a drawing imported into the page, generated on the view's own builder and
+// A 2D pocket on a drawing imported into the page, generated on the operation job and
 // exported: the program's thumbnail block holds the view's 800x600 picture of the drawing.
 TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
 {
@@ -607,7 +608,6 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
     area->sltSelectScheme(Scheme2DCNC, {drawing});
     ASSERT_TRUE(importDone());
     DesignAreaController *controller = DesignAreaController::instance();
-    ASSERT_EQ(controller->pathBuilder(), app()->pathBuilder());
     std::vector<std::string> outlines;
     if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
         node->traverse([&](Mesh *mesh) {
@@ -636,8 +636,7 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
     tool->setFeedrate(800);
     tool->setPlungeFeedrate(300);
     record.addTool(tool);
-    // The page's progress dialog comes and goes while the builder runs.
-    ASSERT_EQ(controller->assemblePocket2DJob(record), 0);
+    ASSERT_EQ(controllertest::calculateOnJob(*controller, record), 0);
     record.setPathState(1);
     save(frame(), "workarea_export_pocket.png");
 

@@ -182,6 +182,9 @@ inline bool runPressingStop(const CutterPathDesignArea &area,
         stopper.pressSoon();
     QCoreApplication::instance()->installEventFilter(&stopper);
     work();
+    // Calculate returns while its job runs: the Stop comes with the events after it. A guard
+    // against a hang only.
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return !area.isGenerating(); }, 600000));
     QCoreApplication::instance()->removeEventFilter(&stopper);
     return stopper.stopped;
 }

@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <stdexcept>
 #include <typeinfo>
@@ -887,10 +888,20 @@ void leftMouseMenu()
     ImGui::EndMenu();
 }
 
+// The workbench's own builder on the view's scene, made anew when the view shows another: the
+// view keeps no builder of its own.
 preview::ToolpathBuilder *builder()
 {
+    static std::unique_ptr<preview::ToolpathBuilder> own;
+    static const Scene *boundTo = nullptr;
     Application *a = app();
-    return a && a->scene ? a->pathBuilder() : nullptr;
+    if (!a || !a->scene)
+        return nullptr;
+    if (!own || boundTo != a->scene) {
+        own = std::make_unique<preview::ToolpathBuilder>(a->scene);
+        boundTo = a->scene;
+    }
+    return own.get();
 }
 
 void contourMenu(DiagnosticActionQueue &queue)

@@ -63,6 +63,20 @@ constexpr double kStockEntryClearance = 1.0;
 // The rays of the diagnostic rough stock, mm apart at its radius.
 constexpr float kStockArcSpacing = 0.2f;
 constexpr const char *kEntryNames[3] = {"ROUGHING", "REST_MILLING", "FINISHING"};
+// What a job may ask for before it is planned: slice crossings of its triangles summed over
+// the stages' slicings (each costs its segment in every stage's contours, about 150 bytes),
+// and the length the roughing must cut around the part, mm. A part of a million triangles on
+// a fine sampling stays well inside; a stock a metre across does not.
+constexpr double kMostSliceCrossings = 5e6;
+constexpr double kMostRoughingLength = 5e6;
+constexpr const char *kTooManyCrossings = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "The model's triangles cross the four-axis slices %1 times, more than the "
+                   "%2 a job may hold. Use a model with fewer or shorter triangles, or a larger "
+                   "sampling spacing.");
+constexpr const char *kRoughingTooLong = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "Roughing the stock of radius %1 mm down to the model would cut about %2 m "
+                   "of toolpath, more than the %3 m a job may hold. Use a stock nearer the "
+                   "model's size.");
 
 constexpr std::array<float, 3> kRapidColour{0.55f, 0.55f, 0.55f};
 constexpr std::array<float, 3> kStageColours[3] = {
@@ -91,6 +105,14 @@ public:
                            std::chrono::duration<double>(Clock::now() - m_start).count());
     }
 
+    // The job's Stop alone, for work within a step that reports no fraction of its own.
+    std::unique_ptr<JobPart> stopOnly(int number) const
+    {
+        if (!m_context)
+            return nullptr;
+        return std::make_unique<JobPart>(*m_context, kStepFrom[number - 1], kStepFrom[number - 1]);
+    }
+
     // The step's share of the job for work that reports its own fraction.
     std::unique_ptr<JobPart> part(int number) const
     {
@@ -112,6 +134,85 @@ std::string stageHeader(const FourAxisJob &job, int k)
         header += "S" + std::to_string(job.spindleSpeeds[std::size_t(k)]) + " M3\n";
     header += job.coolant[std::size_t(k)] ? "M8\n" : "M9\n";
     return header;
+}
+
+QString jobText(const char *text)
+{
+    return QCoreApplication::translate("FourAxisJob", text);
+}
+
+// The slice planes at spacing apart along X that the triangles cross, summed.
+double sliceCrossings(const std::vector<MeshTriangle> &triangles, double spacing)
+{
+    double crossings = 0.0;
+    for (const MeshTriangle &t : triangles) {
+        const double lo = std::min({t.corners[0][0], t.corners[1][0], t.corners[2][0]});
+        const double hi = std::max({t.corners[0][0], t.corners[1][0], t.corners[2][0]});
+        crossings += std::floor(hi / spacing) - std::ceil(lo / spacing) + 1.0;
+    }
+    return crossings;
+}
+
+// Copies of one triangle, in any corner order, cut nothing the first does not: the slices
+// would only stack their segments.
+void dropRepeatedTriangles(std::vector<MeshTriangle> &triangles)
+{
+    using Key = std::array<std::array<float, 3>, 3>;
+    std::vector<std::pair<Key, std::size_t>> keys;
+    keys.reserve(triangles.size());
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        Key key{triangles[t].corners[0], triangles[t].corners[1], triangles[t].corners[2]};
+        std::sort(key.begin(), key.end());
+        keys.emplace_back(key, t);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> repeated(triangles.size(), false);
+    for (std::size_t k = 1; k < keys.size(); ++k)
+        if (keys[k].first == keys[k - 1].first)
+            repeated[keys[k].second] = true;
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        if (!repeated[t])
+            triangles[kept++] = triangles[t];
+    triangles.resize(kept);
+}
+
+// Refuses, with the figure, a job whose slices or roughing would need more than a job may
+// spend; before anything is planned.
+void checkJobSize(const FourAxisJob &job, const PlannerMesh &mesh, double middleTip)
+{
+    double crossings = sliceCrossings(mesh.triangles, double(job.layerHeight));
+    if (job.middleEnabled)
+        crossings += sliceCrossings(mesh.triangles, middleTip * 0.5);
+    if (job.finishEnabled)
+        crossings += sliceCrossings(mesh.triangles, double(job.samplingSpacing));
+    if (crossings > kMostSliceCrossings)
+        throw std::invalid_argument(jobText(kTooManyCrossings)
+                                        .arg(crossings, 0, 'f', 0)
+                                        .arg(kMostSliceCrossings, 0, 'f', 0)
+                                        .toStdString());
+    if (!(job.stockRadius > 0.0f))
+        return;
+    // At least the ring between the stock and the part's widest radius is cleared, one pass
+    // a step deep and a layer wide at a time.
+    float low = std::numeric_limits<float>::max(), high = -low;
+    for (const auto &v : mesh.vertices) {
+        low = std::min(low, v[0]);
+        high = std::max(high, v[0]);
+    }
+    const double part = radialSizeAcross(mesh.vertices, kAxis);
+    const double stock = double(job.stockRadius);
+    if (!(stock > part))
+        return;
+    const double length = std::max(double(high) - low, double(job.layerHeight));
+    const double roughing = 3.14159265358979323846 * (stock * stock - part * part) * length /
+                            (double(job.roughStep) * double(job.layerHeight));
+    if (roughing > kMostRoughingLength)
+        throw std::invalid_argument(jobText(kRoughingTooLong)
+                                        .arg(stock, 0, 'f', 1)
+                                        .arg(roughing / 1000.0, 0, 'f', 0)
+                                        .arg(kMostRoughingLength / 1000.0, 0, 'f', 0)
+                                        .toStdString());
 }
 
 } // namespace
@@ -165,6 +266,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
         for (std::size_t c = 0; c < 3; ++c)
             mesh.triangles[t].corners[c] = mesh.vertices[3 * t + c];
+    dropRepeatedTriangles(mesh.triangles);
 
     const auto lengthOf = [&job](int k) {
         const float own = job.stickOut[std::size_t(k)];
@@ -198,6 +300,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     finishParams.toolLength = float(lengthOf(2));
     finishParams.finishFeed = job.feeds[2];
     validateRestParams(rest);
+    checkJobSize(job, mesh, middle.tipDiameter);
 
     const WorkingFolder folder;
     report.step(2);
@@ -212,8 +315,9 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     if (job.middleEnabled) {
         report.step(3);
         // The middle tool's own planes, half its tip apart.
-        const SliceSet slices = sliceMeshAlongAxis(
-            mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f);
+        const SliceSet slices =
+            sliceMeshAlongAxis(mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f,
+                               report.stopOnly(3).get());
         // For looking at, the stock the rough program leaves, at the middle slices' spacing.
         std::optional<CylindricalDexelField> roughStock;
         if (!job.middleDiagnosticsFolder.empty()) {
@@ -241,8 +345,8 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     }
     if (job.finishEnabled) {
         report.step(4);
-        const SliceSet slices =
-            sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing, 1e-5f);
+        const SliceSet slices = sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing,
+                                                   1e-5f, report.stopOnly(4).get());
         const std::unique_ptr<JobPart> finishPart = report.part(4);
         const FinishStageResult finished =
             runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,

@@ -88,7 +88,8 @@ std::string readStageProgram(const std::string &path)
 }
 
 SliceSet sliceMeshAlongAxis(const std::vector<MeshTriangle> &triangles,
-                            const std::array<float, 3> &axis, float spacing, float minTolerance)
+                            const std::array<float, 3> &axis, float spacing, float minTolerance,
+                            JobContext *job)
 {
     SliceSet set;
     set.axis = axis;
@@ -107,7 +108,7 @@ SliceSet sliceMeshAlongAxis(const std::vector<MeshTriangle> &triangles,
                                      (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                      (hi[2] - lo[2]) * (hi[2] - lo[2]));
     const float weld = std::max(minTolerance, 1e-6f * diagonal);
-    set.contours = sliceMeshLayers(triangles, axis, spacing, weld);
+    set.contours = sliceMeshLayers(triangles, axis, spacing, weld, nullptr, false, 0, job);
     return set;
 }
 

@@ -85,7 +85,9 @@ std::string readStageProgram(const std::string &path);
 
 // The mesh's closed sections on planes `spacing` apart along the axis, welded within the
 // larger of minTolerance and a millionth of the mesh's diagonal. No planes for spacing <= 0.
+// With a job, its Stop is heard at each plane (see sliceMeshLayers).
 SliceSet sliceMeshAlongAxis(const std::vector<MeshTriangle> &triangles,
-                            const std::array<float, 3> &axis, float spacing, float minTolerance);
+                            const std::array<float, 3> &axis, float spacing, float minTolerance,
+                            JobContext *job = nullptr);
 
 } // namespace fouraxis

@@ -327,7 +327,8 @@ bool needsSlabFallback(const SectionGraphDefects &defects, bool allowed)
 LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                                 const std::array<float, 3> &direction, float layerStep,
                                 float weldTolerance, LayerSegmentMap *rawSegments,
-                                bool allowSlabFallback, float firstLayerOffset)
+                                bool allowSlabFallback, float firstLayerOffset,
+                                JobContext *job)
 {
     LayerContourMap result;
     if (rawSegments)
@@ -386,7 +387,7 @@ LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                            rawSegments != nullptr,
                            allowSlabFallback};
     std::vector<Layer> layers(n);
-    detail::parallelItems(n, nullptr, 1, [&](std::size_t k) {
+    detail::parallelItems(n, job, 1, [&](std::size_t k) {
         sliceLayer(input, buckets[k], heights[k], layers[k]);
     });
     for (std::size_t k = 0; k < n; ++k) {

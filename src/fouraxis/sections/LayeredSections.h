@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+class JobContext;
+
 namespace fouraxis {
 
 // Closed outlines per layer (0 the lowest plane), in the mesh's coordinates; a layer without
@@ -37,10 +39,12 @@ bool needsSlabFallback(const SectionGraphDefects &defects, bool allowed);
 // allowSlabFallback is set, which replaces them by a raster outline that never cuts into
 // material: collision profiles want that. rawSegments, when given, is cleared and filled.
 // Throws std::invalid_argument for a zero or non-finite direction or more than a million
-// layers.
+// layers. With a job, each layer asks for its Stop first (JobCancelled) and the job hears
+// the layers done.
 LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                                 const std::array<float, 3> &direction, float layerStep,
                                 float weldTolerance, LayerSegmentMap *rawSegments = nullptr,
-                                bool allowSlabFallback = false, float firstLayerOffset = 0);
+                                bool allowSlabFallback = false, float firstLayerOffset = 0,
+                                JobContext *job = nullptr);
 
 } // namespace fouraxis

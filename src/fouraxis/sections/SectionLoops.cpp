@@ -8,6 +8,9 @@ namespace fouraxis {
 
 namespace {
 
+// Past this many dangling ends in one section, no bridging (see assembleBridgedLoops).
+constexpr std::size_t kMostBridgedEnds = 2000;
+
 // Score of going on from b through c to e: the cosine of the turn, 0 for a zero-length leg.
 float straightness(const SectionPoint &b, const SectionPoint &c, const SectionPoint &e)
 {
@@ -96,16 +99,22 @@ std::vector<SectionLoop> assembleBridgedLoops(const std::vector<SectionPoint> &v
         return undirected[e].first == v ? undirected[e].second : undirected[e].first;
     };
     if (bridgeGap > 0) {
-        std::vector<bool> bridged(vertices.size(), false);
-        while (true) {
-            std::vector<std::uint32_t> dangling;
-            for (std::uint32_t v = 0; v < vertices.size(); ++v) {
-                if (!bridged[v] && adjacent[v].size() == 1)
-                    dangling.push_back(v);
-            }
-            float best = bridgeGap;
-            std::uint32_t bestA = 0, bestB = 0;
-            bool found = false;
+        // Bridges only add edges, so the dangling ends are known once and a pair's gap never
+        // changes: taking the pairs shortest gap first, both ends still free, bridges as a
+        // fresh search for the shortest after each bridge would. A section of more dangling
+        // ends than kMostBridgedEnds is no broken outline but a heap of stray segments (copies
+        // of triangles stacked on one spot): it is left unbridged.
+        std::vector<std::uint32_t> dangling;
+        for (std::uint32_t v = 0; v < vertices.size(); ++v)
+            if (adjacent[v].size() == 1)
+                dangling.push_back(v);
+        struct Bridge
+        {
+            float gap;
+            std::size_t i, j;
+        };
+        std::vector<Bridge> bridges;
+        if (dangling.size() <= kMostBridgedEnds) {
             for (std::size_t i = 0; i < dangling.size(); ++i) {
                 const std::uint32_t a = dangling[i];
                 const SectionPoint &na = vertices[other(adjacent[a][0], a)];
@@ -123,23 +132,26 @@ std::vector<SectionLoop> assembleBridgedLoops(const std::vector<SectionPoint> &v
                     const float gx = vertices[b][0] - vertices[a][0];
                     const float gy = vertices[b][1] - vertices[a][1];
                     const float g = length2d(gx, gy);
-                    if (!(g > 0.000001f && g < best))
+                    if (!(g > 0.000001f && g < bridgeGap))
                         continue;
                     if ((tax * gx + tay * gy) / (la * g) >= 0.5f &&
-                        (-tbx * gx - tby * gy) / (lb * g) >= 0.5f) {
-                        best = g;
-                        bestA = a;
-                        bestB = b;
-                        found = true;
-                    }
+                        (-tbx * gx - tby * gy) / (lb * g) >= 0.5f)
+                        bridges.push_back({g, i, j});
                 }
             }
-            if (!found)
-                break;
-            undirected.emplace_back(bestA, bestB);
-            adjacent[bestA].push_back(undirected.size() - 1);
-            adjacent[bestB].push_back(undirected.size() - 1);
-            bridged[bestA] = bridged[bestB] = true;
+        }
+        std::sort(bridges.begin(), bridges.end(), [](const Bridge &x, const Bridge &y) {
+            return x.gap < y.gap || (x.gap == y.gap && (x.i < y.i || (x.i == y.i && x.j < y.j)));
+        });
+        std::vector<bool> bridged(vertices.size(), false);
+        for (const Bridge &bridge : bridges) {
+            const std::uint32_t a = dangling[bridge.i], b = dangling[bridge.j];
+            if (bridged[a] || bridged[b])
+                continue;
+            undirected.emplace_back(a, b);
+            adjacent[a].push_back(undirected.size() - 1);
+            adjacent[b].push_back(undirected.size() - 1);
+            bridged[a] = bridged[b] = true;
         }
     }
     std::vector<bool> visited(undirected.size(), false);

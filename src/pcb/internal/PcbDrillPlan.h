@@ -41,13 +41,14 @@ double pcbDrillBreakThrough(const PcbProjectState &state, int side);
 // break-through; a mill by the break-through alone.
 double pcbThroughHoleDepth(const Tool &tool, double stockThickness, double breakThrough);
 
-// The side's Drill strategy's "registrationPinEndDepthMm" (enabled or not): 8 when absent or
-// without a strategy, the number when it is one, -1 (unusable) for anything else.
-double registrationPinEndDepth(const PcbProjectState &state, int side);
-// That depth, usable: greater than 0 and at most the board and the spoil board below it.
-// False with the user's text in message.
+// The side's Drill strategy's "registrationPinEndDepthMm" (enabled or not): the default for
+// the drill (pcbDefaultDowelPinDepthMm) when absent or without a strategy, the number when it
+// is one, -1 (unusable) for anything else.
+double registrationPinEndDepth(const PcbProjectState &state, int side, const Tool &drill);
+// That depth, usable: greater than 0, at most the board and the spoil board below it, and no
+// deeper than the drill's flutes reach. False with the user's text in message.
 bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockThickness,
-                          double &depth, QString *message);
+                          const Tool &drill, double &depth, QString *message);
 
 // Both name meshes: one shared; else the same graphics id (0 or more).
 bool referenceMatchesPin(const PcbGraphicsReference &feature, const PcbGraphicsReference &pin);

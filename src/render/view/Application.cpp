@@ -44,10 +44,6 @@
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <geometry/PointFrames.h>
-#include <preview/ToolpathBuilder.h>
-#include <preview/MultiToolPocketPreviewBuilder.h>
-#include <preview/HeightMapPreviewBuilder.h>
-#include <preview/SelectionHeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -165,13 +161,8 @@ Application::Application(std::int32_t width, std::int32_t height,
     TransformGizmo::InitRenderer();
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
-    toolpathBuilder = std::make_unique<preview::ToolpathBuilder>(scene);
-    logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
-    pocketPreview = std::make_unique<preview::MultiToolPocketPreviewBuilder>(scene);
-    heightMapBuilder = std::make_unique<preview::HeightMapPreviewBuilder>(scene);
-    selectionHeightMapBuilder = std::make_unique<preview::SelectionHeightMapPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -310,11 +301,6 @@ void Application::setScene(Scene *sharedScene)
     ownedScene.reset();
     for (auto &object : pathObjects)
         object->scene = scene;
-    // The builder's preview names, like the slicer's, are of the old scene.
-    toolpathBuilder = std::make_unique<preview::ToolpathBuilder>(scene);
-    pocketPreview = std::make_unique<preview::MultiToolPocketPreviewBuilder>(scene);
-    heightMapBuilder = std::make_unique<preview::HeightMapPreviewBuilder>(scene);
-    selectionHeightMapBuilder = std::make_unique<preview::SelectionHeightMapPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -340,10 +326,6 @@ Application::~Application()
     voxelPreviewRenderer.reset();
     simulationPreview.reset();
     dexelSimulator.reset();
-    toolpathBuilder.reset();
-    pocketPreview.reset();
-    heightMapBuilder.reset();
-    selectionHeightMapBuilder.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -23,12 +23,6 @@
 #include <vector>
 
 class AreaSlicer;
-namespace preview {
-class ToolpathBuilder;
-class MultiToolPocketPreviewBuilder;
-class HeightMapPreviewBuilder;
-class SelectionHeightMapPreviewBuilder;
-} // namespace preview
 class AxisHelper;
 class CustomCubeGizmo;
 class FeatureCache;
@@ -141,24 +135,6 @@ public:
     // The area slicer of the 3D pocket operation, bound to the current scene; a scene change
     // gives a new one.
     AreaSlicer *areaSlicer() const { return slicer.get(); }
-    // The toolpath builder of the work area's operations, bound to the current scene; a scene
-    // change gives a new one.
-    preview::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
-    // The multi-tool pocket preview builder, bound to the current scene like the builder; no
-    // operation runs it yet.
-    preview::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
-    {
-        return pocketPreview.get();
-    }
-    // The relief preview builder of the 3D relief operations, bound to the current scene like
-    // the builder.
-    preview::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
-    // The relief builder over the scene's selection, bound to the current scene like the
-    // builder; no operation runs it yet.
-    preview::SelectionHeightMapPreviewBuilder *selectionReliefBuilder() const
-    {
-        return selectionHeightMapBuilder.get();
-    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -221,10 +197,6 @@ public:
     std::unique_ptr<SimulationLayer> simulationPreview;
     // Null until a dexel replay is started in the view.
     std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
-    std::unique_ptr<preview::ToolpathBuilder> toolpathBuilder;
-    std::unique_ptr<preview::MultiToolPocketPreviewBuilder> pocketPreview;
-    std::unique_ptr<preview::HeightMapPreviewBuilder> heightMapBuilder;
-    std::unique_ptr<preview::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

@@ -10,7 +10,7 @@
 #include "internal/HelicalMoves.h"
 #include "internal/ObjectSupportStretches.h"
 #include "OffsetRingWorkers.h"
-#include "PassRamps.h"
+#include "internal/PassRamps.h"
 #include "PathHelper.h"
 #include "PointClosures.h"
 #include "RingClosures.h"

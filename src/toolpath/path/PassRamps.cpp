@@ -1,4 +1,4 @@
-#include "PassRamps.h"
+#include "internal/PassRamps.h"
 
 #include "PassRequest.h"
 

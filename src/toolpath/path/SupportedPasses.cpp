@@ -3,7 +3,7 @@
 
 #include "FillLines.h"
 #include "OffsetRingWorkers.h"
-#include "PassRamps.h"
+#include "internal/PassRamps.h"
 #include "PassRequest.h"
 #include "PathHelper.h"
 #include "PointClosures.h"

@@ -63,6 +63,18 @@ Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
                               join == Clip::JoinType::Round ? kArcTolerance : 0.0);
 }
 
+// The group as the offsets need it. They take the orientation of the whole set from the ring
+// holding its lowest point, and a hole touching the outline (an island tangent to the outer
+// circle) can put its vertex there, past the outline's chord: every shrink came out inside
+// out, empty, and the layer lost its flat and the rings along it.
+Clip::PathsD offsetReady(const Clip::PathsD &group)
+{
+    // Outlines run counter-clockwise; a group wound the other way round keeps its region.
+    return Clip::Union(
+        group, Clip::Area(group) < 0.0 ? Clip::FillRule::Negative : Clip::FillRule::Positive,
+        kPrecision);
+}
+
 void appendRing(VCarveLayer &layer, const Clip::PathD &path, std::uint32_t tool,
                 std::int64_t pathId, std::int64_t groupIndex)
 {
@@ -617,6 +629,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         wall.push_back(wall.front());
     }
     const AxisLookup wallLookup(walls);
+    const Clip::PathsD region = offsetReady(group);
     // Between its samples the axis is a chord of a curved bisector along which the radius is
     // taken as linear, and a cut there stood nearer a wall than its depth allows: each point
     // no deeper than its own distance from the walls lets the cone go.
@@ -657,7 +670,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         // come back snapped to the clipping grid, which could otherwise set its rings a few
         // thousandths too near the walls for the layer bottom.
         const double flatWidth = width + kGridMargin;
-        layer.regions = layerRegions(group, flatWidth);
+        layer.regions = layerRegions(region, flatWidth);
         if (layer.regions.empty())
             break;
         const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookup);
@@ -673,7 +686,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
         keepOffWalls(layer);
-        addFlatOutline(layer.regions.front(), group, flatWidth, layer, counter);
+        addFlatOutline(layer.regions.front(), region, flatWidth, layer, counter);
         for (VCarvePolyline &polyline : layer.polylines)
             polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);
         if (layer.regions.size() >= 2) {
@@ -700,7 +713,8 @@ TipFit tipFit(const Clip::PathsD &group, double tipRadius)
             return std::abs(area) >= vcarve::kMinArea && (area > 0.0) == outer;
         });
     };
-    const Clip::PathsD inner = vcarve::shrink(group, tipRadius, Clip::JoinType::Round);
+    const Clip::PathsD inner =
+        vcarve::shrink(vcarve::offsetReady(group), tipRadius, Clip::JoinType::Round);
     if (count(inner, true) == 0)
         return TipFit::Nowhere;
     return count(inner, true) == count(group, true) && count(inner, false) == count(group, false)

@@ -19,6 +19,9 @@ inline constexpr double kMinStepOverMm = 0.005;
 // Passes across the region (rings or lines) and layers down the depth of one tool.
 inline constexpr double kMaxPasses = 50000.0;
 inline constexpr double kMaxLayers = 10000.0;
+// Passes across the region times layers down, of one tool: the rings of every level, under a
+// gigabyte.
+inline constexpr double kMaxPassesInAll = 3e6;
 
 // The first value of `record` past its bounds, as a translated sentence naming the value, its
 // tool and its allowed range; empty when every value is within. `regionSizeMm` is the larger

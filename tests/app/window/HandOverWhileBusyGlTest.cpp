@@ -305,6 +305,7 @@ TEST_F(HandOverWhileBusy, ASecondStartWaitsForRecalculatesBox)
             area->pathControl()
                 ->findChild<QPushButton *>(QStringLiteral("btnTxtReCalcPath"))
                 ->click();
+            EXPECT_TRUE(calculationsEnded());
         },
         [&](QWidget *box) {
             boxes << box->windowTitle();
@@ -340,6 +341,7 @@ TEST_F(HandOverWhileBusy, ADownloadedProjectWaitsForRecalculatesBox)
             area->pathControl()
                 ->findChild<QPushButton *>(QStringLiteral("btnTxtReCalcPath"))
                 ->click();
+            EXPECT_TRUE(calculationsEnded());
         },
         [&](QWidget *box) {
             const int heldBefore = held;
@@ -491,7 +493,11 @@ TEST_F(HandOverWhileBusy, AHandOverWaitsForALongCalculation)
     bool stopped = false;
     QStringList later;
     // The calculation's progress is the first modal; the stop is told in a box.
-    runWithModal([&] { dialog->calculate(); },
+    runWithModal(
+        [&] {
+            dialog->calculate();
+            EXPECT_TRUE(calculationsEnded());
+        },
                  [&](QWidget *modal) {
                      auto *progress = qobject_cast<QProgressDialog *>(modal);
                      ASSERT_NE(progress, nullptr) << modal->metaObject()->className();

@@ -822,6 +822,7 @@ TEST_P(MainWindowModeRoad, Vector2DFromADrawingToTheSameProgramAfterAStartAgain)
     vcarve->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
     ASSERT_EQ(vcarve->mainTool().getToolType(), 2) << libraryRows.join('\n').toStdString();
     vcarve->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     vcarve->closeDialog();
 
     const QList<Paths *> made = operations();
@@ -1103,6 +1104,7 @@ TEST_P(MainWindowModeRoad, Custom3AxisFromADrawingAndAMeshToTheSameProgramAfterA
                             : nullptr)
             end->setValue(endDepth);
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         Paths *record = dialog->pathInfo();
         dialog->closeDialog();
         return record;

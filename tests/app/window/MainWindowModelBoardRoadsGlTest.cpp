@@ -1099,6 +1099,7 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
     QElapsedTimer calculating;
     calculating.start();
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     watch.stop();
     ASSERT_TRUE(stopping.isValid())
         << "no progress shown in " << calculating.elapsed() << " ms; "

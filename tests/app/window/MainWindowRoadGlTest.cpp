@@ -320,6 +320,7 @@ protected:
         dialog->toolSection()->chooseTool();
         setEndDepth(dialog, endDepth);
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         return dialog->pathInfo();
     }
 
@@ -416,8 +417,14 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     // The still view showed new toolpaths only when the mouse next passed over it: the end of
     // the calculation draws them.
     ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000));
+    // Looked at when the calculation has ended: the waiting after it draws the frame.
+    bool drawnAtTheEnd = false;
+    const QMetaObject::Connection ended =
+        QObject::connect(area, &CutterPathDesignArea::sigPathCalculated,
+                         [&] { drawnAtTheEnd = view->frameScheduled(); });
     Paths *pocketRecord = generate(pocket, flat, 1.0);
-    EXPECT_TRUE(view->frameScheduled());
+    QObject::disconnect(ended);
+    EXPECT_TRUE(drawnAtTheEnd);
     pocket->closeDialog();
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);
@@ -605,13 +612,14 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     ASSERT_GT(keptPreviews, 0u);
 
     // The user's own mill, taking a hair per level: long enough for the progress to show while
-    // the window draws on beside the job.
+    // the window draws on beside the job, and within the passes a job may make over its
+    // levels (800 across the outline on each of 3,000).
     Tool thin;
     thin.setId(QStringLiteral("thin"));
     thin.setToolName(QStringLiteral("Thin 1 mm"));
     thin.setToolType(1);
     thin.setDiameter(1.0);
-    thin.setStepDown(0.0004);
+    thin.setStepDown(0.001);
     thin.setStepOver(10.0);
     thin.setStepOverMM(0.1);
     thin.setFeedrate(800);
@@ -762,6 +770,7 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
     grabWindow(QStringLiteral("road_vcarve_dialog%1.png").arg(QLatin1String(GetParam().suffix)));
 
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_EQ(operations().size(), 1);
     Paths *record = operations().front();
@@ -829,6 +838,7 @@ TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
     });
     boxes.start(5);
     dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);
@@ -899,6 +909,7 @@ TEST_P(MainWindowRoad, APocketNamesTheOutlineNarrowerThanItsMill)
     });
     boxes.start(5);
     dialog->calculate();
+    EXPECT_TRUE(fenrik::test::calculationsEnded());
     ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
     boxes.stop();
     ASSERT_EQ(told.size(), 1);

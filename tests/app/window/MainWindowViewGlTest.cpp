@@ -1221,7 +1221,7 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         return;
     const std::vector<Mesh *> &outlines = plate.outlines;
     const float top = plate.top;
-    preview::ToolpathBuilder *builder = app()->pathBuilder();
+    preview::ToolpathBuilder *builder = DesignAreaController::instance()->pathBuilder();
     ASSERT_NE(builder, nullptr);
 
     // Depths count down from the work origin, which sits at the part's foot: the passes go into
@@ -1486,7 +1486,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         facesWhere(model, toWork, [&](const glm::vec3 &p) { return std::abs(p.z - top) < 1e-3f; });
     ASSERT_EQ(topFaces.size(), 1u);
 
-    preview::ToolpathBuilder *builder = app()->pathBuilder();
+    preview::ToolpathBuilder *builder = DesignAreaController::instance()->pathBuilder();
     ASSERT_NE(builder, nullptr);
     // The progress dialog is window-modal: this test lets it come and go.
     const OwnModalHandling ownModal;

@@ -4,6 +4,7 @@
 // regeneration: the operation made before it stands, the others lose the file's previews and
 // count as not calculated, and Calculate then makes them. In English and Simplified Chinese.
 
+#include "../../workarea/CalculateOnJob.h"
 #include "ModelBoardRoadSupport.h"
 #include "WindowTestSupport.h"
 
@@ -147,6 +148,7 @@ protected:
         };
         dialog->toolSection()->chooseTool();
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         record = dialog->pathInfo();
         dialog->closeDialog();
         return record;
@@ -280,7 +282,7 @@ TEST_P(OpenedProjectRegenerationWindow, ShowsItsProgressAndStopsMidWay)
     profile->getTools().first()->setStepDown(1.0);
     for (int i : {1, 2}) {
         Paths *record = find(ids[i]);
-        EXPECT_EQ(area->sltApplyPath(record), 0) << warnings.join('\n').toStdString();
+        EXPECT_EQ(controllertest::calculateInArea(*area, record), 0) << warnings.join('\n').toStdString();
         EXPECT_EQ(record->getPathState(), 1);
         EXPECT_EQ(program(record), programs[i]);
     }

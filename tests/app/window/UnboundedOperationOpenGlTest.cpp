@@ -158,6 +158,7 @@ protected:
         };
         dialog->toolSection()->chooseTool();
         dialog->calculate();
+        EXPECT_TRUE(fenrik::test::calculationsEnded());
         record = dialog->pathInfo();
         dialog->closeDialog();
         return record;

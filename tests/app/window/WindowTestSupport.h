@@ -42,6 +42,22 @@ namespace fenrik::test {
 
 // Saves `picture` as "<name>.png" in the build tree's screens folder, for people to look at;
 // whole or not at all, as parallel test processes may write the same names.
+// Waits for the end of every page's calculation: Calculate returns while its job runs, and
+// the card, the previews and the user's message follow from the job's end. A guard against a
+// hang only; false when one still runs.
+inline bool calculationsEnded()
+{
+    return waitUntil(
+        [] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (auto *area = qobject_cast<CutterPathDesignArea *>(widget);
+                    area && area->isGenerating())
+                    return false;
+            return true;
+        },
+        600000);
+}
+
 // The last shown button of that object name inside parent (a chooser pop-up holds one row per
 // stage), or null.
 inline QAbstractButton *shownButton(QWidget *parent, const QString &name)

@@ -6,7 +6,7 @@
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/FillLines.h>
 #include <toolpath/path/FilledRegions.h>
-#include <toolpath/path/PassRamps.h>
+#include <toolpath/path/internal/PassRamps.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/PointClosures.h>

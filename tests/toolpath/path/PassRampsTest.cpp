@@ -1,7 +1,7 @@
 #include "RegionOracle.h"
 
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/PassRamps.h>
+#include <toolpath/path/internal/PassRamps.h>
 #include <toolpath/path/PassRequest.h>
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/OffsetRingWorkers.h>
-#include <toolpath/path/PassRamps.h>
+#include <toolpath/path/internal/PassRamps.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/RingOrder.h>

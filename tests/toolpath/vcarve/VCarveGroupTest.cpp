@@ -25,6 +25,27 @@ Clip::PathD rectangle(double x0, double y0, double x1, double y1)
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
+// n vertices round (cx, cy), the first at angle start (radians); clockwise for a hole.
+Clip::PathD circle(double cx, double cy, double r, int n, double start, bool hole)
+{
+    Clip::PathD path;
+    for (int i = 0; i < n; ++i) {
+        const double a = start + (hole ? -1.0 : 1.0) * 2.0 * 3.14159265358979323846 * i / n;
+        path.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return path;
+}
+
+// Three islands in a column, each touching the next and the outer circle. The islands have
+// vertices at the touching points, the outer circle has none: there an island's vertex lies
+// past the outer circle's chord, the set's extreme point.
+Clip::PathsD tangentIslands()
+{
+    const double pi = 3.14159265358979323846;
+    return {circle(0, 0, 10, 64, pi / 64, false), circle(0, 7, 3, 48, pi / 2, true),
+            circle(0, 0, 4, 48, pi / 2, true), circle(0, -7, 3, 48, -pi / 2, true)};
+}
+
 // The V-bit of tools() has a flat tip of radius kTip.
 constexpr float kTip = 0.1f;
 
@@ -177,6 +198,37 @@ TEST(VCarveGroup, LettersStayInsideTheirOutlinesAndShallowerThanTheirCones)
     }
 }
 
+TEST(VCarveGroup, IslandsTouchingTheOutlineKeepTheFlatBetweenThem)
+{
+    // Between the outer circle and the middle island the cone of 90 degrees with a tip of
+    // 0.4 reaches 2.5 mm where the gap is 5.8 mm or wider: a flat ring from 6.9 to 7.1 round
+    // the centre, on either side of the islands.
+    // Wound the other way round, the group bounds the same region.
+    Clip::PathsD reversed = tangentIslands();
+    for (Clip::PathD &path : reversed)
+        std::reverse(path.begin(), path.end());
+    for (const Clip::PathsD &group : {tangentIslands(), reversed}) {
+        const std::vector<VCarveLayer> layers =
+            carve(group, limitsFor(90.0, 2.5, 2.5, 0.4f), tools(90.0, 0.4f));
+        ASSERT_EQ(layers.size(), 1u);
+        ASSERT_EQ(layers[0].regions.size(), 2u) << "no flat region";
+        // Rings along the flat's edges at the flat depth (the outer circle's chords pull the outer
+        // one in by a hundredth).
+        bool inner = false, outer = false;
+        for (const VCarvePolyline &p : layers[0].polylines)
+            for (const glm::vec3 &q : p.points) {
+                const double r = std::hypot(q.x, q.y);
+                if (std::abs(q.z + 2.5f) < 1e-3f && std::abs(q.y) < 1.0f) {
+                    inner = inner || std::abs(r - 6.9) < 0.02;
+                    outer = outer || std::abs(r - 7.1) < 0.02;
+                }
+            }
+        EXPECT_TRUE(inner);
+        EXPECT_TRUE(outer);
+        EXPECT_GT(expectNoGouge(group, layers, 90.0, 2e-3, 0.4), 0u);
+    }
+}
+
 TEST(VCarveTipFit, TellsNecksBandsAndThinGroupsFromCornersAndSpikes)
 {
     // Two 4 mm squares joined by a neck 0.6 mm wide; a frame whose band is 0.5 mm wide on
@@ -213,6 +265,7 @@ TEST(VCarveTipFit, TellsNecksBandsAndThinGroupsFromCornersAndSpikes)
         {"thin band", frame, 0.3, TipFit::NotEverywhere},
         {"band wider than the tip", frame, 0.2, TipFit::Everywhere},
         {"spike", spike, 0.4, TipFit::Everywhere},
+        {"islands touching the outline", tangentIslands(), 0.4, TipFit::NotEverywhere},
     };
     for (const Case &c : cases)
         EXPECT_EQ(tipFit(c.group, c.tip), c.fit) << c.name;

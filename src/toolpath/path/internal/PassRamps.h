@@ -4,7 +4,7 @@
 // running back and forth along the sequence, so the entry stays on the path it is about to cut
 // and never descends steeper than the ramp angle.
 
-#include "PathHelper.h"
+#include "../PathHelper.h"
 
 #include <glm/vec2.hpp>
 

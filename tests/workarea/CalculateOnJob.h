@@ -1,0 +1,53 @@
+#pragma once
+
+// Calculating a record as the window's Calculate does: on the controller's operation job,
+// waiting for its end.
+
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <project/Paths.h>
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <support/Wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace controllertest {
+
+// The job's answer, or the refusal that kept it from starting.
+inline std::int32_t calculateOnJob(DesignAreaController &controller, Paths &record)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // A guard against a hang only: the job ends by itself.
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+// The page's Calculate of the record, waited for until the job's end: its answer, or the
+// refusal that kept the job from starting.
+inline std::int32_t calculateInArea(CutterPathDesignArea &area, Paths *record)
+{
+    std::optional<std::int32_t> answer;
+    const QMetaObject::Connection ended =
+        QObject::connect(&area, &CutterPathDesignArea::sigPathCalculated,
+                         [&answer](const std::string &, std::int32_t a) { answer = a; });
+    const std::int32_t started = area.sltApplyPath(record);
+    if (started == DesignAreaController::kJobStarted) {
+        // A guard against a hang only: the job ends by itself.
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
+    }
+    QObject::disconnect(ended);
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+} // namespace controllertest
