@@ -15,7 +15,7 @@
 # An area whose dependency is a subset is one too, to link that instead; when the programs take
 # all of it, ALL copies the whole.
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
-    fenrik_simulation_core fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
+    fenrik_compute fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
     fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis)
 
 # The imported targets the areas link are seen only in the folders that found them (not
@@ -47,7 +47,7 @@ endfunction()
 fenrik_linked_subset(tsan fenrik_platform SETS tsan)
 fenrik_linked_subset(tsan fenrik_archive)
 fenrik_linked_subset(tsan fenrik_project)
-fenrik_linked_subset(tsan fenrik_simulation_core)
+fenrik_linked_subset(tsan fenrik_compute)
 fenrik_linked_subset(tsan fenrik_geometry SETS tsan)
 fenrik_linked_subset(tsan fenrik_toolpath SETS tsan)
 fenrik_linked_subset(tsan fenrik_gcode_reader SETS tsan)

@@ -6,7 +6,7 @@
 
 #include "BvhMeshes.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <benchmark/benchmark.h>
 

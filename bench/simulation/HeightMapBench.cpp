@@ -5,7 +5,7 @@
 
 #include <simulation/meshkernels/internal/HeightMap.h>
 #include <simulation/meshkernels/KernelRecords.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <import/mesh/StlFile.h>
 

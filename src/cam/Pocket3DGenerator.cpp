@@ -6,7 +6,7 @@
 #include "internal/Log.h"
 
 #include <platform/Job.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/core/OutlineNesting.h>
 #include <toolpath/fitting/ToolHeights.h>

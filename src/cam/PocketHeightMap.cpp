@@ -4,7 +4,7 @@
 
 #include <toolpath/heightmap/FBVH.h>
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/vec4.hpp>
 

@@ -12,8 +12,8 @@
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/path/PathHelper.h>
 
-#include <simulation/bvh/Bvh.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/bvh/Bvh.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <QString>
 

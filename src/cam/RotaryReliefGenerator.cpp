@@ -1,7 +1,7 @@
 #include "RotaryReliefGenerator.h"
 
 #include <platform/Job.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 #include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 

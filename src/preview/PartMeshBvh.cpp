@@ -11,7 +11,7 @@
 
 #include <toolpath/heightmap/FBVH.h>
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/matrix.hpp>
 

@@ -1,6 +1,6 @@
 #include "internal/CollisionCache.h"
 
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <CL/cl.h>
 

@@ -25,7 +25,7 @@ import sys
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
-     'simulation_core', 'stocksim_ipc', 'toolrec_envelope', 'stockfinder'],
+     'compute', 'stocksim_ipc', 'toolrec_envelope', 'stockfinder'],
     ['project', 'gcode_text', 'gcode_reader', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
@@ -44,7 +44,6 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('gcode', 'reader'): 'gcode_reader', ('gcode', 'header'): 'gcode_reader',
           ('gcode', 'internal'): 'gcode_reader', ('gcode', 'header/GcodeHeaderWriter.h'): 'gcode',
           ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
-          ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 

@@ -5,7 +5,7 @@
 #include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/SceneBvh.h>
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <support/LogCapture.h>
 

@@ -2,8 +2,8 @@
 #include "BvhMeshes.h"
 #include "BvhOracle.h"
 
-#include <simulation/bvh/Bvh.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/bvh/Bvh.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>

@@ -3,7 +3,7 @@
 // Meshes for the BVH tests and benchmark: installed sample parts read when present
 // (BvhMeshes.cpp), and generated ones (BvhShapes.cpp, which the benchmark builds alone).
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // Brute-force answers for the triangle BVH: every ray put to every triangle in input order with
 // the same triangle test the traversals use, and random rays that include the awkward ones.
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BvhMeshes.h"
 #include "BvhOracle.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <geometry/Box3.h>
 

@@ -1,6 +1,6 @@
 #include "DeviceChecks.h"
 #include <simulation/meshkernels/internal/KernelSources.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>

@@ -3,7 +3,7 @@
 // What the device-against-twin tests share: the skip without a device and the bit-for-bit
 // comparison of results.
 
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include <simulation/meshkernels/internal/HeightMap.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <geometry/GeometryError.h>
 

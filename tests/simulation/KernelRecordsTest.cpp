@@ -1,5 +1,5 @@
 #include <simulation/meshkernels/KernelRecords.h>
-#include <simulation/opencl/ClError.h>
+#include <compute/opencl/ClError.h>
 
 #include <gtest/gtest.h>
 

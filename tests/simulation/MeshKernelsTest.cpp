@@ -4,7 +4,7 @@
 #include <simulation/meshkernels/internal/HeightMap.h>
 #include <simulation/meshkernels/internal/KernelTwins.h>
 #include <simulation/meshkernels/internal/MeshKernels.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <simulation/meshkernels/internal/MeshRoutines.h>
 #include <simulation/meshkernels/VertexCurvature.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>

@@ -1,6 +1,6 @@
 #include <simulation/meshkernels/internal/NarrowDistKernel.h>
 #include <simulation/meshkernels/NarrowGap.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include "AnalysisFixtures.h"
 

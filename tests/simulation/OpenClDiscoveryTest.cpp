@@ -3,7 +3,7 @@
 // process searches: run where another test of the same process asked first, it is skipped (its
 // own entry runs it alone).
 
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <platform/Job.h>
 

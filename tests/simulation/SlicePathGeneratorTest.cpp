@@ -2,7 +2,7 @@
 
 #include <simulation/meshkernels/internal/HeightMap.h>
 #include <simulation/meshkernels/internal/SlicePathGenerator.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <platform/Job.h>
 

@@ -2,7 +2,7 @@
 #include "SliceTriangles.h"
 
 #include <simulation/meshkernels/VertexCurvature.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <support/ScopedEnvironment.h>
 

@@ -34,7 +34,7 @@
 #include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
 #include <render/scene/SceneBvh.h>
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 #include <render/view/Application.h>
 
 #include <glm/gtc/matrix_transform.hpp>

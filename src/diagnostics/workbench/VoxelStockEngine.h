@@ -2,7 +2,7 @@
 
 #include "VoxelSimulationGrid.h"
 
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>

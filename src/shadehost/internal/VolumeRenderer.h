@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 #include <stocksim/worker_ipc/PreviewRequests.h>
 
 #include <CL/cl.h>

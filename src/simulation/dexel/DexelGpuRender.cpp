@@ -1,6 +1,6 @@
 #include "DexelGpuRender.h"
 
-#include "opencl/ClRuntime.h"
+#include <compute/opencl/ClRuntime.h>
 
 #include <platform/ImageDecode.h>
 

@@ -2,8 +2,8 @@
 
 #include "meshkernels/internal/KernelSources.h"
 #include "meshkernels/internal/KernelTwins.h"
-#include "opencl/ClRuntime.h"
 
+#include <compute/opencl/ClRuntime.h>
 #include <geometry/GeometryError.h>
 #include <platform/Job.h>
 

@@ -4,8 +4,8 @@
 #include "meshkernels/KernelRecords.h"
 #include "meshkernels/internal/KernelTwins.h"
 #include "meshkernels/internal/MeshKernels.h"
-#include "opencl/ClRuntime.h"
 
+#include <compute/opencl/ClRuntime.h>
 #include <geometry/Clipper.h>
 #include <geometry/SplitBvh.h>
 #include <geometry/mesh/NearPointGrid.h>

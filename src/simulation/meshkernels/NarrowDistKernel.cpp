@@ -1,6 +1,6 @@
 #include "meshkernels/internal/NarrowDistKernel.h"
 
-#include "opencl/ClRuntime.h"
+#include <compute/opencl/ClRuntime.h>
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "meshkernels/NarrowGap.h"
 
 #include "meshkernels/internal/NarrowDistKernel.h"
-#include "opencl/ClRuntime.h"
 
+#include <compute/opencl/ClRuntime.h>
 #include <geometry/Clipper.h>
 #include <geometry/ContourTree.h>
 #include <platform/Job.h>

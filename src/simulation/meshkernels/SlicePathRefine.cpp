@@ -6,8 +6,8 @@
 #include "meshkernels/internal/KernelTwins.h"
 #include "meshkernels/internal/MeshKernels.h"
 #include "meshkernels/internal/TriangleGrid.h"
-#include "opencl/ClRuntime.h"
 
+#include <compute/opencl/ClRuntime.h>
 #include <geometry/Box3.h>
 #include <geometry/mesh/OuterShell.h>
 #include <platform/Job.h>

@@ -1,7 +1,8 @@
 #include "meshkernels/VertexCurvature.h"
 
 #include "meshkernels/internal/KernelSources.h"
-#include "opencl/ClRuntime.h"
+
+#include <compute/opencl/ClRuntime.h>
 
 #include <glm/geometric.hpp>
 

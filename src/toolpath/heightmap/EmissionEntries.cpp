@@ -1,6 +1,6 @@
 #include "FBVH.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "../ToolpathError.h"
 
 #include <geometry/mesh/ThreadPool.h>
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 
 #include <algorithm>
 #include <future>

@@ -2,7 +2,7 @@
 
 #include "../ToolpathError.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <stdexcept>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "../ToolpathError.h"
 
 #include <gcode/text/PathMove.h>
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/geometric.hpp>
 

@@ -1,7 +1,7 @@
 #include "FBVH.h"
 #include "../ToolpathError.h"
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/common.hpp>
 

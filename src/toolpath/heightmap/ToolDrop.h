@@ -5,7 +5,7 @@
 // its reach. A knife map only samples the tool along rays a cell apart and can let it sink past
 // a wall's top edge between two rays; the exact contact never cuts into the part.
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <glm/vec3.hpp>
 

@@ -9,7 +9,7 @@
 #include <toolpath/heightmap/FBVH.h>
 
 #include <import/step/StepReader.h>
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 

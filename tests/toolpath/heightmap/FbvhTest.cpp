@@ -1,7 +1,7 @@
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/ToolpathError.h>
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <simulation/opencl/ClRuntime.h>
+#include <compute/opencl/ClRuntime.h>
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/heightmap/internal/FootprintFilter.h>
 

@@ -8,7 +8,7 @@
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/heightmap/ToolDrop.h>
 
-#include <simulation/bvh/Bvh.h>
+#include <compute/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 

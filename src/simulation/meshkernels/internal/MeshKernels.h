@@ -2,7 +2,8 @@
 
 #include "../KernelRecords.h"
 #include "KernelTwins.h"
-#include "../../opencl/ClRuntime.h"
+
+#include <compute/opencl/ClRuntime.h>
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include <simulation/bvh/internal/DepthMapPng.h>
+#include <compute/bvh/internal/DepthMapPng.h>
 
 #include <platform/ImageDecode.h>
 

@@ -165,13 +165,13 @@ ClProgram ClRuntime::buildProgram(const std::vector<std::string> &sources,
                             nullptr);
     if (status != CL_SUCCESS) {
         const std::string log = buildLog(program.get(), m_device);
-        qCWarning(lcSimulation).noquote()
+        qCWarning(lcCompute).noquote()
             << "OpenCL build log on" << QString::fromStdString(m_deviceName) << ":\n"
             << QString::fromStdString(log);
         throw OpenClError::withText("clBuildProgram failed", status);
     }
     // Builds cost tens of milliseconds on a CPU device: one line each shows a build in a loop.
-    qCDebug(lcSimulation).noquote() << "built an OpenCL program of" << sources.size()
+    qCDebug(lcCompute).noquote() << "built an OpenCL program of" << sources.size()
                                     << "sources on" << QString::fromStdString(m_deviceName);
     return program;
 }
@@ -245,7 +245,7 @@ void ClRuntime::write(const ClBuffer &buffer, std::size_t bytes, const void *sou
 
 void logHostFallback(const char *routine, const std::exception &error)
 {
-    qCWarning(lcSimulation).noquote()
+    qCWarning(lcCompute).noquote()
         << routine << "runs on the host: the OpenCL device failed:" << error.what();
 }
 

@@ -28,7 +28,7 @@ bool writeDepthMapPng(const std::string &path, const std::vector<float> &map, in
                       int height, int channels)
 {
     if (channels != 1 && channels != 3 && channels != 4) {
-        qCWarning(lcSimulation) << "Unsupported number of channels:" << channels;
+        qCWarning(lcCompute) << "Unsupported number of channels:" << channels;
         return false;
     }
     // The encoder takes int sizes and strides.
@@ -36,7 +36,7 @@ bool writeDepthMapPng(const std::string &path, const std::vector<float> &map, in
         || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4
                > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
         || map.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        qCWarning(lcSimulation) << "depth map of" << map.size() << "values is no" << width << "x"
+        qCWarning(lcCompute) << "depth map of" << map.size() << "values is no" << width << "x"
                                 << height << "image";
         return false;
     }
@@ -73,12 +73,12 @@ bool writeDepthMapPng(const std::string &path, const std::vector<float> &map, in
     if (stbi_write_png_to_func(appendToByteArray, &png, width, height, channels, pixels.data(),
                                width * channels)
         == 0) {
-        qCWarning(lcSimulation) << "depth map: PNG encoding failed for" << width << "x" << height;
+        qCWarning(lcCompute) << "depth map: PNG encoding failed for" << width << "x" << height;
         return false;
     }
     QString error;
     if (!writeFileWhole(QString::fromStdString(path), png, &error, kOwnerOnly)) {
-        qCWarning(lcSimulation).noquote()
+        qCWarning(lcCompute).noquote()
             << "depth map not written to" << QString::fromStdString(path) << ":" << error;
         return false;
     }

@@ -71,7 +71,7 @@ int BVH::initBvhOpenCl()
         m_cl->indices = std::move(indices);
         m_cl->bounds = std::move(bounds);
         m_cl->ready = true;
-        qCDebug(lcSimulation).noquote() << "BVH of" << m_triangleCount << "triangles on"
+        qCDebug(lcCompute).noquote() << "BVH of" << m_triangleCount << "triangles on"
                                         << QString::fromStdString(m_cl->runtime->deviceName());
         return 0;
     } catch (const OpenClError &error) {

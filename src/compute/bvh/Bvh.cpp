@@ -164,7 +164,7 @@ void BVH::buildBvhTree()
 {
     QElapsedTimer timer;
     timer.start();
-    qCDebug(lcSimulation) << "bvh build start:" << m_triangleCount << "triangles";
+    qCDebug(lcCompute) << "bvh build start:" << m_triangleCount << "triangles";
 
     const std::size_t n = m_triangleCount;
     m_nodesUsed = 2;
@@ -187,7 +187,7 @@ void BVH::buildBvhTree()
         updateBvhNodeBounds(0, centroidMin, centroidMax);
         subdivideBvhNode(0, centroidMin, centroidMax, 0);
     }
-    qCDebug(lcSimulation) << "bvh build end:" << m_nodesUsed << "nodes," << depth() << "deep,"
+    qCDebug(lcCompute) << "bvh build end:" << m_nodesUsed << "nodes," << depth() << "deep,"
                           << timer.elapsed() << "ms";
 }
 

@@ -83,7 +83,7 @@ public:
     cl_ulong maxAllocationBytes() const { return m_maxAllocation; }
 
     // Builds a program from source strings handed over together, in order. A failed build
-    // writes the build log through lcSimulation and throws OpenClError("clBuildProgram failed").
+    // writes the build log through lcCompute and throws OpenClError("clBuildProgram failed").
     ClProgram buildProgram(const std::vector<std::string> &sources, const char *options = "") const;
     ClKernel createKernel(const ClProgram &program, const char *name) const;
 
