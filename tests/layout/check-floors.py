@@ -7,6 +7,10 @@ The links file has one line per library target, "target: dep;dep;...", the
 target's direct link libraries as CMake knows them. Two things are checked:
 every link and every #include of another area's header goes to a target on
 the same floor or below, and the links form no cycle (within a floor either).
+Nor do the source folders: a folder whose files include another folder's headers reaches
+that folder, and no chain of such reaches may come back to where it started, even where
+the libraries inside the folders form no cycle. Only the subfolders in FOLDER_LAYERS count
+as folders of their own there.
 A target missing from FLOORS fails too, so a new area is placed on purpose.
 Quoted includes count as well where they reach another area's folder ("render/...",
 "../render/..."), and so do .inl files.
@@ -47,6 +51,12 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
+# Layers kept in a subfolder of their own on purpose, weighed apart from their area's folder
+# in the folder cycle check: the text writer every toolpath writer writes through, the 3D
+# view that sits floors above the render core beside it, and the developer workbench that
+# drives that view while the view draws the overlay beside the workbench.
+FOLDER_LAYERS = {('gcode', 'text'), ('render', 'view'), ('diagnostics', 'workbench')}
+
 # Deliverable shared libraries linked by their own name: the whole of their area.
 DELIVERABLES = {'stockfinder'}
 
@@ -68,6 +78,13 @@ def quoted_area(src, folder, name, areas):
         if len(parts) >= 2 and parts[0] in areas and os.path.exists(path):
             return parts[0], '/'.join(parts[1:])
     return None
+
+
+def folder_of(area, rest):
+    parts = rest.split('/')
+    if len(parts) > 1 and (area, parts[0]) in FOLDER_LAYERS:
+        return area + '/' + parts[0]
+    return area
 
 
 def target_of(area, rest):
@@ -97,17 +114,36 @@ def read_links(path):
 
 def read_includes(root):
     """target -> {included target: first file that includes it}"""
+    found = {}
+    for own, other, where in include_lines(root):
+        if other != own:
+            found.setdefault(own, {}).setdefault(other, where)
+    return found
+
+
+def read_folder_includes(root):
+    """folder -> {included folder: first file that includes it}"""
+    found = {}
+    # Inside one area the link checks judge its libraries; folders are weighed between areas.
+    for own, into, where in include_lines(root, folders=True):
+        if into.split('/')[0] != own.split('/')[0]:
+            found.setdefault(own, {}).setdefault(into, where)
+    return found
+
+
+def include_lines(root, folders=False):
+    """(own, included, file) per include of another area's header: targets, or folders."""
+    unit = folder_of if folders else target_of
     src = os.path.join(root, 'src')
     areas = {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
-    found = {}
     for area in sorted(areas):
-        for folder, _, files in os.walk(os.path.join(src, area)):
-            for name in files:
+        for folder, _, files in sorted(os.walk(os.path.join(src, area))):
+            for name in sorted(files):
                 if not name.endswith(SOURCES):
                     continue
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, os.path.join(src, area))
-                own = target_of(area, rel)
+                own = unit(area, rel)
                 with open(path, errors='replace') as f:
                     for line in f:
                         m = INCLUDE.match(line)
@@ -119,11 +155,7 @@ def read_includes(root):
                             if not found_area:
                                 continue
                             into, included = found_area
-                        other = target_of(into, included)
-                        if other != own:
-                            found.setdefault(own, {}).setdefault(
-                                other, os.path.relpath(path, root))
-    return found
+                        yield own, unit(into, included), os.path.relpath(path, root)
 
 
 # (file, pattern, what it means): none of them may match.
@@ -196,6 +228,10 @@ def main(root, links_file):
                               f'link it')
     for cycle in cycles(links):
         faults.append('link cycle: ' + ' -> '.join(cycle))
+    folders = read_folder_includes(root)
+    for cycle in cycles({area: sorted(into) for area, into in folders.items()}):
+        steps = [f'{a} -> {b} ({folders[a][b]})' for a, b in zip(cycle, cycle[1:])]
+        faults.append('folder cycle: ' + ', '.join(steps))
     if 'preview' in links.get('renderview', []):
         faults.append('renderview links preview: the 3D view drives no builder')
     faults.extend(one_road(root))
