@@ -600,6 +600,6 @@ void Relief4DSchemeWgt::restoreToolRows(const QList<Tool> &rough, const QList<To
             addToolRow(entry, list, roughing, &saved[i]);
         }
     };
-    restore(rough, roughingRecommendation().tools, lwRoughCutter, true);
+    restore(rough, roughingRecommendation(nullptr).tools, lwRoughCutter, true);
     restore(fine, ReliefFinishingToolStrategy().recommendFinishingTools(), lwFineCutter, false);
 }
