@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace fenrik::sf::detail {
 
@@ -84,13 +85,23 @@ cv::Mat warp(const cv::Mat &source, const cv::Matx33d &H, cv::Size size, bool ne
     cv::Mat out = cv::Mat::zeros(size, CV_8UC3);
     const int width = source.cols;
     const int height = source.rows;
+    // Each column's share of the inverse map, summed as the matrix product sums it (from 0, then
+    // the column, the row and the constant terms): the same samples for three products a pixel.
+    std::vector<cv::Vec3d> columns(size_t(std::max(size.width, 0)));
+    for (int j = 0; j < size.width; ++j)
+        for (int k = 0; k < 3; ++k)
+            columns[size_t(j)][k] = 0.0 + inv(k, 0) * double(j);
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &range) {
         for (int i = range.start; i < range.end; ++i) {
             cv::Vec3b *row = out.ptr<cv::Vec3b>(i);
+            const cv::Vec3d rowTerm(inv(0, 1) * double(i), inv(1, 1) * double(i), inv(2, 1) * double(i));
             for (int j = 0; j < size.width; ++j) {
-                const cv::Vec3d q = inv * cv::Vec3d(j, i, 1.0);
-                const float u = float(q[0] / q[2]);
-                const float v = float(q[1] / q[2]);
+                const cv::Vec3d &col = columns[size_t(j)];
+                const double q0 = col[0] + rowTerm[0] + inv(0, 2);
+                const double q1 = col[1] + rowTerm[1] + inv(1, 2);
+                const double q2 = col[2] + rowTerm[2] + inv(2, 2);
+                const float u = float(q0 / q2);
+                const float v = float(q1 / q2);
                 if (!std::isfinite(u) || !std::isfinite(v) || u < -1.0f || v < -1.0f || u >= float(width)
                     || v >= float(height))
                     continue;
@@ -99,18 +110,32 @@ cv::Mat warp(const cv::Mat &source, const cv::Matx33d &H, cv::Size size, bool ne
                 const float fx = u - float(x0);
                 const float fy = v - float(y0);
                 double sum[3] = {0.0, 0.0, 0.0};
-                for (int dy = 0; dy < 2; ++dy) {
-                    const int y = y0 + dy;
-                    if (y < 0 || y >= height)
-                        continue;
-                    const cv::Vec3b *src = source.ptr<cv::Vec3b>(y);
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const int x = x0 + dx;
-                        if (x < 0 || x >= width)
+                if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+                    // All four taps inside: the same weights and order as at the border.
+                    const cv::Vec3b *s0 = source.ptr<cv::Vec3b>(y0) + x0;
+                    const cv::Vec3b *s1 = source.ptr<cv::Vec3b>(y0 + 1) + x0;
+                    const double w00 = double((1.0f - fx) * (1.0f - fy)), w01 = double(fx * (1.0f - fy));
+                    const double w10 = double((1.0f - fx) * fy), w11 = double(fx * fy);
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += w00 * s0[0][c];
+                        sum[c] += w01 * s0[1][c];
+                        sum[c] += w10 * s1[0][c];
+                        sum[c] += w11 * s1[1][c];
+                    }
+                } else {
+                    for (int dy = 0; dy < 2; ++dy) {
+                        const int y = y0 + dy;
+                        if (y < 0 || y >= height)
                             continue;
-                        const double w = double((dx ? fx : 1.0f - fx) * (dy ? fy : 1.0f - fy));
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += w * src[x][c];
+                        const cv::Vec3b *src = source.ptr<cv::Vec3b>(y);
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const int x = x0 + dx;
+                            if (x < 0 || x >= width)
+                                continue;
+                            const double w = double((dx ? fx : 1.0f - fx) * (dy ? fy : 1.0f - fy));
+                            for (int c = 0; c < 3; ++c)
+                                sum[c] += w * src[x][c];
+                        }
                     }
                 }
                 for (int c = 0; c < 3; ++c)

@@ -19,6 +19,7 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 
+#include <support/KicadPlot.h>
 #include <support/Wait.h>
 
 #include <QDir>
@@ -574,26 +575,6 @@ TEST(GerbvRasterList, EveryExampleLayerIsListed)
 
 namespace {
 
-// The demo board KiCad ships (Debian's kicad-demos) with a copper pour round rows of pads on
-// its bottom layer, and the script that plots that layer with KiCad's own plotter (Debian's
-// python3-kicad, for Debian's python) into the folder given.
-const QString kKicadDemo =
-    QStringLiteral("/usr/share/kicad/demos/pic_programmer/pic_programmer.kicad_pcb");
-const char kPlotBottomCopper[] = R"(import sys
-import pcbnew
-board = pcbnew.LoadBoard(sys.argv[1])
-plot = pcbnew.PLOT_CONTROLLER(board)
-options = plot.GetPlotOptions()
-options.SetOutputDirectory(sys.argv[2])
-options.SetUseGerberProtelExtensions(False)
-options.SetUseGerberX2format(True)
-options.SetDrillMarksType(pcbnew.PCB_PLOT_PARAMS.NO_DRILL_SHAPE)
-plot.SetLayer(pcbnew.B_Cu)
-plot.OpenPlotfile('B_Cu', pcbnew.PLOT_FORMAT_GERBER, 'B_Cu')
-plot.PlotLayer()
-plot.ClosePlot()
-)";
-
 // Pixels where both pictures differ over a whole 3 x 3 block around them: more than gerbv's
 // half pixel of rounding on each side of an edge, or a line one pixel too thick or thin,
 // can make. A filled clearance or a lost pad is made of them.
@@ -619,26 +600,16 @@ long solidDifference(const Raster &theirs, const Raster &ours)
 TEST(GerbvRasterCells, KicadPourOnCellsOfEverySizeMatchesTheViewersPicture)
 {
     const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
-    const QString python =
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (gerbv.isEmpty() || python.isEmpty() || !QFileInfo::exists(kKicadDemo))
-        GTEST_SKIP() << "gerbv, Debian's python or KiCad's demo boards are not installed";
+    if (gerbv.isEmpty())
+        GTEST_SKIP() << "gerbv is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcess plot;
-    // KiCad keeps its settings under HOME: an empty one of the test's own.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.path());
-    plot.setProcessEnvironment(environment);
-    plot.start(python, {QStringLiteral("-c"), QString::fromLatin1(kPlotBottomCopper), kKicadDemo,
-                        dir.path()});
-    ASSERT_TRUE(plot.waitForFinished(fenrik::test::guardMs(120000)));
-    const QStringList plotted =
-        QDir(dir.path()).entryList({QStringLiteral("*B_Cu.gbr")}, QDir::Files);
-    if (plot.exitCode() != 0 || plotted.isEmpty())
-        GTEST_SKIP() << "KiCad's plotter is not installed: "
-                     << plot.readAllStandardError().toStdString();
-    const QString path = dir.filePath(plotted.front());
+    QString why;
+    const auto plotted = fenrik::test::plotKicadLayers(fenrik::test::kicadPicProgrammer(),
+                                                       {QStringLiteral("B_Cu")}, dir.path(), &why);
+    if (!plotted)
+        GTEST_SKIP() << why.toStdString();
+    const QString path = plotted->value(QStringLiteral("B_Cu"));
     PcbFabricationFile file;
     ASSERT_TRUE(readPcbFabricationFile(file, path));
 

@@ -4,7 +4,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,109 @@ TEST(StockfinderGeometry, ColourWarpDoesNotDependOnTheWorkerCount)
     const cv::Mat one = d::warp(src, H, src.size(), false);
     cv::setNumThreads(threads);
     EXPECT_EQ(cv::norm(all, one, cv::NORM_INF), 0.0);
+}
+
+} // namespace
+
+#include "DrawnPair.h"
+#include "HeightFixture.h"
+
+#include <stockfinder/internal/Planes.h>
+
+namespace {
+
+// The sweep skips the valid-mask warp where a view sees the whole canvas: wherever it says
+// so, the warped and eroded mask must be set everywhere. A small canvas slides from the
+// table's middle out over each image edge, finely where the mask stops being full.
+TEST(StockfinderGeometry, WholeCanvasSeenOnlyWhereTheValidMaskIsFull)
+{
+    const auto &model = *fenrik::sf::test::HeightFixture::shared().detector().model;
+    const cv::Point2d centre = fenrik::sf::test::middle(model);
+    const cv::Mat full(model.calibration.image_size, CV_8UC1, cv::Scalar(255));
+    auto check = [&](int v, double z, const cv::Point2d &at, bool &claimed) {
+        const d::Canvas canvas = d::makeCanvas(cv::Rect2d(at.x - 5.0, at.y - 5.0, 10.0, 10.0), 3.0, "canvas");
+        const cv::Mat valid = d::validMask(model, v, z, canvas, full);
+        const bool whole = cv::countNonZero(valid) == valid.rows * valid.cols;
+        claimed = d::seesWholeCanvas(model, v, z, canvas);
+        if (claimed)
+            EXPECT_TRUE(whole) << "view " << v << " z " << z << " at " << at;
+        return whole;
+    };
+    for (const double heightMm : {0.0, 25.0})
+        for (const cv::Point2d direction : {cv::Point2d(1, 0), cv::Point2d(-1, 0), cv::Point2d(0, 1), cv::Point2d(0, -1)})
+            for (int v = 0; v < 2; ++v) {
+                const double z = d::signedZ(model, heightMm);
+                bool claimed = false;
+                ASSERT_TRUE(check(v, z, centre, claimed));
+                EXPECT_TRUE(claimed) << "view " << v << " z " << z;
+                double inside = 0.0;
+                while (inside < 1000.0 && check(v, z, centre + direction * (inside + 5.0), claimed))
+                    inside += 5.0;
+                ASSERT_LT(inside, 1000.0);
+                for (double step = 0.0; step <= 6.0; step += 0.05)
+                    check(v, z, centre + direction * (inside + step), claimed);
+                // Past the edge by a canvas it sees no more.
+                check(v, z, centre + direction * (inside + 20.0), claimed);
+                EXPECT_FALSE(claimed) << "view " << v << " z " << z;
+            }
+}
+
+} // namespace
+
+namespace {
+
+// The colour warp against its plain form, the inverse map by the matrix product and every
+// tap bounds-checked, on noise under turns, tilts and shifts that cross the image's edges.
+cv::Mat plainWarp(const cv::Mat &source, const cv::Matx33d &H, cv::Size size)
+{
+    const cv::Matx33d inv = H.inv(cv::DECOMP_LU);
+    cv::Mat out = cv::Mat::zeros(size, CV_8UC3);
+    for (int i = 0; i < size.height; ++i)
+        for (int j = 0; j < size.width; ++j) {
+            const cv::Vec3d q = inv * cv::Vec3d(j, i, 1.0);
+            const float u = float(q[0] / q[2]), v = float(q[1] / q[2]);
+            if (!std::isfinite(u) || !std::isfinite(v) || u < -1.0f || v < -1.0f || u >= float(source.cols)
+                || v >= float(source.rows))
+                continue;
+            const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+            const float fx = u - float(x0), fy = v - float(y0);
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int x = x0 + dx, y = y0 + dy;
+                    if (x < 0 || y < 0 || x >= source.cols || y >= source.rows)
+                        continue;
+                    const double w = double((dx ? fx : 1.0f - fx) * (dy ? fy : 1.0f - fy));
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += w * source.at<cv::Vec3b>(y, x)[c];
+                }
+            for (int c = 0; c < 3; ++c)
+                out.at<cv::Vec3b>(i, j)[c] = uchar(std::clamp(std::nearbyint(sum[c]), 0.0, 255.0));
+        }
+    return out;
+}
+
+TEST(StockfinderGeometry, ColourWarpIsThePlainBilinearSampleEverywhere)
+{
+    cv::Mat source(97, 131, CV_8UC3);
+    cv::RNG rng(11);
+    rng.fill(source, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+    const std::vector<cv::Matx33d> maps{
+        cv::Matx33d::eye(),
+        {1.0, 0.0, -0.5, 0.0, 1.0, 0.25, 0.0, 0.0, 1.0},
+        {0.93, -0.31, 20.3, 0.29, 0.95, -14.7, 0.0, 0.0, 1.0},
+        {1.7, 0.2, -35.0, -0.1, 1.4, -20.0, 0.0012, -0.0009, 1.0},
+        {0.6, 0.05, 40.0, 0.02, 0.55, 30.0, -0.002, 0.0015, 1.0},
+        {3.0, 0.0, 0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 1.0}};
+    for (size_t k = 0; k < maps.size(); ++k) {
+        const cv::Size size(160, 120);
+        const cv::Mat found = d::warp(source, maps[k], size, false);
+        const cv::Mat expected = plainWarp(source, maps[k], size);
+        ASSERT_EQ(found.size(), expected.size());
+        cv::Mat differ;
+        cv::compare(found.reshape(1), expected.reshape(1), differ, cv::CMP_NE);
+        EXPECT_EQ(cv::countNonZero(differ), 0) << "map " << k;
+    }
 }
 
 } // namespace

@@ -10,14 +10,18 @@
 #include "../gcode/GcodeInterpreter.h"
 
 #include <support/GerbvRaster.h>
+#include <support/KicadPlot.h>
 
 #include <boost/geometry/algorithms/distance.hpp>
 
 #include <QJsonArray>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace controllertest {
@@ -412,6 +416,113 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MarginCase{"EngravingBit", "E-1", kEngravingRadius, 0.508},
                       MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// KiCad's demo board as its plotter writes it, its Bottom cut with the tools the copper card
+// recommends: round the DIP pads at x 190.5 no disc reaches gerbv's copper, the copper gerbv
+// draws in separate pieces stays apart once the discs are painted over it, and the clearance
+// round each pad is cut on both sides. Before, a pour's hole merged from tiles came out partly
+// filled, no cut entered the right half of those pads' clearance, and nine pads stayed joined
+// to the pour.
+TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gerbv")).isEmpty())
+        GTEST_SKIP() << "gerbv is not installed";
+    QString why;
+    const auto plotted = fenrik::test::plotKicadLayers(
+        fenrik::test::kicadPicProgrammer(),
+        {QStringLiteral("B_Cu"), QStringLiteral("F_Cu"), QStringLiteral("Edge_Cuts")}, dir.path(),
+        &why);
+    if (!plotted)
+        GTEST_SKIP() << why.toStdString();
+    const QString copper = plotted->value(QStringLiteral("B_Cu"));
+    ASSERT_TRUE(workflow->importFiles(plotted->values()));
+    planBoard();
+    // The Bottom's card analyses its copper once the Bottom is shown.
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
+        manager->projectData(), 2, library.officialGroups, true, scene);
+    ASSERT_TRUE(chosen.ok) << chosen.message.toStdString();
+    ASSERT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
+        << chosen.toolIds.join(' ').toStdString();
+    copperTools(2, chosen.toolIds);
+    const std::vector<Program> programs = generateAndExport();
+    const Program *program = programOf(programs, 2, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    expectMachineTakes(*program);
+    const double turned = frameX(1) - frameX(0);
+
+    // The pads' column (ovals 2.8 x 1.6 mm, 0.508 mm clear of the pour) and a window round it.
+    const std::vector<glm::dvec2> pads{
+        {190.5, -91.44}, {190.5, -93.98}, {190.5, -96.52}, {190.5, -99.06}};
+    const double padHalfWidth = 1.4;
+    const fenrik::test::RasterWindow window{186.0, -102.0, 195.0, -88.0};
+    const auto inWindow = [&window](std::vector<glm::dvec2> points) {
+        points.erase(std::remove_if(points.begin(), points.end(),
+                                    [&window](const glm::dvec2 &p) {
+                                        return p.x < window.minX - 1.0 || p.x > window.maxX + 1.0 ||
+                                               p.y < window.minY - 1.0 || p.y > window.maxY + 1.0;
+                                    }),
+                     points.end());
+        return points;
+    };
+    // Each recommended tool's discs over gerbv's raster: the engraving bit's and the corn bit's.
+    std::optional<SweptRaster> raster;
+    for (const QString &id : chosen.toolIds) {
+        Tool tool;
+        ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
+        const double radius = tool.getToolType() == PcbToolType::Engraving
+                                  ? kEngravingRadius
+                                  : tool.getDiameter() / 2;
+        const std::vector<glm::dvec2> cuts = inWindow(
+            samples(cutsBelowTop(program->text, turned, tool.getToolNumber()), 0.005));
+        QString error;
+        std::optional<SweptRaster> swept =
+            sweepOverGerbv(copper, window, cuts, radius, 2000, &error);
+        if (!swept)
+            GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
+        if (!raster) {
+            raster = std::move(swept);
+            continue;
+        }
+        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
+            raster->swept.cells[i] = raster->swept.cells[i] || swept->swept.cells[i];
+    }
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(raster->copperCut(), 0);
+
+    // Every piece of what the tools leave holds copper of one of gerbv's pieces at most.
+    int nets = 0;
+    const std::vector<int> net = raster::components(raster->copper, nets);
+    const std::vector<int> left = raster->pieces();
+    std::map<int, std::set<int>> netsOf;
+    std::map<std::pair<int, int>, glm::dvec2> shorted;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (net[i] != 0 && left[i] != 0)
+            netsOf[left[i]].insert(net[i]);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (net[i] == 0 || left[i] == 0)
+            continue;
+        const int other = *netsOf[left[i]].begin();
+        if (other != net[i])
+            shorted.emplace(std::make_pair(other, net[i]),
+                            raster->centreOf(int(i % std::size_t(raster->copper.width)),
+                                             int(i / std::size_t(raster->copper.width))));
+    }
+    EXPECT_GT(nets, int(pads.size()));
+    for (const auto &[pair, at] : shorted)
+        ADD_FAILURE() << "copper pieces " << pair.first << " and " << pair.second << " of " << nets
+                      << " are joined, one of them at " << at.x << ", " << at.y;
+    for (const glm::dvec2 &pad : pads) {
+        EXPECT_NE(left[raster->indexOf(pad)], left[raster->indexOf({187.0, -95.0})])
+            << "the pad at " << pad.x << ", " << pad.y << " stays joined to the pour";
+        for (double half : {-1.0, 1.0}) {
+            const glm::dvec2 across = pad + glm::dvec2(half * (padHalfWidth + 0.254), 0.0);
+            EXPECT_TRUE(raster->swept.cells[raster->indexOf(across)])
+                << "the clearance round " << pad.x << ", " << pad.y << " is uncut at x "
+                << across.x;
+        }
+    }
+}
 
 // The lowest height a program's cutting moves reach.
 double lowestCut(const Program &program)

@@ -47,8 +47,9 @@ cv::Mat closed(const cv::Mat &edges)
     return out;
 }
 
-// The bank of thresholded images whose closed contours are candidates.
-std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &vmask)
+// The bank of thresholded images whose closed contours are candidates; dark is the inverted
+// adaptive threshold of the grey canvas.
+std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &dark, const cv::Mat &vmask)
 {
     cv::Mat enhanced;
     cv::createCLAHE(2.0, cv::Size(8, 8))->apply(gray, enhanced);
@@ -64,15 +65,19 @@ std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &vmask)
         out.push_back(gray > t);
         out.push_back(gray <= t);
     }
-    for (int type : {cv::THRESH_BINARY, cv::THRESH_BINARY_INV}) {
-        cv::Mat a;
-        cv::adaptiveThreshold(gray, a, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, type, 71, 5);
-        out.push_back(a);
-    }
+    // The plain threshold is the inverted one's complement: its wide blur is made once.
+    out.push_back(~dark);
+    out.push_back(dark);
     return out;
 }
 
-void finaliseObject(const Model &model, const View &view, const cv::Mat &roi, Object &o)
+// The fixture mask on the image, warped once: every object of a view carries the same one.
+struct WarpedFixture {
+    cv::Mat source;
+    cv::Mat image;
+};
+
+void finaliseObject(const Model &model, const View &view, const cv::Mat &roi, WarpedFixture &fixture, Object &o)
 {
     const cv::Matx33d Hinv = view.homography.inv(cv::DECOMP_LU);
     const cv::Size size = roi.size();
@@ -80,8 +85,15 @@ void finaliseObject(const Model &model, const View &view, const cv::Mat &roi, Ob
     for (cv::Point2f &p : o.contour)
         p = cv::Point2f(float(std::nearbyint(p.x)), float(std::nearbyint(p.y)));
     o.mask = warp(o.mask, Hinv, size, true) & roi;
-    if (!o.fixture_mask.empty())
-        o.fixture_mask = warp(o.fixture_mask, Hinv, size, true);
+    if (!o.fixture_mask.empty()) {
+        const cv::Mat &f = o.fixture_mask;
+        if (fixture.image.empty() || f.data != fixture.source.data || f.size() != fixture.source.size()
+            || f.type() != fixture.source.type() || f.step != fixture.source.step) {
+            fixture.source = f;
+            fixture.image = warp(f, Hinv, size, true);
+        }
+        o.fixture_mask = fixture.image;
+    }
     if (!o.quad.empty())
         o.quad = transform(o.quad, Hinv);
     for (auto &support : o.support_contours)
@@ -168,16 +180,15 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
     const cv::Mat vmask = view.mask.clone();
     const double minAreaPx = s * s * o.min_object_area_mm2;
     const double maxAreaPx = o.search_board_mm.width * o.search_board_mm.height * s * s * o.max_area_fraction;
-    cv::Mat gray;
-    cv::cvtColor(canvas, gray, cv::COLOR_BGR2GRAY);
-    cv::GaussianBlur(gray, gray, cv::Size(5, 5), 1.0, 0.0);
-    const std::vector<cv::Mat> bank = thresholdBank(gray, vmask);
+    // The clamp search reads the same grey canvas, edges and threshold.
+    const CanvasGray made = canvasGray(canvas);
+    const cv::Mat &gray = made.gray;
+    const std::vector<cv::Mat> bank = thresholdBank(gray, made.dark, vmask);
     cv::Mat edgeMap, core;
-    cv::Canny(gray, edgeMap, 12, 35, 3, false);
-    cv::dilate(edgeMap, edgeMap, kernel(5), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+    cv::dilate(made.edges, edgeMap, kernel(5), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                cv::morphologyDefaultBorderValue());
     cv::erode(vmask, core, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    const auto [fixtureMask, fixtures] = findFixtures(canvas, vmask, o);
+    const auto [fixtureMask, fixtures] = findFixtures(canvas, vmask, o, made);
     // The canvas gradients every quad fit of this view works on, made once.
     const QuadEdges edges = quadEdges(canvas, fixtureMask);
 
@@ -298,12 +309,13 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
     for (Object &k : survivors)
         dropRepeatedChildren(canvas.size(), k);
     std::vector<Object> result;
+    WarpedFixture warpedFixture;
     for (Object &k : survivors) {
         if (classifyShape(integers(k.contour)) == Shape::Freeform)
             continue;
-        finaliseObject(model, view, roi, k);
+        finaliseObject(model, view, roi, warpedFixture, k);
         for (Object &c : k.children) {
-            finaliseObject(model, view, roi, c);
+            finaliseObject(model, view, roi, warpedFixture, c);
             k.candidate.children.push_back(c.candidate);
         }
         result.push_back(std::move(k));

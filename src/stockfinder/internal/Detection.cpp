@@ -127,8 +127,11 @@ public:
             std::vector<double> tilePixels(size_t(tilesX * tilesY), 0.0);
             for (int i = 0; i <= fineSteps; ++i) {
                 const double z = signedZ(m_model, lo + i * kFineStepMm);
-                cv::Mat m = mask & validMask(m_model, 0, z, canvas, m_views.full);
-                m &= validMask(m_model, 1, z, canvas, m_views.full);
+                // Most tops are seen whole by both views: their valid masks need no warp.
+                cv::Mat m = mask;
+                for (int v = 0; v < 2; ++v)
+                    if (!seesWholeCanvas(m_model, v, z, canvas))
+                        m = m & validMask(m_model, v, z, canvas, m_views.full);
                 const cv::Mat a = warpPlane(m_model, 0, z, canvas, m_views.gray[0], cv::INTER_LINEAR);
                 const cv::Mat b = warpPlane(m_model, 1, z, canvas, m_views.gray[1], cv::INTER_LINEAR);
                 std::vector<Sums> tiles(size_t(tilesX * tilesY));

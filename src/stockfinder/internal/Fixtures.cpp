@@ -304,17 +304,16 @@ double slotScore(const cv::Mat &gray, const cv::RotatedRect &rect)
     return std::min(first, second) / 50.0;
 }
 
-std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::Mat &image, const cv::Mat &mask,
-                                                                    const Options &options)
+namespace {
+
+std::pair<cv::Mat, std::vector<FixtureRegion>> geometricFixtures(const cv::Mat &image, const cv::Mat &mask,
+                                                                const Options &options, const CanvasGray &made)
 {
     const double r = options.detection_pixels_per_mm;
-    cv::Mat gray;
-    cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-    cv::GaussianBlur(gray, gray, cv::Size(5, 5), 1.0, 0.0);
+    const cv::Mat &gray = made.gray;
     const auto [gx, gy] = labGradients(image);
-    cv::Mat edges, dark;
-    cv::Canny(gray, edges, 12, 35, 3, false);
-    cv::adaptiveThreshold(gray, dark, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 71, 5);
+    const cv::Mat &edges = made.edges;
+    const cv::Mat &dark = made.dark;
 
     // Seeds, first: a default clamp around every slot-like blob.
     std::vector<std::vector<cv::Point2f>> seeds;
@@ -417,11 +416,37 @@ std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::M
     return {fixtureMask & mask, regions};
 }
 
+} // namespace
+
+CanvasGray canvasGray(const cv::Mat &image)
+{
+    CanvasGray out;
+    cv::cvtColor(image, out.gray, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(out.gray, out.gray, cv::Size(5, 5), 1.0, 0.0);
+    cv::Canny(out.gray, out.edges, 12, 35, 3, false);
+    cv::adaptiveThreshold(out.gray, out.dark, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 71, 5);
+    return out;
+}
+
+std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::Mat &image, const cv::Mat &mask,
+                                                                    const Options &options)
+{
+    return geometricFixtures(image, mask, options, canvasGray(image));
+}
+
 std::pair<cv::Mat, std::vector<FixtureRegion>> findFixtures(const cv::Mat &image, const cv::Mat &mask,
                                                            const Options &options)
 {
     if (options.geometric_small_clamps)
         return findGeometricFixtures(image, mask, options);
+    return findFixtures(image, mask, options, CanvasGray{});
+}
+
+std::pair<cv::Mat, std::vector<FixtureRegion>> findFixtures(const cv::Mat &image, const cv::Mat &mask,
+                                                           const Options &options, const CanvasGray &made)
+{
+    if (options.geometric_small_clamps)
+        return geometricFixtures(image, mask, options, made);
     cv::Mat fixtureMask = cv::Mat::zeros(mask.size(), CV_8UC1);
     if (options.fixture_templates.empty())
         return {fixtureMask, {}};

@@ -20,6 +20,19 @@ std::pair<cv::Mat, std::vector<FixtureRegion>> findFixtures(const cv::Mat &image
 std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::Mat &image, const cv::Mat &mask,
                                                                     const Options &options);
 
+// What the clamp search reads of the canvas, made once for the candidate search as well: the
+// grey canvas blurred 5 x 5 at sigma 1, its Canny edges at 12 and 35 and its inverted Gaussian
+// adaptive threshold (71 px, 5).
+struct CanvasGray {
+    cv::Mat gray;
+    cv::Mat edges;
+    cv::Mat dark;
+};
+
+CanvasGray canvasGray(const cv::Mat &image);
+std::pair<cv::Mat, std::vector<FixtureRegion>> findFixtures(const cv::Mat &image, const cv::Mat &mask,
+                                                           const Options &options, const CanvasGray &made);
+
 // Unit axes of a rotated rectangle: u along its longer side (the height side of a square),
 // v = u turned by +90 degrees.
 std::pair<cv::Point2d, cv::Point2d> clampAxes(const cv::RotatedRect &rect);

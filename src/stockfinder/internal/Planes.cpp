@@ -45,6 +45,26 @@ cv::Mat validMask(const Model &model, int view, double z, const Canvas &canvas, 
     return mask;
 }
 
+bool seesWholeCanvas(const Model &model, int view, double z, const Canvas &canvas)
+{
+    const cv::Matx33d H = planeToImage(model, view, z) * canvas.toWorld();
+    const cv::Size image = model.calibration.image_size;
+    // Two pixels in from the image's edge: far beyond the warp's rounding of a sample.
+    constexpr double kMargin = 2.0;
+    const double w = double(canvas.size.width - 1), h = double(canvas.size.height - 1);
+    for (const cv::Point2d &c : {cv::Point2d(0, 0), cv::Point2d(w, 0), cv::Point2d(w, h), cv::Point2d(0, h)}) {
+        const double d = H(2, 0) * c.x + H(2, 1) * c.y + H(2, 2);
+        // One sign of the denominator at the corners keeps it over the whole canvas, whose
+        // image is then the quadrilateral of theirs.
+        if (!(d > 1e-12))
+            return false;
+        const double x = (H(0, 0) * c.x + H(0, 1) * c.y + H(0, 2)) / d;
+        const double y = (H(1, 0) * c.x + H(1, 1) * c.y + H(1, 2)) / d;
+        if (!(x >= kMargin && y >= kMargin && x <= image.width - 1 - kMargin && y <= image.height - 1 - kMargin))
+            return false;
+    }
+    return true;
+}
 
 double edgeShift(const std::array<cv::Mat, 2> &gray, const cv::Mat &valid, const cv::Point2d &p,
                         const cv::Point2d &normal, const cv::Point2d &along, double halfLength, double range)

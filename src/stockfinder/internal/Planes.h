@@ -42,6 +42,9 @@ Canvas makeCanvas(const cv::Rect2d &worldMm, double scale, const char *message);
 cv::Mat warpPlane(const Model &model, int view, double z, const Canvas &canvas, const cv::Mat &image,
                   int interpolation);
 cv::Mat validMask(const Model &model, int view, double z, const Canvas &canvas, const cv::Mat &full);
+// Whether every canvas pixel of plane z lies well inside view v's image: its valid mask is
+// then all set, whatever the warp would round.
+bool seesWholeCanvas(const Model &model, int view, double z, const Canvas &canvas);
 
 // Offset (canvas px, along normal) of the strongest mean step of both views within
 // +-range of a side through p; the profile is averaged along the side, so texture cancels.

@@ -27,8 +27,9 @@ PreparedPair preparePair(const std::shared_ptr<const Model> &model, const cv::Ma
     auto scene = std::make_shared<Scene>();
     scene->model = model;
     const std::array<const cv::Mat *, 2> raw{&raw0, &raw1};
+    cv::Mat valid; // both views undistort alike: their valid pixels are found once
     for (size_t v = 0; v < 2; ++v) {
-        PreparedView p = prepareView(*model, int(v), *raw[v]);
+        PreparedView p = prepareView(*model, int(v), *raw[v], valid);
         scene->images[v] = p.image;
         scene->rois[v] = p.roi;
         scene->views[v] = p.view;

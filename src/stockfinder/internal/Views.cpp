@@ -101,14 +101,20 @@ View makeView(const cv::Matx33d &A, cv::Size imageSize, const cv::Mat &roi, doub
 
 PreparedView prepareView(const Model &model, int view, const cv::Mat &raw)
 {
+    cv::Mat valid;
+    return prepareView(model, view, raw, valid);
+}
+
+PreparedView prepareView(const Model &model, int view, const cv::Mat &raw, cv::Mat &valid)
+{
     const Calibration &c = model.calibration;
     if (raw.cols != c.image_size.width || raw.rows != c.image_size.height || raw.type() != CV_8UC3)
         throw Error(ErrorCode::InvalidInput, kBadCapture);
     PreparedView out;
     cv::undistort(raw, out.image, c.camera_matrix, c.dist_coeffs, c.new_camera_matrix);
-    cv::Mat valid;
-    cv::undistort(cv::Mat(raw.size(), CV_8UC1, cv::Scalar(255)), valid, c.camera_matrix, c.dist_coeffs,
-                  c.new_camera_matrix);
+    if (valid.empty())
+        cv::undistort(cv::Mat(raw.size(), CV_8UC1, cv::Scalar(255)), valid, c.camera_matrix, c.dist_coeffs,
+                      c.new_camera_matrix);
     out.roi = buildRoi(model, view, valid);
     out.view = makeView(planeToImage(model, view, 0.0).inv(cv::DECOMP_LU),
                         cv::Size(raw.cols, raw.rows), out.roi, model.options.detection_pixels_per_mm);

@@ -35,5 +35,8 @@ View makeView(const cv::Matx33d &imageToBoard, cv::Size imageSize, const cv::Mat
 // Undistorts a raw capture of view v and makes its ROI and canvas. Throws InvalidInput when
 // the capture is not BGR8 at the calibration's resolution.
 PreparedView prepareView(const Model &model, int view, const cv::Mat &raw);
+// The same, with the undistorted all-valid image both views of a model share: made into
+// valid when that is empty.
+PreparedView prepareView(const Model &model, int view, const cv::Mat &raw, cv::Mat &valid);
 
 } // namespace fenrik::sf::detail
