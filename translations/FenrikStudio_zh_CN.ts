@@ -13700,13 +13700,21 @@ Missing roles: %1</source>
         <translation>精加工</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+106"/>
+        <location line="+67"/>
         <location line="+10"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-10"/>
+        <location line="-76"/>
+        <source>No tool the spindle collets hold has flutes as long as the carving depth of %1 mm. Proposed: %2, whose flutes reach %3 mm.
+Check the roughing tool, or tick a larger collet in the project settings for a longer tool.</source>
+        <translation>主轴夹头可夹持的刀具中，没有刃长达到雕刻深度 %1 mm 的刀具。推荐：%2，其刃长可达 %3 mm。
+请检查粗加工刀具，或在项目设置中勾选更大的夹头以使用更长的刀具。</translation>
+    </message>
+    <message>
+        <location line="+66"/>
         <source>Please calculate tools first.</source>
         <translation>请先计算刀具。</translation>
     </message>

@@ -13700,13 +13700,21 @@ Missing roles: %1</source>
         <translation>精加工</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+106"/>
+        <location line="+67"/>
         <location line="+10"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-10"/>
+        <location line="-76"/>
+        <source>No tool the spindle collets hold has flutes as long as the carving depth of %1 mm. Proposed: %2, whose flutes reach %3 mm.
+Check the roughing tool, or tick a larger collet in the project settings for a longer tool.</source>
+        <translation>主軸夾頭可夾持的刀具中，沒有刃長達到雕刻深度 %1 mm 的刀具。推薦：%2，其刃長可達 %3 mm。
+請檢查粗加工刀具，或在專案設定中勾選更大的夾頭以使用更長的刀具。</translation>
+    </message>
+    <message>
+        <location line="+66"/>
         <source>Please calculate tools first.</source>
         <translation>請先計算刀具。</translation>
     </message>

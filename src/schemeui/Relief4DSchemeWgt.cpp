@@ -326,11 +326,13 @@ void Relief4DSchemeWgt::on_chkSwitch_AutoTab_toggled(bool checked)
     emit sigUpdateSupport();
 }
 
-RecommendationResult Relief4DSchemeWgt::roughingRecommendation()
+RecommendationResult Relief4DSchemeWgt::roughingRecommendation(ReachShortfall *shortfall)
 {
     strMode = QStringLiteral("roughing");
-    return ToolRecommendationAPI::recommendForProject(QStringLiteral("4-Axis Relief"), strMode,
-                                                      QString());
+    // The bar is carved down to its axis: deeper than the flutes of most tools a small
+    // collet holds, so the tool that reaches farthest is proposed and the figures are told.
+    return ToolRecommendationAPI::recommendWithinReach(QStringLiteral("4-Axis Relief"), strMode,
+                                                       shortfall);
 }
 
 void Relief4DSchemeWgt::on_btnTxtGenerateCutter_clicked()
@@ -341,7 +343,8 @@ void Relief4DSchemeWgt::on_btnTxtGenerateCutter_clicked()
 
 void Relief4DSchemeWgt::calculateTools()
 {
-    const RecommendationResult rough = roughingRecommendation();
+    ReachShortfall shortfall;
+    const RecommendationResult rough = roughingRecommendation(&shortfall);
     const QList<RecommendedTool> fine = ReliefFinishingToolStrategy().recommendFinishingTools();
     const bool found =
         rough.status == 0 && !rough.tools.isEmpty() && !rough.tools.first().tool.getId().isEmpty();
@@ -357,6 +360,15 @@ void Relief4DSchemeWgt::calculateTools()
     emit sigRoughCutterListChanged();
     if (!found)
         showRecommendationFailure(this, rough, 0);
+    else if (shortfall.reach > 0.0)
+        SectionModals::warn(
+            this, tr("Warning"),
+            tr("No tool the spindle collets hold has flutes as long as the carving depth of "
+               "%1 mm. Proposed: %2, whose flutes reach %3 mm.\nCheck the roughing tool, or "
+               "tick a larger collet in the project settings for a longer tool.")
+                .arg(QString::number(shortfall.depth, 'g', 4),
+                     rough.tools.first().tool.getToolName(),
+                     QString::number(shortfall.reach, 'g', 4)));
 }
 
 void Relief4DSchemeWgt::addToolRow(const RecommendedTool &entry, QListWidget *list, bool roughing,
@@ -588,6 +600,6 @@ void Relief4DSchemeWgt::restoreToolRows(const QList<Tool> &rough, const QList<To
             addToolRow(entry, list, roughing, &saved[i]);
         }
     };
-    restore(rough, roughingRecommendation().tools, lwRoughCutter, true);
+    restore(rough, roughingRecommendation(nullptr).tools, lwRoughCutter, true);
     restore(fine, ReliefFinishingToolStrategy().recommendFinishingTools(), lwFineCutter, false);
 }

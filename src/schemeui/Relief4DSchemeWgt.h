@@ -8,6 +8,7 @@
 #include "BaseItem.h"
 
 #include <toolrec/RecommendationTypes.h>
+#include <toolrec/ToolRecommendationAPI.h>
 
 #include <QList>
 #include <QWidget>
@@ -82,7 +83,7 @@ private:
     static void clearRows(QListWidget *list);
     static void fitListHeight(QListWidget *list);
     static int rowIndex(QListWidget *list, const QObject *row);
-    RecommendationResult roughingRecommendation();
+    RecommendationResult roughingRecommendation(ReachShortfall *shortfall);
 
     // The choice each row was filled from, row for row.
     QList<RecommendedTool> m_roughChoices;

@@ -351,6 +351,50 @@ RecommendationResult ToolRecommendationAPI::recommendForProject(const QString &n
                                                                 const QString &stage,
                                                                 const QString &operation)
 {
+    return projectOutcome(name, stage, operation, -1.0);
+}
+
+RecommendationResult ToolRecommendationAPI::recommendWithinReach(const QString &name,
+                                                                 const QString &stage,
+                                                                 ReachShortfall *shortfall)
+{
+    if (shortfall)
+        *shortfall = ReachShortfall{};
+    const RecommendationResult first = projectOutcome(name, stage, QString(), -1.0);
+    if (first.status != 1)
+        return first;
+    const ProjectFacts facts = RecommendationServices::project()->facts();
+    RecommendationLibrary *library = RecommendationServices::library();
+    if (!library)
+        return first;
+    const QList<Tool> tools =
+        library->toolsForChucks(RecommendationServices::projectChuckDiameters(facts),
+                                facts.materialId);
+    double reach = 0.0;
+    for (const Tool &t : tools)
+        if (t.getDiameter() > 0.0 && std::isfinite(t.getFluteLength()))
+            reach = std::max(reach, t.getFluteLength());
+    const double reserve = double(facts.materialMetalDuty == 1 ? 0.1f : 0.4f);
+    const double depth = std::max(0.0, double(facts.requiredCutDepth) - reserve);
+    if (reach <= 0.0 || reach >= depth)
+        return first;
+    // The same rules at the depth the longest flutes reach; a hair under it so that rounding
+    // of the reserve does not refuse that very tool.
+    RecommendationResult within = projectOutcome(name, stage, QString(), reach + reserve - 1e-6);
+    if (!within.isOk())
+        return first;
+    if (shortfall) {
+        shortfall->depth = depth;
+        shortfall->reach = reach;
+    }
+    return within;
+}
+
+RecommendationResult ToolRecommendationAPI::projectOutcome(const QString &name,
+                                                           const QString &stage,
+                                                           const QString &operation,
+                                                           double cutDepth)
+{
     RecommendationResult result;
     result.error.toolpathName = name;
     result.error.stage = stage;
@@ -362,7 +406,14 @@ RecommendationResult ToolRecommendationAPI::recommendForProject(const QString &n
     ToolRuleEngine &engine = engineFor(QLatin1String(RulesLoading::kRulesAll));
     if (!engine.isLoaded())
         return fail(result, 3, kRulesMissing);
-    const QJsonObject query = queryForProject(name, stage, operation);
+    QJsonObject query = queryForProject(name, stage, operation);
+    if (cutDepth >= 0.0) {
+        QJsonArray paths = query.value(QLatin1String("toolpaths")).toArray();
+        QJsonObject tp = paths.at(0).toObject();
+        tp.insert(QStringLiteral("requiredCutDepth"), cutDepth);
+        paths.replace(0, tp);
+        query.insert(QStringLiteral("toolpaths"), paths);
+    }
     RecommendationLibrary *library = RecommendationServices::library();
     const QList<Tool> tools = library ? library->toolsForChucks(chucks, facts.materialId)
                                       : QList<Tool>();

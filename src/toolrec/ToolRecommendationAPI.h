@@ -19,6 +19,13 @@ struct SelectionExtent
     double height = 0.0; // Z
 };
 
+// How far a proposal falls short of the job's depth, in mm; both 0 when it does not.
+struct ReachShortfall
+{
+    double depth = 0.0; // the depth the job asks for, less the reserve
+    double reach = 0.0; // the longest flutes among the tools the chucks hold
+};
+
 class ToolRecommendationAPI : public QObject
 {
     Q_OBJECT
@@ -32,6 +39,11 @@ public:
                                                     const QString &operation);
     static QList<RecommendedTool> recommendedToolsForProject(const QString &name,
                                                              const QString &stage);
+    // As recommendForProject, for a job deeper than any flutes the chucks hold reach (a bar
+    // carved round its axis): when the rules refuse every tool, they rank the tools again at
+    // the longest reach among them and `shortfall` names the figures.
+    static RecommendationResult recommendWithinReach(const QString &name, const QString &stage,
+                                                     ReachShortfall *shortfall);
 
     // 2 no library tool, 0 "ok", 1 anything else.
     static int statusFromEngine(const QString &engineStatus, int libraryCount);
@@ -51,6 +63,11 @@ public:
     static QJsonObject query2D(const Recommendation2DRequest &request);
     static QJsonObject queryForProject(const QString &name, const QString &stage,
                                        const QString &operation);
+
+private:
+    // cutDepth >= 0 replaces the project's required cut depth in the query.
+    static RecommendationResult projectOutcome(const QString &name, const QString &stage,
+                                               const QString &operation, double cutDepth);
 };
 
 bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3], double max[3]);

@@ -7,6 +7,8 @@
 
 #include <schemeui/Relief4DSchemeWgt.h>
 
+#include <library/StarterLibrary.h>
+#include <library/ToolStore.h>
 #include <operations/CutterCmbWgt.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
@@ -16,11 +18,17 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using schemeui_test::SchemeProjectFixture;
 using toolrec_test::makeTool;
@@ -239,4 +247,80 @@ TEST_F(Relief4DPage, ChosenObjectsGoIntoTheRecord)
     EXPECT_EQ(record().lstSelectMashID, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(record().nSelectObjCount, 2);
     EXPECT_TRUE(page.hasChosenObjects());
+}
+
+namespace {
+
+// The tools of the starter library the program ships, read as the library reads its rows.
+QList<Tool> shippedTools()
+{
+    const QJsonArray rows = StarterLibrary::bundled()
+                                .value(QLatin1String("data"))
+                                .toObject()
+                                .value(QLatin1String("t_FenrikCutterList"))
+                                .toArray();
+    QList<Tool> out;
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        QSqlRecord record;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            QSqlField field(it.key());
+            field.setValue(it.value().toVariant());
+            record.append(field);
+        }
+        out << ToolStore::toolFromRecord(record);
+    }
+    return out;
+}
+
+} // namespace
+
+// A 36 mm bar in wood with the shipped library: the default 1/8" collet holds no flutes as
+// long as the bar's radius, yet the page proposes the roughing tool that reaches farthest
+// among those it holds and names both figures; with the 6 mm collet ticked as well a tool
+// reaching the full depth is proposed without a word.
+TEST_F(Relief4DPage, ARoundBarWithTheShippedLibraryGetsARoughingToolTheColletHolds)
+{
+    fakes.library.tools = shippedTools();
+    ASSERT_FALSE(fakes.library.tools.isEmpty());
+    fakes.project.f.materialMetalDuty = 0;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.project.f.stockShape = 0;
+    fakes.project.f.stockDiameter = 36;
+    fakes.project.f.requiredCutDepth = 18;
+    struct Case
+    {
+        QList<double> collets;
+        const char *tool;
+        bool told;
+    } cases[] = {{{3.175}, "fenrik-starter-tool-flat-3_175", true},
+                 {{3.175, 6.0}, "fenrik-starter-tool-flat-6", false}};
+    for (const Case &c : cases) {
+        fakes.project.f.chuckDiameters = c.collets;
+        ToolFilter::clearCache();
+        boxes.clear();
+        Relief4DSchemeWgt page;
+        page.calculateTools();
+        ASSERT_EQ(child<QListWidget>(page, "lwRoughCutter")->count(), 1)
+            << boxes.join(';').toStdString();
+        ASSERT_EQ(record().lstRoughTools.size(), 1);
+        const Tool rough = record().lstRoughTools.first();
+        EXPECT_EQ(rough.getId(), QLatin1String(c.tool));
+        bool held = false;
+        for (double d : c.collets)
+            held = held || std::abs(d - rough.getHandleDiameter()) < 1e-6;
+        EXPECT_TRUE(held) << rough.getHandleDiameter();
+        if (c.told) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.first().contains(QLatin1String("17.6 mm"))) << boxes.first().toStdString();
+            EXPECT_TRUE(boxes.first().contains(QLatin1String("9.525 mm"))) << boxes.first().toStdString();
+            // No tool the collet holds reaches farther than the proposed one.
+            for (const Tool &t : fakes.library.tools)
+                if (std::abs(t.getHandleDiameter() - 3.175) < 1e-6)
+                    EXPECT_LE(t.getFluteLength(), rough.getFluteLength()) << t.getId().toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(';').toStdString();
+            EXPECT_GE(rough.getFluteLength(), 18 - 0.4);
+        }
+    }
 }

@@ -347,3 +347,54 @@ TEST(RecommendationReport, TextsBoxesAndCollector)
     EXPECT_TRUE(collector.keys.isEmpty());
     setRecommendationWarning({});
 }
+
+// A bar carved round its axis asks for its radius, more than the flutes a small collet holds.
+// The rules then rank the held tools at the longest reach among them, and the shortfall names
+// both figures; a depth the flutes reach, or no held tool at all, keeps the first answer.
+TEST_F(RecommendationApi, ADepthBeyondEveryFluteProposesTheLongestReach)
+{
+    fakes.project.f.materialMetalDuty = 0;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.project.f.chuckDiameters = {3.175};
+    fakes.library.tools = {makeTool("F6", 1, 6, 6, 0, 18), makeTool("F1", 1, 1, 3.175, 0, 3),
+                           makeTool("F3", 1, 3.175, 3.175, 0, 9.525),
+                           makeTool("B2", 0, 2, 3.175, 0, 6), makeTool("F2", 1, 2, 3.175, 0, 6)};
+    struct Case
+    {
+        const char *name;
+        float depth;
+        bool held;
+        int status;
+        const char *tool;
+        double shortDepth, reach;
+    } cases[] = {
+        {"a 36 mm bar", 18.0f, true, 0, "F3", 17.6, 9.525},
+        {"a depth the flutes reach", 5.0f, true, 0, "F3", 0.0, 0.0},
+        {"no tool the collet holds", 18.0f, false, 2, "", 0.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        fakes.project.f.requiredCutDepth = c.depth;
+        fakes.project.f.chuckDiameters = {c.held ? 3.175 : 8.0};
+        ToolFilter::clearCache();
+        ReachShortfall shortfall{-1.0, -1.0};
+        const RecommendationResult r =
+            ToolRecommendationAPI::recommendWithinReach("4-Axis Relief", "roughing", &shortfall);
+        ASSERT_EQ(r.status, c.status) << c.name << " " << r.error.displayText().toStdString();
+        EXPECT_NEAR(shortfall.depth, c.shortDepth, 1e-5) << c.name;
+        EXPECT_NEAR(shortfall.reach, c.reach, 1e-9) << c.name;
+        if (c.status != 0)
+            continue;
+        EXPECT_EQ(r.tools[0].tool.getId(), QLatin1String(c.tool)) << c.name;
+        // Every tool offered is held by the collet, and none promises more than it reaches.
+        for (const Tool &t : r.tools[0].candidates) {
+            EXPECT_NEAR(t.getHandleDiameter(), 3.175, 1e-9) << c.name;
+            if (c.reach > 0.0)
+                EXPECT_GE(t.getFluteLength(), c.reach - 1e-5) << c.name << " " << t.getId().toStdString();
+        }
+    }
+    // The rules themselves still refuse the full depth.
+    fakes.project.f.requiredCutDepth = 18.0f;
+    fakes.project.f.chuckDiameters = {3.175};
+    ToolFilter::clearCache();
+    EXPECT_EQ(ToolRecommendationAPI::recommendForProject("4-Axis Relief", "roughing", QString()).status, 1);
+}

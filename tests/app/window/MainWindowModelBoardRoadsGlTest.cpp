@@ -1023,6 +1023,50 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
     shoot("mode_rotary_stopped");
 }
 
+// assimp's test model carved about the rotary axis with the shipped library and only the
+// default 1/8" collet ticked: Calculate Tools gives a roughing tool that collet holds, never
+// the refusal, and where its flutes fall short of the bar's depth the page names the figures.
+TEST_P(ModelBoardRoad, RotaryCarvingWithTheDefaultColletGetsARoughingTool)
+{
+    const char *const modelFile = "/usr/share/assimp/models/STL/Wuson.stl";
+    if (!QFile::exists(QLatin1String(modelFile)))
+        GTEST_SKIP() << modelFile << " is not installed (package assimp-testmodels)";
+    const OwnModalHandling ownModal;
+    ASSERT_TRUE(choose(ModeRotary4Axis));
+    importFile(QLatin1String(modelFile));
+    Mesh *model = lastModelMesh(scene());
+    ASSERT_NE(model, nullptr);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    auto *form = area->findChild<Relief4DSchemeWgt *>();
+    ASSERT_TRUE(form && form->isVisible()) << warnings.join('\n').toStdString();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.lstClamDiameter.size(), 1);
+    ASSERT_NEAR(project.lstClamDiameter.first(), 3.175, 1e-6);
+    if (!form->hasChosenObjects())
+        chooseMeshByClick(form->findChild<ChooseObjBtnWgt *>(QStringLiteral("wgtChooseObj")),
+                          model);
+    ASSERT_TRUE(form->hasChosenObjects());
+    warnings.clear();
+    form->findChild<QPushButton *>(QStringLiteral("btnTxtGenerateCutter"))->click();
+    auto *rows = form->findChild<QListWidget *>(QStringLiteral("lwRoughCutter"));
+    ASSERT_TRUE(rows);
+    const QList<CutterCmbWgt *> rough = rows->findChildren<CutterCmbWgt *>();
+    ASSERT_EQ(rough.size(), 1) << warnings.join("\n--\n").toStdString();
+    const Tool tool = rough.first()->currentCutter();
+    EXPECT_FALSE(tool.getId().isEmpty());
+    EXPECT_NEAR(tool.getHandleDiameter(), 3.175, 1e-6) << tool.getToolName().toStdString();
+    const double depth = double(project.stModelInfo.requiredCutDepth) - 0.4;
+    if (tool.getFluteLength() < depth - 1e-3) {
+        ASSERT_EQ(warnings.size(), 1) << warnings.join("\n--\n").toStdString();
+        EXPECT_TRUE(warnings.first().contains(tool.getToolName())) << warnings.first().toStdString();
+        EXPECT_TRUE(warnings.first().contains(QString::number(tool.getFluteLength(), 'g', 4)))
+            << warnings.first().toStdString();
+    } else {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n--\n").toStdString();
+    }
+    shoot("mode_rotary_default_collet", form);
+}
+
 // A custom four-axis project: the operations list offers the rotary carving (the four-axis
 // rough, middle and finish job is not among its cards); it is added on the model chosen in the
 // view, its tool taken from the library, calculated and stopped.
