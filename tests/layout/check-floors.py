@@ -4,7 +4,7 @@
 Usage: check-floors.py <source root> <links file>
 
 The links file has one line per library target, "target: dep;dep;...", the
-target's direct link libraries as CMake knows them. Two things are checked:
+target's direct link libraries as CMake knows them. Three things are checked:
 every link and every #include of another area's header goes to a target on
 the same floor or below, and the links form no cycle (within a floor either).
 Nor do the source folders: a folder whose files include another folder's headers reaches
