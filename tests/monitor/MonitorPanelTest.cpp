@@ -109,9 +109,8 @@ constexpr int kSquareLines = 11;
 
 // The machine position after the fake's last moves: it takes absolute moves in work
 // coordinates at work zero (20, 30, 0); each axis it moved since `seen` is taken over.
-void followMoves(const FakeMachine &machine, FakeMachine::Position &seen, double at[3])
+void followMoves(const FakeMachine::Position &p, FakeMachine::Position &seen, double at[3])
 {
-    const FakeMachine::Position p = machine.position();
     const double now[3] = {p.x, p.y, p.z};
     const double last[3] = {seen.x, seen.y, seen.z};
     const double zero[3] = {20, 30, 0};
@@ -1479,7 +1478,7 @@ TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
     double at[3] = {50, 50, -10};
     FakeMachine::Position seen = machine.position();
     const auto follow = [&] {
-        followMoves(machine, seen, at);
+        followMoves(machine.position(), seen, at);
         machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
     };
     qint64 waitMs = 0;
@@ -2782,10 +2781,13 @@ protected:
         };
         panel->setRecognitionEngine(engine);
         panel->setRecognitionClock({[this] {
-            // The hook first: what it changes is what the next status report says.
+            // The hook first: what it changes is what the next status report says. The
+            // position is taken before it: the fake records a line before it moves, so a move
+            // the hook did not see yet is not reported as reached either.
+            const FakeMachine::Position before = machine.position();
             if (lookHook)
                 lookHook();
-            follow();
+            follow(before);
             for (int i = 0; i < 10; ++i)
                 clock->advance(MachineController::IO_PERIOD_MS);
             if (cameraLive) {
@@ -2797,9 +2799,10 @@ protected:
     }
 
     // The status follows each axis the fake was last moved on, unless the test holds it.
-    void follow()
+    void follow() { follow(machine.position()); }
+    void follow(const FakeMachine::Position &position)
     {
-        followMoves(machine, seen, at);
+        followMoves(position, seen, at);
         machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2], toolReport));
     }
 
