@@ -467,15 +467,16 @@ TEST_F(HandOverWhileBusy, AHandOverWaitsForTheSaveQuestion)
 // handed over meanwhile waits until it has ended.
 TEST_F(HandOverWhileBusy, AHandOverWaitsForALongCalculation)
 {
-    // A hair per level: long enough for the progress to show.
+    // A hair per level and fine passes: the job outlasts a hand-over's delivery on a loaded
+    // machine (the test stops it once it has looked).
     Tool thin;
     thin.setId(QStringLiteral("thin"));
     thin.setToolName(QStringLiteral("Thin 1 mm"));
     thin.setToolType(1);
     thin.setDiameter(1.0);
-    thin.setStepDown(0.002);
-    thin.setStepOver(40.0);
-    thin.setStepOverMM(0.4);
+    thin.setStepDown(0.001);
+    thin.setStepOver(10.0);
+    thin.setStepOverMM(0.1);
     SectionModals::chooseTool() = [&thin](QWidget *, const Tool *, Tool &chosen) {
         chosen = thin;
         return true;
