@@ -215,7 +215,7 @@ void DexelSimulator::buildToolCache()
         angles.clear();
         if (distinct.empty())
             continue;
-        SimToolSpec spec = toolSpec(number);
+        SimToolSpec shape = toolSpec(number);
         // A rotary program's tool stands across the axis with its tip in the stock, so no more
         // of it than twice the stock's reach from the axis meets the stock; the rest would
         // only make every angle's stamp megabytes longer.
@@ -223,7 +223,7 @@ void DexelSimulator::buildToolCache()
             const double halfWidth = 0.5 * double(m_volume->height) * double(kDexelCell);
             const double halfHeight = 0.5 * double(m_volume->topZ) * double(kDexelCell);
             const double reach = std::hypot(halfWidth, halfHeight);
-            spec.length = float(std::min(double(spec.length), 2.0 * reach + 1.0));
+            shape.length = float(std::min(double(shape.length), 2.0 * reach + 1.0));
         }
         std::vector<float> wanted(distinct.begin(), distinct.end());
         if (int(wanted.size()) >= kCachedAngles) {
@@ -234,7 +234,7 @@ void DexelSimulator::buildToolCache()
         // Each solid's stamp is made when a move first cuts with it: of every tenth of a
         // degree a four-axis program may turn through, few are met.
         for (const float angle : wanted) {
-            std::unique_ptr<Tool> solid = makeToolSolid(spec);
+            std::unique_ptr<Tool> solid = makeToolSolid(shape);
             solid->setPose(0, 0, 0, angle);
             solid->checkFootprint();
             m_classes[{number, solid->classAngle()}].push_back(solid.get());
