@@ -165,6 +165,13 @@ double profileHeight(const gcode::CncTool &tool, double r)
     return std::numeric_limits<double>::infinity();
 }
 
+// A feed move that cuts on from the move before it: same tool, same toolpath.
+bool cutsOn(const gcode::CncMove &m, const gcode::CncMove &prev)
+{
+    return m.command != gcode::CncMotion::G0 && m.toolNumber > 0 &&
+           m.toolNumber == prev.toolNumber && m.toolpathNumber == prev.toolpathNumber;
+}
+
 void bruteForce(const Program &p, std::vector<float> &top)
 {
     const CompressVolume &grid = p.data;
@@ -173,8 +180,7 @@ void bruteForce(const Program &p, std::vector<float> &top)
     const std::vector<gcode::CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
-        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
-            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
+        if (!cutsOn(m, prev))
             continue;
         const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
         const double radius = tool.diameter / 2.0;
@@ -274,8 +280,7 @@ bool perCellBruteForce(const Program &p, std::vector<float> &top)
     const std::vector<gcode::CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
-        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
-            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
+        if (!cutsOn(m, prev))
             continue;
         const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
         const bool ball = tool.type == "ball nose";
