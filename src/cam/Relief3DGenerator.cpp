@@ -130,7 +130,7 @@ private:
     }
     void keepPasses(const PathGenParams &t)
     {
-        const std::vector<glm::vec4> points = generator->passList();
+        const std::vector<glm::vec4> points = generator->takePassList();
         if (points.empty())
             return;
         made.processingTime = estimateReliefPassTime(points, t);

@@ -238,20 +238,33 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const
     for (std::size_t i = 0; i < dropped.size(); ++i)
         open[i].assign(dropped[i].empty() ? 0 : dropped[i].size() - 1, 1);
 
-    std::vector<simulation::BVHImp::RayInput> queries;
     for (int round = 0; round < kMostHalvings; ++round) {
-        queries.clear();
-        for (std::size_t i = 0; i < dropped.size(); ++i)
-            for (std::size_t j = 0; j < open[i].size(); ++j)
-                if (open[i][j]) {
-                    const glm::vec3 &a = dropped[i][j], &b = dropped[i][j + 1];
-                    queries.push_back({0.5f * (a.x + b.x), 0.5f * (a.y + b.y), std::max(a.z, b.z),
-                                       0.0f, 0.0f, -1.0f});
-                }
-        if (queries.empty())
+        std::size_t gaps = 0;
+        for (const std::vector<char> &flags : open)
+            gaps += std::size_t(std::count(flags.begin(), flags.end(), char(1)));
+        if (gaps == 0)
             break;
         const bool last = round + 1 == kMostHalvings;
-        const std::vector<float> heights = dropHeights(queries);
+        // The open gaps' midpoints, made a batch at a time in gap order.
+        std::size_t at = 0;
+        std::size_t gap = 0;
+        const std::vector<float> heights = dropHeights(
+            gaps, [&](std::size_t first, std::size_t end,
+                      std::vector<simulation::BVHImp::RayInput> &batch) {
+                for (std::size_t q = first; q < end; ++q, ++gap) {
+                    while (gap >= open[at].size() || !open[at][gap]) {
+                        if (gap >= open[at].size()) {
+                            ++at;
+                            gap = 0;
+                        } else {
+                            ++gap;
+                        }
+                    }
+                    const glm::vec3 &a = dropped[at][gap], &b = dropped[at][gap + 1];
+                    batch.push_back({0.5f * (a.x + b.x), 0.5f * (a.y + b.y), std::max(a.z, b.z),
+                                     0.0f, 0.0f, -1.0f});
+                }
+            });
         std::size_t q = 0;
         for (std::size_t i = 0; i < dropped.size(); ++i) {
             const std::vector<glm::vec3> &line = dropped[i];
