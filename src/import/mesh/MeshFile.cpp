@@ -380,18 +380,10 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     }
     progress.stage(4);
     Box3 box;
-    if (!mesh.positions.empty()) {
-        glm::vec3 low = mesh.positions.front(), high = low;
-        for (std::size_t from = 0; from < mesh.positions.size(); from += kCancelStride) {
-            progress.check();
-            const std::size_t to = std::min(mesh.positions.size(), from + kCancelStride);
-            for (std::size_t i = from; i < to; ++i) {
-                low = glm::min(low, mesh.positions[i]);
-                high = glm::max(high, mesh.positions[i]);
-            }
-        }
-        box.expandByPoint(low);
-        box.expandByPoint(high);
+    for (std::size_t from = 0; from < mesh.positions.size(); from += kCancelStride) {
+        progress.check();
+        box.expandByPoints(mesh.positions.data() + from,
+                           std::min<std::size_t>(kCancelStride, mesh.positions.size() - from));
     }
     return finishMergedModel(std::move(mesh), box, centre, std::nullopt, utf8, progress);
 }
