@@ -113,34 +113,48 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
     const std::size_t m = points.size();
     if (m < 2)
         return points;
-    std::vector<glm::vec4> kept{points[0]};
-    // The XY part of each unit step: equal keys mean the run goes on straight. Two equal
-    // points give a NaN key, which never equals anything: a change of direction.
-    glm::vec2 key(0.0f);
-    for (std::size_t j = 1; j < m; ++j) {
-        const glm::vec4 step = points[j] - points[j - 1];
-        const float length =
-            std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z + step.w * step.w);
-        const glm::vec2 now(step.x / length, step.y / length);
-        const bool final = j + 1 == m;
-        if (j == 1) {
-            key = now;
-            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
-                kept.push_back(points[j]);
-        } else if (now.x == key.x && now.y == key.y) {
-            if (!(tolerance >= std::abs(points[j].z - kept.back().z))) {
-                kept.push_back(points[j - 1]);
-                kept.push_back(points[j]);
-            } else if (final) {
-                kept.push_back(points[j]);
+    // Hands each kept point to `keep`, in order. Run twice, first to count: a list of millions
+    // of points doubling as it grows would hold up to three times what it keeps.
+    const auto walk = [&points, m, tolerance](auto &&keep) {
+        float lastZ = points[0].z;
+        const auto take = [&](const glm::vec4 &p) {
+            keep(p);
+            lastZ = p.z;
+        };
+        take(points[0]);
+        // The XY part of each unit step: equal keys mean the run goes on straight. Two equal
+        // points give a NaN key, which never equals anything: a change of direction.
+        glm::vec2 key(0.0f);
+        for (std::size_t j = 1; j < m; ++j) {
+            const glm::vec4 step = points[j] - points[j - 1];
+            const float length =
+                std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z + step.w * step.w);
+            const glm::vec2 now(step.x / length, step.y / length);
+            const bool final = j + 1 == m;
+            if (j == 1) {
+                key = now;
+                if (!(tolerance >= std::abs(points[j].z - lastZ)) || final)
+                    take(points[j]);
+            } else if (now.x == key.x && now.y == key.y) {
+                if (!(tolerance >= std::abs(points[j].z - lastZ))) {
+                    take(points[j - 1]);
+                    take(points[j]);
+                } else if (final) {
+                    take(points[j]);
+                }
+            } else {
+                take(points[j - 1]);
+                key = now;
+                if (!(tolerance >= std::abs(points[j].z - lastZ)) || final)
+                    take(points[j]);
             }
-        } else {
-            kept.push_back(points[j - 1]);
-            key = now;
-            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
-                kept.push_back(points[j]);
         }
-    }
+    };
+    std::size_t count = 0;
+    walk([&count](const glm::vec4 &) { ++count; });
+    std::vector<glm::vec4> kept;
+    kept.reserve(count);
+    walk([&kept](const glm::vec4 &p) { kept.push_back(p); });
     return kept;
 }
 
