@@ -15,7 +15,7 @@
 // result; "text_B_per_move" the program's bytes per move. --write-program=path writes the
 // exported program there once, for the G-code readers' benchmarks.
 //
-//   relief_memory_bench [--cells=N] [--write-program=path] [benchmark flags]
+//   relief_memory_bench [--cells=N] [--rings] [--layers] [--write-program=path] [benchmark flags]
 
 #include <HeapPeak.h>
 #include <ReliefMeshes.h>
@@ -53,6 +53,10 @@ namespace {
 
 constexpr double kReliefSize = 40.0;
 int reliefCells = 200;
+// --rings: concentric passes instead of parallel lines; --layers: roughing in layers 1 mm
+// apart instead of one finishing pass.
+bool ringPasses = false;
+bool layeredPasses = false;
 
 // The scene of the run: one axis node with the relief under it and the machine grid.
 struct ReliefScene
@@ -96,7 +100,7 @@ struct ReliefScene
 toolpath::PathGenParams finishingRequest()
 {
     toolpath::PathGenParams p;
-    p.pathKind = toolpath::TwoWay;
+    p.pathKind = ringPasses ? toolpath::Offset : toolpath::TwoWay;
     p.toolType = 0;
     p.toolRadius = 0.5f;
     p.tipRadius = 0.5f;
@@ -104,7 +108,7 @@ toolpath::PathGenParams finishingRequest()
     p.stepOver = 5.0;
     p.bounding = 1;
     p.toolContainment = 2;
-    p.finishing = true;
+    p.finishing = !layeredPasses;
     p.startDepth = 0.0f;
     p.endDepth = 6.0f;
     p.safeZ = 5.0f;
@@ -287,6 +291,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], kCells, std::strlen(kCells)) == 0)
             reliefCells = std::max(4, std::min(4000, std::atoi(argv[i] + std::strlen(kCells))));
+        else if (std::strcmp(argv[i], "--rings") == 0)
+            ringPasses = true;
+        else if (std::strcmp(argv[i], "--layers") == 0)
+            layeredPasses = true;
         else if (std::strncmp(argv[i], kWrite, std::strlen(kWrite)) == 0)
             programPath = argv[i] + std::strlen(kWrite);
         else
