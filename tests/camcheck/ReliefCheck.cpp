@@ -1,5 +1,6 @@
 #include "ReliefCheck.h"
 
+#include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <project/StockInfo.h>
 #include <project/Tool.h>
@@ -424,7 +425,11 @@ void ReliefCheck::cutsWhatTheFirstToolLeft(Mesh *part, std::unique_ptr<Tool> fir
     // what the rest leaves that the plain run takes away (a raster cannot reach every spot the
     // tool can).
     const double kLeft = 0.1;
-    double leftBefore = 0.0, leftAfter = 0.0, leftPlain = 0.0, missed = 0.0, thickest = 0.0;
+    // The rest leaves what stands less than 0.1 mm over its simulated stock, whose dexels round
+    // that stock's surface by a few hundredths more.
+    const double kMissed = kLeft + 0.05;
+    double leftBefore = 0.0, leftAfter = 0.0, leftPlain = 0.0, missed = 0.0, thickest = 0.0,
+           plainTakes = 0.0;
     glm::dvec2 thickestAt(0.0);
     for (int r = 0; r < firstLeft.rows; ++r)
         for (int k = 0; k < firstLeft.columns; ++k) {
@@ -445,7 +450,8 @@ void ReliefCheck::cutsWhatTheFirstToolLeft(Mesh *part, std::unique_ptr<Tool> fir
             leftBefore += before - reach > kLeft ? cell * cell : 0.0;
             leftAfter += after - reach > kLeft ? cell * cell : 0.0;
             leftPlain += afterPlain - reach > kLeft ? cell * cell : 0.0;
-            missed += after - afterPlain > kLeft ? cell * cell : 0.0;
+            missed += after - afterPlain > kMissed ? cell * cell : 0.0;
+            plainTakes += before - afterPlain > kLeft ? cell * cell : 0.0;
             if (after - afterPlain > thickest) {
                 thickest = after - afterPlain;
                 thickestAt = firstLeft.point(k, r);
@@ -493,12 +499,13 @@ void ReliefCheck::cutsWhatTheFirstToolLeft(Mesh *part, std::unique_ptr<Tool> fir
     std::printf("[camcheck3d] rest %s: %zu cutting moves, %zu into the part (deepest %.4f mm), "
                 "%zu of %zu points in %zu stretches where the first tool left nothing; reachable "
                 "material over %.2f mm: %.2f mm2 before, %.2f mm2 after the rest, %.2f mm2 after "
-                "a plain run, %.2f mm2 the plain run takes and the rest leaves (%.3f mm at %.2f, "
-                "%.2f)\n",
+                "a plain run, %.2f mm2 of the first tool's the plain run takes, %.2f mm2 the plain "
+                "run takes and the rest leaves (%.3f mm at %.2f, %.2f)\n",
                 name, w.moves, w.intoPart, w.depth, idle, points, stretches, kLeft, leftBefore,
-                leftAfter, leftPlain, missed, thickest, thickestAt.x, thickestAt.y);
+                leftAfter, leftPlain, plainTakes, missed, thickest, thickestAt.x, thickestAt.y);
     EXPECT_EQ(w.intoPart, 0u) << "up to " << w.depth << " mm, first " << w.line;
     EXPECT_GT(leftBefore, 1.0) << "the first tool leaves material in the corners";
+    EXPECT_GT(plainTakes, 1.0) << "mm2 the rest tool can take of what the first tool left";
     EXPECT_LT(missed, 0.5) << "mm2 of material the plain run takes and the rest leaves";
     EXPECT_LE(idle, 2 * stretches) << "first " << firstIdle;
 }
