@@ -4,6 +4,7 @@
 // curves, are what the program is checked against. Small counters (a, e, g), strokes about
 // as wide as the tool and necks narrower than it, every case read back by rs274.
 
+#include "../gcode/Rs274Reader.h"
 #include "DrawingCase.h"
 #include "SweptCheck.h"
 
@@ -157,6 +158,9 @@ TEST_P(GlyphCheck, CutsOnlyWhereItMay)
     const QString python = fontToolsPython();
     if (python.isEmpty())
         GTEST_SKIP() << "fontTools (python3-fonttools) is not installed";
+    // The letters' programs are read by rs274 alone: no reading of ours stands in for it.
+    if (gcodetest::rs274::program().isEmpty())
+        GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
     const QString svg = dir.filePath(QStringLiteral("word.svg"));
     const QString rings = dir.filePath(QStringLiteral("word.rings"));
     QProcess layout;
