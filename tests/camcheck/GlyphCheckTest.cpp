@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char *kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char *kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char *kSerifItalic = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf";
 
 struct GlyphCase
 {
@@ -50,6 +51,8 @@ void PrintTo(const GlyphCase &g, std::ostream *os)
 // counters of a and e are narrower than the tool, and so are the necks where g's bowl meets
 // its stem.
 constexpr double kBoldEm = 30.0;
+// The serif italic's strokes at 30 mm are 2.5 mm wide where they are thickest.
+constexpr double kSerifEm = 30.0;
 // The regular face's strokes at 20 mm are under 2 mm wide: the V-bit carves them all shallow.
 constexpr double kSansEm = 20.0;
 
@@ -90,6 +93,19 @@ const GlyphCase kGlyphCases[] = {
     {{"PocketParallelBullNose", kSansBold, Kind::Pocket, Rule::InsideFill, pocketParallel, true,
       nullptr, false, kDepth, 4.0, 0.5},
      "age", kBoldEm},
+    // Slanted strokes that thin out to little more than a 1 mm tool's width.
+    {{"SerifPocketOffset", kSerifItalic, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
+      nullptr, false, kDepth, 1.0},
+     "gae", kSerifEm},
+    {{"SerifPocketParallelArcFitted", kSerifItalic, Kind::Pocket, Rule::InsideFill,
+      pocketParallel, true, nullptr, true, kDepth, 1.0},
+     "gae", kSerifEm},
+    {{"SerifContourOutsideArcFitted", kSerifItalic, Kind::ContourOutside, Rule::OutsideFill,
+      nullptr, false, nullptr, true, kDepth, 1.0},
+     "gae", kSerifEm},
+    {{"SerifContourInside", kSerifItalic, Kind::ContourInside, Rule::InsideFill, nullptr, false,
+      nullptr, false, kDepth, 1.0},
+     "gae", kSerifEm},
     // Straight moves between two points of the letters' middles cut up to 0.028 mm into the
     // walls where the middle bends: in a's shoulder above its bowl and beside e's eye.
     {{"VCarve", kSans, Kind::VCarve, Rule::InsideFill, nullptr, false, kCarveBetweenPoints}, "age",
