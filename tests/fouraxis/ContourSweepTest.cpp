@@ -2,7 +2,7 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/internal/ContourSweep.h>
+#include <fouraxis/research/internal/ContourSweep.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
 

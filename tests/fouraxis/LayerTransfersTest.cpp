@@ -4,7 +4,7 @@
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/internal/LayerTransfers.h>
+#include <fouraxis/research/internal/LayerTransfers.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
 

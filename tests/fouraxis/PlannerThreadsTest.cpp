@@ -8,9 +8,9 @@
 #include <fouraxis/layer_planner/LayerProfiles.h>
 #include <fouraxis/layer_planner/ProfileContraction.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
+#include <fouraxis/research/internal/SlicedMeshPipeline.h>
 #include <fouraxis/radial/MeshSlicer.h>
-#include <fouraxis/radial/internal/ObjMeshReader.h>
+#include <fouraxis/research/internal/ObjMeshReader.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

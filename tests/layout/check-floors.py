@@ -33,7 +33,7 @@ FLOORS = [
     ['project', 'gcode_text', 'gcode_reader', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
-    ['cam', 'fouraxis'],
+    ['cam', 'fouraxis', 'fouraxis_research'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
@@ -49,6 +49,7 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('gcode', 'internal'): 'gcode_reader', ('gcode', 'header/GcodeHeaderWriter.h'): 'gcode',
           ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
+          ('fouraxis', 'research'): 'fouraxis_research',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
 # Layers kept in a subfolder of their own on purpose, weighed apart from their area's folder

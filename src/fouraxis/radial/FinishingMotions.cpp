@@ -169,7 +169,7 @@ std::vector<PathSegment> splitPathSegments(const SliceLayer &slice,
         const std::vector<ToolPose> poses = buildSegmentPoses(slice, segment, false, params, false);
         if (poses.size() != n)
             throw std::runtime_error("Unexpected MDS pose count during sweep splitting");
-        auto emit = [&](std::size_t a, std::size_t b) {
+        auto emitPiece = [&](std::size_t a, std::size_t b) {
             PathSegment piece;
             piece.slice = segment.slice;
             piece.contour = segment.contour;
@@ -185,10 +185,10 @@ std::vector<PathSegment> splitPathSegments(const SliceLayer &slice,
             if (!isCuttingMotionClearOnContour(poses[i - 1], poses[i], slice, segment.contour,
                                                segment.segments[i - 1], segment.segments[i],
                                                params)) {
-                emit(a, i);
+                emitPiece(a, i);
                 a = i;
             }
-        emit(a, n);
+        emitPiece(a, n);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../PlannerMesh.h"
+#include "../../radial/PlannerMesh.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../MeshCollisionGeometry.h"
-#include "../SweepChecks.h"
-#include "../ToolBody.h"
-#include "../ToolPose.h"
+#include "../../collision/MeshCollisionGeometry.h"
+#include "../../collision/SweepChecks.h"
+#include "../../collision/ToolBody.h"
+#include "../../collision/ToolPose.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "internal/LayerCombination.h"
 
 #include "internal/Figure9Circuit.h"
-#include "internal/MdsDecomposition.h"
+#include "../layer_planner/internal/MdsDecomposition.h"
 #include "internal/Path4dConnector.h"
 #include "internal/Path4dEndpoints.h"
-#include "internal/PoseInterpolation.h"
-#include "internal/SegmentPoses.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
+#include "../layer_planner/internal/SegmentPoses.h"
 #include "internal/ShortSegmentRuns.h"
 
 #include <algorithm>

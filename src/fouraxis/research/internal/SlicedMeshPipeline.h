@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AtomRecords.h"
+#include "../../layer_planner/AtomRecords.h"
 
-#include "../radial/PlannerMesh.h"
+#include "../../radial/PlannerMesh.h"
 
 #include <iosfwd>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../AtomRecords.h"
+#include "../../layer_planner/AtomRecords.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "internal/Figure9Circuit.h"
 
 #include "internal/Path4dConnector.h"
-#include "internal/PoseInterpolation.h"
-#include "internal/SegmentPoses.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
+#include "../layer_planner/internal/SegmentPoses.h"
 
 #include "../internal/EndpointTour.h"
 

@@ -1,16 +1,16 @@
-#include "SlicedMeshPipeline.h"
+#include "internal/SlicedMeshPipeline.h"
 
-#include "internal/AtomAccessibility.h"
+#include "../layer_planner/internal/AtomAccessibility.h"
 #include "internal/ContourSweep.h"
 #include "internal/Figure9Circuit.h"
 #include "internal/LayerTransfers.h"
 #include "internal/MdsCombination.h"
-#include "internal/MdsDecomposition.h"
+#include "../layer_planner/internal/MdsDecomposition.h"
 #include "internal/Path4dConnector.h"
-#include "internal/PlanningLayers.h"
-#include "internal/PoseInterpolation.h"
+#include "../layer_planner/internal/PlanningLayers.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
 #include "internal/ShortSegmentRuns.h"
-#include "SliceFrame.h"
+#include "../layer_planner/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 

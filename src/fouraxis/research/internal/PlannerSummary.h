@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../PlannerRecords.h"
+#include "../../radial/PlannerRecords.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../AtomToolTests.h"
+#include "../../layer_planner/AtomToolTests.h"
 #include "LayerTransfers.h"
 
 #include <cstdint>

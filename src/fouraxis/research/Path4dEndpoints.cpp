@@ -1,10 +1,10 @@
 #include "internal/Path4dEndpoints.h"
 
-#include "AngleHelpers.h"
-#include "AtomToolTests.h"
+#include "../layer_planner/AngleHelpers.h"
+#include "../layer_planner/AtomToolTests.h"
 #include "internal/LayerTransfers.h"
-#include "internal/PoseInterpolation.h"
-#include "internal/SegmentPoses.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
+#include "../layer_planner/internal/SegmentPoses.h"
 
 #include <algorithm>
 #include <cmath>

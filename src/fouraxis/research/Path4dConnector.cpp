@@ -1,7 +1,7 @@
 #include "internal/Path4dConnector.h"
 
 #include "internal/LayerTransfers.h"
-#include "internal/PoseInterpolation.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,6 +1,6 @@
 #include "internal/PlannerSummary.h"
 
-#include "internal/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <platform/FileUtil.h>
 

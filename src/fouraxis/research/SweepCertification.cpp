@@ -1,6 +1,6 @@
 #include "internal/SweepCertification.h"
 
-#include "internal/ParallelItems.h"
+#include "../internal/ParallelItems.h"
 
 #include <platform/Job.h>
 

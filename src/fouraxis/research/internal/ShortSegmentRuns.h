@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MdsDecomposition.h"
+#include "../../layer_planner/internal/MdsDecomposition.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "internal/LayerTransfers.h"
 
-#include "AngleHelpers.h"
-#include "internal/PoseInterpolation.h"
+#include "../layer_planner/AngleHelpers.h"
+#include "../layer_planner/internal/PoseInterpolation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "internal/MdsCombination.h"
 
-#include "internal/AtomAccessibility.h"
+#include "../layer_planner/internal/AtomAccessibility.h"
 #include "internal/Figure9Circuit.h"
 #include "internal/LayerCombination.h"
-#include "internal/MdsDecomposition.h"
+#include "../layer_planner/internal/MdsDecomposition.h"
 #include "internal/Path4dConnector.h"
-#include "internal/PlanningLayers.h"
+#include "../layer_planner/internal/PlanningLayers.h"
 #include "internal/ShortSegmentRuns.h"
-#include "SliceFrame.h"
+#include "../layer_planner/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 
