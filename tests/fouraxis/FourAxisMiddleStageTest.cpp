@@ -4,7 +4,7 @@
 #include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/collision/internal/ToolBody.h>
 #include <fouraxis/combine/internal/StockEntries.h>
 #include <fouraxis/dexel/internal/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>
@@ -12,7 +12,7 @@
 #include <fouraxis/job/RoughStage.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
-#include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/workbench/MiddleFileStages.h>
 #include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 

@@ -2,7 +2,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomToolTests.h>
+#include <fouraxis/layer_planner/internal/AtomToolTests.h>
 #include <fouraxis/research/internal/MdsCombination.h>
 #include <fouraxis/layer_planner/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>

@@ -15,6 +15,11 @@ A target missing from FLOORS fails too, so a new area is placed on purpose.
 Quoted includes count as well where they reach another area's folder ("render/...",
 "../render/..."), and so do .inl files.
 
+The four-axis area keeps apart what its road does not take: its research library
+(src/fouraxis/research), which only tests and benchmarks link, is linked and included by no
+library of the program but itself; its workbench folder (src/fouraxis/workbench), which only
+the developer workbench takes, is included only from there and from itself.
+
 Operations generate on one road: the controller's operation job, whose toolpath store the
 export writes from. No inline assemble...Job run comes back beside it, the 3D view keeps no
 builder of its own, and the export takes no toolpath from the scene's previews.
@@ -187,6 +192,50 @@ def one_road(root):
     return faults
 
 
+# (folder, the only folders of src/ whose files may include its headers, what it holds).
+SIDE_FOLDERS = [
+    ('fouraxis/research', ('fouraxis/research',),
+     'the four-axis research library, which only tests and benchmarks take'),
+    ('fouraxis/workbench', ('fouraxis/workbench', 'diagnostics/workbench'),
+     'the four-axis work only the developer workbench takes'),
+]
+SIDE_LIBRARIES = {'fouraxis_research'}
+
+
+def side_roads(root, links):
+    faults = []
+    for target, deps in sorted(links.items()):
+        for dep in deps:
+            if dep in SIDE_LIBRARIES and target != dep:
+                faults.append(f'{target} links {dep}: only tests and benchmarks link it')
+    src = os.path.join(root, 'src')
+    for folder, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith(SOURCES):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src)
+            with open(path, errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = re.match(r'\s*#\s*include\s*<([^>]+)>', line)
+                    q = QUOTED.match(line)
+                    reached = []
+                    if m:
+                        reached.append(os.path.normpath(m.group(1)))
+                    elif q:
+                        for base in (folder, src):
+                            target = os.path.normpath(os.path.join(base, q.group(1)))
+                            if os.path.exists(target):
+                                reached.append(os.path.relpath(target, src))
+                                break
+                    for into in reached:
+                        for side, allowed, what in SIDE_FOLDERS:
+                            if into.startswith(side + '/') and \
+                                    not any(rel.startswith(a + '/') for a in allowed):
+                                faults.append(f'src/{rel}:{number} includes {into}, {what}')
+    return faults
+
+
 def cycles(links):
     state = {}
     stack = []
@@ -236,6 +285,7 @@ def main(root, links_file):
     if 'preview' in links.get('renderview', []):
         faults.append('renderview links preview: the 3D view drives no builder')
     faults.extend(one_road(root))
+    faults.extend(side_roads(root, links))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

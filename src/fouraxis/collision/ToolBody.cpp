@@ -1,4 +1,4 @@
-#include "ToolBody.h"
+#include "internal/ToolBody.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "AtomToolTests.h"
+#include "internal/AtomToolTests.h"
 
-#include "AngleHelpers.h"
+#include "internal/AngleHelpers.h"
 
 #include "../internal/Numbers.h"
 #include "../radial/internal/RadialPoses.h"

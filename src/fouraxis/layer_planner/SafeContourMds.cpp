@@ -1,10 +1,10 @@
 #include "internal/SafeContourMds.h"
 
 #include "internal/AtomAccessibility.h"
-#include "AtomLayers.h"
+#include "internal/AtomLayers.h"
 #include "internal/MdsDecomposition.h"
 #include "internal/PlanningLayers.h"
-#include "SliceFrame.h"
+#include "internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 

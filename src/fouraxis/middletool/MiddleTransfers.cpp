@@ -2,8 +2,8 @@
 
 #include "Stage3Segment.h"
 
-#include "../collision/SweepChecks.h"
-#include "../collision/ToolBody.h"
+#include "../collision/internal/SweepChecks.h"
+#include "../collision/internal/ToolBody.h"
 #include "../internal/Numbers.h"
 
 #include <algorithm>

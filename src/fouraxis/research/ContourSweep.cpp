@@ -1,7 +1,7 @@
 #include "internal/ContourSweep.h"
 
-#include "../layer_planner/AngleHelpers.h"
-#include "../layer_planner/AtomToolTests.h"
+#include "../layer_planner/internal/AngleHelpers.h"
+#include "../layer_planner/internal/AtomToolTests.h"
 #include "internal/LayerTransfers.h"
 #include "../layer_planner/internal/PoseInterpolation.h"
 #include "../layer_planner/internal/SegmentPoses.h"

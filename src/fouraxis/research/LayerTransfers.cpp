@@ -1,6 +1,6 @@
 #include "internal/LayerTransfers.h"
 
-#include "../layer_planner/AngleHelpers.h"
+#include "../layer_planner/internal/AngleHelpers.h"
 #include "../layer_planner/internal/PoseInterpolation.h"
 
 #include <algorithm>

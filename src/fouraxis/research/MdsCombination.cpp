@@ -7,7 +7,7 @@
 #include "internal/Path4dConnector.h"
 #include "../layer_planner/internal/PlanningLayers.h"
 #include "internal/ShortSegmentRuns.h"
-#include "../layer_planner/SliceFrame.h"
+#include "../layer_planner/internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 

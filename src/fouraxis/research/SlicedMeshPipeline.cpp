@@ -10,7 +10,7 @@
 #include "../layer_planner/internal/PlanningLayers.h"
 #include "../layer_planner/internal/PoseInterpolation.h"
 #include "internal/ShortSegmentRuns.h"
-#include "../layer_planner/SliceFrame.h"
+#include "../layer_planner/internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../layer_planner/AtomRecords.h"
+#include "../../layer_planner/internal/AtomRecords.h"
 
 #include <vector>
 

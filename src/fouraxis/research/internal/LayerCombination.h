@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../layer_planner/AtomToolTests.h"
+#include "../../layer_planner/internal/AtomToolTests.h"
 #include "LayerTransfers.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../../collision/MeshCollisionGeometry.h"
-#include "../../collision/SweepChecks.h"
-#include "../../collision/ToolBody.h"
+#include "../../collision/internal/SweepChecks.h"
+#include "../../collision/internal/ToolBody.h"
 #include "../../collision/ToolPose.h"
 
 #include <cstdint>
