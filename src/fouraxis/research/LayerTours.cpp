@@ -70,11 +70,6 @@ Figure9Graph buildFigure9Graph(const SliceLayer &slice, const std::vector<PathSe
     return graph;
 }
 
-float figure9TourCost(const Figure9Graph &graph, const detail::EndpointTour &tour)
-{
-    return detail::endpointTourCost(graph.n, GraphLengths{graph}, tour);
-}
-
 std::vector<ToolPose> assembleFigure9Circuit(const Figure9Graph &graph,
                                              const detail::EndpointTour &tour,
                                              const SegmentRefs &obstacles,

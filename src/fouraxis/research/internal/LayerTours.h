@@ -28,7 +28,6 @@ struct Figure9Graph
 
 Figure9Graph buildFigure9Graph(const SliceLayer &slice, const std::vector<PathSegment> &segments,
                                const PlannerParams &params, const SegmentRefs &obstacles);
-float figure9TourCost(const Figure9Graph &graph, const detail::EndpointTour &tour);
 // The tour's sweeps joined by their links, planned again, into a circuit that ends where it
 // began. Throws std::runtime_error when a link no longer exists.
 std::vector<ToolPose> assembleFigure9Circuit(const Figure9Graph &graph,
