@@ -6,7 +6,7 @@
 #include <fouraxis/layer_planner/internal/AngleHelpers.h>
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/internal/MdsDecomposition.h>
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/internal/SliceFrame.h>
 
 #include <algorithm>

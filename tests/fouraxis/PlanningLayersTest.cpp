@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <platform/Job.h>
 

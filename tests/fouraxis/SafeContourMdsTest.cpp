@@ -7,6 +7,7 @@
 #include <fouraxis/layer_planner/internal/SafeContourMds.h>
 #include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <fouraxis/radial/internal/MeshSlicer.h>
+#include <fouraxis/research/internal/ReachableContours.h>
 
 #include <platform/Job.h>
 

@@ -4,7 +4,7 @@
 
 #include <fouraxis/layer_planner/internal/AtomToolTests.h>
 #include <fouraxis/research/internal/MdsCombination.h>
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/research/internal/SlicedMeshPipeline.h>

@@ -7,7 +7,7 @@
 #include "internal/MdsCombination.h"
 #include "../layer_planner/internal/MdsDecomposition.h"
 #include "internal/Path4dConnector.h"
-#include "../layer_planner/internal/PlanningLayers.h"
+#include "internal/PlanningLayers.h"
 #include "../layer_planner/internal/PoseInterpolation.h"
 #include "internal/ShortSegmentRuns.h"
 #include "../layer_planner/internal/SliceFrame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AtomRecords.h"
+#include "../../layer_planner/internal/AtomRecords.h"
 
 #include "../../radial/PlannerMesh.h"
 

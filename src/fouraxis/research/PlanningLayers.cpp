@@ -1,7 +1,7 @@
 #include "internal/PlanningLayers.h"
 
-#include "internal/AtomLayers.h"
-#include "internal/SliceFrame.h"
+#include "../layer_planner/internal/AtomLayers.h"
+#include "../layer_planner/internal/SliceFrame.h"
 
 #include "../radial/internal/PlanningFrame.h"
 #include <platform/Job.h>
