@@ -1,9 +1,11 @@
 #include "internal/FinishingMotions.h"
 
 #include "internal/LayerLinks.h"
+#include "internal/SegmentPoses.h"
+
 #include "../radial/internal/PlannerTransfers.h"
 #include "../radial/internal/RadialPoses.h"
-#include "internal/SegmentPoses.h"
+#include "../radial/internal/SegmentIndex.h"
 #include "../radial/internal/SliceLayers.h"
 
 #include <algorithm>
@@ -14,6 +16,59 @@
 namespace fouraxis::radial {
 
 namespace {
+
+// Both ends included; samples close enough that neither end of the capsule skips a segment.
+bool isCuttingMotionClear(const ToolPose &from, const ToolPose &to, const SegmentRefs &obstacles,
+                          const PlannerParams &params)
+{
+    const float dx = to.cl[0] - from.cl[0], dy = to.cl[1] - from.cl[1], dz = to.cl[2] - from.cl[2];
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float turn = std::fabs(to.angle_unwrapped - from.angle_unwrapped);
+    const float step = std::max(params.atomic_spacing_mm, 0.001f);
+    const int n =
+        std::max({1, boundedStepCount(length / step), boundedStepCount(turn / kHalfStepDegrees),
+                  boundedStepCount(capsuleLengthOf(params) * turn / step)});
+    for (int i = 0; i <= n; ++i) {
+        const float t = float(i) / float(n);
+        ToolPose p;
+        p.layer = to.layer;
+        p.radial_layer = -1;
+        p.motion = MotionKind::Cut;
+        p.path_kind = PathKind::Finishing;
+        for (std::size_t k = 0; k < 3; ++k) {
+            p.cc[k] = from.cc[k] + t * (to.cc[k] - from.cc[k]);
+            p.cl[k] = from.cl[k] + t * (to.cl[k] - from.cl[k]);
+        }
+        p.angle_unwrapped = from.angle_unwrapped + t * (to.angle_unwrapped - from.angle_unwrapped);
+        p.angle = wrapAngle(p.angle_unwrapped);
+        p.dir = {std::cos(p.angle), std::sin(p.angle), 0.0f};
+        for (const AtomicSegment *s : obstacles)
+            if (poseHitsSegment(*s, p, params))
+                return false;
+    }
+    return true;
+}
+
+bool isCuttingMotionClearOnContour(const ToolPose &from, const ToolPose &to,
+                                   const SliceLayer &slice, std::int32_t contour, std::int32_t a,
+                                   std::int32_t b, const PlannerParams &params)
+{
+    return isCuttingMotionClear(from, to, obstaclesOutsideContact(slice, contour, a, b, params),
+                                params);
+}
+
+bool isCuttingMotionSafe(const ToolPose &from, const ToolPose &to, const SliceLayer &slice,
+                         const PlannerParams &params)
+{
+    const SegmentPosition p1 = nearestAtomicSegment(slice, from.cl);
+    const SegmentPosition p2 = nearestAtomicSegment(slice, to.cl);
+    if (p1.contour < 0 || p1.contour != p2.contour)
+        return false;
+    ToolPose t = to;
+    t.angle_unwrapped = unwrapAngleNear(to.angle, from.angle_unwrapped);
+    return isCuttingMotionClearOnContour(from, t, slice, p1.contour, p1.segment, p2.segment,
+                                         params);
+}
 
 bool isTested(const ToolPose &pose)
 {
