@@ -2,7 +2,7 @@
 
 #include "FclReference.h"
 
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/internal/RetractRuns.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/layers/CombinedMds.h>
 #include <fouraxis/sections/LayeredSections.h>
 

@@ -3,7 +3,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/job/internal/FinishStage.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/StageRecords.h>

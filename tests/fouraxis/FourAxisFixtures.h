@@ -1,7 +1,7 @@
 #pragma once
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 #include <fouraxis/radial/PlannerMesh.h>
 

@@ -2,7 +2,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/RoughStage.h>

@@ -4,7 +4,7 @@
 #include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/combine/internal/StockEntries.h>
 #include <fouraxis/dexel/internal/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>

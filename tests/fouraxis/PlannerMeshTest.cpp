@@ -1,4 +1,4 @@
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/radial/PlannerMesh.h>
 
 #include <geometry/mesh/MeshData.h>

@@ -4,7 +4,7 @@
 #include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/internal/EndpointTour.h>
 #include <fouraxis/research/internal/FinishingLayers.h>
 #include <fouraxis/research/internal/FinishingMotions.h>

@@ -2,7 +2,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/internal/ToolBody.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
 #include <fouraxis/radial/internal/RadialRoughing.h>

@@ -1,4 +1,4 @@
-#include "internal/ToolBody.h"
+#include "ToolBody.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "internal/FinishStage.h"
 
-#include "../collision/internal/ToolBody.h"
+#include "../collision/ToolBody.h"
 #include "../finish/internal/FinishLayerLinks.h"
 #include "../layer_planner/internal/AtomRecords.h"
 #include "../layer_planner/internal/ClosedBackboneMds.h"

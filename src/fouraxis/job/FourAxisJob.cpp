@@ -8,7 +8,7 @@
 
 #include "../collision/MeshCollisionGeometry.h"
 #include "../collision/internal/SweepChecks.h"
-#include "../collision/internal/ToolBody.h"
+#include "../collision/ToolBody.h"
 #include "../combine/internal/StockEntries.h"
 #include "../dexel/internal/StockAfterProgram.h"
 #include "../radial/PlannerMesh.h"

@@ -1,7 +1,7 @@
 #include "internal/MiddleCollisionModel.h"
 
 #include "../collision/internal/SweepChecks.h"
-#include "../collision/internal/ToolBody.h"
+#include "../collision/ToolBody.h"
 #include "../collision/internal/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"

@@ -3,7 +3,7 @@
 #include "Stage3Segment.h"
 
 #include "../collision/internal/SweepChecks.h"
-#include "../collision/internal/ToolBody.h"
+#include "../collision/ToolBody.h"
 #include "../internal/Numbers.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "../radial/internal/SliceLayers.h"
 
 #include "../collision/MeshCollisionGeometry.h"
-#include "../collision/internal/ToolBody.h"
+#include "../collision/ToolBody.h"
 #include "../collision/internal/ToolPoseQuery.h"
 #include "../internal/ParallelItems.h"
 #include "../internal/Log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../MeshCollisionGeometry.h"
-#include "ToolBody.h"
+#include "../ToolBody.h"
 #include "../ToolPose.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "FinishLayerLinks.h"
 
 #include "../../collision/internal/RetractRuns.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../combine/internal/StageProgram.h"
 #include "../../layers/CombinedMds.h"
 

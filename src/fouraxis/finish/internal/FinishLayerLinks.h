@@ -2,7 +2,7 @@
 
 #include "../../collision/MeshCollisionGeometry.h"
 #include "../../collision/internal/RetractRuns.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../collision/ToolPose.h"
 #include "../../layers/CombinedMds.h"
 #include "../../layers/internal/PlaneFrame.h"

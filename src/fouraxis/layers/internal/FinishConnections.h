@@ -3,7 +3,7 @@
 #include "../CombinedMds.h"
 
 #include "../../collision/MeshCollisionGeometry.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../collision/ToolPose.h"
 #include "../../sections/LayeredSections.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../../collision/MeshCollisionGeometry.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../collision/ToolPose.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "SliceKernel.h"
 
 #include "../../collision/MeshCollisionGeometry.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../sections/SectionLoops.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "../../collision/MeshCollisionGeometry.h"
 #include "../../collision/internal/SweepChecks.h"
-#include "../../collision/internal/ToolBody.h"
+#include "../../collision/ToolBody.h"
 #include "../../collision/ToolPose.h"
 
 #include <cstdint>
