@@ -1,6 +1,6 @@
 #include "PCBStrategyWidget.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBBoardGeneration.h"
 #include "internal/PCBCopperAnalysis.h"
 #include "internal/PCBOutlineState.h"

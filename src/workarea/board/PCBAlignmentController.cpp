@@ -1,13 +1,13 @@
 #include "PCBAlignmentController.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
 #include "internal/PCBDerivedGraphics.h"
 #include "internal/PCBLayerVisibility.h"
 #include "PCBRegistrationPinMeshes.h"
-#include "internal/Log.h"
-#include "internal/PcbSceneMeshes.h"
+#include "../internal/Log.h"
+#include "internal/PCBSceneMeshes.h"
 
 #include <operations/KnifePathControl.h>
 #include <pcb/PcbAlignmentDecision.h>

@@ -1,6 +1,6 @@
 #include "PCBBoardGeneration.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 
 #include "internal/PCBDerivedGraphics.h"
 #include "internal/PCBGeneratedOutline.h"

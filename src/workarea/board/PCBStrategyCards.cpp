@@ -5,7 +5,7 @@
 
 #include "PCBStrategyWidget.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBBoardGeneration.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"
