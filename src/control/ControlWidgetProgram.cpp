@@ -4,6 +4,8 @@
 #include "ControlWidget.h"
 #include "internal/ControlPanelPreview.h"
 
+#include "GCodeGLWidget.h"
+
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
