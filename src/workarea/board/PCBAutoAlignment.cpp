@@ -2,8 +2,8 @@
 
 #include "internal/PCBLayerPlacement.h"
 #include "internal/PCBOutlineDatums.h"
-#include "internal/PcbSceneMeshes.h"
-#include "internal/SceneNames.h"
+#include "internal/PCBSceneMeshes.h"
+#include "../internal/SceneNames.h"
 
 #include <project/ProjectData.h>
 #include <render/primitives/Mesh.h>

@@ -1,9 +1,9 @@
 #include "internal/PCBLayerPlacement.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "internal/PCBSharedOutline.h"
 #include "PCBWorkflowController.h"
-#include "internal/PcbSceneMeshes.h"
+#include "internal/PCBSceneMeshes.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

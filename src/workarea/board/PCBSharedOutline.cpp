@@ -1,8 +1,8 @@
 #include "internal/PCBSharedOutline.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "internal/PCBLayerPlacement.h"
-#include "internal/PcbSceneMeshes.h"
+#include "internal/PCBSceneMeshes.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

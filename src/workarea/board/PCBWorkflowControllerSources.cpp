@@ -3,12 +3,12 @@
 
 #include "PCBWorkflowController.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "internal/PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 
-#include "internal/PcbSceneMeshes.h"
+#include "internal/PCBSceneMeshes.h"
 
 #include <pcb/PcbGenerationPlan.h>
 #include <project/DesignItem.h>

@@ -1,6 +1,6 @@
 #include "PCBGenerationContext.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerPlacement.h"
 #include "internal/PCBLayerVisibility.h"

@@ -1,6 +1,6 @@
 #include "internal/PCBLayerVisibility.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBWorkflowController.h"
 
 #include <project/DesignItem.h>

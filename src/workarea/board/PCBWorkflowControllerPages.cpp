@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
@@ -15,9 +15,9 @@
 #include "internal/PCBSharedOutline.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"
-#include "internal/PcbImportDriver.h"
+#include "internal/PCBImportDriver.h"
 
-#include "internal/PcbSceneMeshes.h"
+#include "internal/PCBSceneMeshes.h"
 
 #include <pcb/PcbGenerationDriver.h>
 #include <pcb/PcbGenerationPlan.h>

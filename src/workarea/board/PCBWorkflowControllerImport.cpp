@@ -3,11 +3,11 @@
 
 #include "PCBWorkflowController.h"
 
-#include "DesignAreaController.h"
-#include "internal/PcbImportDriver.h"
-#include "internal/Log.h"
-#include "internal/PcbSceneMeshes.h"
-#include "internal/SceneNames.h"
+#include "../DesignAreaController.h"
+#include "internal/PCBImportDriver.h"
+#include "../internal/Log.h"
+#include "internal/PCBSceneMeshes.h"
+#include "../internal/SceneNames.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <project/PcbProjectState.h>

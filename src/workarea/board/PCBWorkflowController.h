@@ -8,7 +8,7 @@
 // the alignment pages, and takes the picks of a centre alignment.
 // GUI thread only.
 
-#include "PcbWorkflowHooks.h"
+#include "../PcbWorkflowHooks.h"
 
 #include <QObject>
 #include <QPointer>

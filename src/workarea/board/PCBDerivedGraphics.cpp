@@ -1,8 +1,8 @@
 #include "internal/PCBDerivedGraphics.h"
 
 #include "PCBWorkflowController.h"
-#include "internal/PcbSceneMeshes.h"
-#include "internal/SceneNames.h"
+#include "internal/PCBSceneMeshes.h"
+#include "../internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerVisibility.h"
 #include "internal/PCBOutlineState.h"

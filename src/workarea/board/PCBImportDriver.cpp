@@ -1,6 +1,6 @@
-#include "internal/PcbImportDriver.h"
+#include "internal/PCBImportDriver.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "internal/PCBLayerVisibility.h"
 
 #include <pcb/PcbFileClassification.h>
@@ -14,7 +14,7 @@
 #include <import/ModelImport.h>
 #include <platform/Job.h>
 #include <render/primitives/Mesh.h>
-#include "internal/PcbSceneMeshes.h"
+#include "internal/PCBSceneMeshes.h"
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/ImportedMeshes.h>

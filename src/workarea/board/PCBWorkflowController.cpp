@@ -1,6 +1,6 @@
 #include "PCBWorkflowController.h"
 
-#include "DesignAreaController.h"
+#include "../DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBLayerVisibility.h"

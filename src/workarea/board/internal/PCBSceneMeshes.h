@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneMeshIndex.h"
+#include "../../internal/SceneMeshIndex.h"
 
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
