@@ -28,6 +28,9 @@ constexpr float kClosureTolerance = 0.1f;
 // 60 degrees; OpenCASCADE's bisecting locus fails on outlines that fine, so its are coarser.
 constexpr double kSimplifyEpsilon = 0.002;
 constexpr double kOcctSimplifyEpsilon = 0.01;
+// Decimals of the grid the outlines are united on: the engine's own 0.001 mm. A grid of 0.01 mm
+// moves points up to 0.007 mm, and at 60 degrees the flanks beside them 0.012 mm.
+constexpr int kUnionPrecision = 3;
 
 const PathGenParams *lastVBit(const std::vector<PathGenParams> &params)
 {
@@ -79,7 +82,7 @@ Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat
             std::fabs(static_cast<float>(gap.y)) > kClosureTolerance)
             continue;
         const Clip::PathD path = Utility::polylineToPath(points);
-        Clip::ClipperD clipper(2);
+        Clip::ClipperD clipper(kUnionPrecision);
         clipper.AddSubject({path});
         Clip::PathsD united;
         clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united);
