@@ -287,6 +287,31 @@ TEST(VCarveClearing, ClearingToolTakesTheShrunkAreaAndTheVBitTheCorners)
     EXPECT_EQ(counter, static_cast<std::int64_t>(layer.polylines.size()));
 }
 
+// A sliver 2 degrees wide and 100 mm long, turned to 31 degrees as the arm of a star may be:
+// ring i of a pointed bit's 0.01 mm step lies 0.01 i inside it, its corners on the sliver's
+// axis, by the distance to the sliver. Each ring shrunk from the one before on the 0.001 mm
+// grid, the snaps added up.
+TEST(VCarveClearing, RingsStayTheirStepsInsideOverHundredsOfPasses)
+{
+    const double turn = 31.0 * M_PI / 180.0, c = std::cos(turn), s = std::sin(turn);
+    Clip::PathD sliver;
+    for (const auto &[x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 3.5}})
+        sliver.push_back({-40.0 + x * c - y * s, 20.0 + x * s + y * c});
+    VCarveLayer layer;
+    layer.bottom = 1.0;
+    std::int64_t chainCount = 0, counter = 0;
+    vcarve::RingContext context{layer, counter, chainCount};
+    vcarve::addClearingRings({sliver}, 0, 0.01, context);
+    // Its inradius, 1.72 mm, in steps.
+    ASSERT_GT(layer.polylines.size(), 150u);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < layer.polylines.size(); ++i)
+        for (const glm::vec3 &p : layer.polylines[i].points)
+            worst = std::max(worst, std::fabs(vcarvetest::distanceToOutline({sliver}, p.x, p.y) -
+                                              0.01 * static_cast<double>(i)));
+    EXPECT_LT(worst, 0.002);
+}
+
 TEST(VCarveClearing, CapsRingsWithAReportedError)
 {
     // A flat area two metres wide at the sharp bit's 0.04 mm step: 25000 rings.
