@@ -288,7 +288,8 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    // The surface is swept along the moves as rs274 reads them where it is installed.
+    // The surface is swept along the moves as rs274 reads them where it is installed, unless
+    // the case says otherwise.
     const Program program = c.byRs274 ? readProgramByRs274(text) : readProgram(text);
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
     const char *reader =
