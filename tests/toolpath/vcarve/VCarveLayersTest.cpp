@@ -493,6 +493,40 @@ TEST(VCarveChainCuts, LoopRisingOnceIsOneOpenCutFromTopToTop)
     EXPECT_EQ(cut.points.size(), 5u);
 }
 
+// An axis along x whose radius grows 0.7 mm per mm, at 90 degrees and a flat at depth 1: the
+// cut follows min(1, r) along it, and where the radius passes 1 between two points the cut
+// bends there. A straight cut from a point held at the bottom to one above it rode up to
+// 0.34 mm over the cone's depth. Each way along the axis, and across the layer top and bottom
+// in one step.
+TEST(VCarveChainCuts, CutsBendWhereTheAxisPassesTheLayerBottom)
+{
+    struct Case
+    {
+        std::vector<double> xs;
+        double top;
+    };
+    const std::vector<Case> cases{
+        {{0, 1, 2, 3}, 0.0}, {{3, 2, 1, 0}, 0.0}, {{0, 3}, 0.5}, {{3, 0}, 0.5}};
+    for (const Case &c : cases) {
+        std::vector<MedialPoint> points;
+        for (const double x : c.xs)
+            points.push_back({x, 0.0, 0.7 * x});
+        VCarveLayer layer = layerAt(c.top, 1.0);
+        std::int64_t counter = 0;
+        vcarve::chainToLayerPolyline(chainOf(points, false), layer, 1.0, limits(90, 1.0, 1.0),
+                                     counter);
+        ASSERT_EQ(layer.polylines.size(), 1u) << c.xs.size() << " points from " << c.xs.front();
+        const std::vector<glm::vec3> &cut = layer.polylines[0].points;
+        double worst = 0.0;
+        for (std::size_t i = 0; i + 1 < cut.size(); ++i)
+            for (int k = 0; k <= 100; ++k) {
+                const glm::vec3 q = cut[i] + (cut[i + 1] - cut[i]) * (float(k) / 100.0f);
+                worst = std::max(worst, std::fabs(-q.z - std::min(1.0, 0.7 * q.x)));
+            }
+        EXPECT_LT(worst, 1e-4) << c.xs.size() << " points from " << c.xs.front();
+    }
+}
+
 TEST(VCarveChainCuts, PointExactlyEpsilonBelowTheTopIsNotBelow)
 {
     // Binary-exact numbers: depth 1.25 against a top of 1.0 and epsilon 0.25.
