@@ -28,6 +28,11 @@ constexpr float kClosureTolerance = 0.1f;
 // 60 degrees; OpenCASCADE's bisecting locus fails on outlines that fine, so its are coarser.
 constexpr double kSimplifyEpsilon = 0.002;
 constexpr double kOcctSimplifyEpsilon = 0.01;
+// Decimals of the grid the outlines are united on: the segment Voronoi axis's own 0.001 mm. A
+// grid of 0.01 mm moves points up to 0.007 mm, and at 60 degrees the flanks beside them
+// 0.012 mm; OpenCASCADE's locus, which takes coarser outlines, keeps it.
+constexpr int kUnionPrecision = 3;
+constexpr int kOcctUnionPrecision = 2;
 
 const PathGenParams *lastVBit(const std::vector<PathGenParams> &params)
 {
@@ -60,7 +65,8 @@ VCarveEngine defaultVCarveEngine()
     return engine;
 }
 
-Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat4 &workFrame)
+Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat4 &workFrame,
+                            std::uint32_t medialMethod)
 {
     Clip::PathsD outlines;
     for (const LineShape &shape : shapes) {
@@ -79,7 +85,7 @@ Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat
             std::fabs(static_cast<float>(gap.y)) > kClosureTolerance)
             continue;
         const Clip::PathD path = Utility::polylineToPath(points);
-        Clip::ClipperD clipper(2);
+        Clip::ClipperD clipper(medialMethod == 1 ? kOcctUnionPrecision : kUnionPrecision);
         clipper.AddSubject({path});
         Clip::PathsD united;
         clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united);
@@ -266,7 +272,8 @@ OperationResult generateVCarve(const VCarveInput &input, JobContext &job)
 {
     job.throwIfCancelled();
     const Clip::PathsD outlines =
-        input.hasWorkFrame ? carvedOutlines(input.shapes, input.workFrame) : Clip::PathsD();
+        input.hasWorkFrame ? carvedOutlines(input.shapes, input.workFrame, input.medialMethod)
+                           : Clip::PathsD();
     const VCarvePlan plan = planVCarve(outlines, input.requests, input.medialMethod, input.engine);
     if (plan.code != kGenerationDone) {
         OperationResult refused;

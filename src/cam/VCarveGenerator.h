@@ -60,9 +60,11 @@ struct VCarveInput
 };
 
 // The closed outlines of the line drawings in the frame, every path of each outline's union
-// kept (a self-touching outline splits into lobes and holes, which the grouping nests again).
-// Ends further apart than 0.1 in x or y leave a drawing open: it is not carved.
-Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat4 &workFrame);
+// kept (a self-touching outline splits into lobes and holes, which the grouping nests again),
+// on a grid of 0.001 mm for the segment Voronoi axis, 0.01 mm for OpenCASCADE's. Ends further
+// apart than 0.1 in x or y leave a drawing open: it is not carved.
+Clip::PathsD carvedOutlines(const std::vector<LineShape> &shapes, const glm::mat4 &workFrame,
+                            std::uint32_t medialMethod = 0);
 // The outlines as the engine carves them with the medial method: simplified to within 0.002 mm
 // for the segment Voronoi axis, 0.01 mm for OpenCASCADE's, every path's ends kept.
 Clip::PathsD simplifiedOutlines(const Clip::PathsD &outlines, std::uint32_t medialMethod = 0);

@@ -351,6 +351,57 @@ TEST(VCarveJob, EveryPathOfASelfTouchingOutlineIsKept)
     EXPECT_NEAR(std::fabs(Clip::Area(engine.grouped[0])), 200.0, 1e-6);
 }
 
+// An ellipse of 100 by 50 mm in chords a thousandth inside it, as drawings bring one: the
+// outline the engine gets keeps within the simplification's 0.002 mm (and half a cell of the
+// 0.001 mm grid) of the drawing both ways, by Boost.Geometry's distances. United on a 0.01 mm
+// grid it strayed 0.005 mm.
+TEST(VCarveJob, TheOutlineKeepsToTheDrawingWithinTheSimplification)
+{
+    std::vector<glm::dvec2> ring;
+    const double step = 2.0 * std::acos(1.0 - 0.001 / 100.0);
+    const int chords = int(std::ceil(2.0 * M_PI / step));
+    for (int i = 0; i < chords; ++i) {
+        const double t = 2.0 * M_PI * i / chords;
+        ring.push_back({100.0 * std::cos(t), 50.0 * std::sin(t)});
+    }
+    const glm::mat4 placed = glm::translate(glm::mat4(1.0f), glm::vec3(20, -30, 0));
+    RecordingEngine engine;
+    cam::VCarveInput in;
+    in.requests = {vbit()};
+    in.shapes = {drawing(ring, placed)};
+    in.workFrame = glm::inverse(placed);
+    in.engine = engine.engine();
+    InlineJobContext job;
+    ASSERT_EQ(cam::generateVCarve(in, job).code, kGenerationDone);
+    ASSERT_EQ(engine.grouped.size(), 1u);
+    ASSERT_EQ(engine.grouped[0].size(), 1u);
+    const Clip::PathD &carved = engine.grouped[0][0];
+    ASSERT_GE(carved.size(), 3u);
+
+    bg::model::linestring<Point> drawn, outline;
+    for (const glm::dvec2 &p : ring)
+        bg::append(drawn, Point(p.x, p.y));
+    bg::append(drawn, Point(ring.front().x, ring.front().y));
+    for (const Clip::PointD &p : carved)
+        bg::append(outline, Point(p.x, p.y));
+    bg::append(outline, Point(carved.front().x, carved.front().y));
+    const double allowed = 0.002 + 0.0005 * std::sqrt(2.0) + 1e-5;
+    double worstDrawn = 0.0, worstOutline = 0.0;
+    // The chords' middles too: a long chord of the outline sags between the drawn points.
+    for (std::size_t i = 0; i + 1 < drawn.size(); ++i) {
+        const Point &a = drawn[i], &b = drawn[i + 1];
+        for (const Point &p : {a, Point((a.x() + b.x()) / 2, (a.y() + b.y()) / 2)})
+            worstDrawn = std::max(worstDrawn, double(bg::distance(p, outline)));
+    }
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
+        const Point &a = outline[i], &b = outline[i + 1];
+        for (const Point &p : {a, Point((a.x() + b.x()) / 2, (a.y() + b.y()) / 2)})
+            worstOutline = std::max(worstOutline, double(bg::distance(p, drawn)));
+    }
+    EXPECT_LE(worstDrawn, allowed);
+    EXPECT_LE(worstOutline, allowed);
+}
+
 TEST(VCarveJob, TheLastVBitSetsTheLimitsAndTheMedialMethodReachesTheEngine)
 {
     std::vector<VCarveLimits> limits;

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,7 @@ struct Carving
     double maxDepth; // mm below the stock top
     double grid;     // spacing of the checked points, mm
     const char *openFault = nullptr; // a fault not mended yet: figures shown, case skipped
+    bool byRs274 = true;             // the moves as rs274 reads them, else the tests' reader
 };
 
 void PrintTo(const Carving &c, std::ostream *os)
@@ -76,6 +78,13 @@ const Carving kCarvings[] = {
     // Holes coming within a millimetre of each other and the outline: necks narrower than the
     // tip.
     {"TouchingHolesFlatTip", kTouchingHoles, 90.0, 0.8, 1.5, 0.15},
+    // A pointed bit's rings meet along the axis at their corners, far apart where sides meet
+    // at a sharp angle; over a thousand of them the corners must stay on the axis.
+    {"ConcaveSharp", kConcave, 60.0, 0.0, 2.0, 0.25},
+    // Flanks beside a curve drawn in fine chords, and five thousand rings round a floor that
+    // ends in a line. rs274 would take half a minute over the program's two million lines: the
+    // tests' own reader reads it, the other cases go through rs274.
+    {"EllipseSharp", kEllipse, 60.0, 0.0, 2.0, 0.25, nullptr, false},
 };
 
 // The drawing's outline segments, indexed: the distance from a point and the nearest point.
@@ -130,24 +139,42 @@ public:
         for (const Program::Cut &m : program.moves) {
             if (m.rapid || (m.z0 >= 0.0 && m.z1 >= 0.0))
                 continue;
-            boxes.emplace_back(
-                Box(Point(std::min(m.from.x(), m.to.x()), std::min(m.from.y(), m.to.y())),
-                    Point(std::max(m.from.x(), m.to.x()), std::max(m.from.y(), m.to.y()))),
-                m_cuts.size());
-            m_cuts.push_back({m.from.x(), m.from.y(), -m.z0, m.to.x(), m.to.y(), -m.z1});
+            // Long moves in pieces: a long diagonal's box would hold most of the drawing.
+            const double length = std::hypot(m.to.x() - m.from.x(), m.to.y() - m.from.y());
+            const int pieces = std::max(1, int(std::ceil(length / kPiece)));
+            // x, y and depth a fraction k / pieces along the move.
+            const auto at = [&](int k) {
+                const double t = double(k) / pieces;
+                return std::array<double, 3>{m.from.x() + t * (m.to.x() - m.from.x()),
+                                             m.from.y() + t * (m.to.y() - m.from.y()),
+                                             -(m.z0 + t * (m.z1 - m.z0))};
+            };
+            for (int k = 0; k < pieces; ++k) {
+                const auto [x0, y0, d0] = at(k);
+                const auto [x1, y1, d1] = at(k + 1);
+                boxes.emplace_back(Box(Point(std::min(x0, x1), std::min(y0, y1)),
+                                       Point(std::max(x0, x1), std::max(y0, y1))),
+                                   m_cuts.size());
+                m_cuts.push_back({x0, y0, d0, x1, y1, d1});
+            }
             deepest = std::max({deepest, -m.z0, -m.z1});
         }
         m_index = decltype(m_index)(boxes.begin(), boxes.end());
-        // No tip reaches a point further away than its flank meets the stock top.
-        m_reach = tipRadius + deepest * tanHalf;
+        m_deepest = deepest;
     }
 
     // The deepest any cut reached at (x, y): the tip's depth less the cone's height over the
     // flat tip at that distance; 0 where none reached.
     double depthAt(double x, double y) const
     {
+        // The nearest few cuts first: what the deepest cut could add beyond the depth they
+        // give bounds how far away a cut may still beat it.
         double deepest = 0.0;
-        const Box around(Point(x - m_reach, y - m_reach), Point(x + m_reach, y + m_reach));
+        const Point p(x, y);
+        for (auto it = m_index.qbegin(bg::index::nearest(p, 4)); it != m_index.qend(); ++it)
+            deepest = std::max(deepest, depthOf(m_cuts[it->second], x, y, deepest));
+        const double reach = m_tipRadius + (m_deepest - deepest) * m_tanHalf;
+        const Box around(Point(x - reach, y - reach), Point(x + reach, y + reach));
         for (auto it = m_index.qbegin(bg::index::intersects(around)); it != m_index.qend(); ++it)
             deepest = std::max(deepest, depthOf(m_cuts[it->second], x, y, deepest));
         return deepest;
@@ -155,6 +182,7 @@ public:
 
 private:
     using Box = bg::model::box<Point>;
+    static constexpr double kPiece = 1.0; // mm
     struct Cut
     {
         double x0, y0, d0, x1, y1, d1;
@@ -201,7 +229,7 @@ private:
         return std::max({floor, fa, fb, at(0.0), at(1.0)});
     }
 
-    double m_tipRadius, m_tanHalf, m_reach = 0.0;
+    double m_tipRadius, m_tanHalf, m_deepest = 0.0;
     std::vector<Cut> m_cuts;
     bg::index::rtree<std::pair<Box, std::size_t>, bg::index::quadratic<16>> m_index;
 };
@@ -260,10 +288,12 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    // The surface is swept along the moves as rs274 reads them where it is installed.
-    const Program program = readProgramByRs274(text);
+    // The surface is swept along the moves as rs274 reads them where it is installed, unless
+    // the case says otherwise.
+    const Program program = c.byRs274 ? readProgramByRs274(text) : readProgram(text);
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
-    const char *reader = gcodetest::rs274::program().isEmpty() ? "the tests' reader" : "rs274";
+    const char *reader =
+        !c.byRs274 || gcodetest::rs274::program().isEmpty() ? "the tests' reader" : "rs274";
 
     const double tanHalf = std::tan(c.angle / 2.0 * M_PI / 180.0);
     const double tipRadius = c.tip / 2.0;
@@ -283,22 +313,31 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
         return "(" + std::to_string(x) + ", " + std::to_string(y) + ") carved " +
                std::to_string(got) + ", bound " + std::to_string(bound);
     };
-    for (double y = box.min_corner().y() + c.grid / 2; y < box.max_corner().y(); y += c.grid)
+    for (double y = box.min_corner().y() + c.grid / 2; y < box.max_corner().y(); y += c.grid) {
+        // A point further than a step from the outline lies on the same side of it as the next
+        // one along the row: the step between them meets no outline. Boost.Geometry is asked
+        // only near the outline, where the side can change.
+        bool inside = false;
+        double clear = 0.0;
         for (double x = box.min_corner().x() + c.grid / 2; x < box.max_corner().x();
              x += c.grid) {
             const Point p(x, y);
-            if (!bg::within(p, fill))
-                continue;
             const double d = outline.distance(p);
+            if (!(clear > c.grid))
+                inside = bg::within(p, fill);
+            clear = d;
+            if (!inside)
+                continue;
             const double upper = std::min(c.maxDepth, d / tanHalf);
             // Tip centres moved away from the nearest outline point, up to the tip radius.
             double lower = std::min(c.maxDepth, std::max(0.0, d - tipRadius) / tanHalf);
             const Point foot = outline.nearest(p);
-            if (d > 1e-9)
+            if (d > 1e-9 && tipRadius > 0.0)
                 for (int k = 1; k <= 4; ++k) {
                     const double s = tipRadius * k / 4.0;
                     const Point centre(x + (x - foot.x()) / d * s, y + (y - foot.y()) / d * s);
-                    if (!bg::within(centre, fill))
+                    // Nearer p than the outline is, the centre is inside with it.
+                    if (s >= d && !bg::within(centre, fill))
                         continue;
                     const double dc = outline.distance(centre);
                     lower = std::max(
@@ -326,6 +365,7 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
                 flatShallow += lower - carved > tolerance ? 1 : 0;
             }
         }
+    }
     std::printf("[vcarve-surface] %s (moves read by %s): %zu points (%zu on the flat), %zu too "
                 "deep (up to %.4f mm), %zu too shallow (up to %.4f mm; on the flat %zu, up to "
                 "%.4f mm), tolerance %.4f\n",

@@ -132,7 +132,8 @@ protected:
             scene.removeMesh(m);
         Carving c;
         c.carved =
-            cam::simplifiedOutlines(cam::carvedOutlines(input.shapes, input.workFrame), method);
+            cam::simplifiedOutlines(cam::carvedOutlines(input.shapes, input.workFrame, method),
+                                    method);
         InlineJobContext job;
         try {
             const cam::OperationResult made = cam::generateVCarve(input, job);

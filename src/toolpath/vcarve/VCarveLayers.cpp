@@ -27,6 +27,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrecision = 3;
 constexpr double kMiterLimit = 2.0;
+// Each ring is shrunk from the one before, and every pass's snap to the clipping grid adds up:
+// on the 0.001 mm grid, over a thousand passes, the rings' corners, where they meet along the
+// axis, drifted a third of a millimetre off it.
+constexpr int kRingPrecision = 6;
 // How far the chords of round joins may cut inside their arcs: finer only lengthens the
 // program.
 constexpr double kArcTolerance = 0.002;
@@ -376,11 +380,11 @@ void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double h
     // Not clamped at the top: where the axis narrows below the tip radius, the crossing of
     // the top lies where the radius is the tip's, not at the narrow end, between which the tip
     // would cut into the walls.
-    std::vector<double> depth(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        depth[i] =
-            std::min(limits.depth_limit,
-                     (points[i].radius - limits.radius_offset) / halfAngleTan + limits.top_depth);
+    std::vector<double> raw(points.size()), depth(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        raw[i] = (points[i].radius - limits.radius_offset) / halfAngleTan + limits.top_depth;
+        depth[i] = std::min(limits.depth_limit, raw[i]);
+    }
     const auto below = [&](std::size_t i) { return depth[i] > layer.top + eps; };
 
     const auto startPolyline = [&](bool closed) {
@@ -440,13 +444,21 @@ void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double h
         }
         line.points.push_back(p);
     };
-    const auto crossing = [&](std::size_t p, std::size_t q) {
-        const double dp = depth[p];
-        const double dq = depth[q];
-        const double s = dq == dp ? 0.0 : std::clamp((layer.top - dp) / (dq - dp), 0.0, 1.0);
+    // Where the depth along p to q passes `level`, at that depth; the depths before the limit
+    // clamps them, which would move the point.
+    const auto crossing = [&](std::size_t p, std::size_t q, double level) {
+        const double dp = raw[p];
+        const double dq = raw[q];
+        const double s = dq == dp ? 0.0 : std::clamp((level - dp) / (dq - dp), 0.0, 1.0);
         return glm::vec3(static_cast<float>(points[p].x + s * (points[q].x - points[p].x)),
                          static_cast<float>(points[p].y + s * (points[q].y - points[p].y)),
-                         static_cast<float>(-std::min(layer.bottom, layer.top)));
+                         static_cast<float>(-std::min(layer.bottom, level)));
+    };
+    // A piece running from below the layer bottom to above it bends there: a straight cut
+    // between its ends, one held at the bottom, would pass above the cone's depth.
+    const auto bend = [&](std::size_t p, std::size_t q) {
+        if ((raw[p] - layer.bottom) * (raw[q] - layer.bottom) < 0.0)
+            append(crossing(p, q, layer.bottom));
     };
     for (std::size_t j = 0; j + 1 < order.size(); ++j) {
         const std::size_t p = order[j];
@@ -455,15 +467,18 @@ void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double h
         const bool qBelow = below(q);
         if (pBelow && qBelow) {
             append(at(p));
+            bend(p, q);
             append(at(q));
         } else if (pBelow) {
             append(at(p));
-            append(crossing(p, q));
+            bend(p, q);
+            append(crossing(p, q, layer.top));
             // The chain rises above the layer: a straight cut to where it comes down again
             // could leave the outline (the mouth of a "C"), so the cut ends here.
             emit(line);
         } else if (qBelow) {
-            append(crossing(p, q));
+            append(crossing(p, q, layer.top));
+            bend(p, q);
             append(at(q));
         }
     }
@@ -509,7 +524,8 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
         context.chainCount += static_cast<std::int64_t>(current.size());
         if (std::abs(Clip::Area(current)) < kMinRingArea)
             break;
-        current = shrink(current, step, Clip::JoinType::Miter);
+        current = Clip::InflatePaths(current, -step, Clip::JoinType::Miter, Clip::EndType::Polygon,
+                                     kMiterLimit, kRingPrecision);
         if (current.empty() || Clip::Area(current) < kMinRingArea)
             break;
     }
@@ -682,7 +698,14 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
             last = true;
             layer.bottom = std::max(layer.top, clipped.deepest);
         }
-        const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
+        // Where the V-bit clears the flat, the axis runs across it at the bottom too. The rings
+        // meet along the axis at their corners, spaced further apart there than the step where
+        // the outline's sides meet at a sharp angle (the step over the sine of half of it), and
+        // the cone's flanks left ridges along it as high as the gap allows.
+        const std::vector<MedialChain> chains = orderChains(
+            layer.regions.size() >= 2 && clearingIndex < 0 ? clipMedialAxis(axis, region, &lookup)
+                                                            : clipped.paths,
+            chainOptions);
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
         keepOffWalls(layer);

@@ -287,6 +287,31 @@ TEST(VCarveClearing, ClearingToolTakesTheShrunkAreaAndTheVBitTheCorners)
     EXPECT_EQ(counter, static_cast<std::int64_t>(layer.polylines.size()));
 }
 
+// A sliver 2 degrees wide and 100 mm long, turned to 31 degrees as the arm of a star may be:
+// ring i of a pointed bit's 0.01 mm step lies 0.01 i inside it, its corners on the sliver's
+// axis, by the distance to the sliver. Each ring shrunk from the one before on the 0.001 mm
+// grid, the snaps added up.
+TEST(VCarveClearing, RingsStayTheirStepsInsideOverHundredsOfPasses)
+{
+    const double turn = 31.0 * M_PI / 180.0, c = std::cos(turn), s = std::sin(turn);
+    Clip::PathD sliver;
+    for (const auto &[x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 3.5}})
+        sliver.push_back({-40.0 + x * c - y * s, 20.0 + x * s + y * c});
+    VCarveLayer layer;
+    layer.bottom = 1.0;
+    std::int64_t chainCount = 0, counter = 0;
+    vcarve::RingContext context{layer, counter, chainCount};
+    vcarve::addClearingRings({sliver}, 0, 0.01, context);
+    // Its inradius, 1.72 mm, in steps.
+    ASSERT_GT(layer.polylines.size(), 150u);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < layer.polylines.size(); ++i)
+        for (const glm::vec3 &p : layer.polylines[i].points)
+            worst = std::max(worst, std::fabs(vcarvetest::distanceToOutline({sliver}, p.x, p.y) -
+                                              0.01 * static_cast<double>(i)));
+    EXPECT_LT(worst, 0.002);
+}
+
 TEST(VCarveClearing, CapsRingsWithAReportedError)
 {
     // A flat area two metres wide at the sharp bit's 0.04 mm step: 25000 rings.
@@ -466,6 +491,40 @@ TEST(VCarveChainCuts, LoopRisingOnceIsOneOpenCutFromTopToTop)
     EXPECT_FLOAT_EQ(cut.points.back().x, 4.0f);
     EXPECT_FLOAT_EQ(cut.points.back().y, 2.0f);
     EXPECT_EQ(cut.points.size(), 5u);
+}
+
+// An axis along x whose radius grows 0.7 mm per mm, at 90 degrees and a flat at depth 1: the
+// cut follows min(1, r) along it, and where the radius passes 1 between two points the cut
+// bends there. A straight cut from a point held at the bottom to one above it rode up to
+// 0.34 mm over the cone's depth. Each way along the axis, and across the layer top and bottom
+// in one step.
+TEST(VCarveChainCuts, CutsBendWhereTheAxisPassesTheLayerBottom)
+{
+    struct Case
+    {
+        std::vector<double> xs;
+        double top;
+    };
+    const std::vector<Case> cases{
+        {{0, 1, 2, 3}, 0.0}, {{3, 2, 1, 0}, 0.0}, {{0, 3}, 0.5}, {{3, 0}, 0.5}};
+    for (const Case &c : cases) {
+        std::vector<MedialPoint> points;
+        for (const double x : c.xs)
+            points.push_back({x, 0.0, 0.7 * x});
+        VCarveLayer layer = layerAt(c.top, 1.0);
+        std::int64_t counter = 0;
+        vcarve::chainToLayerPolyline(chainOf(points, false), layer, 1.0, limits(90, 1.0, 1.0),
+                                     counter);
+        ASSERT_EQ(layer.polylines.size(), 1u) << c.xs.size() << " points from " << c.xs.front();
+        const std::vector<glm::vec3> &cut = layer.polylines[0].points;
+        double worst = 0.0;
+        for (std::size_t i = 0; i + 1 < cut.size(); ++i)
+            for (int k = 0; k <= 100; ++k) {
+                const glm::vec3 q = cut[i] + (cut[i + 1] - cut[i]) * (float(k) / 100.0f);
+                worst = std::max(worst, std::fabs(-q.z - std::min(1.0, 0.7 * q.x)));
+            }
+        EXPECT_LT(worst, 1e-4) << c.xs.size() << " points from " << c.xs.front();
+    }
 }
 
 TEST(VCarveChainCuts, PointExactlyEpsilonBelowTheTopIsNotBelow)
