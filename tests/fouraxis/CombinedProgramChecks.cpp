@@ -351,6 +351,13 @@ ProgramAudit auditClearanceWithFcl(const std::string &program, const FclReferenc
 
 namespace {
 
+// Lengths of millimetres: no overflow for std::hypot to guard against, whose care made it most
+// of the time of a bar's edge check.
+double lengthOf(double a, double b)
+{
+    return std::sqrt(a * a + b * b);
+}
+
 // Distance from q to the stack placed at the pose: outside positive, inside negative.
 double distanceToStack(const FclReference::ToolStack &stack,
                        const fouraxis::PlanningToolPose &pose, const std::array<double, 3> &q)
@@ -364,11 +371,11 @@ double distanceToStack(const FclReference::ToolStack &stack,
     const double rho = std::sqrt(std::max(0.0, v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - h * h));
     double best = std::numeric_limits<double>::infinity();
     if (stack.ballRadius > 0)
-        best = std::hypot(rho, h - stack.ballCentre) - stack.ballRadius;
+        best = lengthOf(rho, h - stack.ballCentre) - stack.ballRadius;
     for (const auto &c : stack.cylinders) {
         const double dh = std::max({c[0] - h, 0.0, h - c[1]});
         const double dr = std::max(rho - c[2], 0.0);
-        const double d = dh > 0 || dr > 0 ? std::hypot(dh, dr)
+        const double d = dh > 0 || dr > 0 ? lengthOf(dh, dr)
                                           : -std::min({c[2] - rho, h - c[0], c[1] - h});
         best = std::min(best, d);
     }

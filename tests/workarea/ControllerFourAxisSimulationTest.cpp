@@ -7,6 +7,7 @@
 
 #include "ControllerFixture.h"
 
+#include <support/ScopedEnvironment.h>
 #include <support/Wait.h>
 
 #include <project/operation/RotationV4DPath.h>
@@ -321,18 +322,24 @@ protected:
         return mesh;
     }
 
-    // Plans the part with the record's own tools on the operation job, as Calculate does, and
-    // exports the record alone: the text of the written file.
-    std::string plannedAndExported(Mesh *target, double diameter, double length)
+    // The project's round bar and the window's grid of it: the square inside its circle, about
+    // the origin.
+    void placeBar(double diameter, double length)
     {
         StockInfo &stock = manager->projectData().stStockInfo;
         stock.StockShape = 0;
         stock.diameter = diameter;
         stock.length = length;
-        // The window's grid of a round bar: the square inside its circle, about the origin.
         const glm::vec3 half(float(length) * 0.5f, float(diameter / std::sqrt(8.0)),
                              float(diameter / std::sqrt(8.0)));
         addStock(-half, half);
+    }
+
+    // Plans the part on the bar with the record's own tools on the operation job, as Calculate
+    // does, and exports the record alone to programFile(): the text of the written file.
+    std::string plannedAndExported(Mesh *target, double diameter, double length)
+    {
+        placeBar(diameter, length);
         RotationV4DPath record;
         record.setPathName(QStringLiteral("Four axis"));
         record.ensureFourAxisTools();
@@ -347,7 +354,7 @@ protected:
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 1800000));
         EXPECT_EQ(answer.value_or(-1), 0) << record.getLastError().toStdString();
         record.setPathState(1);
-        const QString file = dir.filePath(QStringLiteral("part.nc"));
+        const QString file = programFile();
         QString error;
         EXPECT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
         QFile in(file);
@@ -356,11 +363,19 @@ protected:
         return in.readAll().toStdString();
     }
 
-    // The exported file replayed as the view does, the scene's grid box placing the stock.
+    QString programFile() const { return dir.filePath(QStringLiteral("part.nc")); }
+
+    // The exported file (text, written at `file`) replayed as the view does, the scene's grid
+    // box placing the stock.
     StockAudit simulateAndAudit(const std::string &text, const std::vector<Triangle> &partWorld,
                                 double barRadius)
     {
-        const QString file = dir.filePath(QStringLiteral("part.nc"));
+        return simulateAndAudit(programFile(), text, partWorld, barRadius);
+    }
+
+    StockAudit simulateAndAudit(const QString &file, const std::string &text,
+                                const std::vector<Triangle> &partWorld, double barRadius)
+    {
         DexelNS::DexelSimulator sim;
         sim.load(file.toStdString(), false);
         EXPECT_TRUE(sim.fourAxis());
@@ -458,6 +473,9 @@ TEST_F(FourAxisSimulation, AStepIsNotCutInsideThePart)
     EXPECT_LT(audit.left, 0.05 * audit.spare);
 }
 
+// The program the forty-millimetre bar's death test replays, planned by the test's first run.
+constexpr char kPlannedProgramVariable[] = "FENRIK_TEST_PLANNED_BAR_PROGRAM";
+
 // The data segment this process holds now, from the kernel's own account (kB in
 // /proc/self/status); 0 when it cannot be read.
 std::size_t dataBytes()
@@ -472,16 +490,32 @@ std::size_t dataBytes()
 }
 
 // A 40 mm bar with a flat, its whole default program replayed at once as the view's run to
-// the end does: in a process of its own whose data may grow by no more than 2 GB past what
-// the planning left (a slice's stamps of a tool turned to thousands of angles took 13 GB on
+// the end does: in a process of its own whose data may grow by no more than 2 GB while it
+// replays (a slice's stamps of a tool turned to thousands of angles took 13 GB on
 // a bar half as thick), and the stock it leaves still clear of the part (the wrapped angle of
 // a cut across a whole turn swung the tool round through the part there).
 TEST_F(FourAxisSimulation, AFortyMillimetreBarIsSimulatedWithinTwoGigabytes)
 {
     const auto part = prism(flattedCircle(20.0, 5.0, 135.0, 192), -25.0, 25.0);
-    Mesh *mesh = addPart(part);
-    const std::string text = plannedAndExported(mesh, 44.0, 60.0);
+    // The death test's process runs the case again from its start: it replays the program its
+    // parent planned and wrote, named here, instead of planning the bar once more.
+    const QByteArray plannedElsewhere = qgetenv(kPlannedProgramVariable);
+    QString file;
+    std::string text;
+    if (plannedElsewhere.isEmpty()) {
+        Mesh *mesh = addPart(part);
+        text = plannedAndExported(mesh, 44.0, 60.0);
+        file = programFile();
+    } else {
+        placeBar(44.0, 60.0);
+        file = QFile::decodeName(plannedElsewhere);
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            text = in.readAll().toStdString();
+    }
     ASSERT_FALSE(text.empty());
+    fenrik::test::ScopedEnvironment environment;
+    environment.set(kPlannedProgramVariable, QFile::encodeName(file));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto simulateWithinBounds = [&] {
         const std::size_t held = dataBytes();
@@ -489,7 +523,7 @@ TEST_F(FourAxisSimulation, AFortyMillimetreBarIsSimulatedWithinTwoGigabytes)
         const rlimit data{limit, limit};
         bool ok = held > 0 && setrlimit(RLIMIT_DATA, &data) == 0;
         try {
-            const StockAudit audit = simulateAndAudit(text, part, 22.0);
+            const StockAudit audit = simulateAndAudit(file, text, part, 22.0);
             std::fprintf(stderr,
                          "%ld of %ld columns over %g mm inside the part, the deepest %g mm; "
                          "%g of %g mm3 beside the part left\n",

@@ -13,32 +13,69 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace toolpath {
 
 namespace {
 
-bool pointOnOutline(const cavc::Path3f &outline, const cavc::Vector2<float> &p)
+constexpr float kOnOutline = cavc::kOffsetEps<float>;
+
+// An outer candidate's segment index, and whether its segments are all straight and finite:
+// then the index finds every segment a probe or a winding number reads. An outline of a
+// board's pour is the outer candidate of thousands of pads, each of which walked all of it.
+struct OuterIndex
 {
-    constexpr float tolerance = cavc::kOffsetEps<float>;
+    explicit OuterIndex(const cavc::Path3f &outline)
+        : segments(cavc::buildSegmentIndex(outline)), straight(cavc::straightAndFinite(outline))
+    {
+    }
+
+    cavc::PackedBoxIndex<float> segments;
+    bool straight;
+    mutable std::vector<std::size_t> stack;
+};
+
+bool pointOnOutline(const cavc::Path3f &outline, const OuterIndex &index,
+                    const cavc::Vector2<float> &p)
+{
     bool on = false;
-    cavc::forEachSegment(outline, [&](std::size_t i, std::size_t j) {
+    const auto near = [&](std::size_t i, std::size_t j) {
         const cavc::Vector2<float> q = cavc::closestPointOnSegment(outline[i], outline[j], p);
-        on = cavc::distanceSquared2d(p, q) < tolerance * tolerance;
+        on = cavc::distanceSquared2d(p, q) < kOnOutline * kOnOutline;
         return !on;
-    });
+    };
+    const float pad = 2.0f * kOnOutline + 1e-5f * (1.0f + std::abs(p.x) + std::abs(p.y));
+    if (!index.straight || !std::isfinite(pad)) {
+        cavc::forEachSegment(outline, near);
+        return on;
+    }
+    // A segment within the tolerance has its box within it, give or take the rounding of its
+    // nearest point.
+    const std::size_t n = outline.size();
+    index.segments.visitQuery(
+        p.x - pad, p.y - pad, p.x + pad, p.y + pad,
+        [&](std::size_t s) { return near(s, s + 1 == n ? 0 : s + 1); }, index.stack);
     return on;
 }
 
 // A vertex of inner off the outer outline: a touching point lies on both, and a winding
 // number taken on the boundary says nothing about inside.
-cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const cavc::Path3f &inner)
+cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const OuterIndex &index,
+                                 const cavc::Path3f &inner)
 {
     for (const cavc::PolylineVertex<float> &v : inner.vertices) {
-        if (!pointOnOutline(outer, v.pos()))
+        if (!pointOnOutline(outer, index, v.pos()))
             return v.pos();
     }
     return inner.vertices.front().pos();
+}
+
+int windingNumber(const cavc::Path3f &outline, const OuterIndex &index,
+                  const cavc::Vector2<float> &p)
+{
+    return index.straight ? cavc::straightWindingNumber(outline, index.segments, p, index.stack)
+                          : outline.windingNumber(p);
 }
 
 std::string crossingText(std::size_t first, std::size_t second)
@@ -107,11 +144,12 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
 
 namespace {
 
-// The relation of two outlines, the outer candidate's segment index taken from indexOf (the
-// outline's index in the list): an outline of a board's pour is the outer candidate of
-// thousands of pads, and its index is built once.
-template <typename IndexOf>
-OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, IndexOf indexOf)
+// The relation of two outlines, the outer candidate's index taken from indexOf(outerIsA) and
+// each outline's signed area from areaOf(isA): an outline of a board's pour is the outer
+// candidate of thousands of pads, and its index and area are made once.
+template <typename IndexOf, typename AreaOf>
+OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, IndexOf indexOf,
+                              AreaOf areaOf)
 {
     // Below two vertices there is no segment to index or cross.
     if (a.polyline.size() < 2 || b.polyline.size() < 2)
@@ -130,16 +168,16 @@ OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, 
         outerIsA = false;
     }
 
-    const cavc::PackedBoxIndex<float> &index = indexOf(outerIsA);
+    const OuterIndex &index = indexOf(outerIsA);
     cavc::PolylineIntersectSet<float> hits;
-    cavc::findPolylineIntersects(*outer, *inner, index, hits);
+    cavc::findPolylineIntersects(*outer, *inner, index.segments, hits);
     if (hits.intersects.size() > 1 || hits.overlaps.size() > 1)
         return {0.0f, OutlineRelation::Crossing};
 
-    const int winding = outer->windingNumber(insideProbe(*outer, *inner));
+    const int winding = windingNumber(*outer, index, insideProbe(*outer, index, *inner));
     if (std::abs(winding) % 2 == 0)
         return {};
-    float ratio = std::abs(outer->signedArea() / inner->signedArea());
+    float ratio = std::abs(areaOf(outerIsA) / areaOf(!outerIsA));
     if (ratio > 1.0f)
         ratio = 1.0f / ratio;
     // Two outlines without area give 0 / 0: they enclose, but fit nothing.
@@ -189,12 +227,14 @@ bool candidatePairs(const std::vector<NestingOutline> &outlines,
 
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
 {
-    std::unique_ptr<cavc::PackedBoxIndex<float>> index;
-    return relateIndexed(a, b, [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
-        index = std::make_unique<cavc::PackedBoxIndex<float>>(
-            cavc::buildSegmentIndex(outerIsA ? a.polyline : b.polyline));
-        return *index;
-    });
+    std::unique_ptr<OuterIndex> index;
+    return relateIndexed(
+        a, b,
+        [&](bool outerIsA) -> const OuterIndex & {
+            index = std::make_unique<OuterIndex>(outerIsA ? a.polyline : b.polyline);
+            return *index;
+        },
+        [&](bool isA) { return (isA ? a : b).polyline.signedArea(); });
 }
 
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines)
@@ -212,19 +252,28 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
         if (outlineCrossesItself(outlines[i].polyline))
             throw OutlinesCrossError(i, i);
     }
-    // Each outline's segment index, built the first time it is the outer candidate.
-    std::vector<std::unique_ptr<cavc::PackedBoxIndex<float>>> indices(n);
-    const auto indexOf = [&](std::size_t k) -> const cavc::PackedBoxIndex<float> & {
+    // Each outline's segment index, built the first time it is the outer candidate, and its
+    // area, the first time it is asked.
+    std::vector<std::unique_ptr<OuterIndex>> indices(n);
+    const auto indexOf = [&](std::size_t k) -> const OuterIndex & {
         if (!indices[k])
-            indices[k] = std::make_unique<cavc::PackedBoxIndex<float>>(
-                cavc::buildSegmentIndex(outlines[k].polyline));
+            indices[k] = std::make_unique<OuterIndex>(outlines[k].polyline);
         return *indices[k];
+    };
+    std::vector<float> areas(n);
+    std::vector<bool> areaKnown(n, false);
+    const auto areaOf = [&](std::size_t k) {
+        if (!areaKnown[k]) {
+            areas[k] = outlines[k].polyline.signedArea();
+            areaKnown[k] = true;
+        }
+        return areas[k];
     };
     const auto relate = [&](std::size_t i, std::size_t j) {
         const OutlineRelation r = relateIndexed(
-            outlines[i], outlines[j], [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
-                return indexOf(outerIsA ? i : j);
-            });
+            outlines[i], outlines[j],
+            [&](bool outerIsA) -> const OuterIndex & { return indexOf(outerIsA ? i : j); },
+            [&](bool isA) { return areaOf(isA ? i : j); });
         switch (r.relation) {
         case OutlineRelation::FirstEncloses:
             if (r.ratio > best[j]) {

@@ -3,6 +3,9 @@
 #include "internal/SegmentIndex.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace cavc {
 
@@ -39,6 +42,28 @@ template <typename Real> Real Polyline<Real>::length() const
     return sum;
 }
 
+namespace {
+
+// Twice the signed area of the triangle a, b, p: positive with p left of a to b.
+template <typename Real>
+Real sideOf(const PolylineVertex<Real> &a, const PolylineVertex<Real> &b, const Vector2<Real> &p)
+{
+    return (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+}
+
+// What the straight segment a to b adds to the winding round p: one crossing the line through
+// p upwards with p on its left, minus one crossing downwards with p on its right.
+template <typename Real>
+int straightWinding(const PolylineVertex<Real> &a, const PolylineVertex<Real> &b,
+                    const Vector2<Real> &p)
+{
+    if (a.y <= p.y)
+        return b.y > p.y && sideOf(a, b, p) > Real(0) ? 1 : 0;
+    return b.y <= p.y && sideOf(a, b, p) <= Real(0) ? -1 : 0;
+}
+
+} // namespace
+
 template <typename Real> int Polyline<Real>::windingNumber(const Vector2<Real> &p) const
 {
     if (!closed || vertices.size() < 2)
@@ -47,16 +72,11 @@ template <typename Real> int Polyline<Real>::windingNumber(const Vector2<Real> &
     forEachSegment(*this, [&](std::size_t i, std::size_t j) {
         const Vertex &a = vertices[i];
         const Vertex &b = vertices[j];
-        const Real isLeft = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
         if (a.bulgeIsZero()) {
-            if (a.y <= p.y) {
-                if (b.y > p.y && isLeft > Real(0))
-                    ++winding;
-            } else if (b.y <= p.y && isLeft <= Real(0)) {
-                --winding;
-            }
+            winding += straightWinding(a, b, p);
             return true;
         }
+        const Real isLeft = sideOf(a, b, p);
         const bool ccw = a.bulge > Real(0);
         const bool left = ccw ? isLeft > Real(0) : isLeft >= Real(0);
         const ArcRadiusAndCenter<Real> arc = arcCenterAndRadius(a, b);
@@ -119,5 +139,46 @@ template <typename Real> PackedBoxIndex<Real> buildSegmentIndex(const Polyline<R
 
 template PackedBoxIndex<double> buildSegmentIndex(const Polyline<double> &);
 template PackedBoxIndex<float> buildSegmentIndex(const Polyline<float> &);
+
+template <typename Real> bool straightAndFinite(const Polyline<Real> &pline)
+{
+    return std::all_of(pline.vertices.begin(), pline.vertices.end(),
+                       [](const PolylineVertex<Real> &v) {
+                           return v.bulgeIsZero() && std::isfinite(v.x) && std::isfinite(v.y);
+                       });
+}
+
+template bool straightAndFinite(const Polyline<double> &);
+template bool straightAndFinite(const Polyline<float> &);
+
+template <typename Real>
+int straightWindingNumber(const Polyline<Real> &pline, const PackedBoxIndex<Real> &index,
+                          const Vector2<Real> &p, std::vector<std::size_t> &stack)
+{
+    const std::size_t n = pline.size();
+    if (!pline.closed || n < 2)
+        return 0;
+    // A segment wholly behind p crosses the line through it on its far side and adds
+    // nothing, unless rounding turns the side it finds p on: that takes p within a few
+    // rounding steps of the segment's line, far inside this margin.
+    const Real reach = std::max({std::abs(p.x), std::abs(index.minX), std::abs(index.maxX)});
+    const Real behind = p.x - Real(1e-4) * (Real(1) + Real(2) * reach);
+    if (!std::isfinite(behind) || !std::isfinite(p.y))
+        return pline.windingNumber(p);
+    int winding = 0;
+    index.visitQuery(
+        behind, p.y, std::numeric_limits<Real>::infinity(), p.y,
+        [&](std::size_t s) {
+            winding += straightWinding(pline[s], pline[s + 1 == n ? 0 : s + 1], p);
+            return true;
+        },
+        stack);
+    return winding;
+}
+
+template int straightWindingNumber(const Polyline<double> &, const PackedBoxIndex<double> &,
+                                   const Vector2<double> &, std::vector<std::size_t> &);
+template int straightWindingNumber(const Polyline<float> &, const PackedBoxIndex<float> &,
+                                   const Vector2<float> &, std::vector<std::size_t> &);
 
 } // namespace cavc

@@ -334,6 +334,65 @@ TEST(PolylineMeasures, AreaLengthWindingAndReverse)
     EXPECT_EQ(f.windingNumber({2.5f, 1.0f}), -1);
 }
 
+// The segments the index finds across the line through a point give the winding of the walk
+// round the whole outline: a wavy star far from the origin that winds twice round its middle,
+// either way round, at points off it, on its vertices and edges, level with its vertices and
+// a few rounding steps beside them.
+TEST(PolylineMeasures, IndexedWindingIsTheWalkRoundTheOutline)
+{
+    Path3f star;
+    star.closed = true;
+    constexpr int kPoints = 601;
+    for (int k = 0; k < kPoints; ++k) {
+        const double turn = 4.0 * kHalfTurn * k / kPoints;
+        const double r = 40.0 + 25.0 * std::sin(7.0 * turn) + 3.0 * std::cos(53.0 * turn);
+        star.addVertex(float(1000.0 + r * std::cos(turn)), float(-700.0 + r * std::sin(turn)),
+                       0.0f);
+    }
+    std::vector<cavc::Vector2<float>> points;
+    for (int i = 0; i <= 60; ++i)
+        for (int j = 0; j <= 60; ++j)
+            points.emplace_back(930.0f + 140.0f * float(i) / 60.0f,
+                                -770.0f + 140.0f * float(j) / 60.0f);
+    for (std::size_t k = 0; k < star.size(); ++k) {
+        const PolylineVertex<float> &a = star[k];
+        const PolylineVertex<float> &b = star[(k + 1) % star.size()];
+        points.emplace_back(a.x, a.y);
+        points.emplace_back(0.5f * (a.x + b.x), 0.5f * (a.y + b.y));
+        for (const float far : {-1.0f, 1.0f}) {
+            float x = a.x;
+            for (int steps = 0; steps < 4; ++steps) {
+                x = std::nextafter(x, far * std::numeric_limits<float>::infinity());
+                points.emplace_back(x, a.y);
+                points.emplace_back(x, std::nextafter(a.y, far * 1e9f));
+            }
+            points.emplace_back(a.x + far * 0.01f, a.y);
+        }
+    }
+    std::vector<std::size_t> stack;
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "clockwise" : "counter-clockwise");
+        if (reversed)
+            star.reverse();
+        ASSERT_TRUE(cavc::straightAndFinite(star));
+        const cavc::PackedBoxIndex<float> index = cavc::buildSegmentIndex(star);
+        int twice = 0;
+        for (const cavc::Vector2<float> &p : points) {
+            const int walked = star.windingNumber(p);
+            twice += std::abs(walked) == 2;
+            ASSERT_EQ(cavc::straightWindingNumber(star, index, p, stack), walked)
+                << "at " << p.x << ", " << p.y;
+        }
+        EXPECT_GT(twice, 100);
+    }
+    Path3f arc = star;
+    arc.vertices[3].bulge = 0.5f;
+    EXPECT_FALSE(cavc::straightAndFinite(arc));
+    Path3f lost = star;
+    lost.vertices[5].y = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(cavc::straightAndFinite(lost));
+}
+
 TEST(SegmentSplit, KeepsTheArcOnBothSides)
 {
     const PolylineVertex<double> a(1, 0, 1), b(-1, 0, 0);
