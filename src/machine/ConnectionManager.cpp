@@ -482,6 +482,7 @@ void ConnectionManager::endFailedTransferStart(std::atomic<bool> &flag)
 
 void ConnectionManager::startHeartbeat()
 {
+    m_lastHeartbeatCheck = 0;
     m_heartbeatTimer->start(m_heartbeatInterval);
 }
 

@@ -216,6 +216,9 @@ private:
     int m_maxReconnectAttempts = 5;
     bool m_isReconnecting = false;
     qint64 m_connectStartTime = 0;
+    // When the heartbeat last looked (0: not since it started), to tell a held-up thread from
+    // a silent machine.
+    qint64 m_lastHeartbeatCheck = 0;
     QByteArray m_address;
     ConnectionType m_lastConnectionType = ConnectionType::Usb;
     std::atomic<bool> m_uploading{false};

@@ -10,6 +10,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 using Machine::Internal::text;
@@ -54,6 +55,19 @@ void ConnectionManager::onHeartbeatCheckTimer()
     if (m_isReconnecting || !activeStreamOpen())
         return;
     const qint64 current = now();
+    const qint64 previous = std::exchange(m_lastHeartbeatCheck, current);
+    // A check that comes long after its interval found this thread held up (a loaded
+    // computer): what the machine sent meanwhile may wait unread, so that time is not counted
+    // as the machine's silence.
+    if (previous != 0 && current - previous > 2 * m_heartbeatInterval) {
+        qint64 last = m_lastDataTime.load();
+        const qint64 heldUp = current - previous - m_heartbeatInterval;
+        while (last != 0 &&
+               !m_lastDataTime.compare_exchange_weak(last, std::min(current, last + heldUp))) {
+        }
+        logInfo(text(QStringLiteral("Heartbeat check held up for %1ms: not counted as silence")
+                         .arg(heldUp)));
+    }
     const qint64 last = m_lastDataTime.load();
     if (last == 0) {
         if (m_connectStartTime == 0)

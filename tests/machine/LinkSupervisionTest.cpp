@@ -207,6 +207,36 @@ TEST_F(LinkSupervisionTest, SilentPeerIsTimedOutDespiteTheHostsOwnPolls)
     EXPECT_TRUE(machine->waitForConnections(2));
 }
 
+// This program held up past the timeout (a loaded computer) says nothing about the machine:
+// its replies may wait unread, so the first check after the hold-up keeps the link. A machine
+// that stays silent afterwards is still timed out a timeout later.
+TEST_F(LinkSupervisionTest, AHeldUpProgramDoesNotTimeTheMachineOut)
+{
+    machine->setSilent(true);
+    ASSERT_TRUE(connectWifi());
+    QSignalSpy lost(manager.get(), &ConnectionManager::disconnected);
+    ASSERT_TRUE(manager->write(frame(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(machine->waitForFrames(1));
+    manager->readAll();
+    clock->advance(kHeartbeatInterval);
+    // No check for three timeouts, then one.
+    clock->holdUp(3 * kHeartbeatTimeout);
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_TRUE(manager->isConnected());
+    EXPECT_FALSE(logged("Heartbeat timeout!"));
+    const qint64 resumed = clock->nowMs();
+    int polls = 1;
+    while (lost.isEmpty() && clock->nowMs() - resumed <= 2 * kHeartbeatTimeout) {
+        ASSERT_TRUE(manager->write(frame(MachinePacketType::REALTIME, "?")));
+        ASSERT_TRUE(machine->waitForFrames(++polls));
+        manager->readAll();
+        clock->advance(kHeartbeatInterval);
+    }
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_LE(clock->nowMs() - resumed, kHeartbeatTimeout + 2 * kHeartbeatInterval);
+    EXPECT_TRUE(logged("Heartbeat timeout! Last data: "));
+}
+
 TEST_F(LinkSupervisionTest, AnsweringPeerStaysConnected)
 {
     ASSERT_TRUE(connectWifi());

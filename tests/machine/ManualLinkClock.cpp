@@ -129,6 +129,16 @@ void ManualLinkClock::advance(qint64 ms)
     m_now = target;
 }
 
+void ManualLinkClock::holdUp(qint64 ms)
+{
+    m_now = nowMs() + ms;
+    for (Timer *timer : m_timers) {
+        if (timer->m_active && timer->m_due < nowMs())
+            timer->m_due = nowMs();
+    }
+    advance(0);
+}
+
 bool ManualLinkClock::runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs)
 {
     // Clock time per wall-clock millisecond on an idle machine.

@@ -28,6 +28,10 @@ public:
 
     // Moves the time on by ms.
     void advance(qint64 ms);
+    // Moves the time on as a thread held up that long sees it: nothing runs on the way, then
+    // what fell due runs, each repeating timer once (its missed timeouts come as one, as a
+    // QTimer's do).
+    void holdUp(qint64 ms);
     // Runs the event loop until `done` holds, moving the time on stepMs at a look; false when it
     // still does not after waitUntil's guard of limitMs. The time runs at most twice as fast as
     // the wall clock, over timeScale(): a peer on another thread, slowed by a loaded machine as
