@@ -112,7 +112,7 @@ Project &project()
 std::string writerAlone(const Project &p)
 {
     Tool tool = *p.record->getTools().front();
-    const toolpath::PathGenParams params = DesignAreaController::makeToolParams(tool);
+    const toolpath::PathGenParams params = DesignAreaController::instance()->requests().makeToolParams(tool);
     gcode::GcodeWriter w;
     std::string out;
     for (std::size_t i = 0; i < p.paths.size(); ++i)

@@ -303,7 +303,7 @@ QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) c
 {
     if (answer == kOutOfBounds)
         return m_strBoundsRefusal;
-    return DesignAreaController::jobResultMessage(pathType, answer);
+    return OperationAnswers::jobResultMessage(pathType, answer);
 }
 
 std::int32_t CutterPathDesignArea::startPathJob(Paths &record,

@@ -13,6 +13,7 @@
 #include <render/scene/commands/CommandStack.h>
 
 #include <platform/Job.h>
+#include <project/ProjectManager.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,7 @@ DesignAreaController *DesignAreaController::instance()
 }
 
 DesignAreaController::DesignAreaController()
+    : m_project(*ProjectManager::instance()), m_requests(m_project)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "OperationAnswers.h"
+#include "OperationRequests.h"
+
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
 #include <cam/ToolpathStore.h>
@@ -58,6 +61,7 @@ class LaserImagePath;
 class LaserVectorPath;
 class Mesh;
 class PathRamping;
+class ProjectManager;
 class Paths;
 class Pocket2DPath;
 namespace cam {
@@ -91,7 +95,7 @@ class TriDexelSimulation;
 // archive and auto-save reach the scene through it. The work area's 3D view
 // shows this scene and draws the thumbnail through thumbnailWriter. GUI
 // thread only.
-class DesignAreaController : public SceneStore
+class DesignAreaController : public SceneStore, public OperationAnswers
 {
 public:
     // Never destroyed before the program ends; the project manager keeps it.
@@ -120,6 +124,11 @@ public:
 
     // True when the last loadScene() read a well-formed scene file.
     bool lastLoadAccepted() const { return bLastLoadAccepted; }
+
+    // The project whose scene this is; the project manager outlives the controller.
+    ProjectManager &project() const { return m_project; }
+    // The generation requests of the project's operation records.
+    const OperationRequests &requests() const { return m_requests; }
 
     // The work area's scene; never null.
     Scene *scene() const { return m_scene.get(); }
@@ -174,38 +183,9 @@ public:
 
     // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
 
-    // Answers of the job builders besides the generator's own codes.
-    enum JobResult : std::int32_t
-    {
-        kRampingInvalid = cam::kRampingInvalid, // the ramp cannot be cut with a tool's step-down
-        kNoTool = cam::kNoTool,
-        kNothingGenerated = -6,    // no valid target: the generator made no preview
-        kNoObjectChosen = -40,     // the record names no object the scene still holds
-        kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
-        kNoVBit = cam::kNoVBit,    // a carving without a V-bit among its tools
-        kFurtherToolIdle = -43,    // a further tool of a pocket found nothing left to cut
-        kTipWiderThanShapes = -44, // every chosen outline is narrower than the V-bit's flat tip
-        // A value of a request the passes cannot be built from: this minus the
-        // ToolpathBuilder::RequestValue named, down to kValueRefusedBase - Other.
-        kValueRefusedBase = -60,
-        // Not an answer of the generation: the job runs and its finished callback answers.
-        kJobStarted = 1,
-    };
-    // The refusal of the first of the requests whose value the builder refuses, naming that
-    // value; kValueRefusedBase - Other when none names one.
-    static std::int32_t valueRefusal(const std::vector<toolpath::PathGenParams> &requests);
     // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
     // when there is none.
     std::vector<Mesh *> chosenObjects(const Paths &record, std::int32_t &refusal) const;
-    // The request fields of the tool (see cam::makeToolParams) and its library id.
-    static toolpath::PathGenParams makeToolParams(const Tool &tool);
-    // params with the record's safe position and then its depths.
-    static toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
-                                                            const Paths &record);
-    // The ramp of a clearing record into params, whose stepDown is already the tool's: 0, or
-    // kRampingInvalid when half the step-down (or the entry's share of it) is longer than the
-    // ramp.
-    static std::int32_t applyRamping(toolpath::PathGenParams &params, const PathRamping &ramping);
     // The scene's meshes of these uuids in order, missing ones skipped: every occurrence, of
     // one kind, or each uuid once.
     std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &uuids) const;
@@ -215,10 +195,6 @@ public:
     void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);
     // The previews show their cutting moves only (one walk of the scene for all of them).
     void showOnlyCuttingMoves(const std::map<std::int32_t, std::vector<std::string>> &names);
-    // The 2D pocket's requests, one per tool in list order (the first leads with the spiral):
-    // 0, kNoTool or kRampingInvalid (requests then empty).
-    static std::int32_t pocket2DRequests(const Pocket2DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
     // Generates the record's 2D pocket, one request per tool, on the controller's operation
     // job, off the GUI thread: kJobStarted, or at once a refusal of its requests or of its
     // chosen objects, or toolpath::kGenerationFailed while another job still runs (which the
@@ -248,7 +224,6 @@ public:
     std::int32_t startFourAxisJob(RotationV4DPath &record,
                                   std::function<void(std::int32_t answer)> finished,
                                   QString *notice = nullptr);
-    static constexpr std::int32_t kFourAxisRefused = -45;
     // The operation job's progress (Job::progressed) comes from here; null before any job.
     Job *operationJob() const { return m_operationJob.get(); }
     // Asks the running operation job to stop; nothing without one.
@@ -286,7 +261,6 @@ public:
     // The record's toolpaths as its generation stored them for its current previews; none
     // when the store holds none for them (the scene's previews are never read back).
     const cam::StoredLayers &toolpathsOf(const Paths &record) const;
-    static gcode::ExportTool exportTool(const Tool &tool);
     // The ";@FNK|" header of a program of these records.
     std::string writeGcodeHeader(const QList<Paths *> &records) const;
     // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
@@ -693,6 +667,9 @@ private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;
 
+    ProjectManager &m_project;
+    OperationRequests m_requests;
+
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
     std::unique_ptr<preview::ToolpathBuilder> m_ownBuilder;
@@ -817,7 +794,7 @@ public:
     // The record's tools are not those its passes were made with (Paths::passTools), in what
     // the passes or the program take of a tool: its number, shape and sizes, cutting values and
     // coolant. A new name or library id changes nothing.
-    static bool toolsChangedSincePasses(const Paths &record);
+    bool toolsChangedSincePasses(const Paths &record) const;
 
     // -- faces of solid models (DesignAreaControllerFaces.cpp) --
 
@@ -845,38 +822,12 @@ public:
 
     // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
 
-    // Answers of the drilling and chamfer builders beside JobResult's.
-    enum ToolJobResult : std::int32_t
-    {
-        kWrongToolType = cam::kWrongToolType, // a chamfer needs a V-bit or an engraving tool
-        // A chamfer tool's half angle is not between 0 and 90 degrees.
-        kToolAngleInvalid = cam::kToolAngleInvalid,
-    };
-    // The request of a drilling record's first tool: 0 or kNoTool.
-    static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
-    static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
-    // The request of a chamfer record's first tool, the tool's cone giving the side offset and
-    // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
-    static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
-    static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
 
     // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
 
-    enum ThreadJobResult : std::int32_t
-    {
-        kLayerCountInvalid = cam::kLayerCountInvalid, // a layered thread of fewer than one layer
-    };
-    // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
-    static std::int32_t thread2DRequest(const Thread2DPath &record,
-                                        toolpath::Thread2DPathRequest &request);
-    static std::int32_t thread3DRequest(const Thread3DPath &record,
-                                        toolpath::Thread3DPathRequest &request);
 
     // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
 
-    // One request per tool in list order: 0 or kNoTool (requests then empty).
-    static std::int32_t vToolRequests(const VToolPath &record,
-                                      std::vector<toolpath::PathGenParams> &requests);
     // How deep a V-bit was let carve: no deeper than the stock's bottom (when a coordinate
     // node places the stock) nor its flute length below the start depth.
     struct CarveDepthLimit
@@ -897,11 +848,6 @@ public:
 
     // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
 
-    // The V-bit's request first, carving no deeper than the record's end depth, then one per
-    // clearance tool when the record uses them, each with the clearing strategy and ramp: 0, kNoTool (no V-bit leads the list) or
-    // kRampingInvalid (requests then empty).
-    static std::int32_t vCarveRequests(const VCarvePath &record,
-                                       std::vector<toolpath::PathGenParams> &requests);
     // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
     // among the requests), kNoClosedOutline or carveToolRefusal's answer.
     std::int32_t checkCarving(const Paths &record,
@@ -917,10 +863,6 @@ public:
     std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
                                      const std::vector<std::string> &uncut,
                                      const char *what) const;
-    // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
-    // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
-    // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.
-    static std::int32_t carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests);
 
     // -- automatic tabs (DesignAreaControllerTabs.cpp) --
 
@@ -954,53 +896,27 @@ public:
 
     // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
 
-    // The request of a 2D contour's first tool with the record's tabs: 0, kNoTool or
-    // kRampingInvalid.
-    static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
 
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
 
 
     // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
 
-    enum Contour3DResult : std::int32_t
-    {
-        kStartBelowEnd = cam::kStartBelowEnd, // the start depth lies 0.001 mm or more below the end
-    };
-    // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
-    // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,
-    // kStartBelowEnd or kRampingInvalid.
-    static std::int32_t contour3DRequest(const Contour3DPath &record, toolpath::PathGenParams &p);
     // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
     // its tabs. Nothing for other records.
     void removeTabMeshes(const Paths &record);
 
     // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
 
-    // The 3D pocket's requests, one per tool in list order, each with its own tool's flute
-    // length and allowances (a tool without an entry in the record's lists gets none); later
-    // tools ramp in over their height below the start depth: 0, kNoTool or kRampingInvalid
-    // (requests then empty).
-    static std::int32_t pocket3DRequests(const Pocket3DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
 
     // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
 
-    enum Pocket3DResult : std::int32_t
-    {
-        kPocket3DRequestInvalid = -23, // depths, steps or tool values no pass can be made from
-    };
     // The slicer the work area's contour previews use: the 3D view's when this gives one,
     // else one of their own on the controller's scene.
     std::function<AreaSlicer *()> areaSlicerSource;
 
     // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
 
-    // The 3D relief's requests, one per tool in list order, each with its own tool's flute
-    // length, allowance and finishing switch; the first also with the side allowance and the
-    // rest-machining sources: 0, kNoTool or kRampingInvalid (requests then empty).
-    static std::int32_t relief3DRequests(const Relief3DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
     // The rest machining's source toolpaths of the record as the relief replays them; none
     // when its first request is no rest run or the export refuses the sources.
     cam::ReliefRestSources reliefRestSources(const Relief3DPath &record,
@@ -1018,9 +934,6 @@ public:
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
-    // The translated message of a builder's answer for an operation of that type code; empty
-    // for 0 and for codes the operation does not report.
-    static QString jobResultMessage(int pathType, std::int32_t code);
 
     // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
 
@@ -1069,10 +982,6 @@ public:
 
     // -- tangential cut job (DesignAreaControllerTangentialJobs.cpp) --
 
-    // The request of a tangential cut's first tool: its tool fields, depths, safe position,
-    // start position switch and the machine's feed limit; 0 or kNoTool.
-    static std::int32_t tangentialCutRequest(const TangentialCutPath &record,
-                                             toolpath::PathGenParams &p);
     // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
 
     // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
@@ -1137,17 +1046,6 @@ public:
     void exitTabAddMode();
     // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
 
-    enum RotaryReliefJobResult : std::int32_t
-    {
-        kRotaryReliefRequestInvalid = -24, // steps or ramp values no rotary pass can be made from
-    };
-    // The rotary relief's requests, one per tool in list order, each with its own tool's flute
-    // length, allowance and finishing switch (a tool without an entry in the record's lists
-    // gets none, and is no finishing tool); the first alone starts at the start point and
-    // carries the side allowance and stock shape: 0, kNoTool or kRampingInvalid (requests then
-    // empty).
-    static std::int32_t rotationReliefRequests(const RotationReliefPath &record,
-                                               std::vector<toolpath::PathGenParams> &requests);
     // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
 
     // The positive ids of the model's selected faces without repeats, in the order first met,

@@ -27,16 +27,6 @@ using workarea::mapSwitch;
 using cam::applyEntryAndRetract;
 using cam::supportTabItem;
 
-std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record, PathGenParams &p)
-{
-    return cam::contour2DRequest(record, ProjectManager::instance()->projectData().machine, p);
-}
-
-std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
-{
-    return cam::contour3DRequest(record, ProjectManager::instance()->projectData().machine, p);
-}
-
 void DesignAreaController::removeTabMeshes(const Paths &record)
 {
     std::vector<SupportTabInfo> tabs;

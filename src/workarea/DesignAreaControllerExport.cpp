@@ -85,11 +85,6 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-gcode::ExportTool DesignAreaController::exportTool(const Tool &tool)
-{
-    return cam::exportTool(tool, ProjectManager::instance()->projectData().machine);
-}
-
 gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
 {
     Box3 grid;

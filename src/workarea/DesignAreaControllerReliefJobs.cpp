@@ -16,13 +16,6 @@
 
 using toolpath::PathGenParams;
 
-std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
-                                                    std::vector<PathGenParams> &requests)
-{
-    return cam::relief3DRequests(record, ProjectManager::instance()->projectData().machine,
-                                 requests);
-}
-
 cam::ReliefRestSources
 DesignAreaController::reliefRestSources(const Relief3DPath &record,
                                         const toolpath::PathGenParams &primary) const
@@ -42,7 +35,7 @@ std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record
                                                            ShapeOperation &op)
 {
     std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = relief3DRequests(record, requests))
+    if (const std::int32_t refused = m_requests.relief3DRequests(record, requests))
         return refused;
     std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
     cam::Relief3DInput taken =

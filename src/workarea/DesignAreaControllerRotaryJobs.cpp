@@ -4,7 +4,6 @@
 #include "internal/FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
-#include "internal/ToolRequests.h"
 
 #include <cam/RotaryReliefGenerator.h>
 #include <preview/CamShapes.h>
@@ -18,38 +17,11 @@ using toolpath::PathGenParams;
 using workarea::mapSwitch;
 using workarea::toolEntry;
 
-std::int32_t DesignAreaController::rotationReliefRequests(const RotationReliefPath &record,
-                                                          std::vector<PathGenParams> &requests)
-{
-    const QList<double> sideAllowances = record.getSideAllowance();
-    return workarea::perToolRequests(
-        record.getTools(), record.getRamping(), requests,
-        [&record, &sideAllowances](const Tool &tool, int i) {
-            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool), record);
-            // Each tool's own flute: the tapered ball's taper is cut with it.
-            p.fluteLength = static_cast<float>(tool.getFluteLength());
-            p.axialAllowance =
-                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
-            p.finishing = toolEntry(record.getFinishing(), i, false);
-            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
-            p.boundOffset = record.getBoundOffset();
-            p.reliefDirection = record.getReliefDirection();
-            p.haveTailTop = record.getHaveTailTop();
-            if (i == 0) {
-                p.enableStartPosition = record.getEnableStartPosition();
-                p.sideAllowance =
-                    sideAllowances.isEmpty() ? 0.0f : static_cast<float>(sideAllowances.front());
-                p.squareStock = record.getIsSquareStockShape();
-            }
-            return p;
-        });
-}
-
 std::int32_t DesignAreaController::prepareRotationReliefOperation(RotationReliefPath &record,
                                                                   ShapeOperation &op)
 {
     std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = rotationReliefRequests(record, requests))
+    if (const std::int32_t refused = m_requests.rotationReliefRequests(record, requests))
         return refused;
     const std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
     if (targets.empty() || !m_scene)

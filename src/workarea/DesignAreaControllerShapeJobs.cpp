@@ -133,7 +133,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (contours.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = contour3DRequest(static_cast<Contour3DPath &>(record), p))
+        if (const std::int32_t refused = m_requests.contour3DRequest(static_cast<Contour3DPath &>(record), p))
             return refused;
         op.what = "3D contour";
         op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
@@ -150,7 +150,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (tools.isEmpty() || !tools.front())
             return kNoTool;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = chamfer3DRequest(chamfer, p))
+        if (const std::int32_t refused = m_requests.chamfer3DRequest(chamfer, p))
             return refused;
         // Only the models are copied here: their edges are found on the job.
         op.what = "3D chamfer along edges";
@@ -180,7 +180,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
+        if (const std::int32_t refused = m_requests.chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
             return refused;
         op.what = "3D chamfer";
         op.run = runOf(preview::profile2DInputOf(outlines, p, *m_scene),
@@ -199,7 +199,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (models.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = drill3DRequest(drill, p))
+        if (const std::int32_t refused = m_requests.drill3DRequest(drill, p))
             return refused;
         // Only the copies are taken here: the holes are recognised on the job.
         op.what = "3D drilling";
@@ -219,7 +219,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         auto &drill = static_cast<Drill2DPath &>(record);
         toolpath::PathGenParams p;
         // Without a tool nothing is drilled: the record must not count as calculated.
-        if (const std::int32_t refused = drill2DRequest(drill, p))
+        if (const std::int32_t refused = m_requests.drill2DRequest(drill, p))
             return refused;
         op.what = "2D drilling";
         op.run = runOf(
@@ -233,8 +233,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         const bool vtool = type == PathType::kVTool;
         std::vector<toolpath::PathGenParams> requests;
         if (const std::int32_t refused =
-                vtool ? vToolRequests(static_cast<VToolPath &>(record), requests)
-                      : vCarveRequests(static_cast<VCarvePath &>(record), requests))
+                vtool ? m_requests.vToolRequests(static_cast<VToolPath &>(record), requests)
+                      : m_requests.vCarveRequests(static_cast<VCarvePath &>(record), requests))
             return refused;
         std::vector<Mesh *> chosen;
         if (const std::int32_t refused = checkCarving(record, requests, chosen))
@@ -266,7 +266,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             return kNothingGenerated;
         cam::Thread2DInput input;
         if (const std::int32_t refused =
-                thread2DRequest(static_cast<Thread2DPath &>(record), input.request))
+                m_requests.thread2DRequest(static_cast<Thread2DPath &>(record), input.request))
             return refused;
         input.workFrame = preview::workFrameOf(*m_scene);
         for (Mesh *mesh : circles)
@@ -290,7 +290,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
+        if (const std::int32_t refused = m_requests.chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
             return refused;
         op.what = "2D chamfer";
         op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_scene),
@@ -306,12 +306,12 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     std::vector<toolpath::PathGenParams> requests;
     if (type == PathType::kPocket2D) {
         if (const std::int32_t refused =
-                pocket2DRequests(static_cast<Pocket2DPath &>(record), requests))
+                m_requests.pocket2DRequests(static_cast<Pocket2DPath &>(record), requests))
             return refused;
     } else {
         toolpath::PathGenParams p;
         // Checked before the tabs are placed: a refusal changes nothing.
-        if (const std::int32_t refused = contour2DRequest(static_cast<Contour2DPath &>(record), p))
+        if (const std::int32_t refused = m_requests.contour2DRequest(static_cast<Contour2DPath &>(record), p))
             return refused;
     }
     std::int32_t unchosen = 0;
@@ -340,7 +340,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     auto &contour = static_cast<Contour2DPath &>(record);
     placeRecordTabs(&contour);
     toolpath::PathGenParams p;
-    contour2DRequest(contour, p);
+    m_requests.contour2DRequest(contour, p);
     op.what = "2D contour";
     op.run = runOf(preview::profile2DInputOf(chosen, p, *m_scene),
                    [](const cam::Profile2DInput &in, JobContext &job) {

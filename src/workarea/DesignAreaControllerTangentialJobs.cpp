@@ -14,25 +14,11 @@
 
 using toolpath::PathGenParams;
 
-std::int32_t DesignAreaController::tangentialCutRequest(const TangentialCutPath &record,
-                                                        PathGenParams &p)
-{
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    // The knife takes its tool, depths and safe position; ramps, tabs and the contour side
-    // of the shared record layout mean nothing to it.
-    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
-    p.enableStartPosition = record.getEnableStartPosition();
-    workarea::applyMachineFeedLimit(p);
-    return 0;
-}
-
 std::int32_t DesignAreaController::prepareTangentialCutOperation(TangentialCutPath &record,
                                                                  ShapeOperation &op)
 {
     PathGenParams p;
-    if (const std::int32_t refused = tangentialCutRequest(record, p))
+    if (const std::int32_t refused = m_requests.tangentialCutRequest(record, p))
         return refused;
     std::int32_t unchosen = 0;
     const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);

@@ -22,18 +22,6 @@
 
 using toolpath::PathGenParams;
 
-std::int32_t DesignAreaController::thread2DRequest(const Thread2DPath &record,
-                                                   toolpath::Thread2DPathRequest &request)
-{
-    return cam::thread2DRequest(record, ProjectManager::instance()->projectData().machine, request);
-}
-
-std::int32_t DesignAreaController::thread3DRequest(const Thread3DPath &record,
-                                                   toolpath::Thread3DPathRequest &request)
-{
-    return cam::thread3DRequest(record, ProjectManager::instance()->projectData().machine, request);
-}
-
 std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record,
                                                            ShapeOperation &op)
 {
@@ -47,7 +35,7 @@ std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record
     if (models.empty())
         return kNothingGenerated;
     toolpath::Thread3DPathRequest request;
-    if (const std::int32_t refused = thread3DRequest(record, request))
+    if (const std::int32_t refused = m_requests.thread3DRequest(record, request))
         return refused;
     // Only the copies are taken here: the holes are recognised and measured on the job.
     op.what = "3D thread";

@@ -22,12 +22,6 @@
 
 using toolpath::PathGenParams;
 
-std::int32_t DesignAreaController::vToolRequests(const VToolPath &record,
-                                                 std::vector<PathGenParams> &requests)
-{
-    return cam::vToolRequests(record, ProjectManager::instance()->projectData().machine, requests);
-}
-
 std::optional<DesignAreaController::CarveDepthLimit>
 DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
                                         const QList<Tool *> &tools) const
@@ -137,26 +131,4 @@ std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32
             warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
     }
     return answer;
-}
-
-std::int32_t DesignAreaController::carveToolRefusal(const std::vector<PathGenParams> &requests)
-{
-    using Value = preview::ToolpathBuilder::RequestValue;
-    const auto refusal = [](Value value) {
-        return kValueRefusedBase - static_cast<std::int32_t>(value);
-    };
-    for (const PathGenParams &p : requests) {
-        if (!(p.toolRadius > 0.0f))
-            return refusal(Value::ToolDiameter);
-        if (p.toolType == toolpath::kVBitToolType) {
-            // No cone without an angle strictly between 0 and 180 degrees; a tip is no wider
-            // than the bit.
-            if (!(p.toolAngle > 0.0f && p.toolAngle < 180.0f) ||
-                !(p.tipRadius >= 0.0f && p.tipRadius <= p.toolRadius))
-                return refusal(Value::ToolShape);
-        } else if (!(p.stepOver > 0.0)) {
-            return refusal(Value::StepOver);
-        }
-    }
-    return 0;
 }

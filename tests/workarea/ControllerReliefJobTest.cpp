@@ -35,7 +35,7 @@ TEST(ControllerReliefJob, RequestsCarryEachToolsOwnValuesAndTheFirstTheRestSourc
 {
     Relief3DPath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::relief3DRequests(record, requests),
+    EXPECT_EQ(DesignAreaController::instance()->requests().relief3DRequests(record, requests),
               DesignAreaController::kNoTool);
     std::unique_ptr<Tool> rough = ballTool(6.0, 1);
     rough->setFluteLength(20.0);
@@ -55,7 +55,7 @@ TEST(ControllerReliefJob, RequestsCarryEachToolsOwnValuesAndTheFirstTheRestSourc
     Relief3DPath earlier;
     earlier.setId("earlier-path");
     record.setRestMachiningPaths({&earlier});
-    ASSERT_EQ(DesignAreaController::relief3DRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().relief3DRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].pathKind, toolpath::TwoWay);
     EXPECT_EQ(requests[0].clearDirection, 2);

@@ -112,7 +112,7 @@ TEST_F(ControllerRotaryJobs, RequestsTakeEachToolsEntriesAndTheFirstOnlyFields)
     record.setEnableStartPosition(true);
     record.setIsSquareStockShape(false);
     std::vector<toolpath::PathGenParams> r;
-    ASSERT_EQ(DesignAreaController::rotationReliefRequests(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record, r), 0);
     ASSERT_EQ(r.size(), 3u);
     const toolpath::PathGenParams defaults;
     const float allowance[3] = {0.1f, 0.2f, 0.0f};
@@ -134,7 +134,7 @@ TEST_F(ControllerRotaryJobs, RequestsTakeEachToolsEntriesAndTheFirstOnlyFields)
     }
     // A switch outside its table leaves the default.
     record.setBounding(7);
-    ASSERT_EQ(DesignAreaController::rotationReliefRequests(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record, r), 0);
     EXPECT_EQ(r[0].bounding, defaults.bounding);
 }
 

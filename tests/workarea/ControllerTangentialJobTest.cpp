@@ -262,7 +262,7 @@ TEST_F(ControllerTangentialJob, RequestCarriesToolDepthsAndSafePositionOnly)
     record.setContourPosition(2);
     record.setOffset(3.0);
     toolpath::PathGenParams p;
-    ASSERT_EQ(DesignAreaController::tangentialCutRequest(record, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().tangentialCutRequest(record, p), 0);
     EXPECT_FLOAT_EQ(p.toolRadius, 0.25f);
     EXPECT_EQ(p.toolNumber, 7);
     EXPECT_FLOAT_EQ(p.endDepth, 0.5f);

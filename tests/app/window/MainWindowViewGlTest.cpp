@@ -1413,7 +1413,7 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
 
     // The job carved with the record's requests: its V-bit's writes the program.
     std::vector<toolpath::PathGenParams> requests;
-    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), 0);
     ASSERT_FALSE(requests.empty());
     for (Mesh *preview : previews)
         expectProgramOnPath(preview, requests.back(), std::nullopt);

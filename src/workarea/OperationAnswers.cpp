@@ -1,6 +1,5 @@
-// What comes back of a toolpath job: the record's previews, and the message the user reads
-// for the job's answer.
-#include "DesignAreaController.h"
+// The answers of the operation jobs and the message the user reads for each.
+#include "OperationAnswers.h"
 
 #include "internal/Log.h"
 
@@ -100,7 +99,7 @@ using RequestValue = preview::ToolpathBuilder::RequestValue;
 
 constexpr std::int32_t refusalOf(RequestValue value)
 {
-    return DesignAreaController::kValueRefusedBase - static_cast<std::int32_t>(value);
+    return OperationAnswers::kValueRefusedBase - static_cast<std::int32_t>(value);
 }
 
 // The answers every 2D milling job may give besides its own: what was chosen, and the value
@@ -108,11 +107,11 @@ constexpr std::int32_t refusalOf(RequestValue value)
 const Table &sharedMessages()
 {
     static const Table shared = {
-        {DesignAreaController::kNoObjectChosen, kNoObjectChosenText},
-        {DesignAreaController::kNoClosedOutline, kNoClosedOutlineText},
-        {DesignAreaController::kNoVBit, kNoVBitText},
-        {DesignAreaController::kFurtherToolIdle, kToolCombination},
-        {DesignAreaController::kTipWiderThanShapes,
+        {OperationAnswers::kNoObjectChosen, kNoObjectChosenText},
+        {OperationAnswers::kNoClosedOutline, kNoClosedOutlineText},
+        {OperationAnswers::kNoVBit, kNoVBitText},
+        {OperationAnswers::kFurtherToolIdle, kToolCombination},
+        {OperationAnswers::kTipWiderThanShapes,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The chosen outlines are all narrower than the V-bit's flat tip: the "
                            "tip cannot go down anywhere without cutting into their walls. "
@@ -204,7 +203,7 @@ Table messagesOf(int pathType)
         {-6, kNo2DMeshes},
         {-7, kFailed},
         {-8, kStopped},
-        {DesignAreaController::kToolAngleInvalid, kBadAngle},
+        {OperationAnswers::kToolAngleInvalid, kBadAngle},
     };
     static const Table chamfer3D = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
@@ -217,7 +216,7 @@ Table messagesOf(int pathType)
         {-6, kNoContour},
         {-7, kFailed},
         {-8, kStopped},
-        {DesignAreaController::kToolAngleInvalid, kBadAngle},
+        {OperationAnswers::kToolAngleInvalid, kBadAngle},
     };
     static const Table thread2D = {
         {-5, kNoTool},
@@ -232,7 +231,7 @@ Table messagesOf(int pathType)
         {toolpath::kThreadInvalidRequest, kFailed},
         {toolpath::kThreadGenerationFailed, kFailed},
         {toolpath::kThreadGenerationStopped, kStopped},
-        {DesignAreaController::kLayerCountInvalid, kLayerCount},
+        {OperationAnswers::kLayerCountInvalid, kLayerCount},
     };
     static const Table vTool = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
@@ -274,7 +273,7 @@ Table messagesOf(int pathType)
         {toolpath::kThreadInvalidRequest, kFailed},
         {toolpath::kThreadGenerationFailed, kFailed},
         {toolpath::kThreadGenerationStopped, kStopped},
-        {DesignAreaController::kLayerCountInvalid, kLayerCount},
+        {OperationAnswers::kLayerCountInvalid, kLayerCount},
     };
     static const Table laserImage = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
@@ -299,7 +298,7 @@ Table messagesOf(int pathType)
         {-6, kNoContour},
         {-7, kFailed},
         {-8, kStopped},
-        {DesignAreaController::kStartBelowEnd,
+        {OperationAnswers::kStartBelowEnd,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "Invalid selection: Start depth must be less than end depth.")},
     };
@@ -319,7 +318,7 @@ Table messagesOf(int pathType)
         {AreaSlicer::kNoHeightMapGenerator, kFailed},
         {AreaSlicer::kPocketFailed, kFailed},
         {AreaSlicer::kPocketStopped, kStopped},
-        {DesignAreaController::kPocket3DRequestInvalid, kValuesInvalid},
+        {OperationAnswers::kPocket3DRequestInvalid, kValuesInvalid},
     };
     static const Table tangentialCut = {
         {-5, kNoTool},
@@ -335,14 +334,14 @@ Table messagesOf(int pathType)
         {-6, kNo3DSurfaces},
         {-7, kFailed},
         {-8, kStopped},
-        {DesignAreaController::kRotaryReliefRequestInvalid, kValuesInvalid},
+        {OperationAnswers::kRotaryReliefRequestInvalid, kValuesInvalid},
     };
     static const Table relief3D = {
         {-1, kShapesIntersectCutting},
         {-2, kNotClosedArea},
         {-3, kRamping},
         {cam::kReliefToolRefused, kToolCombination},
-        {DesignAreaController::kNothingGenerated, kNothingToPocket},
+        {OperationAnswers::kNothingGenerated, kNothingToPocket},
         {toolpath::kGenerationFailed, kFailed},
         {toolpath::kGenerationStopped, kStopped},
         {cam::kReliefNothingMade, kNothingToPocket},
@@ -393,7 +392,7 @@ Table messagesOf(int pathType)
 
 } // namespace
 
-QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
+QString OperationAnswers::jobResultMessage(int pathType, std::int32_t code)
 {
     for (const auto &[answer, text] : messagesOf(pathType))
         if (answer == code)
@@ -403,4 +402,33 @@ QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
         if (answer == code)
             return QCoreApplication::translate(kContext, text);
     return {};
+}
+
+std::int32_t OperationAnswers::valueRefusal(const std::vector<toolpath::PathGenParams> &requests)
+{
+    for (const toolpath::PathGenParams &request : requests) {
+        const RequestValue value = preview::ToolpathBuilder::unusableValue(request);
+        if (value != RequestValue::None)
+            return refusalOf(value);
+    }
+    return refusalOf(RequestValue::Other);
+}
+
+std::int32_t
+OperationAnswers::carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests)
+{
+    for (const toolpath::PathGenParams &p : requests) {
+        if (!(p.toolRadius > 0.0f))
+            return refusalOf(RequestValue::ToolDiameter);
+        if (p.toolType == toolpath::kVBitToolType) {
+            // No cone without an angle strictly between 0 and 180 degrees; a tip is no wider
+            // than the bit.
+            if (!(p.toolAngle > 0.0f && p.toolAngle < 180.0f) ||
+                !(p.tipRadius >= 0.0f && p.tipRadius <= p.toolRadius))
+                return refusalOf(RequestValue::ToolShape);
+        } else if (!(p.stepOver > 0.0)) {
+            return refusalOf(RequestValue::StepOver);
+        }
+    }
+    return 0;
 }
