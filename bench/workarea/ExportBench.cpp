@@ -162,7 +162,7 @@ void BM_ExportProgram(benchmark::State &state)
 {
     runBesideWriter(state, [&state](Project &p) {
         const std::string text =
-            DesignAreaController::instance()->exportGcode({p.record.get()}, 0, false);
+            DesignAreaController::instance()->programExport().exportGcode({p.record.get()}, 0, false);
         if (text.empty())
             state.SkipWithError("the export refused the program");
         benchmark::DoNotOptimize(text.data());
@@ -175,7 +175,7 @@ void BM_ExportToFile(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("pocket.nc"));
     runBesideWriter(state, [&](Project &p) -> std::size_t {
-        if (!DesignAreaController::instance()->exportGcodeToFile({p.record.get()}, path))
+        if (!DesignAreaController::instance()->programExport().exportGcodeToFile({p.record.get()}, path))
             state.SkipWithError("the program could not be written");
         return std::size_t(QFileInfo(path).size());
     });

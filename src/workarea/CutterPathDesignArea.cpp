@@ -95,7 +95,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     };
     // The export's picture is drawn at once with the view's context, not on a later frame: a
     // view that does not paint (hidden, minimised) cannot hold the export up.
-    controller->imageRenderer = [this](const std::vector<std::string> &uuids, int width,
+    controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids, int width,
                                        int height) {
         Application *app = m_view->app();
         if (!app)
@@ -143,7 +143,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
-    DesignAreaController::instance()->imageRenderer = nullptr;
+    DesignAreaController::instance()->programExport().imageRenderer = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;

@@ -196,7 +196,7 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
             m_bStopAsked = true;
             Sigs::instance()->calculationStopRequested = true;
             DesignAreaController::instance()->cancelOperationJob();
-            DesignAreaController::instance()->cancelExportJob();
+            DesignAreaController::instance()->programExport().cancelExportJob();
             // A preview whose program is written already stops loading it: the preview is
             // left, as a Stop while its program is written leaves it (previewProgramMade).
             if (bPreviewActive && m_timerPreviewLoading.isActive())

@@ -2,6 +2,7 @@
 
 #include "OperationAnswers.h"
 #include "OperationRequests.h"
+#include "ProgramExport.h"
 
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
@@ -250,71 +251,18 @@ public:
     void resetSceneForClosedProject();
     std::vector<std::string> pendingRemovalIds;
 
-    // -- G-code export (DesignAreaControllerExport.cpp) --
+    // -- the toolpath store and the export --
 
-    // What the header and the writers read of the current project and of these records with
-    // their previews in the scene, as plain values.
-    gcode::ExportProject exportProjectSnapshot() const;
-    gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
+    // The G-code export of the project's operations, from the store below.
+    ProgramExport &programExport() { return m_export; }
+    const ProgramExport &programExport() const { return m_export; }
     // The toolpaths of the operations, by record: the export reads them here.
     const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
     // The record's toolpaths as its generation stored them for its current previews; none
     // when the store holds none for them (the scene's previews are never read back).
     const cam::StoredLayers &toolpathsOf(const Paths &record) const;
-    // The ";@FNK|" header of a program of these records.
-    std::string writeGcodeHeader(const QList<Paths *> &records) const;
-    // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
-    // thumbnail of their objects when imageRenderer gives one. Empty, with the reason in
-    // error, when it cannot be made: a four-axis job not alone (also reported through warn),
-    // operations that are not calculated, a program for a machine (mode 0, forMachine) whose
-    // rapids would run at or below the stock's top, or what the writers refuse.
-    std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
-                            QString *error = nullptr, bool forMachine = true);
-    // What exportGcode writes: the project and the records' operations with their stored
-    // toolpaths, and the sorted objects of the thumbnail when pictured is given. False, with
-    // the reason in error, for what exportGcode refuses before writing.
-    bool exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
-                         bool forMachine, gcode::ExportProject &project,
-                         std::vector<gcode::ExportOperation> &operations,
-                         std::vector<std::string> *pictured = nullptr) const;
-    std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
-    // How an export job ended: the program, or none with the reason in error, or cancelled
-    // once its Stop was taken.
-    struct ExportAnswer
-    {
-        std::string text;
-        QString error;
-        bool cancelled = false;
-    };
-    // exportGcode (for a machine, the project's arc fitting) with the program written on a
-    // job: the records' snapshots and the picture taken here, the text made on the worker,
-    // done called on this thread with the answer. With a path, the worker writes the program
-    // there as exportGcodeToFile does (a failed write in the answer's error, any earlier file
-    // whole). False, done never called and the reason in error, for what exportGcode refuses
-    // before writing and while an export runs.
-    bool startExportJob(const QList<Paths *> &records, int mode,
-                        std::function<void(ExportAnswer)> done, QString *error = nullptr,
-                        const QString &path = QString());
-    // The export job's progress (Job::progressed) comes from here; null before any.
-    Job *exportJob() const { return m_exportJob.get(); }
-    bool isExportJobRunning() const;
-    // The running export job stops at its next mesh; its done gets a cancelled answer.
-    void cancelExportJob();
-    static std::string generateGcode(const QList<Paths *> &records, int mode,
-                                     QString *error = nullptr);
-    // exportGcode with mode 0 written to path through a temporary file: false, with any
-    // earlier file whole, when there is nothing to write or it cannot be written.
-    bool exportGcodeToFile(const QList<Paths *> &records, const QString &path,
-                           QString *error = nullptr);
-    // Draws the meshes of these uuids into a picture of that size, looking from the front
-    // left above; a null picture when it cannot. Set by the work area's 3D view.
-    std::function<QImage(const std::vector<std::string> &uuids, int width, int height)>
-        imageRenderer;
     // Shows a warning (translated title and text); unset: only logged.
     std::function<void(const QString &title, const QString &text)> warn;
-    // "Version/version" of setting.ini beside the program, for the header; unset: empty.
-    std::function<QString()> camVersion;
-
 
     // -- selection, gizmo and view state (DesignAreaControllerSelection.cpp) --
 
@@ -669,6 +617,7 @@ private:
 
     ProjectManager &m_project;
     OperationRequests m_requests;
+    ProgramExport m_export;
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
@@ -732,20 +681,6 @@ private:
                                       preview::PreparedPreviews *prepared = nullptr);
     // The operation job a new run starts on: a cancelled one still running is set aside.
     Job &operationJobToStart();
-    // An export runs: a second one meanwhile is refused.
-    bool bExporting = false;
-    // Writes the programs of startExportJob, one at a time.
-    std::unique_ptr<Job> m_exportJob;
-    // What exportGcode and the export job write from: the snapshots, and the options with the
-    // picture. False, with the reason in error, for what is refused before writing. With
-    // picture, the drawn picture is handed back there for the caller to encode (the job does,
-    // off the window's thread) instead of into the options.
-    bool prepareExport(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
-                       bool forMachine, gcode::ExportProject &project,
-                       std::vector<gcode::ExportOperation> &operations,
-                       gcode::ExportOptions &options, QImage *picture = nullptr);
-    // The program of a written export, or none with the reason in error.
-    std::string finishExport(gcode::ExportResult result, QString *error) const;
     // Read by prepareScene on the worker of a project open while an import may add to it.
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
@@ -791,10 +726,6 @@ public:
 
     // The names, a line feed after each.
     static QString joinSupportNames(const std::vector<std::string> &names);
-    // The record's tools are not those its passes were made with (Paths::passTools), in what
-    // the passes or the program take of a tool: its number, shape and sizes, cutting values and
-    // coolant. A new name or library id changes nothing.
-    bool toolsChangedSincePasses(const Paths &record) const;
 
     // -- faces of solid models (DesignAreaControllerFaces.cpp) --
 

@@ -109,27 +109,13 @@ QString DesignAreaController::joinSupportNames(const std::vector<std::string> &n
     return text;
 }
 
-bool DesignAreaController::toolsChangedSincePasses(const Paths &record) const
+const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
 {
-    // Each tool as the program and the generation requests read it, with the values only the
-    // thread and drilling passes take.
-    const auto passValues = [this](const Tool &tool) {
-        gcode::ExportTool t = m_requests.exportTool(tool);
-        return std::make_tuple(
-            t.number, t.type, t.handleDiameter, t.stickoutLength, t.shoulderLength, t.fluteLength,
-            t.diameter, t.tipDiameter, t.cornerRadius, t.angle, t.halfAngle, t.stepDown, t.stepOver,
-            t.spindleSpeed, t.feedRate, t.plungeFeedRate, t.coolant, tool.getStepOverMM(),
-            tool.getThreadAngle(), tool.getThreadSpecification(), tool.getPitch(),
-            tool.getDrillDiameter());
-    };
-    const std::vector<Tool> &made = record.passTools();
-    std::size_t k = 0;
-    for (const Tool *tool : record.getTools()) {
-        if (!tool)
-            continue;
-        if (k == made.size() || passValues(*tool) != passValues(made[k]))
-            return true;
-        ++k;
-    }
-    return k != made.size();
+    // Only what a generation stored for the record's current previews: a preview in the scene
+    // alone (read from a file, or left by an older run) is no program.
+    if (const cam::StoredLayers *stored =
+            m_toolpaths.find(record.getId(), record.getGcodeMeshUuidMap()))
+        return *stored;
+    static const cam::StoredLayers none;
+    return none;
 }

@@ -25,7 +25,7 @@ DesignAreaController::reliefRestSources(const Relief3DPath &record,
         return sources;
     // The job writes them as a program only simulated; sources the export refuses give none,
     // and the rest run fails.
-    if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false, sources.project,
+    if (!m_export.exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false, sources.project,
                          sources.operations))
         return cam::ReliefRestSources();
     return sources;

@@ -290,7 +290,7 @@ protected:
                 }
                 const QString path = dir.filePath(QStringLiteral("program-%1.nc").arg(++n));
                 QString error;
-                EXPECT_TRUE(controller->exportGcodeToFile({record}, path, &error))
+                EXPECT_TRUE(controller->programExport().exportGcodeToFile({record}, path, &error))
                     << error.toStdString();
                 Program program;
                 program.name = record->getPathName();

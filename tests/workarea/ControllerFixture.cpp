@@ -168,9 +168,9 @@ void ControllerTest::SetUp()
 {
     manager->clearProject();
     controller->resetScene();
-    controller->imageRenderer = nullptr;
+    controller->programExport().imageRenderer = nullptr;
     controller->warn = nullptr;
-    controller->camVersion = nullptr;
+    controller->programExport().camVersion = nullptr;
     scene = controller->scene();
     // The node's Y and Z axes are the world's: the work frame is the world.
     ASSERT_TRUE(scene->setCurrentAxisNode(
@@ -180,9 +180,9 @@ void ControllerTest::SetUp()
 void ControllerTest::TearDown()
 {
     controller->resetScene();
-    controller->imageRenderer = nullptr;
+    controller->programExport().imageRenderer = nullptr;
     controller->warn = nullptr;
-    controller->camVersion = nullptr;
+    controller->programExport().camVersion = nullptr;
     manager->clearProject();
 }
 

@@ -48,7 +48,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     record->setPathState(1);
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    const std::string inline_ = controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
 
@@ -64,7 +64,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     EXPECT_EQ(record->getGcodeMeshUuidMap().size(), 2u) << "a layer per tool";
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 }
 
 TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)

@@ -328,7 +328,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // The job got the sources' stored toolpaths and wrote them itself: the program the export
     // writes of them, byte for byte, as the builder loaded.
     ASSERT_EQ(programs.size(), 2u);
-    const std::string exported = controller->exportGcode({earlier.get()}, 0, false, nullptr, false);
+    const std::string exported = controller->programExport().exportGcode({earlier.get()}, 0, false, nullptr, false);
     ASSERT_FALSE(exported.empty());
     EXPECT_EQ(programs[0], exported);
     EXPECT_EQ(programs[1], exported);
@@ -346,7 +346,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    const std::string inline_ = controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
     const double inlineTime = record->getProcessingTime();
@@ -360,7 +360,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     EXPECT_EQ(record->getProcessingTime(), inlineTime);
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 
     // Stopped at once, the job leaves the record, its previews and its program as they were.
     const auto map = record->getGcodeMeshUuidMap();
@@ -371,7 +371,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 }
 
 // A tool the relief cannot carve with is answered as that, on the job as inline: its code

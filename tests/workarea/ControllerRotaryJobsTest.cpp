@@ -170,7 +170,7 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     QTemporaryDir dir;
     const QString file = dir.filePath("rotary.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString program = QString::fromUtf8(written.readAll());
@@ -490,7 +490,7 @@ TEST_F(ControllerRotaryGolden, PassesOfARealPartAreTheOnesTheWindowMade)
         record.setPathState(1);
         const QString file = dir.filePath(QStringLiteral("rotary.nc"));
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
             << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));

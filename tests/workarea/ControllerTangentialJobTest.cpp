@@ -118,7 +118,7 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
     record.setPathState(1);
     const QString file = dir.filePath("knife.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const std::string program = in.readAll().toStdString();
@@ -225,7 +225,7 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
         record.setPathState(1);
         const QString file = dir.filePath(QString::fromUtf8(c.name) + ".nc");
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
             << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));

@@ -169,7 +169,7 @@ protected:
     {
         QString error;
         const std::string text =
-            DesignAreaController::instance()->exportGcode({record}, 0, false, &error, false);
+            DesignAreaController::instance()->programExport().exportGcode({record}, 0, false, &error, false);
         // The thumbnail is a picture of the view as it stands, not of the toolpath.
         return text.substr(0, text.find(";(thumbnail_image_begin)"));
     }

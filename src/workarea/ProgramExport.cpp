@@ -1,7 +1,10 @@
 // The G-code export of the work area: the project, its operation records and their stored
 // toolpaths are taken as plain values (cam/ExportSnapshots), and the headless export writes the
 // program from them.
+#include "ProgramExport.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
 
 #include "internal/Log.h"
 
@@ -31,18 +34,18 @@ namespace {
 constexpr int kThumbnailWidth = 800;
 constexpr int kThumbnailHeight = 600;
 
-constexpr const char *kFourAxisTitle = QT_TRANSLATE_NOOP("DesignAreaController", "4-Axis");
+constexpr const char *kFourAxisTitle = QT_TRANSLATE_NOOP("ProgramExport", "4-Axis");
 constexpr const char *kFourAxisText = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Calculate and export one complete 4-axis scheme at a time.");
+    "ProgramExport", "Calculate and export one complete 4-axis scheme at a time.");
 constexpr const char *kNotCalculatedText =
-    QT_TRANSLATE_NOOP("DesignAreaController", "Operation \"%1\" has no calculated toolpath.");
+    QT_TRANSLATE_NOOP("ProgramExport", "Operation \"%1\" has no calculated toolpath.");
 constexpr const char *kLowHeightText = QT_TRANSLATE_NOOP(
-    "DesignAreaController",
+    "ProgramExport",
     "The %1 of operation \"%2\" is %3 mm, not above the top of the stock (%4 mm): its rapid "
     "moves would run through the stock and the part. Raise it in the operation's Safe "
     "Position section and calculate again.");
 constexpr const char *kToolsChangedText = QT_TRANSLATE_NOOP(
-    "DesignAreaController",
+    "ProgramExport",
     "The tools of operation \"%1\" changed after its toolpath was calculated. Calculate it "
     "again before exporting.");
 
@@ -85,33 +88,36 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
+ProgramExport::ProgramExport(ProjectManager &project, const OperationRequests &requests,
+                             DesignAreaController &controller)
+    : m_project(project), m_requests(requests), m_controller(controller)
+{
+}
+
+ProgramExport::~ProgramExport() = default;
+
+bool ProgramExport::arcFitting() const
+{
+    return m_project.projectData().bEnableArcFit;
+}
+
+gcode::ExportProject ProgramExport::exportProjectSnapshot() const
 {
     Box3 grid;
-    if (Mesh *mesh = m_scene->findMesh("grid"))
+    if (Mesh *mesh = m_controller.scene()->findMesh("grid"))
         grid = mesh->worldBoundingBox();
-    return cam::exportProject(ProjectManager::instance()->projectData(), grid,
+    return cam::exportProject(m_project.projectData(), grid,
                               camVersion ? utf8(camVersion()) : std::string());
 }
 
-gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths &record) const
+gcode::ExportOperation ProgramExport::exportOperationSnapshot(const Paths &record) const
 {
-    return cam::exportOperation(record, ProjectManager::instance()->projectData(),
-                                toolpathsOf(record));
+    return cam::exportOperation(record, m_project.projectData(),
+                                m_controller.toolpathsOf(record));
 }
 
-const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
-{
-    // Only what a generation stored for the record's current previews: a preview in the scene
-    // alone (read from a file, or left by an older run) is no program.
-    if (const cam::StoredLayers *stored =
-            m_toolpaths.find(record.getId(), record.getGcodeMeshUuidMap()))
-        return *stored;
-    static const cam::StoredLayers none;
-    return none;
-}
 
-std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records) const
+std::string ProgramExport::writeGcodeHeader(const QList<Paths *> &records) const
 {
     std::vector<gcode::ExportOperation> operations;
     for (const Paths *record : records)
@@ -120,7 +126,32 @@ std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records
     return gcode::writeGcodeHeader(exportProjectSnapshot(), operations);
 }
 
-bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting,
+bool ProgramExport::toolsChangedSincePasses(const Paths &record) const
+{
+    // Each tool as the program and the generation requests read it, with the values only the
+    // thread and drilling passes take.
+    const auto passValues = [this](const Tool &tool) {
+        gcode::ExportTool t = m_requests.exportTool(tool);
+        return std::make_tuple(
+            t.number, t.type, t.handleDiameter, t.stickoutLength, t.shoulderLength, t.fluteLength,
+            t.diameter, t.tipDiameter, t.cornerRadius, t.angle, t.halfAngle, t.stepDown, t.stepOver,
+            t.spindleSpeed, t.feedRate, t.plungeFeedRate, t.coolant, tool.getStepOverMM(),
+            tool.getThreadAngle(), tool.getThreadSpecification(), tool.getPitch(),
+            tool.getDrillDiameter());
+    };
+    const std::vector<Tool> &made = record.passTools();
+    std::size_t k = 0;
+    for (const Tool *tool : record.getTools()) {
+        if (!tool)
+            continue;
+        if (k == made.size() || passValues(*tool) != passValues(made[k]))
+            return true;
+        ++k;
+    }
+    return k != made.size();
+}
+
+bool ProgramExport::exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting,
                                            QString *error, bool forMachine,
                                            gcode::ExportProject &project,
                                            std::vector<gcode::ExportOperation> &operations,
@@ -147,14 +178,14 @@ bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mo
                                                gcode::ExportWriter::None;
             if (o.pathState != 1 || !writable) {
                 setError(error,
-                         QCoreApplication::translate("DesignAreaController", kNotCalculatedText)
+                         QCoreApplication::translate("ProgramExport", kNotCalculatedText)
                              .arg(record->getPathName()));
                 return false;
             }
             // New feeds or numbers on passes made for other tools.
             if (toolsChangedSincePasses(*record)) {
                 setError(error,
-                         QCoreApplication::translate("DesignAreaController", kToolsChangedText)
+                         QCoreApplication::translate("ProgramExport", kToolsChangedText)
                              .arg(record->getPathName()));
                 return false;
             }
@@ -179,7 +210,7 @@ bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mo
                     ? QCoreApplication::translate("PathSafePositionWidget", "Clearance Height")
                     : QCoreApplication::translate("PathSafePositionWidget", "Retract Height");
             const QString text =
-                QCoreApplication::translate("DesignAreaController", kLowHeightText)
+                QCoreApplication::translate("ProgramExport", kLowHeightText)
                     .arg(height, QString::fromStdString(operations[first.operation].name),
                          QString::number(first.value, 'f', 3),
                          QString::number(*project.stockTop, 'f', 3));
@@ -198,7 +229,7 @@ bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mo
     return true;
 }
 
-bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode, bool arcFitting,
+bool ProgramExport::prepareExport(const QList<Paths *> &records, int mode, bool arcFitting,
                                          QString *error, bool forMachine,
                                          gcode::ExportProject &project,
                                          std::vector<gcode::ExportOperation> &operations,
@@ -213,7 +244,7 @@ bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode
     // The preview plays the moves: its program needs no picture.
     if (mode != 1 && imageRenderer && !pictured.empty()) {
         // Drawn here, with the view's context; encoded where the caller says.
-        QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured), kThumbnailWidth,
+        QImage image = imageRenderer(m_controller.scene()->expandToSelectableUuids(pictured), kThumbnailWidth,
                                      kThumbnailHeight);
         if (picture)
             *picture = std::move(image);
@@ -223,14 +254,14 @@ bool DesignAreaController::prepareExport(const QList<Paths *> &records, int mode
     return true;
 }
 
-std::string DesignAreaController::finishExport(gcode::ExportResult result, QString *error) const
+std::string ProgramExport::finishExport(gcode::ExportResult result, QString *error) const
 {
     if (result.status == gcode::ExportStatus::FourAxisNotAlone) {
-        const QString title = QCoreApplication::translate("DesignAreaController", kFourAxisTitle);
-        const QString text = QCoreApplication::translate("DesignAreaController", kFourAxisText);
+        const QString title = QCoreApplication::translate("ProgramExport", kFourAxisTitle);
+        const QString text = QCoreApplication::translate("ProgramExport", kFourAxisText);
         qCWarning(lcWorkarea).noquote() << "G-code export refused:" << kFourAxisText;
-        if (warn)
-            warn(title, text);
+        if (m_controller.warn)
+            m_controller.warn(title, text);
         setError(error, QString::fromLatin1(kFourAxisText));
         return {};
     }
@@ -241,7 +272,7 @@ std::string DesignAreaController::finishExport(gcode::ExportResult result, QStri
     return std::move(result.text);
 }
 
-std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
+std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode,
                                               bool arcFitting, QString *error, bool forMachine)
 {
     setError(error, QString());
@@ -273,7 +304,7 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
     return finishExport(std::move(result), error);
 }
 
-bool DesignAreaController::startExportJob(const QList<Paths *> &records, int mode,
+bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
                                           std::function<void(ExportAnswer)> done, QString *error,
                                           const QString &path)
 {
@@ -288,7 +319,7 @@ bool DesignAreaController::startExportJob(const QList<Paths *> &records, int mod
     QImage picture;
     {
         const ExportGuard guard(bExporting);
-        if (!prepareExport(records, mode, ProjectManager::instance()->projectData().bEnableArcFit,
+        if (!prepareExport(records, mode, arcFitting(),
                            error, true, *project, *operations, *options, &picture))
             return false;
     }
@@ -335,34 +366,33 @@ bool DesignAreaController::startExportJob(const QList<Paths *> &records, int mod
     return true;
 }
 
-bool DesignAreaController::isExportJobRunning() const
+bool ProgramExport::isExportJobRunning() const
 {
     return m_exportJob && m_exportJob->isRunning();
 }
 
-void DesignAreaController::cancelExportJob()
+void ProgramExport::cancelExportJob()
 {
     if (m_exportJob)
         m_exportJob->cancel();
 }
 
-std::string DesignAreaController::previewGcode(const QList<Paths *> &records, QString *error)
+std::string ProgramExport::previewGcode(const QList<Paths *> &records, QString *error)
 {
-    return exportGcode(records, 1, ProjectManager::instance()->projectData().bEnableArcFit, error);
+    return exportGcode(records, 1, arcFitting(), error);
 }
 
-std::string DesignAreaController::generateGcode(const QList<Paths *> &records, int mode,
-                                                QString *error)
+std::string ProgramExport::generateGcode(const QList<Paths *> &records, int mode, QString *error)
 {
-    return instance()->exportGcode(records, mode,
-                                   ProjectManager::instance()->projectData().bEnableArcFit, error);
+    return exportGcode(records, mode,
+                                   arcFitting(), error);
 }
 
-bool DesignAreaController::exportGcodeToFile(const QList<Paths *> &records, const QString &path,
+bool ProgramExport::exportGcodeToFile(const QList<Paths *> &records, const QString &path,
                                              QString *error)
 {
     const std::string text =
-        exportGcode(records, 0, ProjectManager::instance()->projectData().bEnableArcFit, error);
+        exportGcode(records, 0, arcFitting(), error);
     if (text.empty()) {
         if (error && error->isEmpty())
             *error = QStringLiteral("there is no program to write");
