@@ -95,8 +95,8 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     };
     // The export's picture is drawn at once with the view's context, not on a later frame: a
     // view that does not paint (hidden, minimised) cannot hold the export up.
-    controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids, int width,
-                                       int height) {
+    controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids,
+                                                       int width, int height) {
         Application *app = m_view->app();
         if (!app)
             return QImage();

@@ -99,14 +99,14 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltChangeCoordinate);
     TabPickHooks::start() = [](Paths &, int shape, float length, float width,
                                std::vector<SupportTabInfo> &tabs) {
-        DesignAreaController::instance()->setTabPickMode(2, shape, length, width, tabs);
+        DesignAreaController::instance()->tabs().setTabPickMode(2, shape, length, width, tabs);
     };
     TabPickHooks::stop() = [] {
         static std::vector<SupportTabInfo> none;
-        DesignAreaController::instance()->setTabPickMode(1, 0, 0.0f, 0.0f, none);
+        DesignAreaController::instance()->tabs().setTabPickMode(1, 0, 0.0f, 0.0f, none);
     };
     TabPickHooks::clearMarkers() = [](Paths &record) {
-        DesignAreaController::instance()->removeTabMeshes(record);
+        DesignAreaController::instance()->tabs().removeTabMeshes(record);
     };
     m_pathControl->selectMeshes = [](const std::vector<std::string> &meshes) {
         return int(meshes.size());
@@ -244,7 +244,7 @@ void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
     if (record->getType() == PathType::kContour2D || record->getType() == PathType::kContour3D)
-        controller->removeTabMeshes(*record);
+        controller->tabs().removeTabMeshes(*record);
     // The map stays: the record still names what it made.
     controller->removePreviewMeshes(*record);
 }

@@ -219,12 +219,12 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
     record->setChooseType(workarea::kFixedByScheme);
     if (isTopClearancePocket(record)) {
         // The clearance leaves nothing standing to hold: it cuts no tabs.
-        controller->removeTabMeshes(*record);
+        controller->tabs().removeTabMeshes(*record);
         record->setSupportMeshesUuid({});
         record->setSupportTabList({});
     } else {
         // The run's contours take the automatic tabs of the record's tab settings.
-        controller->placeRecordTabs(record);
+        controller->tabs().placeRecordTabs(record);
     }
     const std::int32_t answer = generateToolpath(record);
     // The outlines show only while the record's own dialog edits them.

@@ -2,6 +2,7 @@
 
 #include "OperationAnswers.h"
 #include "OperationRequests.h"
+#include "OperationTabs.h"
 #include "ProgramExport.h"
 
 #include <cam/OperationResult.h>
@@ -618,6 +619,7 @@ private:
     ProjectManager &m_project;
     OperationRequests m_requests;
     ProgramExport m_export;
+    OperationTabs m_tabs;
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
@@ -753,9 +755,7 @@ public:
 
     // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
 
-
     // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
-
 
     // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
 
@@ -792,53 +792,31 @@ public:
     // A 2D pocket's or profile's answer, unchanged; a success that left chosen outlines uncut
     // (the tool is wider than they are) names them through warn.
     std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
-                                     const std::vector<std::string> &uncut,
-                                     const char *what) const;
+                                     const std::vector<std::string> &uncut, const char *what) const;
 
-    // -- automatic tabs (DesignAreaControllerTabs.cpp) --
+    // -- the holding tabs of contour operations --
 
-    // What placeAutoTabs did: it places nothing for the other answers.
-    enum TabPlacement : std::int32_t
+    OperationTabs &tabs() { return m_tabs; }
+    // The board generation's markers (see OperationTabs).
+    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize)
     {
-        kTabsPlaced = 0,
-        kNoTabsAsked = -1,   // mode not 1, or no count to place by number
-        kContoursCross = -2, // two contours cross: no region is known
-        kTabShapeInvalid = -3,
-        kNoTabsFit = -4, // no contour gave a tab point
-    };
-    // Appends to tabs the automatic tabs of the outer contours among contours (holes get none;
-    // the regions as the builder groups them), with a marker (kind 64) below each contour at
-    // each tab, the size of the marker not following the contour's scale. Tab points come from
-    // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
-    // its contour's frame, its segment, nearest point and direction in the node's. Unless it
-    // answers kNoTabsAsked, the view's clicks place no more tabs and take width and height as
-    // their sizes.
-    TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
-                               float distance, float count, float width, float height,
-                               std::vector<SupportTabInfo> &tabs);
-    // The record's automatic tabs from its tab settings, when it has them on and no tabs yet;
-    // their markers are left hidden.
-    void placeRecordTabs(Contour2DPath *record);
-    void placeRecordTabs(Contour3DPath *record);
+        return m_tabs.attachTabMarker(path, at, halfSize);
+    }
+    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible)
+    {
+        m_tabs.setTabMarkersVisible(tabs, visible);
+    }
     // Only the selected meshes of the kind stay selected, in their order.
     void keepSelectedOfKind(int kind);
-    // Shows or hides the markers of the tabs; missing markers are skipped.
-    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible);
 
     // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
-
 
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
 
 
     // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
 
-    // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
-    // its tabs. Nothing for other records.
-    void removeTabMeshes(const Paths &record);
-
     // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
-
 
     // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
 
@@ -865,7 +843,6 @@ public:
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
-
     // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
 
     // The visible solid models (kind 1024) of the layer "Coordinate", in walk order.
@@ -884,26 +861,6 @@ public:
     std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
     std::pair<double, double> userBoxHeights(Mesh *mesh) const;
     glm::mat4 userFrameOf(Mesh *mesh) const;
-
-    // -- tabs placed by hand (DesignAreaControllerTabPicks.cpp) --
-
-    // A marker of that half size at the point of the path's own frame, under the path, its
-    // size not following the path's scale (the path's world matrix current).
-    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
-    // The picked path by its uuid (a name may be shared, so it finds nothing).
-    Mesh *findPickedPath(const std::string &uuid) const;
-    // A tab of that shape at the point (current coordinate node frame) on the picked segment:
-    // its marker under the path, every earlier tab restyled to its shape and size, then the
-    // tab appended. Nothing when the path is not found.
-    void placeTab(int shape, const glm::vec3 &point, const PathPointInfo &segment, float length,
-                  float width, std::vector<SupportTabInfo> &tabs);
-    // Every tab with its marker takes the shape (non-zero stored as 1) and size.
-    void updateTabShape(std::int32_t shape, float length, float width,
-                        std::vector<SupportTabInfo> &tabs);
-    // Mode 1: clicks place no tab, the sizes kept. Mode 2: the view's path clicks place tabs
-    // of shape 0 or 1 into tabs (which must outlive the handler); other shapes arm nothing.
-    void setTabPickMode(std::int32_t mode, std::int32_t shape, float length, float width,
-                        std::vector<SupportTabInfo> &tabs);
 
     // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
 
@@ -971,10 +928,6 @@ public:
     // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
     int gizmoAnchorCode() const;
 
-    // -- leaving the manual add-tab mode (DesignAreaControllerTabMode.cpp) --
-
-    // Clicks place no more tabs, and the tab click handlers go.
-    void exitTabAddMode();
     // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
 
     // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --

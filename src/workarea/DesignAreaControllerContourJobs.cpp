@@ -27,21 +27,6 @@ using workarea::mapSwitch;
 using cam::applyEntryAndRetract;
 using cam::supportTabItem;
 
-void DesignAreaController::removeTabMeshes(const Paths &record)
-{
-    std::vector<SupportTabInfo> tabs;
-    if (record.getType() == PathType::kContour2D)
-        tabs = static_cast<const Contour2DPath &>(record).getSupportTabList();
-    else if (record.getType() == PathType::kContour3D)
-        tabs = static_cast<const Contour3DPath &>(record).getSupportTabList();
-    else if (record.getType() == PathType::kTangentialCut)
-        tabs = static_cast<const TangentialCutPath &>(record).getSupportTabList();
-    std::vector<std::string> markers;
-    for (const SupportTabInfo &tab : tabs)
-        markers.push_back(tab.idmesh);
-    removeMeshesByUuid(markers);
-}
-
 bool DesignAreaController::isMeshInsideGrid(Mesh *mesh) const
 {
     AxisNodeMesh *node = m_scene->currentAxisNode();

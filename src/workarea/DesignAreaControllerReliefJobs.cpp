@@ -25,8 +25,8 @@ DesignAreaController::reliefRestSources(const Relief3DPath &record,
         return sources;
     // The job writes them as a program only simulated; sources the export refuses give none,
     // and the rest run fails.
-    if (!m_export.exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false, sources.project,
-                         sources.operations))
+    if (!m_export.exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false,
+                                  sources.project, sources.operations))
         return cam::ReliefRestSources();
     return sources;
 }

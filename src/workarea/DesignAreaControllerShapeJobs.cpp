@@ -133,7 +133,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (contours.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = m_requests.contour3DRequest(static_cast<Contour3DPath &>(record), p))
+        if (const std::int32_t refused =
+                m_requests.contour3DRequest(static_cast<Contour3DPath &>(record), p))
             return refused;
         op.what = "3D contour";
         op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
@@ -180,7 +181,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = m_requests.chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
+        if (const std::int32_t refused =
+                m_requests.chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
             return refused;
         op.what = "3D chamfer";
         op.run = runOf(preview::profile2DInputOf(outlines, p, *m_scene),
@@ -290,7 +292,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
-        if (const std::int32_t refused = m_requests.chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
+        if (const std::int32_t refused =
+                m_requests.chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
             return refused;
         op.what = "2D chamfer";
         op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_scene),
@@ -311,7 +314,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     } else {
         toolpath::PathGenParams p;
         // Checked before the tabs are placed: a refusal changes nothing.
-        if (const std::int32_t refused = m_requests.contour2DRequest(static_cast<Contour2DPath &>(record), p))
+        if (const std::int32_t refused =
+                m_requests.contour2DRequest(static_cast<Contour2DPath &>(record), p))
             return refused;
     }
     std::int32_t unchosen = 0;
@@ -338,7 +342,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return 0;
     }
     auto &contour = static_cast<Contour2DPath &>(record);
-    placeRecordTabs(&contour);
+    m_tabs.placeRecordTabs(&contour);
     toolpath::PathGenParams p;
     m_requests.contour2DRequest(contour, p);
     op.what = "2D contour";

@@ -112,10 +112,8 @@ gcode::ExportProject ProgramExport::exportProjectSnapshot() const
 
 gcode::ExportOperation ProgramExport::exportOperationSnapshot(const Paths &record) const
 {
-    return cam::exportOperation(record, m_project.projectData(),
-                                m_controller.toolpathsOf(record));
+    return cam::exportOperation(record, m_project.projectData(), m_controller.toolpathsOf(record));
 }
-
 
 std::string ProgramExport::writeGcodeHeader(const QList<Paths *> &records) const
 {
@@ -152,10 +150,9 @@ bool ProgramExport::toolsChangedSincePasses(const Paths &record) const
 }
 
 bool ProgramExport::exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting,
-                                           QString *error, bool forMachine,
-                                           gcode::ExportProject &project,
-                                           std::vector<gcode::ExportOperation> &operations,
-                                           std::vector<std::string> *pictured) const
+                                    QString *error, bool forMachine, gcode::ExportProject &project,
+                                    std::vector<gcode::ExportOperation> &operations,
+                                    std::vector<std::string> *pictured) const
 {
     project = exportProjectSnapshot();
     project.arcFitting = arcFitting;
@@ -177,16 +174,14 @@ bool ProgramExport::exportSnapshots(const QList<Paths *> &records, int mode, boo
                     writable = writable || gcode::chooseWriter(o.type, arcFitting, mesh) !=
                                                gcode::ExportWriter::None;
             if (o.pathState != 1 || !writable) {
-                setError(error,
-                         QCoreApplication::translate("ProgramExport", kNotCalculatedText)
-                             .arg(record->getPathName()));
+                setError(error, QCoreApplication::translate("ProgramExport", kNotCalculatedText)
+                                    .arg(record->getPathName()));
                 return false;
             }
             // New feeds or numbers on passes made for other tools.
             if (toolsChangedSincePasses(*record)) {
-                setError(error,
-                         QCoreApplication::translate("ProgramExport", kToolsChangedText)
-                             .arg(record->getPathName()));
+                setError(error, QCoreApplication::translate("ProgramExport", kToolsChangedText)
+                                    .arg(record->getPathName()));
                 return false;
             }
         }
@@ -230,10 +225,9 @@ bool ProgramExport::exportSnapshots(const QList<Paths *> &records, int mode, boo
 }
 
 bool ProgramExport::prepareExport(const QList<Paths *> &records, int mode, bool arcFitting,
-                                         QString *error, bool forMachine,
-                                         gcode::ExportProject &project,
-                                         std::vector<gcode::ExportOperation> &operations,
-                                         gcode::ExportOptions &options, QImage *picture)
+                                  QString *error, bool forMachine, gcode::ExportProject &project,
+                                  std::vector<gcode::ExportOperation> &operations,
+                                  gcode::ExportOptions &options, QImage *picture)
 {
     std::vector<std::string> pictured;
     if (!exportSnapshots(records, mode, arcFitting, error, forMachine, project, operations,
@@ -244,8 +238,8 @@ bool ProgramExport::prepareExport(const QList<Paths *> &records, int mode, bool 
     // The preview plays the moves: its program needs no picture.
     if (mode != 1 && imageRenderer && !pictured.empty()) {
         // Drawn here, with the view's context; encoded where the caller says.
-        QImage image = imageRenderer(m_controller.scene()->expandToSelectableUuids(pictured), kThumbnailWidth,
-                                     kThumbnailHeight);
+        QImage image = imageRenderer(m_controller.scene()->expandToSelectableUuids(pictured),
+                                     kThumbnailWidth, kThumbnailHeight);
         if (picture)
             *picture = std::move(image);
         else
@@ -272,8 +266,8 @@ std::string ProgramExport::finishExport(gcode::ExportResult result, QString *err
     return std::move(result.text);
 }
 
-std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode,
-                                              bool arcFitting, QString *error, bool forMachine)
+std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
+                                       QString *error, bool forMachine)
 {
     setError(error, QString());
     // A second export from the first one's progress events would share its records.
@@ -286,8 +280,7 @@ std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode,
     gcode::ExportProject project;
     std::vector<gcode::ExportOperation> operations;
     gcode::ExportOptions options;
-    if (!prepareExport(records, mode, arcFitting, error, forMachine, project, operations,
-                       options))
+    if (!prepareExport(records, mode, arcFitting, error, forMachine, project, operations, options))
         return {};
     // The work area's progress display counts the operations written.
     options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
@@ -305,8 +298,8 @@ std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode,
 }
 
 bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
-                                          std::function<void(ExportAnswer)> done, QString *error,
-                                          const QString &path)
+                                   std::function<void(ExportAnswer)> done, QString *error,
+                                   const QString &path)
 {
     setError(error, QString());
     if (bExporting) {
@@ -319,8 +312,8 @@ bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
     QImage picture;
     {
         const ExportGuard guard(bExporting);
-        if (!prepareExport(records, mode, arcFitting(),
-                           error, true, *project, *operations, *options, &picture))
+        if (!prepareExport(records, mode, arcFitting(), error, true, *project, *operations,
+                           *options, &picture))
             return false;
     }
     if (!m_exportJob)
@@ -384,15 +377,13 @@ std::string ProgramExport::previewGcode(const QList<Paths *> &records, QString *
 
 std::string ProgramExport::generateGcode(const QList<Paths *> &records, int mode, QString *error)
 {
-    return exportGcode(records, mode,
-                                   arcFitting(), error);
+    return exportGcode(records, mode, arcFitting(), error);
 }
 
 bool ProgramExport::exportGcodeToFile(const QList<Paths *> &records, const QString &path,
-                                             QString *error)
+                                      QString *error)
 {
-    const std::string text =
-        exportGcode(records, 0, arcFitting(), error);
+    const std::string text = exportGcode(records, 0, arcFitting(), error);
     if (text.empty()) {
         if (error && error->isEmpty())
             *error = QStringLiteral("there is no program to write");

@@ -337,7 +337,8 @@ protected:
         record.setPathState(1);
         const QString path = dir.filePath("program.nc");
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+            << error.toStdString();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};

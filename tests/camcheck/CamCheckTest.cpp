@@ -358,7 +358,8 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     QString error;
     bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
     arcFitting = c.arcFitting;
-    const bool exported = controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+    const bool exported =
+        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
     arcFitting = false;
     ASSERT_TRUE(exported) << error.toStdString();
     QFile file(path);
@@ -534,7 +535,8 @@ TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());
@@ -662,7 +664,8 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());

@@ -467,7 +467,8 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("four.nc"));
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const std::string text = out.readAll().toStdString();

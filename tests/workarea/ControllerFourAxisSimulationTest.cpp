@@ -349,7 +349,8 @@ protected:
         record.setPathState(1);
         const QString file = dir.filePath(QStringLiteral("part.nc"));
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+            << error.toStdString();
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             return {};

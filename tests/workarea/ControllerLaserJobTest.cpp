@@ -174,7 +174,8 @@ protected:
             return out.str();
         record.setPathState(1);
         QString error;
-        const std::string program = DesignAreaController::instance()->programExport().generateGcode({&record}, 0, &error);
+        const std::string program =
+            DesignAreaController::instance()->programExport().generateGcode({&record}, 0, &error);
         EXPECT_FALSE(program.empty()) << error.toStdString();
         readback::noteDigest(program);
         std::istringstream in(program);

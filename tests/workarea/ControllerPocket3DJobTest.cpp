@@ -458,7 +458,8 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string inline_ = controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const double seconds = record->getProcessingTime();
 

@@ -48,7 +48,8 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     record->setPathState(1);
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
 

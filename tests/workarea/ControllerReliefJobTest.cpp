@@ -328,7 +328,8 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // The job got the sources' stored toolpaths and wrote them itself: the program the export
     // writes of them, byte for byte, as the builder loaded.
     ASSERT_EQ(programs.size(), 2u);
-    const std::string exported = controller->programExport().exportGcode({earlier.get()}, 0, false, nullptr, false);
+    const std::string exported =
+        controller->programExport().exportGcode({earlier.get()}, 0, false, nullptr, false);
     ASSERT_FALSE(exported.empty());
     EXPECT_EQ(programs[0], exported);
     EXPECT_EQ(programs[1], exported);
@@ -346,7 +347,8 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
     const double inlineTime = record->getProcessingTime();

@@ -170,7 +170,8 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     QTemporaryDir dir;
     const QString file = dir.filePath("rotary.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString program = QString::fromUtf8(written.readAll());

@@ -118,7 +118,8 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
     record.setPathState(1);
     const QString file = dir.filePath("knife.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const std::string program = in.readAll().toStdString();

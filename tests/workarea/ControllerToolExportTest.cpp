@@ -163,7 +163,8 @@ protected:
         record.setPathState(1);
         const QString path = dir.filePath("job.nc");
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+            << error.toStdString();
         const std::string program = readback::readFile(path);
         readback::noteDigest(program);
         EXPECT_NE(program.find("\n;@FNK|TOOLPATH_START|toolpath_number=1\n"), std::string::npos);

@@ -63,7 +63,8 @@ TEST(ControllerToolJobs, DrillRequestsTakeTheRetractThroughItsTable)
 {
     Drill2DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::instance()->requests().drill2DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().drill2DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 2, QStringLiteral("3 Drill")).release());
     setDepths(record, 0.5, 6.0);
     record.setEnableStartPosition(true);
@@ -120,11 +121,13 @@ TEST(ControllerToolJobs, ChamferRequestFollowsTheToolsCone)
         SCOPED_TRACE(c.name);
         Chamfer2DPath record;
         PathGenParams p;
-        EXPECT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p), DesignAreaController::kNoTool);
+        EXPECT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p),
+                  DesignAreaController::kNoTool);
         record.addTool(coneTool(c.toolType, c.angle, c.halfAngle, c.tip).release());
         record.chamferTipOffset = c.tipOffset;
         setDepths(record, 0.0, 1.0);
-        ASSERT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p), c.answer);
+        ASSERT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p),
+                  c.answer);
         if (c.answer != 0)
             continue;
         EXPECT_NEAR(p.offset, c.offset, 1e-5);
@@ -164,7 +167,8 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
 {
     Thread2DPath record;
     toolpath::Thread2DPathRequest r;
-    EXPECT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r),
+              DesignAreaController::kNoTool);
     std::unique_ptr<Tool> mill = flatTool(4.0, 6, QStringLiteral("M6 mill"));
     mill->setAngle(60.0);
     mill->setHalfAngle(25.0);
@@ -211,7 +215,8 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     // The 3D run: the same thread, with the record's offset.
     Thread3DPath solid;
     toolpath::Thread3DPathRequest r3;
-    EXPECT_EQ(DesignAreaController::instance()->requests().thread3DRequest(solid, r3), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().thread3DRequest(solid, r3),
+              DesignAreaController::kNoTool);
     std::unique_ptr<Tool> mill3 = flatTool(4.0, 6, QStringLiteral("M6 mill"));
     mill3->setAngle(60.0);
     mill3->setThreadSpecification(6.0);
@@ -237,7 +242,8 @@ TEST(ControllerToolJobs, VToolRequestsOnePerTool)
 {
     VToolPath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::instance()->requests().vToolRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vToolRequests(record, requests),
+              DesignAreaController::kNoTool);
     record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
     record.addTool(coneTool(2, 60.0, 0.0, 0.0).release());
     setDepths(record, 0.5, 3.0);
@@ -260,11 +266,13 @@ TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
 {
     VCarvePath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests),
+              DesignAreaController::kNoTool);
     // A clearing tool in front of the V-bit is not a V-carve.
     record.addTool(flatTool(3.0, 2, QStringLiteral("3 Flat")).release());
     record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
-    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), DesignAreaController::kNoVBit);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests),
+              DesignAreaController::kNoVBit);
     EXPECT_TRUE(requests.empty());
 
     record.clearTools();
@@ -308,7 +316,8 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
 {
     Contour2DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
     record.addTool(flatTool(1.0, 2, QStringLiteral("1 Flat")).release());
     for (const auto &[position, kind] :
@@ -356,7 +365,8 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
 {
     Contour3DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
     struct Case
     {
@@ -367,7 +377,8 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
          {Case{2.0005, 2.0, 0}, Case{2.5, 2.0, DesignAreaController::kStartBelowEnd},
           Case{1.0, 3.0, 0}}) {
         setDepths(record, c.start, c.end);
-        EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p), c.answer)
+        EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p),
+                  c.answer)
             << c.start << " to " << c.end;
     }
     record.setEndOffset(1.5);

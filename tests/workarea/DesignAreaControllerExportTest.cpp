@@ -135,7 +135,8 @@ protected:
         setUpProject(manager->projectData(), 6);
         controller->programExport().camVersion = [] { return QStringLiteral("2.4.1"); };
         // The view's picture, as the work area's 3D view would hand it over.
-        controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids, int w, int h) {
+        controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids,
+                                                           int w, int h) {
             pictured = uuids;
             QImage image(w, h, QImage::Format_RGB32);
             image.fill(QColor(12, 34, 56));
@@ -317,7 +318,8 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     }
     const QString path = dir.filePath("three-tools.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
+    ASSERT_TRUE(
+        controller->programExport().exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
         << error.toStdString();
     const std::string program = readback::readFile(path);
     const double safe = pocket->getSafePosition().getSafeZ();
@@ -459,7 +461,8 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     // A folder that refuses the write.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     error.clear();
-    const bool written = controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+    const bool written =
+        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
@@ -497,11 +500,13 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString nested;
     std::string nestedText = "untouched";
-    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int w, int h) {
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int w,
+                                                    int h) {
         nestedText = controller->programExport().exportGcode({record.get()}, 0, false, &nested);
         return QImage(w, h, QImage::Format_RGB32);
     };
-    EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error)) << error.toStdString();
+    EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
+        << error.toStdString();
     EXPECT_TRUE(nestedText.empty());
     EXPECT_EQ(nested, "an export is already running");
     ASSERT_TRUE(QFile::remove(path));
@@ -514,7 +519,8 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     other->setPathName(QStringLiteral("Other"));
     ASSERT_EQ(calculateOnJob(*other), 0);
     other->setPathState(1);
-    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get(), other.get()}, path, &error));
+    EXPECT_FALSE(
+        controller->programExport().exportGcodeToFile({record.get(), other.get()}, path, &error));
     EXPECT_NE(error.indexOf("tool number 1"), -1) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
@@ -525,7 +531,8 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     controller->warn = [&](const QString &title, const QString &text) {
         warnings.emplace_back(title, text);
     };
-    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get(), &fourAxis}, path, &error));
+    EXPECT_FALSE(
+        controller->programExport().exportGcodeToFile({record.get(), &fourAxis}, path, &error));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].first, "4-Axis");
     EXPECT_EQ(warnings[0].second, "Calculate and export one complete 4-axis scheme at a time.");
@@ -582,7 +589,8 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
         record->setPathState(1);
         c.apply(*record);
         QString error;
-        const bool written = controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+        const bool written =
+            controller->programExport().exportGcodeToFile({record.get()}, path, &error);
         EXPECT_EQ(written, !c.refused) << error.toStdString();
         EXPECT_EQ(QFile::exists(path), !c.refused);
         if (c.refused) {
@@ -612,7 +620,8 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string program = controller->programExport().exportGcode({record.get()}, 0, false, &error);
+    const std::string program =
+        controller->programExport().exportGcode({record.get()}, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
@@ -640,7 +649,8 @@ TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
     ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QString error;
-    const std::string program = controller->programExport().exportGcode({&record}, 0, false, &error);
+    const std::string program =
+        controller->programExport().exportGcode({&record}, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
 
     // The plane and picture the view shows, straight through the writers.

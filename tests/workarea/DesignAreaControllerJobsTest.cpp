@@ -173,7 +173,8 @@ TEST(DesignAreaControllerJobs, PocketRequestsOnePerToolTheFirstWithTheSpiral)
         record->setDirection(c.direction);
         record->setPathDirection(c.pathDirection);
         record->setPathOrder(c.order);
-        ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests),
+                  0);
         EXPECT_EQ(requests[0].pathKind, c.kind);
         EXPECT_EQ(requests[0].clearDirection, c.clear);
         EXPECT_EQ(requests[0].workDirection, c.work);

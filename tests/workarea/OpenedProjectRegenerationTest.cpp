@@ -73,7 +73,8 @@ protected:
     std::string program(int index) const
     {
         QString error;
-        const std::string text = controller->programExport().exportGcode({record(index)}, 0, false, &error, false);
+        const std::string text =
+            controller->programExport().exportGcode({record(index)}, 0, false, &error, false);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return text;
     }
@@ -247,7 +248,8 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
         expectGone(fromFile[i]);
         EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcode({record(i)}, 0, false, &error, false).empty());
+        EXPECT_TRUE(
+            controller->programExport().exportGcode({record(i)}, 0, false, &error, false).empty());
         EXPECT_FALSE(error.isEmpty()) << "exported as if calculated";
     }
     // Not made again at a later look, and Calculate makes them as before.

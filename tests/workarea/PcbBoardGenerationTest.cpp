@@ -279,7 +279,8 @@ protected:
             SCOPED_TRACE(record->getPathName().toStdString());
             EXPECT_EQ(calculate(*record), 0);
             QString error;
-            out[record->getPathName()] = controller->programExport().exportGcode({record}, 0, false, &error, false);
+            out[record->getPathName()] =
+                controller->programExport().exportGcode({record}, 0, false, &error, false);
             EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
@@ -949,7 +950,8 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
                 EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
                 QString error;
                 std::string &program = out[{side, record->getPathName()}];
-                program = controller->programExport().exportGcode({record}, 0, false, &error, false);
+                program =
+                    controller->programExport().exportGcode({record}, 0, false, &error, false);
                 EXPECT_FALSE(program.empty()) << error.toStdString();
                 EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             }

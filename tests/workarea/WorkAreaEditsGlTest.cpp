@@ -266,10 +266,10 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     std::vector<SupportTabInfo> tabs;
 
     controller->clearViewClickHandlers();
-    controller->setTabPickMode(2, 7, 4.0f, 1.0f, tabs);
+    controller->tabs().setTabPickMode(2, 7, 4.0f, 1.0f, tabs);
     EXPECT_EQ(app->placementMode, 2);
     EXPECT_TRUE(app->pathPointCallbacks.empty());
-    controller->setTabPickMode(2, 1, 5.0f, 1.5f, tabs);
+    controller->tabs().setTabPickMode(2, 1, 5.0f, 1.5f, tabs);
     ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
     EXPECT_FLOAT_EQ(app->placementParams1[2], 1.5f);
@@ -290,7 +290,7 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     EXPECT_EQ(tabs[0].mesh_uuid, contour->id);
     EXPECT_NE(scene->findMeshRecursive(tabs[0].idmesh), nullptr);
 
-    controller->setTabPickMode(1, 0, 6.0f, 2.0f, tabs);
+    controller->tabs().setTabPickMode(1, 0, 6.0f, 2.0f, tabs);
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 6.0f);
     controller->clearViewClickHandlers();
@@ -322,17 +322,17 @@ TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
     std::vector<SupportTabInfo> tabs;
 
     controller->clearViewClickHandlers();
-    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    controller->tabs().setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
     ASSERT_EQ(app->placementMode, 2);
     ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
-    controller->exitTabAddMode();
+    controller->tabs().exitTabAddMode();
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_TRUE(app->pathPointCallbacks.empty());
 
     // Automatic tabs end the picking too, but the handlers stay; later clicks take their sizes.
-    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
-    EXPECT_EQ(controller->placeAutoTabs(1, {contour}, 0, 1, 0.0f, 4.0f, 5.0f, 2.0f, tabs),
-              DesignAreaController::kTabsPlaced);
+    controller->tabs().setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    EXPECT_EQ(controller->tabs().placeAutoTabs(1, {contour}, 0, 1, 0.0f, 4.0f, 5.0f, 2.0f, tabs),
+              OperationTabs::kTabsPlaced);
     EXPECT_EQ(tabs.size(), 4u);
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_EQ(app->pathPointCallbacks.size(), 1u);
@@ -340,11 +340,11 @@ TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
     EXPECT_FLOAT_EQ(app->placementParams1[2], 2.0f);
     // Nothing asked for: the view is left as it was.
     app->placementMode = 2;
-    EXPECT_EQ(controller->placeAutoTabs(0, {contour}, 0, 1, 0.0f, 4.0f, 7.0f, 3.0f, tabs),
-              DesignAreaController::kNoTabsAsked);
+    EXPECT_EQ(controller->tabs().placeAutoTabs(0, {contour}, 0, 1, 0.0f, 4.0f, 7.0f, 3.0f, tabs),
+              OperationTabs::kNoTabsAsked);
     EXPECT_EQ(app->placementMode, 2);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
-    controller->exitTabAddMode();
+    controller->tabs().exitTabAddMode();
     controller->removeMeshesByUuid({contour->id});
 }
 
