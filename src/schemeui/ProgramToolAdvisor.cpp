@@ -209,17 +209,17 @@ public:
 
     double circleGroupDiameter(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenHoleDiameter(names);
+        return DesignAreaController::instance()->choice().chosenHoleDiameter(names);
     }
 
     std::vector<double> circleGroupDiameters(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenHoleDiameters(names);
+        return DesignAreaController::instance()->choice().chosenHoleDiameters(names);
     }
 
     bool hasNonCircleObjects(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenIncludesNonHoles(names);
+        return DesignAreaController::instance()->choice().chosenIncludesNonHoles(names);
     }
 
     void markModelMeshes(const std::vector<std::string> &ids) override

@@ -227,7 +227,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
     const bool group = m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode();
     // A pick of a 2D feature chooser stands for its group: circles of one diameter (thread,
     // drilling) or outlines of one size (pocket).
-    c->buildChooseCandidates(group ? m_pCurChooseBtn->controllerSelectMode() : 0);
+    c->choice().buildChooseCandidates(group ? m_pCurChooseBtn->controllerSelectMode() : 0);
 
     Paths *record = m_pCurChooseBtn ? m_pCurChooseBtn->pathInfo() : nullptr;
     if (record)
@@ -364,7 +364,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
     const std::vector<std::string> ids = workarea::scene::idsOf(selected);
     int count = chosenObjectCount();
     if (m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode()) {
-        c->clearChooseCandidates();
+        c->choice().clearChooseCandidates();
         m_vecSavedSelection.clear();
     }
 
@@ -432,7 +432,7 @@ void CutterPathDesignArea::sltClearChooseObj()
     }
     c->clearSelectionHighlight();
     setChoosing(false);
-    c->clearChooseCandidates();
+    c->choice().clearChooseCandidates();
     m_vecSavedSelection.clear();
     deliverChosenObjects({}, 0, true);
     c->setSceneViewFlags(true, false);
@@ -485,7 +485,7 @@ void CutterPathDesignArea::abandonChoice(QObject *gone)
         return;
     DesignAreaController *c = DesignAreaController::instance();
     setChoosing(false);
-    c->clearChooseCandidates();
+    c->choice().clearChooseCandidates();
     m_vecSavedSelection.clear();
     c->setSceneViewFlags(true, false);
     c->setSceneViewMode(0);

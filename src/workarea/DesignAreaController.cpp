@@ -53,7 +53,7 @@ DesignAreaController *DesignAreaController::instance()
 
 DesignAreaController::DesignAreaController()
     : m_project(*ProjectManager::instance()), m_requests(m_project),
-      m_export(m_project, m_requests, *this), m_tabs(*this)
+      m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.

@@ -293,7 +293,7 @@ void clearSchemeContourPreviews(QWidget *pageStack, DesignAreaController *contro
     controller->clearSelectionHighlight();
     controller->setSceneViewFlags(true, false);
     controller->setSceneViewMode(0);
-    controller->clearChooseCandidates();
+    controller->choice().clearChooseCandidates();
     savedSelection.clear();
     choosing = false;
     controller->setRenderOption(0);

@@ -807,12 +807,12 @@ TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
 
     Drill2DSchemeItemWgt item(QStringLiteral("2D Drilling-1"), 0, {}, {});
     // The work area starts a "2D Drill" choice, the user picks the circles and confirms.
-    controller->buildChooseCandidates(1);
+    controller->choice().buildChooseCandidates(1);
     controller->selectMeshesByUuid(holes);
     item.chooser()->setChooseObjList(holes, int(holes.size()), true);
     emit item.chooser()->sigEndChooseObj(false);
     QCoreApplication::processEvents();
-    controller->clearChooseCandidates();
+    controller->choice().clearChooseCandidates();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_NEAR(item.minDiameter(), 6.0, 1e-3);
     const Drill2DScheme info = item.schemeInfo();

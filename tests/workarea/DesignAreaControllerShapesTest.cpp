@@ -31,44 +31,44 @@ protected:
 TEST_F(ControllerShapes, AHexagonIsACircleUntilACornerRepeats)
 {
     std::vector<glm::vec2> hexagon = polygon(6, 10.0f);
-    const DesignAreaController::OutlineMatch circle =
-        controller->matchCircleOutline(addPoints(hexagon));
+    const ChoiceCandidates::OutlineMatch circle =
+        controller->choice().matchCircleOutline(addPoints(hexagon));
     EXPECT_TRUE(circle.matches);
     EXPECT_NEAR(circle.a, 10.0, 1e-4);
-    EXPECT_EQ(controller->classifyOutline(addPoints(hexagon)), 0);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints(hexagon)), 0);
     hexagon.push_back(hexagon.front());
-    EXPECT_FALSE(controller->matchCircleOutline(addPoints(hexagon)).matches);
+    EXPECT_FALSE(controller->choice().matchCircleOutline(addPoints(hexagon)).matches);
 }
 
 TEST_F(ControllerShapes, RectanglesWithPointsAlongTheirSides)
 {
     const std::vector<glm::vec2> rectangle = {{0, 0},   {5, 0},  {10, 0}, {10, 10},
                                               {10, 20}, {5, 20}, {0, 20}, {0, 10}};
-    const DesignAreaController::OutlineMatch match =
-        controller->matchRectangleOutline(addPoints(rectangle));
+    const ChoiceCandidates::OutlineMatch match =
+        controller->choice().matchRectangleOutline(addPoints(rectangle));
     ASSERT_TRUE(match.matches);
     EXPECT_NEAR(std::min(match.a, match.b), 10.0, 1e-6);
     EXPECT_NEAR(std::max(match.a, match.b), 20.0, 1e-6);
-    EXPECT_EQ(controller->classifyOutline(addPoints(rectangle)), 1);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints(rectangle)), 1);
     // Opposite sides 0.01 apart: no rectangle.
-    EXPECT_FALSE(
-        controller->matchRectangleOutline(addPoints({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
-            .matches);
+    EXPECT_FALSE(controller->choice()
+                     .matchRectangleOutline(addPoints({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
+                     .matches);
     // A triangle is some other outline.
-    EXPECT_EQ(controller->classifyOutline(addPoints({{0, 0}, {30, 0}, {0, 5}})), 2);
-    EXPECT_FALSE(controller->matchCircleOutline(nullptr).matches);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints({{0, 0}, {30, 0}, {0, 5}})), 2);
+    EXPECT_FALSE(controller->choice().matchCircleOutline(nullptr).matches);
 }
 
 TEST_F(ControllerShapes, BoxSizeInAFrameThatMirrorsIsNone)
 {
     Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 4}, {0, 4}});
     const std::optional<glm::dvec2> size =
-        controller->boundsRectangleSize(glm::mat4(1.0f), outline);
+        controller->choice().boundsRectangleSize(glm::mat4(1.0f), outline);
     ASSERT_TRUE(size.has_value());
     EXPECT_NEAR(size->x, 10.0, 1e-5);
     EXPECT_NEAR(size->y, 4.0, 1e-5);
     const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
-    EXPECT_FALSE(controller->boundsRectangleSize(mirror, outline).has_value());
+    EXPECT_FALSE(controller->choice().boundsRectangleSize(mirror, outline).has_value());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Candidate groups of a 2D choice: outlines that belong together (circles of one diameter,
 // rectangles of one size, other outlines of one bounding size), so that one pick can stand
-// for all of them.
+// for all of them; and single outlines classed as circles or rectangles, with the size of a
+// mesh's box in a frame.
+#include "ChoiceCandidates.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/ControllerGeometry.h"
@@ -31,6 +34,10 @@ constexpr double kMinBounds = 0.1;
 // The area factor of a size group's key: the largest double below 100.
 constexpr double kAreaKeyFactor = 99.99999999999999;
 
+constexpr double kThin = 0.005; // points closer than this (mm) are one
+constexpr double kSideTolerance = 0.005;
+constexpr double kSquareCosine = 0.001;
+
 using SizeKey = std::array<long long, 3>;
 
 SizeKey sizeKey(double shorter, double longer)
@@ -39,10 +46,10 @@ SizeKey sizeKey(double shorter, double longer)
             std::llround(shorter * longer * kAreaKeyFactor)};
 }
 
-std::vector<DesignAreaController::SizeGroup>
-sortedGroups(std::map<SizeKey, DesignAreaController::SizeGroup> byKey)
+std::vector<ChoiceCandidates::SizeGroup>
+sortedGroups(std::map<SizeKey, ChoiceCandidates::SizeGroup> byKey)
 {
-    std::vector<DesignAreaController::SizeGroup> groups;
+    std::vector<ChoiceCandidates::SizeGroup> groups;
     for (auto &entry : byKey)
         groups.push_back(std::move(entry.second));
     std::stable_sort(groups.begin(), groups.end(),
@@ -50,7 +57,7 @@ sortedGroups(std::map<SizeKey, DesignAreaController::SizeGroup> byKey)
     return groups;
 }
 
-void addToSizeGroup(std::map<SizeKey, DesignAreaController::SizeGroup> &byKey, Mesh *mesh,
+void addToSizeGroup(std::map<SizeKey, ChoiceCandidates::SizeGroup> &byKey, Mesh *mesh,
                     double shorter, double longer)
 {
     auto &group = byKey[sizeKey(shorter, longer)];
@@ -63,10 +70,59 @@ void addToSizeGroup(std::map<SizeKey, DesignAreaController::SizeGroup> &byKey, M
 
 } // namespace
 
-std::vector<Mesh *> DesignAreaController::candidateOutlines() const
+ChoiceCandidates::ChoiceCandidates(DesignAreaController &controller) : m_controller(controller) {}
+
+std::vector<Mesh *> ChoiceCandidates::candidateGroupOf(Mesh *mesh) const
+{
+    if (!mesh)
+        return {};
+    const auto at = candidateGroupIndex.find(mesh->id);
+    if (at != candidateGroupIndex.end() && at->second < candidateGroups.size())
+        return candidateGroups[at->second];
+    return {mesh};
+}
+
+std::vector<Mesh *> ChoiceCandidates::toggleCandidateGroup(const std::vector<Mesh *> &picked,
+                                                           std::vector<Mesh *> chosen,
+                                                           bool toggle) const
+{
+    if (picked.empty())
+        return chosen;
+    Mesh *first = picked.front();
+    std::vector<Mesh *> group = first ? candidateGroupOf(first) : std::vector<Mesh *>();
+    if (group.empty())
+        group = picked;
+    if (!toggle)
+        return group;
+    auto isChosen = [&chosen](Mesh *m) {
+        return m && std::find(chosen.begin(), chosen.end(), m) != chosen.end();
+    };
+    if (std::any_of(group.begin(), group.end(), isChosen)) {
+        for (Mesh *m : group) {
+            const auto at = m ? std::find(chosen.begin(), chosen.end(), m) : chosen.end();
+            if (at != chosen.end())
+                chosen.erase(at);
+        }
+        return chosen;
+    }
+    for (Mesh *m : group)
+        if (m && !isChosen(m))
+            chosen.push_back(m);
+    return chosen;
+}
+
+void ChoiceCandidates::clearChooseCandidates()
+{
+    chooseCandidateKind = 0;
+    candidateGroups.clear();
+    candidateGroupIndex.clear();
+    circleGroups.clear();
+}
+
+std::vector<Mesh *> ChoiceCandidates::candidateOutlines() const
 {
     std::vector<Mesh *> walked;
-    for (const MeshRef &top : m_scene->layers[SceneLayer::Coordinate])
+    for (const MeshRef &top : m_controller.scene()->layers[SceneLayer::Coordinate])
         if (top)
             top->traverse(SceneWalks::collectVisibleOutlines(walked));
     std::vector<Mesh *> outlines;
@@ -76,10 +132,10 @@ std::vector<Mesh *> DesignAreaController::candidateOutlines() const
     return outlines;
 }
 
-std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCircleGroups() const
+std::vector<ChoiceCandidates::CircleGroup> ChoiceCandidates::collectCircleGroups() const
 {
     std::vector<CircleGroup> groups;
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     for (Mesh *mesh : candidateOutlines()) {
         const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
@@ -151,7 +207,7 @@ std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCirc
     return groups;
 }
 
-std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectRectangleGroups() const
+std::vector<ChoiceCandidates::SizeGroup> ChoiceCandidates::collectRectangleGroups() const
 {
     std::map<SizeKey, SizeGroup> byKey;
     for (Mesh *mesh : candidateOutlines()) {
@@ -167,10 +223,10 @@ std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectRectan
     return sortedGroups(std::move(byKey));
 }
 
-std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectBoundsGroups() const
+std::vector<ChoiceCandidates::SizeGroup> ChoiceCandidates::collectBoundsGroups() const
 {
     std::map<SizeKey, SizeGroup> byKey;
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     for (Mesh *mesh : candidateOutlines()) {
         mesh->updateBoundingBox();
@@ -187,7 +243,7 @@ std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectBounds
     return sortedGroups(std::move(byKey));
 }
 
-void DesignAreaController::buildChooseCandidates(int kind)
+void ChoiceCandidates::buildChooseCandidates(int kind)
 {
     clearChooseCandidates();
     chooseCandidateKind = kind;
@@ -228,7 +284,7 @@ std::unordered_set<std::string> asSet(const std::vector<std::string> &uuids)
 
 } // namespace
 
-double DesignAreaController::chosenHoleDiameter(const std::vector<std::string> &uuids) const
+double ChoiceCandidates::chosenHoleDiameter(const std::vector<std::string> &uuids) const
 {
     const std::unordered_set<std::string> chosen = asSet(uuids);
     for (const CircleGroup &group : circleGroups)
@@ -239,7 +295,7 @@ double DesignAreaController::chosenHoleDiameter(const std::vector<std::string> &
 }
 
 std::vector<double>
-DesignAreaController::chosenHoleDiameters(const std::vector<std::string> &uuids) const
+ChoiceCandidates::chosenHoleDiameters(const std::vector<std::string> &uuids) const
 {
     const std::unordered_set<std::string> chosen = asSet(uuids);
     std::vector<double> diameters;
@@ -256,7 +312,7 @@ DesignAreaController::chosenHoleDiameters(const std::vector<std::string> &uuids)
     return diameters;
 }
 
-bool DesignAreaController::chosenIncludesNonHoles(const std::vector<std::string> &uuids) const
+bool ChoiceCandidates::chosenIncludesNonHoles(const std::vector<std::string> &uuids) const
 {
     const std::unordered_set<std::string> chosen = asSet(uuids);
     std::size_t holes = 0;
@@ -264,4 +320,123 @@ bool DesignAreaController::chosenIncludesNonHoles(const std::vector<std::string>
         for (const Mesh *member : group.members)
             holes += chosen.count(member->id);
     return holes < chosen.size();
+}
+
+std::vector<glm::dvec2> ChoiceCandidates::outlinePointsInOrigin(Mesh *mesh) const
+{
+    std::vector<glm::dvec2> points;
+    if (!mesh || !mesh->geometry)
+        return points;
+    refreshWorldMatrices(mesh);
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
+    const glm::mat4 toFrame =
+        (node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f)) * mesh->worldMatrix;
+    for (const glm::vec3 &p : mesh->geometry->position.values) {
+        const glm::vec4 q = toFrame * glm::vec4(p, 1.0f);
+        points.emplace_back(q.x, q.y);
+    }
+    return points;
+}
+
+ChoiceCandidates::OutlineMatch ChoiceCandidates::matchCircleOutline(Mesh *mesh) const
+{
+    const std::vector<glm::dvec2> points = outlinePointsInOrigin(mesh);
+    if (points.empty())
+        return {};
+    glm::dvec2 centre(0.0);
+    for (const glm::dvec2 &p : points)
+        centre += p;
+    centre /= static_cast<double>(points.size());
+    double radius = 0.0;
+    for (const glm::dvec2 &p : points)
+        radius += glm::length(p - centre);
+    radius /= static_cast<double>(points.size());
+    OutlineMatch match;
+    match.a = radius;
+    match.matches = std::all_of(points.begin(), points.end(), [&](const glm::dvec2 &p) {
+        return std::fabs(glm::length(p - centre) - radius) <= 0.05 * radius + 0.01;
+    });
+    return match;
+}
+
+ChoiceCandidates::OutlineMatch ChoiceCandidates::matchRectangleOutline(Mesh *mesh) const
+{
+    std::vector<glm::dvec2> points = outlinePointsInOrigin(mesh);
+    if (points.empty())
+        return {};
+    std::sort(points.begin(), points.end(), ControllerGeometry::lessXYTolerant);
+    std::vector<glm::dvec2> taken;
+    for (const glm::dvec2 &p : points)
+        if (taken.empty() || glm::length(p - taken.back()) > kThin)
+            taken.push_back(p);
+    std::sort(taken.begin(), taken.end(), ControllerGeometry::lessXYTolerant);
+    const std::vector<glm::dvec2> hull = ControllerGeometry::convexHull2D(taken, kThin);
+    if (hull.size() != 4)
+        return {};
+    double side[4];
+    for (int i = 0; i < 4; ++i)
+        side[i] = glm::length(hull[(i + 1) % 4] - hull[i]);
+    if (std::fabs(side[0] - side[2]) > kSideTolerance ||
+        std::fabs(side[1] - side[3]) > kSideTolerance)
+        return {};
+    for (int corner : {1, 2, 3, 0}) {
+        const glm::dvec2 in = hull[corner] - hull[(corner + 3) % 4];
+        const glm::dvec2 out = hull[(corner + 1) % 4] - hull[corner];
+        if (std::fabs(glm::dot(in, out)) > glm::length(in) * kSquareCosine * glm::length(out))
+            return {};
+    }
+    OutlineMatch match;
+    match.matches = true;
+    match.a = (side[0] + side[2]) / 2.0;
+    match.b = (side[1] + side[3]) / 2.0;
+    return match;
+}
+
+int ChoiceCandidates::classifyOutline(Mesh *mesh) const
+{
+    if (matchCircleOutline(mesh).matches)
+        return 0;
+    return matchRectangleOutline(mesh).matches ? 1 : 2;
+}
+
+std::optional<glm::dvec2> ChoiceCandidates::boundsRectangleSize(const glm::mat4 &frame,
+                                                                Mesh *mesh) const
+{
+    if (!mesh)
+        return std::nullopt;
+    mesh->updateBoundingBox();
+    const Box3 box = mesh->worldBoundingBox();
+    if (box.isEmpty())
+        return std::nullopt;
+    const glm::vec4 low = frame * glm::vec4(box.min, 1.0f);
+    const glm::vec4 high = frame * glm::vec4(box.max, 1.0f);
+    const double width = high.x - low.x, height = high.y - low.y;
+    if (width < 0.001 || height < 0.001)
+        return std::nullopt;
+    return glm::dvec2(width, height);
+}
+
+ChoiceCandidates::SimilarOutlines ChoiceCandidates::similarOutlineGroup(Mesh *mesh) const
+{
+    SimilarOutlines answer;
+    if (!mesh)
+        return answer;
+    auto holds = [mesh](const std::vector<Mesh *> &members) {
+        return std::find(members.begin(), members.end(), mesh) != members.end();
+    };
+    // Only the collection the outline's own class points to is searched.
+    if (matchCircleOutline(mesh).matches) {
+        for (const CircleGroup &group : collectCircleGroups())
+            if (holds(group.members))
+                return {group.members, group.diameter / 2.0, group.diameter / 2.0, 0};
+    } else if (matchRectangleOutline(mesh).matches) {
+        for (const SizeGroup &group : collectRectangleGroups())
+            if (holds(group.members))
+                return {group.members, group.longer, group.shorter, 1};
+    } else {
+        for (const SizeGroup &group : collectBoundsGroups())
+            if (holds(group.members))
+                return {group.members, group.longer, group.shorter, 2};
+    }
+    return answer;
 }
