@@ -156,7 +156,7 @@ void EditDialogHost::wireObjectList()
             return;
         sceneController()->clearSelectionHighlight();
         sceneController()->selectGraphicsMeshes(*model);
-        if (sceneController()->traceModelContour() == 0)
+        if (sceneController()->tracing().traceModelContour() == 0)
             dialog->refreshLists();
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,

@@ -53,7 +53,8 @@ DesignAreaController *DesignAreaController::instance()
 
 DesignAreaController::DesignAreaController()
     : m_project(*ProjectManager::instance()), m_requests(m_project),
-      m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this)
+      m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this), m_solidGroups(*this),
+      m_measures(*this), m_tracing(m_project, *this)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ChoiceCandidates.h"
+#include "ImageTracing.h"
+#include "ObjectMeasures.h"
 #include "OperationAnswers.h"
 #include "OperationRequests.h"
 #include "OperationTabs.h"
 #include "ProgramExport.h"
+#include "SolidModelGroups.h"
 
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
@@ -173,9 +176,6 @@ public:
     // The meshes of the uuids, in order, that allowed names and that have the kind.
     std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
                                              const std::vector<std::string> &allowed) const;
-
-    // The image-trace previews' uuids.
-    std::vector<std::string> tracePreviewIds;
 
     // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
 
@@ -478,9 +478,6 @@ public:
     void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
     // The view's tab placement handlers go.
     void clearViewClickHandlers();
-    // The trace meshes of the selected pictures and every trace preview leave the scene; the
-    // selected pictures lose their outlines.
-    void discardTracePreviews();
 
     // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
 
@@ -548,6 +545,10 @@ private:
     ProgramExport m_export;
     OperationTabs m_tabs;
     ChoiceCandidates m_choice;
+    SolidModelGroups m_solidGroups;
+    ObjectMeasures m_measures;
+    ImageTracing m_tracing;
+    // collaborators end
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
@@ -722,6 +723,17 @@ public:
     std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
                                      const std::vector<std::string> &uncut, const char *what) const;
 
+    // Solid models grouped by shape.
+    SolidModelGroups &solidGroups() { return m_solidGroups; }
+    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
+
+    // Measures of chosen objects.
+    ObjectMeasures &measures() { return m_measures; }
+    const ObjectMeasures &measures() const { return m_measures; }
+
+    // Pictures traced into outlines.
+    ImageTracing &tracing() { return m_tracing; }
+
     // -- the holding tabs of contour operations --
 
     OperationTabs &tabs() { return m_tabs; }
@@ -773,23 +785,6 @@ public:
 
     // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
 
-    // The visible solid models (kind 1024) of the layer "Coordinate", in walk order.
-    std::vector<Mesh *> visibleSolidModels() const;
-    // Solid models round in plan view with a height extent, grouped by radius (0.01 mm steps)
-    // and, with extentMode 1, by height extent as well; in creation order.
-    std::vector<std::vector<Mesh *>> collectCircularSolidGroups(std::int32_t extentMode) const;
-    // Level solid models grouped by height; in creation order.
-    std::vector<std::vector<Mesh *>> collectLevelSolidGroups() const;
-    // The meshes of the layer "Coordinate" lying between the first two level meshes given;
-    // empty with fewer than two.
-    std::vector<Mesh *> meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const;
-    // More than 95 % of the mesh's points within 0.001 of their mean user z: that mean.
-    std::optional<double> levelHeight(Mesh *mesh) const;
-    // The mesh's points in the current user frame; its box's lower and upper user z.
-    std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
-    std::pair<double, double> userBoxHeights(Mesh *mesh) const;
-    glm::mat4 userFrameOf(Mesh *mesh) const;
-
     // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
 
     // When the work area shows its scheme and no design item holds an operation, every
@@ -797,25 +792,6 @@ public:
     void removeOrphanPathMeshes();
 
     // -- tangential cut job (DesignAreaControllerTangentialJobs.cpp) --
-
-    // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
-
-    // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
-    // and every earlier preview taken out first: as previews (listed in tracePreviewIds too),
-    // or with applyTrace as final outlines, which the picture keeps as its trace meshes.
-    void previewTrace(int cutOff, int threshold, const QColor &colour, bool flag,
-                      double smoothness, double optimize);
-    void applyTrace(int cutOff, int threshold, const QColor &colour, double smoothness,
-                    double optimize);
-    // The current design item's picture entries whose first mesh is selected are hidden with
-    // their meshes, which leave the selection.
-    void hideTracedImages();
-    // The outline of the selected models, seen from above, into the design item's vector
-    // entry named after the first model's file (made when missing): 0, or -1 when nothing is
-    // selected, something selected is no model or there is no design item.
-    int traceModelContour();
-    // The picture state of the traces: the view's, else the controller's own.
-    ImageEditState *traceState();
 
     // -- picture adjustment (DesignAreaControllerImageAdjust.cpp) --
 
@@ -825,24 +801,6 @@ public:
     // The meshes with these ids become the selection (the highlight cleared first); true when
     // something is selected and all of it are pictures.
     bool selectOnlyImages(const std::vector<std::string> &uuids);
-
-    // -- measures of chosen objects (DesignAreaControllerMeasures.cpp) --
-
-    // The narrowest spacing (mm) between the chosen closed outlines (kind 2, three points or
-    // more): within their regions, or with outside between them too. -1 when nothing is
-    // measured, also for outlines the analysis cannot take.
-    float measureMinLineSpacing(const std::vector<Mesh *> &meshes, bool outside) const;
-    // The smallest corner radius (mm) of the same outlines' regions, the corners a tool meets
-    // from outside or inside. -1 as above.
-    float measureMinCornerRadius(const std::vector<Mesh *> &meshes, bool outside) const;
-    // The diameters of fittingToolDiameterList, in its order, that fit every 1 mm slice of the
-    // model's triangles, each slice offset by half the diameter and back (shrunk first with
-    // shrinkFirst, else grown first); none for a mesh without them.
-    // The smallest concave rounding radius (mm) of the chosen models, from the curvature at
-    // their vertices: -1 when there is none below 20 or the analysis cannot take them.
-    float measureMeshes(const std::vector<Mesh *> &meshes) const;
-    std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
-    static const std::vector<float> &fittingToolDiameterList();
 
     // -- work-area lookups (DesignAreaControllerLookups.cpp) --
 
@@ -896,12 +854,6 @@ public:
         for (const std::string &uuid : uuids)
             setMeshActiveByUuid(uuid, active);
     }
-
-private:
-    void traceSelectedPictures(bool preview, int cutOff, int threshold, const QColor &colour,
-                               bool flag, double smoothness, double optimize);
-    void removeTraceMeshesOf(Mesh *picture);
-    std::shared_ptr<ImageEditState> m_ownTraceState;
 };
 
 // The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.

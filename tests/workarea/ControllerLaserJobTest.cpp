@@ -107,7 +107,7 @@ protected:
         node.kind = ImportedNode::Kind::Picture;
         node.image = picture;
         node.size = glm::vec2(c.width, c.height);
-        Mesh *image = buildImportedMesh(node, c.file, controller->traceState());
+        Mesh *image = buildImportedMesh(node, c.file, controller->tracing().traceState());
         EXPECT_NE(scene->attachToAxisNode(image), nullptr);
         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0.0f));
         m = glm::rotate(m, glm::radians(c.angle), glm::vec3(0, 0, 1));

@@ -1,5 +1,7 @@
 // Solid models chosen by shape: those round in plan view grouped by radius (and height), those
 // lying at one height grouped by height, and what lies between two such level meshes.
+#include "SolidModelGroups.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/SceneWalks.h"
@@ -49,9 +51,11 @@ bool goesAround(std::vector<double> angles)
 
 } // namespace
 
-glm::mat4 DesignAreaController::userFrameOf(Mesh *mesh) const
+SolidModelGroups::SolidModelGroups(DesignAreaController &controller) : m_controller(controller) {}
+
+glm::mat4 SolidModelGroups::userFrameOf(Mesh *mesh) const
 {
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     if (node)
         refreshWorldMatrices(node);
     refreshWorldMatrices(mesh);
@@ -59,7 +63,7 @@ glm::mat4 DesignAreaController::userFrameOf(Mesh *mesh) const
     return toNode * mesh->worldMatrix;
 }
 
-std::vector<glm::vec3> DesignAreaController::userPointsOf(Mesh *mesh) const
+std::vector<glm::vec3> SolidModelGroups::userPointsOf(Mesh *mesh) const
 {
     std::vector<glm::vec3> points;
     if (!mesh->geometry)
@@ -70,18 +74,18 @@ std::vector<glm::vec3> DesignAreaController::userPointsOf(Mesh *mesh) const
     return points;
 }
 
-std::pair<double, double> DesignAreaController::userBoxHeights(Mesh *mesh) const
+std::pair<double, double> SolidModelGroups::userBoxHeights(Mesh *mesh) const
 {
     mesh->updateBoundingBox();
     const Box3 box = mesh->worldBoundingBox();
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     const glm::vec3 lower(toNode * glm::vec4(box.min, 1.0f));
     const glm::vec3 upper(toNode * glm::vec4(box.max, 1.0f));
     return {lower.z, upper.z};
 }
 
-std::optional<double> DesignAreaController::levelHeight(Mesh *mesh) const
+std::optional<double> SolidModelGroups::levelHeight(Mesh *mesh) const
 {
     const std::vector<glm::vec3> points = userPointsOf(mesh);
     if (points.empty())
@@ -99,10 +103,10 @@ std::optional<double> DesignAreaController::levelHeight(Mesh *mesh) const
     return mean;
 }
 
-std::vector<Mesh *> DesignAreaController::visibleSolidModels() const
+std::vector<Mesh *> SolidModelGroups::visibleSolidModels() const
 {
     std::vector<Mesh *> walked;
-    for (const MeshRef &top : m_scene->layers[SceneLayer::Coordinate])
+    for (const MeshRef &top : m_controller.scene()->layers[SceneLayer::Coordinate])
         if (top)
             top->traverse(SceneWalks::collectVisibleOutlines(walked));
     std::vector<Mesh *> solids;
@@ -113,7 +117,7 @@ std::vector<Mesh *> DesignAreaController::visibleSolidModels() const
 }
 
 std::vector<std::vector<Mesh *>>
-DesignAreaController::collectCircularSolidGroups(std::int32_t extentMode) const
+SolidModelGroups::collectCircularSolidGroups(std::int32_t extentMode) const
 {
     struct Group
     {
@@ -200,7 +204,7 @@ DesignAreaController::collectCircularSolidGroups(std::int32_t extentMode) const
     return result;
 }
 
-std::vector<std::vector<Mesh *>> DesignAreaController::collectLevelSolidGroups() const
+std::vector<std::vector<Mesh *>> SolidModelGroups::collectLevelSolidGroups() const
 {
     std::vector<std::pair<std::vector<Mesh *>, double>> groups;
     for (Mesh *mesh : visibleSolidModels()) {
@@ -223,7 +227,7 @@ std::vector<std::vector<Mesh *>> DesignAreaController::collectLevelSolidGroups()
     return result;
 }
 
-std::vector<Mesh *> DesignAreaController::meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const
+std::vector<Mesh *> SolidModelGroups::meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const
 {
     std::vector<Mesh *> levels;
     for (Mesh *mesh : meshes) {
@@ -241,7 +245,7 @@ std::vector<Mesh *> DesignAreaController::meshesBetweenLevelMeshes(std::vector<M
     const auto [bLow, bHigh] = userBoxHeights(b);
     const double top = std::max(aHigh, bHigh), bottom = std::min(aLow, bLow);
     std::vector<Mesh *> walked;
-    for (const MeshRef &root : m_scene->layers[SceneLayer::Coordinate])
+    for (const MeshRef &root : m_controller.scene()->layers[SceneLayer::Coordinate])
         if (root)
             root->traverse(SceneWalks::collectVisibleOutlines(walked));
     for (Mesh *mesh : walked) {

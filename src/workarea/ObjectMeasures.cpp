@@ -1,5 +1,7 @@
 // What the scheme items measure of the chosen outlines and models before they recommend tools:
 // forwards to the tool-fit analyses, which the controller only feeds and guards.
+#include "ObjectMeasures.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
@@ -15,15 +17,16 @@ constexpr float kNoMeasure = -1.0f;
 
 } // namespace
 
-const std::vector<float> &DesignAreaController::fittingToolDiameterList()
+ObjectMeasures::ObjectMeasures(DesignAreaController &controller) : m_controller(controller) {}
+
+const std::vector<float> &ObjectMeasures::fittingToolDiameterList()
 {
     // The usual end mills, the inch sizes 1/4 and 1/8 among them.
     static const std::vector<float> list{6.35f, 6.0f, 4.0f, 3.175f, 2.5f, 2.0f, 1.5f, 1.0f};
     return list;
 }
 
-float DesignAreaController::measureMinLineSpacing(const std::vector<Mesh *> &meshes,
-                                                  bool outside) const
+float ObjectMeasures::measureMinLineSpacing(const std::vector<Mesh *> &meshes, bool outside) const
 {
     // A drawing the analysis cannot take (coordinates that are not finite) has no measure;
     // its error must not reach the dialog's slot.
@@ -35,8 +38,7 @@ float DesignAreaController::measureMinLineSpacing(const std::vector<Mesh *> &mes
     }
 }
 
-float DesignAreaController::measureMinCornerRadius(const std::vector<Mesh *> &meshes,
-                                                   bool outside) const
+float ObjectMeasures::measureMinCornerRadius(const std::vector<Mesh *> &meshes, bool outside) const
 {
     try {
         return preview::minCornerRadiusOfRegions(meshes, outside ? 1 : 0);
@@ -46,7 +48,7 @@ float DesignAreaController::measureMinCornerRadius(const std::vector<Mesh *> &me
     }
 }
 
-float DesignAreaController::measureMeshes(const std::vector<Mesh *> &meshes) const
+float ObjectMeasures::measureMeshes(const std::vector<Mesh *> &meshes) const
 {
     try {
         return preview::verticalRoundCornerRadius(meshes);
@@ -56,10 +58,10 @@ float DesignAreaController::measureMeshes(const std::vector<Mesh *> &meshes) con
     }
 }
 
-std::vector<float> DesignAreaController::fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const
+std::vector<float> ObjectMeasures::fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const
 {
     try {
-        return preview::suitableToolDiameters(m_scene.get(), mesh, fittingToolDiameterList(),
+        return preview::suitableToolDiameters(m_controller.scene(), mesh, fittingToolDiameterList(),
                                               shrinkFirst);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no tool diameters fitted:" << e.what();

@@ -1,6 +1,8 @@
 // Pictures traced into outlines and 3D models outlined into a vector entry. A picture keeps the
 // uuids of the meshes its last trace made, so that a new trace, or the trace dialog's cancel,
 // takes exactly those out again.
+#include "ImageTracing.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/EntryPalette.h"
@@ -90,9 +92,14 @@ Mesh *contourOutlineMesh(const FlaggedContour &contour, float z, const QColor &c
 
 } // namespace
 
-ImageEditState *DesignAreaController::traceState()
+ImageTracing::ImageTracing(ProjectManager &project, DesignAreaController &controller)
+    : m_project(project), m_controller(controller)
 {
-    if (Application *app = application())
+}
+
+ImageEditState *ImageTracing::traceState()
+{
+    if (Application *app = m_controller.application())
         if (app->imageEditState)
             return app->imageEditState.get();
     if (!m_ownTraceState)
@@ -100,19 +107,19 @@ ImageEditState *DesignAreaController::traceState()
     return m_ownTraceState.get();
 }
 
-void DesignAreaController::removeTraceMeshesOf(Mesh *picture)
+void ImageTracing::removeTraceMeshesOf(Mesh *picture)
 {
     if (picture->traceMeshIds.empty())
         return;
     const std::vector<std::string> ids = std::move(picture->traceMeshIds);
     picture->traceMeshIds.clear();
-    hideAndRemoveMeshes(ids);
+    m_controller.hideAndRemoveMeshes(ids);
     traceState()->setTraceMeshNames({});
 }
 
-void DesignAreaController::discardTracePreviews()
+void ImageTracing::discardTracePreviews()
 {
-    for (Mesh *picture : selectedPicturesOf(m_scene->selection)) {
+    for (Mesh *picture : selectedPicturesOf(m_controller.scene()->selection)) {
         removeTraceMeshesOf(picture);
         removeImageOutline(picture);
     }
@@ -120,32 +127,32 @@ void DesignAreaController::discardTracePreviews()
         return;
     const std::vector<std::string> previews = std::move(tracePreviewIds);
     tracePreviewIds.clear();
-    hideAndRemoveMeshes(previews);
+    m_controller.hideAndRemoveMeshes(previews);
     traceState()->setTraceMeshNames({});
 }
 
-void DesignAreaController::traceSelectedPictures(bool preview, int cutOff, int threshold,
-                                                 const QColor &colour, bool flag,
-                                                 double smoothness, double optimize)
+void ImageTracing::traceSelectedPictures(bool preview, int cutOff, int threshold,
+                                         const QColor &colour, bool flag, double smoothness,
+                                         double optimize)
 {
-    const std::vector<Mesh *> pictures = selectedPicturesOf(m_scene->selection);
+    const std::vector<Mesh *> pictures = selectedPicturesOf(m_controller.scene()->selection);
     if (pictures.empty())
         return;
     // Previews of pictures no longer selected would stay in the scene for good.
     if (!tracePreviewIds.empty()) {
         const std::vector<std::string> previews = std::move(tracePreviewIds);
         tracePreviewIds.clear();
-        hideAndRemoveMeshes(previews);
+        m_controller.hideAndRemoveMeshes(previews);
     }
     ImageEditState *state = traceState();
     for (Mesh *picture : pictures) {
         picture->updateBoundingBox();
         removeTraceMeshesOf(picture);
         const QStringList made =
-            preview ? traceImageMeshPreview(*state, m_scene.get(), picture, cutOff, threshold,
-                                            colour, flag, smoothness, optimize)
-                    : traceImageMeshes(*state, m_scene.get(), picture, cutOff, threshold, colour,
-                                       smoothness, optimize);
+            preview ? traceImageMeshPreview(*state, m_controller.scene(), picture, cutOff,
+                                            threshold, colour, flag, smoothness, optimize)
+                    : traceImageMeshes(*state, m_controller.scene(), picture, cutOff, threshold,
+                                       colour, smoothness, optimize);
         picture->traceMeshIds = traceIdsOf(made);
         if (preview)
             tracePreviewIds.insert(tracePreviewIds.end(), picture->traceMeshIds.begin(),
@@ -153,28 +160,28 @@ void DesignAreaController::traceSelectedPictures(bool preview, int cutOff, int t
     }
 }
 
-void DesignAreaController::previewTrace(int cutOff, int threshold, const QColor &colour,
-                                        bool flag, double smoothness, double optimize)
+void ImageTracing::previewTrace(int cutOff, int threshold, const QColor &colour, bool flag,
+                                double smoothness, double optimize)
 {
     traceSelectedPictures(true, cutOff, threshold, colour, flag, smoothness, optimize);
 }
 
-void DesignAreaController::applyTrace(int cutOff, int threshold, const QColor &colour,
-                                      double smoothness, double optimize)
+void ImageTracing::applyTrace(int cutOff, int threshold, const QColor &colour, double smoothness,
+                              double optimize)
 {
-    if (selectedPicturesOf(m_scene->selection).empty())
+    if (selectedPicturesOf(m_controller.scene()->selection).empty())
         return;
     traceSelectedPictures(false, cutOff, threshold, colour, false, smoothness, optimize);
     Sigs::instance()->progressVisible(false);
 }
 
-void DesignAreaController::hideTracedImages()
+void ImageTracing::hideTracedImages()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     // The selection shrinks as the pictures are hidden.
-    const std::vector<Mesh *> selected = m_scene->selection;
+    const std::vector<Mesh *> selected = m_controller.scene()->selection;
     for (const Mesh *mesh : selected) {
         if (!mesh)
             continue;
@@ -187,22 +194,23 @@ void DesignAreaController::hideTracedImages()
                 continue;
             entry->setShowState(false);
             for (const std::string &id : uuids)
-                setMeshDisplayMode(id, false, 0);
+                m_controller.setMeshDisplayMode(id, false, 0);
         }
     }
 }
 
-int DesignAreaController::traceModelContour()
+int ImageTracing::traceModelContour()
 {
-    const std::vector<Mesh *> models = m_scene->selection;
-    if (models.empty() ||
-        std::any_of(models.begin(), models.end(),
-                    [](const Mesh *m) { return !m || (m->kind & kTracedModelBits) == 0; }))
+    const std::vector<Mesh *> models = m_controller.scene()->selection;
+    if (models.empty() || std::any_of(models.begin(), models.end(), [](const Mesh *m) {
+            return !m || (m->kind & kTracedModelBits) == 0;
+        }))
         return -1;
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return -1;
-    const QString name = labelFileName(QString::fromStdString(tracedModelRoot(models.front())->name));
+    const QString name =
+        labelFileName(QString::fromStdString(tracedModelRoot(models.front())->name));
 
     Graphics *entry = nullptr;
     QList<Graphics *> entries = item->getGraphicsList();
@@ -211,7 +219,7 @@ int DesignAreaController::traceModelContour()
             entry = candidate;
     const bool created = entry == nullptr;
     if (created) {
-        ProjectData &project = ProjectManager::instance()->projectData();
+        ProjectData &project = m_project.projectData();
         const int id = project.nGraphihcessMaxNum++;
         entry = new Graphics;
         entry->setType(kContourEntryType);
@@ -230,19 +238,19 @@ int DesignAreaController::traceModelContour()
     try {
         // The outlines the 3D pocket sees, read off a copy of the models as they are now.
         std::vector<std::size_t> taken;
-        cam::PocketScene copy = slicer::pocketSceneOf(m_scene.get(), models, taken);
+        cam::PocketScene copy = slicer::pocketSceneOf(m_controller.scene(), models, taken);
         outlines = cam::PocketSections(copy).outlineContoursWithHeights(taken, bottom, top);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no outline of" << name << ":" << e.what();
     }
-    std::vector<std::string> uuids = created ? std::vector<std::string>()
-                                             : entry->getListMeshesUuids();
+    std::vector<std::string> uuids =
+        created ? std::vector<std::string>() : entry->getListMeshesUuids();
     const std::size_t before = uuids.size();
     for (const FlaggedContour &outline : outlines) {
         if (outline.points.size() < 3)
             continue;
         std::unique_ptr<Mesh> made(contourOutlineMesh(outline, top, entry->getColor()));
-        Mesh *mesh = m_scene->attachToAxisNode(made.get());
+        Mesh *mesh = m_controller.scene()->attachToAxisNode(made.get());
         if (!mesh)
             break;
         made.release();
@@ -250,12 +258,12 @@ int DesignAreaController::traceModelContour()
         uuids.push_back(mesh->id);
     }
     entry->setListMeshesUuids(uuids);
-    colorMeshesByUuid(std::vector<std::string>(uuids.begin() + static_cast<std::ptrdiff_t>(before),
-                                               uuids.end()),
-                      entry->getColor());
+    m_controller.colorMeshesByUuid(
+        std::vector<std::string>(uuids.begin() + static_cast<std::ptrdiff_t>(before), uuids.end()),
+        entry->getColor());
     // The outlines are project data: closing without saving must ask.
     if (created || uuids.size() > before)
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     if (created)
         Sigs::instance()->objectListChanged();
     return 0;
