@@ -84,9 +84,9 @@ void CutterPathDesignArea::applyStockToScene()
     const double width = cuboid ? stock.width : side;
     const double height = cuboid ? stock.height : side;
     DesignAreaController *controller = DesignAreaController::instance();
-    controller->resizeGrid(float(stock.length), float(width), float(height), cuboid,
-                           !project.b4DType);
-    controller->updateStockVolume();
+    controller->stock().resizeGrid(float(stock.length), float(width), float(height), cuboid,
+                                   !project.b4DType);
+    controller->stock().updateStockVolume();
     // The still view shows the new stock now, not when the mouse next comes over it.
     m_view->requestFrame();
 }
@@ -252,7 +252,7 @@ void CutterPathDesignArea::slt3DReliefSchemeAlign()
 
 void CutterPathDesignArea::sltAutoscaleModelsToStock()
 {
-    DesignAreaController::instance()->autoscaleToStock();
+    DesignAreaController::instance()->stock().autoscaleToStock();
     refreshSelectionBox();
 }
 

@@ -54,7 +54,8 @@ DesignAreaController *DesignAreaController::instance()
 DesignAreaController::DesignAreaController()
     : m_project(*ProjectManager::instance()), m_requests(m_project),
       m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this), m_solidGroups(*this),
-      m_measures(*this), m_tracing(m_project, *this)
+      m_measures(*this), m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
+      m_contourPreviews(*this)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "ChoiceCandidates.h"
+#include "ContourPreviews.h"
 #include "ImageTracing.h"
 #include "ObjectMeasures.h"
 #include "OperationAnswers.h"
 #include "OperationRequests.h"
 #include "OperationTabs.h"
 #include "ProgramExport.h"
+#include "ShapePlacement.h"
 #include "SolidModelGroups.h"
+#include "StockFit.h"
 
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
@@ -373,48 +376,9 @@ public:
     // opened project is drawn as its list says, whatever colours the scene file kept.
     void colorMeshesByEntries();
 
-    // -- the stock (DesignAreaControllerStock.cpp) --
-
-    // The selection scaled about its centre to fill 90 % of the usable stock in its tightest
-    // direction (a round bar's usable section is the square inside it).
-    void autoscaleToStock();
-    // The selection placed at the design item's origin point and turned so that its longest
-    // side lies along x.
-    void alignLongestSideToX();
-    // An imported model's meshes turned, scaled (never a STEP model's) and placed by the
-    // project's automatic processing; autoProcess false: only put back onto the stock when it
-    // lies beside it.
-    void placeImportedModel(const Graphics *entry, bool autoProcess, bool step);
-    // Every model moved back onto the stock where it stands out of it.
-    void keepModelsInsideStock(bool checkXY, bool checkZ);
-    // The grid becomes a box of that size about its origin (not undoable); a rotary job
-    // (threeAxis false) shows the stock's end circles.
-    void resizeGrid(float length, float width, float height, bool box, bool threeAxis);
-    // The scene's see-through stock follows the project's stock.
-    void updateStockVolume();
-    // The stock box about the origin, its two corners taken into the work frame; empty
-    // without a current node.
-    Box3 stockBoxInOrigin(double length, double width, double height) const;
-    // How far the lowest point of the meshes lies below the stock's top; none without meshes,
-    // a node or a stock box.
-    std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
-    // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
-    bool selectionExceedsStockZ(double length, double width, double height) const;
-    // The depth below the work frame's zero of the bottoms of the meshes' boxes (as the meshes
-    // hold them): one depth when all agree, else mixed; none without a found mesh. (A depth
-    // value standing for "none" or "mixed" would be taken for a depth by a caller that does
-    // not test for it.)
-    struct BottomDepth
-    {
-        enum State
-        {
-            None,
-            Common,
-            Mixed,
-        } state = None;
-        double depth = 0.0; // mm, positive below zero; 0 unless Common
-    };
-    BottomDepth commonBottomDepth(const std::vector<std::string> &uuids) const;
+    // The models fitted to the stock, and the stock in the scene.
+    StockFit &stock() { return m_stock; }
+    const StockFit &stock() const { return m_stock; }
 
     // -- model import (DesignAreaControllerImport.cpp) --
 
@@ -509,32 +473,8 @@ public:
     // in (0 none).
     void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
 
-    // -- shapes placed by a click (DesignAreaControllerPlacing.cpp) --
-
-    // A world point in the current work frame.
-    glm::vec3 toWorkFrame(const glm::vec3 &world) const;
-    // A box (0: p[0..2] length, width, height), cylinder (1: p[3] diameter, p[4] height) or
-    // cone (2: p[5] bottom and p[6] top diameter, p[7] height) at the world point, one
-    // undoable step; fourAxis lays cylinders and cones on their side.
-    void placeModelAt(int shape, const glm::vec3 &world, const std::array<float, 8> &p,
-                      bool fourAxis);
-    // A circle (0: g[0] diameter), rectangle (1: g[0] by g[1], corner radii g[2..5]) or
-    // ellipse (2: half axes g[6], g[7]) at the world point, one undoable step; fourAxis lifts
-    // it by half the stock's height.
-    void placeGraphicAt(int shape, const glm::vec3 &world, const std::array<float, 8> &g,
-                        bool fourAxis);
-    // The view's next click places the shape: the sizes are kept in the view and one
-    // callback is registered per call (the create dialog cancels the family first).
-    void startGraphicPlacement(int shape, float sizeA, float sizeB, bool fourAxis,
-                               const std::array<float, 6> &more);
-    void startBoxPlacement(bool skipRegistration, float length, float width, float height,
-                           bool fourAxis);
-    void startCylinderPlacement(int shape, float diameter, float height, bool fourAxis);
-    void startConePlacement(int shape, float bottomDiameter, float topDiameter, float height,
-                            bool fourAxis);
-    // Clicks place nothing more of that family.
-    void cancelGraphicPlacement();
-    void cancelModelPlacement();
+    // Shapes placed by a click of the view.
+    ShapePlacement &placing() { return m_placing; }
 
 private:
     DesignAreaController();
@@ -548,6 +488,9 @@ private:
     SolidModelGroups m_solidGroups;
     ObjectMeasures m_measures;
     ImageTracing m_tracing;
+    StockFit m_stock;
+    ShapePlacement m_placing;
+    ContourPreviews m_contourPreviews;
     // collaborators end
 
     std::unique_ptr<Scene> m_scene;
@@ -760,10 +703,6 @@ public:
 
     // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
 
-    // The slicer the work area's contour previews use: the 3D view's when this gives one,
-    // else one of their own on the controller's scene.
-    std::function<AreaSlicer *()> areaSlicerSource;
-
     // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
 
     // The rest machining's source toolpaths of the record as the relief replays them; none
@@ -816,32 +755,10 @@ public:
 
     // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
 
-    // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
+    // -- generate-contour previews --
 
-    // The positive ids of the model's selected faces without repeats, in the order first met,
-    // then its picked face when that is positive and not listed yet. Empty for null.
-    static std::vector<std::int32_t> distinctSelectedFaceIds(const Mesh *model);
-    // The face groups a model is previewed by: one per thread feature of the model when one
-    // of its selected faces is thread-marked (its face record has threadMark and a thread
-    // group above 0) and the recognition lists non-empty features; else one per selected id.
-    std::vector<std::vector<std::int32_t>> groupSelectedFacesByThread(Mesh *model);
-    // The magenta contour previews of a solid model (kind 1024), once per face group when it
-    // has several selected faces or a thread-marked one (the model's face selection being
-    // each group in turn, and put back before the answer), else once as it is. Every answered
-    // mesh hangs under the current coordinate node, which holds it; a preview the scene does
-    // not take is deleted. Empty for a null model. GUI thread.
-    // The outline and the model meshes standing inside it, on the view's slicer (the
-    // controller's own when headless).
-    std::vector<Mesh *> previewThreadGroupContours(Mesh *model);
-    // The same with a new slicer on the scene for each group.
-    std::vector<Mesh *> previewThreadGroupContoursFresh(Mesh *model);
-    // The first outline alone, a new slicer for each group.
-    std::vector<Mesh *> previewThreadGroupOutlines(Mesh *model);
-    // The projected contours of the scene's selection at its bottom, all of them.
-    std::vector<Mesh *> previewSelectionProjectedContour();
-    // Where thread features and current world triangles come from; the face selection alone
-    // (preview::FeatureQueries) when unset.
-    std::shared_ptr<preview::FeatureQueries> contourFeatureQueries;
+    ContourPreviews &contourPreviews() { return m_contourPreviews; }
+
     // The models a contour record's contours were made from drawn dimmed (false) or back to
     // their normal look (true), as the record's choice mode names them.
     void setContourModelsActive(const Paths *record, bool active, int chooseMode = 0)

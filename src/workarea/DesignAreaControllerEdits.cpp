@@ -46,12 +46,12 @@ bool isSolid(const Mesh *mesh)
 // The model entries of the project listing the mesh or one of its ancestors below its
 // coordinate node: their names, first uuids (when asked for) and the mesh's colour, once per
 // entry.
-void collectOwningModelEntries(Mesh *mesh, std::map<std::int32_t, std::string> &names,
+void collectOwningModelEntries(const ProjectData &project, Mesh *mesh,
+                               std::map<std::int32_t, std::string> &names,
                                std::vector<glm::vec3> &colours,
                                std::map<std::int32_t, std::string> *firstUuids)
 {
-    for (const std::unique_ptr<Graphics> &entry :
-         ProjectManager::instance()->projectData().lst3DModels) {
+    for (const std::unique_ptr<Graphics> &entry : project.lst3DModels) {
         if (!entry || names.count(entry->getId()))
             continue;
         const std::vector<std::string> uuids = entry->getListMeshesUuids();
@@ -86,7 +86,7 @@ void DesignAreaController::cutSelection()
     std::vector<glm::vec3> colours;
     for (Mesh *mesh : selected)
         if (isSolid(mesh))
-            collectOwningModelEntries(mesh, names, colours, &firstUuids);
+            collectOwningModelEntries(m_project.projectData(), mesh, names, colours, &firstUuids);
     qCDebug(lcWorkarea) << "CutCommand";
     auto command = std::make_unique<CutCommand>(m_scene.get(), selected);
     command->modelNames = std::move(names);
@@ -114,7 +114,7 @@ bool DesignAreaController::deleteSelection()
     for (Mesh *mesh : m_scene->selection) {
         if (!isSolid(mesh))
             continue;
-        collectOwningModelEntries(mesh, names, colours, nullptr);
+        collectOwningModelEntries(m_project.projectData(), mesh, names, colours, nullptr);
         // The model's group goes with its solid.
         for (Mesh *up = mesh->parent; up; up = up->parent) {
             if (up->kind == workarea::scene::kModelGroupKind) {

@@ -291,7 +291,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
 
     // The stock, centred on the grid's origin, must hold the part; the roughing starts from
     // the radius that takes in all of it.
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo &stock = m_project.projectData().stStockInfo;
     glm::mat4 grid(1.0f);
     if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
         g->updateMatrixWorld();
@@ -306,9 +306,9 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     // holds outside the project is the caller's to keep.
     const std::string id = record.getId();
     RotationV4DPath *target = &record;
-    const bool inProject = ProjectManager::instance()->findPathById(id) == target;
+    const bool inProject = m_project.findPathById(id) == target;
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
-    const float rapidFeed = float(ProjectManager::instance()->projectData().machine.maxFeedRate);
+    const float rapidFeed = float(m_project.projectData().machine.maxFeedRate);
     // The previews and the program's time are made on the job too, after the program: a
     // program of hundreds of thousands of moves would hold the window while they are made.
     auto run = [snapshot, rapidFeed](JobContext &context) {
@@ -332,7 +332,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
             if (notice && result.ok() && result.value->job.stagePrograms[1].empty())
                 *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
-            if (inProject && ProjectManager::instance()->findPathById(id) != target)
+            if (inProject && m_project.findPathById(id) != target)
                 alive = nullptr;
             const std::int32_t answer = finishFourAxisJob(alive, axis, std::move(result));
             if (finished)
@@ -373,7 +373,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
             columns[std::size_t(4 * k + j)] = t[k][j];
     std::string header = fouraxis::tridexelTransformLine(columns);
     // The stock box (centred on the grid's frame) in the program's frame, when it has a size.
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo &stock = m_project.projectData().stStockInfo;
     const glm::vec3 half = stockHalfSizes(stock);
     if (stockIsSized(half)) {
         glm::mat4 grid(1.0f);

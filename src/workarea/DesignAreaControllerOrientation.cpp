@@ -105,7 +105,7 @@ void DesignAreaController::resetOrientation()
 
 void DesignAreaController::layFlatOnLargestFace()
 {
-    if (m_scene->selection.empty() || !ProjectManager::instance()->currentDesignItem())
+    if (m_scene->selection.empty() || !m_project.currentDesignItem())
         return;
     static const std::array<glm::vec3, 6> kDirections = {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1),
                                                          glm::vec3(0, 1, 0), glm::vec3(0, -1, 0),

@@ -176,7 +176,7 @@ void DesignAreaController::placeSelectionAtOrigin(int code)
 
 void DesignAreaController::placeSelectionAtItemOrigin()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (m_scene->selection.empty() || !item)
         return;
     if (!dynamic_cast<GridMesh *>(m_scene->findMesh(workarea::scene::kStockGrid)))
@@ -205,7 +205,7 @@ std::function<void()> DesignAreaController::placeSelectionHandler()
 
 void DesignAreaController::centerSelectionOnStock(bool alignXY, bool alignZ, float depth)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (m_scene->selection.empty() || !item ||
         !dynamic_cast<GridMesh *>(m_scene->findMesh(workarea::scene::kStockGrid)))
         return;

@@ -62,12 +62,6 @@
 
 namespace {
 
-// The record of that id in the open project; null once it is gone.
-Paths *findRecord(const std::string &id)
-{
-    return ProjectManager::instance()->findPathById(id);
-}
-
 // The generation of one snapshot, shared by the copies of the run.
 template <typename Input, typename Generate>
 std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate generate)
@@ -429,7 +423,7 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     // meanwhile. One the caller holds outside the project is the caller's to keep.
     Paths *target = &record;
     const std::string id = record.getId();
-    const bool inProject = findRecord(id) == target;
+    const bool inProject = m_project.findPathById(id) == target;
     // The previews' geometries are made on the job too, after the toolpaths: the GUI thread
     // only hangs them into the scene. The job's end is delivered once its run has returned.
     auto prepared = std::make_shared<preview::PreparedPreviews>();
@@ -443,7 +437,7 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
         std::move(run), [this, target, id, inProject, op, prepared,
                          finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
             Paths *alive = target;
-            if (inProject && findRecord(id) != target)
+            if (inProject && m_project.findPathById(id) != target)
                 alive = nullptr;
             const std::int32_t answer =
                 finishShapeOperation(alive, *op, std::move(result), prepared.get());

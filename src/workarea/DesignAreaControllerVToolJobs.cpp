@@ -27,8 +27,8 @@ DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
                                         const QList<Tool *> &tools) const
 {
     CarveDepthLimit stock;
-    const StockInfo info = ProjectManager::instance()->stockInfo();
-    const Box3 box = stockBoxInOrigin(info.length, info.width, info.height);
+    const StockInfo info = m_project.stockInfo();
+    const Box3 box = m_stock.stockBoxInOrigin(info.length, info.width, info.height);
     if (!box.isEmpty())
         stock.stockBottom = -static_cast<double>(box.min.z);
     std::optional<CarveDepthLimit> first;

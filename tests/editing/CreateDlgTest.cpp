@@ -35,7 +35,7 @@ TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
     const std::array<float, 8> p = dlg.solidParameters();
     // The view's click hands the armed values to the controller.
     const std::size_t before = controller->commandStack()->undoList.size();
-    controller->placeModelAt(0, glm::vec3(0.0f), p, false);
+    controller->placing().placeModelAt(0, glm::vec3(0.0f), p, false);
     EXPECT_EQ(controller->commandStack()->undoList.size(), before + 1);
     Mesh *cube = scene->currentAxisNode()->children.back();
     cube->updateBoundingBox();

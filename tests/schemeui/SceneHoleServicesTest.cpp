@@ -581,7 +581,7 @@ TEST_F(SceneHoleTest, TopClearanceContoursRingThePlateAboveItsTop)
         EXPECT_NEAR(box.min.y, plate.min.y, 0.02);
         EXPECT_NEAR(box.max.y, plate.max.y, 0.02);
     }
-    EXPECT_NEAR(controller->commonBottomDepth(rings).depth, plan.depth, 1e-4)
+    EXPECT_NEAR(controller->stock().commonBottomDepth(rings).depth, plan.depth, 1e-4)
         << "the contour's job ends where the plan does";
     controller->removeMeshesByUuid(rings);
 

@@ -281,7 +281,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
                              ends[0].stockTransform;
     const glm::vec3 low(toNode * glm::vec4(ends[0].stockMin, 1.0f));
     const glm::vec3 high(toNode * glm::vec4(ends[0].stockMax, 1.0f));
-    const Box3 box = controller->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    const Box3 box = controller->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     EXPECT_NEAR(glm::distance(low, box.min), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(high, box.max), 0.0f, 1e-3f);
 

@@ -97,7 +97,7 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
     AxisNodeMesh *node = scene->currentAxisNode();
     node->localMatrix = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
     refreshWorldMatrices(node);
-    controller->placeModelAt(0, glm::vec3(10, 20, 0), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeModelAt(0, glm::vec3(10, 20, 0), {4, 6, 2, 0, 0, 0, 0, 0}, false);
     const std::vector<Mesh *> boxes = named("cubeMesh");
     ASSERT_EQ(boxes.size(), 1u);
     refreshWorldMatrices(boxes.front());
@@ -107,7 +107,7 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
     EXPECT_NEAR(centre.y, 20.0f, 1e-4f);
     EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
     // A cone of equal diameters is a cylinder.
-    controller->placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
+    controller->placing().placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
     EXPECT_EQ(named("cylinderMesh").size(), 1u);
     controller->undo();
     EXPECT_TRUE(named("cylinderMesh").empty());
@@ -115,7 +115,7 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
 
 TEST_F(ControllerPlacing, ACircleWithoutDiameterHasRadiusTen)
 {
-    controller->placeGraphicAt(0, glm::vec3(0), {0, 0, 0, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeGraphicAt(0, glm::vec3(0), {0, 0, 0, 0, 0, 0, 0, 0}, false);
     Mesh *circle = nullptr;
     scene->currentAxisNode()->traverse([&](Mesh *m) {
         if (m->kind == MeshKind::Shape && m->geometry)
@@ -124,7 +124,7 @@ TEST_F(ControllerPlacing, ACircleWithoutDiameterHasRadiusTen)
     ASSERT_TRUE(circle);
     circle->updateBoundingBox();
     EXPECT_NEAR(circle->worldBoundingBox().size().x, 20.0f, 1e-3f);
-    controller->placeGraphicAt(7, glm::vec3(0), {}, false);
+    controller->placing().placeGraphicAt(7, glm::vec3(0), {}, false);
     EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
 }
 
@@ -139,8 +139,8 @@ TEST_F(ControllerPlacing, WithoutAWorkFrameABoxStillUndoes)
     controller->resetScene();
     scene = controller->scene();
     ASSERT_EQ(scene->currentAxisNode(), nullptr);
-    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
-    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
     controller->undo();
     controller->undo();
     controller->redo();

@@ -214,20 +214,20 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
 TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
 {
     Application *app = view->app();
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
     EXPECT_EQ(app->placementCallbacks3.size(), 1u);
-    controller->startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
     EXPECT_EQ(app->placementMode, 3);
     EXPECT_EQ(app->placementCallbacks1.size(), 1u);
-    controller->cancelGraphicPlacement();
+    controller->placing().cancelGraphicPlacement();
     EXPECT_TRUE(app->placementCallbacks1.empty());
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
 
     // A click on the stock in the middle of the view, in a work frame at the world's origin.
     Scene *scene = controller->scene();
@@ -246,7 +246,7 @@ TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
     EXPECT_GE(boxes, 1u);
     controller->undo();
     EXPECT_EQ(fenrik::test::modelCount(scene), before);
-    controller->cancelModelPlacement();
+    controller->placing().cancelModelPlacement();
     EXPECT_EQ(app->placementMode, 0);
 }
 

@@ -1,6 +1,8 @@
 // Solids and 2D shapes placed where the user clicks into the 3D view: the create dialog arms
 // the view with the shape's sizes and a callback, which records the new object as one
 // undoable step at the clicked point.
+#include "ShapePlacement.h"
+
 #include "DesignAreaController.h"
 
 #include <render/scene/AxisNodeMesh.h>
@@ -19,48 +21,50 @@ constexpr int kPickNone = 0;
 constexpr int kPickGraphic = 1;
 constexpr int kPickModel = 3;
 
-void armModelPlacement(DesignAreaController *controller, Application &app, int shape,
-                       bool registerCallback)
+void armModelPlacement(ShapePlacement *placing, Application &app, int shape, bool registerCallback)
 {
     if (!registerCallback)
         return;
     app.placementCallbacks3.push_back(
-        [controller, shape](const glm::vec3 &point, float *params, bool &flag) {
+        [placing, shape](const glm::vec3 &point, float *params, bool &flag) {
             std::array<float, 8> values{};
             std::copy(params, params + 8, values.begin());
-            controller->placeModelAt(shape, point, values, flag);
+            placing->placeModelAt(shape, point, values, flag);
         });
 }
 
 } // namespace
 
-glm::vec3 DesignAreaController::toWorkFrame(const glm::vec3 &world) const
+ShapePlacement::ShapePlacement(DesignAreaController &controller) : m_controller(controller) {}
+
+glm::vec3 ShapePlacement::toWorkFrame(const glm::vec3 &world) const
 {
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     if (!node)
         return world;
     return glm::vec3(glm::inverse(node->worldMatrix) * glm::vec4(world, 1.0f));
 }
 
-void DesignAreaController::placeModelAt(int shape, const glm::vec3 &world,
-                                        const std::array<float, 8> &p, bool fourAxis)
+void ShapePlacement::placeModelAt(int shape, const glm::vec3 &world, const std::array<float, 8> &p,
+                                  bool fourAxis)
 {
     const glm::vec3 at = toWorkFrame(world);
     std::unique_ptr<CreatModelCommand> command;
     if (shape == 0)
-        command =
-            std::make_unique<CreatModelCommand>(m_scene.get(), 0, p[0], p[1], p[2], at, fourAxis);
+        command = std::make_unique<CreatModelCommand>(m_controller.scene(), 0, p[0], p[1], p[2], at,
+                                                      fourAxis);
     else if (shape == 1)
-        command = std::make_unique<CreatModelCommand>(m_scene.get(), 1, p[3], p[4], at, fourAxis);
-    else if (shape == 2)
         command =
-            std::make_unique<CreatModelCommand>(m_scene.get(), 2, at, p[7], p[6], p[5], fourAxis);
+            std::make_unique<CreatModelCommand>(m_controller.scene(), 1, p[3], p[4], at, fourAxis);
+    else if (shape == 2)
+        command = std::make_unique<CreatModelCommand>(m_controller.scene(), 2, at, p[7], p[6], p[5],
+                                                      fourAxis);
     if (command)
-        commandStack()->push(std::move(command));
+        m_controller.commandStack()->push(std::move(command));
 }
 
-void DesignAreaController::placeGraphicAt(int shape, const glm::vec3 &world,
-                                          const std::array<float, 8> &g, bool fourAxis)
+void ShapePlacement::placeGraphicAt(int shape, const glm::vec3 &world,
+                                    const std::array<float, 8> &g, bool fourAxis)
 {
     if (shape < 0 || shape > 2)
         return;
@@ -71,15 +75,15 @@ void DesignAreaController::placeGraphicAt(int shape, const glm::vec3 &world,
         more = {g[2], g[3], g[4], g[5], 0.0f, 0.0f};
     else if (shape == 2)
         more = {g[2], g[3], g[4], g[5], g[6], g[7]};
-    commandStack()->push(std::make_unique<CreatGraphicCommand>(m_scene.get(), shape, g[0], g[1], at,
-                                                               fourAxis, more[0], more[1], more[2],
-                                                               more[3], more[4], more[5]));
+    m_controller.commandStack()->push(std::make_unique<CreatGraphicCommand>(
+        m_controller.scene(), shape, g[0], g[1], at, fourAxis, more[0], more[1], more[2], more[3],
+        more[4], more[5]));
 }
 
-void DesignAreaController::startGraphicPlacement(int shape, float sizeA, float sizeB, bool fourAxis,
-                                                 const std::array<float, 6> &more)
+void ShapePlacement::startGraphicPlacement(int shape, float sizeA, float sizeB, bool fourAxis,
+                                           const std::array<float, 6> &more)
 {
-    Application *app = application();
+    Application *app = m_controller.application();
     if (!app)
         return;
     app->placementMode = kPickGraphic;
@@ -95,10 +99,10 @@ void DesignAreaController::startGraphicPlacement(int shape, float sizeA, float s
         });
 }
 
-void DesignAreaController::startBoxPlacement(bool skipRegistration, float length, float width,
-                                             float height, bool fourAxis)
+void ShapePlacement::startBoxPlacement(bool skipRegistration, float length, float width,
+                                       float height, bool fourAxis)
 {
-    Application *app = application();
+    Application *app = m_controller.application();
     if (!app)
         return;
     app->placementMode = kPickModel;
@@ -109,10 +113,9 @@ void DesignAreaController::startBoxPlacement(bool skipRegistration, float length
     armModelPlacement(this, *app, 0, !skipRegistration);
 }
 
-void DesignAreaController::startCylinderPlacement(int shape, float diameter, float height,
-                                                  bool fourAxis)
+void ShapePlacement::startCylinderPlacement(int shape, float diameter, float height, bool fourAxis)
 {
-    Application *app = application();
+    Application *app = m_controller.application();
     if (!app)
         return;
     app->placementMode = kPickModel;
@@ -122,10 +125,10 @@ void DesignAreaController::startCylinderPlacement(int shape, float diameter, flo
     armModelPlacement(this, *app, 1, shape == 1);
 }
 
-void DesignAreaController::startConePlacement(int shape, float bottomDiameter, float topDiameter,
-                                              float height, bool fourAxis)
+void ShapePlacement::startConePlacement(int shape, float bottomDiameter, float topDiameter,
+                                        float height, bool fourAxis)
 {
-    Application *app = application();
+    Application *app = m_controller.application();
     if (!app)
         return;
     app->placementMode = kPickModel;
@@ -136,17 +139,17 @@ void DesignAreaController::startConePlacement(int shape, float bottomDiameter, f
     armModelPlacement(this, *app, 2, shape == 2);
 }
 
-void DesignAreaController::cancelGraphicPlacement()
+void ShapePlacement::cancelGraphicPlacement()
 {
-    if (Application *app = application()) {
+    if (Application *app = m_controller.application()) {
         app->placementCallbacks1.clear();
         app->placementMode = kPickNone;
     }
 }
 
-void DesignAreaController::cancelModelPlacement()
+void ShapePlacement::cancelModelPlacement()
 {
-    if (Application *app = application()) {
+    if (Application *app = m_controller.application()) {
         app->placementCallbacks3.clear();
         app->placementMode = kPickNone;
     }

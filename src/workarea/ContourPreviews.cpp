@@ -2,6 +2,8 @@
 // outlines of solid models, previewed per thread when their selected faces hold threads, and
 // the projected contours of the selection.
 
+#include "ContourPreviews.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
@@ -49,7 +51,9 @@ void takePreviews(Scene &scene, AreaSlicer::PreviewMeshes previews, std::vector<
 
 } // namespace
 
-std::vector<std::int32_t> DesignAreaController::distinctSelectedFaceIds(const Mesh *model)
+ContourPreviews::ContourPreviews(DesignAreaController &controller) : m_controller(controller) {}
+
+std::vector<std::int32_t> ContourPreviews::distinctSelectedFaceIds(const Mesh *model)
 {
     std::vector<std::int32_t> ids;
     if (!model)
@@ -63,7 +67,7 @@ std::vector<std::int32_t> DesignAreaController::distinctSelectedFaceIds(const Me
     return ids;
 }
 
-std::vector<std::vector<std::int32_t>> DesignAreaController::groupSelectedFacesByThread(Mesh *model)
+std::vector<std::vector<std::int32_t>> ContourPreviews::groupSelectedFacesByThread(Mesh *model)
 {
     const std::vector<std::int32_t> ids = distinctSelectedFaceIds(model);
     if (ids.empty())
@@ -87,14 +91,14 @@ namespace {
 // Runs slice once per face group of a solid model that asks for it, else once; the model's
 // face selection is put back however the slices end.
 template <typename Slice>
-std::vector<Mesh *> sliceByFaceGroups(DesignAreaController &controller, Mesh *model,
+std::vector<Mesh *> sliceByFaceGroups(ContourPreviews &controller, Mesh *model,
                                       preview::FeatureQueries &features, Slice slice)
 {
     std::vector<Mesh *> result;
     if (!model)
         return result;
     if (model->kind == MeshKind::FaceSelectable) {
-        const std::vector<std::int32_t> ids = DesignAreaController::distinctSelectedFaceIds(model);
+        const std::vector<std::int32_t> ids = ContourPreviews::distinctSelectedFaceIds(model);
         bool threaded = false;
         if (!ids.empty() && features.updateMeshWorldTriangles(*model))
             threaded = std::any_of(ids.begin(), ids.end(),
@@ -133,52 +137,53 @@ template <typename Make> void guardedSlice(const char *what, Make make)
 
 } // namespace
 
-std::vector<Mesh *> DesignAreaController::previewThreadGroupContours(Mesh *model)
+std::vector<Mesh *> ContourPreviews::previewThreadGroupContours(Mesh *model)
 {
     if (!contourFeatureQueries)
         contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     AreaSlicer *slicer = areaSlicerSource ? areaSlicerSource() : nullptr;
     std::unique_ptr<AreaSlicer> own;
     if (!slicer) {
-        own = std::make_unique<AreaSlicer>(m_scene.get());
+        own = std::make_unique<AreaSlicer>(m_controller.scene());
         slicer = own.get();
     }
     return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
         guardedSlice("contour", [&] {
-            takePreviews(*m_scene, slicer->previewContours(slicer->collectModelMeshes(), model),
-                         out);
+            takePreviews(*m_controller.scene(),
+                         slicer->previewContours(slicer->collectModelMeshes(), model), out);
         });
     });
 }
 
-std::vector<Mesh *> DesignAreaController::previewThreadGroupContoursFresh(Mesh *model)
+std::vector<Mesh *> ContourPreviews::previewThreadGroupContoursFresh(Mesh *model)
 {
     if (!contourFeatureQueries)
         contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
         guardedSlice("contour", [&] {
-            AreaSlicer slicer(m_scene.get());
-            takePreviews(*m_scene, slicer.previewContours(slicer.collectModelMeshes(), model), out);
+            AreaSlicer slicer(m_controller.scene());
+            takePreviews(*m_controller.scene(),
+                         slicer.previewContours(slicer.collectModelMeshes(), model), out);
         });
     });
 }
 
-std::vector<Mesh *> DesignAreaController::previewThreadGroupOutlines(Mesh *model)
+std::vector<Mesh *> ContourPreviews::previewThreadGroupOutlines(Mesh *model)
 {
     if (!contourFeatureQueries)
         contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
         guardedSlice("outline", [&] {
-            AreaSlicer slicer(m_scene.get());
+            AreaSlicer slicer(m_controller.scene());
             // No model meshes: the first outline alone.
-            takePreviews(*m_scene, slicer.previewFirstContours({}, model), out);
+            takePreviews(*m_controller.scene(), slicer.previewFirstContours({}, model), out);
         });
     });
 }
 
-std::vector<Mesh *> DesignAreaController::previewSelectionProjectedContour()
+std::vector<Mesh *> ContourPreviews::previewSelectionProjectedContour()
 {
-    std::vector<Mesh *> selection = selectedMeshes();
-    return pathBuilder()->buildProjectedContourMesh(selection, glm::vec3(1.0f, 0.0f, 0.0f), false,
-                                                    0);
+    std::vector<Mesh *> selection = m_controller.selectedMeshes();
+    return m_controller.pathBuilder()->buildProjectedContourMesh(
+        selection, glm::vec3(1.0f, 0.0f, 0.0f), false, 0);
 }

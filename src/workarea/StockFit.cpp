@@ -1,6 +1,8 @@
 // The controller's relation of models to the stock: imported models turned, scaled and placed
 // onto it, the grid and the stock volume of the scene following the stock, stock checks and
 // the common depth of chosen meshes.
+#include "StockFit.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/SceneNames.h"
@@ -47,12 +49,17 @@ bool outside(const Box3 &inner, const Box3 &outer, int axis)
 
 } // namespace
 
-void DesignAreaController::autoscaleToStock()
+StockFit::StockFit(ProjectManager &project, DesignAreaController &controller)
+    : m_project(project), m_controller(controller)
 {
-    if (m_scene->selection.empty())
+}
+
+void StockFit::autoscaleToStock()
+{
+    if (m_controller.scene()->selection.empty())
         return;
-    const glm::vec3 stock = usableStock(ProjectManager::instance()->stockInfo());
-    const Box3 box = selectionBoxInOrigin();
+    const glm::vec3 stock = usableStock(m_project.stockInfo());
+    const Box3 box = m_controller.selectionBoxInOrigin();
     if (box.isEmpty())
         return;
     const glm::vec3 size = glm::abs(box.max - box.min);
@@ -62,128 +69,126 @@ void DesignAreaController::autoscaleToStock()
                               kFillShare * stock.z / size.z});
     if (std::fabs(s - 1.0f) < 1e-4f)
         return;
-    if (GizmoController *tool = gizmo())
+    if (GizmoController *tool = m_controller.gizmo())
         tool->setMode(896);
     // The scene scales about the selection's centre by 1 + change.
-    m_scene->scaleSelection(s - 1.0f, s - 1.0f, s - 1.0f);
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.scene()->scaleSelection(s - 1.0f, s - 1.0f, s - 1.0f);
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::alignLongestSideToX()
+void StockFit::alignLongestSideToX()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
-    placeSelectionAtOrigin(item->getOriginPoint());
-    const Box3 box = selectionBoxInOrigin();
+    m_controller.placeSelectionAtOrigin(item->getOriginPoint());
+    const Box3 box = m_controller.selectionBoxInOrigin();
     if (box.isEmpty())
         return;
     const glm::vec3 d = glm::abs(box.max - box.min);
     if (d.x >= d.y && d.x >= d.z)
         return;
-    if (GizmoController *tool = gizmo())
+    if (GizmoController *tool = m_controller.gizmo())
         tool->setMode(56);
-    m_scene->rotateSelectionAboutAxis(90.0f, d.y >= d.z ? 2 : 1);
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.scene()->rotateSelectionAboutAxis(90.0f, d.y >= d.z ? 2 : 1);
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::placeImportedModel(const Graphics *entry, bool autoProcess, bool step)
+void StockFit::placeImportedModel(const Graphics *entry, bool autoProcess, bool step)
 {
-    if (!entry || !ProjectManager::instance()->currentDesignItem())
+    if (!entry || !m_project.currentDesignItem())
         return;
-    clearSelectionHighlight();
-    selectGraphicsMeshes(*entry);
-    if (GizmoController *tool = gizmo()) {
+    m_controller.clearSelectionHighlight();
+    m_controller.selectGraphicsMeshes(*entry);
+    if (GizmoController *tool = m_controller.gizmo()) {
         tool->pivotMode = 0;
-        tool->setTargets(m_scene->selection);
+        tool->setTargets(m_controller.scene()->selection);
     }
-    const ModelAutoProcess &automatic =
-        ProjectManager::instance()->projectData().stModelAutoProcess;
+    const ModelAutoProcess &automatic = m_project.projectData().stModelAutoProcess;
     if (autoProcess) {
         const bool scale = automatic.bAutoScale && !step;
         if (!scale && !automatic.bAutoRotate && !automatic.bAutoAlign) {
-            placeSelectionAtItemOrigin();
+            m_controller.placeSelectionAtItemOrigin();
         } else {
             if (automatic.bAutoRotate)
                 alignLongestSideToX();
             if (scale)
                 autoscaleToStock();
             if (automatic.bAutoAlign)
-                placeSelectionAtItemOrigin();
+                m_controller.placeSelectionAtItemOrigin();
         }
     } else if (automatic.bAutoAlign2D) {
-        const Box3 stock = gridBoxInOrigin();
-        const Box3 model = selectionBoxInOrigin();
+        const Box3 stock = m_controller.gridBoxInOrigin();
+        const Box3 model = m_controller.selectionBoxInOrigin();
         if (!stock.isEmpty() && !model.isEmpty()) {
             const bool beside = stock.min.x > model.max.x || model.min.x > stock.max.x ||
                                 stock.min.y > model.max.y || model.min.y > stock.max.y;
             if (beside)
-                placeSelectionAtItemOrigin();
+                m_controller.placeSelectionAtItemOrigin();
         }
     }
-    clearSelectionHighlight();
+    m_controller.clearSelectionHighlight();
 }
 
-void DesignAreaController::keepModelsInsideStock(bool checkXY, bool checkZ)
+void StockFit::keepModelsInsideStock(bool checkXY, bool checkZ)
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (!project.stModelAutoProcess.bAutoAlign || project.b4DType)
         return;
-    clearSelectionHighlight();
+    m_controller.clearSelectionHighlight();
     for (const std::unique_ptr<Graphics> &entry : project.lst3DModels)
         if (entry)
-            selectGraphicsMeshes(*entry);
-    if (!m_scene->selection.empty()) {
-        const Box3 stock = gridBoxInOrigin();
-        const Box3 models = selectionBoxInOrigin();
+            m_controller.selectGraphicsMeshes(*entry);
+    if (!m_controller.scene()->selection.empty()) {
+        const Box3 stock = m_controller.gridBoxInOrigin();
+        const Box3 models = m_controller.selectionBoxInOrigin();
         const bool known = !stock.isEmpty() && !models.isEmpty();
         const bool outXY =
             checkXY && known && (outside(models, stock, 0) || outside(models, stock, 1));
         const bool outZ = checkZ && known && outside(models, stock, 2);
         if (outXY || outZ)
-            centerSelectionOnStock(outXY, outZ, 0.5f);
+            m_controller.centerSelectionOnStock(outXY, outZ, 0.5f);
     }
-    clearSelectionHighlight();
+    m_controller.clearSelectionHighlight();
 }
 
-void DesignAreaController::resizeGrid(float length, float width, float height, bool box,
-                                      bool threeAxis)
+void StockFit::resizeGrid(float length, float width, float height, bool box, bool threeAxis)
 {
     // A rotary job shows the stock's end circles about its axis, whatever the stock's shape.
     (void)box;
-    Application *app = application();
-    ChangeGridCommand command(m_scene.get(), glm::vec3(length, width, height), threeAxis,
-                              app ? app->predefinedModels.get() : nullptr, gizmo(),
+    Application *app = m_controller.application();
+    ChangeGridCommand command(m_controller.scene(), glm::vec3(length, width, height), threeAxis,
+                              app ? app->predefinedModels.get() : nullptr, m_controller.gizmo(),
                               app ? app->camera.get() : nullptr);
     command.redo();
 }
 
-void DesignAreaController::updateStockVolume()
+void StockFit::updateStockVolume()
 {
     glm::mat4 toStock(1.0f);
-    if (Mesh *grid = m_scene->findMesh(workarea::scene::kStockGrid)) {
+    if (Mesh *grid = m_controller.scene()->findMesh(workarea::scene::kStockGrid)) {
         refreshWorldMatrices(grid);
         toStock = glm::inverse(grid->worldMatrix);
     }
-    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const StockInfo stock = m_project.stockInfo();
     const float length = static_cast<float>(stock.length) / 2.0f;
     if (stock.StockShape == 0) {
         const float radius = static_cast<float>(stock.diameter) / 2.0f;
-        m_scene->setStockClip(1, glm::vec3(length, radius, radius), radius, toStock,
-                              kOutsideOpacity);
+        m_controller.scene()->setStockClip(1, glm::vec3(length, radius, radius), radius, toStock,
+                                           kOutsideOpacity);
     } else {
-        m_scene->setStockClip(0,
-                              glm::vec3(length, static_cast<float>(stock.width) / 2.0f,
-                                        static_cast<float>(stock.height) / 2.0f),
-                              0.0f, toStock, kOutsideOpacity);
+        m_controller.scene()->setStockClip(0,
+                                           glm::vec3(length, static_cast<float>(stock.width) / 2.0f,
+                                                     static_cast<float>(stock.height) / 2.0f),
+                                           0.0f, toStock, kOutsideOpacity);
     }
 }
 
-Box3 DesignAreaController::stockBoxInOrigin(double length, double width, double height) const
+Box3 StockFit::stockBoxInOrigin(double length, double width, double height) const
 {
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     if (!node)
         return Box3::makeEmpty();
     const glm::vec3 half(static_cast<float>(length / 2), static_cast<float>(width / 2),
@@ -193,16 +198,15 @@ Box3 DesignAreaController::stockBoxInOrigin(double length, double width, double 
                             glm::vec3(toNode * glm::vec4(half, 1.0f)));
 }
 
-std::optional<double>
-DesignAreaController::depthBelowStockTop(const std::vector<std::string> &uuids) const
+std::optional<double> StockFit::depthBelowStockTop(const std::vector<std::string> &uuids) const
 {
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     if (uuids.empty() || !node)
         return std::nullopt;
     const glm::mat4 toNode = glm::inverse(node->worldMatrix);
     Box3 meshes;
     for (const std::string &uuid : uuids) {
-        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        Mesh *mesh = m_controller.scene()->findMeshRecursive(uuid);
         if (!mesh)
             continue;
         mesh->updateBoundingBox();
@@ -214,31 +218,30 @@ DesignAreaController::depthBelowStockTop(const std::vector<std::string> &uuids) 
     }
     if (meshes.isEmpty())
         return std::nullopt;
-    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const StockInfo stock = m_project.stockInfo();
     const Box3 top = stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (top.isEmpty())
         return std::nullopt;
     return static_cast<double>(top.max.z - meshes.min.z);
 }
 
-bool DesignAreaController::selectionExceedsStockZ(double length, double width, double height) const
+bool StockFit::selectionExceedsStockZ(double length, double width, double height) const
 {
-    const Box3 selection = selectionBoxInOrigin();
+    const Box3 selection = m_controller.selectionBoxInOrigin();
     const Box3 stock = stockBoxInOrigin(length, width, height);
     if (selection.isEmpty() || stock.isEmpty())
         return false;
     return outside(selection, stock, 2);
 }
 
-DesignAreaController::BottomDepth
-DesignAreaController::commonBottomDepth(const std::vector<std::string> &uuids) const
+StockFit::BottomDepth StockFit::commonBottomDepth(const std::vector<std::string> &uuids) const
 {
     BottomDepth answer;
-    AxisNodeMesh *node = m_scene->currentAxisNode();
+    AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     bool first = true;
     for (const std::string &uuid : uuids) {
-        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        Mesh *mesh = m_controller.scene()->findMeshRecursive(uuid);
         if (!mesh)
             continue;
         const Box3 &box = mesh->worldBox;
