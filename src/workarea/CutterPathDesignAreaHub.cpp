@@ -195,7 +195,7 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
         connect(m_pProgressDlg, &QProgressDialog::canceled, this, [this] {
             m_bStopAsked = true;
             Sigs::instance()->calculationStopRequested = true;
-            DesignAreaController::instance()->cancelOperationJob();
+            DesignAreaController::instance()->jobs().cancelOperationJob();
             DesignAreaController::instance()->programExport().cancelExportJob();
             // A preview whose program is written already stops loading it: the preview is
             // left, as a Stop while its program is written leaves it (previewProgramMade).

@@ -317,11 +317,11 @@ std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
         return kOutOfBounds;
     }
-    if (DesignAreaController::runsAsOperationJob(record))
+    if (OperationJobs::runsAsOperationJob(record))
         return startOperationJob(
             [&record](std::function<void(std::int32_t)> finished) {
-                return DesignAreaController::instance()->startShapeJob(record,
-                                                                       std::move(finished));
+                return DesignAreaController::instance()->jobs().startShapeJob(record,
+                                                                              std::move(finished));
             },
             std::move(done));
     if (record.getType() == PathType::kRotation4D)
@@ -330,7 +330,7 @@ std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
             auto notice = std::make_shared<QString>();
             return startOperationJob(
                 [job, notice](std::function<void(std::int32_t)> finished) {
-                    return DesignAreaController::instance()->startFourAxisJob(
+                    return DesignAreaController::instance()->jobs().startFourAxisJob(
                         *job, std::move(finished), notice.get());
                 },
                 [this, notice, done = std::move(done)](std::int32_t answer) {
@@ -405,7 +405,7 @@ std::int32_t CutterPathDesignArea::startOperationJob(
     // The regeneration at open spans its operations: this one's share of the whole.
     const double before = m_renewal ? double(m_renewal->at) / m_renewal->count : 0.0;
     const double share = m_renewal ? 1.0 / m_renewal->count : 1.0;
-    run->progress = connect(controller->operationJob(), &Job::progressed, this,
+    run->progress = connect(controller->jobs().operationJob(), &Job::progressed, this,
                             [this, before, share](double fraction, const QString &stage) {
                                 QProgressDialog *dialog = progressDialog();
                                 if (!stage.isEmpty() && !m_renewal)

@@ -67,7 +67,7 @@ protected:
     std::int32_t run(RotationV4DPath &record, QString *notice = nullptr)
     {
         std::optional<std::int32_t> answer;
-        const std::int32_t started = controller->startFourAxisJob(
+        const std::int32_t started = controller->jobs().startFourAxisJob(
             record, [&answer](std::int32_t a) { answer = a; }, notice);
         if (started != DesignAreaController::kJobStarted)
             return started;
@@ -137,7 +137,8 @@ TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
         RotationV4DPath record;
         setUpRecord(record, bar);
         c.change(record);
-        EXPECT_EQ(controller->startFourAxisJob(record, nullptr), DesignAreaController::kFourAxisRefused)
+        EXPECT_EQ(controller->jobs().startFourAxisJob(record, nullptr),
+                  DesignAreaController::kFourAxisRefused)
             << c.what;
         EXPECT_EQ(record.getLastError().toStdString(), c.message) << c.what;
         EXPECT_TRUE(record.getProgram().empty()) << c.what;
@@ -182,7 +183,7 @@ TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
         setUpRecord(record, bar);
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
         if (!c.fits) {
             EXPECT_EQ(started, DesignAreaController::kFourAxisRefused) << c.what;
             EXPECT_EQ(record.getLastError().toStdString(),
@@ -193,7 +194,7 @@ TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
         }
         EXPECT_EQ(started, DesignAreaController::kJobStarted)
             << c.what << ": " << record.getLastError().toStdString();
-        controller->cancelOperationJob();
+        controller->jobs().cancelOperationJob();
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     }
 }
@@ -352,9 +353,10 @@ TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
     RotationV4DPath record;
     setUpRecord(record, screw);
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
-              DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    ASSERT_EQ(
+        controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
+        DesignAreaController::kJobStarted);
+    controller->jobs().cancelOperationJob();
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(answer.value_or(0), toolpath::kGenerationStopped);
     EXPECT_TRUE(record.getProgram().empty());

@@ -339,7 +339,7 @@ protected:
         record.setSelectedMeshes({target->id});
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
         EXPECT_EQ(started, DesignAreaController::kJobStarted)
             << record.getLastError().toStdString();
         if (started != DesignAreaController::kJobStarted)

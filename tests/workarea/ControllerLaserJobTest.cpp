@@ -189,10 +189,10 @@ protected:
     // The record calculated again on the operation job, as Calculate runs it: its answer.
     std::int32_t onTheJob(Paths &record)
     {
-        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         if (started != DesignAreaController::kJobStarted)
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
@@ -207,9 +207,9 @@ protected:
         const auto names = record.getGcodeMeshUuidMap();
         const double seconds = record.getProcessingTime();
         std::optional<std::int32_t> stopped;
-        ASSERT_EQ(controller->startShapeJob(record, [&](std::int32_t a) { stopped = a; }),
+        ASSERT_EQ(controller->jobs().startShapeJob(record, [&](std::int32_t a) { stopped = a; }),
                   DesignAreaController::kJobStarted);
-        controller->cancelOperationJob();
+        controller->jobs().cancelOperationJob();
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return stopped.has_value(); }, 60000));
         EXPECT_EQ(*stopped, toolpath::kGenerationStopped);
         EXPECT_EQ(record.getGcodeMeshUuidMap(), names);

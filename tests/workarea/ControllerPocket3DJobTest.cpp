@@ -427,15 +427,15 @@ TEST_F(ControllerPocket3D, AThreadStoppedOnTheJobSaysSoAndChangesNothing)
     mill->setDrillDiameter(c.drillDiameter);
     record.addTool(mill.release());
     record.inSide = c.inside;
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     ASSERT_EQ(calculateOnJob(record), 0);
     const auto map = record.getGcodeMeshUuidMap();
     ASSERT_FALSE(map.empty());
 
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     // Not the thread's "pilot hole wider than the thread", which shares the shared stop's
     // number.
@@ -454,7 +454,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     if (!part)
         GTEST_SKIP() << "no occt-misc samples";
     std::unique_ptr<Pocket3DPath> record = recordOf(c, part);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
@@ -466,7 +466,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     // Calculate: the same toolpaths from the job, and the same program.
     const auto before = record->getGcodeMeshUuidMap();
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     ASSERT_EQ(*answer, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, *answer)
@@ -479,9 +479,9 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     // and says it stopped (not the pocket's "nothing to pocket" of the same number).
     const auto map = record->getGcodeMeshUuidMap();
     answer.reset();
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, AreaSlicer::kPocketStopped);
     const auto message = [](std::int32_t code) {

@@ -164,7 +164,7 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     earlier->setId("earlier");
     ASSERT_EQ(calculateOnJob(*earlier), 0);
     record->setRestMachiningPaths({earlier.get()});
-    controller->reliefSimulationFactory = [] { return nullptr; };
+    controller->jobs().reliefSimulationFactory = [] { return nullptr; };
     const std::int32_t answer = calculateOnJob(*record);
     EXPECT_EQ(answer, cam::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
@@ -264,7 +264,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
 
     std::vector<toolpath::TriDexelStatus> ends;
     std::vector<std::string> programs;
-    controller->reliefSimulationFactory = [&ends, &programs] {
+    controller->jobs().reliefSimulationFactory = [&ends, &programs] {
         return std::make_unique<RecordingSimulation>(ends, programs);
     };
     std::unique_ptr<Relief3DPath> record = roughing();
@@ -315,9 +315,9 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // Calculate runs the same rest relief on the operation job, its simulation made and played
     // on the job's thread: the same passes, point for point, and the same time.
     const double builderTime = record->getProcessingTime();
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     std::optional<std::int32_t> done;
-    ASSERT_EQ(controller->startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 120000));
     ASSERT_EQ(*done, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, *done)
@@ -344,7 +344,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     safe.setSafeZ(15.0);
     safe.setStartZ(5.0);
     record->setSafePosition(safe);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
     const std::string inline_ =
@@ -354,7 +354,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     const double inlineTime = record->getProcessingTime();
 
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     ASSERT_EQ(*answer, 0);
@@ -367,9 +367,9 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     // Stopped at once, the job leaves the record, its previews and its program as they were.
     const auto map = record->getGcodeMeshUuidMap();
     answer.reset();
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
@@ -386,7 +386,7 @@ TEST_F(ControllerReliefScene, ARefusedToolIsToldAsSuchOnTheJob)
     drill->setToolType(5);
     record->addTool(drill.release());
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, cam::kReliefToolRefused);

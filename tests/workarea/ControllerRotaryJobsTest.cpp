@@ -433,10 +433,10 @@ protected:
     // Generates the record on the operation job as the window does; the answer.
     std::int32_t generate(RotationReliefPath &record)
     {
-        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         EXPECT_EQ(started, DesignAreaController::kJobStarted);
         if (started != DesignAreaController::kJobStarted)
             return started;
@@ -531,9 +531,9 @@ TEST_F(ControllerRotaryGolden, StoppedJobLeavesTheRecordAsItWas)
     const auto kept = record.getGcodeMeshUuidMap();
     const double time = record.getProcessingTime();
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);

@@ -32,11 +32,11 @@ std::int32_t runOnJob(DesignAreaController &controller, Paths &record, bool stop
 {
     std::optional<std::int32_t> answer;
     const std::int32_t started =
-        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        controller.jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
     if (started != DesignAreaController::kJobStarted)
         return started;
     if (stopAtOnce)
-        controller.cancelOperationJob();
+        controller.jobs().cancelOperationJob();
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     return answer.value_or(toolpath::kGenerationFailed);
 }
@@ -146,15 +146,16 @@ TEST_F(ShapeJobs, AStopInsideAVCarvesOneGroupLeavesTheRecordAsItWas)
     // report, which it sends just before the group.
     record.getTools().front()->setStepDown(0.0005);
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    ASSERT_NE(controller->operationJob(), nullptr);
-    const QMetaObject::Connection stop = QObject::connect(
-        controller->operationJob(), &Job::progressed, [&] { controller->cancelOperationJob(); });
+    ASSERT_NE(controller->jobs().operationJob(), nullptr);
+    const QMetaObject::Connection stop =
+        QObject::connect(controller->jobs().operationJob(), &Job::progressed,
+                         [&] { controller->jobs().cancelOperationJob(); });
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     QObject::disconnect(stop);
     EXPECT_EQ(answer.value_or(toolpath::kGenerationFailed), toolpath::kGenerationStopped);
-    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_FALSE(controller->jobs().operationJob()->isRunning());
     EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
     EXPECT_EQ(record.getProcessingTime(), time);
     EXPECT_EQ(previewsInScene(record), previews);

@@ -217,10 +217,11 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
         record.addTool(flatTool(c.knifeDiameter, 7, QStringLiteral("Knife")).release());
         record.setEnableStartPosition(c.startPosition);
         // Cut on the operation job, as the window does.
-        ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
-        ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
+        ASSERT_EQ(
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
         ASSERT_EQ(*answer, 0);
         record.setPathState(1);

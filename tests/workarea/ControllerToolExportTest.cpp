@@ -507,9 +507,9 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
     QString error;
     const std::string builders = controller->programExport().generateGcode({&record}, 0, &error);
     ASSERT_FALSE(builders.empty()) << error.toStdString();
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     std::optional<std::int32_t> done;
-    ASSERT_EQ(controller->startShapeJob(record, [&done](std::int32_t a) { done = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&done](std::int32_t a) { done = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
@@ -554,16 +554,16 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     QString error;
     const std::string builders = controller->programExport().generateGcode({&record}, 0, &error);
     ASSERT_FALSE(builders.empty()) << error.toStdString();
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     std::optional<std::int32_t> done;
-    ASSERT_EQ(controller->startShapeJob(record, [&done](std::int32_t a) { done = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&done](std::int32_t a) { done = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
     EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), builders);
     // Along a solid's edges it runs on the job too.
     record.alreadyChamfer = true;
-    EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));
 }
 
 TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)

@@ -216,7 +216,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QProgressDialog *dialog = area->calculationProgressDialog();
-        Job *job = controller->operationJob();
+        Job *job = controller->jobs().operationJob();
         if (pressed || !dialog || !dialog->isVisible() || !job || !job->isRunning() ||
             !dialog->labelText().contains(QLatin1String("Profile (2 of 3)")))
             return;
@@ -233,7 +233,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
     // How soon the run ends is told, not held: a loaded machine decides it.
     RecordProperty("stop_ms", static_cast<int>(sinceStop.elapsed()));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_FALSE(controller->jobs().operationJob()->isRunning());
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
 
     // The pocket was made before the Stop.

@@ -262,7 +262,7 @@ protected:
     {
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         if (started != DesignAreaController::kJobStarted)
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
@@ -939,8 +939,8 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {
                     std::optional<std::int32_t> answer;
-                    ASSERT_EQ(controller->startShapeJob(*record,
-                                                        [&answer](std::int32_t a) { answer = a; }),
+                    ASSERT_EQ(controller->jobs().startShapeJob(
+                                  *record, [&answer](std::int32_t a) { answer = a; }),
                               DesignAreaController::kJobStarted);
                     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
                     ASSERT_EQ(*answer, 0);
@@ -1105,8 +1105,9 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
         if (copper)
             continue;
         std::optional<std::int32_t> answer;
-        ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
+        ASSERT_EQ(
+            controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
         ASSERT_EQ(*answer, 0);
         for (const auto &entry : record->getGcodeMeshUuidMap())

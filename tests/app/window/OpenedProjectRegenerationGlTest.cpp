@@ -227,7 +227,7 @@ TEST_P(OpenedProjectRegenerationWindow, ShowsItsProgressAndStopsMidWay)
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QProgressDialog *dialog = area->calculationProgressDialog();
-        Job *job = DesignAreaController::instance()->operationJob();
+        Job *job = DesignAreaController::instance()->jobs().operationJob();
         Paths *running = find(ids[1]);
         if (pressed || !dialog || !dialog->isVisible() || !job || !job->isRunning() || !running ||
             dialog->labelText() != regenerationLabel(running->getPathName(), 2, 3))

@@ -1,6 +1,10 @@
 // The rotary relief job: one request per tool of the operation, the first leading, carved on
 // the operation job (DesignAreaControllerShapeJobs.cpp).
+#include "OperationJobs.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
 #include "internal/FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
@@ -17,21 +21,21 @@ using toolpath::PathGenParams;
 using workarea::mapSwitch;
 using workarea::toolEntry;
 
-std::int32_t DesignAreaController::prepareRotationReliefOperation(RotationReliefPath &record,
-                                                                  ShapeOperation &op)
+std::int32_t OperationJobs::prepareRotationReliefOperation(RotationReliefPath &record,
+                                                           ShapeOperation &op)
 {
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = m_requests.rotationReliefRequests(record, requests))
         return refused;
-    const std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
-    if (targets.empty() || !m_scene)
+    const std::vector<Mesh *> targets = m_controller.uniqueMeshesByUuid(record.getSelectedMeshes());
+    if (targets.empty() || !m_controller.scene())
         return kNothingGenerated;
     std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
     cam::RotaryReliefInput taken;
     {
         // The part as the record's face selection shows it.
-        const FaceSelectionScope faces(m_scene.get(), record);
-        taken = preview::rotaryReliefInputOf(*m_scene, targets, requests.front(),
+        const FaceSelectionScope faces(m_controller.scene(), record);
+        taken = preview::rotaryReliefInputOf(*m_controller.scene(), targets, requests.front(),
                                              std::move(further));
     }
     auto input = std::make_shared<const cam::RotaryReliefInput>(std::move(taken));

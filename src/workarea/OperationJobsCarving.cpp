@@ -1,7 +1,11 @@
 // The V-tool job: the areas inside the selected 2D outlines carved with V-bits; it runs as an
 // operation job (DesignAreaControllerShapeJobs.cpp), with the checks and answers the V-carve
 // shares.
+#include "OperationJobs.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
 
 #include "internal/Log.h"
 
@@ -22,13 +26,13 @@
 
 using toolpath::PathGenParams;
 
-std::optional<DesignAreaController::CarveDepthLimit>
-DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
-                                        const QList<Tool *> &tools) const
+std::optional<OperationJobs::CarveDepthLimit>
+OperationJobs::limitCarvingDepth(std::vector<PathGenParams> &requests,
+                                 const QList<Tool *> &tools) const
 {
     CarveDepthLimit stock;
     const StockInfo info = m_project.stockInfo();
-    const Box3 box = m_stock.stockBoxInOrigin(info.length, info.width, info.height);
+    const Box3 box = m_controller.stock().stockBoxInOrigin(info.length, info.width, info.height);
     if (!box.isEmpty())
         stock.stockBottom = -static_cast<double>(box.min.z);
     std::optional<CarveDepthLimit> first;
@@ -61,9 +65,8 @@ DesignAreaController::limitCarvingDepth(std::vector<PathGenParams> &requests,
     return first;
 }
 
-void DesignAreaController::carvingDepthAnswer(const Paths &record, const CarveDepthLimit &limit,
-                                              const cam::OperationResult &made,
-                                              const char *what) const
+void OperationJobs::carvingDepthAnswer(const Paths &record, const CarveDepthLimit &limit,
+                                       const cam::OperationResult &made, const char *what) const
 {
     float lowest = std::numeric_limits<float>::infinity();
     for (const auto &layer : made.passes)
@@ -91,16 +94,16 @@ void DesignAreaController::carvingDepthAnswer(const Paths &record, const CarveDe
                       .arg(limit.depth, 0, 'g', 6);
     qCInfo(lcWorkarea).noquote() << what << record.getPathName() << "held to" << limit.depth
                                  << "mm:" << text;
-    if (warn)
-        warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+    if (m_controller.warn)
+        m_controller.warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
 }
 
-std::int32_t DesignAreaController::checkCarving(const Paths &record,
-                                                const std::vector<PathGenParams> &requests,
-                                                std::vector<Mesh *> &chosen) const
+std::int32_t OperationJobs::checkCarving(const Paths &record,
+                                         const std::vector<PathGenParams> &requests,
+                                         std::vector<Mesh *> &chosen) const
 {
     std::int32_t unchosen = 0;
-    chosen = chosenObjects(record, unchosen);
+    chosen = m_controller.chosenObjects(record, unchosen);
     if (unchosen != 0)
         return unchosen;
     if (std::none_of(requests.begin(), requests.end(),
@@ -114,8 +117,8 @@ std::int32_t DesignAreaController::checkCarving(const Paths &record,
     return carveToolRefusal(requests);
 }
 
-std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32_t answer,
-                                                 std::int32_t tipFit, const char *what) const
+std::int32_t OperationJobs::carvingAnswer(const Paths &record, std::int32_t answer,
+                                          std::int32_t tipFit, const char *what) const
 {
     const auto fit = static_cast<toolpath::TipFit>(tipFit);
     if (answer == kNothingGenerated && fit == toolpath::TipFit::Nowhere)
@@ -127,8 +130,8 @@ std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32
             "uncarved, as the tip would cut into their walls. A bit with a smaller tip carves "
             "them.");
         qCInfo(lcWorkarea).noquote() << what << record.getPathName() << text;
-        if (warn)
-            warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+        if (m_controller.warn)
+            m_controller.warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
     }
     return answer;
 }

@@ -1,7 +1,11 @@
 // The four-axis rough / middle / finish operation generated off the GUI thread: its three
 // tools and the chosen model are taken as plain values here, the four-axis job plans and
 // combines the program, and the program with its stage previews comes back to the record.
+#include "OperationJobs.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
 
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
@@ -34,8 +38,8 @@
 
 namespace {
 
-constexpr const char *kThreeTools = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Select three tools in rough, middle, finish order.");
+constexpr const char *kThreeTools =
+    QT_TRANSLATE_NOOP("DesignAreaController", "Select three tools in rough, middle, finish order.");
 constexpr const char *kUnsupportedCutter = QT_TRANSLATE_NOOP(
     "DesignAreaController",
     "Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.");
@@ -99,9 +103,9 @@ bool stockHolds(const StockInfo &stock, const glm::mat4 &toStock,
         const glm::vec3 q(toStock * glm::vec4(p, 1.0f));
         if (!(std::fabs(q.x) <= half.x + kSlack))
             return false;
-        const bool inside = stock.StockShape == 0
-                                ? std::hypot(q.y, q.z) <= half.y + kSlack
-                                : std::fabs(q.y) <= half.y + kSlack && std::fabs(q.z) <= half.z + kSlack;
+        const bool inside = stock.StockShape == 0 ? std::hypot(q.y, q.z) <= half.y + kSlack
+                                                  : std::fabs(q.y) <= half.y + kSlack &&
+                                                        std::fabs(q.z) <= half.z + kSlack;
         if (!inside)
             return false;
     }
@@ -213,7 +217,7 @@ cam::OperationResult stagePreviews(const std::vector<fouraxis::PreviewSegment> &
 
 } // namespace
 
-struct DesignAreaController::FourAxisMade
+struct OperationJobs::FourAxisMade
 {
     fouraxis::FourAxisJobResult job;
     cam::OperationResult stages;
@@ -221,9 +225,9 @@ struct DesignAreaController::FourAxisMade
     double seconds = 0;
 };
 
-std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
-                                                    std::function<void(std::int32_t)> finished,
-                                                    QString *notice)
+std::int32_t OperationJobs::startFourAxisJob(RotationV4DPath &record,
+                                             std::function<void(std::int32_t)> finished,
+                                             QString *notice)
 {
     const auto refuse = [&record](const char *text) {
         record.setLastError(tr4(text));
@@ -269,7 +273,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
 
     // The rotary frame: model points are taken back from the world through the axis node.
     glm::mat4 axis(1.0f);
-    if (AxisNodeMesh *node = m_scene->currentAxisNode()) {
+    if (AxisNodeMesh *node = m_controller.scene()->currentAxisNode()) {
         node->updateMatrixWorld();
         axis = node->worldMatrix;
     }
@@ -279,7 +283,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
             if (!std::isfinite(toModel[i][j]))
                 return refuse(kFrameUnusable);
     std::int32_t unchosen = 0;
-    const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    const std::vector<Mesh *> chosen = m_controller.chosenObjects(record, unchosen);
     std::vector<glm::vec3> world = preview::worldTriangleVertices(chosen);
     world.resize(world.size() / 3 * 3);
     for (const glm::vec3 &p : world) {
@@ -293,7 +297,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     // the radius that takes in all of it.
     const StockInfo &stock = m_project.projectData().stStockInfo;
     glm::mat4 grid(1.0f);
-    if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
+    if (Mesh *g = m_controller.scene()->findMesh(workarea::scene::kStockGrid)) {
         g->updateMatrixWorld();
         grid = g->worldMatrix;
     }
@@ -347,9 +351,8 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     return kJobStarted;
 }
 
-std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
-                                                     const glm::mat4 &axis,
-                                                     ::JobResult<FourAxisMade> result)
+std::int32_t OperationJobs::finishFourAxisJob(RotationV4DPath *record, const glm::mat4 &axis,
+                                              ::JobResult<FourAxisMade> result)
 {
     if (!record || result.cancelled)
         return toolpath::kGenerationStopped;
@@ -377,7 +380,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     const glm::vec3 half = stockHalfSizes(stock);
     if (stockIsSized(half)) {
         glm::mat4 grid(1.0f);
-        if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
+        if (Mesh *g = m_controller.scene()->findMesh(workarea::scene::kStockGrid)) {
             g->updateMatrixWorld();
             grid = g->worldMatrix;
         }
@@ -411,7 +414,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     cam::StoredLayers stored;
     // The stage previews made on the job are only hung into the scene here.
     for (const preview::PlacedPreview &placed :
-         preview::placeOperationPreviews(*m_scene, done.stages, &done.geometries)) {
+         preview::placeOperationPreviews(*m_controller.scene(), done.stages, &done.geometries)) {
         names[placed.layer].push_back(placed.id);
         cam::StoredToolpath s;
         s.previewId = placed.id;
@@ -419,9 +422,9 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         s.value.polylineMesh = true;
         stored[placed.layer].push_back(std::move(s));
     }
-    removePreviewMeshes(*record);
+    m_controller.removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
-    m_toolpaths.put(record->getId(), std::move(stored));
+    m_store.put(record->getId(), std::move(stored));
     record->setProcessingTime(done.seconds);
     record->setGeneratedProgram(std::move(program));
     qCInfo(lcWorkarea).noquote() << "Four-axis job" << record->getPathName() << "made"

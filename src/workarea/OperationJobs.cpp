@@ -3,7 +3,11 @@
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
+#include "OperationJobs.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
 
 #include "internal/FaceSelectionScope.h"
 
@@ -72,14 +76,24 @@ std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate ge
 
 } // namespace
 
-bool DesignAreaController::isShapeOperation(int type)
+OperationJobs::OperationJobs(ProjectManager &project, const OperationRequests &requests,
+                             OperationTabs &tabs, cam::ToolpathStore &store,
+                             DesignAreaController &controller)
+    : m_project(project), m_requests(requests), m_tabs(tabs), m_store(store),
+      m_controller(controller)
+{
+}
+
+OperationJobs::~OperationJobs() = default;
+
+bool OperationJobs::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
            type == PathType::kDrill2D || type == PathType::kChamfer2D ||
            type == PathType::kVCarve || type == PathType::kVTool || type == PathType::kThread2D;
 }
 
-bool DesignAreaController::runsAsOperationJob(const Paths &record)
+bool OperationJobs::runsAsOperationJob(const Paths &record)
 {
     const int type = record.getType();
     if (isShapeOperation(type))
@@ -101,7 +115,7 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
     }
 }
 
-std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
+std::int32_t OperationJobs::prepareShapeOperation(Paths &record, ShapeOperation &op)
 {
     const int type = record.getType();
     if (type == PathType::kRelief3D)
@@ -123,7 +137,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (tools.isEmpty() || !tools.front())
             return kNoTool;
         const std::vector<Mesh *> contours =
-            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+            m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
         if (contours.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
@@ -131,7 +145,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                 m_requests.contour3DRequest(static_cast<Contour3DPath &>(record), p))
             return refused;
         op.what = "3D contour";
-        op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
+        op.run = runOf(preview::profile2DInputOf(contours, p, *m_controller.scene()),
                        [](const cam::Profile2DInput &in, JobContext &job) {
                            return cam::generateContour3D(in, job);
                        });
@@ -140,7 +154,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     if (type == PathType::kChamfer3D && static_cast<Chamfer3DPath &>(record).alreadyChamfer) {
         auto &chamfer = static_cast<Chamfer3DPath &>(record);
         // The edges are those of the faces this operation chose, not of what is picked now.
-        const FaceSelectionScope faces(m_scene.get(), chamfer);
+        const FaceSelectionScope faces(m_controller.scene(), chamfer);
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
             return kNoTool;
@@ -155,8 +169,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             toolpath::PathGenParams params;
             glm::mat4 workFrame;
         };
-        op.run = runOf(EdgeModels{preview::chamferFaceModelsOf(*m_scene), p,
-                                  preview::workFrameOf(*m_scene)},
+        op.run = runOf(EdgeModels{preview::chamferFaceModelsOf(*m_controller.scene()), p,
+                                  preview::workFrameOf(*m_controller.scene())},
                        [](const EdgeModels &in, JobContext &job) {
                            cam::Chamfer3DEdgesInput edges;
                            edges.params = in.params;
@@ -171,7 +185,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (tools.isEmpty() || !tools.front())
             return kNoTool;
         const std::vector<Mesh *> outlines =
-            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+            m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
@@ -179,7 +193,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                 m_requests.chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
             return refused;
         op.what = "3D chamfer";
-        op.run = runOf(preview::profile2DInputOf(outlines, p, *m_scene),
+        op.run = runOf(preview::profile2DInputOf(outlines, p, *m_controller.scene()),
                        [](const cam::Profile2DInput &in, JobContext &job) {
                            return cam::generateChamfer3D(in, job);
                        });
@@ -189,9 +203,9 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     if (type == PathType::kDrill3D) {
         auto &drill = static_cast<Drill3DPath &>(record);
         // The holes are found on the faces this operation chose, not on what is picked now.
-        const FaceSelectionScope faces(m_scene.get(), drill);
+        const FaceSelectionScope faces(m_controller.scene(), drill);
         std::vector<Mesh *> models =
-            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
+            m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
         if (models.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
@@ -199,7 +213,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             return refused;
         // Only the copies are taken here: the holes are recognised on the job.
         op.what = "3D drilling";
-        op.run = runOf(slicer::drill3DModelsOf(m_scene.get(), models),
+        op.run = runOf(slicer::drill3DModelsOf(m_controller.scene(), models),
                        [p](const cam::Drill3DModels &in, JobContext &job) {
                            cam::Drill3DInput holes;
                            if (const std::int32_t refused = cam::drill3DHoles(in, p, holes, &job)) {
@@ -219,7 +233,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             return refused;
         op.what = "2D drilling";
         op.run = runOf(
-            preview::drill2DInputOf(uniqueMeshesByUuid(record.getSelectedMeshes()), p, *m_scene),
+            preview::drill2DInputOf(m_controller.uniqueMeshesByUuid(record.getSelectedMeshes()), p,
+                                    *m_controller.scene()),
             [](const cam::Drill2DInput &in, JobContext &job) {
                 return cam::generateDrill2D(in, job);
             });
@@ -238,7 +253,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         const std::optional<CarveDepthLimit> limit =
             vtool ? limitCarvingDepth(requests, record.getTools()) : std::nullopt;
         op.what = vtool ? "V-tool" : "V-carve";
-        op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_scene),
+        op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_controller.scene()),
                        [](const cam::VCarveInput &in, JobContext &job) {
                            return cam::generateVCarve(in, job);
                        });
@@ -254,7 +269,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     }
     if (type == PathType::kThread2D) {
         const std::vector<Mesh *> circles =
-            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+            m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
             return kNoTool;
@@ -264,7 +279,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         if (const std::int32_t refused =
                 m_requests.thread2DRequest(static_cast<Thread2DPath &>(record), input.request))
             return refused;
-        input.workFrame = preview::workFrameOf(*m_scene);
+        input.workFrame = preview::workFrameOf(*m_controller.scene());
         for (Mesh *mesh : circles)
             input.circles.push_back(preview::lineShapeOf(*mesh));
         op.what = "2D thread";
@@ -278,11 +293,11 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     }
     if (type == PathType::kChamfer2D) {
         std::int32_t unchosen = 0;
-        chosenObjects(record, unchosen);
+        m_controller.chosenObjects(record, unchosen);
         if (unchosen != 0)
             return unchosen;
         const std::vector<Mesh *> outlines =
-            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+            m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
         if (outlines.empty())
             return kNothingGenerated;
         toolpath::PathGenParams p;
@@ -290,7 +305,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                 m_requests.chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
             return refused;
         op.what = "2D chamfer";
-        op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_scene),
+        op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_controller.scene()),
                        [](const cam::Chamfer2DInput &in, JobContext &job) {
                            return cam::generateChamfer2D(in, job);
                        });
@@ -313,21 +328,21 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             return refused;
     }
     std::int32_t unchosen = 0;
-    const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    const std::vector<Mesh *> chosen = m_controller.chosenObjects(record, unchosen);
     if (unchosen != 0) {
         // Previews of objects no longer chosen describe nothing.
-        removePreviewMeshes(record);
+        m_controller.removePreviewMeshes(record);
         record.setGcodeMeshUuidMap({});
         return unchosen;
     }
     if (type == PathType::kPocket2D) {
         op.what = "2D pocket";
         std::vector<toolpath::PathGenParams> further(requests.begin() + 1, requests.end());
-        op.run =
-            runOf(preview::pocket2DInputOf(chosen, requests.front(), std::move(further), *m_scene),
-                  [](const cam::Pocket2DInput &in, JobContext &job) {
-                      return cam::generatePocket2D(in, job);
-                  });
+        op.run = runOf(preview::pocket2DInputOf(chosen, requests.front(), std::move(further),
+                                                *m_controller.scene()),
+                       [](const cam::Pocket2DInput &in, JobContext &job) {
+                           return cam::generatePocket2D(in, job);
+                       });
         op.requests = std::move(requests);
         op.reviewed = [this, &record, what = op.what](std::int32_t answer,
                                                       const cam::OperationResult &made) {
@@ -340,7 +355,7 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     toolpath::PathGenParams p;
     m_requests.contour2DRequest(contour, p);
     op.what = "2D contour";
-    op.run = runOf(preview::profile2DInputOf(chosen, p, *m_scene),
+    op.run = runOf(preview::profile2DInputOf(chosen, p, *m_controller.scene()),
                    [](const cam::Profile2DInput &in, JobContext &job) {
                        return cam::generateProfile2D(in, job);
                    });
@@ -352,23 +367,23 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     // The markers show while the tabs are edited, not over the toolpaths.
     const std::vector<SupportTabInfo> tabs = contour.getSupportTabList();
     if (!tabs.empty())
-        op.ended = [this, tabs] { setTabMarkersVisible(tabs, false); };
+        op.ended = [this, tabs] { m_tabs.setTabMarkersVisible(tabs, false); };
     return 0;
 }
 
-std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
-                                                       const std::vector<std::string> &uncut,
-                                                       const char *what) const
+std::int32_t OperationJobs::uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
+                                                const std::vector<std::string> &uncut,
+                                                const char *what) const
 {
     if (answer != 0 || uncut.empty())
         return answer;
     // By their names; the shapes of an imported drawing have none but a kind and their uuid
     // ("spline_<uuid>"), and go by where they lie in the work frame.
-    const glm::mat4 frame = preview::workFrameOf(*m_scene);
+    const glm::mat4 frame = preview::workFrameOf(*m_controller.scene());
     QStringList names;
     QSet<QString> named;
     // One walk of the scene for all of them: a board leaves thousands of slivers uncut.
-    for (Mesh *mesh : m_scene->findMeshesRecursive(uncut)) {
+    for (Mesh *mesh : m_controller.scene()->findMeshesRecursive(uncut)) {
         if (!mesh)
             continue;
         QString name = QString::fromStdString(mesh->name);
@@ -405,13 +420,12 @@ std::int32_t DesignAreaController::uncutOutlinesAnswer(const Paths &record, std:
                                  << "outlines narrower than the tool uncut:"
                                  << ids.join(QStringLiteral(", "))
                                  << (uncut.size() > kIdsLogged ? "..." : "");
-    if (warn)
-        warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+    if (m_controller.warn)
+        m_controller.warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
     return answer;
 }
 
-std::int32_t DesignAreaController::startShapeJob(Paths &record,
-                                                 std::function<void(std::int32_t)> finished)
+std::int32_t OperationJobs::startShapeJob(Paths &record, std::function<void(std::int32_t)> finished)
 {
     auto op = std::make_shared<ShapeOperation>();
     if (const std::int32_t refused = prepareShapeOperation(record, *op))
@@ -455,19 +469,19 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     return kJobStarted;
 }
 
-std::int32_t DesignAreaController::startPocket2DJob(Pocket2DPath &record,
-                                                    std::function<void(std::int32_t)> finished)
+std::int32_t OperationJobs::startPocket2DJob(Pocket2DPath &record,
+                                             std::function<void(std::int32_t)> finished)
 {
     return startShapeJob(record, std::move(finished));
 }
 
-void DesignAreaController::cancelOperationJob()
+void OperationJobs::cancelOperationJob()
 {
     if (m_operationJob)
         m_operationJob->cancel();
 }
 
-Job &DesignAreaController::operationJobToStart()
+Job &OperationJobs::operationJobToStart()
 {
     // Its end, on its way, is a stop: the run after it need not wait for that.
     if (m_operationJob && m_operationJob->cancelRequested() && m_operationJob->isRunning()) {
@@ -489,9 +503,9 @@ Job &DesignAreaController::operationJobToStart()
     return *m_operationJob;
 }
 
-std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const ShapeOperation &op,
-                                                        ::JobResult<cam::OperationResult> result,
-                                                        preview::PreparedPreviews *prepared)
+std::int32_t OperationJobs::finishShapeOperation(Paths *record, const ShapeOperation &op,
+                                                 ::JobResult<cam::OperationResult> result,
+                                                 preview::PreparedPreviews *prepared)
 {
     if (op.ended)
         op.ended();
@@ -528,7 +542,8 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     // The new previews first: the record's old ones go only once the new ones stand.
     cam::PreviewNames names;
     cam::StoredLayers stored;
-    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, made, prepared)) {
+    for (const preview::PlacedPreview &placed :
+         preview::placeOperationPreviews(*m_controller.scene(), made, prepared)) {
         names[placed.layer].push_back(placed.id);
         cam::StoredToolpath t;
         t.previewId = placed.id;
@@ -543,11 +558,11 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     }
     if (names.empty())
         return review(kNothingGenerated);
-    removePreviewMeshes(*record);
+    m_controller.removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
-    m_toolpaths.put(record->getId(), std::move(stored));
+    m_store.put(record->getId(), std::move(stored));
     // One walk for all of them: a board's copper makes thousands.
-    showOnlyCuttingMoves(names);
+    m_controller.showOnlyCuttingMoves(names);
     return review(0);
 }

@@ -1,7 +1,11 @@
 // The thread jobs: a thread mill's helical passes at the selected 2D circles, or at the holes
 // and bosses of solid models' selected faces, both operation jobs
 // (DesignAreaControllerShapeJobs.cpp).
+#include "OperationJobs.h"
+
 #include "DesignAreaController.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
 #include "internal/FaceSelectionScope.h"
 
 #include <cam/RecordRequests.h>
@@ -22,13 +26,12 @@
 
 using toolpath::PathGenParams;
 
-std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record,
-                                                           ShapeOperation &op)
+std::int32_t OperationJobs::prepareThread3DOperation(Thread3DPath &record, ShapeOperation &op)
 {
     // The holes are measured on the faces this operation chose, not on what is picked now.
-    const FaceSelectionScope faces(m_scene.get(), record);
+    const FaceSelectionScope faces(m_controller.scene(), record);
     std::vector<Mesh *> models =
-        meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
+        m_controller.meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
     const QList<Tool *> tools = record.getTools();
     if (tools.isEmpty() || !tools.front())
         return kNoTool;
@@ -39,8 +42,8 @@ std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record
         return refused;
     // Only the copies are taken here: the holes are recognised and measured on the job.
     op.what = "3D thread";
-    auto snapshot =
-        std::make_shared<const cam::Drill3DModels>(slicer::drill3DModelsOf(m_scene.get(), models));
+    auto snapshot = std::make_shared<const cam::Drill3DModels>(
+        slicer::drill3DModelsOf(m_controller.scene(), models));
     op.run = [snapshot, request](JobContext &job) {
         cam::Thread3DInput input;
         cam::OperationResult none;
