@@ -239,7 +239,7 @@ void TraceDlg::on_pushButton_ok_clicked()
     traceController()->tracing().applyTrace(cutOff, threshold, m_colour, m_smoothness->value(),
                                             m_optimize->value());
     if (m_deleteImages->isChecked())
-        traceController()->deleteSelection();
+        traceController()->edits().deleteSelection();
     else
         traceController()->tracing().hideTracedImages();
     emit sigupdateImageTraceMesh();

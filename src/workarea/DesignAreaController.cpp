@@ -55,7 +55,8 @@ DesignAreaController::DesignAreaController()
     : m_project(*ProjectManager::instance()), m_requests(m_project),
       m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this), m_solidGroups(*this),
       m_measures(*this), m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
-      m_contourPreviews(*this), m_jobs(m_project, m_requests, m_tabs, m_toolpaths, *this)
+      m_contourPreviews(*this), m_edits(m_project, *this),
+      m_jobs(m_project, m_requests, m_tabs, m_toolpaths, *this)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.

@@ -9,6 +9,7 @@
 #include "OperationRequests.h"
 #include "OperationTabs.h"
 #include "ProgramExport.h"
+#include "SceneEdits.h"
 #include "ShapePlacement.h"
 #include "SolidModelGroups.h"
 #include "StockFit.h"
@@ -137,8 +138,39 @@ public:
 
     // The project whose scene this is; the project manager outlives the controller.
     ProjectManager &project() const { return m_project; }
+
+    // -- the collaborators, each on its own part of the work area; all live as long as this --
+
     // The generation requests of the project's operation records.
     const OperationRequests &requests() const { return m_requests; }
+    // The operation jobs that generate the records' toolpaths into the store.
+    OperationJobs &jobs() { return m_jobs; }
+    const OperationJobs &jobs() const { return m_jobs; }
+    // The G-code export of the project's operations, from the toolpath store.
+    ProgramExport &programExport() { return m_export; }
+    const ProgramExport &programExport() const { return m_export; }
+    // The holding tabs of contour operations.
+    OperationTabs &tabs() { return m_tabs; }
+    // Moving, placing, mirroring, turning and the clipboard and history of the selection.
+    SceneEdits &edits() { return m_edits; }
+    // The models fitted to the stock, and the stock in the scene.
+    StockFit &stock() { return m_stock; }
+    const StockFit &stock() const { return m_stock; }
+    // Shapes placed by a click of the view.
+    ShapePlacement &placing() { return m_placing; }
+    // The running choice's candidate groups of outlines alike.
+    ChoiceCandidates &choice() { return m_choice; }
+    const ChoiceCandidates &choice() const { return m_choice; }
+    // Solid models grouped by shape.
+    SolidModelGroups &solidGroups() { return m_solidGroups; }
+    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
+    // Measures of chosen objects.
+    ObjectMeasures &measures() { return m_measures; }
+    const ObjectMeasures &measures() const { return m_measures; }
+    // Pictures traced into outlines.
+    ImageTracing &tracing() { return m_tracing; }
+    // The generate-contour step's previews.
+    ContourPreviews &contourPreviews() { return m_contourPreviews; }
 
     // The work area's scene; never null.
     Scene *scene() const { return m_scene.get(); }
@@ -181,11 +213,7 @@ public:
     std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
                                              const std::vector<std::string> &allowed) const;
 
-    // -- toolpath jobs --
-
-    // The operation jobs that generate the records' toolpaths into the store.
-    OperationJobs &jobs() { return m_jobs; }
-    const OperationJobs &jobs() const { return m_jobs; }
+    // -- meshes of the scene by uuid (DesignAreaControllerJobs.cpp) --
 
     // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
     // when there is none.
@@ -221,11 +249,8 @@ public:
     void resetSceneForClosedProject();
     std::vector<std::string> pendingRemovalIds;
 
-    // -- the toolpath store and the export --
+    // -- the toolpath store and warnings --
 
-    // The G-code export of the project's operations, from the store below.
-    ProgramExport &programExport() { return m_export; }
-    const ProgramExport &programExport() const { return m_export; }
     // The toolpaths of the operations, by record: the export reads them here.
     const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
     // The record's toolpaths as its generation stored them for its current previews; none
@@ -287,56 +312,6 @@ public:
     // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
     int addMeshGroup(const std::vector<std::string> &uuids);
 
-    // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
-
-    // By the gizmo's operation: the offsets (translate), the first selected mesh's target
-    // rotation in degrees (only the first axis off by more than 0.01 degree turns) or the
-    // scale changes (the selection grows by 1 + change about its centre). Flat meshes move in
-    // x and y, turn about z and scale in x and y.
-    void transformSelection(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
-                            float sy, float sz);
-    // Moves the gizmo's pivot onto the stock point of the origin code (0 to 14).
-    void placeSelectionAtOrigin(int code);
-    // The same for the current design item's origin point; nothing when already there.
-    void placeSelectionAtItemOrigin();
-    // Mirrors the selection in x (horizontal) or y about the centre of its box (objectCenter)
-    // or of the stock, as one undoable step; createCopy mirrors copies.
-    void mirrorSelection(bool horizontal, bool objectCenter, bool createCopy);
-    // Moves the selection onto the stock by the design item's origin point (alignXY) and its
-    // top to -depth (alignZ).
-    void centerSelectionOnStock(bool alignXY, bool alignZ, float depth);
-
-    // -- cut, copy, delete, clone, paste, undo and array (DesignAreaControllerEdits.cpp) --
-
-    void cutSelection();
-    void copySelection();
-    // Deletes the selection with the model groups of its solids; true.
-    bool deleteSelection();
-    // Copies of the target entry's meshes under the current node become the target's meshes,
-    // in its colour. Not undoable.
-    void cloneModelMeshes(const Graphics &source, Graphics &target);
-    // Hidden copies of the meshes (with their subtrees): source uuid to copy uuid for every
-    // copied node. A uuid whose ancestor is listed too comes along in that ancestor's copy.
-    std::map<std::string, std::string> cloneMeshesByUuid(const std::vector<std::string> &uuids);
-    void paste();
-    // The history's step, then the selection pruned of what left the scene.
-    void undo();
-    void redo();
-    // Copies of the selection on a grid of rows (y) and columns (x), gaps between
-    // neighbours, as one undoable step; fillStock: as many as fit on the stock.
-    void arrayModels(float gapX, float gapY, int rows, int columns, bool fillStock);
-    // The most copies one array makes.
-    static constexpr int kMaxArrayCopies = 10000;
-
-    // -- orientation (DesignAreaControllerOrientation.cpp) --
-
-    // Each selected mesh turned back to the axes about the centre of its box.
-    void resetOrientation();
-    // Turns the selection so that the direction carrying most face area points down.
-    void layFlatOnLargestFace();
-    // R times each selected mesh's world matrix, as one undoable step.
-    void applyMatrixToSelection(const glm::mat4 &rotation);
-
     // -- model entries in step with the scene's commands (DesignAreaControllerModels.cpp) --
 
     // The scene's commands report created, pasted, mirrored, cut and deleted models to the
@@ -347,10 +322,6 @@ public:
     // Every layer and model entry of the project colours its meshes, as an import did: an
     // opened project is drawn as its list says, whatever colours the scene file kept.
     void colorMeshesByEntries();
-
-    // The models fitted to the stock, and the stock in the scene.
-    StockFit &stock() { return m_stock; }
-    const StockFit &stock() const { return m_stock; }
 
     // -- model import (DesignAreaControllerImport.cpp) --
 
@@ -426,10 +397,6 @@ public:
 
     // -- choosing objects and user coordinates (DesignAreaControllerChoice.cpp) --
 
-    // The running choice's candidate groups of outlines alike.
-    ChoiceCandidates &choice() { return m_choice; }
-    const ChoiceCandidates &choice() const { return m_choice; }
-
     // The node of that uuid gets its origin at the point and becomes the current work frame.
     void activateUserCoordinate(const std::string &uuid, const glm::vec3 &point);
     void removeUserCoordinate(const std::string &uuid);
@@ -444,9 +411,6 @@ public:
     // The models of a 3D contour or 3D chamfer record, by the mode its faces are being chosen
     // in (0 none).
     void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
-
-    // Shapes placed by a click of the view.
-    ShapePlacement &placing() { return m_placing; }
 
 private:
     DesignAreaController();
@@ -463,7 +427,7 @@ private:
     StockFit m_stock;
     ShapePlacement m_placing;
     ContourPreviews m_contourPreviews;
-    // collaborators end
+    SceneEdits m_edits;
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
@@ -509,9 +473,6 @@ public:
     std::function<void(bool)> pickRequester;
     // Takes a name a caller is done with.
     static void discardName(std::string name);
-    // The callback that places the selection, when there is one, at the current design item's
-    // origin point (placeSelectionAtItemOrigin); handed to the views and dialogs that place.
-    std::function<void()> placeSelectionHandler();
 
 public:
     // -- what an operation record keeps of its calculation (DesignAreaControllerJobs.cpp) --
@@ -543,28 +504,8 @@ public:
     };
     FaceDepth faceSetDepth(const std::map<std::string, std::vector<int>> &faces) const;
 
-    // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
+    // -- tab markers of the board generation, and the selection by kind --
 
-    // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
-
-    // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
-
-    // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
-
-    // Solid models grouped by shape.
-    SolidModelGroups &solidGroups() { return m_solidGroups; }
-    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
-
-    // Measures of chosen objects.
-    ObjectMeasures &measures() { return m_measures; }
-    const ObjectMeasures &measures() const { return m_measures; }
-
-    // Pictures traced into outlines.
-    ImageTracing &tracing() { return m_tracing; }
-
-    // -- the holding tabs of contour operations --
-
-    OperationTabs &tabs() { return m_tabs; }
     // The board generation's markers (see OperationTabs).
     Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize)
     {
@@ -577,19 +518,6 @@ public:
     // Only the selected meshes of the kind stay selected, in their order.
     void keepSelectedOfKind(int kind);
 
-    // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
-
-    // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
-
-
-    // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
-
-    // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
-
-    // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
-
-    // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
-
     // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --
 
     // The mesh's world box lies within the stock grid's on every axis (touching counts), both
@@ -597,17 +525,11 @@ public:
     // a mesh without extent, or a scene without a node or a grid.
     bool isMeshInsideGrid(Mesh *mesh) const;
 
-    // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
-
-    // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
-
     // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
 
     // When the work area shows its scheme and no design item holds an operation, every
     // toolpath preview leaves the scene.
     void removeOrphanPathMeshes();
-
-    // -- tangential cut job (DesignAreaControllerTangentialJobs.cpp) --
 
     // -- picture adjustment (DesignAreaControllerImageAdjust.cpp) --
 
@@ -630,11 +552,7 @@ public:
     // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
     int gizmoAnchorCode() const;
 
-    // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
-
-    // -- generate-contour previews --
-
-    ContourPreviews &contourPreviews() { return m_contourPreviews; }
+    // -- dimmed and restored models --
 
     // The models a contour record's contours were made from drawn dimmed (false) or back to
     // their normal look (true), as the record's choice mode names them.

@@ -165,7 +165,7 @@ void DesignAreaController::enterImportedFile(const QString &path, const std::vec
                 setGizmoAnchor(0);
                 clearSelectionHighlight();
                 selectGraphicsMeshes(*made);
-                placeSelectionAtOrigin(item->getOriginPoint());
+                m_edits.placeSelectionAtOrigin(item->getOriginPoint());
                 clearSelectionHighlight();
             }
         }

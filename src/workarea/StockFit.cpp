@@ -82,7 +82,7 @@ void StockFit::alignLongestSideToX()
     DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
-    m_controller.placeSelectionAtOrigin(item->getOriginPoint());
+    m_controller.edits().placeSelectionAtOrigin(item->getOriginPoint());
     const Box3 box = m_controller.selectionBoxInOrigin();
     if (box.isEmpty())
         return;
@@ -110,14 +110,14 @@ void StockFit::placeImportedModel(const Graphics *entry, bool autoProcess, bool 
     if (autoProcess) {
         const bool scale = automatic.bAutoScale && !step;
         if (!scale && !automatic.bAutoRotate && !automatic.bAutoAlign) {
-            m_controller.placeSelectionAtItemOrigin();
+            m_controller.edits().placeSelectionAtItemOrigin();
         } else {
             if (automatic.bAutoRotate)
                 alignLongestSideToX();
             if (scale)
                 autoscaleToStock();
             if (automatic.bAutoAlign)
-                m_controller.placeSelectionAtItemOrigin();
+                m_controller.edits().placeSelectionAtItemOrigin();
         }
     } else if (automatic.bAutoAlign2D) {
         const Box3 stock = m_controller.gridBoxInOrigin();
@@ -126,7 +126,7 @@ void StockFit::placeImportedModel(const Graphics *entry, bool autoProcess, bool 
             const bool beside = stock.min.x > model.max.x || model.min.x > stock.max.x ||
                                 stock.min.y > model.max.y || model.min.y > stock.max.y;
             if (beside)
-                m_controller.placeSelectionAtItemOrigin();
+                m_controller.edits().placeSelectionAtItemOrigin();
         }
     }
     m_controller.clearSelectionHighlight();
@@ -149,7 +149,7 @@ void StockFit::keepModelsInsideStock(bool checkXY, bool checkZ)
             checkXY && known && (outside(models, stock, 0) || outside(models, stock, 1));
         const bool outZ = checkZ && known && outside(models, stock, 2);
         if (outXY || outZ)
-            m_controller.centerSelectionOnStock(outXY, outZ, 0.5f);
+            m_controller.edits().centerSelectionOnStock(outXY, outZ, 0.5f);
     }
     m_controller.clearSelectionHighlight();
 }

@@ -43,7 +43,7 @@ TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
     EXPECT_NEAR(box.max.x - box.min.x, 20.0f, 1e-4f);
     EXPECT_NEAR(box.max.y - box.min.y, 10.0f, 1e-4f);
     EXPECT_NEAR(box.max.z - box.min.z, 5.0f, 1e-4f);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(scene->findMeshRecursive(cube->id), nullptr);
 }
 

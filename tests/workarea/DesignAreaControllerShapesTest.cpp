@@ -109,7 +109,7 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
     // A cone of equal diameters is a cylinder.
     controller->placing().placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
     EXPECT_EQ(named("cylinderMesh").size(), 1u);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_TRUE(named("cylinderMesh").empty());
 }
 
@@ -141,9 +141,9 @@ TEST_F(ControllerPlacing, WithoutAWorkFrameABoxStillUndoes)
     ASSERT_EQ(scene->currentAxisNode(), nullptr);
     controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
     controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
-    controller->undo();
-    controller->undo();
-    controller->redo();
+    controller->edits().undo();
+    controller->edits().undo();
+    controller->edits().redo();
     EXPECT_EQ(manager->projectData().lst3DModels.size(), 1u);
 }
 

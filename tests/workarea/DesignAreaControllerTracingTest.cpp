@@ -188,7 +188,7 @@ TEST_F(ControllerTracing, APictureAdjustmentIsOneUndoableStep)
     EXPECT_DOUBLE_EQ(applied.brightness, 20.0);
     EXPECT_DOUBLE_EQ(applied.contrast, 10.0);
     EXPECT_DOUBLE_EQ(applied.gamma, 1.5);
-    controller->undo();
+    controller->edits().undo();
     const Image_Attr undone = imageAttributesOf(picture);
     EXPECT_DOUBLE_EQ(undone.brightness, 0.0);
     EXPECT_DOUBLE_EQ(undone.gamma, 1.0);

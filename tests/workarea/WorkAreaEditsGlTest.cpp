@@ -132,10 +132,10 @@ protected:
         const std::vector<Node> after = sceneNodes(scene);
         EXPECT_FALSE(sameScene(after, before)) << "the edit changed nothing";
         EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
-        controller->undo();
+        controller->edits().undo();
         view->grabFramebuffer();
         EXPECT_TRUE(sameScene(sceneNodes(scene), before));
-        controller->redo();
+        controller->edits().redo();
         view->grabFramebuffer();
         EXPECT_TRUE(sameScene(sceneNodes(scene), after));
     }
@@ -167,20 +167,22 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
 
     controller->setGizmoOperation(true, false, false);
     EXPECT_EQ(view->app()->gizmoController->mode, 7);
-    checkUndoRedo("move", [&] { controller->transformSelection(12, -7, 3, 0, 0, 0, 1, 1, 1); });
+    checkUndoRedo("move",
+                  [&] { controller->edits().transformSelection(12, -7, 3, 0, 0, 0, 1, 1, 1); });
     controller->setGizmoOperation(true, true, false);
     EXPECT_EQ(view->app()->gizmoController->mode, 56);
-    checkUndoRedo("rotate", [&] { controller->transformSelection(0, 0, 0, 0, 0, 30, 1, 1, 1); });
+    checkUndoRedo("rotate",
+                  [&] { controller->edits().transformSelection(0, 0, 0, 0, 0, 30, 1, 1, 1); });
     controller->setGizmoOperation(true, false, false);
-    checkUndoRedo("mirror", [&] { controller->mirrorSelection(true, true, false); });
-    checkUndoRedo("mirrored copy", [&] { controller->mirrorSelection(false, true, true); });
-    checkUndoRedo("array", [&] { controller->arrayModels(4, 4, 2, 3, false); });
-    controller->copySelection();
-    checkUndoRedo("paste", [&] { controller->paste(); });
+    checkUndoRedo("mirror", [&] { controller->edits().mirrorSelection(true, true, false); });
+    checkUndoRedo("mirrored copy", [&] { controller->edits().mirrorSelection(false, true, true); });
+    checkUndoRedo("array", [&] { controller->edits().arrayModels(4, 4, 2, 3, false); });
+    controller->edits().copySelection();
+    checkUndoRedo("paste", [&] { controller->edits().paste(); });
     const std::size_t entries = project.lst3DModels.size();
-    checkUndoRedo("delete", [&] { controller->deleteSelection(); });
+    checkUndoRedo("delete", [&] { controller->edits().deleteSelection(); });
     EXPECT_LT(project.lst3DModels.size(), entries);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(project.lst3DModels.size(), entries);
     view->grabFramebuffer();
 
@@ -202,7 +204,7 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
         if (m->name != "dgmesh")
             roots.push_back(m->id);
     const std::size_t before = sceneNodes(scene).size();
-    const std::map<std::string, std::string> clones = controller->cloneMeshesByUuid(roots);
+    const std::map<std::string, std::string> clones = controller->edits().cloneMeshesByUuid(roots);
     EXPECT_EQ(sceneNodes(scene).size(), before + clones.size());
     for (const auto &[source, copy] : clones) {
         Mesh *made = scene->findMeshRecursive(copy);
@@ -244,7 +246,7 @@ TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
     std::size_t boxes = 0;
     scene->currentAxisNode()->traverse([&](Mesh *m) { boxes += m->name == "cubeMesh"; });
     EXPECT_GE(boxes, 1u);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(fenrik::test::modelCount(scene), before);
     controller->placing().cancelModelPlacement();
     EXPECT_EQ(app->placementMode, 0);
@@ -475,10 +477,10 @@ TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
         ASSERT_TRUE(root);
         // Tilt it first, so that lay flat has to turn it back.
         controller->selectMeshesByUuid({root->id});
-        controller->applyMatrixToSelection(
+        controller->edits().applyMatrixToSelection(
             glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 1, 0)));
         const std::size_t steps = controller->commandStack()->undoList.size();
-        controller->layFlatOnLargestFace();
+        controller->edits().layFlatOnLargestFace();
         view->grabFramebuffer();
         EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
         // The side now down carries the most face area, and its largest plane face lies on
@@ -497,14 +499,14 @@ TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
             EXPECT_LE(sideArea, down + 1e-6) << "side " << side;
         if (!flatSide) {
             EXPECT_LT(chosen, 0);
-            controller->undo();
+            controller->edits().undo();
             continue;
         }
         ASSERT_GE(chosen, 0);
         const glm::dvec3 normal = worldFaces(root).at(chosen).normal;
         EXPECT_LT(glm::length(normal - glm::dvec3(0, 0, -1)), 1e-6)
             << "face " << chosen << ": " << normal.x << " " << normal.y << " " << normal.z;
-        controller->undo();
+        controller->edits().undo();
         view->grabFramebuffer();
     }
 }

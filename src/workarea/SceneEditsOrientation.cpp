@@ -1,5 +1,7 @@
 // The controller's orientation edits: rotations taken back, and the selection laid on the side
 // that carries most of its face area.
+#include "SceneEdits.h"
+
 #include "DesignAreaController.h"
 
 #include <project/ProjectManager.h>
@@ -69,11 +71,11 @@ template <typename Visit> void forEachFace(Mesh *root, Visit &&visit)
 
 } // namespace
 
-void DesignAreaController::resetOrientation()
+void SceneEdits::resetOrientation()
 {
     std::vector<Mesh *> changed;
     std::vector<glm::mat4> before, after;
-    for (Mesh *mesh : m_scene->selection) {
+    for (Mesh *mesh : m_controller.scene()->selection) {
         if (!mesh)
             continue;
         refreshWorldMatrices(mesh);
@@ -96,22 +98,22 @@ void DesignAreaController::resetOrientation()
     }
     if (changed.empty())
         return;
-    auto command = std::make_unique<TransCommand>(m_scene.get(), changed, before, after);
+    auto command = std::make_unique<TransCommand>(m_controller.scene(), changed, before, after);
     command->redo();
-    commandStack()->push(std::move(command));
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.commandStack()->push(std::move(command));
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::layFlatOnLargestFace()
+void SceneEdits::layFlatOnLargestFace()
 {
-    if (m_scene->selection.empty() || !m_project.currentDesignItem())
+    if (m_controller.scene()->selection.empty() || !m_project.currentDesignItem())
         return;
     static const std::array<glm::vec3, 6> kDirections = {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1),
                                                          glm::vec3(0, 1, 0), glm::vec3(0, -1, 0),
                                                          glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0)};
     std::array<double, 6> bins{};
-    for (Mesh *mesh : m_scene->selection) {
+    for (Mesh *mesh : m_controller.scene()->selection) {
         if (!mesh)
             continue;
         forEachFace(mesh, [&bins](const glm::vec3 &normal, double weight) {
@@ -153,19 +155,20 @@ void DesignAreaController::layFlatOnLargestFace()
     applyMatrixToSelection(glm::rotate(glm::mat4(1.0f), angle, axis));
 }
 
-void DesignAreaController::applyMatrixToSelection(const glm::mat4 &rotation)
+void SceneEdits::applyMatrixToSelection(const glm::mat4 &rotation)
 {
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return;
     std::vector<glm::mat4> before, after;
-    for (Mesh *mesh : m_scene->selection) {
+    for (Mesh *mesh : m_controller.scene()->selection) {
         refreshWorldMatrices(mesh);
         before.push_back(mesh->worldMatrix);
         after.push_back(rotation * mesh->worldMatrix);
     }
-    auto command = std::make_unique<TransCommand>(m_scene.get(), m_scene->selection, before, after);
+    auto command = std::make_unique<TransCommand>(m_controller.scene(),
+                                                  m_controller.scene()->selection, before, after);
     command->redo();
-    commandStack()->push(std::move(command));
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.commandStack()->push(std::move(command));
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }

@@ -1,4 +1,6 @@
 // The controller's numeric moves, placements on the stock and mirroring of the selection.
+#include "SceneEdits.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
@@ -121,70 +123,74 @@ glm::mat4 about(const glm::vec3 &c, const glm::mat4 &m)
 
 } // namespace
 
-void DesignAreaController::transformSelection(float tx, float ty, float tz, float rx, float ry,
-                                              float rz, float sx, float sy, float sz)
+void SceneEdits::transformSelection(float tx, float ty, float tz, float rx, float ry, float rz,
+                                    float sx, float sy, float sz)
 {
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return;
-    Mesh *first = m_scene->selection.front();
+    Mesh *first = m_controller.scene()->selection.front();
     const TransformRecord current = decomposeAffine(first->localMatrix);
     const glm::vec3 degrees = glm::degrees(glm::eulerAngles(current.rotation));
-    const int operation = gizmoOperation();
+    const int operation = m_controller.gizmoOperation();
     if (workarea::scene::isFlatMesh(first)) {
         qCDebug(lcWorkarea) << "Flat selection, gizmo operation" << operation;
         if (operation == 3)
-            m_scene->moveSelection(tx, ty, 0.0f);
+            m_controller.scene()->moveSelection(tx, ty, 0.0f);
         else if (operation == 32)
-            m_scene->rotateSelection(rz - degrees.z);
+            m_controller.scene()->rotateSelection(rz - degrees.z);
         else if (operation == 384)
             // A flat mesh keeps its thickness whatever z change comes.
-            m_scene->scaleSelection(sx, sy, 0.0f);
+            m_controller.scene()->scaleSelection(sx, sy, 0.0f);
     } else if (operation == 7) {
-        m_scene->moveSelection(tx, ty, tz);
+        m_controller.scene()->moveSelection(tx, ty, tz);
     } else if (operation == 56) {
         const glm::vec3 wanted(rx, ry, rz);
         for (int axis = 0; axis < 3; ++axis) {
             const float difference = wanted[axis] - degrees[axis];
             if (std::fabs(difference) > kRotationTolerance) {
-                m_scene->rotateSelectionAboutAxis(difference, axis);
+                m_controller.scene()->rotateSelectionAboutAxis(difference, axis);
                 break;
             }
         }
     } else if (operation == 896) {
-        m_scene->scaleSelection(sx, sy, sz);
+        m_controller.scene()->scaleSelection(sx, sy, sz);
     }
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::placeSelectionAtOrigin(int code)
+void SceneEdits::placeSelectionAtOrigin(int code)
 {
-    GizmoController *tool = gizmo();
+    GizmoController *tool = m_controller.gizmo();
     if (tool)
         tool->setMode(7);
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return;
-    const glm::vec3 pivot = toNode(nodeMatrix(*m_scene), pivotWorld(*m_scene, tool));
-    const Box3 grid = gridWorldBox(*m_scene);
+    const glm::vec3 pivot =
+        toNode(nodeMatrix(*m_controller.scene()), pivotWorld(*m_controller.scene(), tool));
+    const Box3 grid = gridWorldBox(*m_controller.scene());
     if (grid.isEmpty())
         return;
-    const bool flat = tool ? tool->planar : workarea::scene::isFlatMesh(m_scene->selection.front());
+    const bool flat =
+        tool ? tool->planar : workarea::scene::isFlatMesh(m_controller.scene()->selection.front());
     const std::optional<glm::vec3> move = originMove(code, grid.size(), pivot, false, flat);
     if (move)
         transformSelection(move->x, move->y, move->z, 0, 0, 0, 1, 1, 1);
 }
 
-void DesignAreaController::placeSelectionAtItemOrigin()
+void SceneEdits::placeSelectionAtItemOrigin()
 {
     DesignItem *item = m_project.currentDesignItem();
-    if (m_scene->selection.empty() || !item)
+    if (m_controller.scene()->selection.empty() || !item)
         return;
-    if (!dynamic_cast<GridMesh *>(m_scene->findMesh(workarea::scene::kStockGrid)))
+    if (!dynamic_cast<GridMesh *>(m_controller.scene()->findMesh(workarea::scene::kStockGrid)))
         return;
-    const Box3 grid = gridWorldBox(*m_scene);
-    GizmoController *tool = gizmo();
-    const glm::vec3 pivot = toNode(nodeMatrix(*m_scene), pivotWorld(*m_scene, tool));
-    const bool flat = tool ? tool->planar : workarea::scene::isFlatMesh(m_scene->selection.front());
+    const Box3 grid = gridWorldBox(*m_controller.scene());
+    GizmoController *tool = m_controller.gizmo();
+    const glm::vec3 pivot =
+        toNode(nodeMatrix(*m_controller.scene()), pivotWorld(*m_controller.scene(), tool));
+    const bool flat =
+        tool ? tool->planar : workarea::scene::isFlatMesh(m_controller.scene()->selection.front());
     const std::optional<glm::vec3> move =
         originMove(item->getOriginPoint(), grid.size(), pivot, true, flat);
     if (!move || (std::fabs(move->x) < kNoMove && std::fabs(move->y) < kNoMove &&
@@ -195,25 +201,26 @@ void DesignAreaController::placeSelectionAtItemOrigin()
     transformSelection(move->x, move->y, move->z, 0, 0, 0, 1, 1, 1);
 }
 
-std::function<void()> DesignAreaController::placeSelectionHandler()
+std::function<void()> SceneEdits::placeSelectionHandler()
 {
     return [this] {
-        if (!m_scene->selection.empty())
+        if (!m_controller.scene()->selection.empty())
             placeSelectionAtItemOrigin();
     };
 }
 
-void DesignAreaController::centerSelectionOnStock(bool alignXY, bool alignZ, float depth)
+void SceneEdits::centerSelectionOnStock(bool alignXY, bool alignZ, float depth)
 {
     DesignItem *item = m_project.currentDesignItem();
-    if (m_scene->selection.empty() || !item ||
-        !dynamic_cast<GridMesh *>(m_scene->findMesh(workarea::scene::kStockGrid)))
+    if (m_controller.scene()->selection.empty() || !item ||
+        !dynamic_cast<GridMesh *>(m_controller.scene()->findMesh(workarea::scene::kStockGrid)))
         return;
-    const Box3 grid = gridWorldBox(*m_scene);
+    const Box3 grid = gridWorldBox(*m_controller.scene());
     const float hx = (grid.max.x - grid.min.x) / 2.0f;
     const float hy = (grid.max.y - grid.min.y) / 2.0f;
-    GizmoController *tool = gizmo();
-    const glm::vec3 s = toNode(nodeMatrix(*m_scene), pivotWorld(*m_scene, tool));
+    GizmoController *tool = m_controller.gizmo();
+    const glm::vec3 s =
+        toNode(nodeMatrix(*m_controller.scene()), pivotWorld(*m_controller.scene(), tool));
     float gx = 0.0f, gy = 0.0f;
     if (alignXY) {
         gx = hx;
@@ -257,12 +264,12 @@ void DesignAreaController::centerSelectionOnStock(bool alignXY, bool alignZ, flo
     transformSelection(gx, gy, gz, 0, 0, 0, 1, 1, 1);
 }
 
-void DesignAreaController::mirrorSelection(bool horizontal, bool objectCenter, bool createCopy)
+void SceneEdits::mirrorSelection(bool horizontal, bool objectCenter, bool createCopy)
 {
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return;
-    const glm::vec3 boxCentre = selectionWorldBox(*m_scene).center();
-    const glm::mat4 node = nodeMatrix(*m_scene);
+    const glm::vec3 boxCentre = selectionWorldBox(*m_controller.scene()).center();
+    const glm::mat4 node = nodeMatrix(*m_controller.scene());
     const glm::vec3 origin(node[3]);
     const glm::mat4 flip =
         glm::scale(glm::mat4(1.0f), horizontal ? glm::vec3(-1, 1, 1) : glm::vec3(1, -1, 1));
@@ -270,12 +277,12 @@ void DesignAreaController::mirrorSelection(bool horizontal, bool objectCenter, b
     // models keeps its relative placement; the work origin without a stock.
     glm::vec3 stockCentre = origin;
     if (!objectCenter) {
-        const Box3 grid = gridWorldBox(*m_scene);
+        const Box3 grid = gridWorldBox(*m_controller.scene());
         if (!grid.isEmpty())
             stockCentre = {grid.center().x, grid.center().y, origin.z};
     }
     std::vector<glm::mat4> oldMatrices, newMatrices;
-    for (Mesh *mesh : m_scene->selection) {
+    for (Mesh *mesh : m_controller.scene()->selection) {
         refreshWorldMatrices(mesh);
         const glm::mat4 m = mesh->worldMatrix;
         const bool solid = (mesh->kind & 1) != 0;
@@ -289,8 +296,9 @@ void DesignAreaController::mirrorSelection(bool horizontal, bool objectCenter, b
         oldMatrices.push_back(m);
         newMatrices.push_back(mirrored);
     }
-    commandStack()->push(std::make_unique<MirrorCommand>(m_scene.get(), m_scene->selection,
-                                                         oldMatrices, newMatrices, createCopy));
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.commandStack()->push(
+        std::make_unique<MirrorCommand>(m_controller.scene(), m_controller.scene()->selection,
+                                        oldMatrices, newMatrices, createCopy));
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }

@@ -1,5 +1,7 @@
 // The controller's edits of the selection as a whole: cut, copy, delete, paste and array as
 // undoable steps, clones outside the history, undo and redo.
+#include "SceneEdits.h"
+
 #include "DesignAreaController.h"
 
 #include "internal/SceneWalks.h"
@@ -77,41 +79,47 @@ void warnOf(const std::function<void(const QString &, const QString &)> &warn, c
 
 } // namespace
 
-void DesignAreaController::cutSelection()
+SceneEdits::SceneEdits(ProjectManager &project, DesignAreaController &controller)
+    : m_project(project), m_controller(controller)
 {
-    if (m_scene->selection.empty())
+}
+
+void SceneEdits::cutSelection()
+{
+    if (m_controller.scene()->selection.empty())
         return;
-    const std::vector<Mesh *> selected = m_scene->selection;
+    const std::vector<Mesh *> selected = m_controller.scene()->selection;
     std::map<std::int32_t, std::string> names, firstUuids;
     std::vector<glm::vec3> colours;
     for (Mesh *mesh : selected)
         if (isSolid(mesh))
             collectOwningModelEntries(m_project.projectData(), mesh, names, colours, &firstUuids);
     qCDebug(lcWorkarea) << "CutCommand";
-    auto command = std::make_unique<CutCommand>(m_scene.get(), selected);
+    auto command = std::make_unique<CutCommand>(m_controller.scene(), selected);
     command->modelNames = std::move(names);
     command->modelUuids = std::move(firstUuids);
     command->modelColors = std::move(colours);
     // What leaves the scene must not stay selected.
-    clearSelectionHighlight();
-    commandStack()->push(std::move(command));
+    m_controller.clearSelectionHighlight();
+    m_controller.commandStack()->push(std::move(command));
 }
 
-void DesignAreaController::copySelection()
+void SceneEdits::copySelection()
 {
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return;
-    commandStack()->push(std::make_unique<CopyCommand>(m_scene.get(), m_scene->selection));
+    m_controller.commandStack()->push(
+        std::make_unique<CopyCommand>(m_controller.scene(), m_controller.scene()->selection));
 }
 
-bool DesignAreaController::deleteSelection()
+bool SceneEdits::deleteSelection()
 {
-    if (m_scene->selection.empty())
+    if (m_controller.scene()->selection.empty())
         return true;
-    std::vector<Mesh *> doomed = m_scene->selection;
+    std::vector<Mesh *> doomed = m_controller.scene()->selection;
     std::map<std::int32_t, std::string> names;
     std::vector<glm::vec3> colours;
-    for (Mesh *mesh : m_scene->selection) {
+    for (Mesh *mesh : m_controller.scene()->selection) {
         if (!isSolid(mesh))
             continue;
         collectOwningModelEntries(m_project.projectData(), mesh, names, colours, nullptr);
@@ -124,24 +132,24 @@ bool DesignAreaController::deleteSelection()
             }
         }
     }
-    auto command = std::make_unique<DeleteCommand>(m_scene.get(), doomed);
+    auto command = std::make_unique<DeleteCommand>(m_controller.scene(), doomed);
     command->modelNames = std::move(names);
     command->modelColors = std::move(colours);
-    commandStack()->push(std::move(command));
-    setGizmoOperation(false, false, false);
-    clearSelectionHighlight();
+    m_controller.commandStack()->push(std::move(command));
+    m_controller.setGizmoOperation(false, false, false);
+    m_controller.clearSelectionHighlight();
     return true;
 }
 
-void DesignAreaController::cloneModelMeshes(const Graphics &source, Graphics &target)
+void SceneEdits::cloneModelMeshes(const Graphics &source, Graphics &target)
 {
     std::vector<std::string> copies;
     for (const std::string &uuid : source.getListMeshesUuids()) {
-        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        Mesh *mesh = m_controller.scene()->findMeshRecursive(uuid);
         if (!mesh)
             continue;
         Mesh *copy = mesh->clone();
-        if (!m_scene->attachToAxisNode(copy)) {
+        if (!m_controller.scene()->attachToAxisNode(copy)) {
             delete copy;
             continue;
         }
@@ -149,7 +157,7 @@ void DesignAreaController::cloneModelMeshes(const Graphics &source, Graphics &ta
     }
     if (copies.empty())
         return;
-    colorMeshesByUuid(copies, target.getColor());
+    m_controller.colorMeshesByUuid(copies, target.getColor());
     target.setListMeshesUuids(copies);
 }
 
@@ -166,13 +174,13 @@ void mapClones(Mesh *source, Mesh *copy, std::map<std::string, std::string> &map
 } // namespace
 
 std::map<std::string, std::string>
-DesignAreaController::cloneMeshesByUuid(const std::vector<std::string> &uuids)
+SceneEdits::cloneMeshesByUuid(const std::vector<std::string> &uuids)
 {
     std::map<std::string, std::string> map;
     std::vector<Mesh *> sources;
     for (const std::string &uuid : uuids)
         if (!uuid.empty())
-            if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+            if (Mesh *mesh = m_controller.scene()->findMeshRecursive(uuid))
                 sources.push_back(mesh);
     // A mesh whose ancestor is listed too comes along in that ancestor's copy: cloning it on
     // its own as well would leave a hidden copy nobody lists in the scene (and its files).
@@ -194,45 +202,44 @@ DesignAreaController::cloneMeshesByUuid(const std::vector<std::string> &uuids)
         if (mesh->parent) {
             mesh->parent->add(copy);
             refreshWorldMatrices(copy);
-        } else if (!m_scene->attachToAxisNode(copy)) {
+        } else if (!m_controller.scene()->attachToAxisNode(copy)) {
             delete copy;
         }
     }
     return map;
 }
 
-void DesignAreaController::paste()
+void SceneEdits::paste()
 {
-    if (m_scene->clipboard.empty())
+    if (m_controller.scene()->clipboard.empty())
         return;
     std::vector<Mesh *> sources;
-    for (const MeshRef &mesh : m_scene->clipboard)
+    for (const MeshRef &mesh : m_controller.scene()->clipboard)
         sources.push_back(mesh.get());
     // The copies go beside their sources; no point is asked for.
-    commandStack()->push(
-        std::make_unique<PasteCommand>(m_scene.get(), sources, glm::vec3(0.0f), false));
+    m_controller.commandStack()->push(
+        std::make_unique<PasteCommand>(m_controller.scene(), sources, glm::vec3(0.0f), false));
 }
 
-void DesignAreaController::undo()
+void SceneEdits::undo()
 {
-    commandStack()->undo();
-    pruneSelection();
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.commandStack()->undo();
+    m_controller.pruneSelection();
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::redo()
+void SceneEdits::redo()
 {
-    commandStack()->redo();
-    pruneSelection();
-    if (GizmoController *tool = gizmo())
-        tool->setTargets(m_scene->selection);
+    m_controller.commandStack()->redo();
+    m_controller.pruneSelection();
+    if (GizmoController *tool = m_controller.gizmo())
+        tool->setTargets(m_controller.scene()->selection);
 }
 
-void DesignAreaController::arrayModels(float gapX, float gapY, int rows, int columns,
-                                       bool fillStock)
+void SceneEdits::arrayModels(float gapX, float gapY, int rows, int columns, bool fillStock)
 {
-    const std::vector<Mesh *> selected = m_scene->selection;
+    const std::vector<Mesh *> selected = m_controller.scene()->selection;
     Box3 box;
     for (Mesh *mesh : selected) {
         mesh->updateBoundingBox();
@@ -245,13 +252,14 @@ void DesignAreaController::arrayModels(float gapX, float gapY, int rows, int col
     int rowFirst = 0, rowLast = rows - 1, columnFirst = 0, columnLast = columns - 1;
     int maximum = rows + 2;
     if (fillStock) {
-        Mesh *grid = m_scene->findMesh(workarea::scene::kStockGrid);
-        AxisNodeMesh *node = m_scene->currentAxisNode();
+        Mesh *grid = m_controller.scene()->findMesh(workarea::scene::kStockGrid);
+        AxisNodeMesh *node = m_controller.scene()->currentAxisNode();
         if (!grid || !node || selected.empty())
             return;
         // Dividing by no pitch would ask for copies without end.
         if (!(sx > kMinPitch) || !(sy > kMinPitch)) {
-            warnOf(warn, QCoreApplication::translate("DesignAreaController", kArrayNoPitch));
+            warnOf(m_controller.warn,
+                   QCoreApplication::translate("DesignAreaController", kArrayNoPitch));
             return;
         }
         const glm::mat4 toNode = glm::inverse(node->worldMatrix);
@@ -283,8 +291,9 @@ void DesignAreaController::arrayModels(float gapX, float gapY, int rows, int col
             : static_cast<long long>(rowLast - rowFirst + 1) * (columnLast - columnFirst + 1);
     const long long copies = std::max(0LL, cells - 1) * static_cast<long long>(selected.size());
     if (copies > kMaxArrayCopies) {
-        warnOf(warn, QCoreApplication::translate("DesignAreaController", kArrayTooMany)
-                         .arg(QString::number(copies), QString::number(kMaxArrayCopies)));
+        warnOf(m_controller.warn,
+               QCoreApplication::translate("DesignAreaController", kArrayTooMany)
+                   .arg(QString::number(copies), QString::number(kMaxArrayCopies)));
         return;
     }
     Sigs *hub = Sigs::instance();
@@ -311,7 +320,8 @@ void DesignAreaController::arrayModels(float gapX, float gapY, int rows, int col
     }
     hub->progressStep(progress + 1);
     if (!made.empty())
-        commandStack()->push(std::make_unique<ArrayCommand>(m_scene.get(), made, parents, sources));
+        m_controller.commandStack()->push(
+            std::make_unique<ArrayCommand>(m_controller.scene(), made, parents, sources));
     hub->progressStep(progress + 2);
     hub->progressVisible(false);
 }
