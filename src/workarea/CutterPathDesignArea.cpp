@@ -43,10 +43,11 @@ constexpr double kNewFourAxisStockSize = 35.0;
 } // namespace
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
-    : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
+    : QWidget(parent), m_project(DesignAreaController::instance()->project()),
+      dDevicePixelRatio(devicePixelRatio)
 {
     DesignAreaController *controller = DesignAreaController::instance();
-    ProjectManager::instance()->setSceneStore(controller);
+    m_project.setSceneStore(controller);
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,7 +243,7 @@ void CutterPathDesignArea::rebuildFromProject()
         m_pathControl->setReturnButtonVisible(false);
     showSidePanel();
     // A board's operations machine hidden meshes made from its layers, which are not saved.
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.holdsBoard())
         restorePcbDerivedMeshes(project, DesignAreaController::instance());
     rebuildOperationsList();

@@ -280,7 +280,7 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
     }
     case PathType::kRotationRelief: {
         auto &rotary = static_cast<RotationReliefPath &>(record);
-        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        const StockInfo &stock = m_project.projectData().stStockInfo;
         rotary.setIsSquareStockShape(stock.StockShape == 1);
         if (!controller->namedAreModelsOrOutlines(selected)) {
             tellUser(tr("error"), tr("No 3D Model has been selected!"));

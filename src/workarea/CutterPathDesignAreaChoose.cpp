@@ -153,9 +153,8 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
     std::map<const Mesh *, std::vector<Mesh *>> groups;
     int count = 0;
     c->selectedObjectCount(groups, count);
-    Paths *record = m_pCurChooseBtn && m_pCurChooseBtn->pathInfo()
-                        ? m_pCurChooseBtn->pathInfo()
-                        : ProjectManager::instance()->currentPath();
+    Paths *record = m_pCurChooseBtn && m_pCurChooseBtn->pathInfo() ? m_pCurChooseBtn->pathInfo()
+                                                                   : m_project.currentPath();
     const int mode = ChooseObjBtnWgt::featureMatchMode(m_pCurChooseBtn.data(), record);
     if (mode == 0 && !c->scene()->featureCache.isPickActive())
         return count;
@@ -190,7 +189,7 @@ void CutterPathDesignArea::deliverCurrentPicks()
 void CutterPathDesignArea::chooseImportedModel()
 {
     DesignAreaController *c = DesignAreaController::instance();
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (!project.lst3DModels.empty() && project.lst3DModels.back())
         c->selectGraphicsMeshes(*project.lst3DModels.back());
     const std::vector<std::string> ids = workarea::scene::idsOf(c->selectedMeshes());
@@ -368,7 +367,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
         m_vecSavedSelection.clear();
     }
 
-    Paths *current = ProjectManager::instance()->currentPath();
+    Paths *current = m_project.currentPath();
     const int type = typeOf(current);
     if (!bContour && isFaceRecordType(type)) {
         FaceSelectionMap faces;
@@ -413,7 +412,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
             this,
             [this] {
                 if (!m_bChoosingObj)
-                    sltActivePathMeshHighlight(ProjectManager::instance()->currentPath());
+                    sltActivePathMeshHighlight(m_project.currentPath());
             },
             Qt::QueuedConnection);
 }
@@ -421,7 +420,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
 void CutterPathDesignArea::sltClearChooseObj()
 {
     DesignAreaController *c = DesignAreaController::instance();
-    Paths *current = ProjectManager::instance()->currentPath();
+    Paths *current = m_project.currentPath();
     if (current)
         current->setStepMeshFaceSelectionMap({});
     for (Mesh *mesh : c->selectedMeshes()) {

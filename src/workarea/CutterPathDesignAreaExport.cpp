@@ -166,7 +166,7 @@ void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)
 
 void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
 {
-    if (lstPathInfo.isEmpty() || !ProjectManager::instance()->currentDesignItem())
+    if (lstPathInfo.isEmpty() || !m_project.currentDesignItem())
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
@@ -187,7 +187,7 @@ void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
 
 void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
 {
-    if (!ProjectManager::instance()->currentDesignItem())
+    if (!m_project.currentDesignItem())
         return;
     const QString folder = QDir::cleanPath(sendFolder());
     // A fresh profile has no send folder yet.

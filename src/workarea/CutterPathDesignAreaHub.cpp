@@ -104,8 +104,7 @@ void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
         app->gizmoController->refresh();
     refreshSelectionBox();
     // A board's alignment looks at the placement once the move has settled.
-    if (m_pPcbWorkflow &&
-        ProjectManager::instance()->projectData().emSchemeType == SchemePCB)
+    if (m_pPcbWorkflow && m_project.projectData().emSchemeType == SchemePCB)
         QTimer::singleShot(0, this, [this] {
             if (m_pPcbWorkflow)
                 m_pPcbWorkflow->onObjectsMoved();

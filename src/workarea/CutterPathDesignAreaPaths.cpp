@@ -129,8 +129,8 @@ void CutterPathDesignArea::rebuildOperationsList()
 void CutterPathDesignArea::sltOpenKnifeTypeDlg()
 {
     // A new project has no design item for its face until the first operation.
-    ProjectData &project = ProjectManager::instance()->projectData();
-    if (!ProjectManager::instance()->currentDesignItem())
+    ProjectData &project = m_project.projectData();
+    if (!m_project.currentDesignItem())
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
     m_addPathDlg->vecCurSelectMeshes.clear();
     for (const Mesh *mesh : DesignAreaController::instance()->selectedMeshes()) {
@@ -229,17 +229,17 @@ void CutterPathDesignArea::sltBackToPathList(Paths *record)
     }
     // Applied: its toolpath shows, and the project is kept at once.
     record->setShowState(true);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     if (KnifePathDragWdg *card = m_pathControl->findPathCard(record->getId()))
         card->setPathInfo(record);
     m_pathControl->sltUpdatePathListName();
     // The dialog stays for the next change.
-    ProjectManager::instance()->sltAutoSaveProject();
+    m_project.sltAutoSaveProject();
 }
 
 void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
 {
-    Paths *record = ProjectManager::instance()->findPathById(strPathID);
+    Paths *record = m_project.findPathById(strPathID);
     if (!record || m_bGenerating)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
@@ -252,7 +252,7 @@ void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
 void CutterPathDesignArea::sltShowOrHideToolPath(const std::string &id,
                                                  const std::vector<int> &toolIndices, bool bFlag)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
@@ -475,7 +475,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     // A record of the project is looked up again at the end: the project may have let it go
     // meanwhile. One the caller holds outside the project is the caller's to keep.
     const std::string id = record->getId();
-    const bool inProject = ProjectManager::instance()->findPathById(id) == record;
+    const bool inProject = m_project.findPathById(id) == record;
     // The dialog applies a record its Calculate answered at once; one that came back later
     // is applied here, as its dialog would have.
     const QPointer<BasePathWgt> fromDialog = dialog;
@@ -483,7 +483,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
                                                         fromDialog](std::int32_t answer) {
         m_calculation.reset();
         Paths *alive = record;
-        if (inProject && ProjectManager::instance()->findPathById(id) != record)
+        if (inProject && m_project.findPathById(id) != record)
             alive = nullptr;
         if (alive) {
             endCalculation(*alive, answer);
@@ -504,9 +504,9 @@ void CutterPathDesignArea::endCalculation(Paths &record, std::int32_t answer)
     if (answer == 0) {
         // These values made a toolpath: new operations of the type start from them.
         record.writeDefaultParamFile(record.defaultParamsJson());
-        ProjectManager::instance()->sltAutoSaveProject();
+        m_project.sltAutoSaveProject();
     }
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     finishPathJob(record, answer);
 }
 
@@ -668,7 +668,7 @@ void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
         return;
     }
     // Any face's operation: the scheme flow deletes those of every face.
-    for (auto &entry : ProjectManager::instance()->projectData().designItems) {
+    for (auto &entry : m_project.projectData().designItems) {
         DesignItem *item = entry.second.get();
         if (!item)
             continue;
@@ -679,8 +679,8 @@ void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
             if (m_pathDialog && m_pathDialog->pathInfo() == record)
                 sltBackToPathList(nullptr);
             DesignAreaController::instance()->removeOperationMeshes(record);
-            if (ProjectManager::instance()->currentPath() == record)
-                ProjectManager::instance()->setCurrentPath(nullptr);
+            if (m_project.currentPath() == record)
+                m_project.setCurrentPath(nullptr);
             list.removeOne(record);
             item->setPathList(list);
             delete record;

@@ -322,7 +322,7 @@ void CutterPathDesignArea::showEditMenu(bool show)
 
 void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     DesignAreaController *controller = DesignAreaController::instance();
     if (project.b4DType) {
         m_emSavedMachiningAngle = project.emCurMachiningAngle;
@@ -606,7 +606,7 @@ void CutterPathDesignArea::sltExitPreview()
     hidePreviewBar();
     if (!wasInPreview)
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.b4DType) {
         project.emCurMachiningAngle = m_emSavedMachiningAngle;
         sltChangeCoordinate(m_emSavedMachiningAngle);
@@ -641,7 +641,7 @@ void CutterPathDesignArea::sltExitPreview()
 std::unordered_set<std::string>
 CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     std::unordered_set<std::string> ids;
     // The models that some record works on, through one of their meshes or a mesh below one:
