@@ -50,7 +50,7 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     m_sidePanel = new QStackedWidget(this);
     m_sidePanel->setObjectName(QStringLiteral("stackedSidePanel"));
     m_sidePanel->setFixedWidth(kSidePanelWidth + 8);
-    m_pathControl = new KnifePathControl(m_sidePanel);
+    m_pathControl = new KnifePathControl(m_project, m_sidePanel);
     m_sidePanel->addWidget(m_pathControl);
     m_dialogHost = new QWidget(m_sidePanel);
     m_dialogHost->setObjectName(QStringLiteral("wgtPathDialogHost"));
