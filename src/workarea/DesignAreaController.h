@@ -46,61 +46,18 @@
 
 class Application;
 namespace preview {
-class FeatureQueries;
-struct PreparedPreviews;
 class ToolpathBuilder;
 }
-struct PathPointInfo;
 class AxisNodeMesh;
-class Chamfer2DPath;
-class Chamfer3DPath;
-class Contour2DPath;
-class Contour3DPath;
 class CommandStack;
 class DesignItem;
-class Drill2DPath;
-class Drill3DPath;
-class Thread2DPath;
-class Thread3DPath;
-class VToolPath;
-class VCarvePath;
-class TangentialCutPath;
 class GizmoController;
 class Graphics;
-class ImageEditState;
-class LaserImagePath;
-class LaserVectorPath;
 class Mesh;
-class PathRamping;
 class ProjectManager;
 class Paths;
-class Pocket2DPath;
-namespace cam {
-struct ReliefRestSources;
-}
-namespace fouraxis {
-struct FourAxisJobResult;
-}
-class RotationV4DPath;
-class Pocket3DPath;
-class RotationReliefPath;
-class Relief3DPath;
-class AreaSlicer;
 class Scene;
 struct SupportTabInfo;
-class Tool;
-namespace gcode {
-struct ExportOperation;
-struct ExportProject;
-struct ExportTool;
-struct ExportOptions;
-struct ExportResult;
-} // namespace gcode
-namespace toolpath {
-struct Thread2DPathRequest;
-struct Thread3DPathRequest;
-class TriDexelSimulation;
-} // namespace toolpath
 
 // The process-wide controller of the work area's 3D scene: the project
 // archive and auto-save reach the scene through it. The work area's 3D view
