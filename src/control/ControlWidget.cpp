@@ -1,18 +1,16 @@
 #include "ControlWidget.h"
+
+#include "internal/MachinePictures.h"
+
 #include "internal/ControlPanelPreview.h"
 
 #include "GCodeGLWidget.h"
 #include "internal/ControlTexts.h"
-#include "internal/Log.h"
 #include "devices/DevicesConnectDlg.h"
 #include "devices/internal/DeviceResources.h"
 
 #include <gcode/reader/GcodeViewer.h>
-#include <logging/DisplayText.h>
-#include <machine/CNCStateManager.h>
-#include <monitor/ControlWidgetDisplayPanel.h>
 #include <machine/CNCStatus.h>
-#include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
 #include <machine/LinkClock.h>
 #include <machine/TransState.h>
@@ -24,8 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +32,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -56,7 +51,6 @@ const char *const kRowTexts[ControlWidget::kPageCount] = {kDeviceControl, kFileS
                                                           kEquipmentDiagnosis, kFirmwareUpdate,
                                                           kParameterSettings};
 
-const char kNoDevicePicture[] = "image: url(:/images/ControlImage/Control_NoDevice.svg);";
 // The header's two buttons are their pictures alone.
 const char kRenameLook[] = "QPushButton { border: none; background: transparent; "
                            "image: url(:/images/ControlImage/Control_DevRename.svg); }"
@@ -78,46 +72,7 @@ const StateStyle kStateStyles[] = {
     {"Sleep", "background:#EAEBEE; color: #A4A7AB;"},
 };
 
-QString modelPicture(int machineType)
-{
-    switch (machineType) {
-    case 0:
-    case 4:
-        return QStringLiteral("image: url(:/images/MachineImage/Machine_Q5.svg);");
-    case 1:
-        return QStringLiteral("image: url(:/images/MachineImage/Machine_QV5.svg);");
-    case 2:
-    case 3:
-        return QStringLiteral("image: url(:/images/MachineImage/Machine_Q7.svg);");
-    case 5:
-    case 6:
-        return QStringLiteral("image: url(:/images/MachineImage/Machine_V3K.svg);");
-    default:
-        return QString::fromLatin1(kNoDevicePicture);
-    }
-}
-
-QString connectionIcon(ConnectionType type)
-{
-    switch (type) {
-    case ConnectionType::Wifi:
-        return QStringLiteral("image: url(:/images/ControlImage/wifi.svg)");
-    case ConnectionType::Bluetooth:
-        return QStringLiteral("image: url(:/images/ControlImage/BlueTooth.svg)");
-    default:
-        return QStringLiteral("image: url(:/images/ControlImage/usb.svg)");
-    }
-}
-
-int currentMachineType()
-{
-    return CNCStateManager::instance().machineStatus().info.modelCode;
-}
-
-QString currentStateText()
-{
-    return QString::fromUtf8(CNCStateManager::instance().stateText());
-}
+using MachinePictures::kNoDevicePicture;
 
 } // namespace
 
@@ -474,202 +429,6 @@ void ControlWidget::updateStateDependentControls(const QString &state)
         m_pDeviceState->show();
 }
 
-
-void ControlWidget::resetToNoDevice(bool manual)
-{
-    closePrompt();
-    m_bToolState = false;
-    if (m_pMachineControl)
-        m_pMachineControl->close(manual);
-    m_strDeviceName.clear();
-    m_pDeviceName->setTooltipText(tr(kNoDevice));
-    m_pRename->hide();
-    m_pDisconnect->hide();
-    m_pConnectState->hide();
-    m_pDevicePic->setStyleSheet(QString::fromLatin1(kNoDevicePicture));
-    m_pConnTypeIcon->setStyleSheet(QStringLiteral("image: none;"));
-    CNCStateManager::instance().resetStatus();
-    updateStateDependentControls(QStringLiteral("N/A"));
-    m_pDeviceState->clear();
-    m_pDeviceState->hide();
-    m_bModelInfoReceived = false;
-    m_pUpdateIcon->setStyleSheet(QString());
-}
-
-void ControlWidget::on_btnImgDisconnectDev_clicked()
-{
-    resetToNoDevice(true);
-}
-
-bool ControlWidget::sltConnectDev(const QString &strDevAddress, ConnectionType emConnType,
-                                  const QString &strDeviceName)
-{
-    qCDebug(lcControl).noquote() << "sltConnectDev" << strDevAddress;
-    if (!m_pMachineControl || !m_pMachineControl->open(emConnType, strDevAddress))
-        return false;
-    QString name = strDeviceName;
-    if (name.isEmpty())
-        name = CNCStateManager::instance().configValue(QStringLiteral("wifi.machine_name"));
-    // The name comes from the machine or the network: shown with its controls replaced.
-    m_strDeviceName = DisplayText::safeName(name);
-    m_pDeviceName->setTooltipText(m_strDeviceName);
-    m_pDevicePic->setStyleSheet(modelPicture(currentMachineType()));
-    m_pConnTypeIcon->setStyleSheet(connectionIcon(emConnType));
-    m_pRename->show();
-    m_pDisconnect->show();
-    return true;
-}
-
-void ControlWidget::sltConnectionState(ConnectionState state)
-{
-    updateStateDependentControls(currentStateText());
-    m_pConnectState->show();
-    m_pDeviceState->hide();
-    switch (state) {
-    case ConnectionState::Connecting:
-        m_pConnectState->setText(tr(kConnecting));
-        break;
-    case ConnectionState::Connected:
-        m_pConnectState->hide();
-        m_pDeviceState->show();
-        // The link is back: what it said while it was gone is over.
-        if (m_pNoticeKey == kLinkLostReconnecting)
-            notice(nullptr);
-        break;
-    case ConnectionState::ConnectFailed:
-        m_pConnectState->setText(tr(kConnectFailedShort));
-        notice(kConnectFailedText);
-        showWarning(kConnectionFailed, kConnectFailedText);
-        break;
-    case ConnectionState::Reconnecting:
-        m_pConnectState->setText(tr(kReconnecting));
-        notice(kLinkLostReconnecting);
-        if (m_pMachineControl->connectionManager()->isTransferring())
-            armTransferWatchdog();
-        break;
-    case ConnectionState::ReconnectAttemptFailed:
-        m_pConnectState->setText(tr(kReconnectFailedShort));
-        break;
-    case ConnectionState::ReconnectFailed:
-        m_pConnectState->setText(tr(kReconnectFailedShort));
-        notice(kReconnectFailedText);
-        showWarning(kConnectionFailed, kReconnectFailedText);
-        QTimer::singleShot(3000, this, [this] { resetToNoDevice(false); });
-        break;
-    case ConnectionState::DeviceRemoved: {
-        const bool armed = m_bTransferFailArmed;
-        m_bTransferFailArmed = false;
-        if (!armed) {
-            notice(kDeviceDisconnectedText);
-            QTimer::singleShot(0, this, [this] {
-                showWarning(kDeviceDisconnected, kDeviceDisconnectedText);
-            });
-        }
-        resetToNoDevice(false);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void ControlWidget::armTransferWatchdog()
-{
-    if (m_bTransferFailArmed)
-        return;
-    m_bTransferFailArmed = true;
-    QTimer::singleShot(m_nTransferWatchdogMs, this, [this] {
-        if (!m_bTransferFailArmed)
-            return;
-        m_bTransferFailArmed = false;
-        if (m_pMachineControl && m_pMachineControl->connectionManager()->isTransferring())
-            m_pMachineControl->connectionManager()->cancelTransfer();
-        notice(kTransferFailedText);
-        showWarning(kTransferFailed, kTransferFailedText);
-    });
-}
-
-void ControlWidget::sltConnectMachine()
-{
-    m_bTransferFailArmed = false;
-}
-
-void ControlWidget::onInitProgress(const QString &msg, int percent)
-{
-    if (!m_pInitProgressDlg) {
-        m_pInitProgressDlg = new QProgressDialog(this, Qt::Dialog | Qt::WindowTitleHint
-                                                           | Qt::CustomizeWindowHint);
-        m_pInitProgressDlg->setObjectName(QStringLiteral("initProgress"));
-        m_pInitProgressDlg->setWindowModality(Qt::WindowModal);
-        m_pInitProgressDlg->setWindowTitle(tr(kConnectingTitle));
-        m_pInitProgressDlg->setCancelButton(nullptr);
-        m_pInitProgressDlg->setMinimumDuration(0);
-        m_pInitProgressDlg->setRange(0, 100);
-        m_pInitProgressDlg->setAutoClose(false);
-        m_pInitProgressDlg->setAutoReset(false);
-    }
-    if (m_pInitProgressDlg->isHidden())
-        m_pInitProgressDlg->show();
-    m_pInitProgressDlg->setLabelText(msg);
-    m_pInitProgressDlg->setValue(percent);
-}
-
-void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
-{
-    if (m_pInitProgressDlg) {
-        m_pInitProgressDlg->close();
-        m_pInitProgressDlg->deleteLater();
-        m_pInitProgressDlg = nullptr;
-    }
-    if (!success) {
-        if (errorMsg == QLatin1String("RECV_MACHINE_Transferring")) {
-            // Not connected, and said why: the machine's alarm stopped reading its settings.
-            const QString alarm = m_pMachineControl ? m_pMachineControl->initAlarmText() : QString();
-            resetToNoDevice(true);
-            QTimer::singleShot(0, this, [this, alarm] { reportTransferAlarm(alarm, true); });
-            return;
-        }
-        notice(kInitFailedText, DisplayText::safeName(errorMsg));
-        QTimer::singleShot(0, this, [this, errorMsg] {
-            const int answer = MyMessageBox::critical(this, tr(kInitFailedTitle),
-                                                      tr(kInitFailedText).arg(errorMsg),
-                                                      QMessageBox::Retry | QMessageBox::Cancel);
-            if (answer == QMessageBox::Retry && m_pMachineControl)
-                m_pMachineControl->retryInitialization();
-            else
-                resetToNoDevice(true);
-        });
-        return;
-    }
-    m_pDeviceState->show();
-    qCDebug(lcControl).noquote() << "## onInitFinished : m_strGCodePath = " + m_strGCodePath;
-    const QString name =
-        CNCStateManager::instance().configValue(QStringLiteral("wifi.machine_name"));
-    if (!name.isEmpty())
-        m_strDeviceName = DisplayText::safeName(name);
-    m_pDeviceName->setTooltipText(m_strDeviceName);
-    m_pDevicePic->setStyleSheet(modelPicture(currentMachineType()));
-    CNCStateManager::instance().setJobFilePath(QByteArray());
-    if (!m_strGCodePath.isEmpty()) {
-        loadProgram(m_strGCodePath);
-        m_strGCodePath.clear();
-    }
-    notice(nullptr);
-    {
-        const QString state = currentStateText();
-        applyStateStyle(state);
-        updateStateDependentControls(state);
-    }
-    // A machine met in the middle of a job is asked which file it runs.
-    const CNCState state = CNCStateManager::instance().machineStatus().state;
-    if (state == CNCState::Run || state == CNCState::Pause) {
-        QTimer::singleShot(kRunningFileQueryDelayMs, this, [this] {
-            if (m_pMachineControl && m_pMachineControl->commandDispatcher())
-                m_pMachineControl->commandDispatcher()->sendPacket(kRunningFileQuery, QByteArray());
-        });
-    }
-}
-
 void ControlWidget::notice(const char *key, const QString &arg, const char *argKey)
 {
     m_pNoticeKey = key;
@@ -697,56 +456,6 @@ void ControlWidget::showNotice()
 void ControlWidget::showWarning(const char *title, const char *text)
 {
     MyMessageBox::warning(this, tr(title), tr(text), QMessageBox::Ok);
-}
-
-void ControlWidget::openGCodeFile(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    showLoading(path);
-    m_strViewRequested = path;
-    m_pGcodeView->loadGCode(path);
-}
-
-void ControlWidget::showLoading(const QString &path)
-{
-    m_emStatus = Status::Loading;
-    m_strStatusFile = DisplayText::safeName(QFileInfo(path).fileName());
-    m_pProgress->setValue(0);
-    m_pProgress->show();
-    m_pCancel->show();
-    retranslate();
-}
-
-void ControlWidget::loadProgram(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    m_strLoadedProgram = path;
-    m_strRenamedSource.clear();
-    m_strRenamedCopy.clear();
-    CNCStateManager::instance().setJobFilePath(QByteArray());
-    // One read: the panel's, on a worker, which then hands the program to the view.
-    showLoading(path);
-    m_pPanel->loadGCodeInBackground(path);
-}
-
-void ControlWidget::onLoadFinished(bool ok, bool cancelled, const QString &error)
-{
-    // A load that was replaced by a newer one ends cancelled while the newer one runs on.
-    if (m_pGcodeView->isLoading())
-        return;
-    m_pProgress->hide();
-    m_pCancel->hide();
-    if (ok) {
-        m_emStatus = Status::Loaded;
-        m_strStatusFile =
-            DisplayText::safeName(QFileInfo(m_pGcodeView->currentFile()).fileName());
-    } else {
-        m_emStatus = cancelled ? Status::Cancelled : Status::Failed;
-        m_strStatusError = error;
-    }
-    retranslate();
 }
 
 void ControlWidget::changeEvent(QEvent *event)
@@ -809,28 +518,6 @@ void ControlWidget::retranslate()
         m_pStatus->setText(tr(kFailed).arg(m_strStatusFile, m_strStatusError));
         break;
     }
-}
-
-void ControlWidget::sendToMachine(const QString &strGCodePath)
-{
-    qCDebug(lcControl).noquote() << "# strGCodePath : " + strGCodePath;
-    if (!m_pMachineControl || !m_pMachineControl->isConnected()) {
-        const int answer = MyMessageBox::question(this, tr(kConnectTitle), tr(kConnectQuestion),
-                                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                                  QMessageBox::Ok);
-        // Kept for the next connection; the exported file stays where the work area put it.
-        if (answer == QMessageBox::Ok)
-            m_strGCodePath = strGCodePath;
-        return;
-    }
-    if (!m_strLoadedProgram.isEmpty()) {
-        const int answer = MyMessageBox::question(this, tr(kConnectTitle), tr(kReplaceQuestion),
-                                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                                  QMessageBox::Ok);
-        if (answer != QMessageBox::Ok)
-            return;
-    }
-    loadProgram(strGCodePath);
 }
 
 void ControlWidget::setSoftwareVersion(const QString &version)

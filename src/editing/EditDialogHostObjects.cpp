@@ -16,7 +16,7 @@
 #include <widgets/MenuListWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QColor>
 #include <QPointer>

@@ -1,39 +1,31 @@
 #include "ControlFileStorage.h"
 
+#include "internal/FileStorageParts.h"
+
 #include "internal/CheckBoxHeaderView.h"
 #include "internal/FileSystemItemDelegate.h"
 #include "FileSystemModel.h"
-#include "ImagePreviewDlg.h"
 #include "internal/MaintenanceResources.h"
 
 #include <machine/CNCStateManager.h>
-#include <machine/FileSystemNetworkManager.h>
 #include <machine/session/MachineController.h>
-#include <platform/DialogFolders.h>
-#include <platform/AppDataPaths.h>
-#include <widgets/MyMessageBox.h>
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcStorage, "fenrik.maintenance.storage")
+
+namespace {
 
 const char kPathButtonStyle[] =
     "QToolButton {    padding: 2px 6px;    background-color: transparent;    color: %1;    "
@@ -49,12 +41,7 @@ const char kNoModel[] = QT_TRANSLATE_NOOP("ControlFileStorage", "Machine model i
 const char kNoTimelapse[] =
     QT_TRANSLATE_NOOP("ControlFileStorage", "Timelapse is not supported on this machine model.");
 
-QString withoutTrailingSlash(QString path)
-{
-    if (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
+using FileStorageParts::withoutTrailingSlash;
 
 } // namespace
 
@@ -355,119 +342,6 @@ void ControlFileStorage::setPageEnabled(bool enabled)
     m_pTable->viewport()->update();
 }
 
-std::vector<QStringList> ControlFileStorage::parseListing(const QString &reply)
-{
-    QStringList parts = reply.split(QRegularExpression(QStringLiteral("\r?\n")));
-    const int empty = parts.indexOf(QString());
-    if (empty >= 0)
-        parts.removeAt(empty);
-    std::vector<QStringList> rows;
-    for (const QString &part : parts) {
-        const QString line = part.trimmed();
-        if (line.isEmpty())
-            continue;
-        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 3) {
-            qCDebug(lcStorage) << "# error file type!";
-            continue;
-        }
-        if (fields.first() == QLatin1String(".lz/") || fields.first() == QLatin1String(".md5/"))
-            continue;
-        // The machine repeats the command first; no size starts with "-".
-        if (isListingEcho(fields))
-            continue;
-        rows.push_back(fields.mid(0, 3));
-    }
-    return rows;
-}
-
-bool ControlFileStorage::isListingEcho(const QStringList &fields)
-{
-    return fields.size() >= 2 && fields.at(0) == QLatin1String("ls")
-           && fields.at(1).startsWith(QLatin1Char('-'));
-}
-
-QString ControlFileStorage::listingFolder(const QString &reply)
-{
-    for (const QString &line : reply.split(QRegularExpression(QStringLiteral("\r?\n")))) {
-        const QStringList fields = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.isEmpty())
-            continue;
-        if (!isListingEcho(fields))
-            return {};
-        return fields.last() + QLatin1Char('/');
-    }
-    return {};
-}
-
-QString ControlFileStorage::formatTime(const QString &field)
-{
-    if (field.size() != 14)
-        return field;
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(field.mid(0, 4), field.mid(4, 2), field.mid(6, 2), field.mid(8, 2), field.mid(10, 2),
-             field.mid(12, 2));
-}
-
-QString ControlFileStorage::formatSize(qint64 n)
-{
-    if (n == 0)
-        return QStringLiteral("0 B");
-    if (n >= (qint64(1) << 30))
-        return QStringLiteral("%1 GB").arg(double(n) / double(qint64(1) << 30), 0, 'f', 2);
-    if (n >= (qint64(1) << 20))
-        return QStringLiteral("%1 MB").arg(double(n) / double(qint64(1) << 20), 0, 'f', 2);
-    if (n < 1024)
-        return QStringLiteral("%1 B").arg(n);
-    return QStringLiteral("%1 KB").arg(double(n) / 1024.0, 0, 'f', 2);
-}
-
-FileItem ControlFileStorage::makeItem(const QString &folder, const QStringList &row)
-{
-    FileItem item;
-    const QString &first = row.at(0);
-    item.path = folder + first;
-    item.name = withoutTrailingSlash(first).section(QLatin1Char('/'), -1);
-    bool ok = false;
-    item.size = row.at(1).toLongLong(&ok);
-    if (!ok)
-        item.size = 0;
-    item.sizeText = formatSize(item.size);
-    item.modified = QDateTime::fromString(formatTime(row.at(2)), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (first.endsWith(QLatin1Char('/'))) {
-        item.type = Directory;
-    } else {
-        const QString suffix = first.section(QLatin1Char('.'), -1).toLower();
-        item.type = suffix == QLatin1String("nc")    ? GCode
-                    : suffix == QLatin1String("avi") ? Video
-                    : suffix == QLatin1String("jpg") ? Image
-                                                     : Other;
-    }
-    return item;
-}
-
-void ControlFileStorage::refreshListing(const std::string &reply)
-{
-    if (!browsingAllowed())
-        return;
-    // Replies come in the order asked; one for a folder left since is not this folder's.
-    QString askedFor = m_pendingListings.isEmpty() ? m_currentPath : m_pendingListings.takeFirst();
-    const QString echoed = listingFolder(QString::fromStdString(reply));
-    if (!echoed.isEmpty())
-        askedFor = echoed;
-    if (askedFor != m_currentPath) {
-        qCDebug(lcStorage).noquote() << "Dropped the listing of" << askedFor;
-        return;
-    }
-    m_pStack->setCurrentWidget(m_pTable);
-    m_statusKey.clear();
-    setBrowsingControlsEnabled(true);
-    m_directoryData.clear();
-    m_directoryData.insert(m_currentPath, parseListing(QString::fromStdString(reply)));
-    showFolder();
-    qCDebug(lcStorage) << "# m_directoryData finished!";
-}
-
 void ControlFileStorage::showFolder()
 {
     std::vector<FileItem> items;
@@ -475,37 +349,6 @@ void ControlFileStorage::showFolder()
         items.push_back(makeItem(m_currentPath, row));
     m_pModel->setItems(items);
     onHeaderClicked(false);
-}
-
-QString ControlFileStorage::escapeMachineName(const QString &name)
-{
-    return QString::fromStdString(FileSystemNetworkManager::escapeArgument(name.toStdString()));
-}
-
-bool ControlFileStorage::fileExists(const QString &folder, const QString &name) const
-{
-    const QString key = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QString escaped = escapeMachineName(name);
-    const auto it = m_directoryData.constFind(key);
-    if (it == m_directoryData.constEnd())
-        return false;
-    for (const QStringList &row : *it) {
-        if (row.value(0) == escaped)
-            return true;
-    }
-    return false;
-}
-
-bool ControlFileStorage::isAcceptableFolderName(const QString &name)
-{
-    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return false;
-    }
-    return true;
 }
 
 void ControlFileStorage::rebuildPathBar()
@@ -617,203 +460,4 @@ void ControlFileStorage::updateActionButtons()
     m_pDownload->setVisible(file);
     m_pRename->setVisible(one);
     m_pDelete->setVisible(!m_selectedItems.isEmpty());
-}
-
-bool ControlFileStorage::ask(const QString &title, const QString &text)
-{
-    if (m_modals.question)
-        return m_modals.question(this, title, text);
-    return MyMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No)
-           == QMessageBox::Yes;
-}
-
-void ControlFileStorage::inform(const QString &title, const QString &text)
-{
-    if (m_modals.inform)
-        m_modals.inform(this, title, text);
-    else
-        MyMessageBox::information(this, title, text, QMessageBox::Ok);
-}
-
-void ControlFileStorage::requestFileDownload(const QModelIndex &index, ButtonType why)
-{
-    const FileItem item = m_pModel->itemAt(index);
-    if (item.path.isEmpty() || item.type == Directory)
-        return;
-    emit requestCmdDownLoadFileGCodes(why, item.path.toStdString());
-}
-
-void ControlFileStorage::onSelectButtonClicked(const QModelIndex &index)
-{
-    requestFileDownload(index, Select);
-}
-
-void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
-{
-    const FileItem item = m_pModel->itemAt(index);
-    if (item.type == Video) {
-        if (!m_pTimelapsePreview) {
-            m_pTimelapsePreview = new TimelapsePreviewDlg;
-            m_pTimelapsePreview->setAttribute(Qt::WA_DeleteOnClose);
-            connect(this, &ControlFileStorage::sigPreviewVideoRequested, m_pTimelapsePreview,
-                    &TimelapsePreviewDlg::handlePreviewVideoPath);
-        }
-        m_pTimelapsePreview->setWindowTitle(item.name);
-        m_pTimelapsePreview->adjustSize();
-        m_pTimelapsePreview->setMachineController(m_pMachineControl);
-        emit sigPreviewVideoRequested(item.path);
-        m_pTimelapsePreview->show();
-        m_pTimelapsePreview->raise();
-        m_pTimelapsePreview->activateWindow();
-        return;
-    }
-    if (item.type != Image)
-        return;
-    if (!m_pImagePreview) {
-        m_pImagePreview = new ImagePreviewDlg(this);
-        m_pImagePreview->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_pImagePreview, &ImagePreviewDlg::imageShown, m_pImagePreview, [dlg = m_pImagePreview] {
-            dlg->show();
-            dlg->raise();
-            dlg->activateWindow();
-        });
-    }
-    m_pImagePreview->setMachineController(m_pMachineControl);
-    m_pImagePreview->setWindowTitle(item.name);
-    m_pImagePreview->loadRemoteImage(item.path);
-}
-
-void ControlFileStorage::onRenameButtonClicked(const QModelIndex &index)
-{
-    const FileItem item = m_pModel->itemAt(index);
-    if (item.path.isEmpty() || !browsingAllowed())
-        return;
-    QString name = QString::fromStdString(
-        FileSystemNetworkManager::unescapeArgument(item.name.toStdString()));
-    const bool accepted =
-        m_modals.askText ? m_modals.askText(this, tr("Rename"), tr("New name:"), name) : [&] {
-            bool ok = false;
-            name = QInputDialog::getText(this, tr("Rename"), tr("New name:"), QLineEdit::Normal,
-                                         name, &ok);
-            return ok;
-        }();
-    if (!accepted || name.isEmpty())
-        return;
-    // The new name stays a name in the same folder.
-    if (!isAcceptableFolderName(name)) {
-        inform(tr("Tips"), tr("A name cannot be empty, \".\" or \"..\", or hold \"/\"."));
-        return;
-    }
-    const QString source = withoutTrailingSlash(item.path);
-    const QString folder = source.left(source.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString destination = folder + escapeMachineName(name);
-    if (destination == source)
-        return;
-    emit requestCmdMoveFileGCodes(source.toStdString(), destination.toStdString());
-}
-
-void ControlFileStorage::onDownloadButtonClicked(const QModelIndex &index)
-{
-    requestFileDownload(index, Download);
-}
-
-void ControlFileStorage::onDeleteButtonClicked(const QModelIndex &index)
-{
-    const FileItem item = m_pModel->itemAt(index);
-    if (item.path.isEmpty())
-        return;
-    const QString text = item.type == Directory
-                             ? tr("Are you sure you want to delete the folder \"%1\" ?").arg(item.name)
-                             : tr("Are you sure you want to delete the file \"%1\" ?").arg(item.name);
-    if (!ask(tr("Confirm Deletion"), text))
-        return;
-    m_pModel->removeItemAt(index.row());
-    qCDebug(lcStorage).noquote() << "Deleted:" << item.path;
-    emit requestCmdDelGCodes(Delete, withoutTrailingSlash(item.path).toStdString());
-}
-
-void ControlFileStorage::on_btnBrdrDelete_clicked()
-{
-    if (m_selectedItems.size() == 1) {
-        onDeleteButtonClicked(m_pModel->indexOfItem(m_selectedItems.first()));
-        return;
-    }
-    if (m_selectedItems.isEmpty() || m_deleteTotal > 0)
-        return;
-    if (!ask(tr("Confirm Deletion"),
-             tr("Are you sure you want to delete the selected %1 item(s)?").arg(m_selectedItems.size())))
-        return;
-    m_deleteTotal = m_selectedItems.size();
-    deleteNextSelected();
-}
-
-void ControlFileStorage::addDeleteFailure(const QString &name)
-{
-    if (m_deleteTotal > 0)
-        m_deleteFailures.append(name);
-}
-
-void ControlFileStorage::deleteNextSelected()
-{
-    // A late answer after the batch ended deletes nothing.
-    if (m_deleteTotal <= 0)
-        return;
-    if (!m_selectedItems.isEmpty()) {
-        const FileItem item = m_selectedItems.takeLast();
-        emit requestCmdDelGCodes(DeleteMultiple, withoutTrailingSlash(item.path).toStdString());
-        return;
-    }
-    QString text = tr("Deletion completed!");
-    if (!m_deleteFailures.isEmpty()) {
-        text = tr("The following directories or files failed to be deleted!") + QChar(0x200C);
-        for (const QString &name : m_deleteFailures)
-            text += QLatin1Char('\n') + name;
-    }
-    m_deleteFailures.clear();
-    m_deleteTotal = 0;
-    inform(tr("Tips"), text);
-    showVideoFiles();
-    onHeaderClicked(false);
-}
-
-void ControlFileStorage::on_btnBrdrNewFolder_clicked()
-{
-    if (!browsingAllowed() || !tableShown())
-        return;
-    QString name = QStringLiteral("NewFolderName");
-    const bool accepted =
-        m_modals.askText
-            ? m_modals.askText(this, tr("New Folder"), tr("Enter folder name:"), name)
-            : [&] {
-                  bool ok = false;
-                  name = QInputDialog::getText(this, tr("New Folder"), tr("Enter folder name:"),
-                                               QLineEdit::Normal, name, &ok);
-                  return ok;
-              }();
-    if (!accepted || name.isEmpty())
-        return;
-    if (!isAcceptableFolderName(name)) {
-        inform(tr("Tips"), tr("A folder name cannot be empty, \".\" or \"..\", or hold \"/\"."));
-        return;
-    }
-    const QString path = m_currentPath + escapeMachineName(name);
-    qCDebug(lcStorage).noquote() << "# new folder cmd : " << path;
-    emit requestCmdNewFolder(path.toStdString());
-}
-
-void ControlFileStorage::on_pushButton_Upload_clicked()
-{
-    if (!browsingAllowed() || !tableShown())
-        return;
-    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
-    const QString start =
-        DialogFolders::startPath(settings.value(QStringLiteral("Project/previousExport")).toString());
-    const QString file = m_modals.openFile
-                             ? m_modals.openFile(this, tr("Select File"), start)
-                             : QFileDialog::getOpenFileName(this, tr("Select File"), start,
-                                                            tr("All files (*.*)"));
-    if (file.isEmpty())
-        return;
-    emit requestUpload(Upload, QStringList{file}, m_currentPath);
 }

@@ -5,8 +5,8 @@
 #include <project/LibraryLists.h>
 #include <project/ProjectDefaultConfig.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PCBBoardGeneration.h>
-#include <workarea/PCBGenerationContext.h>
+#include <workarea/board/PCBBoardGeneration.h>
+#include <workarea/board/PCBGenerationContext.h>
 
 #include <QFile>
 

@@ -19,7 +19,7 @@
 #include <render/scene/Scene.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBWorkflowController.h>
 #include <workarea/TopClearancePlan.h>
 
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "CutterPathDesignArea.h"
 
-#include "PCBWorkflowController.h"
+#include "board/PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
-#include "PCBBoardGeneration.h"
+#include "board/PCBBoardGeneration.h"
 #include "PcbWorkflowHooks.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"

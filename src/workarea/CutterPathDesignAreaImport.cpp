@@ -5,7 +5,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "PCBWorkflowController.h"
+#include "board/PCBWorkflowController.h"
 #include "internal/Log.h"
 #include "internal/Texts.h"
 

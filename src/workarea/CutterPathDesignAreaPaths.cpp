@@ -4,7 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/OperationBounds.h"
-#include "internal/PCBSharedOutline.h"
+#include "board/internal/PCBSharedOutline.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 

@@ -4,9 +4,9 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "PCBAlignmentController.h"
-#include "PCBAlignmentWidget.h"
-#include "PCBWorkflowController.h"
+#include "board/PCBAlignmentController.h"
+#include "board/PCBAlignmentWidget.h"
+#include "board/PCBWorkflowController.h"
 
 #include <operations/KnifePathControl.h>
 #include <operations/PreviewWidget.h>

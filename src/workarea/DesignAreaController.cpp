@@ -1,7 +1,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
-#include "internal/PCBCopperAnalysis.h"
+#include "board/internal/PCBCopperAnalysis.h"
 
 #include <operations/ImageAdjustHooks.h>
 #include <preview/ToolpathBuilder.h>

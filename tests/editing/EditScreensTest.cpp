@@ -13,7 +13,7 @@
 
 #include <support/LanguageScreens.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/board/PCBAlignmentWidget.h>
 
 #include <QApplication>
 #include <QMenu>

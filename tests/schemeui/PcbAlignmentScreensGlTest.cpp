@@ -17,10 +17,10 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBWorkflowController.h>
 #include <schemeui/SchemeSetUpPage.h>
 #include <support/Wait.h>
 

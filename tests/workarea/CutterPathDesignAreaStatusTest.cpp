@@ -5,9 +5,9 @@
 #include <support/BoardLayers.h>
 
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBWorkflowController.h>
-#include <workarea/internal/PCBLayerVisibility.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBWorkflowController.h>
+#include <workarea/board/internal/PCBLayerVisibility.h>
 
 #include <project/DesignItem.h>
 #include <render/scene/AxisNodeMesh.h>

@@ -4,9 +4,9 @@
 
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/internal/PCBMillimeterInput.h>
-#include <workarea/internal/PCBRegistrationPinDiameterSpinBox.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/internal/PCBMillimeterInput.h>
+#include <workarea/board/internal/PCBRegistrationPinDiameterSpinBox.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -21,15 +21,15 @@
 #include <render/primitives/Material.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBBoardGeneration.h>
-#include <workarea/internal/PCBCopperAnalysis.h>
-#include <workarea/PCBGenerationContext.h>
-#include <workarea/internal/PCBOutlineState.h>
-#include <workarea/internal/PCBSharedOutline.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBBoardGeneration.h>
+#include <workarea/board/internal/PCBCopperAnalysis.h>
+#include <workarea/board/PCBGenerationContext.h>
+#include <workarea/board/internal/PCBOutlineState.h>
+#include <workarea/board/internal/PCBSharedOutline.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -16,12 +16,12 @@
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ViewCube.h>
-#include <workarea/internal/PCBAutoAlignment.h>
-#include <workarea/internal/PCBDerivedGraphics.h>
-#include <workarea/internal/PCBLayerPlacement.h>
-#include <workarea/internal/PCBLayerVisibility.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/internal/PCBSharedOutline.h>
+#include <workarea/board/internal/PCBAutoAlignment.h>
+#include <workarea/board/internal/PCBDerivedGraphics.h>
+#include <workarea/board/internal/PCBLayerPlacement.h>
+#include <workarea/board/internal/PCBLayerVisibility.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/internal/PCBSharedOutline.h>
 
 namespace controllertest {
 namespace {

@@ -7,8 +7,8 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
-#include <workarea/internal/PCBCopperAnalysis.h>
-#include <workarea/internal/PCBOutlineDatums.h>
+#include <workarea/board/internal/PCBCopperAnalysis.h>
+#include <workarea/board/internal/PCBOutlineDatums.h>
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,10 @@
 #include <project/PcbProjectState.h>
 #include <project/ToolGroup.h>
 #include <render/scene/AxisNodeMesh.h>
-#include <workarea/PCBBoardGeneration.h>
-#include <workarea/internal/PCBOutlineState.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBBoardGeneration.h>
+#include <workarea/board/internal/PCBOutlineState.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QFile>
 #include <QImage>

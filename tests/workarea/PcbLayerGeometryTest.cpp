@@ -5,7 +5,7 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
-#include <workarea/internal/PCBLayerGeometry.h>
+#include <workarea/board/internal/PCBLayerGeometry.h>
 
 #include <gtest/gtest.h>
 

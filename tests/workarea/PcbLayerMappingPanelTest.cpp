@@ -4,10 +4,10 @@
 
 #include <project/PcbProjectState.h>
 #include <widgets/WidgetResources.h>
-#include <workarea/MiddleElideLabel.h>
-#include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/internal/PCBMappingComboBox.h>
-#include <workarea/PCBSchemePages.h>
+#include <workarea/board/MiddleElideLabel.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
+#include <workarea/board/internal/PCBMappingComboBox.h>
+#include <workarea/board/PCBSchemePages.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <render/primitives/Geometry.h>
-#include <workarea/internal/PCBOutlineContours.h>
+#include <workarea/board/internal/PCBOutlineContours.h>
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "ControllerFixture.h"
 
 #include <project/PcbProjectState.h>
-#include <workarea/internal/PCBOutlineDatums.h>
+#include <workarea/board/internal/PCBOutlineDatums.h>
 
 #include <QCoreApplication>
 

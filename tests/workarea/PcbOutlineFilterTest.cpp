@@ -15,13 +15,13 @@
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ModelFaceRecords.h>
-#include <workarea/internal/PCBDerivedGraphics.h>
-#include <workarea/PCBGenerationContext.h>
-#include <workarea/internal/PCBGeneratedOutline.h>
-#include <workarea/internal/PCBOutlineContours.h>
-#include <workarea/PCBOutlineFilter.h>
-#include <workarea/internal/PCBOutlinePlacement.h>
-#include <workarea/internal/PCBOutlineState.h>
+#include <workarea/board/internal/PCBDerivedGraphics.h>
+#include <workarea/board/PCBGenerationContext.h>
+#include <workarea/board/internal/PCBGeneratedOutline.h>
+#include <workarea/board/internal/PCBOutlineContours.h>
+#include <workarea/board/PCBOutlineFilter.h>
+#include <workarea/board/internal/PCBOutlinePlacement.h>
+#include <workarea/board/internal/PCBOutlineState.h>
 
 #include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/algorithms/area.hpp>

@@ -8,7 +8,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
-#include <workarea/internal/PCBOutlinePlacement.h>
+#include <workarea/board/internal/PCBOutlinePlacement.h>
 
 #include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/algorithms/correct.hpp>

@@ -14,9 +14,9 @@
 #include <project/ToolGroup.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
-#include <workarea/internal/PCBLayerGeometry.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/internal/PCBLayerGeometry.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <support/Wait.h>
 

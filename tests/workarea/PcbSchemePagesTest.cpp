@@ -17,16 +17,16 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
 #include <toolrec/RecommendationServices.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBBoardGeneration.h>
-#include <workarea/PCBGenerationContext.h>
-#include <workarea/internal/PCBDerivedGraphics.h>
-#include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/internal/PCBLayerPlacement.h>
-#include <workarea/PCBRegistrationPinMeshes.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBBoardGeneration.h>
+#include <workarea/board/PCBGenerationContext.h>
+#include <workarea/board/internal/PCBDerivedGraphics.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
+#include <workarea/board/internal/PCBLayerPlacement.h>
+#include <workarea/board/PCBRegistrationPinMeshes.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,9 +16,9 @@
 #include <project/PcbProjectState.h>
 #include <toolrec/RecommendationServices.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBStrategyWidget.h>
-#include <workarea/PCBWorkflowController.h>
-#include <workarea/internal/PCBCopperAnalysis.h>
+#include <workarea/board/PCBStrategyWidget.h>
+#include <workarea/board/PCBWorkflowController.h>
+#include <workarea/board/internal/PCBCopperAnalysis.h>
 
 #include <QCoreApplication>
 #include <QLabel>

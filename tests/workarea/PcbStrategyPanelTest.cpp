@@ -19,8 +19,8 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
 #include <widgets/WidgetResources.h>
-#include <workarea/internal/PCBOutlineState.h>
-#include <workarea/PCBStrategyWidget.h>
+#include <workarea/board/internal/PCBOutlineState.h>
+#include <workarea/board/PCBStrategyWidget.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -17,14 +17,14 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <pcb/PcbGroupFollow.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBWorkflowController.h>
-#include <workarea/internal/PCBDerivedGraphics.h>
-#include <workarea/PCBOutlineFilter.h>
-#include <workarea/PCBRegistrationPinMeshes.h>
-#include <workarea/internal/PCBSharedOutline.h>
+#include <workarea/board/PCBWorkflowController.h>
+#include <workarea/board/internal/PCBDerivedGraphics.h>
+#include <workarea/board/PCBOutlineFilter.h>
+#include <workarea/board/PCBRegistrationPinMeshes.h>
+#include <workarea/board/internal/PCBSharedOutline.h>
 
 #include <QAction>
 #include <QCheckBox>

@@ -14,11 +14,11 @@
 #include <project/ProjectManager.h>
 #include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBStrategyWidget.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBStrategyWidget.h>
 #include <operations/CutterCmbWgt.h>
 #include <operations/KnifePathControl.h>
 

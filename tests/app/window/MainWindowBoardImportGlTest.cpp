@@ -28,12 +28,12 @@
 #include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBOutlineFilter.h>
-#include <workarea/PCBRegistrationPinMeshes.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBOutlineFilter.h>
+#include <workarea/board/PCBRegistrationPinMeshes.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <support/GerbvRaster.h>
 #include <support/ZipBuilder.h>

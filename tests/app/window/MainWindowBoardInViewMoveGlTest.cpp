@@ -12,11 +12,11 @@
 #include <render/view/MainWidget.h>
 #include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentController.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/PCBRegistrationPinMeshes.h>
-#include <workarea/PCBWorkflowController.h>
+#include <workarea/board/PCBAlignmentController.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
+#include <workarea/board/PCBRegistrationPinMeshes.h>
+#include <workarea/board/PCBWorkflowController.h>
 
 #include <QAbstractButton>
 #include <QAction>

@@ -9,8 +9,8 @@
 #include <project/ProjectManager.h>
 #include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/MiddleElideLabel.h>
-#include <workarea/PCBLayerMappingPanel.h>
+#include <workarea/board/MiddleElideLabel.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
 
 #include <QAction>
 #include <QFile>

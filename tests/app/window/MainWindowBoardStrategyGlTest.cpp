@@ -22,12 +22,12 @@
 #include <schemeui/SchemeSetUpPage.h>
 #include <support/StallMeter.h>
 #include <workarea/CutterPathDesignArea.h>
-#include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBBoardGeneration.h>
-#include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBStrategyWidget.h>
+#include <workarea/board/PCBAlignmentWidget.h>
+#include <workarea/board/PCBBoardGeneration.h>
+#include <workarea/board/PCBLayerMappingPanel.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBStrategyWidget.h>
 
 #include <QAction>
 #include <QCheckBox>

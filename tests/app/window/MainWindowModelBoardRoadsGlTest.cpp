@@ -52,10 +52,10 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewSimulation.h>
-#include <workarea/PCBSchemePages.h>
-#include <workarea/PCBStrategySync.h>
-#include <workarea/PCBStrategyWidget.h>
-#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/board/PCBSchemePages.h>
+#include <workarea/board/PCBStrategySync.h>
+#include <workarea/board/PCBStrategyWidget.h>
+#include <workarea/board/PCBAlignmentWidget.h>
 #include <project/PcbProjectState.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <QJsonArray>

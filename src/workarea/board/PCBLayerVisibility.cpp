@@ -1,0 +1,185 @@
+#include "internal/PCBLayerVisibility.h"
+
+#include "../DesignAreaController.h"
+#include "PCBWorkflowController.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+QList<Graphics *> sideReferences(const ProjectData &project, const PcbSource &source, int side)
+{
+    const bool sharedOutline = source.sourceSide == PcbSourceSide::SharedMechanical &&
+                               source.layerType == PcbLayerType::Outline;
+    return PcbProjectState::resolveReference(project, side == 2 && sharedOutline
+                                                          ? source.sharedBottomObjectReference
+                                                          : source.objectReference);
+}
+
+} // namespace
+
+void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics *> *only,
+                                DesignAreaController *controller)
+{
+    if (!controller)
+        return;
+    // On the scheme pages the pins are picked only to be dragged in their placement.
+    const bool pinsLocked = project.bCurSchemeWidget;
+    // One walk of the scene per kind of display: a board names tens of thousands of meshes.
+    std::vector<std::string> ids[2][2];
+    for (const auto &[key, item] : project.designItems) {
+        if (!item)
+            continue;
+        for (Graphics *entry : item->getGraphicsList()) {
+            if (!entry || entry->getType() != 2)
+                continue;
+            const bool shown = entry->getShowState() && (!only || only->contains(entry));
+            const bool pickable = shown && !(pinsLocked && pcbDerivedKind(*entry) == 1);
+            std::vector<std::string> &bucket = ids[shown][pickable];
+            for (const std::string &id : entry->getListMeshesUuids())
+                bucket.push_back(id);
+        }
+    }
+    for (int shown = 0; shown < 2; ++shown)
+        for (int pickable = 0; pickable < 2; ++pickable)
+            if (!ids[shown][pickable].empty())
+                controller->setMeshesDisplayMode(ids[shown][pickable], shown != 0,
+                                                 pickable ? 2 : 1);
+}
+
+void applyHiddenPcbSources(const QSet<QString> &hiddenSourceIds, DesignAreaController *controller)
+{
+    if (!controller)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    QSet<Graphics *> shown;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (!hiddenSourceIds.contains(source.sourceId))
+            for (Graphics *g : PcbProjectState::resolveReference(project, source.objectReference))
+                shown.insert(g);
+    applyPcbGraphicsVisibility(project, &shown, controller);
+}
+
+void showSelectedPcbLayers(const ProjectData &project, int side, const QStringList &sourceIds,
+                           DesignAreaController *controller)
+{
+    if (!controller)
+        return;
+    QSet<Graphics *> shown;
+    for (const QString &id : sourceIds)
+        if (const PcbSource *source = project.pcbProject.findSource(id))
+            for (Graphics *g : sideReferences(project, *source, side))
+                shown.insert(g);
+    applyPcbGraphicsVisibility(project, &shown, controller);
+}
+
+void showPcbSideLayers(int side, DesignAreaController *controller,
+                       const QSet<QString> &hiddenSourceIds)
+{
+    if (!controller)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (side != 1 && side != 2) {
+        if (hiddenSourceIds.isEmpty())
+            applyPcbGraphicsVisibility(project, nullptr, controller);
+        else
+            applyHiddenPcbSources(hiddenSourceIds, controller);
+        return;
+    }
+    QSet<Graphics *> shown;
+    for (const PcbSource &source : project.pcbProject.sources) {
+        if (source.parserState.status == PcbParserStatus::Empty ||
+            hiddenSourceIds.contains(source.sourceId))
+            continue;
+        if (source.layerType == PcbLayerType::Ignore && source.executionSide == PcbSide::Unassigned)
+            continue;
+        const bool shared = source.sourceSide == PcbSourceSide::SharedMechanical ||
+                            source.mechanicalAttributes.projectLevelShared ||
+                            source.layerType == PcbLayerType::Drill;
+        if (shared || static_cast<int>(source.sourceSide) == side)
+            for (Graphics *g : sideReferences(project, source, side))
+                shown.insert(g);
+    }
+    // The registration pins are laid on the Top set-up.
+    if (side == 1)
+        for (const auto &[key, item] : project.designItems)
+            if (item)
+                for (Graphics *g : item->getGraphicsList())
+                    if (g && pcbDerivedKind(*g) == 1)
+                        shown.insert(g);
+    applyPcbGraphicsVisibility(project, &shown, controller);
+}
+
+void showAllPcbGraphics(DesignAreaController *controller)
+{
+    if (controller)
+        applyPcbGraphicsVisibility(ProjectManager::instance()->projectData(), nullptr, controller);
+}
+
+void highlightPcbSource(const QString &sourceId, DesignAreaController *controller)
+{
+    if (!controller)
+        return;
+    controller->clearSelectionHighlight();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbSource *source =
+        sourceId.isEmpty() ? nullptr : project.pcbProject.findSource(sourceId);
+    if (!source)
+        return;
+    std::vector<std::string> ids;
+    for (const Graphics *g : PcbProjectState::resolveReference(project, source->objectReference))
+        for (const std::string &id : g->getListMeshesUuids())
+            ids.push_back(id);
+    controller->selectMeshesByUuid(ids);
+}
+
+bool removePcbSource(const QString &sourceId, DesignAreaController *controller)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    const PcbSource *source = sourceId.isEmpty() ? nullptr : pcb.findSource(sourceId);
+    if (!controller || !source || pcb.preservedNewerSchema)
+        return false;
+    QList<Graphics *> doomed = PcbProjectState::resolveReference(project, source->objectReference);
+    for (Graphics *g :
+         PcbProjectState::resolveReference(project, source->sharedBottomObjectReference))
+        if (!doomed.contains(g))
+            doomed << g;
+    controller->clearSelectionHighlight();
+    for (auto &[key, item] : project.designItems) {
+        if (!item)
+            continue;
+        QList<Graphics *> layers = item->getGraphicsList();
+        bool changed = false;
+        for (int i = layers.size() - 1; i >= 0; --i)
+            if (doomed.contains(layers[i])) {
+                layers.removeAt(i);
+                changed = true;
+            }
+        if (changed)
+            item->setGraphicsList(layers);
+    }
+    // Deleted once each, after no face holds them: an entry listed twice is still one object.
+    for (Graphics *g : doomed) {
+        controller->removeModelMeshes(*g);
+        delete g;
+    }
+    pcb.sources.erase(std::remove_if(pcb.sources.begin(), pcb.sources.end(),
+                                     [&](const PcbSource &s) { return s.sourceId == sourceId; }),
+                      pcb.sources.end());
+    for (PcbLayerStrategy &strategy : pcb.layerStrategies) {
+        strategy.sourceIds.removeAll(sourceId);
+        if (strategy.sourceIds.isEmpty())
+            strategy.machiningEnabled = false;
+    }
+    pcb.refreshBoardMode();
+    ProjectManager::instance()->setProjectModified(true);
+    return true;
+}
