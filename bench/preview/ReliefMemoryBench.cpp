@@ -71,8 +71,7 @@ struct ReliefScene
                                                    glm::vec3(0, 0, 1), std::string());
         scene.setCurrentAxisNode(uuid);
         node = scene.currentAxisNode();
-        const std::vector<float> coords =
-            reliefmeshes::reliefTriangles(kReliefSize, reliefCells);
+        const std::vector<float> coords = reliefmeshes::reliefTriangles(kReliefSize, reliefCells);
         std::vector<glm::vec3> corners;
         corners.reserve(coords.size() / 3);
         for (std::size_t i = 0; i + 2 < coords.size(); i += 3)
@@ -204,8 +203,8 @@ void toStore(benchmark::State &state)
             }
             moves = movesOf(*made);
             preview::PreparedPreviews prepared = preview::prepareOperationPreviews(*made);
-            store.put("record", storedOf(preview::placeOperationPreviews(s.scene, *made,
-                                                                         &prepared)));
+            store.put("record",
+                      storedOf(preview::placeOperationPreviews(s.scene, *made, &prepared)));
         }
         setCounters(state, before, moves);
     }

@@ -110,7 +110,7 @@ Project &project()
         std::optional<std::int32_t> answer;
         QEventLoop loop;
         const std::int32_t started =
-            controller->startShapeJob(*made.record, [&](std::int32_t a) {
+            controller->jobs().startShapeJob(*made.record, [&](std::int32_t a) {
                 answer = a;
                 loop.quit();
             });
@@ -146,7 +146,8 @@ Project &project()
 std::string writerAlone(const Project &p)
 {
     Tool tool = *p.record->getTools().front();
-    const toolpath::PathGenParams params = DesignAreaController::makeToolParams(tool);
+    const toolpath::PathGenParams params =
+        DesignAreaController::instance()->requests().makeToolParams(tool);
     gcode::GcodeWriter w;
     std::string out;
     for (std::size_t i = 0; i < p.paths.size(); ++i)
@@ -203,8 +204,8 @@ void BM_WriterAlone(benchmark::State &state)
 void BM_ExportProgram(benchmark::State &state)
 {
     runBesideWriter(state, [&state](Project &p) {
-        const std::string text =
-            DesignAreaController::instance()->exportGcode({p.record.get()}, 0, false);
+        const std::string text = DesignAreaController::instance()->programExport().exportGcode(
+            {p.record.get()}, 0, false);
         if (text.empty())
             state.SkipWithError("the export refused the program");
         benchmark::DoNotOptimize(text.data());
@@ -217,7 +218,8 @@ void BM_ExportToFile(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("pocket.nc"));
     runBesideWriter(state, [&](Project &p) -> std::size_t {
-        if (!DesignAreaController::instance()->exportGcodeToFile({p.record.get()}, path))
+        if (!DesignAreaController::instance()->programExport().exportGcodeToFile({p.record.get()},
+                                                                                 path))
             state.SkipWithError("the program could not be written");
         return std::size_t(QFileInfo(path).size());
     });

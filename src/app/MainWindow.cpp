@@ -129,7 +129,7 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     EditDialogHost::attach(m_pDesignArea);
     selection::surfaceSceneSource() = [] { return DesignAreaController::instance()->scene(); };
     // Exported programs name the version that wrote them.
-    DesignAreaController::instance()->camVersion = &MainWindow::readSoftwareVersion;
+    DesignAreaController::instance()->programExport().camVersion = &MainWindow::readSoftwareVersion;
 
     // A child, found by name: tests check the wait without waiting for it.
     m_moveTimer.setParent(this);

@@ -54,8 +54,8 @@ float restDexelSize(const gcode::ExportProject &project)
         return coarsest;
     for (int tenths = kRestDexelFinestTenths; tenths < kRestDexelCoarsestTenths; ++tenths) {
         const double h = tenths / 10.0;
-        const double samples = (std::ceil(x / h) + 2.0) * (std::ceil(y / h) + 2.0) *
-                               (std::ceil(z / h) + 2.0);
+        const double samples =
+            (std::ceil(x / h) + 2.0) * (std::ceil(y / h) + 2.0) * (std::ceil(z / h) + 2.0);
         if (samples <= kRestDexelSamples)
             return float(h);
     }

@@ -140,9 +140,8 @@ void ControlWidget::sltConnectionState(ConnectionState state)
         m_bTransferFailArmed = false;
         if (!armed) {
             notice(kDeviceDisconnectedText);
-            QTimer::singleShot(0, this, [this] {
-                showWarning(kDeviceDisconnected, kDeviceDisconnectedText);
-            });
+            QTimer::singleShot(
+                0, this, [this] { showWarning(kDeviceDisconnected, kDeviceDisconnectedText); });
         }
         resetToNoDevice(false);
         break;
@@ -176,8 +175,8 @@ void ControlWidget::sltConnectMachine()
 void ControlWidget::onInitProgress(const QString &msg, int percent)
 {
     if (!m_pInitProgressDlg) {
-        m_pInitProgressDlg = new QProgressDialog(this, Qt::Dialog | Qt::WindowTitleHint
-                                                           | Qt::CustomizeWindowHint);
+        m_pInitProgressDlg =
+            new QProgressDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
         m_pInitProgressDlg->setObjectName(QStringLiteral("initProgress"));
         m_pInitProgressDlg->setWindowModality(Qt::WindowModal);
         m_pInitProgressDlg->setWindowTitle(tr(kConnectingTitle));
@@ -203,7 +202,8 @@ void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
     if (!success) {
         if (errorMsg == QLatin1String("RECV_MACHINE_Transferring")) {
             // Not connected, and said why: the machine's alarm stopped reading its settings.
-            const QString alarm = m_pMachineControl ? m_pMachineControl->initAlarmText() : QString();
+            const QString alarm =
+                m_pMachineControl ? m_pMachineControl->initAlarmText() : QString();
             resetToNoDevice(true);
             QTimer::singleShot(0, this, [this, alarm] { reportTransferAlarm(alarm, true); });
             return;

@@ -65,8 +65,7 @@ void ControlWidget::onLoadFinished(bool ok, bool cancelled, const QString &error
     m_pCancel->hide();
     if (ok) {
         m_emStatus = Status::Loaded;
-        m_strStatusFile =
-            DisplayText::safeName(QFileInfo(m_pGcodeView->currentFile()).fileName());
+        m_strStatusFile = DisplayText::safeName(QFileInfo(m_pGcodeView->currentFile()).fileName());
     } else {
         m_emStatus = cancelled ? Status::Cancelled : Status::Failed;
         m_strStatusError = error;
@@ -78,18 +77,18 @@ void ControlWidget::sendToMachine(const QString &strGCodePath)
 {
     qCDebug(lcControl).noquote() << "# strGCodePath : " + strGCodePath;
     if (!m_pMachineControl || !m_pMachineControl->isConnected()) {
-        const int answer = MyMessageBox::question(this, tr(kConnectTitle), tr(kConnectQuestion),
-                                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                                  QMessageBox::Ok);
+        const int answer =
+            MyMessageBox::question(this, tr(kConnectTitle), tr(kConnectQuestion),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         // Kept for the next connection; the exported file stays where the work area put it.
         if (answer == QMessageBox::Ok)
             m_strGCodePath = strGCodePath;
         return;
     }
     if (!m_strLoadedProgram.isEmpty()) {
-        const int answer = MyMessageBox::question(this, tr(kConnectTitle), tr(kReplaceQuestion),
-                                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                                  QMessageBox::Ok);
+        const int answer =
+            MyMessageBox::question(this, tr(kConnectTitle), tr(kReplaceQuestion),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok)
             return;
     }

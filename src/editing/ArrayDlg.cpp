@@ -104,7 +104,7 @@ void ArrayDlg::on_btnArrayOK_clicked()
     const float gapY = m_gapY->valueText().toFloat();
     const int rows = m_rows->valueText().toInt();
     const int columns = m_columns->valueText().toInt();
-    controller->arrayModels(gapX, gapY, rows, columns, m_fill->isChecked());
+    controller->edits().arrayModels(gapX, gapY, rows, columns, m_fill->isChecked());
 }
 
 void ArrayDlg::sltCloseWindow()

@@ -296,9 +296,9 @@ void CreateDlg::cancelFamily(int kind)
 {
     DesignAreaController *c = DesignAreaController::instance();
     if (kind < 3)
-        c->cancelModelPlacement();
+        c->placing().cancelModelPlacement();
     else
-        c->cancelGraphicPlacement();
+        c->placing().cancelGraphicPlacement();
 }
 
 void CreateDlg::arm(int kind)
@@ -310,18 +310,18 @@ void CreateDlg::arm(int kind)
     const std::array<float, 8> p = solidParameters();
     switch (kind) {
     case 0:
-        c->startBoxPlacement(false, p[0], p[1], p[2], fourAxis);
+        c->placing().startBoxPlacement(false, p[0], p[1], p[2], fourAxis);
         break;
     case 1:
-        c->startCylinderPlacement(1, p[3], p[4], fourAxis);
+        c->placing().startCylinderPlacement(1, p[3], p[4], fourAxis);
         break;
     case 2:
-        c->startConePlacement(2, p[5], p[6], p[7], fourAxis);
+        c->placing().startConePlacement(2, p[5], p[6], p[7], fourAxis);
         break;
     default: {
         const std::array<float, 8> g = shapeParameters();
-        c->startGraphicPlacement(kind - 3, g[0], g[1], fourAxis,
-                                 {g[2], g[3], g[4], g[5], g[6], g[7]});
+        c->placing().startGraphicPlacement(kind - 3, g[0], g[1], fourAxis,
+                                           {g[2], g[3], g[4], g[5], g[6], g[7]});
         break;
     }
     }

@@ -348,12 +348,12 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         break;
     case kUndo:
         m_menu->sltCloseMenuCheckable(QString::fromLatin1(EditNames::kUndo));
-        c->undo();
+        c->edits().undo();
         refreshFromSelection();
         break;
     case kRedo:
         m_menu->sltCloseMenuCheckable(QString::fromLatin1(EditNames::kRedo));
-        c->redo();
+        c->edits().redo();
         refreshFromSelection();
         break;
     default:
@@ -427,7 +427,7 @@ void EditDialogHost::sltQuickAlignStock()
     if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
         area->sltQuickAlignStock();
     else
-        controller()->placeSelectionAtItemOrigin();
+        controller()->edits().placeSelectionAtItemOrigin();
     refreshFromSelection();
 }
 
@@ -464,7 +464,7 @@ void EditDialogHost::sltRotateDelta(float dX, float dY, float dZ)
 
 void EditDialogHost::sltResetOrientation()
 {
-    controller()->resetOrientation();
+    controller()->edits().resetOrientation();
     refreshFromSelection();
 }
 

@@ -142,7 +142,7 @@ void EditDialogHost::wireObjectList()
         // A copy stands out from its source in the light model colour.
         copy->setColor(QColor(kCloneColour));
         copy->setListMeshesUuids({});
-        sceneController()->cloneModelMeshes(*source, *copy);
+        sceneController()->edits().cloneModelMeshes(*source, *copy);
         if (copy->getListMeshesUuids().empty())
             return; // nothing of the model is in the scene
         Graphics *made = copy.get();
@@ -156,7 +156,7 @@ void EditDialogHost::wireObjectList()
             return;
         sceneController()->clearSelectionHighlight();
         sceneController()->selectGraphicsMeshes(*model);
-        if (sceneController()->traceModelContour() == 0)
+        if (sceneController()->tracing().traceModelContour() == 0)
             dialog->refreshLists();
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,

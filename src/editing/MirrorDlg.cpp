@@ -105,8 +105,8 @@ void MirrorDlg::on_btnMirrorOK_clicked()
         EditModals::warnNoSelection(this);
         return;
     }
-    controller->mirrorSelection(m_horizontal->isChecked(), m_objectCentre->isChecked(),
-                                m_copy->isChecked());
+    controller->edits().mirrorSelection(m_horizontal->isChecked(), m_objectCentre->isChecked(),
+                                        m_copy->isChecked());
 }
 
 void MirrorDlg::sltCloseWindow()

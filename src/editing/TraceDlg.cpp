@@ -192,8 +192,8 @@ void TraceDlg::preview(bool clampCutOff)
         m_cutOffSlider->setValue(m_threshold->value());
     }
     reselectImages();
-    traceController()->previewTrace(m_cutOff->value(), m_threshold->value(), m_colour, false,
-                               m_smoothness->value(), m_optimize->value());
+    traceController()->tracing().previewTrace(m_cutOff->value(), m_threshold->value(), m_colour,
+                                              false, m_smoothness->value(), m_optimize->value());
 }
 
 void TraceDlg::startImageTrace(const std::vector<std::string> &imageIds)
@@ -236,12 +236,12 @@ void TraceDlg::on_pushButton_ok_clicked()
     // The band must not be empty: the same correction as each preview.
     const int threshold = m_threshold->value();
     const int cutOff = std::min(m_cutOff->value(), threshold);
-    traceController()->applyTrace(cutOff, threshold, m_colour, m_smoothness->value(),
-                             m_optimize->value());
+    traceController()->tracing().applyTrace(cutOff, threshold, m_colour, m_smoothness->value(),
+                                            m_optimize->value());
     if (m_deleteImages->isChecked())
-        traceController()->deleteSelection();
+        traceController()->edits().deleteSelection();
     else
-        traceController()->hideTracedImages();
+        traceController()->tracing().hideTracedImages();
     emit sigupdateImageTraceMesh();
     finish();
 }
@@ -249,7 +249,7 @@ void TraceDlg::on_pushButton_ok_clicked()
 void TraceDlg::on_pushButton_cancel_clicked()
 {
     reselectImages();
-    traceController()->discardTracePreviews();
+    traceController()->tracing().discardTracePreviews();
     finish();
 }
 
@@ -262,7 +262,7 @@ void TraceDlg::leaveModelPage()
 
 void TraceDlg::on_pushButton_ok_3D_clicked()
 {
-    if (traceController()->traceModelContour() == -1) {
+    if (traceController()->tracing().traceModelContour() == -1) {
         EditModals::warn(this, tr("error"), tr("No 3D model selected"));
         return;
     }
@@ -283,7 +283,7 @@ void TraceDlg::sltCloseWindow()
         leaveModelPage();
     } else {
         reselectImages();
-        traceController()->discardTracePreviews();
+        traceController()->tracing().discardTracePreviews();
     }
     finish();
 }

@@ -29,8 +29,7 @@ bool ControlFileStorage::ask(const QString &title, const QString &text)
     if (m_modals.question)
         return m_modals.question(this, title, text);
     return MyMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No)
-           == QMessageBox::Yes;
+                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ControlFileStorage::inform(const QString &title, const QString &text)
@@ -78,11 +77,12 @@ void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
     if (!m_pImagePreview) {
         m_pImagePreview = new ImagePreviewDlg(this);
         m_pImagePreview->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_pImagePreview, &ImagePreviewDlg::imageShown, m_pImagePreview, [dlg = m_pImagePreview] {
-            dlg->show();
-            dlg->raise();
-            dlg->activateWindow();
-        });
+        connect(m_pImagePreview, &ImagePreviewDlg::imageShown, m_pImagePreview,
+                [dlg = m_pImagePreview] {
+                    dlg->show();
+                    dlg->raise();
+                    dlg->activateWindow();
+                });
     }
     m_pImagePreview->setMachineController(m_pMachineControl);
     m_pImagePreview->setWindowTitle(item.name);
@@ -94,8 +94,8 @@ void ControlFileStorage::onRenameButtonClicked(const QModelIndex &index)
     const FileItem item = m_pModel->itemAt(index);
     if (item.path.isEmpty() || !browsingAllowed())
         return;
-    QString name = QString::fromStdString(
-        FileSystemNetworkManager::unescapeArgument(item.name.toStdString()));
+    QString name =
+        QString::fromStdString(FileSystemNetworkManager::unescapeArgument(item.name.toStdString()));
     const bool accepted =
         m_modals.askText ? m_modals.askText(this, tr("Rename"), tr("New name:"), name) : [&] {
             bool ok = false;
@@ -128,9 +128,10 @@ void ControlFileStorage::onDeleteButtonClicked(const QModelIndex &index)
     const FileItem item = m_pModel->itemAt(index);
     if (item.path.isEmpty())
         return;
-    const QString text = item.type == Directory
-                             ? tr("Are you sure you want to delete the folder \"%1\" ?").arg(item.name)
-                             : tr("Are you sure you want to delete the file \"%1\" ?").arg(item.name);
+    const QString text =
+        item.type == Directory
+            ? tr("Are you sure you want to delete the folder \"%1\" ?").arg(item.name)
+            : tr("Are you sure you want to delete the file \"%1\" ?").arg(item.name);
     if (!ask(tr("Confirm Deletion"), text))
         return;
     m_pModel->removeItemAt(index.row());
@@ -146,8 +147,8 @@ void ControlFileStorage::on_btnBrdrDelete_clicked()
     }
     if (m_selectedItems.isEmpty() || m_deleteTotal > 0)
         return;
-    if (!ask(tr("Confirm Deletion"),
-             tr("Are you sure you want to delete the selected %1 item(s)?").arg(m_selectedItems.size())))
+    if (!ask(tr("Confirm Deletion"), tr("Are you sure you want to delete the selected %1 item(s)?")
+                                         .arg(m_selectedItems.size())))
         return;
     m_deleteTotal = m_selectedItems.size();
     deleteNextSelected();
@@ -212,12 +213,12 @@ void ControlFileStorage::on_pushButton_Upload_clicked()
     if (!browsingAllowed() || !tableShown())
         return;
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
-    const QString start =
-        DialogFolders::startPath(settings.value(QStringLiteral("Project/previousExport")).toString());
-    const QString file = m_modals.openFile
-                             ? m_modals.openFile(this, tr("Select File"), start)
-                             : QFileDialog::getOpenFileName(this, tr("Select File"), start,
-                                                            tr("All files (*.*)"));
+    const QString start = DialogFolders::startPath(
+        settings.value(QStringLiteral("Project/previousExport")).toString());
+    const QString file =
+        m_modals.openFile
+            ? m_modals.openFile(this, tr("Select File"), start)
+            : QFileDialog::getOpenFileName(this, tr("Select File"), start, tr("All files (*.*)"));
     if (file.isEmpty())
         return;
     emit requestUpload(Upload, QStringList{file}, m_currentPath);

@@ -45,8 +45,8 @@ std::vector<QStringList> ControlFileStorage::parseListing(const QString &reply)
 
 bool ControlFileStorage::isListingEcho(const QStringList &fields)
 {
-    return fields.size() >= 2 && fields.at(0) == QLatin1String("ls")
-           && fields.at(1).startsWith(QLatin1Char('-'));
+    return fields.size() >= 2 && fields.at(0) == QLatin1String("ls") &&
+           fields.at(1).startsWith(QLatin1Char('-'));
 }
 
 QString ControlFileStorage::listingFolder(const QString &reply)
@@ -95,7 +95,8 @@ FileItem ControlFileStorage::makeItem(const QString &folder, const QStringList &
     if (!ok)
         item.size = 0;
     item.sizeText = formatSize(item.size);
-    item.modified = QDateTime::fromString(formatTime(row.at(2)), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    item.modified =
+        QDateTime::fromString(formatTime(row.at(2)), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (first.endsWith(QLatin1Char('/'))) {
         item.type = Directory;
     } else {
@@ -151,8 +152,8 @@ bool ControlFileStorage::fileExists(const QString &folder, const QString &name) 
 
 bool ControlFileStorage::isAcceptableFolderName(const QString &name)
 {
-    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)

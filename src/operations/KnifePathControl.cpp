@@ -40,14 +40,15 @@ const char *const kFaceNames[] = {
 };
 const char *const kFaceObjects[] = {"btnTop", "btnBottom", "btnFront", "btnBack"};
 
-QList<Paths *> currentRecords()
+QList<Paths *> currentRecords(ProjectManager &project)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = project.currentDesignItem();
     return item ? item->getPathList() : QList<Paths *>();
 }
 } // namespace
 
-KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
+KnifePathControl::KnifePathControl(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     setObjectName(QStringLiteral("KnifePathControl"));
     resize(353, 494);
@@ -163,7 +164,7 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     });
     connect(m_faceGroup, &QButtonGroup::idClicked, this,
             &KnifePathControl::onFaceClicked);
-    m_coordinateDlg = new SetCoordinateDlg(ProjectManager::instance()->projectData().b4DType);
+    m_coordinateDlg = new SetCoordinateDlg(m_project.projectData().b4DType);
     connect(m_coordinateDlg, &SetCoordinateDlg::sigEditCoordinate, this,
             &KnifePathControl::sltEditCoordinate);
     connect(btnImgCoordinateEdit, &QPushButton::clicked, this,
@@ -184,7 +185,7 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
                 }
                 emit sigUpdateCutterPathSeqNum();
             });
-    connect(ProjectManager::instance(), &ProjectManager::sigPathListChanged, this,
+    connect(&m_project, &ProjectManager::sigPathListChanged, this,
             &KnifePathControl::sltPathListChanged);
     refreshFaceButtons();
 }
@@ -224,7 +225,7 @@ void KnifePathControl::on_btnImgCoordinateEdit_clicked()
         const QRect g = window->geometry();
         m_coordinateDlg->move(g.x() + g.width() - m_coordinateDlg->width() - 370, g.y() + 110);
     }
-    m_coordinateDlg->setFourAxisMode(ProjectManager::instance()->projectData().b4DType);
+    m_coordinateDlg->setFourAxisMode(m_project.projectData().b4DType);
     SectionModals::exec(m_coordinateDlg);
 }
 
@@ -235,14 +236,14 @@ void KnifePathControl::sltEditCoordinate(bool bShowTop, bool bShowBottom, bool b
     for (int face = 0; face < 4; ++face)
         faceButtons[face]->setVisible(shown[face]);
     emit sigEditCoordinate(bShowTop, bShowBottom, bShowFront, bShowBack, emPtType,
-                           ProjectManager::instance()->projectData().b4DType);
+                           m_project.projectData().b4DType);
 }
 
 void KnifePathControl::sltEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront,
                                                 bool bShowBack)
 {
     const bool shown[4] = {bShowTop, bShowBottom, bShowFront, bShowBack};
-    const int current = ProjectManager::instance()->projectData().emCurMachiningAngle;
+    const int current = m_project.projectData().emCurMachiningAngle;
     const int face = current >= 1 && current <= 3 && shown[current] ? current : 0;
     faceButtons[face]->click();
 }
@@ -302,7 +303,7 @@ void KnifePathControl::retranslate()
 
 void KnifePathControl::refreshFaceButtons()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     for (int face = 0; face < 4; ++face) {
         const bool exists = project.designItems.count(face) > 0;
         faceButtons[face]->setVisible(face == 0 || exists);
@@ -322,7 +323,7 @@ void KnifePathControl::refreshFaceButtons()
 
 void KnifePathControl::onFaceClicked(int face)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.emCurMachiningAngle == face)
         return;
     project.emCurMachiningAngle = face;
@@ -364,7 +365,7 @@ void KnifePathControl::rebuildPathCards()
 {
     bRebuilding = true;
     clearPathCards();
-    for (Paths *record : currentRecords()) {
+    for (Paths *record : currentRecords(m_project)) {
         if (record)
             addPathCard(record);
     }
@@ -401,7 +402,7 @@ void KnifePathControl::addPathCard(Paths *record)
         if (card != pActiveCard) {
             setActiveCard(card);
             if (card->pathInfo())
-                ProjectManager::instance()->setCurrentPath(card->pathInfo());
+                m_project.setCurrentPath(card->pathInfo());
         } else {
             emit sigActivePathChanged(card->pathInfo());
         }
@@ -455,7 +456,7 @@ void KnifePathControl::refreshSeqNumbers()
 
 void KnifePathControl::appendToDesignItem(Paths *record)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     QList<Paths *> list = item->getPathList();
@@ -471,19 +472,19 @@ void KnifePathControl::sltAddCutterPath(int type, std::vector<std::string> vecCu
     if (!record)
         return;
     // The design item owns its records from here on; without one the record has no owner.
-    if (!ProjectManager::instance()->currentDesignItem())
+    if (!m_project.currentDesignItem())
         return;
     Paths *added = record.release();
     appendToDesignItem(added);
     addPathCard(added);
     setActiveCard(findPathCard(added->getId()));
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void KnifePathControl::sltCopyPathInfoWgt(Paths *pPathInfo)
 {
     qCDebug(lcOperations) << "KnifePathControl::sltCopyPathInfoWgt" << " --> copy path!";
-    if (!pPathInfo || !ProjectManager::instance()->currentDesignItem())
+    if (!pPathInfo || !m_project.currentDesignItem())
         return;
     std::unique_ptr<Paths> copy = pPathInfo->duplicate();
     if (!copy) {
@@ -495,7 +496,7 @@ void KnifePathControl::sltCopyPathInfoWgt(Paths *pPathInfo)
     appendToDesignItem(added);
     addPathCard(added);
     setActiveCard(findPathCard(added->getId()));
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void KnifePathControl::sltDeleteDragWdgClicked()
@@ -508,13 +509,13 @@ void KnifePathControl::sltDeleteDragWdgClicked()
     const bool heard = isSignalConnected(QMetaMethod::fromSignal(&KnifePathControl::sigDeletePath));
     emit sigDeletePath(id);
     // The work area frees the record with its meshes; without one the list does.
-    if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+    if (DesignItem *item = m_project.currentDesignItem()) {
         QList<Paths *> list = item->getPathList();
         if (list.removeOne(record)) {
             item->setPathList(list);
             if (!heard) {
-                if (ProjectManager::instance()->currentPath() == record)
-                    ProjectManager::instance()->setCurrentPath(nullptr);
+                if (m_project.currentPath() == record)
+                    m_project.setCurrentPath(nullptr);
                 delete record;
             }
         }
@@ -537,7 +538,7 @@ void KnifePathControl::sltDeleteDragWdgClicked()
     }
     refreshSeqNumbers();
     emit sigUpdateCutterPathSeqNum();
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 QList<Paths *> KnifePathControl::computeMovedOrder(const QList<Paths *> &records, int start,
@@ -558,7 +559,7 @@ QList<Paths *> KnifePathControl::computeMovedOrder(const QList<Paths *> &records
 
 void KnifePathControl::onRowsMoved(int start, int end, int row)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     // The rows already show the new order; the design item follows it.
@@ -571,7 +572,7 @@ void KnifePathControl::onRowsMoved(int start, int end, int row)
     item->setPathList(order);
     refreshSeqNumbers();
     emit sigUpdateCutterPathSeqNum();
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void KnifePathControl::sltChangePathName(std::string strId, QString strName)
@@ -598,7 +599,7 @@ void KnifePathControl::updatePathState(const std::string &id, int state)
 QMap<int, QList<Paths *>> KnifePathControl::collectPathsByFace() const
 {
     QMap<int, QList<Paths *>> byFace;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.b4DType) {
         static const double kAngles[] = {0.0, 180.0, 270.0, 90.0};
         for (const auto &entry : project.designItems) {
@@ -616,7 +617,7 @@ QMap<int, QList<Paths *>> KnifePathControl::collectPathsByFace() const
         return byFace;
     }
     // A three-axis project without a design item for its face has nothing to offer.
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return byFace;
     QList<Paths *> list;
@@ -726,7 +727,7 @@ void KnifePathControl::sltStartChooseObj(KnifePathDragWdg *card,
         // setActiveCard announces the record unless the list is being rebuilt.
         setActiveCard(card);
     }
-    ProjectManager::instance()->setCurrentPath(record);
+    m_project.setCurrentPath(record);
     emit sigStartChooseObj(lstObjID, widget, emChooseType);
 }
 

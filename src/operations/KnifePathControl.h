@@ -17,6 +17,7 @@ class ExportPathsWidget;
 class SetCoordinateDlg;
 class KnifePathDragWdg;
 class Paths;
+class ProjectManager;
 class QButtonGroup;
 class QGridLayout;
 class QCheckBox;
@@ -32,7 +33,8 @@ class KnifePathControl : public QWidget
     Q_OBJECT
 
 public:
-    explicit KnifePathControl(QWidget *parent = nullptr);
+    // The project whose operation records the list shows; it outlives the list.
+    explicit KnifePathControl(ProjectManager &project, QWidget *parent = nullptr);
     ~KnifePathControl() override;
 
     // Scene services of the work area: select the named meshes and count the chosen objects;
@@ -129,6 +131,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ProjectManager &m_project;
+
     void on_btnImgReturn_clicked();
     void arrangeCommandButtons();
     void retranslate();

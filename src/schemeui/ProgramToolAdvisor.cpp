@@ -124,7 +124,8 @@ public:
             for (std::size_t k = 0; k < meshes.size(); ++k) {
                 auto it = fitOf.find(meshes[k]->id);
                 if (it == fitOf.end()) {
-                    const std::vector<float> fit = controller->fittingToolDiameters(meshes[k], false);
+                    const std::vector<float> fit =
+                        controller->measures().fittingToolDiameters(meshes[k], false);
                     it = fitOf.emplace(meshes[k]->id, QList<float>(fit.begin(), fit.end())).first;
                 }
                 objectFit = k == 0 ? it->second
@@ -209,17 +210,17 @@ public:
 
     double circleGroupDiameter(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenHoleDiameter(names);
+        return DesignAreaController::instance()->choice().chosenHoleDiameter(names);
     }
 
     std::vector<double> circleGroupDiameters(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenHoleDiameters(names);
+        return DesignAreaController::instance()->choice().chosenHoleDiameters(names);
     }
 
     bool hasNonCircleObjects(const std::vector<std::string> &names) override
     {
-        return DesignAreaController::instance()->chosenIncludesNonHoles(names);
+        return DesignAreaController::instance()->choice().chosenIncludesNonHoles(names);
     }
 
     void markModelMeshes(const std::vector<std::string> &ids) override
@@ -320,8 +321,8 @@ public:
                 meshes.push_back(mesh);
         if (meshes.empty())
             return false;
-        *radius = controller->measureMinCornerRadius(meshes, outside);
-        *spacing = controller->measureMinLineSpacing(meshes, outside);
+        *radius = controller->measures().measureMinCornerRadius(meshes, outside);
+        *spacing = controller->measures().measureMinLineSpacing(meshes, outside);
         return true;
     }
 };

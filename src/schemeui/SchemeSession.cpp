@@ -243,7 +243,7 @@ void SchemeSession::recordModelInfo()
         return;
     }
     project.stModelInfo.requiredCutDepth =
-        static_cast<float>(controller->depthBelowStockTop(ids).value_or(-99999.0));
+        static_cast<float>(controller->stock().depthBelowStockTop(ids).value_or(-99999.0));
 }
 
 void SchemeSession::addStepsAfterSetUp()

@@ -161,9 +161,11 @@ bool SchemeStepWidget::checkItemInputs(QString *message)
         else if (toolId.isEmpty())
             failure = tr("Please select a TOOL before generating the toolpath.");
         else if (thread && thread->bEnableDrilling && thread->drillID.trimmed().isEmpty())
-            failure = thread->bDrillMethod
-                          ? tr("Please select a milling opening tool before generating the thread toolpath.")
-                          : tr("Please select a drilling tool before generating the thread toolpath.");
+            failure =
+                thread->bDrillMethod
+                    ? tr("Please select a milling opening tool before generating the thread "
+                         "toolpath.")
+                    : tr("Please select a drilling tool before generating the thread toolpath.");
         if (!failure.isEmpty()) {
             if (message)
                 *message = failure;
@@ -183,7 +185,8 @@ bool SchemeStepWidget::allItemsHaveTools() const
         if (!item)
             return false;
         const QList<Tool> tools = item->appliedTools();
-        if (std::none_of(tools.begin(), tools.end(), [](const Tool &t) { return !t.getId().isEmpty(); }))
+        if (std::none_of(tools.begin(), tools.end(),
+                         [](const Tool &t) { return !t.getId().isEmpty(); }))
             return false;
     }
     return true;
@@ -225,11 +228,12 @@ bool SchemeStepWidget::confirmFinishingCoverage(QWidget *parent)
             continue;
         const QString title = pocket->header() ? pocket->header()->title() : QString();
         const QString name = title.isEmpty() ? tr("Toolpath %1").arg(i + 1) : title;
-        if (SectionModals::ask(parent ? parent : this, tr("Warning"),
-                               tr("[%1] contains finishing surfaces from a model that is not included "
-                                  "in 3D Pocket Roughing.\nContinuing may machine stock that has not "
-                                  "been roughed. Continue to the next step?")
-                                   .arg(name)))
+        if (SectionModals::ask(
+                parent ? parent : this, tr("Warning"),
+                tr("[%1] contains finishing surfaces from a model that is not included "
+                   "in 3D Pocket Roughing.\nContinuing may machine stock that has not "
+                   "been roughed. Continue to the next step?")
+                    .arg(name)))
             return true;
         selectItem(i);
         return false;
@@ -243,8 +247,8 @@ bool SchemeStepWidget::check3DItems(QWidget *parent)
         const QString failure = holeItemFailure(itemAt(i));
         if (failure.isEmpty())
             continue;
-        const QString name =
-            itemAt(i)->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : itemAt(i)->strItemName;
+        const QString name = itemAt(i)->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1)
+                                                              : itemAt(i)->strItemName;
         SectionModals::warn(parent, tr("Warning"), failure.arg(name));
         return false;
     }

@@ -59,9 +59,9 @@ void SchemeStepWidget::saveToProject()
             saveItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
     } else if (m_kind == Scheme3DCNC) {
         if (m_type == 7)
-            saveItems<Pocket3DSchemeItemWgt>(this, m_finishing
-                                                       ? project.cnc3DScheme.lstFinePocket3DScheme
-                                                       : project.cnc3DScheme.lstRoughPocket3DScheme);
+            saveItems<Pocket3DSchemeItemWgt>(
+                this, m_finishing ? project.cnc3DScheme.lstFinePocket3DScheme
+                                  : project.cnc3DScheme.lstRoughPocket3DScheme);
         else if (m_type == 8)
             saveItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
         else if (m_type == 14)
@@ -101,9 +101,9 @@ void SchemeStepWidget::loadFromProject()
             loadItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
     } else if (m_kind == Scheme3DCNC) {
         if (m_type == 7)
-            loadItems<Pocket3DSchemeItemWgt>(this, m_finishing
-                                                       ? project.cnc3DScheme.lstFinePocket3DScheme
-                                                       : project.cnc3DScheme.lstRoughPocket3DScheme);
+            loadItems<Pocket3DSchemeItemWgt>(
+                this, m_finishing ? project.cnc3DScheme.lstFinePocket3DScheme
+                                  : project.cnc3DScheme.lstRoughPocket3DScheme);
         else if (m_type == 8)
             loadItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
         else if (m_type == 14)

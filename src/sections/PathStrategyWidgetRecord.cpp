@@ -171,7 +171,10 @@ void PathStrategyWidget::loadPathParams(Paths *record)
         if (relief) {
             const int b = relief->getBounding();
             if (b >= 0 && b <= 2) {
-                (b == 0 ? m_modelBound : b == 1 ? m_materialBound : m_vectorBound)->setChecked(true);
+                (b == 0   ? m_modelBound
+                 : b == 1 ? m_materialBound
+                          : m_vectorBound)
+                    ->setChecked(true);
                 m_boundaryOffset->setEnabled(b != 2);
             }
             m_boundaryOffset->setValueText(sectionNumberText(relief->getBoundOffset(), 3));
@@ -179,7 +182,8 @@ void PathStrategyWidget::loadPathParams(Paths *record)
         const int strategy = relief ? relief->getPocketStrategy() : pocket->getPocketStrategy();
         const int direction = relief ? relief->getDirection() : pocket->getDirection();
         // The angle is saved whatever the strategy, so it is loaded whatever the strategy.
-        m_angle->setValueText(general6(relief ? relief->getParallelAngle() : pocket->getParallelAngle()));
+        m_angle->setValueText(
+            general6(relief ? relief->getParallelAngle() : pocket->getParallelAngle()));
         if (strategy == 1) {
             m_spiralBeforeParallel = m_spiral->isChecked();
             setParallelMode(true);
@@ -289,7 +293,8 @@ void PathStrategyWidget::savePathParams(Paths *record)
     case PathType::kContour2D:
     case PathType::kTangentialCut: {
         auto save = [&](auto &r) {
-            saveContourPosition(r, m_inside->isChecked(), m_outside->isChecked(), m_onVector->isChecked());
+            saveContourPosition(r, m_inside->isChecked(), m_outside->isChecked(),
+                                m_onVector->isChecked());
             r.setOffset(single(offset));
             int cutting = r.getWorkDirection();
             saveCuttingDirection(cutting);
@@ -342,7 +347,8 @@ void PathStrategyWidget::savePathParams(Paths *record)
         if (!r || (m_section != 1 && m_section != 2))
             return;
         if (m_section == 1) {
-            saveContourPosition(*r, m_inside->isChecked(), m_outside->isChecked(), m_onVector->isChecked());
+            saveContourPosition(*r, m_inside->isChecked(), m_outside->isChecked(),
+                                m_onVector->isChecked());
             r->setPositionOffset(single(offset));
         } else {
             int strategy = r->getPocketStrategy(), direction = r->getDirection();

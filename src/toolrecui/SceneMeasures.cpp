@@ -56,9 +56,9 @@ bool SceneSelection::selectionDepth(const QList<QByteArray> &ids, double &depth)
     uuids.reserve(std::size_t(ids.size()));
     for (const QByteArray &id : ids)
         uuids.push_back(id.toStdString());
-    const DesignAreaController::BottomDepth bottom =
-        DesignAreaController::instance()->commonBottomDepth(uuids);
-    if (bottom.state != DesignAreaController::BottomDepth::Common || !(bottom.depth > 0.0))
+    const StockFit::BottomDepth bottom =
+        DesignAreaController::instance()->stock().commonBottomDepth(uuids);
+    if (bottom.state != StockFit::BottomDepth::Common || !(bottom.depth > 0.0))
         return false;
     depth = bottom.depth;
     return true;
@@ -97,7 +97,7 @@ bool SceneSelection::reachDepth(const QMap<QByteArray, QList<std::int32_t>> &fac
         std::vector<std::string> names;
         for (const QByteArray &id : meshIds)
             names.push_back(id.toStdString());
-        const std::optional<double> below = controller->depthBelowStockTop(names);
+        const std::optional<double> below = controller->stock().depthBelowStockTop(names);
         if (!below || !std::isfinite(*below))
             return false;
         depth = *below;
@@ -121,7 +121,7 @@ bool SceneSelection::reachDepth(const QMap<QByteArray, QList<std::int32_t>> &fac
             }
     }
     const StockInfo stock = ProjectManager::instance()->stockInfo();
-    const Box3 top = controller->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    const Box3 top = controller->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (!any || top.isEmpty() || !std::isfinite(lowest))
         return false;
     depth = static_cast<double>(top.max.z - lowest);

@@ -43,10 +43,11 @@ constexpr double kNewFourAxisStockSize = 35.0;
 } // namespace
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
-    : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
+    : QWidget(parent), m_project(DesignAreaController::instance()->project()),
+      dDevicePixelRatio(devicePixelRatio)
 {
     DesignAreaController *controller = DesignAreaController::instance();
-    ProjectManager::instance()->setSceneStore(controller);
+    m_project.setSceneStore(controller);
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,8 +96,8 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     };
     // The export's picture is drawn at once with the view's context, not on a later frame: a
     // view that does not paint (hidden, minimised) cannot hold the export up.
-    controller->imageRenderer = [this](const std::vector<std::string> &uuids, int width,
-                                       int height) {
+    controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids,
+                                                       int width, int height) {
         Application *app = m_view->app();
         if (!app)
             return QImage();
@@ -143,7 +144,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
-    DesignAreaController::instance()->imageRenderer = nullptr;
+    DesignAreaController::instance()->programExport().imageRenderer = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;
@@ -242,7 +243,7 @@ void CutterPathDesignArea::rebuildFromProject()
         m_pathControl->setReturnButtonVisible(false);
     showSidePanel();
     // A board's operations machine hidden meshes made from its layers, which are not saved.
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.holdsBoard())
         restorePcbDerivedMeshes(project, DesignAreaController::instance());
     rebuildOperationsList();

@@ -42,6 +42,7 @@ class JobContext;
 class KnifePathControl;
 class MainWidget;
 class Paths;
+class ProjectManager;
 class RotationV4DPath;
 class Pocket2DPath;
 class PathDepth;
@@ -857,6 +858,8 @@ private:
     PreviewWidget *m_previewPanel = nullptr;
     QStringList m_pendingImports;
     QHash<QString, QString> m_importFailureReasons;
+    // The project of the controller the page works with.
+    ProjectManager &m_project;
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;

@@ -151,12 +151,12 @@ std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
         const std::vector<std::string> selected = record.getSelectedMeshes();
         for (const std::string &uuid : selected)
             controller->setMeshDisplayMode(uuid, true, 0);
-        const DesignAreaController::BottomDepth bottom = controller->commonBottomDepth(selected);
-        if (bottom.state == DesignAreaController::BottomDepth::Mixed) {
+        const StockFit::BottomDepth bottom = controller->stock().commonBottomDepth(selected);
+        if (bottom.state == StockFit::BottomDepth::Mixed) {
             tellUser(tr("Tips"), tr(kMixedDepths));
             return kCheckRefused;
         }
-        if (bottom.state == DesignAreaController::BottomDepth::Common)
+        if (bottom.state == StockFit::BottomDepth::Common)
             record.depth().setEndDepth(bottom.depth);
         return 0;
     }
@@ -188,7 +188,8 @@ std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
 std::int32_t CutterPathDesignArea::checkToolReach(const Paths &record)
 {
     const QString refused = ToolReach::refusal(
-        record, DesignAreaController::instance()->depthBelowStockTop(record.getSelectedMeshes()));
+        record,
+        DesignAreaController::instance()->stock().depthBelowStockTop(record.getSelectedMeshes()));
     if (refused.isEmpty())
         return 0;
     tellUser(tr("Tips"), refused);
@@ -279,7 +280,7 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
     }
     case PathType::kRotationRelief: {
         auto &rotary = static_cast<RotationReliefPath &>(record);
-        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        const StockInfo &stock = m_project.projectData().stStockInfo;
         rotary.setIsSquareStockShape(stock.StockShape == 1);
         if (!controller->namedAreModelsOrOutlines(selected)) {
             tellUser(tr("error"), tr("No 3D Model has been selected!"));

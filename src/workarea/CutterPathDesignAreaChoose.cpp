@@ -153,9 +153,8 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
     std::map<const Mesh *, std::vector<Mesh *>> groups;
     int count = 0;
     c->selectedObjectCount(groups, count);
-    Paths *record = m_pCurChooseBtn && m_pCurChooseBtn->pathInfo()
-                        ? m_pCurChooseBtn->pathInfo()
-                        : ProjectManager::instance()->currentPath();
+    Paths *record = m_pCurChooseBtn && m_pCurChooseBtn->pathInfo() ? m_pCurChooseBtn->pathInfo()
+                                                                   : m_project.currentPath();
     const int mode = ChooseObjBtnWgt::featureMatchMode(m_pCurChooseBtn.data(), record);
     if (mode == 0 && !c->scene()->featureCache.isPickActive())
         return count;
@@ -190,7 +189,7 @@ void CutterPathDesignArea::deliverCurrentPicks()
 void CutterPathDesignArea::chooseImportedModel()
 {
     DesignAreaController *c = DesignAreaController::instance();
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (!project.lst3DModels.empty() && project.lst3DModels.back())
         c->selectGraphicsMeshes(*project.lst3DModels.back());
     const std::vector<std::string> ids = workarea::scene::idsOf(c->selectedMeshes());
@@ -227,7 +226,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
     const bool group = m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode();
     // A pick of a 2D feature chooser stands for its group: circles of one diameter (thread,
     // drilling) or outlines of one size (pocket).
-    c->buildChooseCandidates(group ? m_pCurChooseBtn->controllerSelectMode() : 0);
+    c->choice().buildChooseCandidates(group ? m_pCurChooseBtn->controllerSelectMode() : 0);
 
     Paths *record = m_pCurChooseBtn ? m_pCurChooseBtn->pathInfo() : nullptr;
     if (record)
@@ -364,11 +363,11 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
     const std::vector<std::string> ids = workarea::scene::idsOf(selected);
     int count = chosenObjectCount();
     if (m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode()) {
-        c->clearChooseCandidates();
+        c->choice().clearChooseCandidates();
         m_vecSavedSelection.clear();
     }
 
-    Paths *current = ProjectManager::instance()->currentPath();
+    Paths *current = m_project.currentPath();
     const int type = typeOf(current);
     if (!bContour && isFaceRecordType(type)) {
         FaceSelectionMap faces;
@@ -413,7 +412,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
             this,
             [this] {
                 if (!m_bChoosingObj)
-                    sltActivePathMeshHighlight(ProjectManager::instance()->currentPath());
+                    sltActivePathMeshHighlight(m_project.currentPath());
             },
             Qt::QueuedConnection);
 }
@@ -421,7 +420,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
 void CutterPathDesignArea::sltClearChooseObj()
 {
     DesignAreaController *c = DesignAreaController::instance();
-    Paths *current = ProjectManager::instance()->currentPath();
+    Paths *current = m_project.currentPath();
     if (current)
         current->setStepMeshFaceSelectionMap({});
     for (Mesh *mesh : c->selectedMeshes()) {
@@ -432,7 +431,7 @@ void CutterPathDesignArea::sltClearChooseObj()
     }
     c->clearSelectionHighlight();
     setChoosing(false);
-    c->clearChooseCandidates();
+    c->choice().clearChooseCandidates();
     m_vecSavedSelection.clear();
     deliverChosenObjects({}, 0, true);
     c->setSceneViewFlags(true, false);
@@ -485,7 +484,7 @@ void CutterPathDesignArea::abandonChoice(QObject *gone)
         return;
     DesignAreaController *c = DesignAreaController::instance();
     setChoosing(false);
-    c->clearChooseCandidates();
+    c->choice().clearChooseCandidates();
     m_vecSavedSelection.clear();
     c->setSceneViewFlags(true, false);
     c->setSceneViewMode(0);

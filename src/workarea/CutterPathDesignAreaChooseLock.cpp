@@ -29,7 +29,7 @@ void CutterPathDesignArea::enterChooseMode(Paths *record)
     const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
     const int type = record ? record->getType() : step.onStep ? step.operationType : -1;
     bool permitted = false;
-    if (ProjectManager::instance()->projectData().emSchemeType != Scheme3DCNC) {
+    if (m_project.projectData().emSchemeType != Scheme3DCNC) {
         if (step.onStep)
             permitted = step.permitsEditing;
         else
@@ -64,7 +64,7 @@ void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
     m_bMenuLocked = false;
     m_bEditDuringChoice = false;
     const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
-    if (step.onStep && ProjectManager::instance()->projectData().emSchemeType != SchemePCB) {
+    if (step.onStep && m_project.projectData().emSchemeType != SchemePCB) {
         // A step page keeps the edit actions off and lets its own permission decide the menu.
         if (chooseLockChanged)
             chooseLockChanged(true, step.permitsEditing,
@@ -211,7 +211,7 @@ bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint
     static const char *const boardControls[] = {"btnCenterAlignBottom", "btnMoveTopObjects",
                                                 "chkSwitchTopReference",
                                                 "btnPickRegistrationPinPosition"};
-    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    const bool board = m_project.projectData().emSchemeType == SchemePCB;
     for (const QWidget *w = pressed; w; w = w->parentWidget()) {
         if (board)
             for (const char *name : boardControls)

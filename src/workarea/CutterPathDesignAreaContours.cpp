@@ -96,8 +96,9 @@ std::vector<std::string> CutterPathDesignArea::buildFaceContours(const std::vect
                 solid->pickedFace = solid->secondFace;
             }
         }
-        const std::vector<Mesh *> made = chamfer ? controller->previewThreadGroupOutlines(solid)
-                                                 : controller->previewThreadGroupContours(solid);
+        const std::vector<Mesh *> made =
+            chamfer ? controller->contourPreviews().previewThreadGroupOutlines(solid)
+                    : controller->contourPreviews().previewThreadGroupContours(solid);
         for (const std::string &name : workarea::scene::idsOf(made))
             contours.push_back(name);
         addOnce(owners, ownerOf(solid)->id);
@@ -143,7 +144,8 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
         return;
     removeRings(controller, chamfer->getContourMeshIds());
     if (chamfer->selectModel) {
-        chamfer->setContourMeshIds(workarea::scene::idsOf(controller->previewSelectionProjectedContour()));
+        chamfer->setContourMeshIds(workarea::scene::idsOf(
+            controller->contourPreviews().previewSelectionProjectedContour()));
         controller->setMeshesActive(chamfer->getModelMeshIds(), false);
     } else {
         std::vector<std::string> owners;

@@ -111,9 +111,8 @@ void CutterPathDesignArea::toggleDexelReplay(bool on)
         return;
     }
     // The project's stock picture textures the replayed stock.
-    const QByteArray picture = ProjectManager::instance()
-                                   ? ProjectManager::instance()->projectData().arrPrjImage
-                                   : QByteArray();
+    const QByteArray picture =
+        ProjectManager::instance() ? m_project.projectData().arrPrjImage : QByteArray();
     auto view = std::make_unique<DexelSimulatorView>(
         app->camera.get(), std::vector<std::uint8_t>(picture.begin(), picture.end()));
     std::string reason;

@@ -125,7 +125,7 @@ bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
 {
     Scene *scene = DesignAreaController::instance()->scene();
     // A calculation lets events through for its progress; the meshes it reads stay put.
-    if (!scene || !ProjectManager::instance()->isProjectOpen() || m_bGenerating)
+    if (!scene || !m_project.isProjectOpen() || m_bGenerating)
         return false;
     switch (command) {
     case EditCommand::Undo:
@@ -184,7 +184,7 @@ void CutterPathDesignArea::runEditCommand(EditCommand command)
     }
     }
     if (command != EditCommand::Copy)
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     refreshSelectionBox();
     m_view->update();
 }
@@ -217,9 +217,8 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     QMenu *layers = menu->addMenu(QIcon(QLatin1String(kLayersIcon)), tr(kMoveToLayer));
     layers->setObjectName(QStringLiteral("menuMoveToLayer"));
     Scene *scene = DesignAreaController::instance()->scene();
-    layers->setEnabled(scene && ProjectManager::instance()->isProjectOpen() &&
-                       selectionTakesLayer(scene->selection));
-    if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+    layers->setEnabled(scene && m_project.isProjectOpen() && selectionTakesLayer(scene->selection));
+    if (DesignItem *item = m_project.currentDesignItem())
         for (Graphics *layer : item->getGraphicsList()) {
             if (!layer)
                 continue;
@@ -228,7 +227,7 @@ QMenu *CutterPathDesignArea::buildEditMenu()
             // The layer is looked up again when chosen: the list may change while the menu shows.
             const int id = layer->getId();
             connect(entry, &QAction::triggered, this, [this, id] {
-                DesignItem *face = ProjectManager::instance()->currentDesignItem();
+                DesignItem *face = m_project.currentDesignItem();
                 if (!face)
                     return;
                 for (Graphics *g : face->getGraphicsList())

@@ -98,12 +98,12 @@ bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     // (progressDialog).
     DesignAreaController *controller = DesignAreaController::instance();
     awaitStoppedExport();
-    std::optional<DesignAreaController::ExportAnswer> answer;
+    std::optional<ProgramExport::ExportAnswer> answer;
     QEventLoop loop;
     QString error;
-    if (!controller->startExportJob(
+    if (!controller->programExport().startExportJob(
             records, 0,
-            [&](DesignAreaController::ExportAnswer made) {
+            [&](ProgramExport::ExportAnswer made) {
                 answer = std::move(made);
                 loop.quit();
             },
@@ -114,7 +114,7 @@ bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     constexpr int kSteps = 1000;
     HeldProgressDialog *dialog = progressDialog();
     const QMetaObject::Connection progress =
-        connect(controller->exportJob(), &Job::progressed, this,
+        connect(controller->programExport().exportJob(), &Job::progressed, this,
                 [dialog](double fraction, const QString &) {
                     dialog->setValue(static_cast<int>(fraction * kSteps));
                 });
@@ -146,7 +146,7 @@ bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
 
 void CutterPathDesignArea::awaitStoppedExport()
 {
-    Job *job = DesignAreaController::instance()->exportJob();
+    Job *job = DesignAreaController::instance()->programExport().exportJob();
     if (!job || !job->isRunning() || !job->cancelRequested())
         return;
     QEventLoop loop;
@@ -166,7 +166,7 @@ void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)
 
 void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
 {
-    if (lstPathInfo.isEmpty() || !ProjectManager::instance()->currentDesignItem())
+    if (lstPathInfo.isEmpty() || !m_project.currentDesignItem())
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
@@ -187,7 +187,7 @@ void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
 
 void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
 {
-    if (!ProjectManager::instance()->currentDesignItem())
+    if (!m_project.currentDesignItem())
         return;
     const QString folder = QDir::cleanPath(sendFolder());
     // A fresh profile has no send folder yet.

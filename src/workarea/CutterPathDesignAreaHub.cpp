@@ -104,8 +104,7 @@ void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
         app->gizmoController->refresh();
     refreshSelectionBox();
     // A board's alignment looks at the placement once the move has settled.
-    if (m_pPcbWorkflow &&
-        ProjectManager::instance()->projectData().emSchemeType == SchemePCB)
+    if (m_pPcbWorkflow && m_project.projectData().emSchemeType == SchemePCB)
         QTimer::singleShot(0, this, [this] {
             if (m_pPcbWorkflow)
                 m_pPcbWorkflow->onObjectsMoved();
@@ -195,8 +194,8 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
         connect(m_pProgressDlg, &QProgressDialog::canceled, this, [this] {
             m_bStopAsked = true;
             Sigs::instance()->calculationStopRequested = true;
-            DesignAreaController::instance()->cancelOperationJob();
-            DesignAreaController::instance()->cancelExportJob();
+            DesignAreaController::instance()->jobs().cancelOperationJob();
+            DesignAreaController::instance()->programExport().cancelExportJob();
             // A preview whose program is written already stops loading it: the preview is
             // left, as a Stop while its program is written leaves it (previewProgramMade).
             if (bPreviewActive && m_timerPreviewLoading.isActive())

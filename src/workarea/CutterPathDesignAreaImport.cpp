@@ -140,7 +140,7 @@ CutterPathDesignArea::ImportedFile CutterPathDesignArea::enteredEntries(const QS
 void CutterPathDesignArea::importModelFiles(const QStringList &files)
 {
     // A board project's files are its board workflow's.
-    if (ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+    if (m_project.projectData().emSchemeType == SchemePCB) {
         importPcbFiles(files);
         return;
     }
@@ -155,7 +155,7 @@ void CutterPathDesignArea::sltFilterStrings(const QStringList &fileList)
     if (fileList.isEmpty())
         return;
     importModelFiles(fileList);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
@@ -171,7 +171,7 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
     if (viewReady)
         m_view->doneCurrent();
     if (changed) {
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         m_view->frameModels();
     }
     // Everything the import has to tell, in one box. The messages are built as HTML with every

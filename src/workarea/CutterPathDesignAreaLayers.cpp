@@ -89,7 +89,7 @@ void CutterPathDesignArea::moveSelectionToLayer(Graphics *layer)
     }
 
     bool recordsChanged = false;
-    if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+    if (DesignItem *item = m_project.currentDesignItem()) {
         bool layersChanged = false;
         QList<Graphics *> layers = item->getGraphicsList();
         for (Graphics *other : layers)
@@ -99,7 +99,7 @@ void CutterPathDesignArea::moveSelectionToLayer(Graphics *layer)
             item->setGraphicsList(layers);
         recordsChanged = layersChanged;
     }
-    for (const auto &model : ProjectManager::instance()->projectData().lst3DModels)
+    for (const auto &model : m_project.projectData().lst3DModels)
         if (model && model.get() != layer && dropIds(*model, ids))
             recordsChanged = true;
     bool added = false;
@@ -116,7 +116,7 @@ void CutterPathDesignArea::moveSelectionToLayer(Graphics *layer)
         objectListsChanged();
     controller->colorMeshesByUuid(layer->getListMeshesUuids(), layer->getColor());
     if (changed || recordsChanged)
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
 }
 
 Graphics *CutterPathDesignArea::addDefaultLayer(DesignItem &face)

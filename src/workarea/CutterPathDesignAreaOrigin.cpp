@@ -77,7 +77,7 @@ glm::vec3 CutterPathDesignArea::originPosition(int originType, double length, do
 
 void CutterPathDesignArea::removeFace(int key)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     const auto found = project.designItems.find(key);
     if (found == project.designItems.end())
         return;
@@ -89,8 +89,8 @@ void CutterPathDesignArea::removeFace(int key)
     if (m_pathDialog && item->getPathList().contains(m_pathDialog->pathInfo()))
         sltBackToPathList(nullptr);
     for (const Paths *record : item->getPathList()) {
-        if (ProjectManager::instance()->currentPath() == record)
-            ProjectManager::instance()->setCurrentPath(nullptr);
+        if (m_project.currentPath() == record)
+            m_project.setCurrentPath(nullptr);
         controller->removeOperationMeshes(record);
     }
     for (const Graphics *entry : item->getGraphicsList())
@@ -229,7 +229,7 @@ void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
     if (closeEditDialogs)
         closeEditDialogs(false);
     DesignAreaController::instance()->clearSelectionHighlight();
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     const auto found = project.designItems.find(emCurMachiningAngle);
     if (found == project.designItems.end() || !found->second)
         return;

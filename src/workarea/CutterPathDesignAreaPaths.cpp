@@ -50,7 +50,7 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     m_sidePanel = new QStackedWidget(this);
     m_sidePanel->setObjectName(QStringLiteral("stackedSidePanel"));
     m_sidePanel->setFixedWidth(kSidePanelWidth + 8);
-    m_pathControl = new KnifePathControl(m_sidePanel);
+    m_pathControl = new KnifePathControl(m_project, m_sidePanel);
     m_sidePanel->addWidget(m_pathControl);
     m_dialogHost = new QWidget(m_sidePanel);
     m_dialogHost->setObjectName(QStringLiteral("wgtPathDialogHost"));
@@ -99,14 +99,14 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltChangeCoordinate);
     TabPickHooks::start() = [](Paths &, int shape, float length, float width,
                                std::vector<SupportTabInfo> &tabs) {
-        DesignAreaController::instance()->setTabPickMode(2, shape, length, width, tabs);
+        DesignAreaController::instance()->tabs().setTabPickMode(2, shape, length, width, tabs);
     };
     TabPickHooks::stop() = [] {
         static std::vector<SupportTabInfo> none;
-        DesignAreaController::instance()->setTabPickMode(1, 0, 0.0f, 0.0f, none);
+        DesignAreaController::instance()->tabs().setTabPickMode(1, 0, 0.0f, 0.0f, none);
     };
     TabPickHooks::clearMarkers() = [](Paths &record) {
-        DesignAreaController::instance()->removeTabMeshes(record);
+        DesignAreaController::instance()->tabs().removeTabMeshes(record);
     };
     m_pathControl->selectMeshes = [](const std::vector<std::string> &meshes) {
         return int(meshes.size());
@@ -129,8 +129,8 @@ void CutterPathDesignArea::rebuildOperationsList()
 void CutterPathDesignArea::sltOpenKnifeTypeDlg()
 {
     // A new project has no design item for its face until the first operation.
-    ProjectData &project = ProjectManager::instance()->projectData();
-    if (!ProjectManager::instance()->currentDesignItem())
+    ProjectData &project = m_project.projectData();
+    if (!m_project.currentDesignItem())
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
     m_addPathDlg->vecCurSelectMeshes.clear();
     for (const Mesh *mesh : DesignAreaController::instance()->selectedMeshes()) {
@@ -229,22 +229,22 @@ void CutterPathDesignArea::sltBackToPathList(Paths *record)
     }
     // Applied: its toolpath shows, and the project is kept at once.
     record->setShowState(true);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     if (KnifePathDragWdg *card = m_pathControl->findPathCard(record->getId()))
         card->setPathInfo(record);
     m_pathControl->sltUpdatePathListName();
     // The dialog stays for the next change.
-    ProjectManager::instance()->sltAutoSaveProject();
+    m_project.sltAutoSaveProject();
 }
 
 void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
 {
-    Paths *record = ProjectManager::instance()->findPathById(strPathID);
+    Paths *record = m_project.findPathById(strPathID);
     if (!record || m_bGenerating)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
     if (record->getType() == PathType::kContour2D || record->getType() == PathType::kContour3D)
-        controller->removeTabMeshes(*record);
+        controller->tabs().removeTabMeshes(*record);
     // The map stays: the record still names what it made.
     controller->removePreviewMeshes(*record);
 }
@@ -252,7 +252,7 @@ void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
 void CutterPathDesignArea::sltShowOrHideToolPath(const std::string &id,
                                                  const std::vector<int> &toolIndices, bool bFlag)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
@@ -303,7 +303,7 @@ QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) c
 {
     if (answer == kOutOfBounds)
         return m_strBoundsRefusal;
-    return DesignAreaController::jobResultMessage(pathType, answer);
+    return OperationAnswers::jobResultMessage(pathType, answer);
 }
 
 std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
@@ -317,11 +317,11 @@ std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
         return kOutOfBounds;
     }
-    if (DesignAreaController::runsAsOperationJob(record))
+    if (OperationJobs::runsAsOperationJob(record))
         return startOperationJob(
             [&record](std::function<void(std::int32_t)> finished) {
-                return DesignAreaController::instance()->startShapeJob(record,
-                                                                       std::move(finished));
+                return DesignAreaController::instance()->jobs().startShapeJob(record,
+                                                                              std::move(finished));
             },
             std::move(done));
     if (record.getType() == PathType::kRotation4D)
@@ -330,7 +330,7 @@ std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
             auto notice = std::make_shared<QString>();
             return startOperationJob(
                 [job, notice](std::function<void(std::int32_t)> finished) {
-                    return DesignAreaController::instance()->startFourAxisJob(
+                    return DesignAreaController::instance()->jobs().startFourAxisJob(
                         *job, std::move(finished), notice.get());
                 },
                 [this, notice, done = std::move(done)](std::int32_t answer) {
@@ -405,7 +405,7 @@ std::int32_t CutterPathDesignArea::startOperationJob(
     // The regeneration at open spans its operations: this one's share of the whole.
     const double before = m_renewal ? double(m_renewal->at) / m_renewal->count : 0.0;
     const double share = m_renewal ? 1.0 / m_renewal->count : 1.0;
-    run->progress = connect(controller->operationJob(), &Job::progressed, this,
+    run->progress = connect(controller->jobs().operationJob(), &Job::progressed, this,
                             [this, before, share](double fraction, const QString &stage) {
                                 QProgressDialog *dialog = progressDialog();
                                 if (!stage.isEmpty() && !m_renewal)
@@ -475,7 +475,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     // A record of the project is looked up again at the end: the project may have let it go
     // meanwhile. One the caller holds outside the project is the caller's to keep.
     const std::string id = record->getId();
-    const bool inProject = ProjectManager::instance()->findPathById(id) == record;
+    const bool inProject = m_project.findPathById(id) == record;
     // The dialog applies a record its Calculate answered at once; one that came back later
     // is applied here, as its dialog would have.
     const QPointer<BasePathWgt> fromDialog = dialog;
@@ -483,7 +483,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
                                                         fromDialog](std::int32_t answer) {
         m_calculation.reset();
         Paths *alive = record;
-        if (inProject && ProjectManager::instance()->findPathById(id) != record)
+        if (inProject && m_project.findPathById(id) != record)
             alive = nullptr;
         if (alive) {
             endCalculation(*alive, answer);
@@ -504,9 +504,9 @@ void CutterPathDesignArea::endCalculation(Paths &record, std::int32_t answer)
     if (answer == 0) {
         // These values made a toolpath: new operations of the type start from them.
         record.writeDefaultParamFile(record.defaultParamsJson());
-        ProjectManager::instance()->sltAutoSaveProject();
+        m_project.sltAutoSaveProject();
     }
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     finishPathJob(record, answer);
 }
 
@@ -668,7 +668,7 @@ void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
         return;
     }
     // Any face's operation: the scheme flow deletes those of every face.
-    for (auto &entry : ProjectManager::instance()->projectData().designItems) {
+    for (auto &entry : m_project.projectData().designItems) {
         DesignItem *item = entry.second.get();
         if (!item)
             continue;
@@ -679,8 +679,8 @@ void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
             if (m_pathDialog && m_pathDialog->pathInfo() == record)
                 sltBackToPathList(nullptr);
             DesignAreaController::instance()->removeOperationMeshes(record);
-            if (ProjectManager::instance()->currentPath() == record)
-                ProjectManager::instance()->setCurrentPath(nullptr);
+            if (m_project.currentPath() == record)
+                m_project.setCurrentPath(nullptr);
             list.removeOne(record);
             item->setPathList(list);
             delete record;

@@ -73,7 +73,7 @@ void mark(std::map<std::string, bool> &marks, const std::string &id, bool board)
 
 bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records) const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     if (records.isEmpty() || !scene || project.b4DType || project.stStockInfo.StockShape != 1)
         return false;

@@ -95,7 +95,7 @@ bool CutterPathDesignArea::onPcbSchemePage() const
     // The operations list, its parameter dialogs and the preview are no scheme pages.
     const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
     return shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel &&
-           ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+           m_project.projectData().emSchemeType == SchemePCB;
 }
 
 bool CutterPathDesignArea::pcbMoveModeAllowed()
@@ -148,7 +148,7 @@ bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
 PCBWorkflowController *
 CutterPathDesignArea::preparePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB)
         return nullptr;
     m_pcbBackToSetUp = std::move(backToSetUp);
@@ -179,9 +179,8 @@ bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
     if (!pcb)
         return false;
     if (pcb->recoverDocumentFromScene())
-        ProjectManager::instance()->setProjectModified(true);
-    const int index =
-        pcb->restorePage(ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);
+        m_project.setProjectModified(true);
+    const int index = pcb->restorePage(m_project.projectData().pcbProject.currentWizardPageId);
     if (index <= 0)
         return false;
     // The set-up page that would size the scene's stock is passed by.

@@ -322,7 +322,7 @@ void CutterPathDesignArea::showEditMenu(bool show)
 
 void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     DesignAreaController *controller = DesignAreaController::instance();
     if (project.b4DType) {
         m_emSavedMachiningAngle = project.emCurMachiningAngle;
@@ -413,9 +413,9 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     const int run = ++m_nPreviewRun;
     awaitStoppedExport();
     QString why;
-    const bool started = controller->startExportJob(
+    const bool started = controller->programExport().startExportJob(
         lstPathInfo, 1,
-        [self, run, pcb](DesignAreaController::ExportAnswer answer) {
+        [self, run, pcb](ProgramExport::ExportAnswer answer) {
             if (!answer.error.isEmpty())
                 qCWarning(lcWorkarea).noquote() << "Preview program:" << answer.error;
             if (self)
@@ -431,7 +431,7 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     progress->setRange(0, kSteps);
     progress->setValue(0);
     disconnect(m_previewJobProgress);
-    m_previewJobProgress = connect(controller->exportJob(), &Job::progressed, this,
+    m_previewJobProgress = connect(controller->programExport().exportJob(), &Job::progressed, this,
                                    [this, run](double fraction, const QString &) {
                                        if (m_nPreviewRun == run && bPreviewActive)
                                            progressDialog()->setValue(
@@ -590,7 +590,7 @@ void CutterPathDesignArea::sltExitPreview()
     // A program still being written for the preview is not wanted any more.
     ++m_nPreviewRun;
     if (bPreviewActive)
-        DesignAreaController::instance()->cancelExportJob();
+        DesignAreaController::instance()->programExport().cancelExportJob();
     m_timerPlayback.stop();
     m_timerPreviewLoading.stop();
     if (bPreviewActive && m_previewSimulation)
@@ -606,7 +606,7 @@ void CutterPathDesignArea::sltExitPreview()
     hidePreviewBar();
     if (!wasInPreview)
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (project.b4DType) {
         project.emCurMachiningAngle = m_emSavedMachiningAngle;
         sltChangeCoordinate(m_emSavedMachiningAngle);
@@ -641,7 +641,7 @@ void CutterPathDesignArea::sltExitPreview()
 std::unordered_set<std::string>
 CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     std::unordered_set<std::string> ids;
     // The models that some record works on, through one of their meshes or a mesh below one:

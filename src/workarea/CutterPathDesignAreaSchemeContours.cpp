@@ -4,6 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
+#include "internal/SchemeChoice.h"
 
 #include <preview/ToolpathBuilder.h>
 #include <project/Paths.h>
@@ -34,7 +35,6 @@ const glm::vec3 kSchemeContourColour(1.0f, 0.0f, 217.0f / 255.0f);
 constexpr std::int32_t kAllOutlines = 0;
 constexpr std::int32_t kOuterOutline = 1;
 constexpr std::int32_t kHoleOutlines = 2;
-constexpr int kFixedByScheme = 2;
 constexpr int kChosenContours = 1;
 constexpr char kDrillMillingContourPrefix[] = "drillMillingHoleContour_";
 
@@ -170,7 +170,7 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
         }
         record->setSelectedMeshes(contours);
         record->setSelectObjCount(static_cast<int>(contours.size()));
-        record->setChooseType(kFixedByScheme);
+        record->setChooseType(workarea::kFixedByScheme);
     }
     return true;
 }
@@ -216,15 +216,15 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
     controller->clearSelectionHighlight();
     record->setSelectedMeshes(contours);
     record->setSelectObjCount(static_cast<int>(contours.size()));
-    record->setChooseType(kFixedByScheme);
+    record->setChooseType(workarea::kFixedByScheme);
     if (isTopClearancePocket(record)) {
         // The clearance leaves nothing standing to hold: it cuts no tabs.
-        controller->removeTabMeshes(*record);
+        controller->tabs().removeTabMeshes(*record);
         record->setSupportMeshesUuid({});
         record->setSupportTabList({});
     } else {
         // The run's contours take the automatic tabs of the record's tab settings.
-        controller->placeRecordTabs(record);
+        controller->tabs().placeRecordTabs(record);
     }
     const std::int32_t answer = generateToolpath(record);
     // The outlines show only while the record's own dialog edits them.

@@ -5,6 +5,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
+#include "internal/SchemeChoice.h"
 
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -33,7 +34,6 @@ const char *const kClearanceContours = QT_TRANSLATE_NOOP(
     "One or more complete outer contours could not be generated for the top-clearance contour "
     "pocket. Please return to Pocket Rough and check the selected models.");
 
-constexpr int kFixedByScheme = 2;
 // Less clearance than this is none: the records keep starting at the stock top.
 constexpr double kLeastDepth = 0.001;
 // The pocket runs this far outside its outlines beyond the tool's own diameter.
@@ -178,7 +178,7 @@ bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
             return fail(k, kClearanceContours);
         record->setSelectedMeshes(contours);
         record->setSelectObjCount(static_cast<int>(contours.size()));
-        record->setChooseType(kFixedByScheme);
+        record->setChooseType(workarea::kFixedByScheme);
         const int item = hooks.itemIndex ? hooks.itemIndex(record) : -1;
         for (const std::string &body : planBodies) {
             recordDepth(allBodies, body, plan.depth);

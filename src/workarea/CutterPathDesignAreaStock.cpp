@@ -76,7 +76,7 @@ void CutterPathDesignArea::sltStockSizeChanged(double dLength, double dWidth, do
 
 void CutterPathDesignArea::applyStockToScene()
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const StockInfo &stock = project.stStockInfo;
     const bool cuboid = stock.StockShape != 0;
     // A round bar's cross section is the square inside its circle.
@@ -84,16 +84,16 @@ void CutterPathDesignArea::applyStockToScene()
     const double width = cuboid ? stock.width : side;
     const double height = cuboid ? stock.height : side;
     DesignAreaController *controller = DesignAreaController::instance();
-    controller->resizeGrid(float(stock.length), float(width), float(height), cuboid,
-                           !project.b4DType);
-    controller->updateStockVolume();
+    controller->stock().resizeGrid(float(stock.length), float(width), float(height), cuboid,
+                                   !project.b4DType);
+    controller->stock().updateStockVolume();
     // The still view shows the new stock now, not when the mouse next comes over it.
     m_view->requestFrame();
 }
 
 int CutterPathDesignArea::sltUpdatePathInfoList()
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const StockInfo &stock = project.stStockInfo;
     // The stock's radius about the rotary axis: a cuboid's half diagonal.
     const float radius =
@@ -176,7 +176,7 @@ void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     controller->setGizmoOperation(true, false, false);
-    const DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    const DesignItem *item = m_project.currentDesignItem();
     if (!item || controller->selectedMeshes().empty() || controller->selectionHasFlatMeshes())
         return;
     const int originType = item->getOriginPoint();
@@ -217,7 +217,7 @@ void CutterPathDesignArea::sltSelectAndSetAnchorMode(int nAnchorMode)
 void CutterPathDesignArea::sltQuickAlignStock()
 {
     DesignAreaController *controller = DesignAreaController::instance();
-    const DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    const DesignItem *item = m_project.currentDesignItem();
     Scene *scene = controller->scene();
     if (!item || !scene || controller->selectedMeshes().empty())
         return;
@@ -252,14 +252,14 @@ void CutterPathDesignArea::slt3DReliefSchemeAlign()
 
 void CutterPathDesignArea::sltAutoscaleModelsToStock()
 {
-    DesignAreaController::instance()->autoscaleToStock();
+    DesignAreaController::instance()->stock().autoscaleToStock();
     refreshSelectionBox();
 }
 
 void CutterPathDesignArea::removeSupportBodies()
 {
     DesignAreaController *controller = DesignAreaController::instance();
-    auto &models = ProjectManager::instance()->projectData().lst3DModels;
+    auto &models = m_project.projectData().lst3DModels;
     for (const auto &entry : models)
         if (entry && entry->getType() == kSupportEntryType)
             controller->removeModelMeshes(*entry);

@@ -102,7 +102,7 @@ void CutterPathDesignArea::tellWhatLiesOffTheStock(const std::vector<ImportedFil
     if (m_pStockNotice)
         m_pStockNotice->hide();
     // A rotary project's drawings wrap its bar and a board's layers follow the board.
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     const Box3 stock = stockBox(scene);
     if (project.b4DType || project.emSchemeType == SchemePCB || stock.isEmpty())

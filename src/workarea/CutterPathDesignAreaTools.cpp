@@ -269,7 +269,7 @@ QString CutterPathDesignArea::importFilter(SchemeType kind, int openModelType)
 void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
 {
     // Models imported outside a project would be written into whichever file Save finds.
-    if (!ProjectManager::instance()->isProjectOpen()) {
+    if (!m_project.isProjectOpen()) {
         emit sigProjectNeededForImport();
         return;
     }
@@ -277,8 +277,7 @@ void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
     config.setIniCodec("UTF-8");
     const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
     const QString folder = DialogFolders::startPath(config.value(key).toString());
-    const auto kind =
-        static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType);
+    const auto kind = static_cast<SchemeType>(m_project.projectData().emSchemeType);
     const QString filter = importFilter(kind, emOpenModelType);
     const QStringList files =
         chooseModelFiles ? chooseModelFiles(this, tr(kOpenFile), folder, filter)
@@ -301,5 +300,5 @@ void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
         importNow(modelFiles, true, emOpenModelType == kOpenModel);
     else
         m_pendingImports += modelFiles;
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }

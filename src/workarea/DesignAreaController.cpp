@@ -13,6 +13,7 @@
 #include <render/scene/commands/CommandStack.h>
 
 #include <platform/Job.h>
+#include <project/ProjectManager.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,11 @@ DesignAreaController *DesignAreaController::instance()
 }
 
 DesignAreaController::DesignAreaController()
+    : m_project(*ProjectManager::instance()), m_requests(m_project),
+      m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this), m_solidGroups(*this),
+      m_measures(*this), m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
+      m_contourPreviews(*this), m_edits(m_project, *this),
+      m_jobs(m_project, m_requests, m_tabs, m_toolpaths, *this)
 {
     resetScene();
     // The laser image dialog adjusts its pictures through the one controller.
@@ -77,7 +83,7 @@ void DesignAreaController::resetScene()
 {
     // An operation still generating read the scene that goes: its end, even one already on its
     // way, is handed back as a stop.
-    cancelOperationJob();
+    m_jobs.cancelOperationJob();
     // The history holds meshes of the scene that goes; the own builder is bound to it.
     m_ownBuilder.reset();
     // The toolpaths are those of its previews: a project opened again gets none of an earlier

@@ -1,5 +1,19 @@
 #pragma once
 
+#include "ChoiceCandidates.h"
+#include "ContourPreviews.h"
+#include "ImageTracing.h"
+#include "ObjectMeasures.h"
+#include "OperationJobs.h"
+#include "OperationAnswers.h"
+#include "OperationRequests.h"
+#include "OperationTabs.h"
+#include "ProgramExport.h"
+#include "SceneEdits.h"
+#include "ShapePlacement.h"
+#include "SolidModelGroups.h"
+#include "StockFit.h"
+
 #include <cam/OperationResult.h>
 #include <cam/RecordRequests.h>
 #include <cam/ToolpathStore.h>
@@ -32,66 +46,24 @@
 
 class Application;
 namespace preview {
-class FeatureQueries;
-struct PreparedPreviews;
 class ToolpathBuilder;
 }
-struct PathPointInfo;
 class AxisNodeMesh;
-class Chamfer2DPath;
-class Chamfer3DPath;
-class Contour2DPath;
-class Contour3DPath;
 class CommandStack;
 class DesignItem;
-class Drill2DPath;
-class Drill3DPath;
-class Thread2DPath;
-class Thread3DPath;
-class VToolPath;
-class VCarvePath;
-class TangentialCutPath;
 class GizmoController;
 class Graphics;
-class ImageEditState;
-class LaserImagePath;
-class LaserVectorPath;
 class Mesh;
-class PathRamping;
+class ProjectManager;
 class Paths;
-class Pocket2DPath;
-namespace cam {
-struct ReliefRestSources;
-}
-namespace fouraxis {
-struct FourAxisJobResult;
-}
-class RotationV4DPath;
-class Pocket3DPath;
-class RotationReliefPath;
-class Relief3DPath;
-class AreaSlicer;
 class Scene;
 struct SupportTabInfo;
-class Tool;
-namespace gcode {
-struct ExportOperation;
-struct ExportProject;
-struct ExportTool;
-struct ExportOptions;
-struct ExportResult;
-} // namespace gcode
-namespace toolpath {
-struct Thread2DPathRequest;
-struct Thread3DPathRequest;
-class TriDexelSimulation;
-} // namespace toolpath
 
 // The process-wide controller of the work area's 3D scene: the project
 // archive and auto-save reach the scene through it. The work area's 3D view
 // shows this scene and draws the thumbnail through thumbnailWriter. GUI
 // thread only.
-class DesignAreaController : public SceneStore
+class DesignAreaController : public SceneStore, public OperationAnswers
 {
 public:
     // Never destroyed before the program ends; the project manager keeps it.
@@ -120,6 +92,42 @@ public:
 
     // True when the last loadScene() read a well-formed scene file.
     bool lastLoadAccepted() const { return bLastLoadAccepted; }
+
+    // The project whose scene this is; the project manager outlives the controller.
+    ProjectManager &project() const { return m_project; }
+
+    // -- the collaborators, each on its own part of the work area; all live as long as this --
+
+    // The generation requests of the project's operation records.
+    const OperationRequests &requests() const { return m_requests; }
+    // The operation jobs that generate the records' toolpaths into the store.
+    OperationJobs &jobs() { return m_jobs; }
+    const OperationJobs &jobs() const { return m_jobs; }
+    // The G-code export of the project's operations, from the toolpath store.
+    ProgramExport &programExport() { return m_export; }
+    const ProgramExport &programExport() const { return m_export; }
+    // The holding tabs of contour operations.
+    OperationTabs &tabs() { return m_tabs; }
+    // Moving, placing, mirroring, turning and the clipboard and history of the selection.
+    SceneEdits &edits() { return m_edits; }
+    // The models fitted to the stock, and the stock in the scene.
+    StockFit &stock() { return m_stock; }
+    const StockFit &stock() const { return m_stock; }
+    // Shapes placed by a click of the view.
+    ShapePlacement &placing() { return m_placing; }
+    // The running choice's candidate groups of outlines alike.
+    ChoiceCandidates &choice() { return m_choice; }
+    const ChoiceCandidates &choice() const { return m_choice; }
+    // Solid models grouped by shape.
+    SolidModelGroups &solidGroups() { return m_solidGroups; }
+    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
+    // Measures of chosen objects.
+    ObjectMeasures &measures() { return m_measures; }
+    const ObjectMeasures &measures() const { return m_measures; }
+    // Pictures traced into outlines.
+    ImageTracing &tracing() { return m_tracing; }
+    // The generate-contour step's previews.
+    ContourPreviews &contourPreviews() { return m_contourPreviews; }
 
     // The work area's scene; never null.
     Scene *scene() const { return m_scene.get(); }
@@ -150,8 +158,6 @@ public:
     // The selection stands more than 0.001 mm out of the stock in x or y, or in z.
     bool selectionExceedsGridXY() const;
     bool selectionExceedsGridZ() const;
-    // The candidate group of the running choice holding the mesh, or the mesh alone.
-    std::vector<Mesh *> candidateGroupOf(Mesh *mesh) const;
     // An empty group mesh (kind 256) named after the entry under the current node, its uuid
     // the entry's only mesh; false without a node.
     bool createGraphicsGroupMesh(Graphics &entry);
@@ -164,48 +170,11 @@ public:
     std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
                                              const std::vector<std::string> &allowed) const;
 
-    // The running choice of objects: its kind (0 none, 1 circles, 2 same size), its candidate
-    // groups and each candidate's group by mesh uuid.
-    int chooseCandidateKind = 0;
-    std::vector<std::vector<Mesh *>> candidateGroups;
-    std::unordered_map<std::string, std::size_t> candidateGroupIndex;
-    // The image-trace previews' uuids.
-    std::vector<std::string> tracePreviewIds;
+    // -- meshes of the scene by uuid (DesignAreaControllerJobs.cpp) --
 
-    // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
-
-    // Answers of the job builders besides the generator's own codes.
-    enum JobResult : std::int32_t
-    {
-        kRampingInvalid = cam::kRampingInvalid, // the ramp cannot be cut with a tool's step-down
-        kNoTool = cam::kNoTool,
-        kNothingGenerated = -6,    // no valid target: the generator made no preview
-        kNoObjectChosen = -40,     // the record names no object the scene still holds
-        kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
-        kNoVBit = cam::kNoVBit,    // a carving without a V-bit among its tools
-        kFurtherToolIdle = -43,    // a further tool of a pocket found nothing left to cut
-        kTipWiderThanShapes = -44, // every chosen outline is narrower than the V-bit's flat tip
-        // A value of a request the passes cannot be built from: this minus the
-        // ToolpathBuilder::RequestValue named, down to kValueRefusedBase - Other.
-        kValueRefusedBase = -60,
-        // Not an answer of the generation: the job runs and its finished callback answers.
-        kJobStarted = 1,
-    };
-    // The refusal of the first of the requests whose value the builder refuses, naming that
-    // value; kValueRefusedBase - Other when none names one.
-    static std::int32_t valueRefusal(const std::vector<toolpath::PathGenParams> &requests);
     // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
     // when there is none.
     std::vector<Mesh *> chosenObjects(const Paths &record, std::int32_t &refusal) const;
-    // The request fields of the tool (see cam::makeToolParams) and its library id.
-    static toolpath::PathGenParams makeToolParams(const Tool &tool);
-    // params with the record's safe position and then its depths.
-    static toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
-                                                            const Paths &record);
-    // The ramp of a clearing record into params, whose stepDown is already the tool's: 0, or
-    // kRampingInvalid when half the step-down (or the entry's share of it) is longer than the
-    // ramp.
-    static std::int32_t applyRamping(toolpath::PathGenParams &params, const PathRamping &ramping);
     // The scene's meshes of these uuids in order, missing ones skipped: every occurrence, of
     // one kind, or each uuid once.
     std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &uuids) const;
@@ -215,44 +184,6 @@ public:
     void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);
     // The previews show their cutting moves only (one walk of the scene for all of them).
     void showOnlyCuttingMoves(const std::map<std::int32_t, std::vector<std::string>> &names);
-    // The 2D pocket's requests, one per tool in list order (the first leads with the spiral):
-    // 0, kNoTool or kRampingInvalid (requests then empty).
-    static std::int32_t pocket2DRequests(const Pocket2DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
-    // Generates the record's 2D pocket, one request per tool, on the controller's operation
-    // job, off the GUI thread: kJobStarted, or at once a refusal of its requests or of its
-    // chosen objects, or toolpath::kGenerationFailed while another job still runs (which the
-    // work area's own guard keeps from happening). finished gets the answer on the GUI
-    // thread; only a 0 changes the record (its previews' uuids and time), its previews and
-    // the store, so a stopped (toolpath::kGenerationStopped) or failed run leaves them as they
-    // were. The record must outlive the job: the work area keeps it while it generates.
-    std::int32_t startPocket2DJob(Pocket2DPath &record,
-                                  std::function<void(std::int32_t answer)> finished);
-    // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
-    // 2D thread.
-    static bool isShapeOperation(int type);
-    // Whether the record generates as an operation job: a shape operation, a 3D contour, a 3D
-    // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
-    // a 3D relief, a tangential cut or a rotary relief.
-    static bool runsAsOperationJob(const Paths &record);
-    // startPocket2DJob for each of them, with the refusals of its job builder (the road
-    // Calculate takes: the programs are written from what it stores).
-    std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
-    // The four-axis job of the record on the operation job, off the GUI thread: kJobStarted,
-    // or at once kFourAxisRefused with the reason in the record's last error. finished gets
-    // 0 (program, previews and store replaced), kFourAxisRefused (last error set, the old
-    // program and previews kept) or toolpath::kGenerationStopped. The stages this build does
-    // not plan are left out and named in notice, and so is a middle stage that found nothing
-    // to mill; notice is filled before finished is called and must outlive the job.
-    std::int32_t startFourAxisJob(RotationV4DPath &record,
-                                  std::function<void(std::int32_t answer)> finished,
-                                  QString *notice = nullptr);
-    static constexpr std::int32_t kFourAxisRefused = -45;
-    // The operation job's progress (Job::progressed) comes from here; null before any job.
-    Job *operationJob() const { return m_operationJob.get(); }
-    // Asks the running operation job to stop; nothing without one.
-    void cancelOperationJob();
     // The builder of tab markers and contour previews, the controller's own on its scene (made
     // anew for a new scene); no operation generates on it.
     preview::ToolpathBuilder *pathBuilder();
@@ -275,72 +206,15 @@ public:
     void resetSceneForClosedProject();
     std::vector<std::string> pendingRemovalIds;
 
-    // -- G-code export (DesignAreaControllerExport.cpp) --
+    // -- the toolpath store and warnings --
 
-    // What the header and the writers read of the current project and of these records with
-    // their previews in the scene, as plain values.
-    gcode::ExportProject exportProjectSnapshot() const;
-    gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
     // The toolpaths of the operations, by record: the export reads them here.
     const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
     // The record's toolpaths as its generation stored them for its current previews; none
     // when the store holds none for them (the scene's previews are never read back).
     const cam::StoredLayers &toolpathsOf(const Paths &record) const;
-    static gcode::ExportTool exportTool(const Tool &tool);
-    // The ";@FNK|" header of a program of these records.
-    std::string writeGcodeHeader(const QList<Paths *> &records) const;
-    // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
-    // thumbnail of their objects when imageRenderer gives one. Empty, with the reason in
-    // error, when it cannot be made: a four-axis job not alone (also reported through warn),
-    // operations that are not calculated, a program for a machine (mode 0, forMachine) whose
-    // rapids would run at or below the stock's top, or what the writers refuse.
-    std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
-                            QString *error = nullptr, bool forMachine = true);
-    // What exportGcode writes: the project and the records' operations with their stored
-    // toolpaths, and the sorted objects of the thumbnail when pictured is given. False, with
-    // the reason in error, for what exportGcode refuses before writing.
-    bool exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
-                         bool forMachine, gcode::ExportProject &project,
-                         std::vector<gcode::ExportOperation> &operations,
-                         std::vector<std::string> *pictured = nullptr) const;
-    std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
-    // How an export job ended: the program, or none with the reason in error, or cancelled
-    // once its Stop was taken.
-    struct ExportAnswer
-    {
-        std::string text;
-        QString error;
-        bool cancelled = false;
-    };
-    // exportGcode (for a machine, the project's arc fitting) with the program written on a
-    // job: the records' snapshots and the picture taken here, the text made on the worker,
-    // done called on this thread with the answer. With a path, the worker writes the program
-    // there as exportGcodeToFile does (a failed write in the answer's error, any earlier file
-    // whole). False, done never called and the reason in error, for what exportGcode refuses
-    // before writing and while an export runs.
-    bool startExportJob(const QList<Paths *> &records, int mode,
-                        std::function<void(ExportAnswer)> done, QString *error = nullptr,
-                        const QString &path = QString());
-    // The export job's progress (Job::progressed) comes from here; null before any.
-    Job *exportJob() const { return m_exportJob.get(); }
-    bool isExportJobRunning() const;
-    // The running export job stops at its next mesh; its done gets a cancelled answer.
-    void cancelExportJob();
-    static std::string generateGcode(const QList<Paths *> &records, int mode,
-                                     QString *error = nullptr);
-    // exportGcode with mode 0 written to path through a temporary file: false, with any
-    // earlier file whole, when there is nothing to write or it cannot be written.
-    bool exportGcodeToFile(const QList<Paths *> &records, const QString &path,
-                           QString *error = nullptr);
-    // Draws the meshes of these uuids into a picture of that size, looking from the front
-    // left above; a null picture when it cannot. Set by the work area's 3D view.
-    std::function<QImage(const std::vector<std::string> &uuids, int width, int height)>
-        imageRenderer;
     // Shows a warning (translated title and text); unset: only logged.
     std::function<void(const QString &title, const QString &text)> warn;
-    // "Version/version" of setting.ini beside the program, for the header; unset: empty.
-    std::function<QString()> camVersion;
-
 
     // -- selection, gizmo and view state (DesignAreaControllerSelection.cpp) --
 
@@ -395,56 +269,6 @@ public:
     // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
     int addMeshGroup(const std::vector<std::string> &uuids);
 
-    // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
-
-    // By the gizmo's operation: the offsets (translate), the first selected mesh's target
-    // rotation in degrees (only the first axis off by more than 0.01 degree turns) or the
-    // scale changes (the selection grows by 1 + change about its centre). Flat meshes move in
-    // x and y, turn about z and scale in x and y.
-    void transformSelection(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
-                            float sy, float sz);
-    // Moves the gizmo's pivot onto the stock point of the origin code (0 to 14).
-    void placeSelectionAtOrigin(int code);
-    // The same for the current design item's origin point; nothing when already there.
-    void placeSelectionAtItemOrigin();
-    // Mirrors the selection in x (horizontal) or y about the centre of its box (objectCenter)
-    // or of the stock, as one undoable step; createCopy mirrors copies.
-    void mirrorSelection(bool horizontal, bool objectCenter, bool createCopy);
-    // Moves the selection onto the stock by the design item's origin point (alignXY) and its
-    // top to -depth (alignZ).
-    void centerSelectionOnStock(bool alignXY, bool alignZ, float depth);
-
-    // -- cut, copy, delete, clone, paste, undo and array (DesignAreaControllerEdits.cpp) --
-
-    void cutSelection();
-    void copySelection();
-    // Deletes the selection with the model groups of its solids; true.
-    bool deleteSelection();
-    // Copies of the target entry's meshes under the current node become the target's meshes,
-    // in its colour. Not undoable.
-    void cloneModelMeshes(const Graphics &source, Graphics &target);
-    // Hidden copies of the meshes (with their subtrees): source uuid to copy uuid for every
-    // copied node. A uuid whose ancestor is listed too comes along in that ancestor's copy.
-    std::map<std::string, std::string> cloneMeshesByUuid(const std::vector<std::string> &uuids);
-    void paste();
-    // The history's step, then the selection pruned of what left the scene.
-    void undo();
-    void redo();
-    // Copies of the selection on a grid of rows (y) and columns (x), gaps between
-    // neighbours, as one undoable step; fillStock: as many as fit on the stock.
-    void arrayModels(float gapX, float gapY, int rows, int columns, bool fillStock);
-    // The most copies one array makes.
-    static constexpr int kMaxArrayCopies = 10000;
-
-    // -- orientation (DesignAreaControllerOrientation.cpp) --
-
-    // Each selected mesh turned back to the axes about the centre of its box.
-    void resetOrientation();
-    // Turns the selection so that the direction carrying most face area points down.
-    void layFlatOnLargestFace();
-    // R times each selected mesh's world matrix, as one undoable step.
-    void applyMatrixToSelection(const glm::mat4 &rotation);
-
     // -- model entries in step with the scene's commands (DesignAreaControllerModels.cpp) --
 
     // The scene's commands report created, pasted, mirrored, cut and deleted models to the
@@ -455,49 +279,6 @@ public:
     // Every layer and model entry of the project colours its meshes, as an import did: an
     // opened project is drawn as its list says, whatever colours the scene file kept.
     void colorMeshesByEntries();
-
-    // -- the stock (DesignAreaControllerStock.cpp) --
-
-    // The selection scaled about its centre to fill 90 % of the usable stock in its tightest
-    // direction (a round bar's usable section is the square inside it).
-    void autoscaleToStock();
-    // The selection placed at the design item's origin point and turned so that its longest
-    // side lies along x.
-    void alignLongestSideToX();
-    // An imported model's meshes turned, scaled (never a STEP model's) and placed by the
-    // project's automatic processing; autoProcess false: only put back onto the stock when it
-    // lies beside it.
-    void placeImportedModel(const Graphics *entry, bool autoProcess, bool step);
-    // Every model moved back onto the stock where it stands out of it.
-    void keepModelsInsideStock(bool checkXY, bool checkZ);
-    // The grid becomes a box of that size about its origin (not undoable); a rotary job
-    // (threeAxis false) shows the stock's end circles.
-    void resizeGrid(float length, float width, float height, bool box, bool threeAxis);
-    // The scene's see-through stock follows the project's stock.
-    void updateStockVolume();
-    // The stock box about the origin, its two corners taken into the work frame; empty
-    // without a current node.
-    Box3 stockBoxInOrigin(double length, double width, double height) const;
-    // How far the lowest point of the meshes lies below the stock's top; none without meshes,
-    // a node or a stock box.
-    std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
-    // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
-    bool selectionExceedsStockZ(double length, double width, double height) const;
-    // The depth below the work frame's zero of the bottoms of the meshes' boxes (as the meshes
-    // hold them): one depth when all agree, else mixed; none without a found mesh. (A depth
-    // value standing for "none" or "mixed" would be taken for a depth by a caller that does
-    // not test for it.)
-    struct BottomDepth
-    {
-        enum State
-        {
-            None,
-            Common,
-            Mixed,
-        } state = None;
-        double depth = 0.0; // mm, positive below zero; 0 unless Common
-    };
-    BottomDepth commonBottomDepth(const std::vector<std::string> &uuids) const;
 
     // -- model import (DesignAreaControllerImport.cpp) --
 
@@ -561,9 +342,6 @@ public:
     void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
     // The view's tab placement handlers go.
     void clearViewClickHandlers();
-    // The trace meshes of the selected pictures and every trace preview leave the scene; the
-    // selected pictures lose their outlines.
-    void discardTracePreviews();
 
     // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
 
@@ -576,13 +354,6 @@ public:
 
     // -- choosing objects and user coordinates (DesignAreaControllerChoice.cpp) --
 
-    // The first pick stands for its candidate group (or itself). Without toggle the group is
-    // the answer; with it the group joins the chosen objects, or leaves them as a whole when
-    // one of it is chosen already.
-    std::vector<Mesh *> toggleCandidateGroup(const std::vector<Mesh *> &picked,
-                                             std::vector<Mesh *> chosen, bool toggle) const;
-    // The choice has ended: no candidate groups any more.
-    void clearChooseCandidates();
     // The node of that uuid gets its origin at the point and becomes the current work frame.
     void activateUserCoordinate(const std::string &uuid, const glm::vec3 &point);
     void removeUserCoordinate(const std::string &uuid);
@@ -598,100 +369,22 @@ public:
     // in (0 none).
     void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
 
-    // -- single outline shapes (DesignAreaControllerShapes.cpp) --
-
-    struct OutlineMatch
-    {
-        bool matches = false;
-        double a = 0.0; // a circle's mean radius; a rectangle's first side
-        double b = 0.0; // a rectangle's second side
-    };
-    // The outline's points in the work frame.
-    std::vector<glm::dvec2> outlinePointsInOrigin(Mesh *mesh) const;
-    // Every point within 5 % (and 0.01 mm) of the mean distance from the centroid.
-    OutlineMatch matchCircleOutline(Mesh *mesh) const;
-    // A hull of four corners with equal opposite sides and square corners.
-    OutlineMatch matchRectangleOutline(Mesh *mesh) const;
-    // 0 circle, 1 rectangle, 2 any other outline.
-    int classifyOutline(Mesh *mesh) const;
-    // Width and height of the mesh's world box with its corners taken through the frame;
-    // none when either is below 0.001 (a mirroring frame makes the width negative).
-    std::optional<glm::dvec2> boundsRectangleSize(const glm::mat4 &frame, Mesh *mesh) const;
-
-    // -- shapes placed by a click (DesignAreaControllerPlacing.cpp) --
-
-    // A world point in the current work frame.
-    glm::vec3 toWorkFrame(const glm::vec3 &world) const;
-    // A box (0: p[0..2] length, width, height), cylinder (1: p[3] diameter, p[4] height) or
-    // cone (2: p[5] bottom and p[6] top diameter, p[7] height) at the world point, one
-    // undoable step; fourAxis lays cylinders and cones on their side.
-    void placeModelAt(int shape, const glm::vec3 &world, const std::array<float, 8> &p,
-                      bool fourAxis);
-    // A circle (0: g[0] diameter), rectangle (1: g[0] by g[1], corner radii g[2..5]) or
-    // ellipse (2: half axes g[6], g[7]) at the world point, one undoable step; fourAxis lifts
-    // it by half the stock's height.
-    void placeGraphicAt(int shape, const glm::vec3 &world, const std::array<float, 8> &g,
-                        bool fourAxis);
-    // The view's next click places the shape: the sizes are kept in the view and one
-    // callback is registered per call (the create dialog cancels the family first).
-    void startGraphicPlacement(int shape, float sizeA, float sizeB, bool fourAxis,
-                               const std::array<float, 6> &more);
-    void startBoxPlacement(bool skipRegistration, float length, float width, float height,
-                           bool fourAxis);
-    void startCylinderPlacement(int shape, float diameter, float height, bool fourAxis);
-    void startConePlacement(int shape, float bottomDiameter, float topDiameter, float height,
-                            bool fourAxis);
-    // Clicks place nothing more of that family.
-    void cancelGraphicPlacement();
-    void cancelModelPlacement();
-
-    // -- candidate groups of a 2D choice (DesignAreaControllerCandidates.cpp) --
-
-    // Closed circle outlines of one diameter (within 0.1 mm; the first member's).
-    struct CircleGroup
-    {
-        double diameter = 0.0;
-        std::vector<Mesh *> members;
-    };
-    // Outlines of one size (the first member's sides).
-    struct SizeGroup
-    {
-        std::vector<Mesh *> members;
-        double longer = 0.0;
-        double shorter = 0.0;
-    };
-    // The visible 2D outlines of the layer "Coordinate".
-    std::vector<Mesh *> candidateOutlines() const;
-    // Ascending by diameter; by shorter side.
-    std::vector<CircleGroup> collectCircleGroups() const;
-    std::vector<SizeGroup> collectRectangleGroups() const;
-    std::vector<SizeGroup> collectBoundsGroups() const;
-    // Kind 1: a pick stands for every circle of its diameter; kind 2: for every outline of its
-    // class and size; any other kind: for itself.
-    void buildChooseCandidates(int kind);
-    // The circle groups of the running kind-1 choice.
-    std::vector<CircleGroup> circleGroups;
-    // The outlines grouped with the mesh by its own class: circles (radius twice), rectangles
-    // or bounds (longer, shorter side); outlineClass 0, 1, 2, or -1 with no members when the
-    // group of its class does not hold it (a circle of too few points, say).
-    struct SimilarOutlines
-    {
-        std::vector<Mesh *> members;
-        double first = 0.0;
-        double second = 0.0;
-        int outlineClass = -1;
-    };
-    SimilarOutlines similarOutlineGroup(Mesh *mesh) const;
-    // What the chosen meshes (each uuid once) are among the circle groups of the choice: the
-    // smallest chosen hole's diameter (0 without one), the distinct chosen diameters
-    // ascending, and whether anything chosen is no hole.
-    double chosenHoleDiameter(const std::vector<std::string> &uuids) const;
-    std::vector<double> chosenHoleDiameters(const std::vector<std::string> &uuids) const;
-    bool chosenIncludesNonHoles(const std::vector<std::string> &uuids) const;
-
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;
+
+    ProjectManager &m_project;
+    OperationRequests m_requests;
+    ProgramExport m_export;
+    OperationTabs m_tabs;
+    ChoiceCandidates m_choice;
+    SolidModelGroups m_solidGroups;
+    ObjectMeasures m_measures;
+    ImageTracing m_tracing;
+    StockFit m_stock;
+    ShapePlacement m_placing;
+    ContourPreviews m_contourPreviews;
+    SceneEdits m_edits;
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
@@ -699,76 +392,8 @@ private:
     // Filled as the operations generate; mutable because reading a record made by a generator
     // that leaves its values in the scene stores them on first use.
     mutable cam::ToolpathStore m_toolpaths;
-    // Runs the operations generated off the GUI thread, one at a time.
-    std::unique_ptr<Job> m_operationJob;
-    // Cancelled operation jobs whose stop is still on its way back: each hands it over on
-    // its own and goes, while the next run has a job of its own.
-    std::vector<std::unique_ptr<Job>> m_cancelledOperationJobs;
-    // A shape operation's snapshot ready to run, with what its answer is told from.
-    struct ShapeOperation
-    {
-        const char *what = "";
-        std::function<cam::OperationResult(JobContext &)> run;
-        // The requests a refused value is named from, and whose run may leave a further tool
-        // idle; empty: the refusal's code as it is.
-        std::vector<toolpath::PathGenParams> requests;
-        // Runs on this thread when the run has ended, however it ended.
-        std::function<void()> ended;
-        // Given the answer of a run that handed a result back, the answer to tell; none keeps
-        // it.
-        std::function<std::int32_t(std::int32_t answer, const cam::OperationResult &made)> reviewed;
-        // The answers of a run that was stopped or failed (the 3D pocket has its own).
-        std::int32_t stoppedAnswer = toolpath::kGenerationStopped;
-        std::int32_t failedAnswer = toolpath::kGenerationFailed;
-    };
-    // The record's requests checked and its shapes taken (the profile's automatic tabs placed
-    // first): 0 and op set, or the refusal of the record's job builder.
-    std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
-    // The same for a 3D relief: its requests, part and selection, and for a rest run the
-    // program of its sources with the simulation that replays it on the job.
-    std::int32_t prepareRelief3DOperation(Relief3DPath &record, ShapeOperation &op);
-    // The same for a 3D pocket: its requests, the project's models and its objects with the
-    // record's face selection.
-    std::int32_t preparePocket3DOperation(Pocket3DPath &record, ShapeOperation &op);
-    // The same for a 3D thread: its request and the holes and bosses of its faces measured.
-    std::int32_t prepareThread3DOperation(Thread3DPath &record, ShapeOperation &op);
-    // The same for a tangential cut: its request and the outlines of its objects' line
-    // drawings in the work frame (the previews of objects no longer chosen go at once).
-    std::int32_t prepareTangentialCutOperation(TangentialCutPath &record, ShapeOperation &op);
-    // The same for the laser kinds: the record's settings and its pictures or outlines.
-    std::int32_t prepareLaserImageOperation(LaserImagePath &record, ShapeOperation &op);
-    std::int32_t prepareLaserVectorOperation(LaserVectorPath &record, ShapeOperation &op);
-    // The same for a rotary relief: its requests, the project's models and the boxes of its
-    // own in the coordinate node's frame.
-    std::int32_t prepareRotationReliefOperation(RotationReliefPath &record, ShapeOperation &op);
-    // What a four-axis job hands back: the job's program with each stage's preview toolpath,
-    // their line geometries and the program's running time, all made on the job.
-    struct FourAxisMade;
-    // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
-    std::int32_t finishFourAxisJob(RotationV4DPath *record, const glm::mat4 &axis,
-                                   ::JobResult<FourAxisMade> result);
-    // The answer of a run that ended, its result applied to the record on success (a null
-    // record: gone from the project meanwhile, nothing applied). The previews' geometries come
-    // prepared from the job when it could make them.
-    std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
-                                      ::JobResult<cam::OperationResult> result,
-                                      preview::PreparedPreviews *prepared = nullptr);
-    // The operation job a new run starts on: a cancelled one still running is set aside.
-    Job &operationJobToStart();
-    // An export runs: a second one meanwhile is refused.
-    bool bExporting = false;
-    // Writes the programs of startExportJob, one at a time.
-    std::unique_ptr<Job> m_exportJob;
-    // What exportGcode and the export job write from: the snapshots, and the options with the
-    // picture. False, with the reason in error, for what is refused before writing. With
-    // picture, the drawn picture is handed back there for the caller to encode (the job does,
-    // off the window's thread) instead of into the options.
-    bool prepareExport(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
-                       bool forMachine, gcode::ExportProject &project,
-                       std::vector<gcode::ExportOperation> &operations,
-                       gcode::ExportOptions &options, QImage *picture = nullptr);
-    // The program of a written export, or none with the reason in error.
-    std::string finishExport(gcode::ExportResult result, QString *error) const;
+    // Destroyed before the scene and the store its jobs' ends reach.
+    OperationJobs m_jobs;
     // Read by prepareScene on the worker of a project open while an import may add to it.
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
@@ -805,19 +430,12 @@ public:
     std::function<void(bool)> pickRequester;
     // Takes a name a caller is done with.
     static void discardName(std::string name);
-    // The callback that places the selection, when there is one, at the current design item's
-    // origin point (placeSelectionAtItemOrigin); handed to the views and dialogs that place.
-    std::function<void()> placeSelectionHandler();
 
 public:
     // -- what an operation record keeps of its calculation (DesignAreaControllerJobs.cpp) --
 
     // The names, a line feed after each.
     static QString joinSupportNames(const std::vector<std::string> &names);
-    // The record's tools are not those its passes were made with (Paths::passTools), in what
-    // the passes or the program take of a tool: its number, shape and sizes, cutting values and
-    // coolant. A new name or library id changes nothing.
-    static bool toolsChangedSincePasses(const Paths &record);
 
     // -- faces of solid models (DesignAreaControllerFaces.cpp) --
 
@@ -843,171 +461,19 @@ public:
     };
     FaceDepth faceSetDepth(const std::map<std::string, std::vector<int>> &faces) const;
 
-    // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
+    // -- tab markers of the board generation, and the selection by kind --
 
-    // Answers of the drilling and chamfer builders beside JobResult's.
-    enum ToolJobResult : std::int32_t
+    // The board generation's markers (see OperationTabs).
+    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize)
     {
-        kWrongToolType = cam::kWrongToolType, // a chamfer needs a V-bit or an engraving tool
-        // A chamfer tool's half angle is not between 0 and 90 degrees.
-        kToolAngleInvalid = cam::kToolAngleInvalid,
-    };
-    // The request of a drilling record's first tool: 0 or kNoTool.
-    static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
-    static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
-    // The request of a chamfer record's first tool, the tool's cone giving the side offset and
-    // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
-    static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
-    static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
-
-    // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
-
-    enum ThreadJobResult : std::int32_t
+        return m_tabs.attachTabMarker(path, at, halfSize);
+    }
+    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible)
     {
-        kLayerCountInvalid = cam::kLayerCountInvalid, // a layered thread of fewer than one layer
-    };
-    // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
-    static std::int32_t thread2DRequest(const Thread2DPath &record,
-                                        toolpath::Thread2DPathRequest &request);
-    static std::int32_t thread3DRequest(const Thread3DPath &record,
-                                        toolpath::Thread3DPathRequest &request);
-
-    // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
-
-    // One request per tool in list order: 0 or kNoTool (requests then empty).
-    static std::int32_t vToolRequests(const VToolPath &record,
-                                      std::vector<toolpath::PathGenParams> &requests);
-    // How deep a V-bit was let carve: no deeper than the stock's bottom (when a coordinate
-    // node places the stock) nor its flute length below the start depth.
-    struct CarveDepthLimit
-    {
-        double depth = 0.0;                // mm below the work frame's zero
-        std::optional<double> stockBottom; // mm below the work frame's zero
-        double fluteLength = 0.0;          // mm; 0 when the tool gives none
-    };
-    // Holds each V-bit request of tools (the record's tools, in request order) to what the
-    // stock and the bit allow, as a depth limit of its own: without Max Depth a V-tool
-    // follows the outline's middle as deep as the outline is wide. The limit of the first
-    // request that needed one; none when every request kept within them.
-    std::optional<CarveDepthLimit> limitCarvingDepth(std::vector<toolpath::PathGenParams> &requests,
-                                                     const QList<Tool *> &tools) const;
-    // Tells through warn that the carving made reached the limit it was held to.
-    void carvingDepthAnswer(const Paths &record, const CarveDepthLimit &limit,
-                            const cam::OperationResult &made, const char *what) const;
-
-    // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
-
-    // The V-bit's request first, carving no deeper than the record's end depth, then one per
-    // clearance tool when the record uses them, each with the clearing strategy and ramp: 0, kNoTool (no V-bit leads the list) or
-    // kRampingInvalid (requests then empty).
-    static std::int32_t vCarveRequests(const VCarvePath &record,
-                                       std::vector<toolpath::PathGenParams> &requests);
-    // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
-    // among the requests), kNoClosedOutline or carveToolRefusal's answer.
-    std::int32_t checkCarving(const Paths &record,
-                              const std::vector<toolpath::PathGenParams> &requests,
-                              std::vector<Mesh *> &chosen) const;
-    // A carving's answer given where the V-bit's flat tip fitted (a toolpath::TipFit):
-    // kTipWiderThanShapes for nothing carved where it fits nowhere; a success where it does
-    // not fit into some part is told through warn, as that part is left uncarved.
-    std::int32_t carvingAnswer(const Paths &record, std::int32_t answer, std::int32_t tipFit,
-                               const char *what) const;
-    // A 2D pocket's or profile's answer, unchanged; a success that left chosen outlines uncut
-    // (the tool is wider than they are) names them through warn.
-    std::int32_t uncutOutlinesAnswer(const Paths &record, std::int32_t answer,
-                                     const std::vector<std::string> &uncut,
-                                     const char *what) const;
-    // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
-    // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
-    // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.
-    static std::int32_t carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests);
-
-    // -- automatic tabs (DesignAreaControllerTabs.cpp) --
-
-    // What placeAutoTabs did: it places nothing for the other answers.
-    enum TabPlacement : std::int32_t
-    {
-        kTabsPlaced = 0,
-        kNoTabsAsked = -1,   // mode not 1, or no count to place by number
-        kContoursCross = -2, // two contours cross: no region is known
-        kTabShapeInvalid = -3,
-        kNoTabsFit = -4, // no contour gave a tab point
-    };
-    // Appends to tabs the automatic tabs of the outer contours among contours (holes get none;
-    // the regions as the builder groups them), with a marker (kind 64) below each contour at
-    // each tab, the size of the marker not following the contour's scale. Tab points come from
-    // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
-    // its contour's frame, its segment, nearest point and direction in the node's. Unless it
-    // answers kNoTabsAsked, the view's clicks place no more tabs and take width and height as
-    // their sizes.
-    TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
-                               float distance, float count, float width, float height,
-                               std::vector<SupportTabInfo> &tabs);
-    // The record's automatic tabs from its tab settings, when it has them on and no tabs yet;
-    // their markers are left hidden.
-    void placeRecordTabs(Contour2DPath *record);
-    void placeRecordTabs(Contour3DPath *record);
+        m_tabs.setTabMarkersVisible(tabs, visible);
+    }
     // Only the selected meshes of the kind stay selected, in their order.
     void keepSelectedOfKind(int kind);
-    // Shows or hides the markers of the tabs; missing markers are skipped.
-    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible);
-
-    // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
-
-    // The request of a 2D contour's first tool with the record's tabs: 0, kNoTool or
-    // kRampingInvalid.
-    static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
-
-    // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
-
-
-    // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
-
-    enum Contour3DResult : std::int32_t
-    {
-        kStartBelowEnd = cam::kStartBelowEnd, // the start depth lies 0.001 mm or more below the end
-    };
-    // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
-    // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,
-    // kStartBelowEnd or kRampingInvalid.
-    static std::int32_t contour3DRequest(const Contour3DPath &record, toolpath::PathGenParams &p);
-    // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
-    // its tabs. Nothing for other records.
-    void removeTabMeshes(const Paths &record);
-
-    // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
-
-    // The 3D pocket's requests, one per tool in list order, each with its own tool's flute
-    // length and allowances (a tool without an entry in the record's lists gets none); later
-    // tools ramp in over their height below the start depth: 0, kNoTool or kRampingInvalid
-    // (requests then empty).
-    static std::int32_t pocket3DRequests(const Pocket3DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
-
-    // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
-
-    enum Pocket3DResult : std::int32_t
-    {
-        kPocket3DRequestInvalid = -23, // depths, steps or tool values no pass can be made from
-    };
-    // The slicer the work area's contour previews use: the 3D view's when this gives one,
-    // else one of their own on the controller's scene.
-    std::function<AreaSlicer *()> areaSlicerSource;
-
-    // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
-
-    // The 3D relief's requests, one per tool in list order, each with its own tool's flute
-    // length, allowance and finishing switch; the first also with the side allowance and the
-    // rest-machining sources: 0, kNoTool or kRampingInvalid (requests then empty).
-    static std::int32_t relief3DRequests(const Relief3DPath &record,
-                                         std::vector<toolpath::PathGenParams> &requests);
-    // The rest machining's source toolpaths of the record as the relief replays them; none
-    // when its first request is no rest run or the export refuses the sources.
-    cam::ReliefRestSources reliefRestSources(const Relief3DPath &record,
-                                             const toolpath::PathGenParams &primary) const;
-    // The tri-dexel simulations a rest-machining relief plays its sources on; unset, the
-    // program's own tri-dexel session.
-    std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> reliefSimulationFactory;
 
     // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --
 
@@ -1016,81 +482,11 @@ public:
     // a mesh without extent, or a scene without a node or a grid.
     bool isMeshInsideGrid(Mesh *mesh) const;
 
-    // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
-
-    // The translated message of a builder's answer for an operation of that type code; empty
-    // for 0 and for codes the operation does not report.
-    static QString jobResultMessage(int pathType, std::int32_t code);
-
-    // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
-
-    // The visible solid models (kind 1024) of the layer "Coordinate", in walk order.
-    std::vector<Mesh *> visibleSolidModels() const;
-    // Solid models round in plan view with a height extent, grouped by radius (0.01 mm steps)
-    // and, with extentMode 1, by height extent as well; in creation order.
-    std::vector<std::vector<Mesh *>> collectCircularSolidGroups(std::int32_t extentMode) const;
-    // Level solid models grouped by height; in creation order.
-    std::vector<std::vector<Mesh *>> collectLevelSolidGroups() const;
-    // The meshes of the layer "Coordinate" lying between the first two level meshes given;
-    // empty with fewer than two.
-    std::vector<Mesh *> meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const;
-    // More than 95 % of the mesh's points within 0.001 of their mean user z: that mean.
-    std::optional<double> levelHeight(Mesh *mesh) const;
-    // The mesh's points in the current user frame; its box's lower and upper user z.
-    std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
-    std::pair<double, double> userBoxHeights(Mesh *mesh) const;
-    glm::mat4 userFrameOf(Mesh *mesh) const;
-
-    // -- tabs placed by hand (DesignAreaControllerTabPicks.cpp) --
-
-    // A marker of that half size at the point of the path's own frame, under the path, its
-    // size not following the path's scale (the path's world matrix current).
-    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
-    // The picked path by its uuid (a name may be shared, so it finds nothing).
-    Mesh *findPickedPath(const std::string &uuid) const;
-    // A tab of that shape at the point (current coordinate node frame) on the picked segment:
-    // its marker under the path, every earlier tab restyled to its shape and size, then the
-    // tab appended. Nothing when the path is not found.
-    void placeTab(int shape, const glm::vec3 &point, const PathPointInfo &segment, float length,
-                  float width, std::vector<SupportTabInfo> &tabs);
-    // Every tab with its marker takes the shape (non-zero stored as 1) and size.
-    void updateTabShape(std::int32_t shape, float length, float width,
-                        std::vector<SupportTabInfo> &tabs);
-    // Mode 1: clicks place no tab, the sizes kept. Mode 2: the view's path clicks place tabs
-    // of shape 0 or 1 into tabs (which must outlive the handler); other shapes arm nothing.
-    void setTabPickMode(std::int32_t mode, std::int32_t shape, float length, float width,
-                        std::vector<SupportTabInfo> &tabs);
-
     // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
 
     // When the work area shows its scheme and no design item holds an operation, every
     // toolpath preview leaves the scene.
     void removeOrphanPathMeshes();
-
-    // -- tangential cut job (DesignAreaControllerTangentialJobs.cpp) --
-
-    // The request of a tangential cut's first tool: its tool fields, depths, safe position,
-    // start position switch and the machine's feed limit; 0 or kNoTool.
-    static std::int32_t tangentialCutRequest(const TangentialCutPath &record,
-                                             toolpath::PathGenParams &p);
-    // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
-
-    // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
-    // and every earlier preview taken out first: as previews (listed in tracePreviewIds too),
-    // or with applyTrace as final outlines, which the picture keeps as its trace meshes.
-    void previewTrace(int cutOff, int threshold, const QColor &colour, bool flag,
-                      double smoothness, double optimize);
-    void applyTrace(int cutOff, int threshold, const QColor &colour, double smoothness,
-                    double optimize);
-    // The current design item's picture entries whose first mesh is selected are hidden with
-    // their meshes, which leave the selection.
-    void hideTracedImages();
-    // The outline of the selected models, seen from above, into the design item's vector
-    // entry named after the first model's file (made when missing): 0, or -1 when nothing is
-    // selected, something selected is no model or there is no design item.
-    int traceModelContour();
-    // The picture state of the traces: the view's, else the controller's own.
-    ImageEditState *traceState();
 
     // -- picture adjustment (DesignAreaControllerImageAdjust.cpp) --
 
@@ -1100,24 +496,6 @@ public:
     // The meshes with these ids become the selection (the highlight cleared first); true when
     // something is selected and all of it are pictures.
     bool selectOnlyImages(const std::vector<std::string> &uuids);
-
-    // -- measures of chosen objects (DesignAreaControllerMeasures.cpp) --
-
-    // The narrowest spacing (mm) between the chosen closed outlines (kind 2, three points or
-    // more): within their regions, or with outside between them too. -1 when nothing is
-    // measured, also for outlines the analysis cannot take.
-    float measureMinLineSpacing(const std::vector<Mesh *> &meshes, bool outside) const;
-    // The smallest corner radius (mm) of the same outlines' regions, the corners a tool meets
-    // from outside or inside. -1 as above.
-    float measureMinCornerRadius(const std::vector<Mesh *> &meshes, bool outside) const;
-    // The diameters of fittingToolDiameterList, in its order, that fit every 1 mm slice of the
-    // model's triangles, each slice offset by half the diameter and back (shrunk first with
-    // shrinkFirst, else grown first); none for a mesh without them.
-    // The smallest concave rounding radius (mm) of the chosen models, from the curvature at
-    // their vertices: -1 when there is none below 20 or the analysis cannot take them.
-    float measureMeshes(const std::vector<Mesh *> &meshes) const;
-    std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
-    static const std::vector<float> &fittingToolDiameterList();
 
     // -- work-area lookups (DesignAreaControllerLookups.cpp) --
 
@@ -1131,49 +509,8 @@ public:
     // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
     int gizmoAnchorCode() const;
 
-    // -- leaving the manual add-tab mode (DesignAreaControllerTabMode.cpp) --
+    // -- dimmed and restored models --
 
-    // Clicks place no more tabs, and the tab click handlers go.
-    void exitTabAddMode();
-    // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
-
-    enum RotaryReliefJobResult : std::int32_t
-    {
-        kRotaryReliefRequestInvalid = -24, // steps or ramp values no rotary pass can be made from
-    };
-    // The rotary relief's requests, one per tool in list order, each with its own tool's flute
-    // length, allowance and finishing switch (a tool without an entry in the record's lists
-    // gets none, and is no finishing tool); the first alone starts at the start point and
-    // carries the side allowance and stock shape: 0, kNoTool or kRampingInvalid (requests then
-    // empty).
-    static std::int32_t rotationReliefRequests(const RotationReliefPath &record,
-                                               std::vector<toolpath::PathGenParams> &requests);
-    // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
-
-    // The positive ids of the model's selected faces without repeats, in the order first met,
-    // then its picked face when that is positive and not listed yet. Empty for null.
-    static std::vector<std::int32_t> distinctSelectedFaceIds(const Mesh *model);
-    // The face groups a model is previewed by: one per thread feature of the model when one
-    // of its selected faces is thread-marked (its face record has threadMark and a thread
-    // group above 0) and the recognition lists non-empty features; else one per selected id.
-    std::vector<std::vector<std::int32_t>> groupSelectedFacesByThread(Mesh *model);
-    // The magenta contour previews of a solid model (kind 1024), once per face group when it
-    // has several selected faces or a thread-marked one (the model's face selection being
-    // each group in turn, and put back before the answer), else once as it is. Every answered
-    // mesh hangs under the current coordinate node, which holds it; a preview the scene does
-    // not take is deleted. Empty for a null model. GUI thread.
-    // The outline and the model meshes standing inside it, on the view's slicer (the
-    // controller's own when headless).
-    std::vector<Mesh *> previewThreadGroupContours(Mesh *model);
-    // The same with a new slicer on the scene for each group.
-    std::vector<Mesh *> previewThreadGroupContoursFresh(Mesh *model);
-    // The first outline alone, a new slicer for each group.
-    std::vector<Mesh *> previewThreadGroupOutlines(Mesh *model);
-    // The projected contours of the scene's selection at its bottom, all of them.
-    std::vector<Mesh *> previewSelectionProjectedContour();
-    // Where thread features and current world triangles come from; the face selection alone
-    // (preview::FeatureQueries) when unset.
-    std::shared_ptr<preview::FeatureQueries> contourFeatureQueries;
     // The models a contour record's contours were made from drawn dimmed (false) or back to
     // their normal look (true), as the record's choice mode names them.
     void setContourModelsActive(const Paths *record, bool active, int chooseMode = 0)
@@ -1186,12 +523,6 @@ public:
         for (const std::string &uuid : uuids)
             setMeshActiveByUuid(uuid, active);
     }
-
-private:
-    void traceSelectedPictures(bool preview, int cutOff, int threshold, const QColor &colour,
-                               bool flag, double smoothness, double optimize);
-    void removeTraceMeshesOf(Mesh *picture);
-    std::shared_ptr<ImageEditState> m_ownTraceState;
 };
 
 // The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.

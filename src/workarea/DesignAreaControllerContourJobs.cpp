@@ -27,31 +27,6 @@ using workarea::mapSwitch;
 using cam::applyEntryAndRetract;
 using cam::supportTabItem;
 
-std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record, PathGenParams &p)
-{
-    return cam::contour2DRequest(record, ProjectManager::instance()->projectData().machine, p);
-}
-
-std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
-{
-    return cam::contour3DRequest(record, ProjectManager::instance()->projectData().machine, p);
-}
-
-void DesignAreaController::removeTabMeshes(const Paths &record)
-{
-    std::vector<SupportTabInfo> tabs;
-    if (record.getType() == PathType::kContour2D)
-        tabs = static_cast<const Contour2DPath &>(record).getSupportTabList();
-    else if (record.getType() == PathType::kContour3D)
-        tabs = static_cast<const Contour3DPath &>(record).getSupportTabList();
-    else if (record.getType() == PathType::kTangentialCut)
-        tabs = static_cast<const TangentialCutPath &>(record).getSupportTabList();
-    std::vector<std::string> markers;
-    for (const SupportTabInfo &tab : tabs)
-        markers.push_back(tab.idmesh);
-    removeMeshesByUuid(markers);
-}
-
 bool DesignAreaController::isMeshInsideGrid(Mesh *mesh) const
 {
     AxisNodeMesh *node = m_scene->currentAxisNode();

@@ -67,13 +67,12 @@ QString DesignAreaController::uniqueGraphicsName(const QString &text, bool inDes
     const QString base = separator >= 0 ? text.mid(separator + 1) : text;
     std::vector<QString> taken;
     if (inDesignItem) {
-        if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+        if (DesignItem *item = m_project.currentDesignItem())
             for (const Graphics *entry : item->getGraphicsList())
                 if (entry)
                     taken.push_back(entry->getName());
     } else {
-        for (const std::unique_ptr<Graphics> &entry :
-             ProjectManager::instance()->projectData().lst3DModels)
+        for (const std::unique_ptr<Graphics> &entry : m_project.projectData().lst3DModels)
             if (entry)
                 taken.push_back(entry->getName());
     }
@@ -101,11 +100,11 @@ DesignAreaController::meshesJustImported(const std::vector<std::string> &names) 
 
 void DesignAreaController::enterImportedFile(const QString &path, const std::vector<Mesh *> &meshes)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     const ImportKind kind = importKindOf(path);
     if (!item || kind == ImportKind::None || meshes.empty())
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     // One entry for a model or picture, one per mesh for drawings and boards; labels taken
     // before any entry of this file is added.
     std::vector<std::vector<std::string>> uuidLists;
@@ -154,8 +153,8 @@ void DesignAreaController::enterImportedFile(const QString &path, const std::vec
             clearSelectionHighlight();
             selectGraphicsMeshes(*made);
             const QString suffix = QFileInfo(path).suffix().toLower();
-            placeImportedModel(made, true,
-                               suffix == QLatin1String("step") || suffix == QLatin1String("stp"));
+            m_stock.placeImportedModel(
+                made, true, suffix == QLatin1String("step") || suffix == QLatin1String("stp"));
         } else if (kind == ImportKind::Pcb) {
             boardEntries.append(entry.release());
         } else {
@@ -166,7 +165,7 @@ void DesignAreaController::enterImportedFile(const QString &path, const std::vec
                 setGizmoAnchor(0);
                 clearSelectionHighlight();
                 selectGraphicsMeshes(*made);
-                placeSelectionAtOrigin(item->getOriginPoint());
+                m_edits.placeSelectionAtOrigin(item->getOriginPoint());
                 clearSelectionHighlight();
             }
         }
@@ -174,7 +173,7 @@ void DesignAreaController::enterImportedFile(const QString &path, const std::vec
     if (kind == ImportKind::Pcb)
         item->setGraphicsList(boardEntries);
     if (kind == ImportKind::Model) {
-        updateStockVolume();
+        m_stock.updateStockVolume();
         markModelMeshes();
     }
 }
@@ -183,10 +182,10 @@ void DesignAreaController::importModel(const QString &path)
 {
     Application *app = application();
     const ImportKind kind = importKindOf(path);
-    if (!app || kind == ImportKind::None || !ProjectManager::instance()->currentDesignItem())
+    if (!app || kind == ImportKind::None || !m_project.currentDesignItem())
         return;
     const bool lift = (kind == ImportKind::Image || kind == ImportKind::Vector) &&
-                      ProjectManager::instance()->projectData().b4DType;
+                      m_project.projectData().b4DType;
     const std::vector<std::string> names =
         app->importModels(path.toStdString(), kind == ImportKind::Pcb ? 1 : 0, lift);
     enterImportedFile(path, meshesJustImported(names));
@@ -195,8 +194,7 @@ void DesignAreaController::importModel(const QString &path)
 bool DesignAreaController::importBoardFile(const QString &path, QString *reason, QStringList *notes)
 {
     AxisNodeMesh *node = m_scene ? m_scene->currentAxisNode() : nullptr;
-    if (!node || !ProjectManager::instance()->currentDesignItem() ||
-        importKindOf(path) != ImportKind::Pcb)
+    if (!node || !m_project.currentDesignItem() || importKindOf(path) != ImportKind::Pcb)
         return false;
     InlineJobContext context;
     ImportResult read = readModelFile(path.toStdWString(), 1, false, context);
@@ -225,8 +223,7 @@ void DesignAreaController::markModelMeshes()
         for (const MeshRef &top : layer.second)
             if (top)
                 top->markBodies(false);
-    for (const std::unique_ptr<Graphics> &entry :
-         ProjectManager::instance()->projectData().lst3DModels) {
+    for (const std::unique_ptr<Graphics> &entry : m_project.projectData().lst3DModels) {
         if (!entry)
             continue;
         for (const std::string &uuid : entry->getListMeshesUuids())

@@ -3,7 +3,6 @@
 #include "DesignAreaController.h"
 
 #include "internal/JobFields.h"
-#include "internal/ToolRequests.h"
 #include "internal/Log.h"
 
 #include <cam/RecordRequests.h>
@@ -29,21 +28,6 @@
 using toolpath::PathGenParams;
 
 using workarea::mapSwitch;
-
-PathGenParams DesignAreaController::makeToolParams(const Tool &tool)
-{
-    return cam::makeToolParams(tool, ProjectManager::instance()->projectData().machine);
-}
-
-PathGenParams DesignAreaController::withDepthAndSafePosition(PathGenParams p, const Paths &record)
-{
-    return cam::withDepthAndSafePosition(std::move(p), record);
-}
-
-std::int32_t DesignAreaController::applyRamping(PathGenParams &p, const PathRamping &ramping)
-{
-    return cam::applyRamping(p, ramping);
-}
 
 std::vector<Mesh *>
 DesignAreaController::findMeshesByUuid(const std::vector<std::string> &uuids) const
@@ -82,17 +66,6 @@ DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) 
     return meshes;
 }
 
-std::int32_t DesignAreaController::valueRefusal(const std::vector<PathGenParams> &requests)
-{
-    using Value = preview::ToolpathBuilder::RequestValue;
-    for (const PathGenParams &request : requests) {
-        const Value value = preview::ToolpathBuilder::unusableValue(request);
-        if (value != Value::None)
-            return kValueRefusedBase - static_cast<std::int32_t>(value);
-    }
-    return kValueRefusedBase - static_cast<std::int32_t>(Value::Other);
-}
-
 std::vector<Mesh *> DesignAreaController::chosenObjects(const Paths &record,
                                                         std::int32_t &refusal) const
 {
@@ -126,13 +99,6 @@ preview::ToolpathBuilder *DesignAreaController::pathBuilder()
     return m_ownBuilder.get();
 }
 
-std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
-                                                    std::vector<PathGenParams> &requests)
-{
-    return cam::pocket2DRequests(record, ProjectManager::instance()->projectData().machine,
-                                 requests);
-}
-
 QString DesignAreaController::joinSupportNames(const std::vector<std::string> &names)
 {
     QString text;
@@ -143,27 +109,13 @@ QString DesignAreaController::joinSupportNames(const std::vector<std::string> &n
     return text;
 }
 
-bool DesignAreaController::toolsChangedSincePasses(const Paths &record)
+const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
 {
-    // Each tool as the program and the generation requests read it, with the values only the
-    // thread and drilling passes take.
-    const auto passValues = [](const Tool &tool) {
-        gcode::ExportTool t = exportTool(tool);
-        return std::make_tuple(
-            t.number, t.type, t.handleDiameter, t.stickoutLength, t.shoulderLength, t.fluteLength,
-            t.diameter, t.tipDiameter, t.cornerRadius, t.angle, t.halfAngle, t.stepDown, t.stepOver,
-            t.spindleSpeed, t.feedRate, t.plungeFeedRate, t.coolant, tool.getStepOverMM(),
-            tool.getThreadAngle(), tool.getThreadSpecification(), tool.getPitch(),
-            tool.getDrillDiameter());
-    };
-    const std::vector<Tool> &made = record.passTools();
-    std::size_t k = 0;
-    for (const Tool *tool : record.getTools()) {
-        if (!tool)
-            continue;
-        if (k == made.size() || passValues(*tool) != passValues(made[k]))
-            return true;
-        ++k;
-    }
-    return k != made.size();
+    // Only what a generation stored for the record's current previews: a preview in the scene
+    // alone (read from a file, or left by an older run) is no program.
+    if (const cam::StoredLayers *stored =
+            m_toolpaths.find(record.getId(), record.getGcodeMeshUuidMap()))
+        return *stored;
+    static const cam::StoredLayers none;
+    return none;
 }

@@ -103,7 +103,7 @@ void DesignAreaController::expandSelectionToModels()
 
 void DesignAreaController::applyLayerOrder()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     std::vector<std::string> order;

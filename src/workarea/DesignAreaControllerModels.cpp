@@ -48,11 +48,6 @@ QColor fromUnit(const glm::vec3 &colour)
     return QColor(channel(colour.r), channel(colour.g), channel(colour.b));
 }
 
-std::vector<std::unique_ptr<Graphics>> &entries()
-{
-    return ProjectManager::instance()->projectData().lst3DModels;
-}
-
 bool lists(const Graphics &entry, const std::string &uuid)
 {
     const std::vector<std::string> uuids = entry.getListMeshesUuids();
@@ -74,6 +69,8 @@ class ControllerModels : public ProjectModels
 {
 public:
     Scene *scene = nullptr;
+    // The project whose model entries these are; set before any command reports.
+    ProjectManager *project = nullptr;
 
     void shapeCreated(Mesh *solid) override
     {
@@ -86,7 +83,7 @@ public:
         if (entry->getListMeshesUuids().empty())
             entry->setListMeshesUuids({solid->id});
         // The origin point the model was made for; a missing design item stays missing.
-        if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+        if (DesignItem *item = project->currentDesignItem())
             solid->originPoint = item->getOriginPoint();
         entries().push_back(std::move(entry));
     }
@@ -211,12 +208,14 @@ public:
         stripped.clear();
     }
 
-    void setProjectModified(bool modified) override
-    {
-        ProjectManager::instance()->setProjectModified(modified);
-    }
+    void setProjectModified(bool modified) override { project->setProjectModified(modified); }
 
 private:
+    std::vector<std::unique_ptr<Graphics>> &entries() const
+    {
+        return project->projectData().lst3DModels;
+    }
+
     // Entries that a delete or cut emptied, by id, and the uuids others lost: undo gives each
     // back what it had (its own uuids, type and colour), not what the command's lists say.
     std::map<std::int32_t, std::unique_ptr<HeldRecord>> emptied;
@@ -234,11 +233,11 @@ private:
 
     std::unique_ptr<Graphics> newEntry(const std::string &name)
     {
-        ProjectData &project = ProjectManager::instance()->projectData();
+        ProjectData &data = project->projectData();
         auto entry = std::make_unique<Graphics>();
         entry->setType(kModelEntryType);
         entry->setName(QString::fromStdString(name));
-        entry->setId(project.nGraphihcessMaxNum++);
+        entry->setId(data.nGraphihcessMaxNum++);
         entry->setActiveState(false);
         entry->setShowState(true);
         entry->setColor(defaultModelColour());
@@ -409,6 +408,7 @@ void DesignAreaController::installProjectModels()
 {
     ControllerModels &models = controllerModels();
     models.scene = m_scene.get();
+    models.project = &m_project;
     models.forgetTakenEntries();
     m_scene->projectModels = &models;
     commandStack()->projectModels = &models;
@@ -427,7 +427,7 @@ void DesignAreaController::colorMeshesByUuid(const std::vector<std::string> &uui
 
 void DesignAreaController::colorMeshesByEntries()
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const workarea::SceneMeshIndex index(m_scene.get());
     const auto colour = [&index](const Graphics *entry) {
         if (!entry)

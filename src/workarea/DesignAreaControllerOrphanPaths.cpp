@@ -13,7 +13,7 @@
 
 void DesignAreaController::removeOrphanPathMeshes()
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (!project.bCurSchemeWidget)
         return;
     for (const auto &entry : project.designItems)

@@ -111,16 +111,6 @@ bool DesignAreaController::selectionExceedsGridZ() const
     return s.min.z < g.min.z - kFitTolerance || s.max.z > g.max.z + kFitTolerance;
 }
 
-std::vector<Mesh *> DesignAreaController::candidateGroupOf(Mesh *mesh) const
-{
-    if (!mesh)
-        return {};
-    const auto at = candidateGroupIndex.find(mesh->id);
-    if (at != candidateGroupIndex.end() && at->second < candidateGroups.size())
-        return candidateGroups[at->second];
-    return {mesh};
-}
-
 bool DesignAreaController::createGraphicsGroupMesh(Graphics &entry)
 {
     auto *group = new Mesh(std::string());

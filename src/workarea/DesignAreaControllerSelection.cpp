@@ -218,3 +218,11 @@ int DesignAreaController::addMeshGroup(const std::vector<std::string> &uuids)
         return -1;
     return m_scene->addGroup(std::move(meshes), -1);
 }
+
+void DesignAreaController::keepSelectedOfKind(int kind)
+{
+    std::vector<Mesh *> &selection = m_scene->selection;
+    selection.erase(std::remove_if(selection.begin(), selection.end(),
+                                   [kind](const Mesh *m) { return !m || m->kind != kind; }),
+                    selection.end());
+}

@@ -44,7 +44,7 @@ std::vector<FramedOutline> framedOutlines()
     Scene *scene = controller->scene();
     if (!scene)
         return {};
-    const std::vector<Mesh *> outlines = controller->candidateOutlines();
+    const std::vector<Mesh *> outlines = controller->choice().candidateOutlines();
     if (outlines.empty())
         return {};
     const AxisNodeMesh *node = scene->currentAxisNode();

@@ -51,7 +51,7 @@ std::vector<Mesh *> projectedRings(DesignAreaController *controller,
                                    const std::vector<Mesh *> &meshes)
 {
     controller->selectMeshesByUuid(uuidsOf(meshes));
-    return controller->previewSelectionProjectedContour();
+    return controller->contourPreviews().previewSelectionProjectedContour();
 }
 
 // The largest ring of every body of the models, by the body's faces, when some model holds
@@ -293,7 +293,7 @@ void clearSchemeContourPreviews(QWidget *pageStack, DesignAreaController *contro
     controller->clearSelectionHighlight();
     controller->setSceneViewFlags(true, false);
     controller->setSceneViewMode(0);
-    controller->clearChooseCandidates();
+    controller->choice().clearChooseCandidates();
     savedSelection.clear();
     choosing = false;
     controller->setRenderOption(0);

@@ -144,9 +144,9 @@ TEST_P(BullNoseRest, CutsWhatTheBallLeftAndNothingElse)
     const std::unique_ptr<Tool> bull = starterTool(kBull4);
     ASSERT_NE(bull, nullptr) << kBull4;
     Mesh *part = loadPart(kTardis, 0.3f, c.placement);
-    cutsWhatTheFirstToolLeft(part, std::move(ball),
-                             [&bull] { return std::make_unique<Tool>(*bull); }, c.finishing,
-                             c.name);
+    cutsWhatTheFirstToolLeft(
+        part, std::move(ball), [&bull] { return std::make_unique<Tool>(*bull); }, c.finishing,
+        c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(PoliceBox, BullNoseRest, ::testing::ValuesIn(kRestCases),

@@ -188,13 +188,14 @@ TEST_P(CamCheckRest, CutsWhatTheFirstToolLeftAndNothingElse)
     big->setToolType(0);
     big->setTipDiameter(6.0);
     big->setStepOver(10.0);
-    cutsWhatTheFirstToolLeft(loadPart(kStepAndDome, 1.0f), std::move(big),
-                             [&c] {
-                                 std::unique_ptr<Tool> small = cutterTool(c.cutter);
-                                 small->setStepOver(20.0);
-                                 return small;
-                             },
-                             c.finishing, c.name);
+    cutsWhatTheFirstToolLeft(
+        loadPart(kStepAndDome, 1.0f), std::move(big),
+        [&c] {
+            std::unique_ptr<Tool> small = cutterTool(c.cutter);
+            small->setStepOver(20.0);
+            return small;
+        },
+        c.finishing, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(StepAndDome, CamCheckRest, ::testing::ValuesIn(kRestCases),

@@ -214,7 +214,8 @@ TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());
@@ -342,7 +343,8 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());

@@ -46,7 +46,6 @@ PathRamping ramp(int type, double distanceOrAngle)
     return r;
 }
 
-
 std::unique_ptr<Tool> vBit(double angle, int number)
 {
     std::unique_ptr<Tool> tool = flatTool(6.0, number, QStringLiteral("V-bit"));
@@ -89,7 +88,7 @@ std::unique_ptr<Paths> recordOf(const Case &c)
         depths(*r, depth);
         r->setContourPosition(c.kind == Kind::ContourOutside  ? 0
                               : c.kind == Kind::ContourInside ? 1
-                                                            : 2);
+                                                              : 2);
         r->addTool(endMill(c).release());
         return r;
     }
@@ -122,7 +121,7 @@ std::unique_ptr<Paths> recordOf(const Case &c)
         auto r = std::make_unique<VToolPath>();
         depths(*r, kVCarveDepth);
         std::unique_ptr<Tool> bit = vBit(60.0, 4);
-        bit->setStepDown(kVCarveDepth); // one layer: a sharp bit clears no flat floor
+        bit->setStepDown(kVCarveDepth);    // one layer: a sharp bit clears no flat floor
         bit->setFluteLength(kVCarveDepth); // long enough for the widest shape's middle
         r->addTool(bit.release());
         return r;
@@ -197,7 +196,8 @@ void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
     QString error;
     bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
     arcFitting = c.arcFitting;
-    const bool exported = controller->exportGcodeToFile({record.get()}, path, &error);
+    const bool exported =
+        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
     arcFitting = false;
     ASSERT_TRUE(exported) << error.toStdString();
     QFile file(path);
@@ -290,8 +290,7 @@ void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
                 "the region (-1: a millimetre clear or none there), %d decimals\n",
                 c.name, f.cuttingMoves, f.movesIntoPart, f.deepestIntoPart, f.movesOutsideRegion,
                 f.deepestOutside, f.rapidsBelowTop, f.lowestZ, f.uncoveredArea, f.tolerance,
-                std::max(f.worstIntoPart, -1.0), std::max(f.worstOutside, -1.0),
-                program.decimals);
+                std::max(f.worstIntoPart, -1.0), std::max(f.worstOutside, -1.0), program.decimals);
     if (c.openFault && (f.movesIntoPart || f.movesOutsideRegion))
         GTEST_SKIP() << "open fault: " << c.openFault;
     EXPECT_TRUE(f.readerFaults.empty()) << f.readerFaults.front();

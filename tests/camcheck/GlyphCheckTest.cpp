@@ -65,54 +65,70 @@ void contourHelix(Paths &r)
 }
 
 const GlyphCase kGlyphCases[] = {
-    {{"PocketOffset", kSansBold, Kind::Pocket, Rule::InsideFill, pocketOffset, true}, "age",
+    {{"PocketOffset", kSansBold, Kind::Pocket, Rule::InsideFill, pocketOffset, true},
+     "age",
      kBoldEm},
-    {{"PocketParallel", kSansBold, Kind::Pocket, Rule::InsideFill, pocketParallel, true}, "age",
+    {{"PocketParallel", kSansBold, Kind::Pocket, Rule::InsideFill, pocketParallel, true},
+     "age",
      kBoldEm},
     {{"PocketOffsetArcFitted", kSansBold, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
       nullptr, true},
-     "age", kBoldEm},
+     "age",
+     kBoldEm},
     {{"PocketParallelArcFitted", kSansBold, Kind::Pocket, Rule::InsideFill, pocketParallel, true,
       nullptr, true},
-     "age", kBoldEm},
-    {{"ContourOutside", kSansBold, Kind::ContourOutside, Rule::OutsideFill, nullptr}, "age",
+     "age",
      kBoldEm},
-    {{"ContourOutsideArcFitted", kSansBold, Kind::ContourOutside, Rule::OutsideFill, nullptr,
-      false, nullptr, true},
-     "age", kBoldEm},
-    {{"ContourInside", kSansBold, Kind::ContourInside, Rule::InsideFill, contourHelix}, "age",
+    {{"ContourOutside", kSansBold, Kind::ContourOutside, Rule::OutsideFill, nullptr},
+     "age",
+     kBoldEm},
+    {{"ContourOutsideArcFitted", kSansBold, Kind::ContourOutside, Rule::OutsideFill, nullptr, false,
+      nullptr, true},
+     "age",
+     kBoldEm},
+    {{"ContourInside", kSansBold, Kind::ContourInside, Rule::InsideFill, contourHelix},
+     "age",
      kBoldEm},
     {{"ContourInsideArcFitted", kSansBold, Kind::ContourInside, Rule::InsideFill, nullptr, false,
       nullptr, true},
-     "age", kBoldEm},
+     "age",
+     kBoldEm},
     // The starter library's 4 mm bull nose with its 0.5 mm corner: the floor it leaves flat is
     // its corner narrower on every side than the tool.
     {{"PocketOffsetBullNose", kSansBold, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
       nullptr, false, kDepth, 4.0, 0.5},
-     "age", kBoldEm},
+     "age",
+     kBoldEm},
     {{"PocketParallelBullNose", kSansBold, Kind::Pocket, Rule::InsideFill, pocketParallel, true,
       nullptr, false, kDepth, 4.0, 0.5},
-     "age", kBoldEm},
+     "age",
+     kBoldEm},
     // Slanted strokes that thin out to little more than a 1 mm tool's width.
     {{"SerifPocketOffset", kSerifItalic, Kind::Pocket, Rule::InsideFill, pocketOffset, true,
       nullptr, false, kDepth, 1.0},
-     "gae", kSerifEm},
-    {{"SerifPocketParallelArcFitted", kSerifItalic, Kind::Pocket, Rule::InsideFill,
-      pocketParallel, true, nullptr, true, kDepth, 1.0},
-     "gae", kSerifEm},
+     "gae",
+     kSerifEm},
+    {{"SerifPocketParallelArcFitted", kSerifItalic, Kind::Pocket, Rule::InsideFill, pocketParallel,
+      true, nullptr, true, kDepth, 1.0},
+     "gae",
+     kSerifEm},
     {{"SerifContourOutsideArcFitted", kSerifItalic, Kind::ContourOutside, Rule::OutsideFill,
       nullptr, false, nullptr, true, kDepth, 1.0},
-     "gae", kSerifEm},
+     "gae",
+     kSerifEm},
     {{"SerifContourInside", kSerifItalic, Kind::ContourInside, Rule::InsideFill, nullptr, false,
       nullptr, false, kDepth, 1.0},
-     "gae", kSerifEm},
+     "gae",
+     kSerifEm},
     // Straight moves between two points of the letters' middles cut up to 0.028 mm into the
     // walls where the middle bends: in a's shoulder above its bowl and beside e's eye.
-    {{"VCarve", kSans, Kind::VCarve, Rule::InsideFill, nullptr, false, kCarveBetweenPoints}, "age",
+    {{"VCarve", kSans, Kind::VCarve, Rule::InsideFill, nullptr, false, kCarveBetweenPoints},
+     "age",
      kSansEm},
     {{"VCarveFlatTip", kSans, Kind::VCarve, Rule::InsideFill,
       [](Paths &r) { r.getTools().front()->setTipDiameter(0.2); }, false, kCarveBetweenPoints},
-     "gae", kSansEm},
+     "gae",
+     kSansEm},
 };
 
 // A Python that reads fonts with fontTools: the one on the PATH, else the system's own, where
@@ -181,10 +197,10 @@ TEST_P(GlyphCheck, CutsOnlyWhereItMay)
     const QString rings = dir.filePath(QStringLiteral("word.rings"));
     QProcess layout;
     // The word's baseline 10 mm up, its first letter 5 mm in.
-    layout.start(python, {fenrik::test::testDataPath(QStringLiteral("camcheck/glyph_outlines.py")),
-                          QString::fromUtf8(g.c.drawing), QString::fromUtf8(g.word),
-                          QString::number(g.em), QStringLiteral("5"), QStringLiteral("10"), svg,
-                          rings});
+    layout.start(python,
+                 {fenrik::test::testDataPath(QStringLiteral("camcheck/glyph_outlines.py")),
+                  QString::fromUtf8(g.c.drawing), QString::fromUtf8(g.word), QString::number(g.em),
+                  QStringLiteral("5"), QStringLiteral("10"), svg, rings});
     ASSERT_TRUE(layout.waitForFinished(fenrik::test::guardMs(120000)));
     ASSERT_EQ(layout.exitCode(), 0) << layout.readAllStandardError().toStdString();
     Drawing drawing;

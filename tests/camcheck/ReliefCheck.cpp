@@ -295,7 +295,8 @@ std::string ReliefCheck::exportProgram(Paths &record)
     record.setPathState(1);
     const QString path = dir.filePath("program.nc");
     QString error;
-    EXPECT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -336,8 +337,7 @@ void ReliefCheck::neverReachesIntoThePart(Mesh *part, std::unique_ptr<Tool> tool
     std::printf("[camcheck3d] %s: %zu cutting moves, %zu into the part, deepest %.4f mm at "
                 "(%.3f, %.3f, %.3f), tolerance %.4f; job %.2f s, check %.2f s\n",
                 name, w.moves, w.intoPart, w.depth, w.at.x, w.at.y, w.at.z,
-                kReliefTolerance + rounding,
-                std::chrono::duration<double>(t1 - t0).count(),
+                kReliefTolerance + rounding, std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count());
     EXPECT_GT(w.moves, 50u);
     EXPECT_EQ(w.intoPart, 0u) << "up to " << w.depth << " mm, first " << w.line;
@@ -386,12 +386,11 @@ void ReliefCheck::cutsWhatTheFirstToolLeft(Mesh *part, std::unique_ptr<Tool> fir
     rest->setRestMachining(true);
     rest->setRestMachiningPaths({first.get()});
     const std::int32_t answer = calculateOnJob(*rest);
-    ASSERT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer)
-                                .toStdString();
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).toStdString();
     const std::string restText = exportProgram(*rest);
     ASSERT_FALSE(restText.empty());
-    const gcodetest::Program firstProgram =
-        gcodetest::interpret(firstText, glm::dvec3(0, 0, 15));
+    const gcodetest::Program firstProgram = gcodetest::interpret(firstText, glm::dvec3(0, 0, 15));
     const gcodetest::Program restProgram = gcodetest::interpret(restText, glm::dvec3(0, 0, 15));
     EXPECT_TRUE(restProgram.faults.empty()) << restProgram.faults.front();
 

@@ -278,7 +278,8 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string text = file.readAll().toStdString();

@@ -35,7 +35,7 @@ TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
     const std::array<float, 8> p = dlg.solidParameters();
     // The view's click hands the armed values to the controller.
     const std::size_t before = controller->commandStack()->undoList.size();
-    controller->placeModelAt(0, glm::vec3(0.0f), p, false);
+    controller->placing().placeModelAt(0, glm::vec3(0.0f), p, false);
     EXPECT_EQ(controller->commandStack()->undoList.size(), before + 1);
     Mesh *cube = scene->currentAxisNode()->children.back();
     cube->updateBoundingBox();
@@ -43,7 +43,7 @@ TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
     EXPECT_NEAR(box.max.x - box.min.x, 20.0f, 1e-4f);
     EXPECT_NEAR(box.max.y - box.min.y, 10.0f, 1e-4f);
     EXPECT_NEAR(box.max.z - box.min.z, 5.0f, 1e-4f);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(scene->findMeshRecursive(cube->id), nullptr);
 }
 

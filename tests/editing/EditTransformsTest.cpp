@@ -95,7 +95,7 @@ TEST_F(EditTransforms, MovingOneFieldMovesThatAxisOnlyByExactlyTheDifference)
     expectMatrix(box->worldMatrix,
                  glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -7.25f - at.y, 0.0f)) * moved,
                  1e-9);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(box->worldMatrix, moved);
 }
 

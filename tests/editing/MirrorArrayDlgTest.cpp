@@ -120,7 +120,7 @@ TEST_F(MirrorArrayDlg, CustomArrayOfTwoMeshesIsTenClonesInOneStep)
     dlg.findChild<QPushButton *>(QStringLiteral("btnArrayOK"))->click();
     EXPECT_EQ(commands(), 1u);
     const std::size_t total = a->parent->children.size();
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(a->parent->children.size(), total - 10);
 }
 
@@ -148,7 +148,7 @@ TEST_F(MirrorArrayDlg, FillModeBesideTheStockStartsNextToTheSelection)
     addStock(glm::vec3(0, 0, -5), glm::vec3(100, 10, 0));
     Mesh *box = addBox(glm::vec3(-30, 0, -1), glm::vec3(10, 10, 1)); // left of the stock
     select({box});
-    controller->arrayModels(0, 0, 0, 0, true);
+    controller->edits().arrayModels(0, 0, 0, 0, true);
     std::vector<float> xs;
     for (const Mesh *child : box->parent->children)
         if (child != box && child->kind == box->kind)

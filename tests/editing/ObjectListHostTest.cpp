@@ -100,11 +100,11 @@ TEST_F(ObjectListHost, HidingIsOneStepAndUndoShowsAgain)
     EXPECT_FALSE(manager->currentDesignItem()->getGraphicsList().at(1)->getShowState());
     EXPECT_FALSE(meshes[1]->isVisible());
     EXPECT_TRUE(meshes[0]->isVisible());
-    controller->undo();
+    controller->edits().undo();
     EXPECT_TRUE(manager->currentDesignItem()->getGraphicsList().at(1)->getShowState());
     EXPECT_TRUE(meshes[1]->isVisible());
     EXPECT_TRUE(boxOf(1)->isChecked());
-    controller->redo();
+    controller->edits().redo();
     EXPECT_FALSE(boxOf(1)->isChecked());
 }
 
@@ -135,10 +135,10 @@ TEST_F(ObjectListHost, AddingALayerIsOneStep)
     EXPECT_EQ(steps(), 1u);
     EXPECT_EQ(itemIds(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(rowIds(), (QList<int>{1, 2, 3}));
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(itemIds(), (QList<int>{1, 2}));
     EXPECT_EQ(rowIds(), (QList<int>{1, 2}));
-    controller->redo();
+    controller->edits().redo();
     EXPECT_EQ(rowIds(), (QList<int>{1, 2, 3}));
     // Insert at a row of the list.
     dialog->layerList()->setCurrentRow(0);
@@ -152,7 +152,7 @@ TEST_F(ObjectListHost, ReorderingIsOneStep)
     ASSERT_TRUE(dialog->layerList()->moveRow(0, 2));
     EXPECT_EQ(itemIds(), (QList<int>{2, 1}));
     EXPECT_EQ(steps(), 1u);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(itemIds(), (QList<int>{1, 2}));
     EXPECT_EQ(rowIds(), (QList<int>{1, 2}));
 }

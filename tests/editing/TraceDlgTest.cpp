@@ -69,7 +69,7 @@ TEST_F(TraceDlgTest, OpeningPreviewTracesWithTheValuesShown)
     EXPECT_TRUE(dlg.isImagePage());
     const std::vector<glm::vec3> shown = tracePoints(picture);
     ASSERT_FALSE(shown.empty());
-    controller->previewTrace(0, 128, QColor(255, 0, 255), false, 0.25, 2.0);
+    controller->tracing().previewTrace(0, 128, QColor(255, 0, 255), false, 0.25, 2.0);
     EXPECT_EQ(tracePoints(picture), shown);
 }
 
@@ -78,18 +78,19 @@ TEST_F(TraceDlgTest, AChangeReplacesThePreviewAndCancelLeavesNone)
     Mesh *picture = addPicture(0.0f);
     TraceDlg dlg;
     dlg.startImageTrace({picture->id});
-    const std::vector<std::string> first = controller->tracePreviewIds;
+    const std::vector<std::string> first = controller->tracing().tracePreviewIds;
     ASSERT_FALSE(first.empty());
     dlg.thresholdField()->setValue(200);
     EXPECT_EQ(inScene(first), 0u);
-    EXPECT_EQ(inScene(controller->tracePreviewIds), controller->tracePreviewIds.size());
+    EXPECT_EQ(inScene(controller->tracing().tracePreviewIds),
+              controller->tracing().tracePreviewIds.size());
     // A cut-off above the threshold is brought down to it.
     dlg.cutOffField()->setValue(230);
     EXPECT_EQ(dlg.cutOffField()->value(), 200);
-    const std::vector<std::string> last = controller->tracePreviewIds;
+    const std::vector<std::string> last = controller->tracing().tracePreviewIds;
     dlg.findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
     EXPECT_EQ(inScene(last), 0u);
-    EXPECT_TRUE(controller->tracePreviewIds.empty());
+    EXPECT_TRUE(controller->tracing().tracePreviewIds.empty());
     EXPECT_NE(scene->findMeshRecursive(picture->id), nullptr);
 }
 
@@ -107,7 +108,7 @@ TEST_F(TraceDlgTest, OkWithDeleteKeepsTheOutlinesAndRemovesThePictureInOneStep)
     ASSERT_FALSE(outlines.empty());
     EXPECT_EQ(inScene(outlines), outlines.size());
     EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
-    EXPECT_TRUE(controller->tracePreviewIds.empty());
+    EXPECT_TRUE(controller->tracing().tracePreviewIds.empty());
 }
 
 TEST_F(TraceDlgTest, ASliderHeldDownTracesOnlyWhenLetGo)
@@ -115,19 +116,19 @@ TEST_F(TraceDlgTest, ASliderHeldDownTracesOnlyWhenLetGo)
     Mesh *picture = addPicture(0.0f);
     TraceDlg dlg;
     dlg.startImageTrace({picture->id});
-    const std::vector<std::string> opening = controller->tracePreviewIds;
+    const std::vector<std::string> opening = controller->tracing().tracePreviewIds;
     // Pressed without the focus: the flag must still be set and cleared.
     QSlider *threshold = dlg.findChild<QSlider *>(QStringLiteral("horizontalSlider_threshold"));
     emit threshold->sliderPressed();
     threshold->setValue(200);
     EXPECT_EQ(dlg.thresholdField()->value(), 200);
-    EXPECT_EQ(controller->tracePreviewIds, opening);
+    EXPECT_EQ(controller->tracing().tracePreviewIds, opening);
     emit threshold->sliderReleased();
-    EXPECT_NE(controller->tracePreviewIds, opening);
-    const std::vector<std::string> released = controller->tracePreviewIds;
+    EXPECT_NE(controller->tracing().tracePreviewIds, opening);
+    const std::vector<std::string> released = controller->tracing().tracePreviewIds;
     ASSERT_FALSE(released.empty());
     dlg.thresholdField()->setValue(100);
-    EXPECT_NE(controller->tracePreviewIds, released);
+    EXPECT_NE(controller->tracing().tracePreviewIds, released);
 }
 
 TEST_F(TraceDlgTest, ModelPageWithoutAModelWarnsAndStaysOpen)

@@ -364,7 +364,8 @@ TEST(FinishingLayers, EveryLayerClosesAndThreadsAgree)
         p.connection_strategy = strategy;
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);
-        const PlannerResult one = fouraxis::radial::planRadialWithFinishing(p, cylinder(10, 10, 96));
+        const PlannerResult one =
+            fouraxis::radial::planRadialWithFinishing(p, cylinder(10, 10, 96));
         omp_set_num_threads(4);
         const PlannerResult four =
             fouraxis::radial::planRadialWithFinishing(p, cylinder(10, 10, 96));

@@ -643,8 +643,7 @@ TEST(RadialRoughing, ACylinderInItsStock)
     p.cylinder_stock_radius_mm = 16;
     p.roughing_stepover_mm = 2;
     p.roughing_finish_allowance_mm = 0.5f;
-    const PlannerResult r =
-        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96));
+    const PlannerResult r = planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96));
     EXPECT_EQ(r.cylinder_stock_radius_mm, 16.0f);
     EXPECT_NEAR(r.cylinder_stock_cutter_radius_mm, 18.002f, 1e-5f);
     // 16, 14, 12 clear the part plus its allowance; 10 does not.
@@ -674,14 +673,12 @@ TEST(RadialRoughing, ACylinderInItsStock)
                 10.0f * std::sqrt(2.0f), 1e-3f)
         << "half the diagonal of the XY box";
 
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), PlannerMesh{}),
-                 std::runtime_error);
+    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), PlannerMesh{}), std::runtime_error);
 
     InlineJobContext cancelled;
     cancelled.cancelRequested = true;
-    EXPECT_THROW(
-        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), &cancelled),
-        JobCancelled);
+    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), &cancelled),
+                 JobCancelled);
 }
 
 // Progress as a job reports it: rising, ending at 1.

@@ -41,9 +41,9 @@ std::vector<GcodeMotionSegment> mixed()
         const std::uint32_t r = nextRandom(state);
         // Mostly the next line; now and then a long comment block, or a line right at the
         // step that no longer fits.
-        const std::int32_t step = r % 13 == 0 ? std::int32_t(r % 100000)
+        const std::int32_t step = r % 13 == 0   ? std::int32_t(r % 100000)
                                   : r % 17 == 0 ? 254 + std::int32_t(r % 3)
-                                                 : std::int32_t(r % 3);
+                                                : std::int32_t(r % 3);
         line += step;
         GcodeMotionSegment s;
         s.line = line;
@@ -96,14 +96,14 @@ TEST_P(PackedSegments, GiveBackEverySegmentAsAppended)
     ASSERT_EQ(packed.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i)
         ASSERT_TRUE(same(packed[i], plain[i]))
-            << "segment " << i << ": line " << packed[i].line << " (" << plain[i].line
-            << "), feed " << packed[i].feed << " (" << plain[i].feed << "), A "
-            << packed[i].rotaryDegrees << " (" << plain[i].rotaryDegrees << ")";
+            << "segment " << i << ": line " << packed[i].line << " (" << plain[i].line << "), feed "
+            << packed[i].feed << " (" << plain[i].feed << "), A " << packed[i].rotaryDegrees << " ("
+            << plain[i].rotaryDegrees << ")";
     std::size_t i = 0;
     for (const GcodeMotionSegment &s : packed) {
         ASSERT_LT(i, plain.size());
-        ASSERT_TRUE(same(s, plain[i])) << "walk, segment " << i << ": line " << s.line << " ("
-                                       << plain[i].line << ")";
+        ASSERT_TRUE(same(s, plain[i]))
+            << "walk, segment " << i << ": line " << s.line << " (" << plain[i].line << ")";
         ++i;
     }
     EXPECT_EQ(i, plain.size());
@@ -113,12 +113,12 @@ TEST_P(PackedSegments, GiveBackEverySegmentAsAppended)
     EXPECT_EQ(packed.begin(), packed.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GcodeMotionSegments, PackedSegments,
-    ::testing::Values(SegmentsCase{"Mixed", mixed}, SegmentsCase{"FirstLineFar", firstLineFar},
-                      SegmentsCase{"FeedEverySegment", feedEverySegment},
-                      SegmentsCase{"OneSegment", oneSegment}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GcodeMotionSegments, PackedSegments,
+                         ::testing::Values(SegmentsCase{"Mixed", mixed},
+                                           SegmentsCase{"FirstLineFar", firstLineFar},
+                                           SegmentsCase{"FeedEverySegment", feedEverySegment},
+                                           SegmentsCase{"OneSegment", oneSegment}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The estimate and its timeline over the packed list, against the same sums over the segments
 // of the program worked out by hand: rapids at the header's feed, cuts at theirs, a turn of A
@@ -134,8 +134,8 @@ TEST(GcodeMotionSegments, ViewerTimesTheProgramFromThem)
         for (int c = 0; c < 299; ++c, ++line)
             text += "(comment)\n";
         ++line;
-        text += "G1 X" + std::to_string(60 + k) + " A" + std::to_string(k % 3 ? 0 : 90) +
-                " F" + std::to_string(k % 2 ? 30 : 60) + "\n";
+        text += "G1 X" + std::to_string(60 + k) + " A" + std::to_string(k % 3 ? 0 : 90) + " F" +
+                std::to_string(k % 2 ? 30 : 60) + "\n";
         const double feed = k % 2 ? 30 : 60;
         const double turn = (k % 3 == 0 || k % 3 == 1) && k > 1 ? 90.0 : 0.0;
         minutes += std::max(1.0 / feed, turn / 1800.0);

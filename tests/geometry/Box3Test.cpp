@@ -37,8 +37,8 @@ TEST(Box3, SinglePointIsNotEmptyAndContainsItself)
 // already holds points, with the extremes anywhere in the list.
 TEST(Box3, ExpandingByManyPointsMatchesOneByOne)
 {
-    const std::vector<glm::vec3> points = {
-        {3, -2, 7}, {-5, 4, 1}, {0, 0, -9}, {8, 8, 8}, {-1, -6, 2}, {2, 9, -3}};
+    const std::vector<glm::vec3> points = {{3, -2, 7}, {-5, 4, 1},  {0, 0, -9},
+                                           {8, 8, 8},  {-1, -6, 2}, {2, 9, -3}};
     for (const Box3 &start : {Box3(), box({0, 0, 0}, {1, 1, 1}), box({-20, 5, 5}, {-19, 6, 30})}) {
         for (std::size_t count = 0; count <= points.size(); ++count) {
             Box3 one = start, many = start;

@@ -168,9 +168,11 @@ def include_lines(root, folders=False):
 ONE_ROAD = [
     ('src/workarea/DesignAreaController.h', r'\bassemble\w*Job\b',
      'an inline assemble...Job run beside the operation job'),
+    ('src/workarea/OperationJobs.h', r'\bassemble\w*Job\b',
+     'an inline assemble...Job run beside the operation job'),
     ('src/render/view/Application.h', r'\w*Builder\b|\bpreview::',
      'a builder the 3D view keeps'),
-    ('src/workarea/DesignAreaControllerExport.cpp',
+    ('src/workarea/ProgramExport.cpp',
      r'\bfindMesh(es)?Recursive\b|\btraverse\(|\bGCodeGeometry\b|\bPlaneGeometry\b|'
      r'\bsourceToolpath\b|\bstoreToolpathsFromPreviews\b',
      'the export taking toolpaths from the scene instead of the store'),

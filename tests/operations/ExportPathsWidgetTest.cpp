@@ -132,7 +132,7 @@ TEST_F(ExportPathsWidgetTest, ModeButtonsAndArcFitting)
 // The operations list runs the dialog and acts on what the user checked.
 TEST_F(ExportPathsWidgetTest, PanelTakesTheCheckedToolpaths)
 {
-    KnifePathControl panel;
+    KnifePathControl panel{*manager};
     Paths *ready = made(1, "Ready");
     made(0, "Stale");
     QList<Paths *> previewed, exported, sent;

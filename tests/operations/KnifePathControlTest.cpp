@@ -52,7 +52,7 @@ protected:
     }
     QList<Paths *> records() { return item()->getPathList(); }
 
-    KnifePathControl panel;
+    KnifePathControl panel{*manager};
 };
 
 TEST_F(KnifePathControlTest, AddedRecordIsNamedByItsToolsAndBecomesTheActiveCard)

@@ -156,7 +156,7 @@ TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
 
 TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
 {
-    KnifePathControl panel;
+    KnifePathControl panel{*manager};
     panel.resize(364, 900);
     panel.sltAddCutterPath(0, {});
     panel.sltAddCutterPath(4, {});

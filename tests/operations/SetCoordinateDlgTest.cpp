@@ -97,7 +97,7 @@ TEST_F(SetCoordinateDlgTest, NoFaceIsRefusedAndTheDialogStays)
 
 TEST_F(SetCoordinateDlgTest, PanelShowsTheChosenFacesAndFallsBackToTheTop)
 {
-    KnifePathControl panel;
+    KnifePathControl panel{*manager};
     QList<std::tuple<bool, bool, bool, bool, OriginPoint, bool>> edits;
     QObject::connect(&panel, &KnifePathControl::sigEditCoordinate,
                      [&](bool t, bool b, bool f, bool k, OriginPoint o, bool four) {

@@ -1620,7 +1620,7 @@ std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDi
     area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
     // The import centres the plate in the stock; the user lowers it onto the stock's bottom.
     DesignAreaController *controller = DesignAreaController::instance();
-    const double below = controller->depthBelowStockTop(ids).value_or(0.0);
+    const double below = controller->stock().depthBelowStockTop(ids).value_or(0.0);
     Scene *workScene = controller->scene();
     workScene->selection.clear();
     for (const auto &graphic : project().lst3DModels)
@@ -1629,7 +1629,7 @@ std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDi
                 workScene->selection.push_back(mesh);
     workScene->moveSelection(0.0f, 0.0f, float(below - 17.5));
     workScene->selection.clear();
-    EXPECT_NEAR(controller->depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
+    EXPECT_NEAR(controller->stock().depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;

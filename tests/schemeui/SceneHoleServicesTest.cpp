@@ -581,7 +581,7 @@ TEST_F(SceneHoleTest, TopClearanceContoursRingThePlateAboveItsTop)
         EXPECT_NEAR(box.min.y, plate.min.y, 0.02);
         EXPECT_NEAR(box.max.y, plate.max.y, 0.02);
     }
-    EXPECT_NEAR(controller->commonBottomDepth(rings).depth, plan.depth, 1e-4)
+    EXPECT_NEAR(controller->stock().commonBottomDepth(rings).depth, plan.depth, 1e-4)
         << "the contour's job ends where the plan does";
     controller->removeMeshesByUuid(rings);
 
@@ -807,12 +807,12 @@ TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
 
     Drill2DSchemeItemWgt item(QStringLiteral("2D Drilling-1"), 0, {}, {});
     // The work area starts a "2D Drill" choice, the user picks the circles and confirms.
-    controller->buildChooseCandidates(1);
+    controller->choice().buildChooseCandidates(1);
     controller->selectMeshesByUuid(holes);
     item.chooser()->setChooseObjList(holes, int(holes.size()), true);
     emit item.chooser()->sigEndChooseObj(false);
     QCoreApplication::processEvents();
-    controller->clearChooseCandidates();
+    controller->choice().clearChooseCandidates();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_NEAR(item.minDiameter(), 6.0, 1e-3);
     const Drill2DScheme info = item.schemeInfo();

@@ -227,9 +227,7 @@ TEST(MillingSession, ARunPausesAtItsPausePointWithoutBeingPolled)
         SCOPED_TRACE(point);
         session.PauseAtMove(point);
         session.SetPaused(false);
-        ASSERT_TRUE(eventually([&] {
-            return session.IsPaused() || session.IsFinished();
-        }));
+        ASSERT_TRUE(eventually([&] { return session.IsPaused() || session.IsFinished(); }));
         EXPECT_FALSE(session.IsFinished());
         // Progress comes with the deltas, which the window takes.
         ASSERT_TRUE(eventually([&] {

@@ -251,7 +251,8 @@ protected:
             EXPECT_TRUE(run.activateCoordinateForOperation(record, controller, &message))
                 << message.toStdString();
             std::optional<std::int32_t> answer;
-            EXPECT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+            EXPECT_EQ(controller->jobs().startShapeJob(*record,
+                                                       [&answer](std::int32_t a) { answer = a; }),
                       DesignAreaController::kJobStarted);
             EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
             EXPECT_EQ(answer.value_or(-1), 0);
@@ -280,8 +281,8 @@ protected:
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {
                     std::optional<std::int32_t> answer;
-                    EXPECT_EQ(controller->startShapeJob(*record,
-                                                        [&answer](std::int32_t a) { answer = a; }),
+                    EXPECT_EQ(controller->jobs().startShapeJob(
+                                  *record, [&answer](std::int32_t a) { answer = a; }),
                               DesignAreaController::kJobStarted);
                     EXPECT_TRUE(
                         fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
@@ -290,7 +291,7 @@ protected:
                 }
                 const QString path = dir.filePath(QStringLiteral("program-%1.nc").arg(++n));
                 QString error;
-                EXPECT_TRUE(controller->exportGcodeToFile({record}, path, &error))
+                EXPECT_TRUE(controller->programExport().exportGcodeToFile({record}, path, &error))
                     << error.toStdString();
                 Program program;
                 program.name = record->getPathName();

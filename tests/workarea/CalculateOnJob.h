@@ -23,7 +23,7 @@ inline std::int32_t calculateOnJob(DesignAreaController &controller, Paths &reco
 {
     std::optional<std::int32_t> answer;
     const std::int32_t started =
-        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        controller.jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
     if (started != DesignAreaController::kJobStarted)
         return started;
     // A guard against a hang only: the job ends by itself.

@@ -168,9 +168,9 @@ void ControllerTest::SetUp()
 {
     manager->clearProject();
     controller->resetScene();
-    controller->imageRenderer = nullptr;
+    controller->programExport().imageRenderer = nullptr;
     controller->warn = nullptr;
-    controller->camVersion = nullptr;
+    controller->programExport().camVersion = nullptr;
     scene = controller->scene();
     // The node's Y and Z axes are the world's: the work frame is the world.
     ASSERT_TRUE(scene->setCurrentAxisNode(
@@ -180,9 +180,9 @@ void ControllerTest::SetUp()
 void ControllerTest::TearDown()
 {
     controller->resetScene();
-    controller->imageRenderer = nullptr;
+    controller->programExport().imageRenderer = nullptr;
     controller->warn = nullptr;
-    controller->camVersion = nullptr;
+    controller->programExport().camVersion = nullptr;
     manager->clearProject();
 }
 
@@ -259,7 +259,7 @@ Mesh *ControllerTest::addPicture(float x)
     node.image = picture;
     node.size = glm::vec2(20.0f, 10.0f);
     Mesh *image = buildImportedMesh(node, QFile::encodeName(path).toStdString(),
-                                    controller->traceState());
+                                    controller->tracing().traceState());
     EXPECT_NE(scene->attachToAxisNode(image), nullptr);
     image->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.0f, 0.0f)), false);
     image->updateMatrixWorld();

@@ -68,7 +68,7 @@ protected:
     std::int32_t run(RotationV4DPath &record, QString *notice = nullptr)
     {
         std::optional<std::int32_t> answer;
-        const std::int32_t started = controller->startFourAxisJob(
+        const std::int32_t started = controller->jobs().startFourAxisJob(
             record, [&answer](std::int32_t a) { answer = a; }, notice);
         if (started != DesignAreaController::kJobStarted)
             return started;
@@ -138,7 +138,8 @@ TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
         RotationV4DPath record;
         setUpRecord(record, bar);
         c.change(record);
-        EXPECT_EQ(controller->startFourAxisJob(record, nullptr), DesignAreaController::kFourAxisRefused)
+        EXPECT_EQ(controller->jobs().startFourAxisJob(record, nullptr),
+                  DesignAreaController::kFourAxisRefused)
             << c.what;
         EXPECT_EQ(record.getLastError().toStdString(), c.message) << c.what;
         EXPECT_TRUE(record.getProgram().empty()) << c.what;
@@ -183,7 +184,7 @@ TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
         setUpRecord(record, bar);
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
         if (!c.fits) {
             EXPECT_EQ(started, DesignAreaController::kFourAxisRefused) << c.what;
             EXPECT_EQ(record.getLastError().toStdString(),
@@ -194,7 +195,7 @@ TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
         }
         EXPECT_EQ(started, DesignAreaController::kJobStarted)
             << c.what << ": " << record.getLastError().toStdString();
-        controller->cancelOperationJob();
+        controller->jobs().cancelOperationJob();
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     }
 }
@@ -353,9 +354,10 @@ TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
     RotationV4DPath record;
     setUpRecord(record, screw);
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
-              DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    ASSERT_EQ(
+        controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
+        DesignAreaController::kJobStarted);
+    controller->jobs().cancelOperationJob();
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(answer.value_or(0), toolpath::kGenerationStopped);
     EXPECT_TRUE(record.getProgram().empty());
@@ -468,7 +470,8 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("four.nc"));
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const std::string text = out.readAll().toStdString();
@@ -569,7 +572,7 @@ TEST_F(FourAxisJobs, EveryLongEdgeOfABarIsFinishedLikeItsFaces)
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bar.nc"));
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
             << error.toStdString();
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));

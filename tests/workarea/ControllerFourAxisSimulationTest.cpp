@@ -346,7 +346,7 @@ protected:
         record.setSelectedMeshes({target->id});
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
         EXPECT_EQ(started, DesignAreaController::kJobStarted)
             << record.getLastError().toStdString();
         if (started != DesignAreaController::kJobStarted)
@@ -356,7 +356,8 @@ protected:
         record.setPathState(1);
         const QString file = programFile();
         QString error;
-        EXPECT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+            << error.toStdString();
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             return {};

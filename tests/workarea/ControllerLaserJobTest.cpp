@@ -107,7 +107,7 @@ protected:
         node.kind = ImportedNode::Kind::Picture;
         node.image = picture;
         node.size = glm::vec2(c.width, c.height);
-        Mesh *image = buildImportedMesh(node, c.file, controller->traceState());
+        Mesh *image = buildImportedMesh(node, c.file, controller->tracing().traceState());
         EXPECT_NE(scene->attachToAxisNode(image), nullptr);
         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0.0f));
         m = glm::rotate(m, glm::radians(c.angle), glm::vec3(0, 0, 1));
@@ -174,7 +174,8 @@ protected:
             return out.str();
         record.setPathState(1);
         QString error;
-        const std::string program = DesignAreaController::generateGcode({&record}, 0, &error);
+        const std::string program =
+            DesignAreaController::instance()->programExport().generateGcode({&record}, 0, &error);
         EXPECT_FALSE(program.empty()) << error.toStdString();
         readback::noteDigest(program);
         std::istringstream in(program);
@@ -188,10 +189,10 @@ protected:
     // The record calculated again on the operation job, as Calculate runs it: its answer.
     std::int32_t onTheJob(Paths &record)
     {
-        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         if (started != DesignAreaController::kJobStarted)
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
@@ -206,9 +207,9 @@ protected:
         const auto names = record.getGcodeMeshUuidMap();
         const double seconds = record.getProcessingTime();
         std::optional<std::int32_t> stopped;
-        ASSERT_EQ(controller->startShapeJob(record, [&](std::int32_t a) { stopped = a; }),
+        ASSERT_EQ(controller->jobs().startShapeJob(record, [&](std::int32_t a) { stopped = a; }),
                   DesignAreaController::kJobStarted);
-        controller->cancelOperationJob();
+        controller->jobs().cancelOperationJob();
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return stopped.has_value(); }, 60000));
         EXPECT_EQ(*stopped, toolpath::kGenerationStopped);
         EXPECT_EQ(record.getGcodeMeshUuidMap(), names);

@@ -427,15 +427,15 @@ TEST_F(ControllerPocket3D, AThreadStoppedOnTheJobSaysSoAndChangesNothing)
     mill->setDrillDiameter(c.drillDiameter);
     record.addTool(mill.release());
     record.inSide = c.inside;
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     ASSERT_EQ(calculateOnJob(record), 0);
     const auto map = record.getGcodeMeshUuidMap();
     ASSERT_FALSE(map.empty());
 
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     // Not the thread's "pilot hole wider than the thread", which shares the shared stop's
     // number.
@@ -454,33 +454,34 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     if (!part)
         GTEST_SKIP() << "no occt-misc samples";
     std::unique_ptr<Pocket3DPath> record = recordOf(c, part);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const double seconds = record->getProcessingTime();
 
     // Calculate: the same toolpaths from the job, and the same program.
     const auto before = record->getGcodeMeshUuidMap();
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     ASSERT_EQ(*answer, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, *answer)
                                  .toStdString();
     expectGone(before);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
     EXPECT_DOUBLE_EQ(record->getProcessingTime(), seconds);
 
     // Stopped at once, the job leaves the record, its previews and its program as they were,
     // and says it stopped (not the pocket's "nothing to pocket" of the same number).
     const auto map = record->getGcodeMeshUuidMap();
     answer.reset();
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, AreaSlicer::kPocketStopped);
     const auto message = [](std::int32_t code) {
@@ -490,7 +491,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     EXPECT_NE(message(*answer), message(AreaSlicer::kNoPasses));
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(previewsInScene(*record), map.at(0).size());
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 
     // A request no pass can be made from is refused by its own code, the record kept.
     record->setPositionOffset(std::nan(""));

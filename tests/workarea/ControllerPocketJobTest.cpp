@@ -23,11 +23,11 @@ std::int32_t runOnJob(DesignAreaController &controller, Pocket2DPath &record,
 {
     std::optional<std::int32_t> answer;
     const std::int32_t started =
-        controller.startPocket2DJob(record, [&answer](std::int32_t a) { answer = a; });
+        controller.jobs().startPocket2DJob(record, [&answer](std::int32_t a) { answer = a; });
     if (started != DesignAreaController::kJobStarted)
         return started;
     if (stopAtOnce)
-        controller.cancelOperationJob();
+        controller.jobs().cancelOperationJob();
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     return answer.value_or(toolpath::kGenerationFailed);
 }
@@ -48,7 +48,8 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     record->setPathState(1);
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
 
@@ -64,7 +65,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     EXPECT_EQ(record->getGcodeMeshUuidMap().size(), 2u) << "a layer per tool";
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 }
 
 TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
@@ -91,12 +92,12 @@ TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
 
     // The Stop of the progress display, pressed during the run, reaches the job as well.
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     // The controller's job outlives the test: the Stop must not reach the next test's runs.
-    const QMetaObject::Connection stop =
-        QObject::connect(controller->operationJob(), &Job::progressed, controller->operationJob(),
-                         [&] { controller->cancelOperationJob(); });
+    const QMetaObject::Connection stop = QObject::connect(
+        controller->jobs().operationJob(), &Job::progressed, controller->jobs().operationJob(),
+        [&] { controller->jobs().cancelOperationJob(); });
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     QObject::disconnect(stop);
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
@@ -121,7 +122,7 @@ TEST_F(PocketJob, AProjectLeftWhileItGeneratesGetsNoneOfIt)
     Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, twoTools());
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     // What the work area's leaving of a project does to the controller; the job's end is
     // delivered on this thread's loop, so after it.
@@ -149,7 +150,7 @@ TEST_F(PocketJob, ARunStartedWhileALeftProjectsRunIsOnItsWayBackGoesAhead)
     Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
     std::unique_ptr<Pocket2DPath> left = pocketOf({outline}, twoTools());
     std::optional<std::int32_t> leftAnswer;
-    ASSERT_EQ(controller->startPocket2DJob(*left, [&](std::int32_t a) { leftAnswer = a; }),
+    ASSERT_EQ(controller->jobs().startPocket2DJob(*left, [&](std::int32_t a) { leftAnswer = a; }),
               DesignAreaController::kJobStarted);
     controller->resetScene();
     manager->clearProject();
@@ -161,7 +162,7 @@ TEST_F(PocketJob, ARunStartedWhileALeftProjectsRunIsOnItsWayBackGoesAhead)
     // No event has run since the reset: the left run's end cannot have been handed back yet.
     ASSERT_FALSE(leftAnswer.has_value());
     std::optional<std::int32_t> nextAnswer;
-    ASSERT_EQ(controller->startPocket2DJob(*next, [&](std::int32_t a) { nextAnswer = a; }),
+    ASSERT_EQ(controller->jobs().startPocket2DJob(*next, [&](std::int32_t a) { nextAnswer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil(
         [&] { return leftAnswer.has_value() && nextAnswer.has_value(); }, 60000));
@@ -191,10 +192,12 @@ TEST_F(PocketJob, TheEventLoopRunsWhileItGenerates)
     QObject::connect(&pulse, &QTimer::timeout, [&] { ++ticks; });
     pulse.start(1);
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) {
-        answer = a;
-        ticksAtAnswer = ticks;
-    }), DesignAreaController::kJobStarted);
+    ASSERT_EQ(controller->jobs().startPocket2DJob(*record,
+                                                  [&](std::int32_t a) {
+                                                      answer = a;
+                                                      ticksAtAnswer = ticks;
+                                                  }),
+              DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, 0);
     EXPECT_GT(ticksAtAnswer, 2);

@@ -43,7 +43,7 @@ TEST_F(PreviewPreparation, ALargePocketsPreviewsCostTheGuiThreadLittle)
 
     std::optional<std::int32_t> answer;
     fenrik::test::StallMeter meter(1);
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
     const qint64 stall = meter.longestMs();

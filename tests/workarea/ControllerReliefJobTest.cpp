@@ -35,7 +35,7 @@ TEST(ControllerReliefJob, RequestsCarryEachToolsOwnValuesAndTheFirstTheRestSourc
 {
     Relief3DPath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::relief3DRequests(record, requests),
+    EXPECT_EQ(DesignAreaController::instance()->requests().relief3DRequests(record, requests),
               DesignAreaController::kNoTool);
     std::unique_ptr<Tool> rough = ballTool(6.0, 1);
     rough->setFluteLength(20.0);
@@ -55,7 +55,7 @@ TEST(ControllerReliefJob, RequestsCarryEachToolsOwnValuesAndTheFirstTheRestSourc
     Relief3DPath earlier;
     earlier.setId("earlier-path");
     record.setRestMachiningPaths({&earlier});
-    ASSERT_EQ(DesignAreaController::relief3DRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().relief3DRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].pathKind, toolpath::TwoWay);
     EXPECT_EQ(requests[0].clearDirection, 2);
@@ -164,7 +164,7 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     earlier->setId("earlier");
     ASSERT_EQ(calculateOnJob(*earlier), 0);
     record->setRestMachiningPaths({earlier.get()});
-    controller->reliefSimulationFactory = [] { return nullptr; };
+    controller->jobs().reliefSimulationFactory = [] { return nullptr; };
     const std::int32_t answer = calculateOnJob(*record);
     EXPECT_EQ(answer, cam::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
@@ -264,7 +264,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
 
     std::vector<toolpath::TriDexelStatus> ends;
     std::vector<std::string> programs;
-    controller->reliefSimulationFactory = [&ends, &programs] {
+    controller->jobs().reliefSimulationFactory = [&ends, &programs] {
         return std::make_unique<RecordingSimulation>(ends, programs);
     };
     std::unique_ptr<Relief3DPath> record = roughing();
@@ -281,7 +281,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
                              ends[0].stockTransform;
     const glm::vec3 low(toNode * glm::vec4(ends[0].stockMin, 1.0f));
     const glm::vec3 high(toNode * glm::vec4(ends[0].stockMax, 1.0f));
-    const Box3 box = controller->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    const Box3 box = controller->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     EXPECT_NEAR(glm::distance(low, box.min), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::distance(high, box.max), 0.0f, 1e-3f);
 
@@ -315,9 +315,9 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // Calculate runs the same rest relief on the operation job, its simulation made and played
     // on the job's thread: the same passes, point for point, and the same time.
     const double builderTime = record->getProcessingTime();
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     std::optional<std::int32_t> done;
-    ASSERT_EQ(controller->startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 120000));
     ASSERT_EQ(*done, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, *done)
@@ -328,7 +328,8 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // The job got the sources' stored toolpaths and wrote them itself: the program the export
     // writes of them, byte for byte, as the builder loaded.
     ASSERT_EQ(programs.size(), 2u);
-    const std::string exported = controller->exportGcode({earlier.get()}, 0, false, nullptr, false);
+    const std::string exported =
+        controller->programExport().exportGcode({earlier.get()}, 0, false, nullptr, false);
     ASSERT_FALSE(exported.empty());
     EXPECT_EQ(programs[0], exported);
     EXPECT_EQ(programs[1], exported);
@@ -343,16 +344,17 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     safe.setSafeZ(15.0);
     safe.setStartZ(5.0);
     record->setSafePosition(safe);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    const std::string inline_ =
+        controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
     const double inlineTime = record->getProcessingTime();
 
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     ASSERT_EQ(*answer, 0);
@@ -360,18 +362,18 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     EXPECT_EQ(record->getProcessingTime(), inlineTime);
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 
     // Stopped at once, the job leaves the record, its previews and its program as they were.
     const auto map = record->getGcodeMeshUuidMap();
     answer.reset();
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
 }
 
 // A tool the relief cannot carve with is answered as that, on the job as inline: its code
@@ -384,7 +386,7 @@ TEST_F(ControllerReliefScene, ARefusedToolIsToldAsSuchOnTheJob)
     drill->setToolType(5);
     record->addTool(drill.release());
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, cam::kReliefToolRefused);

@@ -112,7 +112,7 @@ TEST_F(ControllerRotaryJobs, RequestsTakeEachToolsEntriesAndTheFirstOnlyFields)
     record.setEnableStartPosition(true);
     record.setIsSquareStockShape(false);
     std::vector<toolpath::PathGenParams> r;
-    ASSERT_EQ(DesignAreaController::rotationReliefRequests(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record, r), 0);
     ASSERT_EQ(r.size(), 3u);
     const toolpath::PathGenParams defaults;
     const float allowance[3] = {0.1f, 0.2f, 0.0f};
@@ -134,7 +134,7 @@ TEST_F(ControllerRotaryJobs, RequestsTakeEachToolsEntriesAndTheFirstOnlyFields)
     }
     // A switch outside its table leaves the default.
     record.setBounding(7);
-    ASSERT_EQ(DesignAreaController::rotationReliefRequests(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record, r), 0);
     EXPECT_EQ(r[0].bounding, defaults.bounding);
 }
 
@@ -170,7 +170,8 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     QTemporaryDir dir;
     const QString file = dir.filePath("rotary.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString program = QString::fromUtf8(written.readAll());
@@ -432,10 +433,10 @@ protected:
     // Generates the record on the operation job as the window does; the answer.
     std::int32_t generate(RotationReliefPath &record)
     {
-        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         EXPECT_EQ(started, DesignAreaController::kJobStarted);
         if (started != DesignAreaController::kJobStarted)
             return started;
@@ -490,7 +491,7 @@ TEST_F(ControllerRotaryGolden, PassesOfARealPartAreTheOnesTheWindowMade)
         record.setPathState(1);
         const QString file = dir.filePath(QStringLiteral("rotary.nc"));
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
             << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -530,9 +531,9 @@ TEST_F(ControllerRotaryGolden, StoppedJobLeavesTheRecordAsItWas)
     const auto kept = record.getGcodeMeshUuidMap();
     const double time = record.getProcessingTime();
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    controller->cancelOperationJob();
+    controller->jobs().cancelOperationJob();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);

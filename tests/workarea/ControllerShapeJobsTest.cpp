@@ -32,11 +32,11 @@ std::int32_t runOnJob(DesignAreaController &controller, Paths &record, bool stop
 {
     std::optional<std::int32_t> answer;
     const std::int32_t started =
-        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        controller.jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
     if (started != DesignAreaController::kJobStarted)
         return started;
     if (stopAtOnce)
-        controller.cancelOperationJob();
+        controller.jobs().cancelOperationJob();
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     return answer.value_or(toolpath::kGenerationFailed);
 }
@@ -60,7 +60,7 @@ TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
     ASSERT_EQ(calculateOnJob(record), 0);
     ASSERT_FALSE(record.getSupportTabList().empty());
     QString error;
-    const std::string inline_ = controller->generateGcode({&record}, 0, &error);
+    const std::string inline_ = controller->programExport().generateGcode({&record}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record.getGcodeMeshUuidMap();
 
@@ -75,7 +75,7 @@ TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
     expectGone(inlineMap);
     ASSERT_NE(controller->toolpathStore().find(record.getId(), record.getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), inline_);
 }
 
 TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
@@ -88,7 +88,7 @@ TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
     record.setPathState(1);
     ASSERT_EQ(calculateOnJob(record), 0);
     QString error;
-    const std::string inline_ = controller->generateGcode({&record}, 0, &error);
+    const std::string inline_ = controller->programExport().generateGcode({&record}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
 
     ASSERT_EQ(runOnJob(*controller, record), 0);
@@ -101,7 +101,7 @@ TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
         ASSERT_NE(mesh, nullptr) << i;
         EXPECT_EQ(mesh->kind, i % 2 == 0 ? MeshKind::Hidden : MeshKind::Toolpath) << i;
     }
-    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), inline_);
+    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), inline_);
 }
 
 TEST_F(ShapeJobs, AStoppedRunLeavesTheRecordAsItWas)
@@ -146,15 +146,16 @@ TEST_F(ShapeJobs, AStopInsideAVCarvesOneGroupLeavesTheRecordAsItWas)
     // report, which it sends just before the group.
     record.getTools().front()->setStepDown(0.0005);
     std::optional<std::int32_t> answer;
-    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+    ASSERT_EQ(controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    ASSERT_NE(controller->operationJob(), nullptr);
-    const QMetaObject::Connection stop = QObject::connect(
-        controller->operationJob(), &Job::progressed, [&] { controller->cancelOperationJob(); });
+    ASSERT_NE(controller->jobs().operationJob(), nullptr);
+    const QMetaObject::Connection stop =
+        QObject::connect(controller->jobs().operationJob(), &Job::progressed,
+                         [&] { controller->jobs().cancelOperationJob(); });
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     QObject::disconnect(stop);
     EXPECT_EQ(answer.value_or(toolpath::kGenerationFailed), toolpath::kGenerationStopped);
-    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_FALSE(controller->jobs().operationJob()->isRunning());
     EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
     EXPECT_EQ(record.getProcessingTime(), time);
     EXPECT_EQ(previewsInScene(record), previews);

@@ -82,8 +82,9 @@ protected:
         fenrik::test::StallMeter meter(1);
         QElapsedTimer start;
         start.start();
-        EXPECT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
+        EXPECT_EQ(
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
         startMs = start.elapsed();
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
         stallMs = meter.longestMs();

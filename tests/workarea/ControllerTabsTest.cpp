@@ -16,8 +16,6 @@
 namespace controllertest {
 namespace {
 
-using C = DesignAreaController;
-
 std::vector<glm::vec2> tabSquare(float x, float y, float side)
 {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
@@ -26,12 +24,12 @@ std::vector<glm::vec2> tabSquare(float x, float y, float side)
 class ControllerTabs : public ControllerTest
 {
 protected:
-    C::TabPlacement place(const std::vector<Mesh *> &contours, float count,
-                          int layout = workarea::kTabsByNumber, float distance = 0.0f,
-                          int shape = 1)
+    OperationTabs::TabPlacement place(const std::vector<Mesh *> &contours, float count,
+                                      int layout = workarea::kTabsByNumber, float distance = 0.0f,
+                                      int shape = 1)
     {
-        return controller->placeAutoTabs(1, contours, shape, layout, distance, count, 5.0f, 1.5f,
-                                         tabs);
+        return controller->tabs().placeAutoTabs(1, contours, shape, layout, distance, count, 5.0f,
+                                                1.5f, tabs);
     }
     std::vector<SupportTabInfo> tabs;
 };
@@ -40,7 +38,7 @@ TEST_F(ControllerTabs, OuterContourGetsTheTabsAndItsHoleNone)
 {
     Mesh *outer = addOutline(tabSquare(0, 0, 100));
     Mesh *hole = addOutline(tabSquare(30, 30, 40));
-    ASSERT_EQ(place({hole, outer}, 4), C::kTabsPlaced);
+    ASSERT_EQ(place({hole, outer}, 4), OperationTabs::kTabsPlaced);
     ASSERT_EQ(tabs.size(), 4u);
     int sides[4] = {0, 0, 0, 0};
     for (const SupportTabInfo &tab : tabs) {
@@ -72,12 +70,12 @@ TEST_F(ControllerTabs, OuterContourGetsTheTabsAndItsHoleNone)
     // keep their tab lists.
     TangentialCutPath knife;
     knife.setSupportTabList({tabs[2]});
-    controller->removeTabMeshes(knife);
+    controller->tabs().removeTabMeshes(knife);
     EXPECT_EQ(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
     EXPECT_NE(scene->findMeshRecursive(tabs[3].idmesh), nullptr);
     Contour2DPath record;
     record.setSupportTabList({tabs[2], tabs[3]});
-    controller->removeTabMeshes(record);
+    controller->tabs().removeTabMeshes(record);
     EXPECT_EQ(scene->findMeshRecursive(tabs[3].idmesh), nullptr);
     EXPECT_EQ(record.getSupportTabList().size(), 2u);
     EXPECT_EQ(knife.getSupportTabList().size(), 1u);
@@ -94,7 +92,7 @@ TEST_F(ControllerTabs, EachRegionInTurnAndCrossingContoursNone)
 {
     Mesh *left = addOutline(tabSquare(0, 0, 100));
     Mesh *right = addOutline(tabSquare(150, 0, 100));
-    ASSERT_EQ(place({left, right}, 2), C::kTabsPlaced);
+    ASSERT_EQ(place({left, right}, 2), OperationTabs::kTabsPlaced);
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].mesh_uuid, left->id);
     EXPECT_EQ(tabs[1].mesh_uuid, left->id);
@@ -103,14 +101,14 @@ TEST_F(ControllerTabs, EachRegionInTurnAndCrossingContoursNone)
     tabs.clear();
     Mesh *a = addOutline({{0, 200}, {100, 200}, {100, 250}, {0, 250}});
     Mesh *b = addOutline({{50, 180}, {80, 180}, {80, 300}, {50, 300}});
-    EXPECT_EQ(place({a, b}, 4), C::kContoursCross);
+    EXPECT_EQ(place({a, b}, 4), OperationTabs::kContoursCross);
     EXPECT_TRUE(tabs.empty());
     EXPECT_TRUE(a->children.empty() && b->children.empty());
-    EXPECT_EQ(place({left}, 4, workarea::kTabsByNumber, 0.0f, 2), C::kTabShapeInvalid);
-    EXPECT_EQ(place({left}, 0), C::kNoTabsAsked);
+    EXPECT_EQ(place({left}, 4, workarea::kTabsByNumber, 0.0f, 2), OperationTabs::kTabShapeInvalid);
+    EXPECT_EQ(place({left}, 0), OperationTabs::kNoTabsAsked);
     EXPECT_TRUE(tabs.empty());
     // A spacing needs no count.
-    EXPECT_EQ(place({left}, 0, workarea::kTabsByDistance, 30.0f), C::kTabsPlaced);
+    EXPECT_EQ(place({left}, 0, workarea::kTabsByDistance, 30.0f), OperationTabs::kTabsPlaced);
     EXPECT_EQ(tabs.size(), 12u);
 }
 
@@ -122,7 +120,7 @@ TEST_F(ControllerTabs, FramesOfTheContourAndOfTheCoordinateNode)
     AxisNodeMesh *node = scene->currentAxisNode();
     node->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(10, 20, 0)), false);
     node->traverse([](Mesh *m) { m->updateMatrixWorld(); });
-    ASSERT_EQ(place({contour}, 4), C::kTabsPlaced);
+    ASSERT_EQ(place({contour}, 4), OperationTabs::kTabsPlaced);
     ASSERT_EQ(tabs.size(), 4u);
     for (const SupportTabInfo &tab : tabs) {
         // The position in the contour's own (unscaled) frame: on the 50 mm square.
@@ -158,21 +156,21 @@ TEST_F(ControllerTabs, RecordTabsFromItsSettingsOnce)
         settings.setTabsHeight(2.0);
         settings.tabsAutoNums = 4;
         record.setTabs(settings);
-        controller->placeRecordTabs(&record);
+        controller->tabs().placeRecordTabs(&record);
         const std::vector<SupportTabInfo> placed = record.getSupportTabList();
         ASSERT_EQ(placed.size(), 4u);
         EXPECT_FALSE(scene->findMeshRecursive(placed[0].idmesh)->isVisible());
         // Already placed: nothing changes.
-        controller->placeRecordTabs(&record);
+        controller->tabs().placeRecordTabs(&record);
         EXPECT_EQ(record.getSupportTabList().size(), 4u);
         EXPECT_EQ(contour->children.size(), 4u);
-        controller->placeRecordTabs(static_cast<decltype(&record)>(nullptr));
+        controller->tabs().placeRecordTabs(static_cast<decltype(&record)>(nullptr));
         // Tabs off: none.
         auto off = record.getTabs();
         off.setSupportTabs(0);
         record.setTabs(off);
         record.setSupportTabList({});
-        controller->placeRecordTabs(&record);
+        controller->tabs().placeRecordTabs(&record);
         EXPECT_TRUE(record.getSupportTabList().empty());
     };
     {

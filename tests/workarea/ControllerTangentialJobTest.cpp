@@ -118,7 +118,8 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
     record.setPathState(1);
     const QString file = dir.filePath("knife.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
+        << error.toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const std::string program = in.readAll().toStdString();
@@ -216,16 +217,17 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
         record.addTool(flatTool(c.knifeDiameter, 7, QStringLiteral("Knife")).release());
         record.setEnableStartPosition(c.startPosition);
         // Cut on the operation job, as the window does.
-        ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
         std::optional<std::int32_t> answer;
-        ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
+        ASSERT_EQ(
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
         ASSERT_EQ(*answer, 0);
         record.setPathState(1);
         const QString file = dir.filePath(QString::fromUtf8(c.name) + ".nc");
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
             << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -262,7 +264,7 @@ TEST_F(ControllerTangentialJob, RequestCarriesToolDepthsAndSafePositionOnly)
     record.setContourPosition(2);
     record.setOffset(3.0);
     toolpath::PathGenParams p;
-    ASSERT_EQ(DesignAreaController::tangentialCutRequest(record, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().tangentialCutRequest(record, p), 0);
     EXPECT_FLOAT_EQ(p.toolRadius, 0.25f);
     EXPECT_EQ(p.toolNumber, 7);
     EXPECT_FLOAT_EQ(p.endDepth, 0.5f);

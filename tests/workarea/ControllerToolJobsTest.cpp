@@ -63,7 +63,8 @@ TEST(ControllerToolJobs, DrillRequestsTakeTheRetractThroughItsTable)
 {
     Drill2DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::drill2DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().drill2DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 2, QStringLiteral("3 Drill")).release());
     setDepths(record, 0.5, 6.0);
     record.setEnableStartPosition(true);
@@ -71,7 +72,7 @@ TEST(ControllerToolJobs, DrillRequestsTakeTheRetractThroughItsTable)
     record.setRetractDistance(1.5);
     for (const auto &[position, mode] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}}) {
         record.setRetractPosition(position);
-        ASSERT_EQ(DesignAreaController::drill2DRequest(record, p), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().drill2DRequest(record, p), 0);
         EXPECT_EQ(p.retractMode, mode) << "retract position " << position;
     }
     EXPECT_EQ(p.pathKind, toolpath::Drill);
@@ -86,7 +87,7 @@ TEST(ControllerToolJobs, DrillRequestsTakeTheRetractThroughItsTable)
     solid.addTool(flatTool(3.0, 2, QStringLiteral("3 Drill")).release());
     solid.offset = 0.75;
     solid.setRetractPosition(2);
-    ASSERT_EQ(DesignAreaController::drill3DRequest(solid, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().drill3DRequest(solid, p), 0);
     EXPECT_FLOAT_EQ(p.offset, 0.75f);
     EXPECT_EQ(p.retractMode, 2);
     EXPECT_EQ(p.pathKind, toolpath::Drill);
@@ -120,11 +121,13 @@ TEST(ControllerToolJobs, ChamferRequestFollowsTheToolsCone)
         SCOPED_TRACE(c.name);
         Chamfer2DPath record;
         PathGenParams p;
-        EXPECT_EQ(DesignAreaController::chamfer2DRequest(record, p), DesignAreaController::kNoTool);
+        EXPECT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p),
+                  DesignAreaController::kNoTool);
         record.addTool(coneTool(c.toolType, c.angle, c.halfAngle, c.tip).release());
         record.chamferTipOffset = c.tipOffset;
         setDepths(record, 0.0, 1.0);
-        ASSERT_EQ(DesignAreaController::chamfer2DRequest(record, p), c.answer);
+        ASSERT_EQ(DesignAreaController::instance()->requests().chamfer2DRequest(record, p),
+                  c.answer);
         if (c.answer != 0)
             continue;
         EXPECT_NEAR(p.offset, c.offset, 1e-5);
@@ -148,7 +151,7 @@ TEST(ControllerToolJobs, ChamferRequestFollowsTheToolsCone)
     for (const auto &[position, kind] :
          {std::pair{0, 1}, {1, 0}, {2, int(toolpath::OnLine)}, {3, 0}}) {
         solid.setContourPosition(position);
-        ASSERT_EQ(DesignAreaController::chamfer3DRequest(solid, p), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().chamfer3DRequest(solid, p), 0);
         EXPECT_EQ(p.pathKind, kind) << "contour position " << position;
     }
     EXPECT_FLOAT_EQ(p.chamferTipOffset, 0.25f);
@@ -164,7 +167,8 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
 {
     Thread2DPath record;
     toolpath::Thread2DPathRequest r;
-    EXPECT_EQ(DesignAreaController::thread2DRequest(record, r), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r),
+              DesignAreaController::kNoTool);
     std::unique_ptr<Tool> mill = flatTool(4.0, 6, QStringLiteral("M6 mill"));
     mill->setAngle(60.0);
     mill->setHalfAngle(25.0);
@@ -180,11 +184,11 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     // Inside: from the pilot hole to the thread; outside: a metric thread's flank.
     record.inSide = true;
     record.fencengshu = 2;
-    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r), 0);
     EXPECT_DOUBLE_EQ(r.dLayerDepth, 0.25);
     record.inSide = false;
     record.fencengshu = 4;
-    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r), 0);
     EXPECT_NEAR(r.dLayerDepth, 1.0825 * 0.5 / 4, 1e-12);
     EXPECT_FALSE(r.bInside);
     EXPECT_FLOAT_EQ(r.params.toolHalfAngle, 30.0f);
@@ -202,16 +206,17 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     // Layers of no count would each be infinitely deep.
     record.fenCengJiaGong = true;
     record.fencengshu = 0;
-    EXPECT_EQ(DesignAreaController::thread2DRequest(record, r),
+    EXPECT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r),
               DesignAreaController::kLayerCountInvalid);
     record.fenCengJiaGong = false;
-    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().thread2DRequest(record, r), 0);
     EXPECT_TRUE(std::isfinite(r.dLayerDepth));
 
     // The 3D run: the same thread, with the record's offset.
     Thread3DPath solid;
     toolpath::Thread3DPathRequest r3;
-    EXPECT_EQ(DesignAreaController::thread3DRequest(solid, r3), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().thread3DRequest(solid, r3),
+              DesignAreaController::kNoTool);
     std::unique_ptr<Tool> mill3 = flatTool(4.0, 6, QStringLiteral("M6 mill"));
     mill3->setAngle(60.0);
     mill3->setThreadSpecification(6.0);
@@ -222,14 +227,14 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     solid.inSide = false;
     solid.fencengshu = 2;
     solid.offset = -1.5;
-    ASSERT_EQ(DesignAreaController::thread3DRequest(solid, r3), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().thread3DRequest(solid, r3), 0);
     EXPECT_DOUBLE_EQ(r3.dLayerDepth, 0.270625);
     EXPECT_DOUBLE_EQ(r3.dOffset, -1.5);
     EXPECT_FLOAT_EQ(r3.params.toolHalfAngle, 30.0f);
     EXPECT_FALSE(r3.params.coolant);
     solid.inSide = true;
     solid.fencengshu = 4;
-    ASSERT_EQ(DesignAreaController::thread3DRequest(solid, r3), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().thread3DRequest(solid, r3), 0);
     EXPECT_DOUBLE_EQ(r3.dLayerDepth, 0.125);
 }
 
@@ -237,12 +242,13 @@ TEST(ControllerToolJobs, VToolRequestsOnePerTool)
 {
     VToolPath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::vToolRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vToolRequests(record, requests),
+              DesignAreaController::kNoTool);
     record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
     record.addTool(coneTool(2, 60.0, 0.0, 0.0).release());
     setDepths(record, 0.5, 3.0);
     record.setPathOrder(4);
-    ASSERT_EQ(DesignAreaController::vToolRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vToolRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FLOAT_EQ(requests[0].toolAngle, 90.0f);
     EXPECT_FLOAT_EQ(requests[1].toolAngle, 60.0f);
@@ -252,7 +258,7 @@ TEST(ControllerToolJobs, VToolRequestsOnePerTool)
         EXPECT_EQ(p.pathOrder, 0);
     }
     record.setPathOrder(2);
-    ASSERT_EQ(DesignAreaController::vToolRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vToolRequests(record, requests), 0);
     EXPECT_EQ(requests[1].pathOrder, 2);
 }
 
@@ -260,11 +266,13 @@ TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
 {
     VCarvePath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests),
+              DesignAreaController::kNoTool);
     // A clearing tool in front of the V-bit is not a V-carve.
     record.addTool(flatTool(3.0, 2, QStringLiteral("3 Flat")).release());
     record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
-    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoVBit);
+    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests),
+              DesignAreaController::kNoVBit);
     EXPECT_TRUE(requests.empty());
 
     record.clearTools();
@@ -276,13 +284,13 @@ TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
     record.setParallelAngle(30.0);
     record.setPathDirection(1);
     record.setPathOrder(2);
-    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 1u) << "clearance tools not in use";
     EXPECT_FLOAT_EQ(requests[0].toolAngle, 90.0f);
     EXPECT_EQ(requests[0].pathOrder, 2);
 
     record.setEnableClear(true);
-    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 2u);
     const PathGenParams &clear = requests[1];
     EXPECT_EQ(clear.toolType, 1);
@@ -299,7 +307,7 @@ TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
     ramp.setRampingType(1);
     ramp.setRampingdistance(0.0);
     record.setRamping(ramp);
-    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests),
+    EXPECT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests),
               DesignAreaController::kRampingInvalid);
     EXPECT_TRUE(requests.empty());
 }
@@ -308,13 +316,14 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
 {
     Contour2DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::contour2DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
     record.addTool(flatTool(1.0, 2, QStringLiteral("1 Flat")).release());
     for (const auto &[position, kind] :
          {std::pair{0, 1}, {1, 0}, {2, int(toolpath::OnLine)}, {5, 0}}) {
         record.setContourPosition(position);
-        ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p), 0);
         EXPECT_EQ(p.pathKind, kind) << "contour position " << position;
     }
     EXPECT_FLOAT_EQ(p.toolRadius, 1.5f); // the first tool only
@@ -325,7 +334,7 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
     for (const auto &[mode, enabled] : {std::pair{0, 0.0f}, {1, 1.0f}, {2, 1.0f}, {3, 0.0f}}) {
         tabs.setSupportTabs(mode);
         record.setTabs(tabs);
-        ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p), 0);
         EXPECT_FLOAT_EQ(p.tabsEnabled, enabled) << "tab mode " << mode;
     }
     EXPECT_FLOAT_EQ(p.tabWidth, 4.0f);
@@ -336,7 +345,7 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
     record.setSupportTabList({tab});
     record.useHelix = true;
     record.helixStartOffset = 0.4;
-    ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p), 0);
     ASSERT_EQ(p.supportTabList.size(), 1u);
     EXPECT_FLOAT_EQ(p.supportTabList[0].position.x, 12.5f);
     EXPECT_EQ(p.supportTabList[0].meshId, "marker");
@@ -348,7 +357,7 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
     ramp.setRampingType(1);
     ramp.setRampingdistance(0.4); // half the 1 mm step-down is longer
     record.setRamping(ramp);
-    EXPECT_EQ(DesignAreaController::contour2DRequest(record, p),
+    EXPECT_EQ(DesignAreaController::instance()->requests().contour2DRequest(record, p),
               DesignAreaController::kRampingInvalid);
 }
 
@@ -356,7 +365,8 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
 {
     Contour3DPath record;
     PathGenParams p;
-    EXPECT_EQ(DesignAreaController::contour3DRequest(record, p), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p),
+              DesignAreaController::kNoTool);
     record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
     struct Case
     {
@@ -367,7 +377,8 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
          {Case{2.0005, 2.0, 0}, Case{2.5, 2.0, DesignAreaController::kStartBelowEnd},
           Case{1.0, 3.0, 0}}) {
         setDepths(record, c.start, c.end);
-        EXPECT_EQ(DesignAreaController::contour3DRequest(record, p), c.answer)
+        EXPECT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p),
+                  c.answer)
             << c.start << " to " << c.end;
     }
     record.setEndOffset(1.5);
@@ -378,7 +389,7 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
     tabs.setSupportTabs(1);
     record.setTabs(tabs);
     record.setContourPosition(2);
-    ASSERT_EQ(DesignAreaController::contour3DRequest(record, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p), 0);
     EXPECT_EQ(p.pathKind, toolpath::OnLine);
     EXPECT_FLOAT_EQ(p.endDepth, 4.5f);
     EXPECT_FLOAT_EQ(p.objectEndDepth, 1.5f);
@@ -390,7 +401,7 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
     record.setPocketStrategy(1);
     record.setParallelAngle(30.0);
     record.setDirection(1);
-    ASSERT_EQ(DesignAreaController::contour3DRequest(record, p), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().contour3DRequest(record, p), 0);
     EXPECT_EQ(p.pathKind, toolpath::TwoWay);
     EXPECT_FLOAT_EQ(p.parallelAngle, 30.0f);
     EXPECT_EQ(p.clearDirection, 2);
@@ -404,7 +415,7 @@ TEST(ControllerToolJobs, Pocket3DRequestsEachToolWithItsOwnValues)
 {
     Pocket3DPath record;
     std::vector<PathGenParams> requests;
-    EXPECT_EQ(DesignAreaController::pocket3DRequests(record, requests),
+    EXPECT_EQ(DesignAreaController::instance()->requests().pocket3DRequests(record, requests),
               DesignAreaController::kNoTool);
     std::unique_ptr<Tool> rough = flatTool(6.0, 1, QStringLiteral("6 Flat"));
     rough->setFluteLength(20.0);
@@ -425,7 +436,7 @@ TEST(ControllerToolJobs, Pocket3DRequestsEachToolWithItsOwnValues)
     ramp.setRampingdistance(1.0);
     ramp.setRampingZ(0.5);
     record.setRamping(ramp);
-    ASSERT_EQ(DesignAreaController::pocket3DRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().pocket3DRequests(record, requests), 0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].pathKind, toolpath::Offset);
     EXPECT_EQ(requests[0].toolContainment, 0);
@@ -446,7 +457,7 @@ TEST(ControllerToolJobs, Pocket3DRequestsEachToolWithItsOwnValues)
 
     ramp.setRampingdistance(0.4); // half the step-down is longer
     record.setRamping(ramp);
-    EXPECT_EQ(DesignAreaController::pocket3DRequests(record, requests),
+    EXPECT_EQ(DesignAreaController::instance()->requests().pocket3DRequests(record, requests),
               DesignAreaController::kRampingInvalid);
     EXPECT_TRUE(requests.empty());
 }

@@ -363,9 +363,9 @@ TEST_F(PageChoose, TwoDFeatureChoosersPickWholeGroupsUntilTheChoiceEnds)
         ChooseObjBtnWgt *chooser = chooserOf(pocket);
         chooser->setChooseMode(c.chooseMode);
         area->sltStartChooseObj({}, chooser, 0);
-        EXPECT_EQ(controller->chooseCandidateKind, c.candidates) << c.chooseMode;
+        EXPECT_EQ(controller->choice().chooseCandidateKind, c.candidates) << c.chooseMode;
         area->sltEndChooseObj(false);
-        EXPECT_EQ(controller->chooseCandidateKind, 0) << c.chooseMode;
+        EXPECT_EQ(controller->choice().chooseCandidateKind, 0) << c.chooseMode;
     }
 }
 

@@ -142,7 +142,8 @@ TEST_F(PageExport, TheWrittenProgramCarriesThePictureOfItsObjects)
         for (int x = 0; x < drawn.width(); ++x)
             drawn.setPixelColor(x, y, QColor(x * 4, y * 5, (x + y) % 256, 255));
     QStringList asked;
-    controller->imageRenderer = [&](const std::vector<std::string> &ids, int width, int height) {
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &ids, int width,
+                                                    int height) {
         asked << QStringLiteral("%1 %2x%3").arg(ids.size()).arg(width).arg(height);
         return drawn;
     };

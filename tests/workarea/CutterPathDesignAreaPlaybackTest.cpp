@@ -104,7 +104,8 @@ protected:
     void preview(const QList<Paths *> &records)
     {
         area->sltPreviewPath(records);
-        EXPECT_TRUE(fenrik::test::waitUntil([this] { return !controller->isExportJobRunning(); }));
+        EXPECT_TRUE(fenrik::test::waitUntil(
+            [this] { return !controller->programExport().isExportJobRunning(); }));
     }
     QString loadingText() const { return child<QLabel>("labelPreviewLoading")->text(); }
     bool loadingShown() const { return !child<QWidget>("previewLoadingWgt")->isHidden(); }

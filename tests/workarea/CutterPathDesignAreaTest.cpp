@@ -93,7 +93,8 @@ TEST_F(DesignAreaScheme, ANewProjectTakesTheLibrarysDefaultMachine)
     EXPECT_EQ(project.machine.g_ID, "Q7");
     EXPECT_EQ(project.machine.model, "FENRIK Q7");
     EXPECT_EQ(project.emMachineType, 2);
-    const gcode::ExportProject header = DesignAreaController::instance()->exportProjectSnapshot();
+    const gcode::ExportProject header =
+        DesignAreaController::instance()->programExport().exportProjectSnapshot();
     EXPECT_EQ(header.machineId, "Q7");
     EXPECT_EQ(header.machineName, "FENRIK Q7");
     EXPECT_EQ(header.maxFeedRate, 5000.0);

@@ -19,7 +19,7 @@ class ControllerCandidates : public ControllerTest
 protected:
     void TearDown() override
     {
-        controller->clearChooseCandidates();
+        controller->choice().clearChooseCandidates();
         ControllerTest::TearDown();
     }
     // count points on a circle (or an arc of that many radians), each once.
@@ -48,18 +48,19 @@ TEST_F(ControllerCandidates, ClosedCirclesGroupByDiameter)
     Mesh *arc = circle(10.0f, 100, glm::radians(340.0f), {60, 0});
     Mesh *wider = circle(10.08f, 40, 2.0f * glm::pi<float>(), {90, 0});
     Mesh *widest = circle(10.11f, 40, 2.0f * glm::pi<float>(), {120, 0});
-    const std::vector<DesignAreaController::CircleGroup> groups = controller->collectCircleGroups();
+    const std::vector<ChoiceCandidates::CircleGroup> groups =
+        controller->choice().collectCircleGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].members, (std::vector<Mesh *>{enough, wider}));
     EXPECT_NEAR(groups[0].diameter, 10.0, 1e-3);
     EXPECT_EQ(groups[1].members, std::vector<Mesh *>{widest});
     (void)few;
     (void)arc;
-    controller->buildChooseCandidates(1);
-    EXPECT_EQ(controller->circleGroups.size(), 2u);
-    EXPECT_EQ(controller->candidateGroups.size(), 2u);
-    EXPECT_EQ(controller->candidateGroupOf(wider), (std::vector<Mesh *>{enough, wider}));
-    EXPECT_EQ(controller->candidateGroupOf(few), std::vector<Mesh *>{few});
+    controller->choice().buildChooseCandidates(1);
+    EXPECT_EQ(controller->choice().circleGroups.size(), 2u);
+    EXPECT_EQ(controller->choice().candidateGroups.size(), 2u);
+    EXPECT_EQ(controller->choice().candidateGroupOf(wider), (std::vector<Mesh *>{enough, wider}));
+    EXPECT_EQ(controller->choice().candidateGroupOf(few), std::vector<Mesh *>{few});
 }
 
 TEST_F(ControllerCandidates, SameSizeGroupsForAPocketChoice)
@@ -70,22 +71,22 @@ TEST_F(ControllerCandidates, SameSizeGroupsForAPocketChoice)
     Mesh *tiny = rectangle(0.2f, 0.2f, {120, 0});
     Mesh *unit = rectangle(1, 1, {130, 0});
     Mesh *c = circle(6.0f, 40, 2.0f * glm::pi<float>(), {150, 0});
-    const auto rectangles = controller->collectRectangleGroups();
+    const auto rectangles = controller->choice().collectRectangleGroups();
     ASSERT_EQ(rectangles.size(), 3u);
     EXPECT_EQ(rectangles[0].members, std::vector<Mesh *>{unit});
-    controller->buildChooseCandidates(2);
-    EXPECT_TRUE(controller->circleGroups.empty());
-    EXPECT_EQ(controller->candidateGroupOf(r2), (std::vector<Mesh *>{r1, r2}));
-    EXPECT_EQ(controller->candidateGroupOf(r3), std::vector<Mesh *>{r3});
-    EXPECT_EQ(controller->candidateGroupOf(c), std::vector<Mesh *>{c});
+    controller->choice().buildChooseCandidates(2);
+    EXPECT_TRUE(controller->choice().circleGroups.empty());
+    EXPECT_EQ(controller->choice().candidateGroupOf(r2), (std::vector<Mesh *>{r1, r2}));
+    EXPECT_EQ(controller->choice().candidateGroupOf(r3), std::vector<Mesh *>{r3});
+    EXPECT_EQ(controller->choice().candidateGroupOf(c), std::vector<Mesh *>{c});
     // Too small a square for the hull's tolerance falls into a bounds group of its own.
-    EXPECT_EQ(controller->candidateGroupOf(tiny), std::vector<Mesh *>{tiny});
+    EXPECT_EQ(controller->choice().candidateGroupOf(tiny), std::vector<Mesh *>{tiny});
     // Every outline in one group only.
     std::size_t members = 0;
-    for (const auto &group : controller->candidateGroups)
+    for (const auto &group : controller->choice().candidateGroups)
         members += group.size();
     EXPECT_EQ(members, 6u);
-    EXPECT_EQ(controller->candidateGroups.front(), std::vector<Mesh *>{c});
+    EXPECT_EQ(controller->choice().candidateGroups.front(), std::vector<Mesh *>{c});
 }
 
 TEST_F(ControllerCandidates, SimilarOutlinesOfAnOutlinesOwnClass)
@@ -97,20 +98,20 @@ TEST_F(ControllerCandidates, SimilarOutlinesOfAnOutlinesOwnClass)
         addPoints({{60, 0}, {65, 0}, {70, 0}, {70, 10}, {70, 20}, {65, 20}, {60, 20}, {60, 10}});
     Mesh *triangle = addPoints({{100, 0}, {130, 0}, {100, 5}});
     // Twelve points pass the circle test but make no circle group.
-    const auto dodecagon = controller->similarOutlineGroup(twelve);
+    const auto dodecagon = controller->choice().similarOutlineGroup(twelve);
     EXPECT_EQ(dodecagon.outlineClass, -1);
     EXPECT_TRUE(dodecagon.members.empty());
-    const auto circular = controller->similarOutlineGroup(round);
+    const auto circular = controller->choice().similarOutlineGroup(round);
     EXPECT_EQ(circular.outlineClass, 0);
     EXPECT_NEAR(circular.first, 5.0, 1e-3);
-    const auto rectangular = controller->similarOutlineGroup(box);
+    const auto rectangular = controller->choice().similarOutlineGroup(box);
     EXPECT_EQ(rectangular.outlineClass, 1);
     EXPECT_NEAR(rectangular.first, 20.0, 1e-6);
     EXPECT_NEAR(rectangular.second, 10.0, 1e-6);
-    const auto other = controller->similarOutlineGroup(triangle);
+    const auto other = controller->choice().similarOutlineGroup(triangle);
     EXPECT_EQ(other.outlineClass, 2);
     EXPECT_EQ(other.members, std::vector<Mesh *>{triangle});
-    EXPECT_EQ(controller->similarOutlineGroup(nullptr).outlineClass, -1);
+    EXPECT_EQ(controller->choice().similarOutlineGroup(nullptr).outlineClass, -1);
 }
 
 TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
@@ -119,7 +120,7 @@ TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
     Mesh *b = circle(5.0f, 40, 2.0f * glm::pi<float>(), {20, 0});
     Mesh *c = circle(8.0f, 40, 2.0f * glm::pi<float>(), {40, 0});
     Mesh *box = rectangle(10, 20, {60, 0});
-    controller->buildChooseCandidates(1);
+    controller->choice().buildChooseCandidates(1);
     const struct
     {
         std::vector<std::string> chosen;
@@ -135,16 +136,16 @@ TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.chosen.size());
-        EXPECT_NEAR(controller->chosenHoleDiameter(k.chosen), k.diameter, 1e-3);
-        const std::vector<double> diameters = controller->chosenHoleDiameters(k.chosen);
+        EXPECT_NEAR(controller->choice().chosenHoleDiameter(k.chosen), k.diameter, 1e-3);
+        const std::vector<double> diameters = controller->choice().chosenHoleDiameters(k.chosen);
         ASSERT_EQ(diameters.size(), k.diameters.size());
         for (std::size_t i = 0; i < diameters.size(); ++i)
             EXPECT_NEAR(diameters[i], k.diameters[i], 1e-3);
-        EXPECT_EQ(controller->chosenIncludesNonHoles(k.chosen), k.nonHoles);
+        EXPECT_EQ(controller->choice().chosenIncludesNonHoles(k.chosen), k.nonHoles);
     }
-    controller->clearChooseCandidates();
-    EXPECT_TRUE(controller->chosenIncludesNonHoles({a->id}));
-    EXPECT_EQ(controller->chosenHoleDiameter({a->id}), 0.0);
+    controller->choice().clearChooseCandidates();
+    EXPECT_TRUE(controller->choice().chosenIncludesNonHoles({a->id}));
+    EXPECT_EQ(controller->choice().chosenHoleDiameter({a->id}), 0.0);
 }
 
 // A drawing's circle is a hole of its own diameter however few chords its small radius gets:
@@ -163,13 +164,13 @@ TEST_F(ControllerCandidates, DrawnCirclesAreHolesWhateverTheirChords)
     Mesh *stretched = drawnCircle(3.0f, 400, {30, 0});
     stretched->localMatrix = glm::scale(glm::mat4(1.0f), glm::vec3(1.2f, 1.0f, 1.0f));
     stretched->updateMatrixWorld();
-    controller->buildChooseCandidates(1);
-    ASSERT_EQ(controller->circleGroups.size(), 2u);
-    EXPECT_NEAR(controller->circleGroups[0].diameter, 0.5, 1e-3);
-    EXPECT_EQ(controller->circleGroups[0].members, (std::vector<Mesh *>{smaller, twin}));
-    EXPECT_NEAR(controller->circleGroups[1].diameter, 0.8, 1e-3);
-    EXPECT_EQ(controller->circleGroups[1].members, std::vector<Mesh *>{small});
-    EXPECT_NEAR(controller->chosenHoleDiameter({twin->id}), 0.5, 1e-3);
+    controller->choice().buildChooseCandidates(1);
+    ASSERT_EQ(controller->choice().circleGroups.size(), 2u);
+    EXPECT_NEAR(controller->choice().circleGroups[0].diameter, 0.5, 1e-3);
+    EXPECT_EQ(controller->choice().circleGroups[0].members, (std::vector<Mesh *>{smaller, twin}));
+    EXPECT_NEAR(controller->choice().circleGroups[1].diameter, 0.8, 1e-3);
+    EXPECT_EQ(controller->choice().circleGroups[1].members, std::vector<Mesh *>{small});
+    EXPECT_NEAR(controller->choice().chosenHoleDiameter({twin->id}), 0.5, 1e-3);
 }
 
 // The circles of a real drawing, as the reader imports them, are holes of their diameters.
@@ -185,10 +186,10 @@ TEST_F(ControllerCandidates, ADrawingsCirclesAreItsHoles)
         if (dynamic_cast<CircleGeometry *>(shape->geometry))
             circles.push_back(shape);
     ASSERT_EQ(circles.size(), 14u);
-    controller->buildChooseCandidates(1);
+    controller->choice().buildChooseCandidates(1);
     std::vector<double> diameters;
     std::size_t members = 0;
-    for (const DesignAreaController::CircleGroup &group : controller->circleGroups) {
+    for (const ChoiceCandidates::CircleGroup &group : controller->choice().circleGroups) {
         diameters.push_back(group.diameter);
         members += group.members.size();
     }
@@ -216,7 +217,8 @@ TEST_F(ControllerCandidates, ACircleWithCrowdedPointsIsAHole)
     for (int i = 0; i < 12; ++i)
         on(glm::pi<float>() * (1.0f + static_cast<float>(i) / 12.0f));
     Mesh *crowded = addPoints(points);
-    const std::vector<DesignAreaController::CircleGroup> groups = controller->collectCircleGroups();
+    const std::vector<ChoiceCandidates::CircleGroup> groups =
+        controller->choice().collectCircleGroups();
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].members, std::vector<Mesh *>{crowded});
     EXPECT_NEAR(groups[0].diameter, 10.0, 0.05);
@@ -231,23 +233,24 @@ TEST_F(ControllerCandidates, AnSvgPlatesCurvedHolesAreHoles)
         GTEST_SKIP() << "openscad-testing-data is not installed";
     const std::vector<Mesh *> shapes = importShapes(drawing);
     ASSERT_EQ(shapes.size(), 5u) << "the square and its four holes";
-    controller->buildChooseCandidates(1);
-    ASSERT_EQ(controller->circleGroups.size(), 1u);
-    EXPECT_EQ(controller->circleGroups[0].members.size(), 4u);
+    controller->choice().buildChooseCandidates(1);
+    ASSERT_EQ(controller->choice().circleGroups.size(), 1u);
+    EXPECT_EQ(controller->choice().circleGroups[0].members.size(), 4u);
     const float square = std::max_element(shapes.begin(), shapes.end(), [](Mesh *a, Mesh *b) {
                              return a->worldBoundingBox().size().x < b->worldBoundingBox().size().x;
                          })[0]->worldBoundingBox().size().x;
     // The holes are a fifth of the square's side, as the file draws them.
-    EXPECT_NEAR(controller->circleGroups[0].diameter, square * 28.4 / 141.7, 0.05 * square / 141.7);
+    EXPECT_NEAR(controller->choice().circleGroups[0].diameter, square * 28.4 / 141.7,
+                0.05 * square / 141.7);
 }
 
 TEST_F(ControllerCandidates, HiddenOutlinesAreNoCandidates)
 {
     Mesh *hidden = rectangle(5, 5);
     hidden->setVisible(false);
-    controller->buildChooseCandidates(2);
-    EXPECT_TRUE(controller->candidateGroups.empty());
-    EXPECT_TRUE(controller->candidateGroupIndex.empty());
+    controller->choice().buildChooseCandidates(2);
+    EXPECT_TRUE(controller->choice().candidateGroups.empty());
+    EXPECT_TRUE(controller->choice().candidateGroupIndex.empty());
 }
 
 } // namespace

@@ -77,12 +77,12 @@ TEST_F(ControllerChecks, RemovesListedMeshesExceptTheKeptOnes)
     EXPECT_EQ(scene->findMeshRecursive(ida), nullptr);
     EXPECT_EQ(scene->findMeshRecursive(idb), b);
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{b});
-    controller->tracePreviewIds = {idb};
-    controller->discardTracePreviews();
+    controller->tracing().tracePreviewIds = {idb};
+    controller->tracing().discardTracePreviews();
     EXPECT_EQ(scene->findMeshRecursive(idb), nullptr);
     EXPECT_TRUE(scene->selection.empty());
-    EXPECT_TRUE(controller->tracePreviewIds.empty());
-    controller->discardTracePreviews();
+    EXPECT_TRUE(controller->tracing().tracePreviewIds.empty());
+    controller->tracing().discardTracePreviews();
 }
 
 TEST(RecomposeTransformMatrix, ScalesTurnsXYZThenMoves)

@@ -34,7 +34,7 @@ class ControllerContourPreviews : public ControllerTest
 protected:
     void TearDown() override
     {
-        controller->contourFeatureQueries = nullptr;
+        controller->contourPreviews().contourFeatureQueries = nullptr;
         ControllerTest::TearDown();
     }
 
@@ -70,9 +70,9 @@ TEST_F(ControllerContourPreviews, DistinctIdsKeepTheirOrderAndAddThePickedFace)
     for (const Case &c : cases) {
         model.selectedFaces = c.selected;
         model.pickedFace = c.picked;
-        EXPECT_EQ(DesignAreaController::distinctSelectedFaceIds(&model), c.ids);
+        EXPECT_EQ(ContourPreviews::distinctSelectedFaceIds(&model), c.ids);
     }
-    EXPECT_TRUE(DesignAreaController::distinctSelectedFaceIds(nullptr).empty());
+    EXPECT_TRUE(ContourPreviews::distinctSelectedFaceIds(nullptr).empty());
 }
 
 TEST_F(ControllerContourPreviews, ThreadMarkedFacesGroupByThreadFeature)
@@ -80,25 +80,26 @@ TEST_F(ControllerContourPreviews, ThreadMarkedFacesGroupByThreadFeature)
     Mesh *solid = addFaceSquares();
     auto features = std::make_shared<ThreadFeatures>();
     features->features = {{4, 6}, {9}};
-    controller->contourFeatureQueries = features;
+    controller->contourPreviews().contourFeatureQueries = features;
     solid->selectedFaces = {4, 2};
     solid->pickedFace = 0;
     using Groups = std::vector<std::vector<std::int32_t>>;
     // No face marked: one group per id.
-    EXPECT_EQ(controller->groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
+    EXPECT_EQ(controller->contourPreviews().groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
     solid->faceRecords[3].threadMark = true;
     solid->faceRecords[3].threadGroup = 1;
-    EXPECT_EQ(controller->groupSelectedFacesByThread(solid), (Groups{{4, 6}, {9}}));
+    EXPECT_EQ(controller->contourPreviews().groupSelectedFacesByThread(solid),
+              (Groups{{4, 6}, {9}}));
     // A mark without a group number is no thread.
     solid->faceRecords[3].threadGroup = 0;
-    EXPECT_EQ(controller->groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
+    EXPECT_EQ(controller->contourPreviews().groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
     solid->faceRecords[3].threadGroup = 2;
     features->features = {{}};
-    EXPECT_EQ(controller->groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
+    EXPECT_EQ(controller->contourPreviews().groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
     features->features = {{4, 6}};
     features->trianglesCurrent = false;
-    EXPECT_EQ(controller->groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
-    EXPECT_TRUE(controller->groupSelectedFacesByThread(nullptr).empty());
+    EXPECT_EQ(controller->contourPreviews().groupSelectedFacesByThread(solid), (Groups{{4}, {2}}));
+    EXPECT_TRUE(controller->contourPreviews().groupSelectedFacesByThread(nullptr).empty());
 }
 
 TEST_F(ControllerContourPreviews, EverySelectedFaceIsPreviewedAndTheSelectionComesBack)
@@ -106,11 +107,11 @@ TEST_F(ControllerContourPreviews, EverySelectedFaceIsPreviewedAndTheSelectionCom
     Mesh *solid = addFaceSquares();
     solid->selectedFaces = {3, 3, 5};
     solid->pickedFace = 7;
-    using Preview = std::vector<Mesh *> (DesignAreaController::*)(Mesh *);
-    for (Preview preview : {&DesignAreaController::previewThreadGroupOutlines,
-                            &DesignAreaController::previewThreadGroupContoursFresh,
-                            &DesignAreaController::previewThreadGroupContours}) {
-        const std::vector<Mesh *> meshes = (controller->*preview)(solid);
+    using Preview = std::vector<Mesh *> (ContourPreviews::*)(Mesh *);
+    for (Preview preview : {&ContourPreviews::previewThreadGroupOutlines,
+                            &ContourPreviews::previewThreadGroupContoursFresh,
+                            &ContourPreviews::previewThreadGroupContours}) {
+        const std::vector<Mesh *> meshes = (controller->contourPreviews().*preview)(solid);
         EXPECT_EQ(facesOutlined(meshes), (std::vector<int>{3, 5, 7}));
         for (const Mesh *m : meshes)
             EXPECT_EQ(m->parent, scene->currentAxisNode());
@@ -124,37 +125,41 @@ TEST_F(ControllerContourPreviews, ThreadsArePreviewedGroupByGroup)
     Mesh *solid = addFaceSquares();
     auto features = std::make_shared<ThreadFeatures>();
     features->features = {{4, 6}, {9}};
-    controller->contourFeatureQueries = features;
+    controller->contourPreviews().contourFeatureQueries = features;
     solid->faceRecords[3].threadMark = true;
     solid->faceRecords[3].threadGroup = 1;
     // One thread-marked face is enough for the groups.
     solid->selectedFaces = {4};
     solid->pickedFace = 4;
-    std::vector<int> faces = facesOutlined(controller->previewThreadGroupContours(solid));
+    std::vector<int> faces =
+        facesOutlined(controller->contourPreviews().previewThreadGroupContours(solid));
     std::sort(faces.begin(), faces.begin() + 2);
     EXPECT_EQ(faces, (std::vector<int>{4, 6, 9}));
     EXPECT_EQ(solid->selectedFaces, std::vector<int>{4});
     EXPECT_EQ(solid->pickedFace, 4);
     // One unmarked face: one preview of the model as it is.
     solid->faceRecords[3].threadMark = false;
-    EXPECT_EQ(facesOutlined(controller->previewThreadGroupOutlines(solid)), std::vector<int>{4});
+    EXPECT_EQ(facesOutlined(controller->contourPreviews().previewThreadGroupOutlines(solid)),
+              std::vector<int>{4});
 }
 
 TEST_F(ControllerContourPreviews, NoSelectionPreviewsTheWholeModelOnce)
 {
     Mesh *solid = addFaceSquares(); // no face picked (-1) nor listed
-    const std::vector<Mesh *> outlines = controller->previewThreadGroupOutlines(solid);
+    const std::vector<Mesh *> outlines =
+        controller->contourPreviews().previewThreadGroupOutlines(solid);
     ASSERT_EQ(outlines.size(), 1u);
-    EXPECT_EQ(controller->previewThreadGroupContoursFresh(solid).size(), 9u);
+    EXPECT_EQ(controller->contourPreviews().previewThreadGroupContoursFresh(solid).size(), 9u);
     EXPECT_TRUE(solid->selectedFaces.empty());
-    EXPECT_TRUE(controller->previewThreadGroupContours(nullptr).empty());
+    EXPECT_TRUE(controller->contourPreviews().previewThreadGroupContours(nullptr).empty());
 }
 
 TEST_F(ControllerContourPreviews, SelectionGetsItsProjectedContours)
 {
     Mesh *solid = addFaceSquares();
     scene->selectMesh(solid, true);
-    const std::vector<Mesh *> contours = controller->previewSelectionProjectedContour();
+    const std::vector<Mesh *> contours =
+        controller->contourPreviews().previewSelectionProjectedContour();
     ASSERT_EQ(contours.size(), 9u);
     EXPECT_EQ(contours.front()->name, "project_contour0");
     EXPECT_EQ(contours.front()->parent, scene->currentAxisNode());

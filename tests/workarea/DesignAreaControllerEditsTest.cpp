@@ -147,13 +147,13 @@ TEST_F(ControllerEdits, PlacesThePivotOnTheStockPointOfTheCode)
     for (const Case &c : cases) {
         Mesh *box = addBox(glm::vec3(7, 8, 3), glm::vec3(4, 4, 2));
         select({box});
-        controller->placeSelectionAtOrigin(c.code);
+        controller->edits().placeSelectionAtOrigin(c.code);
         SCOPED_TRACE(c.code);
         expectNear(centreOf(box), c.centre);
     }
     Mesh *box = addBox(glm::vec3(7, 8, 3), glm::vec3(4, 4, 2));
     select({box});
-    controller->placeSelectionAtOrigin(15);
+    controller->edits().placeSelectionAtOrigin(15);
     expectNear(centreOf(box), glm::vec3(7, 8, 3));
 }
 
@@ -166,10 +166,10 @@ TEST_F(ControllerEdits, ItemOriginMovesNothingWhenAlreadyThere)
     Mesh *box = addBox(glm::vec3(0, 0, -5), glm::vec3(4, 4, 2));
     select({box});
     const std::size_t steps = controller->commandStack()->undoList.size();
-    controller->placeSelectionAtItemOrigin();
+    controller->edits().placeSelectionAtItemOrigin();
     EXPECT_EQ(controller->commandStack()->undoList.size(), steps);
     item->setOriginPoint(11);
-    controller->placeSelectionAtItemOrigin();
+    controller->edits().placeSelectionAtItemOrigin();
     expectNear(centreOf(box), glm::vec3(50, 0, 0));
 }
 
@@ -180,7 +180,7 @@ TEST_F(ControllerEdits, ThePlacingCallbackMovesTheSelectionToTheItemsOrigin)
     addStock(glm::vec3(-50, -25, -10), glm::vec3(50, 25, 0));
     item->setOriginPoint(11);
     Mesh *box = addBox(glm::vec3(0, 0, -5), glm::vec3(4, 4, 2));
-    const std::function<void()> place = controller->placeSelectionHandler();
+    const std::function<void()> place = controller->edits().placeSelectionHandler();
     select({});
     const std::size_t steps = controller->commandStack()->undoList.size();
     place();
@@ -199,12 +199,12 @@ TEST_F(ControllerEdits, MirroringASolidInPlaceKeepsItsPlaceAndUndoesExactly)
     select({box});
     const glm::mat4 before = box->localMatrix;
     const glm::vec3 centre = centreOf(box);
-    controller->mirrorSelection(true, true, false);
+    controller->edits().mirrorSelection(true, true, false);
     expectNear(centreOf(box), centre);
     EXPECT_LT(glm::determinant(glm::mat3(box->worldMatrix)), 0.0f);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(box->localMatrix, before);
-    controller->redo();
+    controller->edits().redo();
     EXPECT_LT(glm::determinant(glm::mat3(box->worldMatrix)), 0.0f);
 }
 
@@ -218,7 +218,7 @@ TEST_F(ControllerEdits, StockCentreMirrorOfAnOutlineWithTheOriginInsideTheStock)
     Mesh *outline = addOutline({{100, 0}, {110, 0}, {110, 10}, {100, 10}});
     select({outline});
     const float before = centreOf(outline).x;
-    controller->mirrorSelection(true, false, false);
+    controller->edits().mirrorSelection(true, false, false);
     // Stock centre x = 80.
     EXPECT_NEAR(centreOf(outline).x, 160.0f - before, 1e-3f);
 }
@@ -253,7 +253,7 @@ TEST_F(ControllerEdits, CustomArrayLaysCopiesOutRowByRowInOneStep)
     Mesh *box = addBox(glm::vec3(10, 20, 0), glm::vec3(30, 40, 5));
     select({box});
     const std::size_t before = meshCount();
-    controller->arrayModels(5, 5, 3, 2, false);
+    controller->edits().arrayModels(5, 5, 3, 2, false);
     std::vector<glm::vec3> positions;
     for (Mesh *child : box->parent->children)
         if (child != box && child->kind == box->kind)
@@ -267,9 +267,9 @@ TEST_F(ControllerEdits, CustomArrayLaysCopiesOutRowByRowInOneStep)
     EXPECT_EQ(log.values, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(log.shown, (std::vector<bool>{true, false}));
     const std::size_t after = meshCount();
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(meshCount(), before);
-    controller->redo();
+    controller->edits().redo();
     EXPECT_EQ(meshCount(), after);
 }
 
@@ -279,7 +279,7 @@ TEST_F(ControllerEdits, ArrayWithoutCellsPushesNothing)
     log = ProgressLog();
     Mesh *box = addBox(glm::vec3(0), glm::vec3(3, 3, 3));
     select({box});
-    controller->arrayModels(1, 1, 1, 1, false);
+    controller->edits().arrayModels(1, 1, 1, 1, false);
     EXPECT_TRUE(controller->commandStack()->undoList.empty());
     EXPECT_EQ(log.shown, (std::vector<bool>{true, false}));
 }
@@ -309,11 +309,11 @@ TEST_F(ControllerEdits, FillingStockStopsWhereACopyWouldReachTheEdge)
         addStock(glm::vec3(0, -50, -5), glm::vec3(c.stockEnd, 50, 0));
         Mesh *box = addBox(glm::vec3(50, 0, -1), glm::vec3(10, 10, 2));
         select({box});
-        controller->arrayModels(10, 10, 0, 0, true);
+        controller->edits().arrayModels(10, 10, 0, 0, true);
         EXPECT_EQ(columnOffsets(box), c.offsets);
         // Rows -2 to 2 in y (up = down = ceil(45 / 20) = 3), one undo step for all.
         EXPECT_EQ(box->parent->children.size(), 5 * c.offsets.size());
-        controller->undo();
+        controller->edits().undo();
         EXPECT_EQ(box->parent->children.size(), 1u);
         scene->removeMesh(box);
         controller->commandStack()->clear();
@@ -329,9 +329,9 @@ TEST_F(ControllerEdits, FillingStockWithoutPitchOrWithTooManyCopiesIsRefused)
     addStock(glm::vec3(0, -50, -5), glm::vec3(100, 50, 0));
     Mesh *box = addBox(glm::vec3(50, 0, -1), glm::vec3(10, 10, 2));
     select({box});
-    controller->arrayModels(-10, 5, 0, 0, true);
+    controller->edits().arrayModels(-10, 5, 0, 0, true);
     EXPECT_TRUE(controller->commandStack()->undoList.empty());
-    controller->arrayModels(1, 1, 200, 200, false);
+    controller->edits().arrayModels(1, 1, 200, 200, false);
     EXPECT_TRUE(controller->commandStack()->undoList.empty());
     EXPECT_EQ(warnings.size(), 2u);
     EXPECT_EQ(box->parent->children.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(ControllerEdits, CloningAChildBeforeItsParentLeavesNoOrphan)
     parent->add(child);
     const std::size_t before = meshCount();
     const std::map<std::string, std::string> map =
-        controller->cloneMeshesByUuid({child->id, parent->id});
+        controller->edits().cloneMeshesByUuid({child->id, parent->id});
     ASSERT_EQ(map.size(), 2u);
     Mesh *parentCopy = scene->findMeshRecursive(map.at(parent->id));
     Mesh *childCopy = scene->findMeshRecursive(map.at(child->id));
@@ -355,7 +355,7 @@ TEST_F(ControllerEdits, CloningAChildBeforeItsParentLeavesNoOrphan)
     EXPECT_EQ(meshCount(), before + 2);
     // In the other order the same.
     const std::map<std::string, std::string> again =
-        controller->cloneMeshesByUuid({parent->id, child->id, "", "missing"});
+        controller->edits().cloneMeshesByUuid({parent->id, child->id, "", "missing"});
     EXPECT_EQ(again.size(), 2u);
     EXPECT_EQ(meshCount(), before + 4);
 }
@@ -369,15 +369,15 @@ TEST_F(ControllerEdits, DeletingASolidTakesItsModelGroupAndUndoPutsBothBack)
     group->add(box);
     Mesh *other = addBox(glm::vec3(9, 0, 0), glm::vec3(1));
     select({box});
-    EXPECT_TRUE(controller->deleteSelection());
+    EXPECT_TRUE(controller->edits().deleteSelection());
     EXPECT_TRUE(scene->selection.empty());
     EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
     EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
     EXPECT_NE(scene->findMeshRecursive(other->id), nullptr);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(scene->findMeshRecursive(group->id), group);
     EXPECT_EQ(box->parent, group);
-    controller->redo();
+    controller->edits().redo();
     EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
 }
 
@@ -386,15 +386,15 @@ TEST_F(ControllerEdits, CutThenPasteBringsACopyBack)
     Mesh *box = addBox(glm::vec3(3, 0, 0), glm::vec3(2));
     const std::string name = box->name;
     select({box});
-    controller->cutSelection();
+    controller->edits().cutSelection();
     EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
     ASSERT_EQ(scene->clipboard.size(), 1u);
-    controller->paste();
+    controller->edits().paste();
     std::size_t copies = 0;
     for (Mesh *child : scene->currentAxisNode()->children)
         child->traverse([&](Mesh *m) { copies += m->kind == 1 && m->geometry ? 1 : 0; });
     EXPECT_EQ(copies, 1u);
-    controller->undo();
+    controller->edits().undo();
     copies = 0;
     for (Mesh *child : scene->currentAxisNode()->children)
         child->traverse([&](Mesh *m) { copies += m->kind == 1 && m->geometry ? 1 : 0; });
@@ -412,12 +412,12 @@ TEST_F(ControllerEdits, ResetOrientationTurnsBackAboutTheBoxCentre)
     const glm::mat4 slightBefore = slight->localMatrix;
     const glm::vec3 centre = centreOf(turned);
     select({turned, slight});
-    controller->resetOrientation();
+    controller->edits().resetOrientation();
     expectNear(centreOf(turned), centre);
     expectNear(turned->worldBoundingBox().size(), glm::vec3(4, 2, 1));
     EXPECT_EQ(slight->localMatrix, slightBefore);
     ASSERT_EQ(controller->commandStack()->undoList.size(), 1u);
-    controller->undo();
+    controller->edits().undo();
     expectNear(turned->worldBoundingBox().size(), glm::vec3(2, 4, 1));
 }
 
@@ -442,7 +442,7 @@ TEST_F(ControllerEdits, LayFlatPutsTheLargestSideDown)
         box->localMatrix = glm::rotate(box->localMatrix, glm::radians(c.turnAboutY), {0, 1, 0});
         refreshWorldMatrices(box);
         select({box});
-        controller->layFlatOnLargestFace();
+        controller->edits().layFlatOnLargestFace();
         centreOf(box);
         expectNear(box->worldBoundingBox().size(), c.flat);
         EXPECT_NEAR(glm::normalize(glm::vec3(box->worldMatrix[2])).z, c.zAxisZ, 1e-5f);

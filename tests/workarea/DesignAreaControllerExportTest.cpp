@@ -133,9 +133,10 @@ protected:
     {
         ControllerTest::SetUp();
         setUpProject(manager->projectData(), 6);
-        controller->camVersion = [] { return QStringLiteral("2.4.1"); };
+        controller->programExport().camVersion = [] { return QStringLiteral("2.4.1"); };
         // The view's picture, as the work area's 3D view would hand it over.
-        controller->imageRenderer = [this](const std::vector<std::string> &uuids, int w, int h) {
+        controller->programExport().imageRenderer = [this](const std::vector<std::string> &uuids,
+                                                           int w, int h) {
             pictured = uuids;
             QImage image(w, h, QImage::Format_RGB32);
             image.fill(QColor(12, 34, 56));
@@ -159,7 +160,7 @@ protected:
 
         const QString path = dir.filePath("pocket.nc");
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
             << error.toStdString();
         EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
         const std::string program = readback::readFile(path);
@@ -317,7 +318,8 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     }
     const QString path = dir.filePath("three-tools.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
+    ASSERT_TRUE(
+        controller->programExport().exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
         << error.toStdString();
     const std::string program = readback::readFile(path);
     const double safe = pocket->getSafePosition().getSafeZ();
@@ -352,7 +354,7 @@ TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
         machine.maxRPM = maxRPM;
         const QString path = dir.filePath("spindle.nc");
         QString error;
-        ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+        ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
             << error.toStdString();
         const std::string program = readback::readFile(path);
         EXPECT_NE(program.find(std::string("\n") + spindle + "\n"), std::string::npos) << spindle;
@@ -371,7 +373,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string before = controller->generateGcode({record.get()}, 0, &error);
+    const std::string before = controller->programExport().generateGcode({record.get()}, 0, &error);
     ASSERT_FALSE(before.empty()) << error.toStdString();
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
@@ -385,7 +387,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
             ASSERT_NE(geometry, nullptr);
             geometry->sourceToolpath = std::make_shared<const toolpath::Toolpath>();
         }
-    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), before);
+    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), before);
 
     // Removing the previews forgets the stored toolpaths with them.
     controller->removePreviewMeshes(*record);
@@ -418,7 +420,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
         safe.setStartZ(row.startZ);
         record->setSafePosition(safe);
         QString error;
-        EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("The %1 of operation \"Pocket A\" is ")
                                          .arg(QLatin1String(row.named))))
             << error.toStdString();
@@ -426,7 +428,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
             << error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
         // The work area's preview of the program still shows it.
-        EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+        EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
     }
 }
 
@@ -440,7 +442,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     record->setPathState(1);
     const QString path = dir.filePath("part.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error));
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
     const std::string before = readback::readFile(path);
     ASSERT_FALSE(before.empty());
 
@@ -450,7 +452,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
         fenrik::test::FileSizeLimit limit(64);
         if (!limit.valid())
             GTEST_SKIP() << "the file size limit cannot be lowered here";
-        EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
     }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readback::readFile(path), before);
@@ -459,7 +461,8 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     // A folder that refuses the write.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     error.clear();
-    const bool written = controller->exportGcodeToFile({record.get()}, path, &error);
+    const bool written =
+        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
@@ -479,29 +482,31 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     QString error;
 
     // Never calculated, and calculated but failed.
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
     EXPECT_NE(error.indexOf("Pocket 1"), -1) << error.toStdString();
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(2);
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
     // Calculated, but its previews are gone from the scene.
     record->setPathState(1);
     controller->removePreviewMeshes(*record);
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
     EXPECT_FALSE(QFile::exists(path));
     // The preview of the program shows what there is.
-    EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+    EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
 
     // An export started while one runs (from the picture's drawing, say) is refused; the first
     // goes on.
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString nested;
     std::string nestedText = "untouched";
-    controller->imageRenderer = [&](const std::vector<std::string> &, int w, int h) {
-        nestedText = controller->exportGcode({record.get()}, 0, false, &nested);
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int w,
+                                                    int h) {
+        nestedText = controller->programExport().exportGcode({record.get()}, 0, false, &nested);
         return QImage(w, h, QImage::Format_RGB32);
     };
-    EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error)) << error.toStdString();
+    EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
+        << error.toStdString();
     EXPECT_TRUE(nestedText.empty());
     EXPECT_EQ(nested, "an export is already running");
     ASSERT_TRUE(QFile::remove(path));
@@ -514,7 +519,8 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     other->setPathName(QStringLiteral("Other"));
     ASSERT_EQ(calculateOnJob(*other), 0);
     other->setPathState(1);
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get(), other.get()}, path, &error));
+    EXPECT_FALSE(
+        controller->programExport().exportGcodeToFile({record.get(), other.get()}, path, &error));
     EXPECT_NE(error.indexOf("tool number 1"), -1) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
@@ -525,7 +531,8 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     controller->warn = [&](const QString &title, const QString &text) {
         warnings.emplace_back(title, text);
     };
-    EXPECT_FALSE(controller->exportGcodeToFile({record.get(), &fourAxis}, path, &error));
+    EXPECT_FALSE(
+        controller->programExport().exportGcodeToFile({record.get(), &fourAxis}, path, &error));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].first, "4-Axis");
     EXPECT_EQ(warnings[0].second, "Calculate and export one complete 4-axis scheme at a time.");
@@ -582,7 +589,8 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
         record->setPathState(1);
         c.apply(*record);
         QString error;
-        const bool written = controller->exportGcodeToFile({record.get()}, path, &error);
+        const bool written =
+            controller->programExport().exportGcodeToFile({record.get()}, path, &error);
         EXPECT_EQ(written, !c.refused) << error.toStdString();
         EXPECT_EQ(QFile::exists(path), !c.refused);
         if (c.refused) {
@@ -591,10 +599,10 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
             if (record->getTools().isEmpty())
                 continue;
             // The work area's preview of the program still shows what there is.
-            EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+            EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
             // Calculated again with the tools as they are now.
             ASSERT_EQ(calculateOnJob(*record), 0);
-            EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+            EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
                 << error.toStdString();
         }
         QFile::remove(path);
@@ -604,7 +612,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
 // Without a view to draw it, the program ends with its end block and no thumbnail.
 TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
 {
-    controller->imageRenderer = nullptr;
+    controller->programExport().imageRenderer = nullptr;
     std::vector<std::unique_ptr<Tool>> tools;
     tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
     std::unique_ptr<Pocket2DPath> record =
@@ -612,7 +620,8 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string program = controller->exportGcode({record.get()}, 0, false, &error);
+    const std::string program =
+        controller->programExport().exportGcode({record.get()}, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
@@ -640,7 +649,8 @@ TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
     ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QString error;
-    const std::string program = controller->exportGcode({&record}, 0, false, &error);
+    const std::string program =
+        controller->programExport().exportGcode({&record}, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
 
     // The plane and picture the view shows, straight through the writers.
@@ -665,11 +675,11 @@ TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
     toolpath.polylineMesh = true;
     toolpath.planeCorners.assign(plane->position.values.begin(), plane->position.values.end());
     toolpath.image = image;
-    gcode::ExportOperation operation = controller->exportOperationSnapshot(record);
+    gcode::ExportOperation operation = controller->programExport().exportOperationSnapshot(record);
     operation.toolpaths.clear();
     operation.toolpaths[0].push_back(toolpath);
     const gcode::ExportResult direct =
-        gcode::exportProgram(controller->exportProjectSnapshot(), {operation});
+        gcode::exportProgram(controller->programExport().exportProjectSnapshot(), {operation});
     ASSERT_EQ(direct.status, gcode::ExportStatus::Done);
     EXPECT_NE(programBody(program).find(" S"), std::string::npos) << program;
     EXPECT_EQ(programBody(program), programBody(direct.text));
@@ -708,11 +718,11 @@ TEST_F(ControllerExport, PreviewsWithoutStoredToolpathsAreNoProgram)
         SCOPED_TRACE(record->getPathName().toStdString());
         record->setPathState(1);
         QString error;
-        EXPECT_TRUE(controller->exportGcode({record}, 0, false, &error).empty());
+        EXPECT_TRUE(controller->programExport().exportGcode({record}, 0, false, &error).empty());
         EXPECT_NE(error.indexOf(record->getPathName()), -1) << error.toStdString();
         EXPECT_NE(error.indexOf("no calculated toolpath"), -1) << error.toStdString();
         const QString path = dir.filePath("borrowed.nc");
-        EXPECT_FALSE(controller->exportGcodeToFile({record}, path, &error));
+        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record}, path, &error));
         EXPECT_FALSE(QFile::exists(path));
     }
 }
@@ -726,7 +736,7 @@ TEST_F(ControllerExport, HeaderOfTheProjectWithoutAViewOrPreviews)
     // The side's design item is gone: the project's own origin counts.
     manager->projectData().designItems.clear();
     manager->projectData().emOriginPoint = 12;
-    const std::string header = controller->writeGcodeHeader({record.get()});
+    const std::string header = controller->programExport().writeGcodeHeader({record.get()});
     std::istringstream in(header);
     const GcodeHeader h = readGcodeHeader(in);
     EXPECT_TRUE(h.complete);

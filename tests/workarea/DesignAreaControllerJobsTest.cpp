@@ -33,7 +33,7 @@ TEST(DesignAreaControllerJobs, ToolAndRecordFillTheRequest)
     tool->setTipDiameter(2.0);
     tool->setCornerRadius(0.5);
     tool->setCoolant(2);
-    const PathGenParams p = DesignAreaController::makeToolParams(*tool);
+    const PathGenParams p = DesignAreaController::instance()->requests().makeToolParams(*tool);
     EXPECT_EQ(p.toolId, "tool-3");
     EXPECT_EQ(p.toolType, 4);
     EXPECT_FLOAT_EQ(p.toolRadius, 3.0f);
@@ -66,7 +66,7 @@ TEST(DesignAreaControllerJobs, ToolAndRecordFillTheRequest)
     safe.setStartY(2.0);
     safe.setStartZ(7.0);
     record.setSafePosition(safe);
-    const PathGenParams d = DesignAreaController::withDepthAndSafePosition(p, record);
+    const PathGenParams d = OperationRequests::withDepthAndSafePosition(p, record);
     EXPECT_FLOAT_EQ(d.startDepth, 0.5f);
     EXPECT_FLOAT_EQ(d.endDepth, 4.0f);
     EXPECT_TRUE(d.enableLastLayer);
@@ -115,7 +115,7 @@ TEST(DesignAreaControllerJobs, RampCheckRefusesRampsTheStepDownCannotCut)
         ramping.setRampingdistance(c.distance);
         PathGenParams p;
         p.stepDown = c.stepDown;
-        EXPECT_EQ(DesignAreaController::applyRamping(p, ramping), c.answer);
+        EXPECT_EQ(OperationRequests::applyRamping(p, ramping), c.answer);
         EXPECT_EQ(p.useRamping, c.use);
         EXPECT_FLOAT_EQ(p.rampDistance, float(c.distance));
         EXPECT_EQ(p.rampZigzag, c.distanceRamp);
@@ -139,7 +139,7 @@ TEST(DesignAreaControllerJobs, PocketRequestsOnePerToolTheFirstWithTheSpiral)
     record->setParallelAngle(30.0);
     record->setPositionOffset(0.25);
     std::vector<PathGenParams> requests;
-    ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests), 0);
     ASSERT_EQ(requests.size(), 3u);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(i);
@@ -173,7 +173,8 @@ TEST(DesignAreaControllerJobs, PocketRequestsOnePerToolTheFirstWithTheSpiral)
         record->setDirection(c.direction);
         record->setPathDirection(c.pathDirection);
         record->setPathOrder(c.order);
-        ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
+        ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests),
+                  0);
         EXPECT_EQ(requests[0].pathKind, c.kind);
         EXPECT_EQ(requests[0].clearDirection, c.clear);
         EXPECT_EQ(requests[0].workDirection, c.work);
@@ -241,7 +242,7 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
     // The requests the job ran: the first tool leads, the others follow in list order; all
     // under the machine's feed limit.
     std::vector<PathGenParams> requests;
-    ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests), 0);
     ASSERT_FALSE(requests.empty());
     std::vector<int> numbers;
     for (const PathGenParams &p : requests) {
@@ -275,7 +276,7 @@ TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)
     ASSERT_EQ(manager->projectData().machine.maxFeedRate, 0.0);
     ASSERT_EQ(calculateOnJob(*record), 0);
     std::vector<PathGenParams> requests;
-    ASSERT_EQ(DesignAreaController::pocket2DRequests(*record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().pocket2DRequests(*record, requests), 0);
     ASSERT_FALSE(requests.empty());
     EXPECT_DOUBLE_EQ(requests.front().maxFeedRate, PathGenParams().maxFeedRate);
     const auto map = record->getGcodeMeshUuidMap();

@@ -101,7 +101,7 @@ class ControllerChoice : public ControllerTest
 protected:
     void TearDown() override
     {
-        controller->clearChooseCandidates();
+        controller->choice().clearChooseCandidates();
         ControllerTest::TearDown();
     }
     Mesh *add()
@@ -112,9 +112,10 @@ protected:
     }
     void group(const std::vector<Mesh *> &members)
     {
-        controller->candidateGroups.push_back(members);
+        controller->choice().candidateGroups.push_back(members);
         for (Mesh *m : members)
-            controller->candidateGroupIndex[m->id] = controller->candidateGroups.size() - 1;
+            controller->choice().candidateGroupIndex[m->id] =
+                controller->choice().candidateGroups.size() - 1;
     }
 };
 
@@ -123,14 +124,14 @@ TEST_F(ControllerChoice, APickTogglesItsWholeGroup)
     Mesh *a = add(), *b = add(), *c = add();
     group({b, c});
     using List = std::vector<Mesh *>;
-    EXPECT_EQ(controller->toggleCandidateGroup({b}, {a}, true), (List{a, b, c}));
-    EXPECT_EQ(controller->toggleCandidateGroup({c}, {a, b, c}, true), (List{a}));
-    EXPECT_EQ(controller->toggleCandidateGroup({b}, {a, b}, true), (List{a}));
-    EXPECT_EQ(controller->toggleCandidateGroup({a}, {b}, true), (List{b, a}));
-    EXPECT_EQ(controller->toggleCandidateGroup({c}, {a}, false), (List{b, c}));
-    EXPECT_EQ(controller->toggleCandidateGroup({}, {a}, true), (List{a}));
-    controller->clearChooseCandidates();
-    EXPECT_EQ(controller->toggleCandidateGroup({b}, {}, true), (List{b}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({b}, {a}, true), (List{a, b, c}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({c}, {a, b, c}, true), (List{a}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({b}, {a, b}, true), (List{a}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({a}, {b}, true), (List{b, a}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({c}, {a}, false), (List{b, c}));
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({}, {a}, true), (List{a}));
+    controller->choice().clearChooseCandidates();
+    EXPECT_EQ(controller->choice().toggleCandidateGroup({b}, {}, true), (List{b}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(ControllerLookups, WithoutAViewTheViewStateIsLeftAlone)
     EXPECT_EQ(controller->gizmoAnchorCode(), 0);
     controller->setGizmoAnchor(7);
     EXPECT_EQ(controller->gizmoAnchorCode(), 0);
-    controller->exitTabAddMode();
+    controller->tabs().exitTabAddMode();
     controller->setChooseObjectMode(true);
     controller->setSceneViewFlags(false, true);
     EXPECT_FALSE(scene->pickWholeMeshes);

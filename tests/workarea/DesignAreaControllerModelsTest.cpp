@@ -73,9 +73,9 @@ TEST_F(ControllerModels, CreatedBoxesAreNumberedEntriesWithGroups)
     createBox();
     EXPECT_EQ(entries().back()->getName(), QStringLiteral("cubeMesh2"));
     // Undo takes the model and its entry out; redo brings both back.
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(entries().size(), 2u);
-    controller->redo();
+    controller->edits().redo();
     EXPECT_EQ(entries().size(), 3u);
     EXPECT_EQ(entries().back()->getName(), QStringLiteral("cubeMesh2"));
 }
@@ -85,9 +85,9 @@ TEST_F(ControllerModels, UndoneCutGivesEachEntryItsOwnUuidsTypeAndColour)
     Mesh *five = addModel(5, QStringLiteral("five"), QColor(10, 200, 30));
     Mesh *seven = addModel(7, QStringLiteral("seven"), QColor(250, 5, 128));
     scene->selectMeshes({seven, five}, true);
-    controller->cutSelection();
+    controller->edits().cutSelection();
     EXPECT_TRUE(entries().empty());
-    controller->undo();
+    controller->edits().undo();
     ASSERT_EQ(entries().size(), 2u);
     const struct
     {
@@ -107,9 +107,9 @@ TEST_F(ControllerModels, UndoneCutGivesEachEntryItsOwnUuidsTypeAndColour)
     }
     // The same through a delete of both.
     scene->selectMeshes({seven, five}, true);
-    controller->deleteSelection();
+    controller->edits().deleteSelection();
     EXPECT_TRUE(entries().empty());
-    controller->undo();
+    controller->edits().undo();
     ASSERT_EQ(entries().size(), 2u);
     EXPECT_EQ(entry(5)->getListMeshesUuids(), std::vector<std::string>{five->id});
     EXPECT_EQ(entry(7)->getListMeshesUuids(), std::vector<std::string>{seven->id});
@@ -122,14 +122,14 @@ TEST_F(ControllerModels, MirroredCopyHasAnEntryThatUndoTakesAwayWithItsGroup)
     manager->projectData().nGraphihcessMaxNum = 2;
     scene->selectMeshes({box}, true);
     const std::size_t nodeChildren = scene->currentAxisNode()->children.size();
-    controller->mirrorSelection(true, true, true);
+    controller->edits().mirrorSelection(true, true, true);
     ASSERT_EQ(entries().size(), 2u);
     EXPECT_EQ(entries().back()->getId(), 2);
     EXPECT_EQ(scene->currentAxisNode()->children.size(), nodeChildren + 1);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(scene->currentAxisNode()->children.size(), nodeChildren);
-    controller->redo();
+    controller->edits().redo();
     ASSERT_EQ(entries().size(), 2u);
     Mesh *group = scene->findMeshRecursive(entries().back()->getListMeshesUuids().front());
     ASSERT_TRUE(group);

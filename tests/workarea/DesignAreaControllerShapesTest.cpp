@@ -31,44 +31,44 @@ protected:
 TEST_F(ControllerShapes, AHexagonIsACircleUntilACornerRepeats)
 {
     std::vector<glm::vec2> hexagon = polygon(6, 10.0f);
-    const DesignAreaController::OutlineMatch circle =
-        controller->matchCircleOutline(addPoints(hexagon));
+    const ChoiceCandidates::OutlineMatch circle =
+        controller->choice().matchCircleOutline(addPoints(hexagon));
     EXPECT_TRUE(circle.matches);
     EXPECT_NEAR(circle.a, 10.0, 1e-4);
-    EXPECT_EQ(controller->classifyOutline(addPoints(hexagon)), 0);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints(hexagon)), 0);
     hexagon.push_back(hexagon.front());
-    EXPECT_FALSE(controller->matchCircleOutline(addPoints(hexagon)).matches);
+    EXPECT_FALSE(controller->choice().matchCircleOutline(addPoints(hexagon)).matches);
 }
 
 TEST_F(ControllerShapes, RectanglesWithPointsAlongTheirSides)
 {
     const std::vector<glm::vec2> rectangle = {{0, 0},   {5, 0},  {10, 0}, {10, 10},
                                               {10, 20}, {5, 20}, {0, 20}, {0, 10}};
-    const DesignAreaController::OutlineMatch match =
-        controller->matchRectangleOutline(addPoints(rectangle));
+    const ChoiceCandidates::OutlineMatch match =
+        controller->choice().matchRectangleOutline(addPoints(rectangle));
     ASSERT_TRUE(match.matches);
     EXPECT_NEAR(std::min(match.a, match.b), 10.0, 1e-6);
     EXPECT_NEAR(std::max(match.a, match.b), 20.0, 1e-6);
-    EXPECT_EQ(controller->classifyOutline(addPoints(rectangle)), 1);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints(rectangle)), 1);
     // Opposite sides 0.01 apart: no rectangle.
-    EXPECT_FALSE(
-        controller->matchRectangleOutline(addPoints({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
-            .matches);
+    EXPECT_FALSE(controller->choice()
+                     .matchRectangleOutline(addPoints({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
+                     .matches);
     // A triangle is some other outline.
-    EXPECT_EQ(controller->classifyOutline(addPoints({{0, 0}, {30, 0}, {0, 5}})), 2);
-    EXPECT_FALSE(controller->matchCircleOutline(nullptr).matches);
+    EXPECT_EQ(controller->choice().classifyOutline(addPoints({{0, 0}, {30, 0}, {0, 5}})), 2);
+    EXPECT_FALSE(controller->choice().matchCircleOutline(nullptr).matches);
 }
 
 TEST_F(ControllerShapes, BoxSizeInAFrameThatMirrorsIsNone)
 {
     Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 4}, {0, 4}});
     const std::optional<glm::dvec2> size =
-        controller->boundsRectangleSize(glm::mat4(1.0f), outline);
+        controller->choice().boundsRectangleSize(glm::mat4(1.0f), outline);
     ASSERT_TRUE(size.has_value());
     EXPECT_NEAR(size->x, 10.0, 1e-5);
     EXPECT_NEAR(size->y, 4.0, 1e-5);
     const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
-    EXPECT_FALSE(controller->boundsRectangleSize(mirror, outline).has_value());
+    EXPECT_FALSE(controller->choice().boundsRectangleSize(mirror, outline).has_value());
 }
 
 } // namespace
@@ -97,7 +97,7 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
     AxisNodeMesh *node = scene->currentAxisNode();
     node->localMatrix = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
     refreshWorldMatrices(node);
-    controller->placeModelAt(0, glm::vec3(10, 20, 0), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeModelAt(0, glm::vec3(10, 20, 0), {4, 6, 2, 0, 0, 0, 0, 0}, false);
     const std::vector<Mesh *> boxes = named("cubeMesh");
     ASSERT_EQ(boxes.size(), 1u);
     refreshWorldMatrices(boxes.front());
@@ -107,15 +107,15 @@ TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
     EXPECT_NEAR(centre.y, 20.0f, 1e-4f);
     EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
     // A cone of equal diameters is a cylinder.
-    controller->placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
+    controller->placing().placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
     EXPECT_EQ(named("cylinderMesh").size(), 1u);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_TRUE(named("cylinderMesh").empty());
 }
 
 TEST_F(ControllerPlacing, ACircleWithoutDiameterHasRadiusTen)
 {
-    controller->placeGraphicAt(0, glm::vec3(0), {0, 0, 0, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeGraphicAt(0, glm::vec3(0), {0, 0, 0, 0, 0, 0, 0, 0}, false);
     Mesh *circle = nullptr;
     scene->currentAxisNode()->traverse([&](Mesh *m) {
         if (m->kind == MeshKind::Shape && m->geometry)
@@ -124,7 +124,7 @@ TEST_F(ControllerPlacing, ACircleWithoutDiameterHasRadiusTen)
     ASSERT_TRUE(circle);
     circle->updateBoundingBox();
     EXPECT_NEAR(circle->worldBoundingBox().size().x, 20.0f, 1e-3f);
-    controller->placeGraphicAt(7, glm::vec3(0), {}, false);
+    controller->placing().placeGraphicAt(7, glm::vec3(0), {}, false);
     EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
 }
 
@@ -139,11 +139,11 @@ TEST_F(ControllerPlacing, WithoutAWorkFrameABoxStillUndoes)
     controller->resetScene();
     scene = controller->scene();
     ASSERT_EQ(scene->currentAxisNode(), nullptr);
-    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
-    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
-    controller->undo();
-    controller->undo();
-    controller->redo();
+    controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placing().placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->edits().undo();
+    controller->edits().undo();
+    controller->edits().redo();
     EXPECT_EQ(manager->projectData().lst3DModels.size(), 1u);
 }
 

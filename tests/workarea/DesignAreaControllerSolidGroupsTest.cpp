@@ -61,7 +61,7 @@ TEST_F(ControllerSolidGroups, RoundModelsGroupBySnappedRadius)
             block.emplace_back(80, 6 - t, z);
         }
     Mesh *square = solid(block);
-    const auto groups = controller->collectCircularSolidGroups(0);
+    const auto groups = controller->solidGroups().collectCircularSolidGroups(0);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], (std::vector<Mesh *>{r3, r3004}));
     EXPECT_EQ(groups[1], std::vector<Mesh *>{r301});
@@ -85,7 +85,7 @@ TEST_F(ControllerSolidGroups, BoxesAreNotRound)
     box(6, 4, {40, 0});
     // A coarse cylinder of eight sides still is.
     Mesh *octagon = cylinder(3.0f, 5.0f, {60, 0}, 8);
-    EXPECT_EQ(controller->collectCircularSolidGroups(0),
+    EXPECT_EQ(controller->solidGroups().collectCircularSolidGroups(0),
               (std::vector<std::vector<Mesh *>>{{octagon}}));
 }
 
@@ -93,9 +93,9 @@ TEST_F(ControllerSolidGroups, ExtentModeSplitsByHeight)
 {
     Mesh *low = cylinder(3.0f, 5.0f);
     Mesh *high = cylinder(3.0f, 8.0f, {20, 0});
-    EXPECT_EQ(controller->collectCircularSolidGroups(0),
+    EXPECT_EQ(controller->solidGroups().collectCircularSolidGroups(0),
               (std::vector<std::vector<Mesh *>>{{low, high}}));
-    EXPECT_EQ(controller->collectCircularSolidGroups(1),
+    EXPECT_EQ(controller->solidGroups().collectCircularSolidGroups(1),
               (std::vector<std::vector<Mesh *>>{{low}, {high}}));
 }
 
@@ -105,7 +105,7 @@ TEST_F(ControllerSolidGroups, OnlyVisibleSolidModelsAreCandidates)
     Mesh *hidden = cylinder(3.0f, 5.0f, {20, 0});
     hidden->setVisible(false);
     addOutline({{40, 0}, {43, 0}, {43, 3}});
-    EXPECT_EQ(controller->collectCircularSolidGroups(0),
+    EXPECT_EQ(controller->solidGroups().collectCircularSolidGroups(0),
               (std::vector<std::vector<Mesh *>>{{shown}}));
 }
 
@@ -116,7 +116,7 @@ TEST_F(ControllerSolidGroups, LevelModelsGroupByHeight)
     Mesh *c = sheet(10.002f, {40, 0});
     Mesh *slanted = solid({{60, 0, 0}, {70, 0, 1}, {70, 10, 2}});
     cylinder(3.0f, 5.0f, {80, 0});
-    const auto groups = controller->collectLevelSolidGroups();
+    const auto groups = controller->solidGroups().collectLevelSolidGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], (std::vector<Mesh *>{a, b}));
     EXPECT_EQ(groups[1], std::vector<Mesh *>{c});
@@ -131,7 +131,7 @@ TEST_F(ControllerSolidGroups, LevelTestUsesTheUserFrame)
     ASSERT_NE(node, nullptr);
     node->setPosition({0, 0, 4});
     refreshWorldMatrices(a);
-    const std::optional<double> height = controller->levelHeight(a);
+    const std::optional<double> height = controller->solidGroups().levelHeight(a);
     ASSERT_TRUE(height.has_value());
     EXPECT_NEAR(*height, 10.0, 1e-6);
 }
@@ -144,7 +144,7 @@ TEST_F(ControllerSolidGroups, ModelsBetweenTwoLevelMeshes)
     Mesh *above = block(0.0f, 20.01f, {50, 0});
     Mesh *below = block(-0.01f, 10.0f, {60, 0});
     const std::vector<Mesh *> between =
-        controller->meshesBetweenLevelMeshes({inside, floor, ceiling});
+        controller->solidGroups().meshesBetweenLevelMeshes({inside, floor, ceiling});
     EXPECT_NE(std::find(between.begin(), between.end(), inside), between.end());
     EXPECT_EQ(std::find(between.begin(), between.end(), above), between.end());
     EXPECT_EQ(std::find(between.begin(), between.end(), below), between.end());
@@ -156,8 +156,8 @@ TEST_F(ControllerSolidGroups, OneLevelMeshGivesNothing)
 {
     Mesh *floor = sheet(0.0f);
     block(0.0f, 10.0f, {40, 0});
-    EXPECT_TRUE(controller->meshesBetweenLevelMeshes({floor}).empty());
-    EXPECT_TRUE(controller->meshesBetweenLevelMeshes({}).empty());
+    EXPECT_TRUE(controller->solidGroups().meshesBetweenLevelMeshes({floor}).empty());
+    EXPECT_TRUE(controller->solidGroups().meshesBetweenLevelMeshes({}).empty());
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(ControllerStock, AutoscaleFillsNinetyPercentOfTheTightestDirection)
             stock().height = c.stockSize.z;
         }
         selectBox(c.model);
-        controller->autoscaleToStock();
+        controller->stock().autoscaleToStock();
         expectSizeNear(selectionSize(), c.scaled, 1e-3f);
     }
 }
@@ -80,10 +80,10 @@ TEST_F(ControllerStock, AutoscaleLeavesFlatAndFittingModelsAlone)
     stock().width = 50;
     stock().height = 20;
     selectBox({40, 10, 0});
-    controller->autoscaleToStock();
+    controller->stock().autoscaleToStock();
     // 0.9 * 20 / 18 = 1: already in size.
     selectBox({90, 40, 18});
-    controller->autoscaleToStock();
+    controller->stock().autoscaleToStock();
     EXPECT_TRUE(controller->commandStack()->undoList.empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(ControllerStock, LongestSideIsTurnedOntoX)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.model.y);
         selectBox(c.model);
-        controller->alignLongestSideToX();
+        controller->stock().alignLongestSideToX();
         expectSizeNear(selectionSize(), c.turned, 1e-3f);
     }
 }
@@ -114,11 +114,11 @@ TEST_F(ControllerStock, StepModelsAreNeverScaledOnImport)
     Mesh *box = selectBox({10, 10, 10});
     Graphics entry;
     entry.setListMeshesUuids({box->id});
-    controller->placeImportedModel(&entry, true, true);
+    controller->stock().placeImportedModel(&entry, true, true);
     scene->selectMeshes({box}, true);
     expectSizeNear(selectionSize(), {10, 10, 10}, 1e-4f);
     EXPECT_TRUE(scene->selection.size() == 1u);
-    controller->placeImportedModel(&entry, true, false);
+    controller->stock().placeImportedModel(&entry, true, false);
     scene->selectMeshes({box}, true);
     EXPECT_GT(selectionSize().x, 10.5f);
     EXPECT_TRUE(controller->selectedMeshes().size() == 1u);
@@ -130,31 +130,31 @@ TEST_F(ControllerStock, DepthBelowTheStockTopAndTheHeightCheck)
     stock().length = 100;
     stock().width = 100;
     stock().height = 20; // top at z = 10
-    EXPECT_FALSE(controller->depthBelowStockTop({"no-such-mesh"}).has_value());
-    EXPECT_FALSE(controller->depthBelowStockTop({}).has_value());
+    EXPECT_FALSE(controller->stock().depthBelowStockTop({"no-such-mesh"}).has_value());
+    EXPECT_FALSE(controller->stock().depthBelowStockTop({}).has_value());
     Mesh *box = selectBox({4, 4, 4}, glm::vec3(0, 0, 3)); // z from 1 to 5
-    const std::optional<double> depth = controller->depthBelowStockTop({box->id});
+    const std::optional<double> depth = controller->stock().depthBelowStockTop({box->id});
     ASSERT_TRUE(depth.has_value());
     EXPECT_NEAR(*depth, 9.0, 1e-5);
-    EXPECT_FALSE(controller->selectionExceedsStockZ(100, 100, 20));
-    EXPECT_TRUE(controller->selectionExceedsStockZ(100, 100, 9.99));
+    EXPECT_FALSE(controller->stock().selectionExceedsStockZ(100, 100, 20));
+    EXPECT_TRUE(controller->stock().selectionExceedsStockZ(100, 100, 9.99));
 }
 
 TEST_F(ControllerStock, CommonBottomDepthIsOneDepthMixedOrNone)
 {
-    using Depth = DesignAreaController::BottomDepth;
-    EXPECT_EQ(controller->commonBottomDepth({"missing"}).state, Depth::None);
+    using Depth = StockFit::BottomDepth;
+    EXPECT_EQ(controller->stock().commonBottomDepth({"missing"}).state, Depth::None);
     Mesh *a = selectBox({2, 2, 2}, glm::vec3(0, 0, -4)); // bottom at -5
     Mesh *b = selectBox({2, 2, 2}, glm::vec3(5, 0, -4));
     Mesh *c = selectBox({2, 2, 2}, glm::vec3(9, 0, -3.999f));
     Mesh *d = selectBox({2, 2, 2}, glm::vec3(0, 0, 3)); // bottom at 2
     for (Mesh *m : {a, b, c, d})
         m->updateBoundingBox();
-    const Depth same = controller->commonBottomDepth({a->id, "missing", b->id});
+    const Depth same = controller->stock().commonBottomDepth({a->id, "missing", b->id});
     EXPECT_EQ(same.state, Depth::Common);
     EXPECT_NEAR(same.depth, 5.0, 1e-5);
-    EXPECT_EQ(controller->commonBottomDepth({a->id, c->id}).state, Depth::Mixed);
-    const Depth above = controller->commonBottomDepth({d->id});
+    EXPECT_EQ(controller->stock().commonBottomDepth({a->id, c->id}).state, Depth::Mixed);
+    const Depth above = controller->stock().commonBottomDepth({d->id});
     EXPECT_EQ(above.state, Depth::Common);
     EXPECT_NEAR(above.depth, -2.0, 1e-5);
 }

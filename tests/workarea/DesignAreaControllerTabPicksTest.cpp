@@ -48,9 +48,9 @@ protected:
 TEST_F(ControllerTabPicks, ANewTabRestylesTheOperationsTabs)
 {
     for (float x : {10.0f, 20.0f})
-        controller->placeTab(0, {x, 0, 0}, segmentOn(contour, {x, 0, 0}), 4.0f, 1.0f, tabs);
+        controller->tabs().placeTab(0, {x, 0, 0}, segmentOn(contour, {x, 0, 0}), 4.0f, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 2u);
-    controller->placeTab(1, {30, 0, 0}, segmentOn(contour, {30, 0, 0}), 6.0f, 2.0f, tabs);
+    controller->tabs().placeTab(1, {30, 0, 0}, segmentOn(contour, {30, 0, 0}), 6.0f, 2.0f, tabs);
     ASSERT_EQ(tabs.size(), 3u);
     for (const SupportTabInfo &tab : tabs) {
         EXPECT_EQ(tab.shape, 1);
@@ -79,7 +79,7 @@ TEST_F(ControllerTabPicks, ThePickedPathIsFoundByItsUuidOnly)
         if (child != namesake)
             order.push_back(child->id);
     ASSERT_TRUE(reorderChildrenByUuid(*contour->parent, order));
-    controller->placeTab(0, {10, 0, 0}, segmentOn(contour, {10, 0, 0}), 4.0f, 1.0f, tabs);
+    controller->tabs().placeTab(0, {10, 0, 0}, segmentOn(contour, {10, 0, 0}), 4.0f, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 1u);
     EXPECT_EQ(tabs[0].mesh_uuid, contour->id);
     EXPECT_EQ(scene->findMeshRecursive(tabs[0].idmesh)->parent, contour);
@@ -88,10 +88,10 @@ TEST_F(ControllerTabPicks, ThePickedPathIsFoundByItsUuidOnly)
     // The name alone finds nothing, nor does an unknown or empty uuid.
     PathPointInfo byName = segmentOn(contour, {20, 0, 0});
     byName.uuid.clear();
-    controller->placeTab(0, {20, 0, 0}, byName, 4.0f, 1.0f, tabs);
+    controller->tabs().placeTab(0, {20, 0, 0}, byName, 4.0f, 1.0f, tabs);
     PathPointInfo unknown = segmentOn(contour, {30, 0, 0});
     unknown.uuid = "no such path";
-    controller->placeTab(0, {30, 0, 0}, unknown, 4.0f, 1.0f, tabs);
+    controller->tabs().placeTab(0, {30, 0, 0}, unknown, 4.0f, 1.0f, tabs);
     EXPECT_EQ(tabs.size(), 1u);
     EXPECT_EQ(contour->children.size(), 1u);
 }
@@ -101,8 +101,8 @@ TEST_F(ControllerTabPicks, AScaledPathKeepsTheMarkersSizeOnScreen)
     Mesh *plain = addOutline({{100, 0}, {140, 0}, {140, 40}, {100, 40}});
     contour->setMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), false);
     refreshWorldMatrices(contour);
-    controller->placeTab(0, {20, 0, 0}, segmentOn(contour, {20, 0, 0}), 4.0f, 1.0f, tabs);
-    controller->placeTab(0, {120, 0, 0}, segmentOn(plain, {120, 0, 0}), 4.0f, 1.0f, tabs);
+    controller->tabs().placeTab(0, {20, 0, 0}, segmentOn(contour, {20, 0, 0}), 4.0f, 1.0f, tabs);
+    controller->tabs().placeTab(0, {120, 0, 0}, segmentOn(plain, {120, 0, 0}), 4.0f, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 2u);
     // The clicked point is taken into the scaled path's own frame.
     EXPECT_FLOAT_EQ(tabs[0].positionx, 10.0f);
@@ -119,8 +119,8 @@ TEST_F(ControllerTabPicks, AScaledPathKeepsTheMarkersSizeOnScreen)
 TEST_F(ControllerTabPicks, UpdatingTheShapeRestylesEveryTab)
 {
     for (float x : {10.0f, 20.0f})
-        controller->placeTab(0, {x, 0, 0}, segmentOn(contour, {x, 0, 0}), 4.0f, 1.0f, tabs);
-    controller->updateTabShape(2, 8.0f, 3.0f, tabs);
+        controller->tabs().placeTab(0, {x, 0, 0}, segmentOn(contour, {x, 0, 0}), 4.0f, 1.0f, tabs);
+    controller->tabs().updateTabShape(2, 8.0f, 3.0f, tabs);
     for (const SupportTabInfo &tab : tabs) {
         EXPECT_EQ(tab.shape, 1);
         EXPECT_FLOAT_EQ(tab.length, 8.0f);
@@ -129,7 +129,7 @@ TEST_F(ControllerTabPicks, UpdatingTheShapeRestylesEveryTab)
         EXPECT_EQ(tab.mesh_uuid, contour->id);
     }
     // A size the user cannot mean changes nothing.
-    controller->updateTabShape(0, -1.0f, 3.0f, tabs);
+    controller->tabs().updateTabShape(0, -1.0f, 3.0f, tabs);
     EXPECT_EQ(tabs[0].shape, 1);
     EXPECT_FLOAT_EQ(tabs[0].length, 8.0f);
 }

@@ -64,7 +64,10 @@ protected:
             return scene->findMeshRecursive(id) != nullptr;
         });
     }
-    void preview() { controller->previewTrace(0, 100, QColor(255, 0, 0), false, 1.0, 0.0); }
+    void preview()
+    {
+        controller->tracing().previewTrace(0, 100, QColor(255, 0, 0), false, 1.0, 0.0);
+    }
 
     DesignItem *item = nullptr;
 };
@@ -78,13 +81,13 @@ TEST_F(ControllerTracing, PreviewsOfTwoPicturesAreReplacedByTheFinalTrace)
     preview();
     ASSERT_EQ(a->traceMeshIds.size(), 1u);
     ASSERT_EQ(b->traceMeshIds.size(), 1u);
-    const std::vector<std::string> previews = controller->tracePreviewIds;
+    const std::vector<std::string> previews = controller->tracing().tracePreviewIds;
     EXPECT_EQ(previews, (std::vector<std::string>{a->traceMeshIds[0], b->traceMeshIds[0]}));
     EXPECT_TRUE(inScene(previews));
 
-    controller->applyTrace(0, 100, QColor(), 1.0, 0.0);
+    controller->tracing().applyTrace(0, 100, QColor(), 1.0, 0.0);
     EXPECT_TRUE(noneInScene(previews));
-    EXPECT_TRUE(controller->tracePreviewIds.empty());
+    EXPECT_TRUE(controller->tracing().tracePreviewIds.empty());
     EXPECT_TRUE(inScene(a->traceMeshIds));
     EXPECT_TRUE(inScene(b->traceMeshIds));
     EXPECT_NE(a->traceMeshIds, std::vector<std::string>{previews[0]});
@@ -95,7 +98,7 @@ TEST_F(ControllerTracing, TracingAgainReplacesThePicturesEarlierMeshes)
 {
     Mesh *a = addPicture(0.0f);
     scene->selectMeshes({a}, true);
-    controller->applyTrace(0, 100, QColor(), 1.0, 0.0);
+    controller->tracing().applyTrace(0, 100, QColor(), 1.0, 0.0);
     const std::vector<std::string> first = a->traceMeshIds;
     ASSERT_TRUE(inScene(first));
     preview();
@@ -113,7 +116,7 @@ TEST_F(ControllerTracing, APreviewOfAPictureNoLongerSelectedLeavesWithTheNext)
     scene->selectMeshes({b}, true);
     preview();
     EXPECT_TRUE(noneInScene(ofA));
-    EXPECT_EQ(controller->tracePreviewIds, b->traceMeshIds);
+    EXPECT_EQ(controller->tracing().tracePreviewIds, b->traceMeshIds);
 }
 
 TEST_F(ControllerTracing, DiscardingTakesOutThePicturesTracesAndOutlineOnce)
@@ -121,22 +124,22 @@ TEST_F(ControllerTracing, DiscardingTakesOutThePicturesTracesAndOutlineOnce)
     Mesh *a = addPicture(0.0f);
     scene->selectMeshes({a}, true);
     preview();
-    const std::vector<std::string> previews = controller->tracePreviewIds;
+    const std::vector<std::string> previews = controller->tracing().tracePreviewIds;
     buildImageOutlineMesh(nullptr, scene, a, 0, 100, QColor(0, 0, 255));
     ASSERT_NE(imageOutlineMesh(a), nullptr);
     // A preview no picture lists any more goes as well.
     Mesh *stray = addOutline({{0, 0}, {5, 0}, {5, 5}});
-    controller->tracePreviewIds.push_back(stray->id);
+    controller->tracing().tracePreviewIds.push_back(stray->id);
 
-    controller->discardTracePreviews();
+    controller->tracing().discardTracePreviews();
     EXPECT_TRUE(noneInScene(previews));
     EXPECT_EQ(scene->findMeshRecursive(stray->id), nullptr);
     EXPECT_TRUE(a->traceMeshIds.empty());
-    EXPECT_TRUE(controller->tracePreviewIds.empty());
+    EXPECT_TRUE(controller->tracing().tracePreviewIds.empty());
     EXPECT_EQ(imageOutlineMesh(a), nullptr);
-    EXPECT_TRUE(controller->traceState()->traceMeshNames().isEmpty());
+    EXPECT_TRUE(controller->tracing().traceState()->traceMeshNames().isEmpty());
     EXPECT_EQ(scene->findMeshRecursive(a->id), a);
-    controller->discardTracePreviews();
+    controller->tracing().discardTracePreviews();
     EXPECT_EQ(scene->findMeshRecursive(a->id), a);
 }
 
@@ -157,7 +160,7 @@ TEST_F(ControllerTracing, OnlyPictureEntriesWhoseFirstMeshIsSelectedAreHidden)
     Graphics *second = entry(2, {b->id, a->id});
     item->setGraphicsList({first, second});
     scene->selectMeshes({a}, true);
-    controller->hideTracedImages();
+    controller->tracing().hideTracedImages();
     EXPECT_FALSE(first->getShowState());
     EXPECT_FALSE(a->isVisible());
     EXPECT_FALSE(c->isVisible());
@@ -185,7 +188,7 @@ TEST_F(ControllerTracing, APictureAdjustmentIsOneUndoableStep)
     EXPECT_DOUBLE_EQ(applied.brightness, 20.0);
     EXPECT_DOUBLE_EQ(applied.contrast, 10.0);
     EXPECT_DOUBLE_EQ(applied.gamma, 1.5);
-    controller->undo();
+    controller->edits().undo();
     const Image_Attr undone = imageAttributesOf(picture);
     EXPECT_DOUBLE_EQ(undone.brightness, 0.0);
     EXPECT_DOUBLE_EQ(undone.gamma, 1.0);
@@ -239,7 +242,7 @@ TEST_F(ControllerModelContour, OutlinesModelsIntoTheEntryOfTheirFile)
     const int firstId = manager->projectData().nGraphihcessMaxNum;
     scene->selectMeshes({box}, true);
     manager->setProjectModified(false);
-    ASSERT_EQ(controller->traceModelContour(), 0);
+    ASSERT_EQ(controller->tracing().traceModelContour(), 0);
     EXPECT_TRUE(manager->isProjectModified());
     ASSERT_EQ(item->getGraphicsList().size(), 1);
     Graphics *entry = item->getGraphicsList().front();
@@ -261,7 +264,7 @@ TEST_F(ControllerModelContour, OutlinesModelsIntoTheEntryOfTheirFile)
 
     // Again: the same entry grows, and no new entry is announced.
     manager->setProjectModified(false);
-    ASSERT_EQ(controller->traceModelContour(), 0);
+    ASSERT_EQ(controller->tracing().traceModelContour(), 0);
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_EQ(item->getGraphicsList().size(), 1);
     EXPECT_EQ(entry->getListMeshesUuids().size(), 2u);
@@ -275,9 +278,9 @@ TEST_F(ControllerModelContour, APictureAmongTheModelsChangesNothing)
     Mesh *picture = addPicture(40.0f);
     const std::size_t children = scene->currentAxisNode()->children.size();
     scene->selectMeshes({box, picture}, true);
-    EXPECT_EQ(controller->traceModelContour(), -1);
+    EXPECT_EQ(controller->tracing().traceModelContour(), -1);
     scene->clearSelectionHighlight();
-    EXPECT_EQ(controller->traceModelContour(), -1);
+    EXPECT_EQ(controller->tracing().traceModelContour(), -1);
     EXPECT_TRUE(item->getGraphicsList().isEmpty());
     EXPECT_EQ(scene->currentAxisNode()->children.size(), children);
 }

@@ -92,7 +92,7 @@ TEST_F(ExportDialogProgram, WritesTheCheckedToolpathsWithTheAssignedNumbers)
 
     // Renumbering keeps the calculated passes exportable: the passes do not depend on it.
     QString error;
-    const std::string program = controller->exportGcode(chosen, 0, false, &error);
+    const std::string program = controller->programExport().exportGcode(chosen, 0, false, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(toolChanges(program), (std::vector<int>{1, 2}));
     std::istringstream in(program);

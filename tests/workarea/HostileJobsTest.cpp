@@ -75,15 +75,17 @@ TEST_F(HostilePocket, TheFinestStepsJustInsideTheBoundStopWithinASecond)
         std::optional<std::int32_t> answer;
         std::optional<std::chrono::steady_clock::time_point> asked;
         int seen = 0;
-        ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
-        const QMetaObject::Connection stop = QObject::connect(
-            controller->operationJob(), &Job::progressed, controller->operationJob(), [&] {
-                if (asked || ++seen < reports)
-                    return;
-                asked = std::chrono::steady_clock::now();
-                controller->cancelOperationJob();
-            });
+        ASSERT_EQ(
+            controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
+        const QMetaObject::Connection stop =
+            QObject::connect(controller->jobs().operationJob(), &Job::progressed,
+                             controller->jobs().operationJob(), [&] {
+                                 if (asked || ++seen < reports)
+                                     return;
+                                 asked = std::chrono::steady_clock::now();
+                                 controller->jobs().cancelOperationJob();
+                             });
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
         QObject::disconnect(stop);
         ASSERT_TRUE(asked) << "the job ended before its Stop: " << *answer;
@@ -175,7 +177,7 @@ protected:
         record.ensureFourAxisTools();
         record.setSelectedMeshes({part->id});
         std::optional<std::int32_t> answer;
-        const std::int32_t started = controller->startFourAxisJob(
+        const std::int32_t started = controller->jobs().startFourAxisJob(
             record, [&answer](std::int32_t a) { answer = a; }, nullptr);
         if (started == DesignAreaController::kJobStarted)
             fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000);
@@ -241,16 +243,16 @@ TEST_F(HostileFourAxisPart, SliversInsideTheBoundStopWithinASecondInEachStage)
         SCOPED_TRACE(stage);
         std::optional<std::int32_t> answer;
         std::optional<std::chrono::steady_clock::time_point> asked;
-        ASSERT_EQ(controller->startFourAxisJob(
+        ASSERT_EQ(controller->jobs().startFourAxisJob(
                       record, [&answer](std::int32_t a) { answer = a; }, nullptr),
                   DesignAreaController::kJobStarted);
         const QMetaObject::Connection stop = QObject::connect(
-            controller->operationJob(), &Job::progressed, controller->operationJob(),
+            controller->jobs().operationJob(), &Job::progressed, controller->jobs().operationJob(),
             [&](double fraction, const QString &) {
                 if (asked || fraction < stage)
                     return;
                 asked = std::chrono::steady_clock::now();
-                controller->cancelOperationJob();
+                controller->jobs().cancelOperationJob();
             });
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 600000));
         QObject::disconnect(stop);

@@ -73,7 +73,8 @@ protected:
     std::string program(int index) const
     {
         QString error;
-        const std::string text = controller->exportGcode({record(index)}, 0, false, &error, false);
+        const std::string text =
+            controller->programExport().exportGcode({record(index)}, 0, false, &error, false);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return text;
     }
@@ -215,7 +216,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QProgressDialog *dialog = area->calculationProgressDialog();
-        Job *job = controller->operationJob();
+        Job *job = controller->jobs().operationJob();
         if (pressed || !dialog || !dialog->isVisible() || !job || !job->isRunning() ||
             !dialog->labelText().contains(QLatin1String("Profile (2 of 3)")))
             return;
@@ -232,7 +233,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
     // How soon the run ends is told, not held: a loaded machine decides it.
     RecordProperty("stop_ms", static_cast<int>(sinceStop.elapsed()));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_FALSE(controller->jobs().operationJob()->isRunning());
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
 
     // The pocket was made before the Stop.
@@ -247,7 +248,8 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
         expectGone(fromFile[i]);
         EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
         QString error;
-        EXPECT_TRUE(controller->exportGcode({record(i)}, 0, false, &error, false).empty());
+        EXPECT_TRUE(
+            controller->programExport().exportGcode({record(i)}, 0, false, &error, false).empty());
         EXPECT_FALSE(error.isEmpty()) << "exported as if calculated";
     }
     // Not made again at a later look, and Calculate makes them as before.

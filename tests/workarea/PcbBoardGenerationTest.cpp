@@ -262,7 +262,7 @@ protected:
     {
         std::optional<std::int32_t> answer;
         const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+            controller->jobs().startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
         if (started != DesignAreaController::kJobStarted)
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
@@ -279,7 +279,8 @@ protected:
             SCOPED_TRACE(record->getPathName().toStdString());
             EXPECT_EQ(calculate(*record), 0);
             QString error;
-            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
+            out[record->getPathName()] =
+                controller->programExport().exportGcode({record}, 0, false, &error, false);
             EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
@@ -819,7 +820,7 @@ TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotM
         }
         EXPECT_EQ(calculate(*record), 0);
         QString exportError;
-        EXPECT_EQ(controller->exportGcode({record}, 0, false, &exportError, false),
+        EXPECT_EQ(controller->programExport().exportGcode({record}, 0, false, &exportError, false),
                   before.at(record->getPathName()))
             << exportError.toStdString();
     }
@@ -938,8 +939,8 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {
                     std::optional<std::int32_t> answer;
-                    ASSERT_EQ(controller->startShapeJob(*record,
-                                                        [&answer](std::int32_t a) { answer = a; }),
+                    ASSERT_EQ(controller->jobs().startShapeJob(
+                                  *record, [&answer](std::int32_t a) { answer = a; }),
                               DesignAreaController::kJobStarted);
                     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
                     ASSERT_EQ(*answer, 0);
@@ -949,7 +950,8 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
                 EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
                 QString error;
                 std::string &program = out[{side, record->getPathName()}];
-                program = controller->exportGcode({record}, 0, false, &error, false);
+                program =
+                    controller->programExport().exportGcode({record}, 0, false, &error, false);
                 EXPECT_FALSE(program.empty()) << error.toStdString();
                 EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             }
@@ -1103,8 +1105,9 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
         if (copper)
             continue;
         std::optional<std::int32_t> answer;
-        ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
-                  DesignAreaController::kJobStarted);
+        ASSERT_EQ(
+            controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+            DesignAreaController::kJobStarted);
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
         ASSERT_EQ(*answer, 0);
         for (const auto &entry : record->getGcodeMeshUuidMap())

@@ -193,7 +193,7 @@ bool PcbIsolation::preparePocket(const QString &copper, const QString &edge, dou
     std::vector<toolpath::PathGenParams> requests;
     std::int32_t unchosen = 0;
     const std::vector<Mesh *> chosen = controller->chosenObjects(*pocket, unchosen);
-    if (controller->pocket2DRequests(*pocket, requests) != 0 || unchosen != 0) {
+    if (controller->requests().pocket2DRequests(*pocket, requests) != 0 || unchosen != 0) {
         ADD_FAILURE() << "the pocket cannot be requested";
         return false;
     }

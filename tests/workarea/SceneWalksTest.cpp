@@ -191,13 +191,13 @@ TEST_F(ControllerScene, CandidatesGroupsAndNodes)
     Mesh *a = addOutline(square(0, 0, 10));
     Mesh *b = addOutline(square(20, 0, 10));
     Mesh *c = addOutline(square(40, 0, 10));
-    controller->candidateGroups = {{a, b}};
-    controller->candidateGroupIndex = {{a->id, 0}, {b->id, 0}};
-    EXPECT_EQ(controller->candidateGroupOf(b), (std::vector<Mesh *>{a, b}));
-    EXPECT_EQ(controller->candidateGroupOf(c), std::vector<Mesh *>{c});
-    EXPECT_TRUE(controller->candidateGroupOf(nullptr).empty());
-    controller->candidateGroups.clear();
-    controller->candidateGroupIndex.clear();
+    controller->choice().candidateGroups = {{a, b}};
+    controller->choice().candidateGroupIndex = {{a->id, 0}, {b->id, 0}};
+    EXPECT_EQ(controller->choice().candidateGroupOf(b), (std::vector<Mesh *>{a, b}));
+    EXPECT_EQ(controller->choice().candidateGroupOf(c), std::vector<Mesh *>{c});
+    EXPECT_TRUE(controller->choice().candidateGroupOf(nullptr).empty());
+    controller->choice().candidateGroups.clear();
+    controller->choice().candidateGroupIndex.clear();
 
     EXPECT_EQ(controller->meshesByUuidOfKindIn({a->id, b->id, "gone", c->id}, MeshKind::Shape,
                                                {c->id, a->id}),

@@ -193,7 +193,8 @@ TEST(WindowPocketProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("pocket.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {record}, QDir(output).filePath("pocket.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("pocket.fks"), error))
         << error.toStdString();
@@ -246,8 +247,8 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(drill->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({contour, drill},
-                                              QDir(output).filePath("profile-drill.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {contour, drill}, QDir(output).filePath("profile-drill.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("profile-drill.fks"), error))
         << error.toStdString();
@@ -307,8 +308,8 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(line->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(
-        controller->exportGcodeToFile({bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("chamfer.fks"), error))
         << error.toStdString();
@@ -365,10 +366,11 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     ASSERT_EQ(vtool->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(
-        controller->exportGcodeToFile({carving}, QDir(output).filePath("vcarve.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {carving}, QDir(output).filePath("vcarve.nc"), &error))
         << error.toStdString();
-    ASSERT_TRUE(controller->exportGcodeToFile({vtool}, QDir(output).filePath("vtool.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {vtool}, QDir(output).filePath("vtool.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("vcarve.fks"), error))
         << error.toStdString();
@@ -420,8 +422,8 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(
-        controller->exportGcodeToFile({record}, QDir(output).filePath("thread.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {record}, QDir(output).filePath("thread.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
         << error.toStdString();
@@ -486,7 +488,8 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("relief.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {record}, QDir(output).filePath("relief.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
         << error.toStdString();
@@ -561,7 +564,8 @@ TEST(WindowDrill3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("drill3d.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {record}, QDir(output).filePath("drill3d.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("drill3d.fks"), error))
         << error.toStdString();
@@ -608,8 +612,8 @@ TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(chamfer->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({contour, chamfer},
-                                              QDir(output).filePath("shapes3d.nc"), &error))
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
+        {contour, chamfer}, QDir(output).filePath("shapes3d.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("shapes3d.fks"), error))
         << error.toStdString();

@@ -132,10 +132,10 @@ protected:
         const std::vector<Node> after = sceneNodes(scene);
         EXPECT_FALSE(sameScene(after, before)) << "the edit changed nothing";
         EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
-        controller->undo();
+        controller->edits().undo();
         view->grabFramebuffer();
         EXPECT_TRUE(sameScene(sceneNodes(scene), before));
-        controller->redo();
+        controller->edits().redo();
         view->grabFramebuffer();
         EXPECT_TRUE(sameScene(sceneNodes(scene), after));
     }
@@ -167,20 +167,22 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
 
     controller->setGizmoOperation(true, false, false);
     EXPECT_EQ(view->app()->gizmoController->mode, 7);
-    checkUndoRedo("move", [&] { controller->transformSelection(12, -7, 3, 0, 0, 0, 1, 1, 1); });
+    checkUndoRedo("move",
+                  [&] { controller->edits().transformSelection(12, -7, 3, 0, 0, 0, 1, 1, 1); });
     controller->setGizmoOperation(true, true, false);
     EXPECT_EQ(view->app()->gizmoController->mode, 56);
-    checkUndoRedo("rotate", [&] { controller->transformSelection(0, 0, 0, 0, 0, 30, 1, 1, 1); });
+    checkUndoRedo("rotate",
+                  [&] { controller->edits().transformSelection(0, 0, 0, 0, 0, 30, 1, 1, 1); });
     controller->setGizmoOperation(true, false, false);
-    checkUndoRedo("mirror", [&] { controller->mirrorSelection(true, true, false); });
-    checkUndoRedo("mirrored copy", [&] { controller->mirrorSelection(false, true, true); });
-    checkUndoRedo("array", [&] { controller->arrayModels(4, 4, 2, 3, false); });
-    controller->copySelection();
-    checkUndoRedo("paste", [&] { controller->paste(); });
+    checkUndoRedo("mirror", [&] { controller->edits().mirrorSelection(true, true, false); });
+    checkUndoRedo("mirrored copy", [&] { controller->edits().mirrorSelection(false, true, true); });
+    checkUndoRedo("array", [&] { controller->edits().arrayModels(4, 4, 2, 3, false); });
+    controller->edits().copySelection();
+    checkUndoRedo("paste", [&] { controller->edits().paste(); });
     const std::size_t entries = project.lst3DModels.size();
-    checkUndoRedo("delete", [&] { controller->deleteSelection(); });
+    checkUndoRedo("delete", [&] { controller->edits().deleteSelection(); });
     EXPECT_LT(project.lst3DModels.size(), entries);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(project.lst3DModels.size(), entries);
     view->grabFramebuffer();
 
@@ -202,7 +204,7 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
         if (m->name != "dgmesh")
             roots.push_back(m->id);
     const std::size_t before = sceneNodes(scene).size();
-    const std::map<std::string, std::string> clones = controller->cloneMeshesByUuid(roots);
+    const std::map<std::string, std::string> clones = controller->edits().cloneMeshesByUuid(roots);
     EXPECT_EQ(sceneNodes(scene).size(), before + clones.size());
     for (const auto &[source, copy] : clones) {
         Mesh *made = scene->findMeshRecursive(copy);
@@ -214,20 +216,20 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
 TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
 {
     Application *app = view->app();
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
     EXPECT_EQ(app->placementCallbacks3.size(), 1u);
-    controller->startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
     EXPECT_EQ(app->placementMode, 3);
     EXPECT_EQ(app->placementCallbacks1.size(), 1u);
-    controller->cancelGraphicPlacement();
+    controller->placing().cancelGraphicPlacement();
     EXPECT_TRUE(app->placementCallbacks1.empty());
-    controller->cancelModelPlacement();
-    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->placing().cancelModelPlacement();
+    controller->placing().startBoxPlacement(false, 20, 10, 5, false);
 
     // A click on the stock in the middle of the view, in a work frame at the world's origin.
     Scene *scene = controller->scene();
@@ -244,9 +246,9 @@ TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
     std::size_t boxes = 0;
     scene->currentAxisNode()->traverse([&](Mesh *m) { boxes += m->name == "cubeMesh"; });
     EXPECT_GE(boxes, 1u);
-    controller->undo();
+    controller->edits().undo();
     EXPECT_EQ(fenrik::test::modelCount(scene), before);
-    controller->cancelModelPlacement();
+    controller->placing().cancelModelPlacement();
     EXPECT_EQ(app->placementMode, 0);
 }
 
@@ -266,10 +268,10 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     std::vector<SupportTabInfo> tabs;
 
     controller->clearViewClickHandlers();
-    controller->setTabPickMode(2, 7, 4.0f, 1.0f, tabs);
+    controller->tabs().setTabPickMode(2, 7, 4.0f, 1.0f, tabs);
     EXPECT_EQ(app->placementMode, 2);
     EXPECT_TRUE(app->pathPointCallbacks.empty());
-    controller->setTabPickMode(2, 1, 5.0f, 1.5f, tabs);
+    controller->tabs().setTabPickMode(2, 1, 5.0f, 1.5f, tabs);
     ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
     EXPECT_FLOAT_EQ(app->placementParams1[2], 1.5f);
@@ -290,7 +292,7 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     EXPECT_EQ(tabs[0].mesh_uuid, contour->id);
     EXPECT_NE(scene->findMeshRecursive(tabs[0].idmesh), nullptr);
 
-    controller->setTabPickMode(1, 0, 6.0f, 2.0f, tabs);
+    controller->tabs().setTabPickMode(1, 0, 6.0f, 2.0f, tabs);
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 6.0f);
     controller->clearViewClickHandlers();
@@ -322,17 +324,17 @@ TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
     std::vector<SupportTabInfo> tabs;
 
     controller->clearViewClickHandlers();
-    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    controller->tabs().setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
     ASSERT_EQ(app->placementMode, 2);
     ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
-    controller->exitTabAddMode();
+    controller->tabs().exitTabAddMode();
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_TRUE(app->pathPointCallbacks.empty());
 
     // Automatic tabs end the picking too, but the handlers stay; later clicks take their sizes.
-    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
-    EXPECT_EQ(controller->placeAutoTabs(1, {contour}, 0, 1, 0.0f, 4.0f, 5.0f, 2.0f, tabs),
-              DesignAreaController::kTabsPlaced);
+    controller->tabs().setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    EXPECT_EQ(controller->tabs().placeAutoTabs(1, {contour}, 0, 1, 0.0f, 4.0f, 5.0f, 2.0f, tabs),
+              OperationTabs::kTabsPlaced);
     EXPECT_EQ(tabs.size(), 4u);
     EXPECT_EQ(app->placementMode, 0);
     EXPECT_EQ(app->pathPointCallbacks.size(), 1u);
@@ -340,11 +342,11 @@ TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
     EXPECT_FLOAT_EQ(app->placementParams1[2], 2.0f);
     // Nothing asked for: the view is left as it was.
     app->placementMode = 2;
-    EXPECT_EQ(controller->placeAutoTabs(0, {contour}, 0, 1, 0.0f, 4.0f, 7.0f, 3.0f, tabs),
-              DesignAreaController::kNoTabsAsked);
+    EXPECT_EQ(controller->tabs().placeAutoTabs(0, {contour}, 0, 1, 0.0f, 4.0f, 7.0f, 3.0f, tabs),
+              OperationTabs::kNoTabsAsked);
     EXPECT_EQ(app->placementMode, 2);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
-    controller->exitTabAddMode();
+    controller->tabs().exitTabAddMode();
     controller->removeMeshesByUuid({contour->id});
 }
 
@@ -475,10 +477,10 @@ TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
         ASSERT_TRUE(root);
         // Tilt it first, so that lay flat has to turn it back.
         controller->selectMeshesByUuid({root->id});
-        controller->applyMatrixToSelection(
+        controller->edits().applyMatrixToSelection(
             glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 1, 0)));
         const std::size_t steps = controller->commandStack()->undoList.size();
-        controller->layFlatOnLargestFace();
+        controller->edits().layFlatOnLargestFace();
         view->grabFramebuffer();
         EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
         // The side now down carries the most face area, and its largest plane face lies on
@@ -497,14 +499,14 @@ TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
             EXPECT_LE(sideArea, down + 1e-6) << "side " << side;
         if (!flatSide) {
             EXPECT_LT(chosen, 0);
-            controller->undo();
+            controller->edits().undo();
             continue;
         }
         ASSERT_GE(chosen, 0);
         const glm::dvec3 normal = worldFaces(root).at(chosen).normal;
         EXPECT_LT(glm::length(normal - glm::dvec3(0, 0, -1)), 1e-6)
             << "face " << chosen << ": " << normal.x << " " << normal.y << " " << normal.z;
-        controller->undo();
+        controller->edits().undo();
         view->grabFramebuffer();
     }
 }

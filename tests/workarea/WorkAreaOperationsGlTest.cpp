@@ -171,7 +171,7 @@ SimulationControls *WorkAreaOperations::previewOnePocket()
     SectionModals::reset();
     // The program is written on the export job.
     fenrik::test::waitUntil(
-        [] { return !DesignAreaController::instance()->isExportJobRunning(); });
+        [] { return !DesignAreaController::instance()->programExport().isExportJobRunning(); });
     return simulation->isVisible() ? simulation : nullptr;
 }
 

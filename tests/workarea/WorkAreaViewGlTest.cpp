@@ -642,7 +642,8 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
 
     const QString path = dir.filePath("pocket.nc");
     QString error;
-    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
+        << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray program = file.readAll();
@@ -712,7 +713,7 @@ TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsIts
     ball->setFeedrate(1500);
     ball->setPlungeFeedrate(500);
     record.addTool(ball);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
 
     // The event loop keeps turning while the job runs; the previews of its result are then built
     // on this thread, as every operation's are. The longest stall is printed, not asserted: on a
@@ -722,7 +723,7 @@ TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsIts
     QElapsedTimer sinceBeat;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const Job *job = controller->operationJob();
+        const Job *job = controller->jobs().operationJob();
         if (job && job->isRunning()) {
             ++beatsWhileRunning;
             if (sinceBeat.isValid())
@@ -809,7 +810,7 @@ TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKe
     flat->setFeedrate(1500);
     flat->setPlungeFeedrate(500);
     record.addTool(flat);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
 
     // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
     // program, decides it.
@@ -818,7 +819,7 @@ TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKe
     QElapsedTimer sinceBeat;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const Job *job = controller->operationJob();
+        const Job *job = controller->jobs().operationJob();
         if (job && job->isRunning()) {
             ++beatsWhileRunning;
             if (sinceBeat.isValid())
@@ -895,7 +896,7 @@ TEST_F(WorkAreaView, ALaserImageEngravesOnTheJobWhileTheWindowServesAndStopKeeps
     record.setBranches(1);
     // Some 6000 x 4500 pixels: seconds of work.
     record.setLineInterval(0.015f);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
 
     // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
     // program, decides it.
@@ -904,7 +905,7 @@ TEST_F(WorkAreaView, ALaserImageEngravesOnTheJobWhileTheWindowServesAndStopKeeps
     QElapsedTimer sinceBeat;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const Job *job = controller->operationJob();
+        const Job *job = controller->jobs().operationJob();
         if (job && job->isRunning()) {
             ++beatsWhileRunning;
             if (sinceBeat.isValid())
@@ -997,7 +998,7 @@ TEST_F(WorkAreaView, ALaserFillBurnsOnTheJobWhileTheWindowServesAndStopKeepsItsT
     record.setLaserPower(50.0f);
     // Some 120000 lines across the plate: one long fill.
     record.setLineInterval(0.001f);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
 
     // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
     // program, decides it.
@@ -1006,7 +1007,7 @@ TEST_F(WorkAreaView, ALaserFillBurnsOnTheJobWhileTheWindowServesAndStopKeepsItsT
     QElapsedTimer sinceBeat;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const Job *job = controller->operationJob();
+        const Job *job = controller->jobs().operationJob();
         if (job && job->isRunning()) {
             ++beatsWhileRunning;
             if (sinceBeat.isValid())

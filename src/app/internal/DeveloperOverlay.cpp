@@ -28,7 +28,7 @@ void installDeveloperOverlay(CutterPathDesignArea &area)
     area.onViewReady = [page](Application &app) {
         workbench::installDiagnosticWorkbench(app);
         workbench::settings().gcodeHeader = [] {
-            return DesignAreaController::instance()->writeGcodeHeader({});
+            return DesignAreaController::instance()->programExport().writeGcodeHeader({});
         };
         if (SimulationControls *controls = page ? page->simulationControls() : nullptr)
             installSimulationControlsOverlay(*controls);

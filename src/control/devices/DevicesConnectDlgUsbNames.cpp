@@ -50,8 +50,8 @@ QString DevicesConnectDlg::makeUsbDisplayName(const QString &product, const QUsb
     quint32 suffix = crc32(key) & 0xFFFFFFu;
     QString name;
     for (;;) {
-        name = product + QLatin1Char('-')
-               + QStringLiteral("%1").arg(suffix, 6, 16, QLatin1Char('0')).toUpper();
+        name = product + QLatin1Char('-') +
+               QStringLiteral("%1").arg(suffix, 6, 16, QLatin1Char('0')).toUpper();
         if (!usedNames.contains(name))
             break;
         suffix = (suffix + 1) & 0xFFFFFFu;
@@ -71,8 +71,8 @@ QString DevicesConnectDlg::connectedUsbProductName(const DiscoveredDevice &recor
     auto info = std::static_pointer_cast<const QUsbDeviceInfo>(record.sourceInfo);
     if (!info || info->vid() == 0 || !current.isValid())
         return {};
-    if (info->vid() != current.vid() || info->pid() != current.pid()
-        || info->bus() != current.bus() || info->interfaceNumber() != current.interfaceNumber())
+    if (info->vid() != current.vid() || info->pid() != current.pid() ||
+        info->bus() != current.bus() || info->interfaceNumber() != current.interfaceNumber())
         return {};
     const bool samePlace = (!info->portPath().isEmpty() && !current.portPath().isEmpty())
                                ? info->portPath() == current.portPath()
@@ -108,8 +108,8 @@ void DevicesConnectDlg::mergeUsbPresenceDevices()
         entry.detail = record.portKey;
         entry.identity = quint64(record.generation);
         // A fresh device often has no name yet: it waits for the probes.
-        if (!isUnknownUsbProduct(record.info.product())
-            || m_shownUnnamedUsb.contains(entry.identity))
+        if (!isUnknownUsbProduct(record.info.product()) ||
+            m_shownUnnamedUsb.contains(entry.identity))
             usb.append(entry);
     }
     m_shownUnnamedUsb.intersect(present);
@@ -139,8 +139,8 @@ void DevicesConnectDlg::restartUsbNameProbe()
 void DevicesConnectDlg::startUsbNameProbe()
 {
     UsbPresenceService *presence = m_pMachineControl ? m_pMachineControl->usbPresence() : nullptr;
-    if (!isVisible() || m_bDestroying || !presence || !m_pendingUsbProbe.isEmpty()
-        || m_nUsbProbeAttemptsLeft <= 0)
+    if (!isVisible() || m_bDestroying || !presence || !m_pendingUsbProbe.isEmpty() ||
+        m_nUsbProbeAttemptsLeft <= 0)
         return;
     QList<QUsbDeviceInfo> unnamed;
     for (const UsbPresenceEntry &record : presence->devices()) {
@@ -174,8 +174,8 @@ void DevicesConnectDlg::onUsbNameProbeFinished()
             continue;
         const QString key = UsbPresenceService::portKey(probed);
         for (const UsbPresenceEntry &pending : m_pendingUsbProbe) {
-            if (pending.portKey == key && pending.info.interfaceNumber() == probed.interfaceNumber()
-                && present(pending)) {
+            if (pending.portKey == key &&
+                pending.info.interfaceNumber() == probed.interfaceNumber() && present(pending)) {
                 named.append(probed);
                 break;
             }

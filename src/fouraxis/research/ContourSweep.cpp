@@ -40,8 +40,8 @@ bool contourSweepIsClear(const ToolPose &a, const ToolPose &b,
     const double s = std::max(double(params.atomic_spacing_mm), 0.001);
     const double d = sweepTipDistance(a, b);
     const double turn = std::fabs(double(b.angle_unwrapped) - double(a.angle_unwrapped));
-    const double reach =
-        double(params.tool_length_mm) + std::max(params.tool_tip_radius_mm, params.tool_shank_radius_mm);
+    const double reach = double(params.tool_length_mm) +
+                         std::max(params.tool_tip_radius_mm, params.tool_shank_radius_mm);
     const double need = std::max({1.0, std::ceil(d / s), std::ceil(turn / kSweepTurnStep),
                                   std::ceil((d + turn * reach) / s)});
     if (!(need <= kMaxSweepSamples))
@@ -229,9 +229,9 @@ Path4d replaceUnsafeCutMotions(Path4d path, const AtomLayer &layer,
         ToolPose c = path[k];
         if (isPlainCut(c) && !canCutAlongContour(out.back(), c, layer, params)) {
             c.angle_unwrapped = unwrapAngleNear(c.angle, out.back().angle_unwrapped);
-            const TransferMotion m = planSafeTransfer(
-                out.back(), c, collectObstacleAtoms(layer, out.back(), params),
-                collectObstacleAtoms(layer, c, params), atoms, params);
+            const TransferMotion m =
+                planSafeTransfer(out.back(), c, collectObstacleAtoms(layer, out.back(), params),
+                                 collectObstacleAtoms(layer, c, params), atoms, params);
             if (!m.ok)
                 throw std::runtime_error(
                     "Unable to replace an unsafe continuous cutting motion in slice " +

@@ -94,17 +94,15 @@ Path4d buildFigure9Circuit(const EndpointGraph &graph, const EndpointTour &tour,
 {
     if (tour.empty())
         return {};
-    Path4d circuit =
-        graph.pose_lists[std::size_t(tour[0].first)][tour[0].second ? 1 : 0];
+    Path4d circuit = graph.pose_lists[std::size_t(tour[0].first)][tour[0].second ? 1 : 0];
     if (circuit.empty())
         return {};
     for (std::size_t m = 1; m < tour.size(); ++m) {
         Path4d next = graph.pose_lists[std::size_t(tour[m].first)][tour[m].second ? 1 : 0];
         if (next.empty())
             throw std::runtime_error("Figure 9 transfer edge became invalid during reconstruction");
-        const float shift =
-            unwrapAngleNear(next.front().angle, circuit.back().angle_unwrapped) -
-            next.front().angle_unwrapped;
+        const float shift = unwrapAngleNear(next.front().angle, circuit.back().angle_unwrapped) -
+                            next.front().angle_unwrapped;
         for (ToolPose &p : next)
             p.angle_unwrapped += shift;
         const auto transfer = planEndpointTransfer(circuit.back(), next.front(), atoms, params);

@@ -93,8 +93,9 @@ ConnectionPath transferAlongToolAxes(const ToolPose &from, const ToolPose &to,
     const ToolPose b = liftedAlongAxis(to, rs);
     const ToolPose m = liftPoseToRadius(a, rs);
     const ToolPose n0 = liftPoseToRadius(b, rs);
-    if (!isMotionClearInIndex(from, a, index, params) || !isMotionClearInIndex(b, to, index, params) ||
-        !isMotionClearInIndex(a, m, index, params) || !isMotionClearInIndex(n0, b, index, params))
+    if (!isMotionClearInIndex(from, a, index, params) ||
+        !isMotionClearInIndex(b, to, index, params) || !isMotionClearInIndex(a, m, index, params) ||
+        !isMotionClearInIndex(n0, b, index, params))
         return {};
     const float delta =
         unwrapAngleNear(wrapAngle(n0.angle - m.angle), b.angle_unwrapped - a.angle_unwrapped);
@@ -154,8 +155,8 @@ LayerStats statsOf(const SliceLayer &slice, const std::vector<ToolPose> &path,
             row.transfer_length_mm += centreDistance(a, b);
             row.rotary_travel += std::fabs(b.angle_unwrapped - a.angle_unwrapped);
             if (b.motion == MotionKind::Cut && armed) {
-                const float d = b.dir[0] * departure[0] + b.dir[1] * departure[1] +
-                                b.dir[2] * departure[2];
+                const float d =
+                    b.dir[0] * departure[0] + b.dir[1] * departure[1] + b.dir[2] * departure[2];
                 if (d < 0.0f)
                     ++row.side_switches;
                 armed = false;
@@ -164,7 +165,6 @@ LayerStats statsOf(const SliceLayer &slice, const std::vector<ToolPose> &path,
     }
     return row;
 }
-
 
 bool poseTouches(const ToolPose &pose, const MeshCollisionGeometry &mesh, const ToolBody &tool)
 {
@@ -206,12 +206,10 @@ bool pathTouchesModel(const std::vector<ToolPose> &path, const MeshCollisionGeom
     return false;
 }
 
-std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &slices,
-                                                       const PlannerParams &params,
-                                                       std::vector<LayerStats> &stats,
-                                                       const SegmentIndex *model, JobContext *job,
-                                                       std::ostream *log,
-                                                       const MeshCollisionGeometry *mesh)
+std::vector<std::vector<ToolPose>>
+planFinishingLayers(std::vector<SliceLayer> &slices, const PlannerParams &params,
+                    std::vector<LayerStats> &stats, const SegmentIndex *model, JobContext *job,
+                    std::ostream *log, const MeshCollisionGeometry *mesh)
 {
     const std::size_t n = slices.size();
     std::vector<std::vector<ToolPose>> paths(n);
@@ -274,9 +272,8 @@ void appendFinishingLayers(PlannerResult &result, std::vector<std::vector<ToolPo
                 if (std::fabs(first.cl[2] - last.cl[2]) <= 1e-6f)
                     return buildSafeTransfer(last, first, atStart, atEnd, modelSegments, params,
                                              &index, envelopeRadius);
-                ConnectionPath t = buildCylinderTransfer(last, first, atStart, atEnd,
-                                                         modelSegments, params, &index,
-                                                         envelopeRadius);
+                ConnectionPath t = buildCylinderTransfer(last, first, atStart, atEnd, modelSegments,
+                                                         params, &index, envelopeRadius);
                 if (t.found)
                     return t;
                 t = transferAlongToolAxes(last, first, index, envelopeRadius, params);
@@ -386,12 +383,10 @@ namespace {
 class PlannedFinishingLayers : public RadialFinishingLayers
 {
 public:
-    std::vector<std::vector<ToolPose>> plan(std::vector<SliceLayer> &slices,
-                                            const PlannerParams &params,
-                                            std::vector<LayerStats> &stats,
-                                            const SegmentIndex &index, JobContext *job,
-                                            std::ostream *log,
-                                            const MeshCollisionGeometry &mesh) const override
+    std::vector<std::vector<ToolPose>>
+    plan(std::vector<SliceLayer> &slices, const PlannerParams &params,
+         std::vector<LayerStats> &stats, const SegmentIndex &index, JobContext *job,
+         std::ostream *log, const MeshCollisionGeometry &mesh) const override
     {
         return planFinishingLayers(slices, params, stats, &index, job, log, &mesh);
     }

@@ -13,7 +13,6 @@ namespace fouraxis::radial {
 
 namespace {
 
-
 void setBit(DirectionRun &run, int k)
 {
     run.mask[std::size_t(k / 64)] |= std::uint64_t(1) << (k % 64);
@@ -69,9 +68,8 @@ void computeFreeDirections(SliceLayer &slice, const PlannerParams &params,
     for (std::size_t c = 0; c < slice.contours.size(); ++c) {
         for (std::size_t i = 0; i < slice.contours[c].size(); ++i) {
             AtomicSegment &e = slice.contours[c][i];
-            const SegmentRefs obstacles =
-                obstaclesOutsideContact(slice, std::int32_t(c), std::int32_t(i), std::int32_t(i),
-                                        params);
+            const SegmentRefs obstacles = obstaclesOutsideContact(
+                slice, std::int32_t(c), std::int32_t(i), std::int32_t(i), params);
             SegmentRefs others;
             if (model) {
                 Vec3f lo, hi;

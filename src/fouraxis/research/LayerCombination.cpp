@@ -41,8 +41,9 @@ struct MeasuredSegment
 
 std::vector<MdsSegment> longestFirst(std::vector<MeasuredSegment> list)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const MeasuredSegment &a, const MeasuredSegment &b) { return a.cut > b.cut; });
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const MeasuredSegment &a, const MeasuredSegment &b) { return a.cut > b.cut; });
     std::vector<MdsSegment> out;
     out.reserve(list.size());
     for (MeasuredSegment &m : list)
@@ -92,7 +93,8 @@ bool segmentTouchesCorridor(const MdsSegment &segment, const AtomLayer &layer,
         const std::int32_t k = segment.atoms[i];
         if (k < 0 || std::size_t(k) >= contour.size())
             continue;
-        const Point2 p{contour[std::size_t(k)].offset_mid[0], contour[std::size_t(k)].offset_mid[1]};
+        const Point2 p{contour[std::size_t(k)].offset_mid[0],
+                       contour[std::size_t(k)].offset_mid[1]};
         if (inside(p))
             return true;
         if (i + 1 >= segment.atoms.size())
@@ -100,9 +102,12 @@ bool segmentTouchesCorridor(const MdsSegment &segment, const AtomLayer &layer,
         const std::int32_t k2 = segment.atoms[i + 1];
         if (k2 < 0 || std::size_t(k2) >= contour.size())
             continue;
-        const Point2 q{contour[std::size_t(k2)].offset_mid[0], contour[std::size_t(k2)].offset_mid[1]};
-        if (std::fmax(p[0], q[0]) < corridor.box_min[0] || std::fmin(p[0], q[0]) > corridor.box_max[0] ||
-            std::fmax(p[1], q[1]) < corridor.box_min[1] || std::fmin(p[1], q[1]) > corridor.box_max[1])
+        const Point2 q{contour[std::size_t(k2)].offset_mid[0],
+                       contour[std::size_t(k2)].offset_mid[1]};
+        if (std::fmax(p[0], q[0]) < corridor.box_min[0] ||
+            std::fmin(p[0], q[0]) > corridor.box_max[0] ||
+            std::fmax(p[1], q[1]) < corridor.box_min[1] ||
+            std::fmin(p[1], q[1]) > corridor.box_max[1])
             continue;
         if (inside(q))
             return true;
@@ -168,8 +173,8 @@ TransferMotion planLink(const ToolPose &a, const ToolPose &b, const AtomLayer &l
     return *m;
 }
 
-bool spliceMediumSegment(LayerToolpath &toolpath, const MdsSegment &segment,
-                         const AtomLayer &layer, const SlicePlannerParams &params,
+bool spliceMediumSegment(LayerToolpath &toolpath, const MdsSegment &segment, const AtomLayer &layer,
+                         const SlicePlannerParams &params,
                          const std::vector<const ContourAtom *> &atoms)
 {
     Path4d &poses = toolpath.poses;
@@ -203,8 +208,9 @@ bool spliceMediumSegment(LayerToolpath &toolpath, const MdsSegment &segment,
         }
         i = j;
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
     if (candidates.size() > 8)
         candidates.resize(8);
 
@@ -304,8 +310,8 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
         }
     }
     out.path_segments = longs.size() + mediums.size();
-    out.poses =
-        connectLayer(layer, longestFirst(std::move(longs)), params, reorderComponents, &out.unjoined);
+    out.poses = connectLayer(layer, longestFirst(std::move(longs)), params, reorderComponents,
+                             &out.unjoined);
 
     const std::vector<const ContourAtom *> atoms = collectLayerAtoms(layer);
     std::vector<MdsSegment> remaining = longestFirst(std::move(mediums));

@@ -118,9 +118,8 @@ std::vector<ToolPose> closeLayerPath(std::vector<ToolPose> path, const SliceLaye
         }
         path.push_back(closing);
     } else {
-        const ConnectionPath transfer =
-            buildSafeTransfer(last, closing, nearLast, nearClosing, allSliceSegments(slice),
-                              params, nullptr, -1.0f);
+        const ConnectionPath transfer = buildSafeTransfer(
+            last, closing, nearLast, nearClosing, allSliceSegments(slice), params, nullptr, -1.0f);
         if (!transfer.found)
             throw std::runtime_error("Unable to close milling path in slice " +
                                      std::to_string(slice.index));

@@ -78,8 +78,8 @@ std::string researchGcodeText(const SlicedMeshPlan &plan, const SlicePlannerPara
     out << std::setprecision(5);
     for (const ToolPose &p : plan.poses) {
         const bool cut = p.motion == PoseMotion::Cut;
-        out << (cut ? "G1" : "G0") << " X" << p.cl[0] << " Y" << p.cl[1] << " Z" << p.cl[2]
-            << " A" << p.angle_unwrapped * radial::kDegreesPerRadian;
+        out << (cut ? "G1" : "G0") << " X" << p.cl[0] << " Y" << p.cl[1] << " Z" << p.cl[2] << " A"
+            << p.angle_unwrapped * radial::kDegreesPerRadian;
         if (cut)
             out << " F" << params.feed_rate_mm_min;
         out << "\n";
@@ -117,8 +117,8 @@ std::string planSummaryText(const SlicedMeshPlan &plan, const SlicePlannerParams
     for (const LayerStatistics &r : plan.layer_statistics)
         out << r.layer << ',' << r.contours << ',' << r.atomic_segments << ',' << r.unmachinable
             << ',' << r.raw_path_segments << ',' << r.filtered_short_segments << ','
-            << r.filtered_short_cut_length_mm << ',' << r.path_segments << ',' << r.transfers
-            << ',' << r.retracts << ',' << r.side_switches << ',' << r.transfer_length_mm << ','
+            << r.filtered_short_cut_length_mm << ',' << r.path_segments << ',' << r.transfers << ','
+            << r.retracts << ',' << r.side_switches << ',' << r.transfer_length_mm << ','
             << r.rotary_travel * radial::kDegreesPerRadian << "\n";
     return out.str();
 }

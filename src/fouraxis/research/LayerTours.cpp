@@ -34,7 +34,6 @@ float tourDistanceSquared(const Vec3f &a, const Vec3f &b)
     return x * x + y * y + z * z;
 }
 
-
 } // namespace
 
 Figure9Graph buildFigure9Graph(const SliceLayer &slice, const std::vector<PathSegment> &segments,
@@ -77,8 +76,7 @@ std::vector<ToolPose> assembleFigure9Circuit(const Figure9Graph &graph,
 {
     if (tour.empty())
         return {};
-    std::vector<ToolPose> path =
-        graph.variants[std::size_t(tour[0].first)][tour[0].second ? 1 : 0];
+    std::vector<ToolPose> path = graph.variants[std::size_t(tour[0].first)][tour[0].second ? 1 : 0];
     if (path.empty())
         return {};
     for (std::size_t m = 1; m < tour.size(); ++m) {
@@ -150,10 +148,9 @@ void appendLayerComponent(std::vector<ToolPose> &path, std::vector<ToolPose> com
         d.motion = MotionKind::Cut;
         d.closing_link = 1;
     } else {
-        const ConnectionPath transfer =
-            buildSafeTransfer(last, d, obstaclesNearPose(slice, last, params),
-                              obstaclesNearPose(slice, d, params), obstacles, params, nullptr,
-                              -1.0f);
+        const ConnectionPath transfer = buildSafeTransfer(
+            last, d, obstaclesNearPose(slice, last, params), obstaclesNearPose(slice, d, params),
+            obstacles, params, nullptr, -1.0f);
         if (!transfer.found) {
             failed = true;
             return;

@@ -187,8 +187,7 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     // Phase 1: lift, shift, plunge; from the ends as they stand, then turned where their own
     // lift is blocked.
     const auto liftAndShift = [&](const ToolPose &from, const ToolPose &to) {
-        for (float h = retract; h <= 3.0f * retract + 1e-5f;
-             h += std::max(0.25f * retract, 5.0f)) {
+        for (float h = retract; h <= 3.0f * retract + 1e-5f; h += std::max(0.25f * retract, 5.0f)) {
             const ToolPose l1 = liftedPose(from, h), l2 = liftedPose(to, h);
             if (!isStraightMoveClear(from, l1, startAtoms, params, step) ||
                 !isStraightMoveClear(l1, l2, sharedAtoms, params, step) ||
@@ -289,10 +288,9 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     return motion;
 }
 
-std::optional<TransferMotion>
-planEndpointTransfer(const ToolPose &from, const ToolPose &to,
-                     const std::vector<const ContourAtom *> &atoms,
-                     const SlicePlannerParams &params)
+std::optional<TransferMotion> planEndpointTransfer(const ToolPose &from, const ToolPose &to,
+                                                   const std::vector<const ContourAtom *> &atoms,
+                                                   const SlicePlannerParams &params)
 {
     if (!poseIsFinite(from) || !poseIsFinite(to))
         return std::nullopt;

@@ -30,7 +30,8 @@ std::vector<std::array<int, 3>> triangulateFace(const std::vector<std::array<flo
     const std::size_t n = face.size();
     double normal[3] = {0, 0, 0}; // Newell's
     for (std::size_t i = 0; i < n; ++i) {
-        const auto &a = vertices[std::size_t(face[i])], &b = vertices[std::size_t(face[(i + 1) % n])];
+        const auto &a = vertices[std::size_t(face[i])],
+                   &b = vertices[std::size_t(face[(i + 1) % n])];
         normal[0] += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
         normal[1] += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
         normal[2] += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
@@ -138,8 +139,8 @@ PlannerMesh readObjMesh(const std::filesystem::path &path)
         words >> keyword;
         if (keyword == "v") {
             std::array<float, 3> p{};
-            if (!(words >> p[0] >> p[1] >> p[2]) || !std::isfinite(p[0]) ||
-                !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            if (!(words >> p[0] >> p[1] >> p[2]) || !std::isfinite(p[0]) || !std::isfinite(p[1]) ||
+                !std::isfinite(p[2]))
                 throw std::runtime_error(atLine("Invalid vertex at OBJ line ", number));
             if (mesh.vertices.size() >= std::size_t(kMaxModelVertices))
                 throw std::runtime_error(atLine("OBJ has too many vertices at line ", number));

@@ -49,10 +49,9 @@ Joined transferTo(const AtomLayer &layer, const Path4d &path, Path4d candidate,
 {
     rebasePath4d(candidate, path.back().angle_unwrapped);
     Joined j;
-    j.motion = planSafeTransfer(path.back(), candidate.front(),
-                                collectObstacleAtoms(layer, path.back(), params),
-                                collectObstacleAtoms(layer, candidate.front(), params), atoms,
-                                params);
+    j.motion = planSafeTransfer(
+        path.back(), candidate.front(), collectObstacleAtoms(layer, path.back(), params),
+        collectObstacleAtoms(layer, candidate.front(), params), atoms, params);
     j.candidate = std::move(candidate);
     return j;
 }
@@ -95,8 +94,8 @@ Path4d searchChainOrder(const AtomLayer &layer, const std::vector<Path4d> &chain
                         continue;
                     for (int o = 0; o < 2; ++o) {
                         Joined c = transferTo(layer, current,
-                                              o == 0 ? chains[j] : reversePath4d(chains[j]),
-                                              atoms, params);
+                                              o == 0 ? chains[j] : reversePath4d(chains[j]), atoms,
+                                              params);
                         if (c.motion.ok && c.motion.length_mm < stepBest) {
                             stepBest = c.motion.length_mm;
                             chosen = j;
@@ -197,15 +196,13 @@ std::string unjoinedNote(const UnjoinedCuts &unjoined)
     out.imbue(std::locale::classic());
     out << "; " << unjoined.components << " piece" << (unjoined.components == 1 ? "" : "s")
         << " left out, no safe transfer reaches " << (unjoined.components == 1 ? "it" : "them")
-        << " (" << std::fixed << std::setprecision(3) << unjoined.cut_length_mm
-        << " mm of cut)";
+        << " (" << std::fixed << std::setprecision(3) << unjoined.cut_length_mm << " mm of cut)";
     return out.str();
 }
 
 Path4d joinComponentsSafely(const AtomLayer &layer, const std::vector<Path4d> &components,
                             const std::vector<const ContourAtom *> &atoms,
-                            const SlicePlannerParams &params, bool reorder,
-                            UnjoinedCuts *unjoined)
+                            const SlicePlannerParams &params, bool reorder, UnjoinedCuts *unjoined)
 {
     if (components.empty())
         return {};

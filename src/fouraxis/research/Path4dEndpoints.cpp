@@ -42,8 +42,7 @@ float distance3(const Vec3f &a, const Vec3f &b)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-const ContourAtom &segmentAtom(const AtomLayer &layer, const MdsSegment &segment,
-                               std::int32_t atom)
+const ContourAtom &segmentAtom(const AtomLayer &layer, const MdsSegment &segment, std::int32_t atom)
 {
     if (segment.contour < 0 || std::size_t(segment.contour) >= layer.contours.size())
         throw std::runtime_error("MDS segment references an invalid contour");
@@ -76,12 +75,13 @@ struct Matching
 
     void score(std::int32_t a, std::int32_t b, bool sameContour)
     {
-        if (a >= b || !member[std::size_t(a)] || !member[std::size_t(b)] ||
-            used[std::size_t(a)] || used[std::size_t(b)])
+        if (a >= b || !member[std::size_t(a)] || !member[std::size_t(b)] || used[std::size_t(a)] ||
+            used[std::size_t(b)])
             return;
         const Path4dEndpoint &ea = endpoints[std::size_t(a)], &eb = endpoints[std::size_t(b)];
         if (sameContour) {
-            if (ea.contour != eb.contour || ea.segment == eb.segment || !masksShare(ea.mask, eb.mask))
+            if (ea.contour != eb.contour || ea.segment == eb.segment ||
+                !masksShare(ea.mask, eb.mask))
                 return;
         } else if (ea.contour == eb.contour || !(dot2(ea.direction, eb.direction) > 0.0f)) {
             return;
@@ -98,7 +98,8 @@ struct Matching
         const float turn = std::acos(std::clamp(dot2(ea.direction, eb.direction), -1.0f, 1.0f));
         const float cost =
             distance2(ea.position, eb.position) + 0.15f * turn +
-            0.15f * std::fabs(wrapPi(endpointPose(eb, paths).angle - endpointPose(ea, paths).angle));
+            0.15f *
+                std::fabs(wrapPi(endpointPose(eb, paths).angle - endpointPose(ea, paths).angle));
         candidates.push_back({cost, a, b, shorterArcHasFilteredAtom(layer, ea, eb)});
     }
 
@@ -117,8 +118,9 @@ struct Matching
                 for (std::size_t q = p + 1; q < list.size(); ++q)
                     score(list[p], list[q], sameContour);
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const PairCandidate &x, const PairCandidate &y) { return x.cost < y.cost; });
+        std::stable_sort(
+            candidates.begin(), candidates.end(),
+            [](const PairCandidate &x, const PairCandidate &y) { return x.cost < y.cost; });
         for (const PairCandidate &c : candidates) {
             if (used[std::size_t(c.a)] || used[std::size_t(c.b)])
                 continue;
@@ -179,10 +181,12 @@ std::vector<Path4dEndpoint> buildPath4dEndpoints(const AtomLayer &layer,
                 e.normal = {atom.normal[0] / l, atom.normal[1] / l};
             }
             const std::size_t m = segment.directions.size();
-            const DirectionInterval &own = start ? segment.directions.front() : segment.directions.back();
+            const DirectionInterval &own =
+                start ? segment.directions.front() : segment.directions.back();
             e.mask = own.mask;
             if (m > 1) {
-                const DirectionInterval &next = start ? segment.directions[1] : segment.directions[m - 2];
+                const DirectionInterval &next =
+                    start ? segment.directions[1] : segment.directions[m - 2];
                 const std::array<std::uint64_t, 2> both{own.mask[0] & next.mask[0],
                                                         own.mask[1] & next.mask[1]};
                 if (both[0] != 0 || both[1] != 0)
@@ -195,7 +199,8 @@ std::vector<Path4dEndpoint> buildPath4dEndpoints(const AtomLayer &layer,
     return out;
 }
 
-const ToolPose &endpointPose(const Path4dEndpoint &endpoint, const std::vector<ComponentPaths> &paths)
+const ToolPose &endpointPose(const Path4dEndpoint &endpoint,
+                             const std::vector<ComponentPaths> &paths)
 {
     const Path4d &forward = paths[std::size_t(endpoint.segment)].forward;
     if (forward.empty())
@@ -228,7 +233,8 @@ bool shorterArcHasFilteredAtom(const AtomLayer &layer, const Path4dEndpoint &a,
         std::int32_t at = a.atom;
         for (std::int32_t k = 0; k < n; ++k) {
             const std::int32_t next = (at + step + n) % n;
-            length += distance3(contour[std::size_t(at)].offset_mid, contour[std::size_t(next)].offset_mid);
+            length += distance3(contour[std::size_t(at)].offset_mid,
+                                contour[std::size_t(next)].offset_mid);
             at = next;
             if (at == b.atom)
                 break;
@@ -275,7 +281,8 @@ std::vector<std::int32_t> pairPath4dEndpoints(const AtomLayer &layer,
             groups[segments[k].contour].push_back(std::int32_t(k));
         for (auto &[contour, g] : groups) {
             std::stable_sort(g.begin(), g.end(), [&](std::int32_t x, std::int32_t y) {
-                return segments[std::size_t(x)].atoms.front() < segments[std::size_t(y)].atoms.front();
+                return segments[std::size_t(x)].atoms.front() <
+                       segments[std::size_t(y)].atoms.front();
             });
             const std::size_t m = g.size();
             for (std::size_t i = 0; i < m; ++i) {
@@ -327,7 +334,8 @@ std::vector<std::int32_t> pairPath4dEndpoints(const AtomLayer &layer,
             for (int side : {-1, +1})
                 for (std::size_t j = 1; j < n; ++j) {
                     const std::size_t k = side < 0 ? (i + n - j) % n : (i + j) % n;
-                    if (endpoints[std::size_t(l[k])].segment != endpoints[std::size_t(l[i])].segment) {
+                    if (endpoints[std::size_t(l[k])].segment !=
+                        endpoints[std::size_t(l[i])].segment) {
                         matching.adjacency[std::size_t(l[i])].push_back(l[k]);
                         break;
                     }
@@ -362,7 +370,8 @@ std::vector<float> solveSegmentDirections(const std::vector<DirectionInterval> &
     if (n == 0)
         return {};
     const auto unary = [&](std::size_t k, int j) {
-        const float d = k < forward.size() ? std::fabs(wrapPi(forward[k].angle - float(j) * kBinAngle)) : 0.0f;
+        const float d =
+            k < forward.size() ? std::fabs(wrapPi(forward[k].angle - float(j) * kBinAngle)) : 0.0f;
         return 0.001f * d * d;
     };
     if (n == 1 && startBin && endBin && *startBin != *endBin) {
@@ -420,7 +429,8 @@ std::vector<float> solveSegmentDirections(const std::vector<DirectionInterval> &
     return out;
 }
 
-void choosePath4dConnectorDirections(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
+void choosePath4dConnectorDirections(const AtomLayer &layer,
+                                     const std::vector<MdsSegment> &segments,
                                      const std::vector<Path4dEndpoint> &endpoints,
                                      const std::vector<std::int32_t> &pairing,
                                      std::vector<ComponentPaths> &paths,
@@ -443,10 +453,11 @@ void choosePath4dConnectorDirections(const AtomLayer &layer, const std::vector<M
             for (int l = 0; l < kDirectionCount; ++l) {
                 if (!directionInMask(ea.mask, l))
                     continue;
-                if (sameContour ? l != k
-                                : std::cos(float(k) * kBinAngle) * std::cos(float(l) * kBinAngle) +
-                                          std::sin(float(k) * kBinAngle) * std::sin(float(l) * kBinAngle) <=
-                                      0.0f)
+                if (sameContour
+                        ? l != k
+                        : std::cos(float(k) * kBinAngle) * std::cos(float(l) * kBinAngle) +
+                                  std::sin(float(k) * kBinAngle) * std::sin(float(l) * kBinAngle) <=
+                              0.0f)
                     continue;
                 const float d = std::fabs(wrapPi(ai - float(k) * kBinAngle)) +
                                 std::fabs(wrapPi(aa - float(l) * kBinAngle));
@@ -467,7 +478,8 @@ void choosePath4dConnectorDirections(const AtomLayer &layer, const std::vector<M
         Path4d &forward = paths[s].forward;
         const std::vector<float> angles =
             solveSegmentDirections(segment.directions, forward, choice[2 * s], choice[2 * s + 1]);
-        for (std::size_t e = 0; e < forward.size() && e < angles.size() && e < segment.atoms.size(); ++e) {
+        for (std::size_t e = 0; e < forward.size() && e < angles.size() && e < segment.atoms.size();
+             ++e) {
             const ToolPose old = forward[e];
             ToolPose turned = makeAtomPose(segmentAtom(layer, segment, segment.atoms[e]),
                                            wrapAngle(angles[e]), old.layer, params);

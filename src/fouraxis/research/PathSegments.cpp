@@ -132,8 +132,8 @@ SliceCover coverSliceWithPathSegments(SliceLayer &slice)
                 if (contour[j].covered)
                     continue;
                 for (const DirectionRun &r : contour[j].freeDirections) {
-                    PathSegment candidate = growPathSegment(slice.index, contour, std::int32_t(ci),
-                                                            std::int32_t(j), r);
+                    PathSegment candidate =
+                        growPathSegment(slice.index, contour, std::int32_t(ci), std::int32_t(j), r);
                     const PathSegmentScore score = scorePathSegment(candidate, contour);
                     if (!best || betterScore(score, bestScore)) {
                         best = std::move(candidate);

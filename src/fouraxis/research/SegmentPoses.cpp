@@ -91,7 +91,8 @@ std::vector<float> chooseSegmentDirections(const std::vector<DirectionRun> &runs
                     const float prev = cost[j - 1][std::size_t(m)];
                     if (!std::isfinite(prev))
                         continue;
-                    const float d = circularDistance(float(l) * kFiveDegrees, float(m) * kFiveDegrees);
+                    const float d =
+                        circularDistance(float(l) * kFiveDegrees, float(m) * kFiveDegrees);
                     const float c = prev + d * d;
                     if (c < cost[j][std::size_t(l)]) {
                         cost[j][std::size_t(l)] = c;
@@ -116,8 +117,8 @@ std::vector<float> chooseSegmentDirections(const std::vector<DirectionRun> &runs
             const std::size_t first = cyclic ? 0 : 1;
             const std::size_t last = cyclic ? n : n - 1;
             for (std::size_t i = first; i < last; ++i) {
-                const float candidate = meanAngleOfThree(angles[(i + n - 1) % n], angles[i],
-                                                         angles[(i + 1) % n]);
+                const float candidate =
+                    meanAngleOfThree(angles[(i + n - 1) % n], angles[i], angles[(i + 1) % n]);
                 const DirectionRun &run = runs[i];
                 if (fullCircle(run) || wrapAngle(candidate - run.startAngle) <= run.span + 1e-5f)
                     next[i] = candidate;

@@ -24,9 +24,10 @@ ShortSegmentFilterResult filterShortSegmentRuns(AtomLayer &layer,
         const auto &contour = layer.contours[std::size_t(s.contour)];
         const MdsSegmentMeasure m = measureMdsSegment(s, contour);
         cut[k] = m.cut_length_mm;
-        isShort[k] = (params.min_mds_segment_atoms != 0 && m.atom_count < params.min_mds_segment_atoms) ||
-                     (params.min_mds_segment_length_mm > 0.0f &&
-                      params.min_mds_segment_length_mm > m.cut_length_mm + 1e-6f);
+        isShort[k] =
+            (params.min_mds_segment_atoms != 0 && m.atom_count < params.min_mds_segment_atoms) ||
+            (params.min_mds_segment_length_mm > 0.0f &&
+             params.min_mds_segment_length_mm > m.cut_length_mm + 1e-6f);
         for (std::int32_t a : s.atoms) {
             if (a < 0 || std::size_t(a) >= contour.size())
                 throw std::runtime_error("MDS segment references an invalid atom");
@@ -68,8 +69,8 @@ ShortSegmentFilterResult filterShortSegmentRuns(AtomLayer &layer,
             total += cut[std::size_t(s)];
             inRun[std::size_t(s)] = true;
         }
-        const bool enough = params.short_run_min_segments == 0 ||
-                            run.size() >= params.short_run_min_segments;
+        const bool enough =
+            params.short_run_min_segments == 0 || run.size() >= params.short_run_min_segments;
         const bool little = params.short_run_max_length_mm <= 0.0f ||
                             total <= params.short_run_max_length_mm + 1e-6f;
         // A run's members all lie on one contour: neighbours are found along one map.

@@ -409,9 +409,8 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         row.unjoined_cut_length_mm += cut;
         std::ostringstream line;
         line << "Slice " << plan.layers[m].slice_index
-             << " left out: no collision-free transfer from slice "
-             << plan.layers[from].slice_index << " reaches it (" << std::fixed
-             << std::setprecision(3) << cut << " mm of cut)";
+             << " left out: no collision-free transfer from slice " << plan.layers[from].slice_index
+             << " reaches it (" << std::fixed << std::setprecision(3) << cut << " mm of cut)";
         pipelineLine(log, line.str());
     };
     // A layer whose end the tool cannot leave would cut off every layer after it. When one

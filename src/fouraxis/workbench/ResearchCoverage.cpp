@@ -220,8 +220,8 @@ float forwardAngleNear(float angle, float reference, float tolerance)
 
 CoverageGrid buildResearchCoverageGrid(const std::vector<SliceLayer> &slices,
                                        const std::vector<SliceLayer> &collisionSlices,
-                                       const RadialSurfaceField &field, float radius,
-                                       float phase, const PlannerParams &params)
+                                       const RadialSurfaceField &field, float radius, float phase,
+                                       const PlannerParams &params)
 {
     CoverageGrid grid;
     grid.rows = std::int32_t(slices.size());

@@ -97,7 +97,8 @@ std::string poseTraceText(const PlannerResult &result)
             << motionKindName(p.motion);
         for (const Vec3f *v : {&p.cc, &p.cl, &p.dir})
             out << ',' << (*v)[0] << ',' << (*v)[1] << ',' << (*v)[2];
-        out << ',' << p.angle * kDegreesPerRadian << ',' << p.angle_unwrapped * kDegreesPerRadian << '\n';
+        out << ',' << p.angle * kDegreesPerRadian << ',' << p.angle_unwrapped * kDegreesPerRadian
+            << '\n';
     }
     return out.str();
 }

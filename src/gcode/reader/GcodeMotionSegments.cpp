@@ -94,9 +94,9 @@ GcodeMotionSegments::const_iterator::const_iterator(const GcodeMotionSegments &l
         return;
     m_value = list[index];
     m_run = list.runOf(index);
-    m_far = std::size_t(std::lower_bound(list.m_farIndices.begin(), list.m_farIndices.end(),
-                                         index) -
-                        list.m_farIndices.begin());
+    m_far =
+        std::size_t(std::lower_bound(list.m_farIndices.begin(), list.m_farIndices.end(), index) -
+                    list.m_farIndices.begin());
     if (m_far < list.m_farIndices.size() && list.m_farIndices[m_far] == index)
         ++m_far;
 }

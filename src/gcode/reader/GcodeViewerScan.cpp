@@ -87,8 +87,7 @@ ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumb
 
 } // namespace
 
-ScanPass::ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines,
-                   float &headerMaxFeed)
+ScanPass::ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines, float &headerMaxFeed)
     : m_segments(segments), m_skippedLines(skippedLines), m_headerMaxFeed(headerMaxFeed)
 {
     m_segments.clear();

@@ -28,8 +28,7 @@
 
 namespace {
 
-template <typename T>
-T *named(QWidget *parent, const char *name)
+template <typename T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -61,7 +60,8 @@ void VCarvePathWgt::buildForm()
 
     auto *header = new QHBoxLayout();
     f.label_icon = named<QLabel>(this, "label_icon");
-    f.label_icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    f.label_icon->setPixmap(
+        style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
     f.label_icon->setMaximumSize(40, 40);
     f.label_title_contour = named<QLabel>(this, "label_title_contour");
     f.label_title_contour->setMaximumWidth(150);
@@ -113,7 +113,8 @@ void VCarvePathWgt::buildForm()
         into->addWidget(s.content);
     };
     // A row of the grid: label, field and unit.
-    const auto row = [](QGridLayout *grid, int r, QWidget *label, QWidget *field, QWidget *unitLabel) {
+    const auto row = [](QGridLayout *grid, int r, QWidget *label, QWidget *field,
+                        QWidget *unitLabel) {
         grid->addWidget(label, r, 0);
         if (field)
             grid->addWidget(field, r, 1);
@@ -131,7 +132,8 @@ void VCarvePathWgt::buildForm()
         row(grid, 0, f.label_start_depth, f.lineEdit_start_depth, unit(m_depth.content, f.mmUnits));
         f.checkBox_flat_depth = named<QCheckBox>(m_depth.content, "checkBox_flat_depth");
         f.lineEdit_flat_depth = named<QLineEdit>(m_depth.content, "lineEdit_flat_depth");
-        row(grid, 1, f.checkBox_flat_depth, f.lineEdit_flat_depth, unit(m_depth.content, f.mmUnits));
+        row(grid, 1, f.checkBox_flat_depth, f.lineEdit_flat_depth,
+            unit(m_depth.content, f.mmUnits));
     }
     m_depth.summaryText = [this] { return depthSummary(); };
     pageLayout->addWidget(line(page));
@@ -160,8 +162,8 @@ void VCarvePathWgt::buildForm()
         f.lineEdit_startY = named<QLineEdit>(c, "lineEdit_startY");
         QLabel *yUnit = unit(c, f.mmUnits);
         row(grid, 5, f.label_startY, f.lineEdit_startY, yUnit);
-        f.startRow = {f.label_start, f.label_startX, f.lineEdit_startX, xUnit,
-                      f.label_startY, f.lineEdit_startY, yUnit};
+        f.startRow = {f.label_start,     f.label_startX, f.lineEdit_startX, xUnit, f.label_startY,
+                      f.lineEdit_startY, yUnit};
     }
     m_height.summaryText = [this] { return heightSummary(); };
     pageLayout->addWidget(line(page));
@@ -208,7 +210,8 @@ void VCarvePathWgt::buildForm()
     pageLayout->addWidget(f.widget);
 
     // Clearance tools.
-    section(m_clearTool, "pushButton_fold_tool_clearn", "label_tip_tool_clearn", "widget_12", block);
+    section(m_clearTool, "pushButton_fold_tool_clearn", "label_tip_tool_clearn", "widget_12",
+            block);
     {
         QWidget *c = m_clearTool.content;
         auto *v = new QVBoxLayout(c);
@@ -294,9 +297,11 @@ void VCarvePathWgt::buildForm()
         f.label_path_strategy = named<QLabel>(c, "label_path_strategy");
         grid->addWidget(f.label_path_strategy, 0, 0, 1, 3);
         auto *offsetPicture = named<QLabel>(c, "label_offset");
-        offsetPicture->setPixmap(QIcon(QStringLiteral(":/images/PathInfo/offset.svg")).pixmap(QSize(100, 50)));
+        offsetPicture->setPixmap(
+            QIcon(QStringLiteral(":/images/PathInfo/offset.svg")).pixmap(QSize(100, 50)));
         auto *parallelPicture = named<QLabel>(c, "label_parallel");
-        parallelPicture->setPixmap(QIcon(QStringLiteral(":/images/PathInfo/parallel.svg")).pixmap(QSize(100, 50)));
+        parallelPicture->setPixmap(
+            QIcon(QStringLiteral(":/images/PathInfo/parallel.svg")).pixmap(QSize(100, 50)));
         grid->addWidget(offsetPicture, 2, 1);
         grid->addWidget(parallelPicture, 2, 2);
         f.radioButton_offset = named<QRadioButton>(c, "radioButton_offset");
@@ -325,9 +330,11 @@ void VCarvePathWgt::buildForm()
         v->addWidget(f.label_path_direction);
         auto *cutting = new QGridLayout();
         auto *conventional = named<QLabel>(c, "label_conventional");
-        conventional->setPixmap(QIcon(QStringLiteral(":/images/PathInfo/conventional.svg")).pixmap(QSize(90, 72)));
+        conventional->setPixmap(
+            QIcon(QStringLiteral(":/images/PathInfo/conventional.svg")).pixmap(QSize(90, 72)));
         auto *climb = named<QLabel>(c, "label_climb");
-        climb->setPixmap(QIcon(QStringLiteral(":/images/PathInfo/climb.svg")).pixmap(QSize(90, 72)));
+        climb->setPixmap(
+            QIcon(QStringLiteral(":/images/PathInfo/climb.svg")).pixmap(QSize(90, 72)));
         f.radioButton_conventional = named<QRadioButton>(c, "radioButton_conventional");
         f.radioButton_climb = named<QRadioButton>(c, "radioButton_climb");
         cutting->addWidget(conventional, 0, 0);
@@ -347,7 +354,8 @@ void VCarvePathWgt::buildForm()
     block->addWidget(line(f.widget));
 
     // Ramping of the clearance pass.
-    section(m_ramping, "pushButton_fold_ramping_clearn", "label_tip_ramping_clearn", "widget_14", block);
+    section(m_ramping, "pushButton_fold_ramping_clearn", "label_tip_ramping_clearn", "widget_14",
+            block);
     {
         QWidget *c = m_ramping.content;
         auto *grid = new QGridLayout(c);
@@ -355,9 +363,11 @@ void VCarvePathWgt::buildForm()
         f.checkBox_ramping_clearn = named<QCheckBox>(c, "checkBox_ramping_clearn");
         grid->addWidget(f.checkBox_ramping_clearn, 0, 0, 1, 3);
         f.labelrampingdistance_clearn = named<QLabel>(c, "labelrampingdistance_clearn");
-        f.lineEdit_ramping_distance_clearn = named<QLineEdit>(c, "lineEdit_ramping_distance_clearn");
+        f.lineEdit_ramping_distance_clearn =
+            named<QLineEdit>(c, "lineEdit_ramping_distance_clearn");
         QLabel *distanceUnit = unit(c, f.mmUnits);
-        row(grid, 1, f.labelrampingdistance_clearn, f.lineEdit_ramping_distance_clearn, distanceUnit);
+        row(grid, 1, f.labelrampingdistance_clearn, f.lineEdit_ramping_distance_clearn,
+            distanceUnit);
         f.label_ramping_angle_clearn = named<QLabel>(c, "label_ramping_angle_clearn");
         f.radioButton_fixed_clearn = named<QRadioButton>(c, "radioButton_fixed_clearn");
         f.radioButton_fixed_clearn->setChecked(true);
@@ -374,10 +384,16 @@ void VCarvePathWgt::buildForm()
         f.checkBox_global_clearn = named<QCheckBox>(c, "checkBox_global_clearn");
         grid->addWidget(f.checkBox_global_clearn, 5, 1, 1, 2);
         f.checkBox_global_clearn->hide();
-        f.rampingRows = {f.labelrampingdistance_clearn, f.lineEdit_ramping_distance_clearn,
-                         distanceUnit, f.label_ramping_z_clearn, f.lineEdit_ramping_z_clearn,
-                         zUnit, f.label_ramping_angle_clearn, f.lineEdit_fixed_clearn,
-                         f.radioButton_fixed_clearn, f.radioButton_auto_clearn};
+        f.rampingRows = {f.labelrampingdistance_clearn,
+                         f.lineEdit_ramping_distance_clearn,
+                         distanceUnit,
+                         f.label_ramping_z_clearn,
+                         f.lineEdit_ramping_z_clearn,
+                         zUnit,
+                         f.label_ramping_angle_clearn,
+                         f.lineEdit_fixed_clearn,
+                         f.radioButton_fixed_clearn,
+                         f.radioButton_auto_clearn};
     }
     m_ramping.summaryText = [this] { return rampingSummary(); };
     pageLayout->addWidget(line(page));
@@ -396,27 +412,35 @@ void VCarvePathWgt::buildForm()
     retranslate();
 
     // Bound by hand rather than by name: the base class has slots of the same names.
-    connect(m_depth.button, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_fold_depth_clicked);
-    connect(m_height.button, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_fold_height_clicked);
+    connect(m_depth.button, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_fold_depth_clicked);
+    connect(m_height.button, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_fold_height_clicked);
     connect(f.checkBox_flat_depth, &QCheckBox::stateChanged, this,
             &VCarvePathWgt::on_checkBox_flat_depth_stateChanged);
-    connect(m_tool.button, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_fold_tool_clicked);
+    connect(m_tool.button, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_fold_tool_clicked);
     connect(f.pushButton, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_clicked);
     connect(f.checkBox_use_clearance_tools, &QCheckBox::stateChanged, this,
             &VCarvePathWgt::on_checkBox_use_clearance_tools_stateChanged);
-    connect(f.pushButton_add_tool, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_add_tool_clicked);
-    connect(f.pushButton_delete, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_delete_clicked);
-    connect(f.toolButton_move_up, &QToolButton::clicked, this, &VCarvePathWgt::on_toolButton_move_up_clicked);
+    connect(f.pushButton_add_tool, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_add_tool_clicked);
+    connect(f.pushButton_delete, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_delete_clicked);
+    connect(f.toolButton_move_up, &QToolButton::clicked, this,
+            &VCarvePathWgt::on_toolButton_move_up_clicked);
     connect(f.toolButton_move_down, &QToolButton::clicked, this,
             &VCarvePathWgt::on_toolButton_move_down_clicked);
     connect(m_strategy.button, &QPushButton::clicked, this,
             &VCarvePathWgt::on_pushButton_fold_direction_clicked);
-    connect(f.radioButton_offset, &QRadioButton::clicked, this, &VCarvePathWgt::on_radioButton_offset_clicked);
+    connect(f.radioButton_offset, &QRadioButton::clicked, this,
+            &VCarvePathWgt::on_radioButton_offset_clicked);
     connect(f.radioButton_parallel, &QRadioButton::clicked, this,
             &VCarvePathWgt::on_radioButton_parallel_clicked);
     connect(f.radioButton_conventional, &QRadioButton::clicked, this,
             &VCarvePathWgt::on_radioButton_conventional_clicked);
-    connect(f.radioButton_climb, &QRadioButton::clicked, this, &VCarvePathWgt::on_radioButton_climb_clicked);
+    connect(f.radioButton_climb, &QRadioButton::clicked, this,
+            &VCarvePathWgt::on_radioButton_climb_clicked);
     connect(m_ramping.button, &QPushButton::clicked, this,
             &VCarvePathWgt::on_pushButton_fold_ramping_clearn_clicked);
     connect(f.checkBox_ramping_clearn, &QCheckBox::stateChanged, this,
@@ -425,8 +449,10 @@ void VCarvePathWgt::buildForm()
             &VCarvePathWgt::on_radioButton_fixed_clearn_clicked);
     connect(f.radioButton_auto_clearn, &QRadioButton::clicked, this,
             &VCarvePathWgt::on_radioButton_auto_clearn_clicked);
-    connect(f.btnMainCalculate, &QPushButton::clicked, this, &VCarvePathWgt::on_btnMainCalculate_clicked);
-    connect(f.pushButton_cancel, &QPushButton::clicked, this, &VCarvePathWgt::on_pushButton_cancel_clicked);
+    connect(f.btnMainCalculate, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_btnMainCalculate_clicked);
+    connect(f.pushButton_cancel, &QPushButton::clicked, this,
+            &VCarvePathWgt::on_pushButton_cancel_clicked);
     connect(f.escape, &QShortcut::activated, this, &VCarvePathWgt::on_pushButton_cancel_clicked);
     connect(m_tree, &QTreeWidget::itemClicked, this, &VCarvePathWgt::on_treeWidget_itemClicked);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this,
@@ -536,17 +562,17 @@ void VCarvePathWgt::installValidators()
 {
     Form &f = *m_form;
     auto *decimal = new QRegExpValidator(
-        QRegExp(QStringLiteral("(-?[0-9]*[.][0-9]{1,3})"), Qt::CaseSensitive, QRegExp::RegExp), this);
+        QRegExp(QStringLiteral("(-?[0-9]*[.][0-9]{1,3})"), Qt::CaseSensitive, QRegExp::RegExp),
+        this);
     auto *rate = new QRegExpValidator(
         QRegExp(QStringLiteral("^[1-9][0-9]{0,4}$"), Qt::CaseSensitive, QRegExp::RegExp), this);
     auto *toolNumber = new QRegExpValidator(
         QRegExp(QStringLiteral("^[1-9]\\d*$"), Qt::CaseSensitive, QRegExp::RegExp), this);
-    for (QLineEdit *e : {f.lineEdit_start_depth, f.lineEdit_flat_depth, f.lineEdit_safeZ,
-                         f.lineEdit_startZ, f.lineEdit_startX, f.lineEdit_startY,
-                         f.lineEdit_step_down, f.lineEdit_step_down_clearn,
-                         f.lineEdit_step_over_clearn, f.lineEdit_offest,
-                         f.lineEdit_ramping_distance_clearn, f.lineEdit_fixed_clearn,
-                         f.lineEdit_ramping_z_clearn})
+    for (QLineEdit *e :
+         {f.lineEdit_start_depth, f.lineEdit_flat_depth, f.lineEdit_safeZ, f.lineEdit_startZ,
+          f.lineEdit_startX, f.lineEdit_startY, f.lineEdit_step_down, f.lineEdit_step_down_clearn,
+          f.lineEdit_step_over_clearn, f.lineEdit_offest, f.lineEdit_ramping_distance_clearn,
+          f.lineEdit_fixed_clearn, f.lineEdit_ramping_z_clearn})
         e->setValidator(decimal);
     for (QLineEdit *e : {f.lineEdit_feedrate, f.lineEdit_plunge_feedrate, f.lineEdit_spindle_speed,
                          f.lineEdit_feedrate_clearn, f.lineEdit_plunge_feedrate_clearn,

@@ -28,8 +28,22 @@ namespace {
 constexpr int kVBit = 2;
 constexpr int kEngraving = 3;
 // Value children of a clearance tool's tree item.
-enum Child { kStepDown, kFeed, kPlunge, kSpindle, kNumber, kDiameter, kStepOverMM, kType, kTip,
-             kAngle, kHalfAngle, kCorner, kChildCount };
+enum Child
+{
+    kStepDown,
+    kFeed,
+    kPlunge,
+    kSpindle,
+    kNumber,
+    kDiameter,
+    kStepOverMM,
+    kType,
+    kTip,
+    kAngle,
+    kHalfAngle,
+    kCorner,
+    kChildCount
+};
 
 QString f3(double value)
 {
@@ -99,13 +113,18 @@ void VCarvePathWgt::receiveTool(Tool tool)
 QTreeWidgetItem *VCarvePathWgt::addTreeItem(const Tool &tool, double stepOverMM)
 {
     auto *item = new QTreeWidgetItem(QStringList{tool.getToolName()});
-    const QStringList values = {
-        f3(tool.getStepDown()),           QString::number(tool.getFeedrate()),
-        QString::number(tool.getPlungeFeedrate()), QString::number(tool.getSpindleSpeed()),
-        QString::number(tool.getToolNumber()),     f3(tool.getDiameter()),
-        f3(stepOverMM),                    QString::number(tool.getToolType()),
-        f3(tool.getTipDiameter()),         f3(tool.getAngle()),
-        f3(tool.getHalfAngle()),           f3(tool.getCornerRadius())};
+    const QStringList values = {f3(tool.getStepDown()),
+                                QString::number(tool.getFeedrate()),
+                                QString::number(tool.getPlungeFeedrate()),
+                                QString::number(tool.getSpindleSpeed()),
+                                QString::number(tool.getToolNumber()),
+                                f3(tool.getDiameter()),
+                                f3(stepOverMM),
+                                QString::number(tool.getToolType()),
+                                f3(tool.getTipDiameter()),
+                                f3(tool.getAngle()),
+                                f3(tool.getHalfAngle()),
+                                f3(tool.getCornerRadius())};
     for (const QString &value : values)
         item->addChild(new QTreeWidgetItem(QStringList{value}));
     m_tree->addTopLevelItem(item);
@@ -134,8 +153,9 @@ void VCarvePathWgt::showCurrentClearanceTool()
     f.lineEdit_plunge_feedrate_clearn->setText(childText(item, kPlunge));
     f.lineEdit_spindle_speed_clearn->setText(childText(item, kSpindle));
     f.lineEdit_tool_number_clearn->setText(childText(item, kNumber));
-    f.label_data_diameter_clearn->setText(
-        childText(item, kType).toInt() == kEngraving ? childText(item, kTip) : childText(item, kDiameter));
+    f.label_data_diameter_clearn->setText(childText(item, kType).toInt() == kEngraving
+                                              ? childText(item, kTip)
+                                              : childText(item, kDiameter));
     f.lineEdit_step_over_clearn->setText(childText(item, kStepOverMM));
     m_filling = false;
     setMoveButtons();
@@ -282,8 +302,8 @@ void VCarvePathWgt::loadPath(VCarvePath *record, bool withName)
     // so that Calculate does not wipe it.
     if (withName) {
         const QString name = record->getPathName();
-        f.lineEdit_path_name->setText(name.contains(QLatin1Char(']')) ? name.section(QLatin1Char(']'), 1)
-                                                                      : name);
+        f.lineEdit_path_name->setText(
+            name.contains(QLatin1Char(']')) ? name.section(QLatin1Char(']'), 1) : name);
     }
     const PathDepth &depth = record->depth();
     f.lineEdit_start_depth->setText(f3(depth.getStartDepth()));
@@ -376,7 +396,8 @@ VCarvePath *VCarvePathWgt::calculateTarget()
 {
     DesignItem *item = ProjectManager::instance()->currentDesignItem();
     if (!item) {
-        SectionModals::warn(this, tr("Tips"), tr("There is no design to hold the V-carve operation."));
+        SectionModals::warn(this, tr("Tips"),
+                            tr("There is no design to hold the V-carve operation."));
         return nullptr;
     }
     // The record edited is written only while a design item still holds it: one closed with

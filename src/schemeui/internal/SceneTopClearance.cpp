@@ -138,7 +138,7 @@ bool sceneBodiesBottomDepth(const std::vector<std::string> &ids, double &depth)
     if (ids.empty() || !scene)
         return false;
     const StockInfo stock = ProjectManager::instance()->stockInfo();
-    const Box3 box = area->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    const Box3 box = area->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (box.isEmpty())
         return false;
     bool found = false;
@@ -170,7 +170,7 @@ TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::stri
     if (ids.empty() || !scene || !scene->currentAxisNode() || !area)
         return {};
     const StockInfo stock = ProjectManager::instance()->stockInfo();
-    const Box3 box = area->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    const Box3 box = area->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (box.isEmpty())
         return TopClearanceAnalysis::fromMeasures(false, 0.0, {});
 

@@ -130,8 +130,8 @@ void PacketWriter::writeRecordBlock(const void *data, std::uint64_t count, std::
     // which would otherwise double a body of hundreds of megabytes for a few bytes.
     constexpr std::uint64_t kTailSlack = 256;
     const std::uint64_t wanted = std::uint64_t(buffer.size()) + total;
-    buffer.reserve(int(std::min<std::uint64_t>(
-        wanted + kTailSlack, std::uint64_t(std::numeric_limits<int>::max()))));
+    buffer.reserve(int(std::min<std::uint64_t>(wanted + kTailSlack,
+                                               std::uint64_t(std::numeric_limits<int>::max()))));
     stream << qint64(count);
     checkStatus();
     writeRawBlock(data, bytes);

@@ -33,11 +33,12 @@ bool FBVH::withinZTolerance(float a, float b) const
 
 std::vector<float> FBVH::dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const
 {
-    return dropHeights(queries.size(), [&queries](std::size_t first, std::size_t last,
-                                                  std::vector<simulation::BVHImp::RayInput> &batch) {
-        batch.assign(queries.begin() + std::ptrdiff_t(first),
-                     queries.begin() + std::ptrdiff_t(last));
-    });
+    return dropHeights(queries.size(),
+                       [&queries](std::size_t first, std::size_t last,
+                                  std::vector<simulation::BVHImp::RayInput> &batch) {
+                           batch.assign(queries.begin() + std::ptrdiff_t(first),
+                                        queries.begin() + std::ptrdiff_t(last));
+                       });
 }
 
 std::vector<float> FBVH::dropHeights(std::size_t n, const DropBatchFill &fill) const

@@ -268,9 +268,9 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const
         // The open gaps' midpoints, made a batch at a time in gap order.
         std::size_t at = 0;
         std::size_t gap = 0;
-        const std::vector<float> heights = dropHeights(
-            gaps, [&](std::size_t first, std::size_t end,
-                      std::vector<simulation::BVHImp::RayInput> &batch) {
+        const std::vector<float> heights =
+            dropHeights(gaps, [&](std::size_t first, std::size_t end,
+                                  std::vector<simulation::BVHImp::RayInput> &batch) {
                 for (std::size_t q = first; q < end; ++q, ++gap) {
                     while (gap >= open[at].size() || !open[at][gap]) {
                         if (gap >= open[at].size()) {
@@ -407,13 +407,18 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
         const float cut = std::max(level, bottomZ);
         // Where a point goes on this level: nowhere, among the points the chain must not move
         // straight over (above the level's reach), or on the chain.
-        enum Place { Nowhere, Skipped, OnChain };
+        enum Place
+        {
+            Nowhere,
+            Skipped,
+            OnChain
+        };
         const auto placeOf = [&](std::size_t i, std::size_t j, const glm::vec3 &p) {
             if (overStock) {
                 float stock = 0.0f;
                 if (withStock) {
-                    const auto &stockLine = i < overStock->size() ? (*overStock)[i]
-                                                                   : std::vector<glm::vec3>();
+                    const auto &stockLine =
+                        i < overStock->size() ? (*overStock)[i] : std::vector<glm::vec3>();
                     stock = j < stockLine.size() ? stockLine[j].z : p.z;
                 }
                 // Nothing left to cut here: no link crosses the part. Not where the earlier

@@ -66,14 +66,14 @@ RegistrationPinStockFrame currentStockFrame()
 
 namespace {
 
+using workarea::pcbRootMeshes;
+using workarea::refreshSubtreeWorld;
+using workarea::refreshWorldFromRoot;
 using workarea::alignment::currentStockFrame;
 using workarea::alignment::kBottom;
 using workarea::alignment::kTop;
 using workarea::alignment::PCBEditablePinObserver;
 using workarea::alignment::servesStep;
-using workarea::pcbRootMeshes;
-using workarea::refreshSubtreeWorld;
-using workarea::refreshWorldFromRoot;
 
 } // namespace
 

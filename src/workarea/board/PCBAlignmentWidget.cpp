@@ -140,8 +140,8 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     root->addWidget(ui->frameInstruction);
 
     QVBoxLayout *group = nullptr;
-    ui->frameTopObjectMove = groupFrame("frameTopObjectMove", "verticalLayoutTopObjectMove", this,
-                                        group);
+    ui->frameTopObjectMove =
+        groupFrame("frameTopObjectMove", "verticalLayoutTopObjectMove", this, group);
     ui->frameTopObjectMove->hide();
     ui->labelTopObjectMoveTitle = label("labelTopObjectMoveTitle", ui->frameTopObjectMove);
     ui->labelTopObjectMoveDescription =
@@ -158,8 +158,7 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     ui->frameAutoAlignment =
         groupFrame("frameAutoAlignment", "verticalLayoutAutoAlignment", this, group);
     ui->labelAutoAlignmentTitle = label("labelAutoAlignmentTitle", ui->frameAutoAlignment);
-    ui->labelAutoAlignmentStatus =
-        label("labelAutoAlignmentStatus", ui->frameAutoAlignment, true);
+    ui->labelAutoAlignmentStatus = label("labelAutoAlignmentStatus", ui->frameAutoAlignment, true);
     ui->labelAutoAlignmentStatus->hide();
     ui->btnAutoAlign = new QPushButton(ui->frameAutoAlignment);
     ui->btnAutoAlign->setObjectName(QStringLiteral("btnAutoAlign"));
@@ -188,8 +187,8 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
                   ui->labelBottomCenterAlignmentDescription);
     root->addWidget(ui->frameBottomCenterAlignment);
 
-    ui->frameTopReferenceDisplay = groupFrame("frameTopReferenceDisplay",
-                                              "verticalLayoutTopReferenceDisplay", this, group);
+    ui->frameTopReferenceDisplay =
+        groupFrame("frameTopReferenceDisplay", "verticalLayoutTopReferenceDisplay", this, group);
     ui->labelTopReferenceDisplayTitle =
         label("labelTopReferenceDisplayTitle", ui->frameTopReferenceDisplay);
     ui->labelTopReferenceDisplayDescription =
@@ -519,8 +518,7 @@ void PCBAlignmentWidget::updateBottomAlignmentControls()
     ui->frameAutoAlignment->setVisible(bottom);
     ui->frameTopReferenceDisplay->setVisible(bottom);
     ui->frameBottomCenterAlignment->setVisible(bottom);
-    ui->btnAutoAlign->setEnabled(bottom && !m_readOnly &&
-                                 !ui->btnCenterAlignBottom->isChecked());
+    ui->btnAutoAlign->setEnabled(bottom && !m_readOnly && !ui->btnCenterAlignBottom->isChecked());
     ui->btnCenterAlignBottom->setEnabled(bottom && !m_readOnly);
 }
 
@@ -596,10 +594,9 @@ void PCBAlignmentWidget::retranslateUi()
     }
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
     ui->labelStockSize->setText(
-        m_boardMode == 0 ? tr("Stock: %1 × %2 mm.").arg(0.0, 0, 'f', 2).arg(0.0, 0, 'f', 2)
-                         : tr("Stock: %1 × %2 mm.")
-                               .arg(stock.length, 0, 'f', 2)
-                               .arg(stock.width, 0, 'f', 2));
+        m_boardMode == 0
+            ? tr("Stock: %1 × %2 mm.").arg(0.0, 0, 'f', 2).arg(0.0, 0, 'f', 2)
+            : tr("Stock: %1 × %2 mm.").arg(stock.length, 0, 'f', 2).arg(stock.width, 0, 'f', 2));
 
     ui->labelTopObjectMoveTitle->setText(tr("Top Object Alignment"));
     ui->labelTopObjectMoveDescription->setText(
@@ -608,8 +605,8 @@ void PCBAlignmentWidget::retranslateUi()
     const bool moving = ui->btnMoveTopObjects->isChecked();
     ui->btnMoveTopObjects->setText(moving ? tr("Finish moving top objects")
                                           : tr("Move top objects"));
-    ui->btnMoveTopObjects->setToolTip(
-        moving ? tr("Click elsewhere to finish. Press Esc to cancel.") : QString());
+    ui->btnMoveTopObjects->setToolTip(moving ? tr("Click elsewhere to finish. Press Esc to cancel.")
+                                             : QString());
 
     ui->labelAutoAlignmentTitle->setText(tr("Automatic Alignment"));
     if (m_alignmentMessage.isEmpty())

@@ -113,8 +113,8 @@ std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip:
     const Clip::PathsD pieces = Clip::Intersection({ring}, board, Clip::FillRule::EvenOdd, 4);
     const std::string loop = mesh->id;
     return addLoopMeshes(
-        pieces, z, [&](std::size_t made) { return clipPieceId(loop, side, made); },
-        mesh->name, scene);
+        pieces, z, [&](std::size_t made) { return clipPieceId(loop, side, made); }, mesh->name,
+        scene);
 }
 
 MeshOnBoard clipMeshLoopsToBoard(const std::string &source, const QStringList &loops, int side,
@@ -174,11 +174,10 @@ QString pcbCopperClippedText(int pieces, int dropped)
                      "PCBWorkflowController",
                      "%1 copper shapes lying outside the board were left out")
                      .arg(dropped);
-    const QString what =
-        parts.size() == 2
-            ? QCoreApplication::translate("PCBWorkflowController", "%1 and %2")
-                  .arg(parts[0], parts[1])
-            : parts.value(0);
+    const QString what = parts.size() == 2
+                             ? QCoreApplication::translate("PCBWorkflowController", "%1 and %2")
+                                   .arg(parts[0], parts[1])
+                             : parts.value(0);
     return QCoreApplication::translate("PCBWorkflowController",
                                        "Copper crosses the board edge: %1. Only the copper "
                                        "inside the board is machined.")

@@ -105,8 +105,7 @@ QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &f
 QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side)
 {
     return drawnLineCentres(
-        boardLoopsOnly(closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side,
-                                                                m_scene),
+        boardLoopsOnly(closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side, m_scene),
                                          false, m_scene),
                        m_scene),
         m_scene);
@@ -215,16 +214,16 @@ QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *sc
         if (fallback.side != first->side || !fallback.enabled ||
             fallback.contourMode == PcbContourMode::Disabled)
             continue;
-        const PcbOutlineBuildResult result = generateFallbackOutline(project, fallback, side, scene);
+        const PcbOutlineBuildResult result =
+            generateFallbackOutline(project, fallback, side, scene);
         if (result.ok)
             ids.appendUniqueId(result.objectId);
     }
     return ids.ids();
 }
 
-QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
-                                    PcbGenerationTables &tables, QString *message,
-                                    const PcbToolLibrary *library)
+QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene, PcbGenerationTables &tables,
+                                    QString *message, const PcbToolLibrary *library)
 {
     const PcbToolLibrary installed = library ? PcbToolLibrary() : pcbToolLibrarySnapshot();
     PcbSceneGeometry geometry(project, scene);

@@ -77,9 +77,8 @@ QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *sc
 
 // The board's operations with the library (the installed one when not given), or none with the
 // reason in message; with operations, message tells of copper the board edge cut off.
-QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
-                                    PcbGenerationTables &tables, QString *message,
-                                    const PcbToolLibrary *library = nullptr);
+QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene, PcbGenerationTables &tables,
+                                    QString *message, const PcbToolLibrary *library = nullptr);
 
 // The drill tool list's invalidation against the scene: every operation of the side's
 // coordinate that machines a hole of the groups' ordinary features (a hole's mesh, or a mesh

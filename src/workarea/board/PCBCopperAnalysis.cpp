@@ -204,7 +204,8 @@ std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, 
     const PcbOutlineFallback *fallback =
         pcbFindOutlineFallback(state, pcbEffectiveOutlineSide(state));
     if (fallback && fallback->enabled && fallback->contourMode == PcbContourMode::DoubleLine) {
-        const PcbOutlineBuildResult built = generateFallbackOutline(project, *fallback, side, scene);
+        const PcbOutlineBuildResult built =
+            generateFallbackOutline(project, *fallback, side, scene);
         Mesh *mesh = built.ok ? scene->findMeshRecursive(built.objectId.toStdString()) : nullptr;
         return mesh ? extractClosedContours(mesh) : std::vector<PcbOutlineContour>();
     }
@@ -373,8 +374,8 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project
                                   geometry.outlineContourCount);
 }
 
-PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side,
-                                        double toolDiameter, Scene *scene)
+PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side, double toolDiameter,
+                                        Scene *scene)
 {
     PcbCoverageResult result;
     result.toolDiameter = toolDiameter;

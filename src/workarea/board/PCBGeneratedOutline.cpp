@@ -88,8 +88,7 @@ std::string outlineObjectId(int side, const PcbOutlineFallback &fallback, const 
 
 // The object as the registry keeps it: hidden, unpickable, unsaved, published for the side.
 QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int side,
-                       const std::string &id, const std::string &name, bool instanced,
-                       Scene *scene)
+                       const std::string &id, const std::string &name, bool instanced, Scene *scene)
 {
     std::vector<float> xyz;
     if (!pcbOutlineSegmentVertices(points, z, xyz))
@@ -100,9 +99,8 @@ QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int 
         positions.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
     auto *geometry = new LineGeometry;
     geometry->position.setData(positions);
-    MeshBasicLineMaterial *material = instanced
-                                          ? new MeshInstanceLineMaterial(kOutlineColour)
-                                          : new MeshBasicLineMaterial(kOutlineColour);
+    MeshBasicLineMaterial *material = instanced ? new MeshInstanceLineMaterial(kOutlineColour)
+                                                : new MeshBasicLineMaterial(kOutlineColour);
     material->lineWidth = 2.0f;
     auto *mesh = new Mesh(geometry, material, MeshKind::Shape);
     mesh->id = id;
@@ -198,9 +196,9 @@ PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
     const bool sameSide = source == target;
     const PcbSidePlacement placed =
         placeContourOnSide(project, meshes, source, target, contour.z, contour.points, scene);
-    QString signature = QStringLiteral("single-line-side-v4|%1|%2|%3|")
-                            .arg(pcbOutlineSideWord(source), pcbOutlineSideWord(target),
-                                 placed.transformSignature);
+    QString signature =
+        QStringLiteral("single-line-side-v4|%1|%2|%3|")
+            .arg(pcbOutlineSideWord(source), pcbOutlineSideWord(target), placed.transformSignature);
     appendContourText(signature, contour.points);
     const QString done = sameSide ? pcbSingleOutlineSelectedText() : pcbMirroredOutlineText();
     QString objectId;
@@ -209,10 +207,9 @@ PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
     removeGeneratedOutline(key, scene);
     if (contour.points.size() < 3)
         return PcbOutlineBuildResult::failure(pcbOutlineTooFewEdgesText());
-    objectId = addOutlineMesh(contour.points, placed.z, target,
-                              outlineObjectId(target, fallback, signature),
-                              fallbackName("PCB single-line outline ", fallback, target), false,
-                              scene);
+    objectId = addOutlineMesh(
+        contour.points, placed.z, target, outlineObjectId(target, fallback, signature),
+        fallbackName("PCB single-line outline ", fallback, target), false, scene);
     if (objectId.isEmpty())
         return PcbOutlineBuildResult::failure(pcbOutlineTooFewEdgesText());
     registry()[key] = {signature, objectId, QString::fromStdString(meshes.front()->id), sameSide};
@@ -253,12 +250,11 @@ PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
         placed.z = float(outer.z);
         placed.transformSignature = QStringLiteral("shared-outline-target-leaves-v1");
     } else {
-        placed = placeContourOnSide(project, meshes, source, target, outer.z, centre.points,
-                                    scene);
+        placed = placeContourOnSide(project, meshes, source, target, outer.z, centre.points, scene);
     }
-    QString signature = QStringLiteral("midpoint-side-v6|%1|%2|%3|")
-                            .arg(pcbOutlineSideWord(source), pcbOutlineSideWord(target),
-                                 placed.transformSignature);
+    QString signature =
+        QStringLiteral("midpoint-side-v6|%1|%2|%3|")
+            .arg(pcbOutlineSideWord(source), pcbOutlineSideWord(target), placed.transformSignature);
     appendContourText(signature, outer.points);
     signature += QLatin1Char('|');
     appendContourText(signature, inner.points);
@@ -268,10 +264,9 @@ PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
     if (reuse(key, signature, scene, objectId))
         return success(objectId, done);
     removeGeneratedOutline(key, scene);
-    objectId = addOutlineMesh(centre.points, placed.z, target,
-                              outlineObjectId(target, fallback, signature),
-                              fallbackName("PCB double-line centerline ", fallback, target), true,
-                              scene);
+    objectId = addOutlineMesh(
+        centre.points, placed.z, target, outlineObjectId(target, fallback, signature),
+        fallbackName("PCB double-line centerline ", fallback, target), true, scene);
     if (objectId.isEmpty())
         return PcbOutlineBuildResult::failure(pcbCenterlineTooFewEdgesText());
     registry()[key] = {signature, objectId, QString(), false};
@@ -370,7 +365,8 @@ bool restoreGeneratedOutline(const ProjectData &project, const std::string &id, 
         const std::size_t end = id.rfind(':');
         if (end == std::string::npos || end < head.size())
             return false;
-        const QString fallbackId = QString::fromStdString(id.substr(head.size(), end - head.size()));
+        const QString fallbackId =
+            QString::fromStdString(id.substr(head.size(), end - head.size()));
         for (const PcbOutlineFallback &fallback : project.pcbProject.outlineFallbacks)
             if (fallback.fallbackId == fallbackId &&
                 fallback.contourMode != PcbContourMode::Disabled)

@@ -21,8 +21,8 @@ const char *const kNoSilkscreen = QT_TRANSLATE_NOOP(
     "PcbLayerGeometry", "No valid %1 silkscreen geometry is available for laser processing.");
 const char *const kNoPads = QT_TRANSLATE_NOOP(
     "PcbLayerGeometry", "No valid %1 Copper pad geometry is available for solder mask opening.");
-const char *const kNoMask = QT_TRANSLATE_NOOP(
-    "PcbLayerGeometry", "No valid %1 solder mask opening geometry is available.");
+const char *const kNoMask =
+    QT_TRANSLATE_NOOP("PcbLayerGeometry", "No valid %1 solder mask opening geometry is available.");
 const char *const kNoCopperBasic =
     QT_TRANSLATE_NOOP("PcbLayerGeometry", "No valid %1 copper basic geometry is available.");
 const char *const kTopLabel = QT_TRANSLATE_NOOP("PcbLayerGeometry", "Top");
@@ -45,7 +45,8 @@ QList<const PcbSource *> strategySources(const PcbProjectState &state,
 {
     QList<const PcbSource *> sources;
     for (const QString &id : strategy.sourceIds)
-        if (const PcbSource *source = findSourceById(state, id); source && !sources.contains(source))
+        if (const PcbSource *source = findSourceById(state, id);
+            source && !sources.contains(source))
             sources << source;
     return sources;
 }
@@ -190,8 +191,8 @@ bool copperMeshIdsOfStrategy(const ProjectData &project, const PcbLayerStrategy 
     return finish(ids, set.ids(), message, kNoCopperBasic, int(strategy.executionSide));
 }
 
-bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy,
-                       Scene *scene, QStringList &ids, QString *message)
+bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+                       QStringList &ids, QString *message)
 {
     OrderedIdSet set;
     for (const PcbSource *source : strategySources(project.pcbProject, strategy))
@@ -204,8 +205,8 @@ bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strat
                   side);
 }
 
-bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy,
-                       Scene *scene, QStringList &ids, QString *message)
+bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+                       QStringList &ids, QString *message)
 {
     const bool pads = strategy.parameters.value(QStringLiteral("geometrySource")).toString() ==
                       QLatin1String("copperPadFallback");

@@ -584,8 +584,10 @@ void PCBLayerMappingPanel::retranslateUi()
 void PCBLayerMappingPanel::retranslateCard(const Card &card)
 {
     for (int i = 0; i < card.side->count(); ++i)
-        card.side->setItemText(i, QCoreApplication::translate(kMappingContext, kSideChoices[i].text));
+        card.side->setItemText(i,
+                               QCoreApplication::translate(kMappingContext, kSideChoices[i].text));
     for (int i = 0; i < card.type->count(); ++i)
-        card.type->setItemText(i, QCoreApplication::translate(kMappingContext, kTypeChoices[i].text));
+        card.type->setItemText(i,
+                               QCoreApplication::translate(kMappingContext, kTypeChoices[i].text));
     card.remove->setToolTip(tr("Delete this PCB file"));
 }

@@ -157,8 +157,7 @@ bool graphicsWorldBounds(const QList<Graphics *> &graphics, Scene *scene, Box3 &
     return !box.isEmpty();
 }
 
-bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics,
-                             Scene *scene)
+bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics, Scene *scene)
 {
     if (!scene)
         return false;

@@ -98,8 +98,7 @@ void showPcbSideLayers(int side, DesignAreaController *controller,
         if (source.parserState.status == PcbParserStatus::Empty ||
             hiddenSourceIds.contains(source.sourceId))
             continue;
-        if (source.layerType == PcbLayerType::Ignore &&
-            source.executionSide == PcbSide::Unassigned)
+        if (source.layerType == PcbLayerType::Ignore && source.executionSide == PcbSide::Unassigned)
             continue;
         const bool shared = source.sourceSide == PcbSourceSide::SharedMechanical ||
                             source.mechanicalAttributes.projectLevelShared ||

@@ -124,8 +124,7 @@ bool insideLoop(const glm::vec2 &p, const std::vector<glm::vec2> &loop)
     bool inside = false;
     for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
         if ((loop[i].y > p.y) != (loop[j].y > p.y) &&
-            p.x < (loop[j].x - loop[i].x) * (p.y - loop[i].y) / (loop[j].y - loop[i].y) +
-                      loop[i].x)
+            p.x < (loop[j].x - loop[i].x) * (p.y - loop[i].y) / (loop[j].y - loop[i].y) + loop[i].x)
             inside = !inside;
     return inside;
 }
@@ -307,7 +306,7 @@ QStringList drawnLineCentres(const QStringList &ids, Scene *scene)
         loop.read = loopContour(scene->findMeshRecursive(ids[i].toStdString()), loop.selected);
         if (loop.read) {
             loop.contour = outlineContourOf(loop.selected);
-                bySize.push_back(i);
+            bySize.push_back(i);
         }
     }
     std::sort(bySize.begin(), bySize.end(), [&loops](int a, int b) {
@@ -382,10 +381,9 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
                     scene->removeMesh(gone);
             split = SplitMesh{xyz.size(), world, {}};
             Clip::PathsD loops;
-            if (!reconstructPcbContours(xyz, world,
-                                        copper ? PcbContourLayerKind::Copper
-                                               : PcbContourLayerKind::Outline,
-                                        loops, nullptr))
+            if (!reconstructPcbContours(
+                    xyz, world, copper ? PcbContourLayerKind::Copper : PcbContourLayerKind::Outline,
+                    loops, nullptr))
                 continue;
             // The layer lies flat: every loop at the height of its first vertex.
             const float z = xyz.size() >= 3 ? world[2] * xyz[0] + world[6] * xyz[1] +

@@ -184,8 +184,8 @@ void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
             collectLineMeshes(mesh, lines);
         for (Mesh *line : lines) {
             bool fullyRemoved = false;
-            const std::string name = outlineFilteredMeshName(line, side, outline, fullyRemoved,
-                                                             scene);
+            const std::string name =
+                outlineFilteredMeshName(line, side, outline, fullyRemoved, scene);
             if (!fullyRemoved && !name.empty() && seen.insert(name).second)
                 kept.push_back(name);
         }

@@ -30,8 +30,7 @@ PcbPageButtons::PcbPageButtons(QWidget *parent) : QWidget(parent)
     labelHeld->setObjectName(QStringLiteral("labelPcbPageNextHeld"));
     labelHeld->setWordWrap(true);
     labelHeld->setTextFormat(Qt::RichText);
-    labelHeld->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                       Qt::LinksAccessibleByKeyboard);
+    labelHeld->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     labelHeld->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     labelHeld->hide();
     column->addWidget(labelHeld);

@@ -98,7 +98,8 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
 {
     if (!bottom || !bottomNode || !scene)
         return false;
-    const QList<Graphics *> tops = PcbProjectState::resolveReference(project, source.objectReference);
+    const QList<Graphics *> tops =
+        PcbProjectState::resolveReference(project, source.objectReference);
     if (tops.isEmpty())
         return outlineFail(error, kOutlineUnresolved);
     const workarea::SceneMeshIndex index(scene);

@@ -88,8 +88,8 @@ std::string pcbSlotCentreLineMesh(const std::string &loopId, double width, Scene
     auto *geometry = new LineGeometry;
     geometry->position.setData(std::vector<glm::vec3>{glm::vec3(float(a.x), float(a.y), z),
                                                       glm::vec3(float(b.x), float(b.y), z)});
-    auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(glm::vec3(0.1f, 0.6f, 1.0f)),
-                          MeshKind::Shape);
+    auto *mesh =
+        new Mesh(geometry, new MeshBasicLineMaterial(glm::vec3(0.1f, 0.6f, 1.0f)), MeshKind::Shape);
     mesh->id = kSlotIdMark + loopId;
     mesh->name = loop->name;
     mesh->pickable = false;

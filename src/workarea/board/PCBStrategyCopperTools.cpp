@@ -121,9 +121,9 @@ bool PCBStrategyWidget::analyseCopperTools()
                 PcbSceneOutlineServices services(data,
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 // The warning is kept with the tools it speaks of, and saved with them.
-                stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
-                                                result.value->toolIds, services,
-                                                result.value->warning);
+                stored =
+                    pcbStoreCopperAnalysis(data.pcbProject, side, snapshot, result.value->toolIds,
+                                           services, result.value->warning);
             }
             // Tools found for a strategy that changed meanwhile are dropped; the changed one
             // is analysed again, once the page still shows it.

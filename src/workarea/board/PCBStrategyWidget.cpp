@@ -189,8 +189,7 @@ bool PCBStrategyWidget::readOnly() const
 
 PcbOutlineSideStatus PCBStrategyWidget::outlineStatus(int side) const
 {
-    PcbSceneOutlineServices services(cardProject(),
-                                     m_designArea ? m_designArea->scene() : nullptr);
+    PcbSceneOutlineServices services(cardProject(), m_designArea ? m_designArea->scene() : nullptr);
     return pcbOutlineStatusForSide(board(), side, services);
 }
 

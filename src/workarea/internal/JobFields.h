@@ -2,7 +2,6 @@
 
 #include <cam/RecordRequests.h>
 #include <preview/ToolpathBuilder.h>
-#include <project/ProjectManager.h>
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <cmath>
@@ -15,12 +14,6 @@ namespace workarea {
 using cam::mapSwitch;
 
 using cam::toolEntry;
-
-// The current project machine's feed limit into the request (cam::applyMachineFeedLimit).
-inline void applyMachineFeedLimit(toolpath::PathGenParams &p)
-{
-    cam::applyMachineFeedLimit(p, ProjectManager::instance()->projectData().machine);
-}
 
 using cam::applyClearingStrategy;
 

@@ -1851,7 +1851,7 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     // export waits for the stopped job rather than being refused.
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
     ASSERT_TRUE(area->isPreviewActive());
-    EXPECT_TRUE(DesignAreaController::instance()->isExportJobRunning());
+    EXPECT_TRUE(DesignAreaController::instance()->programExport().isExportJobRunning());
     area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
     EXPECT_FALSE(area->isPreviewActive());
     warnings.clear();

@@ -1395,8 +1395,8 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     record.getTools().front()->setStepDown(2.0);
     ASSERT_EQ(area->generateToolpath(&record), 0);
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
-    ASSERT_NE(DesignAreaController::instance()->operationJob(), nullptr);
-    EXPECT_FALSE(DesignAreaController::instance()->operationJob()->isRunning());
+    ASSERT_NE(DesignAreaController::instance()->jobs().operationJob(), nullptr);
+    EXPECT_FALSE(DesignAreaController::instance()->jobs().operationJob()->isRunning());
     EXPECT_GT(record.getProcessingTime(), 0.0);
     std::vector<Mesh *> previews;
     for (const auto &entry : record.getGcodeMeshUuidMap())
@@ -1413,7 +1413,7 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
 
     // The job carved with the record's requests: its V-bit's writes the program.
     std::vector<toolpath::PathGenParams> requests;
-    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(DesignAreaController::instance()->requests().vCarveRequests(record, requests), 0);
     ASSERT_FALSE(requests.empty());
     for (Mesh *preview : previews)
         expectProgramOnPath(preview, requests.back(), std::nullopt);

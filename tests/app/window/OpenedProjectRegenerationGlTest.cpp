@@ -168,8 +168,8 @@ protected:
     std::string program(Paths *record) const
     {
         QString error;
-        const std::string text =
-            DesignAreaController::instance()->exportGcode({record}, 0, false, &error, false);
+        const std::string text = DesignAreaController::instance()->programExport().exportGcode(
+            {record}, 0, false, &error, false);
         // The thumbnail is a picture of the view as it stands, not of the toolpath.
         return text.substr(0, text.find(";(thumbnail_image_begin)"));
     }
@@ -227,7 +227,7 @@ TEST_P(OpenedProjectRegenerationWindow, ShowsItsProgressAndStopsMidWay)
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         QProgressDialog *dialog = area->calculationProgressDialog();
-        Job *job = DesignAreaController::instance()->operationJob();
+        Job *job = DesignAreaController::instance()->jobs().operationJob();
         Paths *running = find(ids[1]);
         if (pressed || !dialog || !dialog->isVisible() || !job || !job->isRunning() || !running ||
             dialog->labelText() != regenerationLabel(running->getPathName(), 2, 3))

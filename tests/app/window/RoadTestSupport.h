@@ -305,7 +305,7 @@ inline void centerOnStock(std::initializer_list<int> kinds)
         if (graphic && std::count(kinds.begin(), kinds.end(), graphic->getType()) &&
             !graphic->getListMeshesUuids().empty())
             controller->selectGraphicsMeshes(*graphic);
-    controller->centerSelectionOnStock(true, false, 0.0f);
+    controller->edits().centerSelectionOnStock(true, false, 0.0f);
     controller->clearSelectionHighlight();
 }
 

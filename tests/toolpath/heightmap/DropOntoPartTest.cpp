@@ -408,8 +408,7 @@ TEST(DropOntoPart, BatchesSpanningPolylinesGiveEachPointItsHeight)
             const glm::vec3 &p = dropped[i][k];
             ASSERT_EQ(p.x, (*nonEmpty[i])[k].x);
             ASSERT_EQ(p.y, (*nonEmpty[i])[k].y);
-            ASSERT_TRUE(
-                droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), p, 5e-3, -20.0))
+            ASSERT_TRUE(droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), p, 5e-3, -20.0))
                 << "polyline " << i << " point " << k;
             ++checked;
         }

@@ -33,9 +33,8 @@ public:
          std::ostream *log, const MeshCollisionGeometry &mesh) const = 0;
     virtual void append(PlannerResult &result, std::vector<std::vector<ToolPose>> layerPaths,
                         const PlannerParams &params, const SegmentRefs &modelSegments,
-                        const SegmentIndex &index, float envelopeRadius,
-                        std::size_t &previousSlice, bool &appended,
-                        const MeshCollisionGeometry &mesh) const = 0;
+                        const SegmentIndex &index, float envelopeRadius, std::size_t &previousSlice,
+                        bool &appended, const MeshCollisionGeometry &mesh) const = 0;
     virtual void feedEntries(std::vector<ToolPose> &poses, float depth) const = 0;
 };
 

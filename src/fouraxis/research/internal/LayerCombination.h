@@ -31,8 +31,8 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
 
 // Splices the segment into the toolpath's nearest link gap that its links reach; false when
 // none does.
-bool spliceMediumSegment(LayerToolpath &toolpath, const MdsSegment &segment,
-                         const AtomLayer &layer, const SlicePlannerParams &params,
+bool spliceMediumSegment(LayerToolpath &toolpath, const MdsSegment &segment, const AtomLayer &layer,
+                         const SlicePlannerParams &params,
                          const std::vector<const ContourAtom *> &atoms);
 
 // The link from a to b: the endpoint transfer, replaced by a safe transfer when its straight

@@ -39,9 +39,8 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
 // The short link between two poses of one layer: the straight move when it is clear at the
 // tool step (kind Direct), else a retract by the retract distance along both tools, a straight
 // move between the retracted poses and a plunge (kind Retract); nothing when neither is clear.
-std::optional<TransferMotion>
-planEndpointTransfer(const ToolPose &from, const ToolPose &to,
-                     const std::vector<const ContourAtom *> &atoms,
-                     const SlicePlannerParams &params);
+std::optional<TransferMotion> planEndpointTransfer(const ToolPose &from, const ToolPose &to,
+                                                   const std::vector<const ContourAtom *> &atoms,
+                                                   const SlicePlannerParams &params);
 
 } // namespace fouraxis::layerplanner

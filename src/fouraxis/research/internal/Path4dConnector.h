@@ -24,8 +24,7 @@ Path4d connectLayerPath4d(const AtomLayer &layer, const std::vector<MdsSegment> 
 // counted in unjoined; without unjoined that throws std::runtime_error, naming the layer.
 Path4d joinComponentsSafely(const AtomLayer &layer, const std::vector<Path4d> &components,
                             const std::vector<const ContourAtom *> &atoms,
-                            const SlicePlannerParams &params, bool reorder,
-                            UnjoinedCuts *unjoined);
+                            const SlicePlannerParams &params, bool reorder, UnjoinedCuts *unjoined);
 
 // The summed tip travel of the path's cutting moves.
 float pathCutLength(const Path4d &path);

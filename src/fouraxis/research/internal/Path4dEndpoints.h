@@ -73,7 +73,8 @@ bool hasDirectCuttingConnection(const Path4dEndpoint &a, const Path4dEndpoint &b
 // least turning and its reversed path rebuilt as the mirror. Each turned pose stands at its atom
 // as a cutting pose of that direction does, so a tapered ball keeps its contact. Throws
 // std::runtime_error when a pair or a segment admits no directions.
-void choosePath4dConnectorDirections(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
+void choosePath4dConnectorDirections(const AtomLayer &layer,
+                                     const std::vector<MdsSegment> &segments,
                                      const std::vector<Path4dEndpoint> &endpoints,
                                      const std::vector<std::int32_t> &pairing,
                                      std::vector<ComponentPaths> &paths,

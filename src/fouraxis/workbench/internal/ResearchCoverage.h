@@ -33,16 +33,17 @@ std::int32_t researchPassDirection(std::int32_t startRow, std::int32_t rows);
 // sample on each side.
 CoverageGrid buildResearchCoverageGrid(const std::vector<SliceLayer> &slices,
                                        const std::vector<SliceLayer> &collisionSlices,
-                                       const RadialSurfaceField &field, float radius,
-                                       float phase, const PlannerParams &params);
+                                       const RadialSurfaceField &field, float radius, float phase,
+                                       const PlannerParams &params);
 
 // The research form's axial roughing over the production form's picture of the part (its
-// field, splats and collision slices: anything coarser lets the poses cut into it): radius layers from the stock radius inwards, each column
-// visited once in ascending order, passes walking along it from the uncovered row nearest the
-// tool, every cell of a pass a pose. Moves between passes run on the layer's cylinder and only
-// where the grid proved them clear, turning A forwards; anything else starts a new component.
-// The result has no sweep-region or neighbour counts. `roughing` is the roughing copy of the
-// parameters. With a job, each radius layer asks for the cancel and reports progress.
+// field, splats and collision slices: anything coarser lets the poses cut into it): radius layers
+// from the stock radius inwards, each column visited once in ascending order, passes walking along
+// it from the uncovered row nearest the tool, every cell of a pass a pose. Moves between passes run
+// on the layer's cylinder and only where the grid proved them clear, turning A forwards; anything
+// else starts a new component. The result has no sweep-region or neighbour counts. `roughing` is
+// the roughing copy of the parameters. With a job, each radius layer asks for the cancel and
+// reports progress.
 RadialRoughingResult planResearchRadialCoverage(const std::vector<SliceLayer> &slices,
                                                 const std::vector<SliceLayer> &collisionSlices,
                                                 const PlannerMesh &mesh,

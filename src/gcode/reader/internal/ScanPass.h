@@ -19,8 +19,7 @@ class ScanPass : public gcode::LineFollower
 {
 public:
     // Empties the three results, then fills them line by line.
-    ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines,
-             float &headerMaxFeed);
+    ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines, float &headerMaxFeed);
 
     // Throws GcodeError for a G number beyond int or a coordinate beyond any machine; with
     // deferErrors(), keeps the first such error for finish() and passes over the lines after

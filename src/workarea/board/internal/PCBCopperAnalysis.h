@@ -80,8 +80,8 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project
                                                       const std::vector<double> &widths,
                                                       double coverageToolDiameter, Scene *scene,
                                                       const PcbPercentProgress &progress = {});
-PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side,
-                                        double toolDiameter, Scene *scene);
+PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side, double toolDiameter,
+                                        Scene *scene);
 // The side's copper read once; outlineConfirmed as the outline card reports it.
 PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &project, int side,
                                                         const QList<ToolGroup> &libraryGroups,

@@ -40,10 +40,10 @@ const PcbSource *findSourceById(const PcbProjectState &state, const QString &id)
 // Process collectors: false with the user's text in message (when given) for an empty list.
 bool copperMeshIdsOfStrategy(const ProjectData &project, const PcbLayerStrategy &strategy,
                              Scene *scene, QStringList &ids, QString *message);
-bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy,
-                       Scene *scene, QStringList &ids, QString *message);
-bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy,
-                       Scene *scene, QStringList &ids, QString *message);
+bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+                       QStringList &ids, QString *message);
+bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+                       QStringList &ids, QString *message);
 
 // Mapped Outline layers of the strategy, whatever their mapped side, for the side.
 QStringList outlineSourceMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy,

@@ -37,8 +37,7 @@ std::vector<Mesh *> collectGraphicsRootMeshes(const QList<Graphics *> &graphics,
 bool graphicsWorldBounds(const QList<Graphics *> &graphics, Scene *scene, Box3 &box);
 // Mirrors the Bottom face's entries in x about the turn line below (ignored layers and the
 // outline's Bottom copy along); its own inverse while the frames stay. True when a mesh moved.
-bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics,
-                             Scene *scene);
+bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics, Scene *scene);
 // The world x of the line the Bottom frame is the Top frame turned half a turn about: halfway
 // between the two frames' origins, the stock's middle (0) while either is missing. Mirrored
 // about it, a Bottom layer lies in the world where it was drawn over the Top layers, and the
