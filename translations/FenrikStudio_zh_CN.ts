@@ -1016,7 +1016,7 @@
         <translation>重新连接失败！</translation>
     </message>
     <message>
-        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+228"/>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+242"/>
         <source>Device disconnected: the connection is no longer available (%1).</source>
         <translation>设备已断开：连接已不可用（%1）。</translation>
     </message>
@@ -1317,7 +1317,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+46"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+38"/>
         <source>Connect a machine to view files.</source>
         <translation>连接机器以查看文件。</translation>
     </message>
@@ -1337,7 +1337,7 @@
         <translation>此机器型号不支持延时摄影。</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location line="+176"/>
         <source>G-Codes</source>
         <translation>G 代码</translation>
     </message>
@@ -1368,13 +1368,13 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+458"/>
+        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="+100"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重命名</translation>
     </message>
     <message>
-        <location line="-459"/>
+        <location line="+1"/>
         <source>Delete</source>
         <translation>删除</translation>
     </message>
@@ -1389,25 +1389,25 @@
         <translation>上传</translation>
     </message>
     <message>
-        <location line="+455"/>
+        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="-2"/>
         <location line="+2"/>
         <source>New name:</source>
         <translation>新名称：</translation>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+70"/>
+        <location line="+71"/>
         <location line="+22"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-93"/>
         <source>A name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
         <translation>名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>确定要删除文件夹“%1”吗？</translation>
     </message>
@@ -1423,12 +1423,12 @@
         <translation>确认删除</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Are you sure you want to delete the selected %1 item(s)?</source>
         <translation>确定要删除所选的 %1 项吗？</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Deletion completed!</source>
         <translation>删除完成！</translation>
     </message>
@@ -1455,13 +1455,13 @@
         <translation>文件夹名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <location line="+1"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>All files (*.*)</source>
         <translation>所有文件 (*.*)</translation>
     </message>
@@ -4385,7 +4385,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+221"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+220"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
@@ -4582,7 +4582,7 @@ Then press Confirm to continue.</source>
         <translation>移动到图层...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
+        <location filename="../src/workarea/OperationAnswers.cpp" line="+25"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -4828,7 +4828,7 @@ Then press Confirm to continue.</source>
         <translation>所选对象位于不同深度。请为此操作选择同一深度的对象，或按深度分别创建操作。</translation>
     </message>
     <message>
-        <location line="+189"/>
+        <location line="+190"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
@@ -4856,7 +4856,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+6"/>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+6"/>
+        <location filename="../src/workarea/OperationAnswers.cpp" line="+6"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未选择三维曲面！</translation>
     </message>
@@ -4911,7 +4911,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：请为其选择一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+153"/>
+        <location filename="../src/workarea/OperationAnswers.cpp" line="+153"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -4972,9 +4972,9 @@ Then press Confirm to continue.</source>
         <translation>正在写入 G 代码程序...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-178"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-179"/>
         <location line="+25"/>
-        <location line="+13"/>
+        <location line="+14"/>
         <location line="+26"/>
         <location line="+29"/>
         <location line="+11"/>
@@ -4982,8 +4982,8 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="+411"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+101"/>
+        <location filename="../src/workarea/OperationJobs.cpp" line="+424"/>
+        <location filename="../src/workarea/OperationJobsCarving.cpp" line="+98"/>
         <location line="+36"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -5150,7 +5150,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>刀路</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+25"/>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+26"/>
         <source>The small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
         <translation>无法生成小通孔轮廓。请返回挖槽粗加工，检查模型和孔的选择。</translation>
     </message>
@@ -5160,7 +5160,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>部分小通孔轮廓无法生成。请返回挖槽粗加工，检查模型和孔的选择。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeTopClearance.cpp" line="+19"/>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeTopClearance.cpp" line="+20"/>
         <source>The stock bounds could not be determined for the top-clearance contour pocket.</source>
         <translation>无法确定顶部清理轮廓挖槽的毛坯边界。</translation>
     </message>
@@ -5230,32 +5230,7 @@ Go back to the steps?</source>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+34"/>
-        <source>4-Axis</source>
-        <translation>四轴</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Calculate and export one complete 4-axis scheme at a time.</source>
-        <translation>请一次只计算并导出一个完整的四轴方案。</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Operation &quot;%1&quot; has no calculated toolpath.</source>
-        <translation>操作“%1”没有已计算的刀路。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>The %1 of operation &quot;%2&quot; is %3 mm, not above the top of the stock (%4 mm): its rapid moves would run through the stock and the part. Raise it in the operation&apos;s Safe Position section and calculate again.</source>
-        <translation>操作“%2”的%1为 %3 mm，不高于毛坯顶面（%4 mm）：其快速移动会穿过毛坯和零件。请在该操作的“安全位置”中调高此高度，然后重新计算。</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
-        <translation>操作“%1”的刀具在刀路计算后已被修改。请在导出前重新计算。</translation>
-    </message>
-    <message>
-        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+35"/>
+        <location filename="../src/workarea/SceneEdits.cpp" line="+37"/>
         <source>Array</source>
         <translation>阵列</translation>
     </message>
@@ -5270,7 +5245,7 @@ Go back to the steps?</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-52"/>
+        <location filename="../src/workarea/OperationJobsCarving.cpp" line="-52"/>
         <source>The V-bit would carve below the stock&apos;s bottom: the carving stops %1 mm deep, where the stock ends, with a flat floor. Set Max Depth to carve less deep.</source>
         <translation>V 形刀将雕刻到毛坯底面以下：雕刻在 %1 mm 深处（毛坯的底面）停止，并在该处铣出平底。请设置最大深度以雕刻得更浅。</translation>
     </message>
@@ -5285,12 +5260,12 @@ Go back to the steps?</source>
         <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+37"/>
+        <location filename="../src/workarea/OperationJobsFourAxis.cpp" line="+42"/>
         <source>Select three tools in rough, middle, finish order.</source>
         <translation>请按粗加工、中加工、精加工的顺序选择三把刀具。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.</source>
         <translation>不支持的四轴刀具。粗/中加工：平底刀或球头刀；精加工：平底刀、球头刀或锥度刀。</translation>
     </message>
@@ -5330,7 +5305,7 @@ Go back to the steps?</source>
         <translation>缺少四轴显示坐标系</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerShapeJobs.cpp" line="-32"/>
+        <location filename="../src/workarea/OperationJobs.cpp" line="-32"/>
         <source>the outline at X%1 Y%2</source>
         <translation>位于 X%1 Y%2 的轮廓</translation>
     </message>
@@ -5350,7 +5325,7 @@ Go back to the steps?</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+184"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+180"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5375,7 +5350,7 @@ Go back to the steps?</source>
         <translation>刷新 USB 设备名称</translation>
     </message>
     <message>
-        <location line="+574"/>
+        <location line="+390"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -6104,7 +6079,7 @@ Switched to milling.</source>
         <translation>背面</translation>
     </message>
     <message>
-        <location line="+247"/>
+        <location line="+248"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -9169,7 +9144,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+420"/>
+        <location filename="../src/workarea/board/PCBAlignmentControllerBottomSide.cpp" line="+331"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9212,7 +9187,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+652"/>
+        <location filename="../src/workarea/board/PCBAlignmentWidget.cpp" line="+649"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -9227,13 +9202,13 @@ attached to the tool</source>
         <translation>请选择底面参考对象。</translation>
     </message>
     <message>
-        <location line="-208"/>
-        <location line="+197"/>
+        <location line="-206"/>
+        <location line="+195"/>
         <source>Automatic alignment has not been run.</source>
         <translation>尚未运行自动对齐。</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-49"/>
         <source>PCB Alignment</source>
         <translation>PCB 对齐</translation>
     </message>
@@ -9291,13 +9266,13 @@ attached to the tool</source>
         <translation>调整当前面（顶面）</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Stock: %1 × %2 mm.</source>
         <translation>毛坯：%1 × %2 mm。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>Top Object Alignment</source>
         <translation>顶面对象对齐</translation>
     </message>
@@ -9317,8 +9292,8 @@ attached to the tool</source>
         <translation>移动顶面对象</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+37"/>
+        <location line="+1"/>
+        <location line="+38"/>
         <source>Click elsewhere to finish. Press Esc to cancel.</source>
         <translation>单击其他位置完成，按 Esc 取消。</translation>
     </message>
@@ -9431,7 +9406,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBLayerMappingPanel.cpp" line="+43"/>
+        <location filename="../src/workarea/board/PCBLayerMappingPanel.cpp" line="+43"/>
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -9497,12 +9472,12 @@ attached to the tool</source>
         <translation>点击“上一步”可返回文件导入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>Delete this PCB file</source>
         <translation>删除此电路板文件</translation>
     </message>
     <message>
-        <location line="-190"/>
+        <location line="-192"/>
         <source>Outline conflict</source>
         <translation>板框冲突</translation>
     </message>
@@ -9565,7 +9540,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+395"/>
+        <location filename="../src/workarea/board/PCBStrategyWidget.cpp" line="+352"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 个工序  ·  已启用 %2 个</translation>
     </message>
@@ -9584,7 +9559,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重复孔只会加工一次。原始文件和图层保持不变。</translation>
     </message>
     <message>
-        <location line="+320"/>
+        <location line="+79"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9639,7 +9614,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+84"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="+36"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -9649,7 +9624,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>顶面</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="+76"/>
         <source>Unassigned holes — add or change tools before calculating.</source>
         <translation>未分配的孔——计算前请添加或更换刀具。</translation>
     </message>
@@ -9669,7 +9644,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>没有已分配的孔</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+36"/>
         <source>Copper Layer</source>
         <translation>铜层</translation>
     </message>
@@ -9685,23 +9660,23 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+2"/>
-        <location line="+589"/>
+        <location line="+242"/>
         <source>Dowel Pins</source>
         <translation>定位销</translation>
     </message>
     <message>
-        <location line="-587"/>
-        <location line="+1197"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="+240"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="-240"/>
         <source>Outline Layer</source>
         <translation>外形层</translation>
     </message>
     <message>
-        <location line="-1195"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+2"/>
         <source>PCB Layer</source>
         <translation>PCB 图层</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location filename="../src/workarea/board/PCBStrategyCards.cpp" line="+55"/>
         <source>Round holes and routed slots are grouped by finished diameter or slot width.</source>
         <translation>圆孔和铣槽按成品直径或槽宽分组。</translation>
     </message>
@@ -9712,13 +9687,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11"/>
-        <location line="+663"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+339"/>
         <location line="+10"/>
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-644"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="-213"/>
         <location line="+12"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -9734,60 +9709,60 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>已选择</translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location filename="../src/workarea/board/PCBStrategyCards.cpp" line="+135"/>
         <source>Show current layer only</source>
         <translation>仅显示当前图层</translation>
     </message>
     <message>
         <location line="+31"/>
-        <location line="+270"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="-189"/>
         <source>None</source>
         <translation>无</translation>
     </message>
     <message>
-        <location line="-147"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="-147"/>
         <source>Enable laser processing</source>
         <translation>启用激光加工</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+381"/>
-        <location line="+456"/>
+        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="+45"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="+208"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+0"/>
         <source>Enable machining</source>
         <translation>启用加工</translation>
     </message>
     <message>
-        <location line="-801"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+36"/>
         <location line="+197"/>
         <source>End Depth</source>
         <translation>结束深度</translation>
     </message>
     <message>
-        <location line="-144"/>
-        <location line="+774"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="+26"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="-144"/>
         <source>Enable Tab</source>
         <translation>启用连接桥</translation>
     </message>
     <message>
-        <location line="-760"/>
-        <location line="+764"/>
+        <location line="+4"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+14"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-755"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+9"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>添加第二把刀具</translation>
     </message>
     <message>
-        <location line="+30"/>
-        <location line="+367"/>
+        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="+129"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+30"/>
         <source>Delete tool</source>
         <translation>删除刀具</translation>
     </message>
     <message>
-        <location line="-366"/>
+        <location filename="../src/workarea/board/PCBStrategyProcessCards.cpp" line="+1"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>从加工策略中删除此刀具？</translation>
     </message>
@@ -9867,7 +9842,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>遍数</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="-148"/>
         <source>Drill Layer</source>
         <translation>钻孔层</translation>
     </message>
@@ -9910,7 +9885,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>为此面的普通孔恢复系统推荐的刀具？手动更换的刀具将被清除，定位销保留其设置。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location filename="../src/workarea/board/PCBStrategyOutlineCards.cpp" line="-208"/>
         <source>Board Outline Setup</source>
         <translation>板框设置</translation>
     </message>
@@ -9975,7 +9950,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>加工前请在%1策略页设定板框。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-106"/>
+        <location filename="../src/workarea/board/PCBStrategyCopperTools.cpp" line="+220"/>
         <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
         <translation>所选雕刻刀具在 %2 mm 深度下切宽 %1 mm，无法隔离所有铜层特征。</translation>
     </message>
@@ -9983,7 +9958,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+26"/>
+        <location filename="../src/workarea/board/PCBLayerPlacement.cpp" line="+26"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 场景不可用，无法放置已映射的图层。</translation>
     </message>
@@ -10013,9 +9988,9 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+41"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+31"/>
-        <location filename="../src/workarea/PCBWorkflowControllerStrategy.cpp" line="+24"/>
+        <location filename="../src/workarea/board/PCBWorkflowControllerPages.cpp" line="+41"/>
+        <location filename="../src/workarea/board/PCBWorkflowControllerSources.cpp" line="+31"/>
+        <location filename="../src/workarea/board/PCBWorkflowControllerStrategy.cpp" line="+24"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -10040,12 +10015,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>正在分析铜层以选择刀具：生成路径将等待分析完成。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
+        <location filename="../src/workarea/board/PCBWorkflowControllerSources.cpp" line="+1"/>
         <source>This action cannot be undone. Delete PCB file &quot;%1&quot;?</source>
         <translation>此操作无法撤销。是否删除 PCB 文件“%1”？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+43"/>
+        <location filename="../src/workarea/board/PCBImportDriver.cpp" line="+43"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 项目为只读。</translation>
     </message>
@@ -10115,7 +10090,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>此文件已不再包含最初导入的某个 Gerber 子图层。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+28"/>
+        <location filename="../src/workarea/board/PCBWorkflowControllerImport.cpp" line="+28"/>
         <source>PCB import</source>
         <translation>PCB 导入</translation>
     </message>
@@ -10150,7 +10125,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>跳过新文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+20"/>
+        <location filename="../src/workarea/board/PCBSharedOutline.cpp" line="+20"/>
         <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
         <translation>共享的 PCB 外形无法使用顶面或底面加工坐标。</translation>
     </message>
@@ -10185,7 +10160,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>顶面与底面的旋转或缩放不同，请手动对齐。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBDerivedGraphics.cpp" line="+25"/>
+        <location filename="../src/workarea/board/PCBDerivedGraphics.cpp" line="+25"/>
         <source>PCB registration pins</source>
         <translation>PCB 定位销</translation>
     </message>
@@ -10205,7 +10180,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 底面外形</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+564"/>
+        <location filename="../src/workarea/board/PCBBoardCopperPieces.cpp" line="+163"/>
         <source>one copper shape was cut at the edge</source>
         <translation>1 个铜形状在板边处被截断</translation>
     </message>
@@ -10225,7 +10200,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>%1 个位于板外的铜形状被略去</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>%1 and %2</source>
         <translation>%1，%2</translation>
     </message>
@@ -10516,13 +10491,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+140"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="+205"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+1"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="+1"/>
         <source>Retract Height</source>
         <translation>退刀高度</translation>
     </message>
@@ -10565,7 +10540,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PathStrategyWidget</name>
     <message>
-        <location filename="../src/sections/PathStrategyWidget.cpp" line="+236"/>
+        <location filename="../src/sections/PathStrategyWidget.cpp" line="+210"/>
         <source>Clear Strategy</source>
         <translation>清角策略</translation>
     </message>
@@ -10746,7 +10721,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>在线上</translation>
     </message>
     <message>
-        <location line="+513"/>
+        <location line="+143"/>
         <source> | Cutting Direction:Climb</source>
         <translation> | 切削方向:顺铣</translation>
     </message>
@@ -11619,7 +11594,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbLayerGeometry</name>
     <message>
-        <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
+        <location filename="../src/workarea/board/PCBLayerGeometry.cpp" line="+20"/>
         <source>No valid %1 silkscreen geometry is available for laser processing.</source>
         <translation>没有可用于激光加工的有效%1丝印几何。</translation>
     </message>
@@ -11629,12 +11604,12 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>没有可用于阻焊开窗的有效%1铜层焊盘几何。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>No valid %1 solder mask opening geometry is available.</source>
         <translation>没有可用的有效%1阻焊开窗几何。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>No valid %1 copper basic geometry is available.</source>
         <translation>没有可用的有效%1铜层基础几何。</translation>
     </message>
@@ -11834,7 +11809,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>使用来自 %1 的匹配闭合轮廓（推断）。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBOutlineDatums.cpp" line="+17"/>
+        <location filename="../src/workarea/board/PCBOutlineDatums.cpp" line="+17"/>
         <source>Using mapped PCB Outline: %1</source>
         <translation>使用已映射的 PCB 外形：%1</translation>
     </message>
@@ -11935,7 +11910,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+95"/>
+        <location filename="../src/workarea/board/PCBSchemePages.cpp" line="+94"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12861,6 +12836,34 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
 </context>
 <context>
+    <name>ProgramExport</name>
+    <message>
+        <location filename="../src/workarea/ProgramExport.cpp" line="-169"/>
+        <source>4-Axis</source>
+        <translation>四轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate and export one complete 4-axis scheme at a time.</source>
+        <translation>请一次只计算并导出一个完整的四轴方案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Operation &quot;%1&quot; has no calculated toolpath.</source>
+        <translation>操作“%1”没有已计算的刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The %1 of operation &quot;%2&quot; is %3 mm, not above the top of the stock (%4 mm): its rapid moves would run through the stock and the part. Raise it in the operation&apos;s Safe Position section and calculate again.</source>
+        <translation>操作“%2”的%1为 %3 mm，不高于毛坯顶面（%4 mm）：其快速移动会穿过毛坯和零件。请在该操作的“安全位置”中调高此高度，然后重新计算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
+        <translation>操作“%1”的刀具在刀路计算后已被修改。请在导出前重新计算。</translation>
+    </message>
+</context>
+<context>
     <name>ProjectBasicInfoLabelsWgt</name>
     <message>
         <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+48"/>
@@ -12898,7 +12901,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+190"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+171"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -12927,7 +12930,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="-200"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="-181"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -12952,7 +12955,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+79"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -12988,12 +12991,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+464"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidgetStock.cpp" line="+242"/>
         <source>Length (X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-463"/>
+        <location line="+1"/>
         <source>Width(Y)</source>
         <translation>宽度(Y)</translation>
     </message>
@@ -13063,7 +13066,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+223"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidgetStock.cpp" line="-154"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
@@ -13073,7 +13076,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>长度(L)</translation>
     </message>
     <message>
-        <location line="+135"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+249"/>
         <source>Device Model : </source>
         <translation>设备型号：</translation>
     </message>
@@ -14387,7 +14390,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/schemeui/SchemeStepWidget.cpp" line="+64"/>
+        <location filename="../src/schemeui/SchemeStepWidget.cpp" line="+61"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -14575,7 +14578,7 @@ Upload and verify?</source>
         <translation>三维倒角</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+31"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -14691,26 +14694,26 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+277"/>
-        <location line="+182"/>
+        <location filename="../src/schemeui/SchemeStepWidgetChecks.cpp" line="+45"/>
+        <location line="+185"/>
         <location line="+20"/>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-215"/>
+        <location line="-219"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+201"/>
+        <location line="+205"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-244"/>
+        <location line="-248"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -14724,40 +14727,40 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+224"/>
+        <location line="+228"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推荐螺纹刀具。</translation>
     </message>
     <message>
-        <location line="-221"/>
-        <location line="+224"/>
+        <location line="-225"/>
+        <location line="+228"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="-146"/>
-        <location line="+96"/>
+        <location line="-150"/>
+        <location line="+100"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>生成刀路前请先选择对象。</translation>
     </message>
     <message>
-        <location line="-94"/>
-        <location line="+96"/>
+        <location line="-98"/>
+        <location line="+100"/>
         <source>Please select a TOOL before generating the toolpath.</source>
         <translation>生成刀路前请先选择刀具。</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-96"/>
         <source>Please select a milling opening tool before generating the thread toolpath.</source>
         <translation>生成螺纹刀路前请先选择铣削开孔刀具。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Please select a drilling tool before generating the thread toolpath.</source>
         <translation>生成螺纹刀路前请先选择钻孔刀具。</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+65"/>
         <source>[%1] contains finishing surfaces from a model that is not included in 3D Pocket Roughing.
 Continuing may machine stock that has not been roughed. Continue to the next step?</source>
         <translation>[%1] 包含的精加工面所属模型未包含在三维挖槽粗加工中。
@@ -14774,10 +14777,10 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>%1：需要推荐铣削开孔刀具。</translation>
     </message>
     <message>
-        <location line="-234"/>
+        <location line="-238"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+177"/>
+        <location line="+181"/>
         <location line="+24"/>
         <location line="+12"/>
         <location line="+3"/>
@@ -14785,8 +14788,8 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
-        <location line="-213"/>
-        <location line="+129"/>
+        <location line="-217"/>
+        <location line="+133"/>
         <location line="+20"/>
         <location line="+13"/>
         <location line="+11"/>
@@ -16359,7 +16362,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VCarvePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+654"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgtForm.cpp" line="+488"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -16604,12 +16607,12 @@ Please check project settings or add tools in the tool library.</source>
         <translation>rpm</translation>
     </message>
     <message>
-        <location line="+765"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgtValues.cpp" line="+532"/>
         <source>Please choose a V-bit for the carving pass.</source>
         <translation>请为雕刻路径选择一把V刀。</translation>
     </message>
     <message>
-        <location line="-825"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgtForm.cpp" line="-60"/>
         <source>Ramping Strategy</source>
         <translation>下刀策略</translation>
     </message>
@@ -16649,7 +16652,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>安全位置</translation>
     </message>
     <message>
-        <location line="+106"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+48"/>
         <source>2D Vcarve</source>
         <translation>2D V刻</translation>
     </message>
@@ -16751,17 +16754,17 @@ Please check project settings or add tools in the tool library.</source>
         <translation> | 下刀角度：固定 | 固定角度：</translation>
     </message>
     <message>
-        <location line="+110"/>
-        <location line="+85"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgtValues.cpp" line="-434"/>
+        <location line="+91"/>
         <location line="+210"/>
-        <location line="+132"/>
+        <location line="+133"/>
         <location line="+8"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-434"/>
-        <location line="+85"/>
+        <location line="-441"/>
+        <location line="+91"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
@@ -16776,7 +16779,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>未选择刀具</translation>
     </message>
     <message>
-        <location line="+200"/>
+        <location line="+201"/>
         <source>There is no design to hold the V-carve operation.</source>
         <translation>没有可容纳V刻操作的设计。</translation>
     </message>
