@@ -682,12 +682,14 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
 
 void prepareColumnTops(CompressData &data)
 {
-    if (data.columnTops.size() == data.columns.size())
+    if (data.columnTops.size() == data.columns.size() &&
+        data.pendingCuts.size() == data.columns.size())
         return;
     // No height at all to begin with: a patch then reads each column it reaches once and
     // keeps its real top, instead of a first pass reading every column of the stock, most of
     // which a program's first steps never reach.
     data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
+    data.pendingCuts.assign(data.columns.size(), std::numeric_limits<float>::infinity());
 }
 
 namespace {
@@ -976,43 +978,106 @@ private:
     StampBatch batch_;
 };
 
-// Cuts every column of the patch whose top lies above the patch's bottom there.
-std::uint64_t applyPatch(CompressData &data, const Patch &patch)
+// Columns [c0, c1) x [r0, r1) that hold pending cuts from above; empty when c0 >= c1.
+struct PendingRect
+{
+    std::int64_t c0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t c1 = 0;
+    std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t r1 = 0;
+    bool empty() const { return c0 >= c1 || r0 >= r1; }
+};
+
+// Lowers the pending cuts to the patch's bottoms. A column's record lies a cache line or more
+// from its neighbour's, and a run of moves lowers most columns several times: they are read
+// and cut once, when the run ends (see flushPending), not once per patch.
+void gatherPatch(CompressData &data, const Patch &patch, PendingRect &pending)
 {
     const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t width = patch.width();
-    const float inf = std::numeric_limits<float>::infinity();
-    std::uint64_t merged = 0;
-    DexelColumn tool;
-    tool.segmentCount = 1;
     for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
         const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
-        float *tops = data.columnTops.data() + y * cx + patch.c0;
+        float *cuts = data.pendingCuts.data() + y * cx + patch.c0;
+#pragma omp simd
         for (std::int64_t k = 0; k < width; ++k) {
             const float bottom = row[k];
-            if (!(bottom < tops[k]))
-                continue;
-            DexelColumn &column = data.columns[std::size_t(y * cx + patch.c0 + k)];
-            const int n = column.segmentCount;
-            if (tops[k] == inf) {
-                // First reached: its real top, and nothing to cut where the patch stays above.
-                tops[k] = n > 0 ? column.segments[std::size_t(n - 1)][1] : -inf;
-                if (!(bottom < tops[k]))
-                    continue;
-            }
-            if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
-                // A column of one piece, the usual top-side stock: its top comes down.
-                column.segments[0][1] = std::min(column.segments[0][1], bottom);
-                tops[k] = column.segments[0][1];
-                continue;
-            }
-            tool.segments[0] = {bottom, std::numeric_limits<float>::max()};
-            merged += subtractToolColumn(column, tool, 0.0f) ? 1 : 0;
-            tops[k] = column.segmentCount > 0
-                          ? column.segments[std::size_t(column.segmentCount - 1)][1]
-                          : -inf;
+            const float was = cuts[k];
+            cuts[k] = bottom < was ? bottom : was;
         }
     }
+    pending.c0 = std::min(pending.c0, patch.c0);
+    pending.c1 = std::max(pending.c1, patch.c1);
+    pending.r0 = std::min(pending.r0, patch.p0);
+    pending.r1 = std::max(pending.r1, patch.p1);
+}
+
+// Cuts one column from above at bottom, its top known or, when infinity, read here.
+std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const int n = column.segmentCount;
+    if (top == inf) {
+        // First reached: its real top, and nothing to cut where the cut stays above.
+        top = n > 0 ? column.segments[std::size_t(n - 1)][1] : -inf;
+        if (!(bottom < top))
+            return 0;
+    }
+    if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
+        // A column of one piece, the usual top-side stock: its top comes down.
+        column.segments[0][1] = std::min(column.segments[0][1], bottom);
+        top = column.segments[0][1];
+        return 0;
+    }
+    DexelColumn tool;
+    tool.segmentCount = 1;
+    tool.segments[0] = {bottom, std::numeric_limits<float>::max()};
+    const bool merged = subtractToolColumn(column, tool, 0.0f);
+    top = column.segmentCount > 0 ? column.segments[std::size_t(column.segmentCount - 1)][1]
+                                  : -inf;
+    return merged ? 1 : 0;
+}
+
+// Cuts every column of the rectangle whose top lies above its pending cut, and clears the
+// cuts. Cuts from above taken together remove what they remove one by one, so the stock ends
+// as if each patch had been applied at once; every other kind of cut waits for this first.
+std::uint64_t flushPending(CompressData &data, PendingRect &pending)
+{
+    if (pending.empty())
+        return 0;
+    const std::int64_t cx = std::int64_t(data.countX);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::uint64_t merged = 0;
+    // The columns to cut are found on the compact fields first and fetched ahead, so their
+    // records arrive side by side instead of one miss after another.
+    constexpr int kAhead = 32;
+    std::array<std::int64_t, kAhead> at;
+    std::array<float, kAhead> bottoms;
+    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
+        float *cuts = data.pendingCuts.data() + y * cx;
+        float *tops = data.columnTops.data() + y * cx;
+        DexelColumn *columns = data.columns.data() + y * cx;
+        for (std::int64_t k = pending.c0; k < pending.c1;) {
+            int n = 0;
+            for (; k < pending.c1 && n < kAhead; ++k) {
+                const float bottom = cuts[k];
+                if (!(bottom < tops[k]))
+                    continue;
+                const char *record = reinterpret_cast<const char *>(columns + k);
+                __builtin_prefetch(record, 1);
+                // The count and the first piece may straddle two lines.
+                __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
+                at[std::size_t(n)] = k;
+                bottoms[std::size_t(n)] = bottom;
+                ++n;
+            }
+            for (int i = 0; i < n; ++i) {
+                const std::int64_t c = at[std::size_t(i)];
+                merged += cutFromAbove(columns[c], tops[c], bottoms[std::size_t(i)]);
+            }
+        }
+        std::fill(cuts + pending.c0, cuts + pending.c1, inf);
+    }
+    pending = {};
     return merged;
 }
 
@@ -1026,19 +1091,171 @@ void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, s
     end = std::clamp<std::int64_t>(std::isfinite(past) ? std::int64_t(past) : 0, begin, limit);
 }
 
-} // namespace
+// The columns [first, past) whose centres lie within radius of the segment from a to a + d in
+// the plane, on the row whose centre is at height y: the stadium the tool's disc sweeps is
+// convex, so they are one run, the hull of the end discs' runs and the band's between them.
+bool stadiumRun(const double a[2], const double d[2], double radius, double y, double minX,
+                double cell, std::int64_t &first, std::int64_t &past)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const double t : {0.0, 1.0}) {
+        const double dy = y - (a[1] + t * d[1]);
+        const double q = radius * radius - dy * dy;
+        if (q >= 0) {
+            const double w = std::sqrt(q);
+            lo = std::min(lo, a[0] + t * d[0] - w);
+            hi = std::max(hi, a[0] + t * d[0] + w);
+        }
+    }
+    const double length = std::hypot(d[0], d[1]);
+    if (length > 0) {
+        // Across the segment within the radius and along it within its length, both linear
+        // in x along the row.
+        const double ux = d[0] / length, uy = d[1] / length;
+        const double ry = y - a[1];
+        double b0 = -std::numeric_limits<double>::infinity();
+        double b1 = -b0;
+        bool any = true;
+        const auto within = [&](double slope, double offset, double low, double high) {
+            // low <= slope * (x - a[0]) + offset <= high
+            if (slope == 0) {
+                any = any && offset >= low && offset <= high;
+                return;
+            }
+            double e0 = (low - offset) / slope, e1 = (high - offset) / slope;
+            if (e0 > e1)
+                std::swap(e0, e1);
+            b0 = std::max(b0, a[0] + e0);
+            b1 = std::min(b1, a[0] + e1);
+        };
+        within(-uy, ux * ry, -radius, radius);
+        within(ux, uy * ry, 0.0, length);
+        if (any && b0 <= b1) {
+            lo = std::min(lo, b0);
+            hi = std::max(hi, b1);
+        }
+    }
+    if (!(lo <= hi))
+        return false;
+    // Centres minX + (i + 0.5) cell in [lo, hi].
+    const double i0 = std::ceil((lo - minX) / cell - 0.5);
+    const double i1 = std::floor((hi - minX) / cell - 0.5);
+    if (!(i0 <= i1) || i1 < -1.0 || i0 > 9.0e18)
+        return false;
+    first = std::int64_t(std::max(i0, -1.0));
+    past = i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(i1) + 1;
+    return true;
+}
 
-std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
-                               const HeightStamp &stamp, RowBand band, RowBand columns)
+// The lowest point over the column centre (x, y) of a flat end whose tip moves from a to
+// a + d; infinity where it never covers the centre. Its disc covers the centre over one
+// stretch of the move, lowest at one end of that stretch.
+inline double flatLowest(double x, double y, const double a[3], const double d[3], double hh,
+                         double radius)
+{
+    const double wx = x - a[0], wy = y - a[1];
+    const double ww = wx * wx + wy * wy;
+    const double r2 = radius * radius;
+    const double inf = std::numeric_limits<double>::infinity();
+    if (hh == 0)
+        return ww <= r2 ? a[2] + std::min(0.0, d[2]) : inf;
+    const double wd = wx * d[0] + wy * d[1];
+    const double disc = wd * wd - hh * (ww - r2);
+    if (disc < 0)
+        return inf;
+    const double root = std::sqrt(disc);
+    const double t0 = std::max(0.0, (wd - root) / hh);
+    const double t1 = std::min(1.0, (wd + root) / hh);
+    if (t0 > t1)
+        return inf;
+    return a[2] + (d[2] > 0 ? t0 : t1) * d[2];
+}
+
+// The swept round tool itself, evaluated at every column centre it passes over: the lowest
+// point of the flat end, or of the ball on a level move, over each column of the band's rows
+// and the given columns, lowered into data.pendingCuts. False, having cut nothing, for a move
+// with a place that is not finite or a ball's move up or down.
+STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMove &move,
+                                           RowBand band, RowBand columns, PendingRect &pending)
+{
+    const ToolDexelMap &map = *move.cuttingMap;
+    const double a[3] = {move.start[0], move.start[1], move.start[2]};
+    const double d[3] = {double(move.end[0]) - a[0], double(move.end[1]) - a[1],
+                         double(move.end[2]) - a[2]};
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(a[i]) || !std::isfinite(d[i]))
+            return false;
+    const double radius = map.endRadius;
+    const bool ball = map.end == CutterEnd::Ball;
+    if (ball && d[2] != 0)
+        return false;
+    const double s = data.cellSize;
+    const double hh = d[0] * d[0] + d[1] * d[1];
+    const std::int64_t cx = std::int64_t(data.countX);
+    const std::int64_t cy = std::int64_t(data.countY);
+    const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
+    const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
+    const std::int64_t k0 = std::max<std::int64_t>({columns.begin, move.columnBegin, 0});
+    const std::int64_t k1 = std::min<std::int64_t>({columns.end, move.columnEnd, cx});
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t y = r0; y < r1; ++y) {
+        const double yc = double(data.minY) + (double(y) + 0.5) * s;
+        std::int64_t first = 0, past = 0;
+        if (!stadiumRun(a, d, radius, yc, data.minX, s, first, past))
+            continue;
+        first = std::max(first, k0);
+        past = std::min(past, k1);
+        if (first >= past)
+            continue;
+        float *cuts = data.pendingCuts.data() + y * cx;
+        if (!ball && d[2] == 0) {
+            // A flat end moving level cuts its whole stadium to its height.
+            const float z = move.start[2];
+            for (std::int64_t k = first; k < past; ++k)
+                cuts[k] = z < cuts[k] ? z : cuts[k];
+        } else if (d[2] == 0) {
+            // A ball moving level: its height over each centre from the centre's distance to
+            // the segment.
+            const double r2 = radius * radius;
+            const double wy = yc - a[1];
+            for (std::int64_t k = first; k < past; ++k) {
+                const double wx = double(data.minX) + (double(k) + 0.5) * s - a[0];
+                const double t = hh > 0 ? std::clamp((wx * d[0] + wy * d[1]) / hh, 0.0, 1.0) : 0.0;
+                const double px = wx - t * d[0], py = wy - t * d[1];
+                const double q = r2 - (px * px + py * py);
+                const float h = q >= 0 ? float(a[2] + radius - std::sqrt(q)) : inf;
+                cuts[k] = h < cuts[k] ? h : cuts[k];
+            }
+        } else {
+            // A flat end moving up or down: lowest where its disc first or last covers the
+            // centre.
+            for (std::int64_t k = first; k < past; ++k) {
+                const double xc = double(data.minX) + (double(k) + 0.5) * s;
+                const float h = float(flatLowest(xc, yc, a, d, hh, radius));
+                cuts[k] = h < cuts[k] ? h : cuts[k];
+            }
+        }
+        pending.c0 = std::min(pending.c0, first);
+        pending.c1 = std::max(pending.c1, past);
+        pending.r0 = std::min(pending.r0, y);
+        pending.r1 = std::max(pending.r1, y + 1);
+    }
+    return true;
+}
+
+// sweepHeightField's gathering by samples: the moves' cuts lowered into data.pendingCuts,
+// within pending.
+void gatherSampled(CompressData &data, const PreparedMove *moves, std::size_t count,
+                   const HeightStamp &stamp, RowBand band, RowBand columns, PendingRect &pending)
 {
     if (count == 0)
-        return 0;
+        return;
     const float s = data.cellSize;
     const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t cy = std::int64_t(data.countY);
     Patch patch;
     patch.cells = &tlsPatch;
-    std::uint64_t merged = 0;
     PlacementGroup group;
     Placement at;
     // The round tools' grids place the tool itself within an eighth of a cell each way, so a
@@ -1060,7 +1277,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         patch.c0 = std::max<std::int64_t>(patch.c0, columns.begin);
         patch.c1 = std::min<std::int64_t>(patch.c1, columns.end);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
-            return 0;
+            return;
         patch.reset(stamp.paddedWidth);
         for (std::size_t m = 0; m < count; ++m) {
             const PreparedMove &move = moves[m];
@@ -1075,7 +1292,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
                     group.add(stamp, patch, at);
         }
         group.flush(stamp, patch);
-        return applyPatch(data, patch);
+        gatherPatch(data, patch, pending);
+        return;
     }
 
     const PreparedMove &move = moves[0];
@@ -1084,11 +1302,11 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     std::int64_t first = 0, last = -1;
     if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end, move.skipStart,
                       samples, first, last, spacing))
-        return 0;
+        return;
     const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
     const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
     if (r0 >= r1)
-        return 0;
+        return;
     // A long move goes patch by patch, so no patch spans a long diagonal's whole box.
     for (std::int64_t from = first; from <= last; from += kSamplesPerPatch) {
         const std::int64_t to = std::min(last, from + kSamplesPerPatch - 1);
@@ -1109,9 +1327,50 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             if (placementOf(data, map, stamp, samplePoint(move.start, move.end, i, samples), at))
                 group.add(stamp, patch, at);
         group.flush(stamp, patch);
-        merged += applyPatch(data, patch);
+        gatherPatch(data, patch, pending);
     }
-    return merged;
+}
+
+// sweepHeightField's gathering: the moves' cuts lowered into data.pendingCuts, within pending.
+// A flat end or a ball is swept exactly; the other tools by their stamps' samples.
+void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                       const HeightStamp &stamp, RowBand band, RowBand columns,
+                       PendingRect &pending)
+{
+    if (count == 0)
+        return;
+    const ToolDexelMap &map = *moves[0].cuttingMap;
+    if (stamp.phases == 0 || map.end == CutterEnd::None || !(map.endRadius > 0)) {
+        gatherSampled(data, moves, count, stamp, band, columns, pending);
+        return;
+    }
+    // A ball moving up or down is evaluated at every column by a quadratic; its samples, each
+    // a lane-wide minimum per stamp row, cost less on the short moves of a 3D finish.
+    const bool ball = map.end == CutterEnd::Ball;
+    std::size_t m = 0;
+    while (m < count) {
+        std::size_t sampled = m;
+        while (sampled < count && ball && moves[sampled].start[2] != moves[sampled].end[2])
+            ++sampled;
+        if (sampled > m) {
+            gatherSampled(data, moves + m, sampled - m, stamp, band, columns, pending);
+            m = sampled;
+            continue;
+        }
+        if (!gatherRoundSweep(data, moves[m], band, columns, pending))
+            gatherSampled(data, moves + m, 1, stamp, band, columns, pending);
+        ++m;
+    }
+}
+
+} // namespace
+
+std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                               const HeightStamp &stamp, RowBand band, RowBand columns)
+{
+    PendingRect pending;
+    gatherHeightField(data, moves, count, stamp, band, columns, pending);
+    return flushPending(data, pending);
 }
 
 std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
@@ -1321,9 +1580,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
     }
     // apply(k, band, columns) applies moves [k, next) within the rows of band and the
-    // columns of columns, and returns next.
-    auto apply = [&](std::size_t k, RowBand band, RowBand columns, std::uint64_t &gapsOut) {
+    // columns of columns, and returns next. The height field's cuts wait in pending until
+    // another kind of cut comes, or the caller flushes them.
+    auto apply = [&](std::size_t k, RowBand band, RowBand columns, PendingRect &pending,
+                     std::uint64_t &gapsOut) {
         if (!fast[k]) {
+            gapsOut += flushPending(data, pending);
             gapsOut += applyPreparedMove(data, moves[k], band);
             return k + 1;
         }
@@ -1350,7 +1612,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             c0 = n0, c1 = n1, q0 = o0, q1 = o1;
             ++end;
         }
-        gapsOut += sweepHeightField(data, moves.data() + k, end - k, *fast[k], band, columns);
+        gatherHeightField(data, moves.data() + k, end - k, *fast[k], band, columns, pending);
         return end;
     };
 
@@ -1358,14 +1620,23 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     const RowBand allColumns{0, std::int32_t(data.countX)};
     auto serial = [&]() {
         std::size_t checked = 0;
-        for (std::size_t k = 0; k < moves.size();) {
-            if (k >= checked) {
-                if (stopped(stop))
-                    return false;
-                checked = k + 32;
+        PendingRect pending;
+        try {
+            for (std::size_t k = 0; k < moves.size();) {
+                if (k >= checked) {
+                    if (stopped(stop)) {
+                        data.mergedGaps += flushPending(data, pending);
+                        return false;
+                    }
+                    checked = k + 32;
+                }
+                k = apply(k, whole, allColumns, pending, data.mergedGaps);
             }
-            k = apply(k, whole, allColumns, data.mergedGaps);
+        } catch (...) {
+            data.mergedGaps += flushPending(data, pending);
+            throw;
         }
+        data.mergedGaps += flushPending(data, pending);
         if (stopped(stop))
             return false;
         data.nextMove = last;
@@ -1468,6 +1739,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         const RowBand band = tiles[std::size_t(b)].rows;
         const RowBand columns = tiles[std::size_t(b)].columns;
+        PendingRect pending;
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;
@@ -1483,10 +1755,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     abandon.store(true);
                     break;
                 }
-                k = apply(k, band, columns, bandGaps);
+                k = apply(k, band, columns, pending, bandGaps);
             }
-            gaps += bandGaps;
+            gaps += bandGaps + flushPending(data, pending);
         } catch (...) {
+            // What was cut stays cut, and no cut is left pending for the next step.
+            gaps += flushPending(data, pending);
             failed.store(true);
             const std::lock_guard<std::mutex> lock(errorMutex);
             if (!error)
