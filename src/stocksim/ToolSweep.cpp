@@ -1148,30 +1148,6 @@ bool stadiumRun(const double a[2], const double d[2], double radius, double y, d
     return true;
 }
 
-// The lowest point over the column centre (x, y) of a flat end whose tip moves from a to
-// a + d; infinity where it never covers the centre. Its disc covers the centre over one
-// stretch of the move, lowest at one end of that stretch.
-inline double flatLowest(double x, double y, const double a[3], const double d[3], double hh,
-                         double radius)
-{
-    const double wx = x - a[0], wy = y - a[1];
-    const double ww = wx * wx + wy * wy;
-    const double r2 = radius * radius;
-    const double inf = std::numeric_limits<double>::infinity();
-    if (hh == 0)
-        return ww <= r2 ? a[2] + std::min(0.0, d[2]) : inf;
-    const double wd = wx * d[0] + wy * d[1];
-    const double disc = wd * wd - hh * (ww - r2);
-    if (disc < 0)
-        return inf;
-    const double root = std::sqrt(disc);
-    const double t0 = std::max(0.0, (wd - root) / hh);
-    const double t1 = std::min(1.0, (wd + root) / hh);
-    if (t0 > t1)
-        return inf;
-    return a[2] + (d[2] > 0 ? t0 : t1) * d[2];
-}
-
 // The swept round tool itself, evaluated at every column centre it passes over: the lowest
 // point of the flat end, or of the ball on a level move, over each column of the band's rows
 // and the given columns, lowered into data.pendingCuts. False, having cut nothing, for a move
@@ -1192,6 +1168,8 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
         return false;
     const double s = data.cellSize;
     const double hh = d[0] * d[0] + d[1] * d[1];
+    const double invHh = hh > 0 ? 1.0 / hh : 0.0;
+    const double r2 = radius * radius;
     const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t cy = std::int64_t(data.countY);
     const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
@@ -1209,31 +1187,45 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
         if (first >= past)
             continue;
         float *cuts = data.pendingCuts.data() + y * cx;
+        // The loops keep to selects, no branches, so they run in lanes.
+        const double wy = yc - a[1];
+        const double x0 = double(data.minX) + 0.5 * s - a[0];
         if (!ball && d[2] == 0) {
             // A flat end moving level cuts its whole stadium to its height.
             const float z = move.start[2];
             for (std::int64_t k = first; k < past; ++k)
                 cuts[k] = z < cuts[k] ? z : cuts[k];
-        } else if (d[2] == 0) {
+        } else if (ball) {
             // A ball moving level: its height over each centre from the centre's distance to
             // the segment.
-            const double r2 = radius * radius;
-            const double wy = yc - a[1];
             for (std::int64_t k = first; k < past; ++k) {
-                const double wx = double(data.minX) + (double(k) + 0.5) * s - a[0];
-                const double t = hh > 0 ? std::clamp((wx * d[0] + wy * d[1]) / hh, 0.0, 1.0) : 0.0;
+                const double wx = x0 + double(k) * s;
+                const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
                 const double px = wx - t * d[0], py = wy - t * d[1];
                 const double q = r2 - (px * px + py * py);
-                const float h = q >= 0 ? float(a[2] + radius - std::sqrt(q)) : inf;
+                const double root = std::sqrt(std::max(q, 0.0));
+                const float h = q >= 0 ? float(a[2] + radius - root) : inf;
                 cuts[k] = h < cuts[k] ? h : cuts[k];
             }
+        } else if (hh == 0) {
+            // A plunge: its disc, at the lower end's height.
+            const float z = float(a[2] + std::min(0.0, d[2]));
+            for (std::int64_t k = first; k < past; ++k)
+                cuts[k] = z < cuts[k] ? z : cuts[k];
         } else {
-            // A flat end moving up or down: lowest where its disc first or last covers the
-            // centre.
+            // A flat end moving up or down covers the centre over one stretch of the move,
+            // |w - t d| <= radius in the plane, and is lowest at the stretch's lower end.
+            const bool rising = d[2] > 0;
             for (std::int64_t k = first; k < past; ++k) {
-                const double xc = double(data.minX) + (double(k) + 0.5) * s;
-                const float h = float(flatLowest(xc, yc, a, d, hh, radius));
-                cuts[k] = h < cuts[k] ? h : cuts[k];
+                const double wx = x0 + double(k) * s;
+                const double wd = wx * d[0] + wy * d[1];
+                const double disc = wd * wd - hh * (wx * wx + wy * wy - r2);
+                const double root = std::sqrt(std::max(disc, 0.0));
+                const double t0 = std::max(0.0, (wd - root) * invHh);
+                const double t1 = std::min(1.0, (wd + root) * invHh);
+                const double h = a[2] + (rising ? t0 : t1) * d[2];
+                const float cut = disc >= 0 && t0 <= t1 ? float(h) : inf;
+                cuts[k] = cut < cuts[k] ? cut : cuts[k];
             }
         }
         pending.c0 = std::min(pending.c0, first);
