@@ -978,26 +978,57 @@ private:
     StampBatch batch_;
 };
 
-// Columns [c0, c1) x [r0, r1) that hold pending cuts from above; empty when c0 >= c1.
+// Cuts from above gathered per column before any column is read, in a field of floats:
+// data.pendingCuts itself, or a worker's own rectangle of it. Columns [c0, c1) x [r0, r1)
+// hold them; none when c0 >= c1.
 struct PendingRect
 {
+    // Column (x, y) at cuts[(y - originY) * stride + x - originX].
+    float *cuts = nullptr;
+    std::int64_t stride = 0;
+    std::int64_t originX = 0;
+    std::int64_t originY = 0;
     std::int64_t c0 = std::numeric_limits<std::int64_t>::max();
     std::int64_t c1 = 0;
     std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
     std::int64_t r1 = 0;
     bool empty() const { return c0 >= c1 || r0 >= r1; }
+    // Column x of row y for x within the field.
+    float *at(std::int64_t x, std::int64_t y) const
+    {
+        return cuts + (y - originY) * stride + (x - originX);
+    }
+    void cover(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
+    {
+        c0 = std::min(c0, x0);
+        c1 = std::max(c1, x1);
+        r0 = std::min(r0, y0);
+        r1 = std::max(r1, y1);
+    }
+    void clear()
+    {
+        c0 = r0 = std::numeric_limits<std::int64_t>::max();
+        c1 = r1 = 0;
+    }
 };
+
+PendingRect pendingOf(CompressData &data)
+{
+    PendingRect pending;
+    pending.cuts = data.pendingCuts.data();
+    pending.stride = std::int64_t(data.countX);
+    return pending;
+}
 
 // Lowers the pending cuts to the patch's bottoms. A column's record lies a cache line or more
 // from its neighbour's, and a run of moves lowers most columns several times: they are read
 // and cut once, when the run ends (see flushPending), not once per patch.
-void gatherPatch(CompressData &data, const Patch &patch, PendingRect &pending)
+void gatherPatch(const Patch &patch, PendingRect &pending)
 {
-    const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t width = patch.width();
     for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
         const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
-        float *cuts = data.pendingCuts.data() + y * cx + patch.c0;
+        float *cuts = pending.at(patch.c0, y);
 #pragma omp simd
         for (std::int64_t k = 0; k < width; ++k) {
             const float bottom = row[k];
@@ -1005,10 +1036,7 @@ void gatherPatch(CompressData &data, const Patch &patch, PendingRect &pending)
             cuts[k] = bottom < was ? bottom : was;
         }
     }
-    pending.c0 = std::min(pending.c0, patch.c0);
-    pending.c1 = std::max(pending.c1, patch.c1);
-    pending.r0 = std::min(pending.r0, patch.p0);
-    pending.r1 = std::max(pending.r1, patch.p1);
+    pending.cover(patch.c0, patch.c1, patch.p0, patch.p1);
 }
 
 // Cuts one column from above at bottom, its top known or, when infinity, read here.
@@ -1040,6 +1068,7 @@ std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
 // Cuts every column of the rectangle whose top lies above its pending cut, and clears the
 // cuts. Cuts from above taken together remove what they remove one by one, so the stock ends
 // as if each patch had been applied at once; every other kind of cut waits for this first.
+// The cuts are data.pendingCuts'.
 std::uint64_t flushPending(CompressData &data, PendingRect &pending)
 {
     if (pending.empty())
@@ -1077,7 +1106,7 @@ std::uint64_t flushPending(CompressData &data, PendingRect &pending)
         }
         std::fill(cuts + pending.c0, cuts + pending.c1, inf);
     }
-    pending = {};
+    pending.clear();
     return merged;
 }
 
@@ -1186,7 +1215,7 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
         past = std::min(past, k1);
         if (first >= past)
             continue;
-        float *cuts = data.pendingCuts.data() + y * cx;
+        float *cuts = pending.at(first, y);
         // The loops keep to selects, no branches, so they run in lanes.
         const double wy = yc - a[1];
         const double x0 = double(data.minX) + 0.5 * s - a[0];
@@ -1194,7 +1223,7 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
             // A flat end moving level cuts its whole stadium to its height.
             const float z = move.start[2];
             for (std::int64_t k = first; k < past; ++k)
-                cuts[k] = z < cuts[k] ? z : cuts[k];
+                cuts[k - first] = z < cuts[k - first] ? z : cuts[k - first];
         } else if (ball) {
             // A ball moving level: its height over each centre from the centre's distance to
             // the segment.
@@ -1205,13 +1234,13 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
                 const double q = r2 - (px * px + py * py);
                 const double root = std::sqrt(std::max(q, 0.0));
                 const float h = q >= 0 ? float(a[2] + radius - root) : inf;
-                cuts[k] = h < cuts[k] ? h : cuts[k];
+                cuts[k - first] = h < cuts[k - first] ? h : cuts[k - first];
             }
         } else if (hh == 0) {
             // A plunge: its disc, at the lower end's height.
             const float z = float(a[2] + std::min(0.0, d[2]));
             for (std::int64_t k = first; k < past; ++k)
-                cuts[k] = z < cuts[k] ? z : cuts[k];
+                cuts[k - first] = z < cuts[k - first] ? z : cuts[k - first];
         } else {
             // A flat end moving up or down covers the centre over one stretch of the move,
             // |w - t d| <= radius in the plane, and is lowest at the stretch's lower end.
@@ -1225,13 +1254,10 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
                 const double t1 = std::min(1.0, (wd + root) * invHh);
                 const double h = a[2] + (rising ? t0 : t1) * d[2];
                 const float cut = disc >= 0 && t0 <= t1 ? float(h) : inf;
-                cuts[k] = cut < cuts[k] ? cut : cuts[k];
+                cuts[k - first] = cut < cuts[k - first] ? cut : cuts[k - first];
             }
         }
-        pending.c0 = std::min(pending.c0, first);
-        pending.c1 = std::max(pending.c1, past);
-        pending.r0 = std::min(pending.r0, y);
-        pending.r1 = std::max(pending.r1, y + 1);
+        pending.cover(first, past, y, y + 1);
     }
     return true;
 }
@@ -1284,7 +1310,7 @@ void gatherSampled(CompressData &data, const PreparedMove *moves, std::size_t co
                     group.add(stamp, patch, at);
         }
         group.flush(stamp, patch);
-        gatherPatch(data, patch, pending);
+        gatherPatch(patch, pending);
         return;
     }
 
@@ -1319,7 +1345,7 @@ void gatherSampled(CompressData &data, const PreparedMove *moves, std::size_t co
             if (placementOf(data, map, stamp, samplePoint(move.start, move.end, i, samples), at))
                 group.add(stamp, patch, at);
         group.flush(stamp, patch);
-        gatherPatch(data, patch, pending);
+        gatherPatch(patch, pending);
     }
 }
 
@@ -1360,7 +1386,7 @@ void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_
 std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
                                const HeightStamp &stamp, RowBand band, RowBand columns)
 {
-    PendingRect pending;
+    PendingRect pending = pendingOf(data);
     gatherHeightField(data, moves, count, stamp, band, columns, pending);
     return flushPending(data, pending);
 }
@@ -1575,7 +1601,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     // columns of columns, and returns next. The height field's cuts wait in pending until
     // another kind of cut comes, or the caller flushes them.
     auto apply = [&](std::size_t k, RowBand band, RowBand columns, PendingRect &pending,
-                     std::uint64_t &gapsOut) {
+                     std::uint64_t &gapsOut, std::size_t limit) {
         if (!fast[k]) {
             gapsOut += flushPending(data, pending);
             gapsOut += applyPreparedMove(data, moves[k], band);
@@ -1587,7 +1613,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::int64_t q0 = std::max(moves[k].rowBegin, band.begin);
         std::int64_t q1 = std::min(moves[k].rowEnd, band.end);
         const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
-        while (end < runEnd[k]) {
+        while (end < std::min(runEnd[k], limit)) {
             const PreparedMove &m = moves[end];
             // A move past a band's side would only be sampled to be clipped away.
             if ((narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end)) ||
@@ -1610,9 +1636,125 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 
     const RowBand whole{0, std::int32_t(data.countY)};
     const RowBand allColumns{0, std::int32_t(data.countX)};
+    // A step of height-field moves only: their cuts from above commute, so the moves are dealt
+    // out to the workers in runs of the program's order, each run gathered in the worker's own
+    // rectangle of cuts, and the rectangles' least cut per column then cut, rows shared out
+    // among the workers. No move is sampled twice, and every column ends as on one thread.
+    auto dealt = [&](int workers) {
+        const float inf = std::numeric_limits<float>::infinity();
+        const std::int64_t cx = std::int64_t(data.countX);
+        const std::int64_t cy = std::int64_t(data.countY);
+        // Runs of about equal work: a move's footprint and a little for the move itself.
+        std::vector<double> upTo(moves.size() + 1, 0.0);
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const PreparedMove &m = moves[k];
+            upTo[k + 1] = upTo[k] + 64.0 +
+                          double(std::max(0, m.columnEnd - m.columnBegin)) *
+                              double(std::max(0, m.rowEnd - m.rowBegin));
+        }
+        struct Run
+        {
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            std::vector<float> field;
+            PendingRect pending;
+        };
+        std::vector<Run> runs(static_cast<std::size_t>(workers));
+        for (int w = 0; w < workers; ++w) {
+            Run &run = runs[std::size_t(w)];
+            const double to = upTo.back() * double(w + 1) / double(workers);
+            run.begin = w == 0 ? 0 : runs[std::size_t(w - 1)].end;
+            run.end = w + 1 == workers
+                          ? moves.size()
+                          : std::size_t(std::lower_bound(upTo.begin(), upTo.end(), to) -
+                                        upTo.begin());
+            run.end = std::clamp(run.end, run.begin, moves.size());
+            for (std::size_t k = run.begin; k < run.end; ++k) {
+                const PreparedMove &m = moves[k];
+                run.pending.cover(std::clamp<std::int64_t>(m.columnBegin, 0, cx),
+                                  std::clamp<std::int64_t>(m.columnEnd, 0, cx),
+                                  std::clamp<std::int64_t>(m.rowBegin, 0, cy),
+                                  std::clamp<std::int64_t>(m.rowEnd, 0, cy));
+            }
+        }
+        std::atomic<bool> abandon{false};
+        std::atomic<bool> failed{false};
+        std::exception_ptr error;
+        std::mutex errorMutex;
+#pragma omp parallel for schedule(static, 1) num_threads(workers)
+        for (int w = 0; w < workers; ++w) {
+            Run &run = runs[std::size_t(w)];
+            PendingRect &pending = run.pending;
+            if (pending.empty() || failed.load())
+                continue;
+            try {
+                // The rectangle of the run's footprints; what the run gathers lies within.
+                run.field.assign(std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)),
+                                 inf);
+                pending.cuts = run.field.data();
+                pending.stride = pending.c1 - pending.c0;
+                pending.originX = pending.c0;
+                pending.originY = pending.r0;
+                // Held to it: a patch may reach past a move's footprint, with nothing there.
+                const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
+                const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
+                pending.clear();
+                std::uint64_t none = 0;
+                std::size_t applied = 0;
+                for (std::size_t k = run.begin; k < run.end;) {
+                    if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                        abandon.store(true);
+                        break;
+                    }
+                    k = apply(k, rows, columns, pending, none, run.end);
+                }
+            } catch (...) {
+                failed.store(true);
+                const std::lock_guard<std::mutex> lock(errorMutex);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+        // Nothing is cut yet: the stock stays as it was.
+        if (error)
+            std::rethrow_exception(error);
+        PendingRect all;
+        for (const Run &run : runs)
+            if (run.pending.cuts && !run.pending.empty())
+                all.cover(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
+        std::uint64_t gaps = 0;
+        if (!all.empty()) {
+            constexpr std::int64_t kRows = 16;
+            const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : gaps)
+            for (std::int64_t b = 0; b < blocks; ++b) {
+                const std::int64_t y0 = all.r0 + b * kRows;
+                const std::int64_t y1 = std::min(all.r1, y0 + kRows);
+                PendingRect rows = pendingOf(data);
+                for (const Run &run : runs) {
+                    const PendingRect &p = run.pending;
+                    if (!p.cuts || p.empty())
+                        continue;
+                    for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
+                        const float *from = p.at(p.c0, y);
+                        float *into = rows.at(p.c0, y);
+                        for (std::int64_t k = 0; k < p.c1 - p.c0; ++k)
+                            into[k] = from[k] < into[k] ? from[k] : into[k];
+                    }
+                }
+                rows.cover(all.c0, all.c1, y0, y1);
+                gaps += flushPending(data, rows);
+            }
+        }
+        data.mergedGaps += gaps;
+        if (abandon.load() || stopped(stop))
+            return false;
+        data.nextMove = last;
+        return true;
+    };
     auto serial = [&]() {
         std::size_t checked = 0;
-        PendingRect pending;
+        PendingRect pending = pendingOf(data);
         try {
             for (std::size_t k = 0; k < moves.size();) {
                 if (k >= checked) {
@@ -1622,7 +1764,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     }
                     checked = k + 32;
                 }
-                k = apply(k, whole, allColumns, pending, data.mergedGaps);
+                k = apply(k, whole, allColumns, pending, data.mergedGaps, moves.size());
             }
         } catch (...) {
             data.mergedGaps += flushPending(data, pending);
@@ -1678,6 +1820,11 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     const int t1 = threadsForWork(rows, threadCap);
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
+    if (byColumns) {
+        const int workers = threadsForWork(std::int64_t(moves.size()), t1);
+        if (workers >= 2)
+            return dealt(workers);
+    }
     // A column band is several tool widths wide, so most moves reach only one.
     const std::int64_t height =
         byColumns ? std::clamp<std::int64_t>((rows + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256)
@@ -1731,7 +1878,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         const RowBand band = tiles[std::size_t(b)].rows;
         const RowBand columns = tiles[std::size_t(b)].columns;
-        PendingRect pending;
+        PendingRect pending = pendingOf(data);
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;
@@ -1747,7 +1894,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     abandon.store(true);
                     break;
                 }
-                k = apply(k, band, columns, pending, bandGaps);
+                k = apply(k, band, columns, pending, bandGaps, moves.size());
             }
             gaps += bandGaps + flushPending(data, pending);
         } catch (...) {
