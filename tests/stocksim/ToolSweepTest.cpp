@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -584,6 +585,21 @@ CompressData ballRasterWithPlunge()
     return data;
 }
 
+// An exported program on its 40 x 40 mm stock at 0.1 mm cells, its tools' own maps: the
+// pocket's flat end and the contour's ball moving level, the drill plunging.
+CompressData exportedProgram(const std::string &text)
+{
+    const gcode::CNC cnc = stocksimtest::readProgram(text);
+    CompressData data(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
+                                     stocksimtest::kStockHeight, 0.1f, false));
+    data.moves = cnc.moves;
+    data.totalMoves = std::int32_t(data.moves.size());
+    for (const gcode::CncTool &tool : cnc.tools)
+        data.cuttingToolMaps[tool.number][0] =
+            buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+    return data;
+}
+
 // Short moves sharing patches across the workers' bands, steps large and small, with every
 // move on the height field and with a step that also holds moves off it: every count of
 // threads leaves the one-thread stock byte for byte.
@@ -599,6 +615,8 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
         // Steps long enough that the workers prepare their moves too.
         {"fine stepover", [] { return ballRaster(20.0f, 2.0f, 90, 0.11f); }},
+        {"pocket, contour and drilling",
+         [] { return exportedProgram(stocksimtest::combinedProgram()); }},
     };
     for (const auto &program : programs) {
         CompressData serial = program.make();
