@@ -354,7 +354,8 @@ const BruteForces &bruteForces(int which, int shape, int cellIndex)
 }
 
 // How far the cut's column tops lie from the per-cell brute force's, once per program. The cut
-// places a round tool within an eighth of a cell of its path, so a column whose centre lies
+// sweeps a flat end, and a ball moving level, exactly over the column centres; a ball moving
+// up or down it places within an eighth of a cell of its path, so a column whose centre lies
 // that close to the swept rim may differ by the whole depth of the cut.
 void reportDeviation(int which, int shape, int cellIndex, const CompressData &data)
 {
