@@ -1195,6 +1195,9 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
     const bool ball = map.end == CutterEnd::Ball;
     if (ball && d[2] != 0)
         return false;
+    // Its underside never comes below its tip: a move over the stock leaves every column.
+    if (std::min(move.start[2], move.end[2]) >= std::max(data.maxZ, data.heightRangeHigh))
+        return true;
     const double s = data.cellSize;
     const double hh = d[0] * d[0] + d[1] * d[1];
     const double invHh = hh > 0 ? 1.0 / hh : 0.0;
@@ -1688,7 +1691,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             if (pending.empty() || failed.load())
                 continue;
             try {
-                // The rectangle of the run's footprints; what the run gathers lies within.
+                // Every move here goes through the height field, so nothing flushes the
+                // run's cuts before the merge. The rectangle of the run's footprints: what
+                // the run gathers lies within.
                 run.field.assign(std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)),
                                  inf);
                 pending.cuts = run.field.data();
