@@ -16,7 +16,7 @@
 # all of it, ALL copies the whole.
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
     fenrik_compute fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
-    fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis)
+    fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis fenrik_fouraxis_research)
 
 # The imported targets the areas link are seen only in the folders that found them (not
 # OpenCASCADE's, whose package adds definitions to every target of the folder).
@@ -57,3 +57,4 @@ fenrik_linked_subset(tsan fenrik_stocksim SETS tsan)
 fenrik_linked_subset(tsan fenrik_tridexel ALL)
 fenrik_linked_subset(tsan fenrik_gcode SETS tsan)
 fenrik_linked_subset(tsan fenrik_fouraxis SETS tsan)
+fenrik_linked_subset(tsan fenrik_fouraxis_research SETS tsan)

@@ -7,7 +7,7 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layers/ConnectedBoundaries.h>
+#include <fouraxis/layers/internal/ConnectedBoundaries.h>
 #include <fouraxis/sections/LayeredSections.h>
 
 #include <benchmark/benchmark.h>

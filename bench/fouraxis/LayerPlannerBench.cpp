@@ -9,12 +9,12 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomCollisionBvh.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/layer_planner/LayerProfiles.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomCollisionBvh.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
+#include <fouraxis/layer_planner/internal/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/radial/FourAxisGcode.h>
-#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/internal/FourAxisGcode.h>
+#include <fouraxis/radial/internal/RadialRoughing.h>
 
 #include <benchmark/benchmark.h>
 
@@ -78,12 +78,12 @@ void RadialRoughingPlan(benchmark::State &state)
     omp_set_num_threads(1);
     static std::string reference[2];
     if (reference[which].empty())
-        reference[which] = programWithoutTimes(planRadialRoughing(params, *m, true), params);
+        reference[which] = programWithoutTimes(planRadialRoughing(params, *m), params);
     omp_set_num_threads(int(state.range(1)));
     bool same = true;
     PlannerResult last;
     for (auto _ : state) {
-        last = planRadialRoughing(params, *m, true);
+        last = planRadialRoughing(params, *m);
         same = same && programWithoutTimes(last, params) == reference[which];
     }
     omp_set_num_threads(saved);

@@ -7,7 +7,7 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
+#include <fouraxis/research/internal/SlicedMeshPipeline.h>
 #include <tridexel/CutterShape.h>
 
 #include <benchmark/benchmark.h>

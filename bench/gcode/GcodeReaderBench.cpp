@@ -11,7 +11,8 @@
 //
 // Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
 // beyond what was held before it (10^6 bytes), the text itself not counted; "heap_per_byte"
-// the same per byte of text (the viewer load's goal: at most 4); "x_floor" is the
+// the same per byte of text (the viewer load's goal: at most 4); "held_MB" and "held_per_byte"
+// what the pass still holds when it ends (a load: what the viewer keeps); "x_floor" is the
 // pass's speed as a fraction of the floor's on the same text, timed before the benchmarks run
 // (the goal: at least 0.5); "text_MB" the size of the text.
 
@@ -125,6 +126,10 @@ void setCounters(benchmark::State &state, const Input &input, std::int64_t heapS
     state.counters["peak_MB"] = peakMB;
     state.counters["heap_per_byte"] =
         input.text.empty() ? 0.0 : peakMB * 1e6 / double(input.text.size());
+    const double heldMB = benchheap::heapHeldMB(heapStart);
+    state.counters["held_MB"] = heldMB;
+    state.counters["held_per_byte"] =
+        input.text.empty() ? 0.0 : heldMB * 1e6 / double(input.text.size());
     state.counters["x_floor"] = seconds > 0 ? input.floor / seconds : 0.0;
     state.counters["text_MB"] = double(input.text.size()) / 1e6;
 }

@@ -124,4 +124,9 @@ double heapPeakMB(std::int64_t start)
     return static_cast<double>(g_heapPeak.load() - start) / 1e6;
 }
 
+double heapHeldMB(std::int64_t start)
+{
+    return static_cast<double>(g_heapNow.load() - start) / 1e6;
+}
+
 } // namespace benchheap

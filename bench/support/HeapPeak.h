@@ -15,4 +15,7 @@ std::int64_t startHeapPeak();
 // The most heap held since the window started, beyond its start, in MB.
 double heapPeakMB(std::int64_t start);
 
+// What the heap holds now beyond the window's start, in MB: what a pass keeps.
+double heapHeldMB(std::int64_t start);
+
 } // namespace benchheap

@@ -1,37 +1,41 @@
-// Exporting a project of one 2D pocket whose previews hold a million moves: the controller's
-// whole export (records and previews from the scene, header, writers) and its file write,
-// each beside the milling writer alone on the same toolpaths in the same iterations. "vs_writer"
-// is the export's speed as a fraction of the writer's (thread CPU time; 1.0 means the export
-// costs nothing beyond the writer).
+// Exporting a project of one 2D pocket of about a million moves, calculated on the controller's
+// operation job as the window's Calculate does: the controller's whole export (records and
+// stored toolpaths, header, writers) and its file write, each beside the milling writer alone
+// on the same toolpaths in the same iterations. "vs_writer" is the export's speed as a
+// fraction of the writer's (thread CPU time; 1.0 means the export costs nothing beyond the
+// writer).
 #include <workarea/DesignAreaController.h>
 
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/ToolpathGeometry.h>
-#include <preview/ToolpathMesh.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
+#include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kMoves = 1000000;
-constexpr int kRingsPerMesh = 40;
 
 double threadSeconds()
 {
@@ -40,69 +44,99 @@ double threadSeconds()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Concentric rings in layers, as a pocket's previews hold them: segment pairs, lifts between
-// rings, one preview mesh per layer of rings.
 struct Project
 {
     std::vector<std::shared_ptr<const toolpath::Toolpath>> paths;
     std::unique_ptr<Pocket2DPath> record;
     std::size_t moves = 0;
+    std::string refusal;
 };
 
+// A round pocket 120 mm across, its outline of 2000 segments, cleared in offset rings by a
+// 1 mm end mill at half its width in nine levels: about a million moves.
 Project &project()
 {
     static Project p = [] {
         Project made;
+        ProjectManager::instance()->clearProject();
         DesignAreaController *controller = DesignAreaController::instance();
         controller->resetScene();
         Scene *scene = controller->scene();
         scene->setCurrentAxisNode(
             scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), {}));
-        std::vector<std::string> uuids;
-        for (int layer = 1; made.moves < kMoves; ++layer) {
-            auto path = std::make_shared<toolpath::Toolpath>();
-            const float z = -0.5f * static_cast<float>(layer % 10 + 1);
-            glm::vec3 at(100.0f, 100.0f, 5.0f);
-            auto segment = [&](glm::vec3 to, toolpath::MoveKind kind) {
-                path->append(at, kind);
-                path->append(to, kind);
-                path->retractBefore.insert(path->retractBefore.end(), {0, 0});
-                at = to;
-                ++made.moves;
-            };
-            for (int ring = 1; ring <= kRingsPerMesh && made.moves < kMoves; ++ring) {
-                const float r = static_cast<float>(ring);
-                segment({100.0f + r, 100.0f, 2.0f}, toolpath::MoveKind::Rapid);
-                segment({100.0f + r, 100.0f, z}, toolpath::MoveKind::Cut);
-                const int steps = 36 + 4 * ring;
-                for (int k = 1; k <= steps; ++k) {
-                    const double a = 2.0 * kPi * k / steps;
-                    segment({100.0f + r * static_cast<float>(std::cos(a)),
-                             100.0f + r * static_cast<float>(std::sin(a)), z},
-                            toolpath::MoveKind::Cut);
-                }
-                segment({at.x, at.y, 2.0f}, toolpath::MoveKind::Rapid);
+        constexpr int kSides = 2000;
+        std::vector<glm::vec3> positions;
+        for (int i = 0; i < kSides; ++i)
+            for (int k : {i, (i + 1) % kSides}) {
+                const double a = 2.0 * kPi * k / kSides;
+                positions.emplace_back(static_cast<float>(130.0 + 60.0 * std::cos(a)),
+                                       static_cast<float>(90.0 + 60.0 * std::sin(a)), 0.0f);
             }
-            made.paths.push_back(path);
-            Mesh *mesh = scene->attachToAxisNode(preview::makeToolpathMesh(path).release());
-            uuids.push_back(mesh->id);
-        }
+        auto *geometry = new Geometry;
+        geometry->position.setData(positions);
+        geometry->drawMode = kDrawLines;
+        Mesh *outline = scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+        outline->updateMatrixWorld();
+
         made.record = std::make_unique<Pocket2DPath>();
         made.record->setPathName(QStringLiteral("Pocket 1"));
-        auto *tool = new Tool;
-        tool->setToolNumber(1);
-        tool->setToolName(QStringLiteral("3 Flat"));
-        tool->setToolType(1);
-        tool->setDiameter(3.0);
-        made.record->addTool(tool);
-        made.record->setGcodeMeshUuidMap({{0, uuids}});
-        made.record->setPathState(1);
-        made.record->setProcessingTime(3600.0);
-        // Rapids above the stock, as the export asks of a program for the machine.
-        PathSafePosition safe = made.record->getSafePosition();
+        made.record->setSelectedMeshes({outline->id});
+        PathDepth depth;
+        depth.setStartDepth(0.0);
+        depth.setEndDepth(9.0);
+        depth.setFinishStepDown(0.0);
+        made.record->setDepth(depth);
+        PathSafePosition safe;
         safe.setSafeZ(15.0);
         safe.setStartZ(5.0);
         made.record->setSafePosition(safe);
+        made.record->setPocketStrategy(0);
+        auto *tool = new Tool;
+        tool->setToolName(QStringLiteral("1 Flat"));
+        tool->setToolNumber(1);
+        tool->setToolType(1);
+        tool->setDiameter(1.0);
+        tool->setStepDown(1.0);
+        tool->setStepOver(50.0);
+        tool->setFeedrate(800);
+        tool->setPlungeFeedrate(300);
+        tool->setSpindleSpeed(12000);
+        tool->setHandleDiameter(1.0);
+        tool->setStickoutLength(20.0);
+        tool->setShoulderLength(15.0);
+        tool->setFluteLength(12.0);
+        made.record->addTool(tool);
+
+        std::optional<std::int32_t> answer;
+        QEventLoop loop;
+        const std::int32_t started =
+            controller->startShapeJob(*made.record, [&](std::int32_t a) {
+                answer = a;
+                loop.quit();
+            });
+        if (started != DesignAreaController::kJobStarted) {
+            made.refusal = "the pocket was refused: " + std::to_string(started);
+            return made;
+        }
+        if (!answer)
+            loop.exec();
+        if (*answer != 0) {
+            made.refusal = "the pocket's job answered " + std::to_string(*answer);
+            return made;
+        }
+        made.record->setPathState(1);
+        const cam::StoredLayers *stored = controller->toolpathStore().find(
+            made.record->getId(), made.record->getGcodeMeshUuidMap());
+        if (!stored) {
+            made.refusal = "the pocket left nothing in the store";
+            return made;
+        }
+        for (const auto &layer : *stored)
+            for (const cam::StoredToolpath &t : layer.second)
+                if (t.present && t.value.path) {
+                    made.paths.push_back(t.value.path);
+                    made.moves += t.value.path->size();
+                }
         return made;
     }();
     return p;
@@ -124,6 +158,10 @@ std::string writerAlone(const Project &p)
 template <typename Export> void runBesideWriter(benchmark::State &state, Export &&exportOnce)
 {
     Project &p = project();
+    if (!p.refusal.empty()) {
+        state.SkipWithError(p.refusal.c_str());
+        return;
+    }
     std::size_t bytes = 0;
     double exportSeconds = 0.0, writerSeconds = 0.0;
     for (auto _ : state) {
@@ -148,6 +186,10 @@ template <typename Export> void runBesideWriter(benchmark::State &state, Export 
 void BM_WriterAlone(benchmark::State &state)
 {
     Project &p = project();
+    if (!p.refusal.empty()) {
+        state.SkipWithError(p.refusal.c_str());
+        return;
+    }
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string text = writerAlone(p);

@@ -34,7 +34,33 @@ using namespace toolpath;
 namespace {
 
 constexpr float kTolerance = kReliefZTolerance;
-constexpr float kDexelCellSize = 0.6f;
+// The rest stock's dexels: fine enough that the rest tool finds the material beside walls that
+// a coarser grid moves by up to half a dexel (0.6 mm ones hid 0.38 mm of a 6 mm ball's
+// material from a 4 mm bull nose along the upright walls of a part), as fine as the sample
+// budget allows for the stock, never coarser than the 0.6 mm the previews simulate with.
+constexpr int kRestDexelFinestTenths = 2;
+constexpr int kRestDexelCoarsestTenths = 6;
+// About 5 bytes a sample while the stock is meshed: 50 MB at the budget, which takes the
+// default 100 x 100 x 20 mm stock in 0.3 mm dexels.
+constexpr double kRestDexelSamples = 1e7;
+
+float restDexelSize(const gcode::ExportProject &project)
+{
+    const double x = project.stockLength;
+    const double y = project.cuboidStock ? project.stockWidth : project.stockDiameter;
+    const double z = project.cuboidStock ? project.stockHeight : project.stockDiameter;
+    const float coarsest = float(kRestDexelCoarsestTenths) / 10.0f;
+    if (!(x > 0.0 && y > 0.0 && z > 0.0 && std::isfinite(x * y * z)))
+        return coarsest;
+    for (int tenths = kRestDexelFinestTenths; tenths < kRestDexelCoarsestTenths; ++tenths) {
+        const double h = tenths / 10.0;
+        const double samples = (std::ceil(x / h) + 2.0) * (std::ceil(y / h) + 2.0) *
+                               (std::ceil(z / h) + 2.0);
+        if (samples <= kRestDexelSamples)
+            return float(h);
+    }
+    return coarsest;
+}
 
 QString stageText(int k, std::size_t n)
 {
@@ -130,7 +156,7 @@ private:
     }
     void keepPasses(const PathGenParams &t)
     {
-        const std::vector<glm::vec4> points = generator->passList();
+        const std::vector<glm::vec4> points = generator->takePassList();
         if (points.empty())
             return;
         made.processingTime = estimateReliefPassTime(points, t);
@@ -402,7 +428,7 @@ std::int32_t simulateReliefRestStock(const ReliefRestSources &sources,
     std::unique_ptr<TriDexelSimulation> sim = factory();
     if (!sim)
         return kReliefRestFailed;
-    sim->load(program, kDexelCellSize);
+    sim->load(program, restDexelSize(sources.project));
     TriDexelStatus status;
     if (const std::int32_t loaded =
             waitForRest([](const TriDexelStatus &s) { return s.ready; }, *sim, wait, job, status)) {

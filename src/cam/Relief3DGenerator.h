@@ -94,8 +94,9 @@ struct ReliefRestWait
 };
 
 // The stock the sources leave: their program (reliefRestProgram) replayed on a simulation the
-// factory makes, with 0.6 mm dexels, and brought from the scene into the work frame of the
-// axis node with that world matrix as the hierarchy the rest passes are trimmed by. 0 with the
+// factory makes, with dexels as fine as the project's stock allows (0.2 to 0.6 mm), and
+// brought from the scene into the work frame of the axis node with that world matrix as the
+// hierarchy the rest passes are trimmed by. 0 with the
 // stock; kReliefRestFailed, and no stock, without a factory, a program or a simulation, for a
 // simulation that fails, outlasts the wait or leaves no mesh; Stop throws JobCancelled. Any
 // thread.

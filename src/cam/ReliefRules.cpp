@@ -225,12 +225,22 @@ double estimateReliefPassTime(const std::vector<glm::vec4> &p, const PathGenPara
 // rapid and then a plunge, or the next pass would be fed into from above.
 std::shared_ptr<Toolpath> reliefPassToolpath(const std::vector<glm::vec4> &points)
 {
+    // Sized first: a pass list of millions of points would otherwise be held up to three
+    // times over while the lists double.
+    const auto link = [&points](std::size_t i) {
+        return i > 0 && points[i - 1].w > 0.5f && !(points[i].w > 0.5f);
+    };
+    std::size_t size = points.size();
+    for (std::size_t i = 1; i < points.size(); ++i)
+        size += link(i);
     auto path = std::make_shared<Toolpath>();
+    path->positions.reserve(size);
+    path->kinds.reserve(size);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const glm::vec3 p(points[i]);
         if (i == 0) {
             path->append(p, MoveKind::Plunge);
-        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
+        } else if (link(i)) {
             path->append(p, MoveKind::Rapid);
             path->append(p, MoveKind::Plunge);
         } else {

@@ -39,11 +39,6 @@ Box3 transformedBox(const Box3 &box, const glm::mat4 &m)
     return moved;
 }
 
-bool Box3::isEmpty() const
-{
-    return min.x > max.x || min.y > max.y || min.z > max.z;
-}
-
 bool Box3::containsPoint(const glm::vec3 &p) const
 {
     return !isEmpty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y &&
@@ -55,15 +50,18 @@ bool Box3::containsPointXY(const glm::vec3 &p) const
     return !isEmpty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
 }
 
-void Box3::expandByPoint(const glm::vec3 &p)
+void Box3::expandByPoints(const glm::vec3 *points, std::size_t count)
 {
-    if (isEmpty()) {
-        min = p;
-        max = p;
+    if (count == 0)
         return;
+    expandByPoint(points[0]);
+    glm::vec3 low = min, high = max;
+    for (std::size_t i = 1; i < count; ++i) {
+        low = glm::min(low, points[i]);
+        high = glm::max(high, points[i]);
     }
-    min = glm::min(min, p);
-    max = glm::max(max, p);
+    min = low;
+    max = high;
 }
 
 void Box3::unionWith(const Box3 &other)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <vector>
 
 // Axis-aligned box in single precision, in the units of its points
@@ -18,10 +20,22 @@ struct Box3
     static Box3 fromPoints(const glm::vec3 &a, const glm::vec3 &b);
     static Box3 copy(const Box3 &other);
 
-    bool isEmpty() const;
+    // Inline: both run once per vertex over whole meshes.
+    bool isEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     bool containsPoint(const glm::vec3 &p) const;
     bool containsPointXY(const glm::vec3 &p) const;
-    void expandByPoint(const glm::vec3 &p);
+    void expandByPoint(const glm::vec3 &p)
+    {
+        if (isEmpty()) {
+            min = p;
+            max = p;
+            return;
+        }
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    // The same as expanding by each point in turn, without testing for emptiness per point.
+    void expandByPoints(const glm::vec3 *points, std::size_t count);
     void unionWith(const Box3 &other);
     glm::vec3 center() const;
     glm::vec3 size() const;

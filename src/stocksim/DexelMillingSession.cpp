@@ -60,6 +60,7 @@ void DexelMillingSession::Impl::startRun(Loader loader, int first, int second, b
     finished = false;
     stopRequested = false;
     cameraInteractionActive = false;
+    pauseAt = -1;
     loadState = LoadState::LoadingStock;
     {
         const std::lock_guard<std::mutex> lock(errorMutex);
@@ -249,7 +250,15 @@ std::string DexelMillingSession::GetLoadError() const
 
 void DexelMillingSession::SetPaused(bool paused)
 {
+    if (paused)
+        d->pauseAt = -1;
     d->paused = paused;
+    Impl::wake(d->speedMutex, d->wakeCondition);
+}
+
+void DexelMillingSession::PauseAtMove(std::int32_t move)
+{
+    d->pauseAt = move;
     Impl::wake(d->speedMutex, d->wakeCondition);
 }
 

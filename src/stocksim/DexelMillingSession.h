@@ -82,6 +82,9 @@ public:
     LoadState GetLoadState() const;
     std::string GetLoadError() const;
     void SetPaused(bool paused);
+    // Runs on and pauses once the run has cut up to move (moves before it done); -1 clears it.
+    // Pausing or a new run clears it too.
+    void PauseAtMove(std::int32_t move);
     void SetSpeedPreset(SpeedPreset preset);
     // While set, the cutting uses fewer threads so that the view stays fluent.
     void SetCameraInteractionActive(bool active);

@@ -177,6 +177,13 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
         std::vector<DirtyRect> rects;
         while (!stopRequested && data->nextMove < data->totalMoves) {
             shareSnapshot(*data);
+            const std::int32_t pausePoint = pauseAt;
+            if (!finalResultMode && pausePoint >= 0 && data->nextMove >= pausePoint) {
+                // Kept if a new point came in meanwhile.
+                std::int32_t expected = pausePoint;
+                pauseAt.compare_exchange_strong(expected, -1);
+                paused = true;
+            }
             if (paused) {
                 if (!finalResultMode && data->nextMove != lastPublishedMove &&
                     publishDelta(false)) {
@@ -197,6 +204,9 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
             }
             if (columns >= kLargeGrid)
                 moves = std::min(moves, kLargeGridMoves);
+            // Not past the move the run is to pause at.
+            if (!finalResultMode && pausePoint > data->nextMove)
+                moves = std::min(moves, pausePoint - data->nextMove);
             const int publishInterval = std::max(moves, progressIntervalMoves);
             const int most = std::max(1, omp_get_max_threads());
             int cap = most;

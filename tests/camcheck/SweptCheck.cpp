@@ -200,9 +200,19 @@ bool belowTop(const Program::Cut &m, const Cutter &cutter, Piece &piece)
 
 double Cutter::footprint(double z) const
 {
-    if (halfAngle <= 0.0)
-        return radius;
+    if (halfAngle <= 0.0) {
+        const double depth = std::max(0.0, -z);
+        if (cornerRadius <= 0.0 || depth >= cornerRadius)
+            return radius;
+        const double rise = cornerRadius - depth;
+        return radius - cornerRadius + std::sqrt(cornerRadius * cornerRadius - rise * rise);
+    }
     return std::min(radius, tipRadius + std::max(0.0, -z) * std::tan(halfAngle * kTurn / 360.0));
+}
+
+double Cutter::floorRadius(double z) const
+{
+    return halfAngle <= 0.0 ? radius - std::max(0.0, cornerRadius) : footprint(z);
 }
 
 Program readProgram(const std::string &text)
@@ -324,7 +334,12 @@ Region offsetRegion(const Region &region, double distance)
 
 Region reachable(const Region &region, double radius)
 {
-    return offsetRegion(offsetRegion(region, -radius), radius);
+    return reachable(region, radius, radius);
+}
+
+Region reachable(const Region &region, double radius, double flatRadius)
+{
+    return offsetRegion(offsetRegion(region, -radius), flatRadius);
 }
 
 Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
@@ -408,8 +423,8 @@ Faults checkProgram(const Program &program, const Cutter &cutter, const Region *
         f.faultLines += lineText(line) + "\n";
     }
     if (reach && !reach->empty()) {
-        // Flat cutters only: cells of the reachable area, shrunk by the tolerance, whose centre
-        // no footprint of the final depth covers.
+        // Flat bottoms only: cells of the reachable area, shrunk by the tolerance, whose centre
+        // no flat bottom at the final depth covers.
         bgi::rtree<Segment, bgi::quadratic<16>> cuts;
         for (const Line &l : finalCuts)
             cuts.insert(Segment(l[0], l[1]));
@@ -424,7 +439,7 @@ Faults checkProgram(const Program &program, const Cutter &cutter, const Region *
         }
         const bgi::rtree<Segment, bgi::quadratic<16>> edgeIndex(edges.begin(), edges.end());
         const Box box = bg::return_envelope<Box>(inner);
-        const double r = cutter.footprint(f.lowestZ), cell = 0.1;
+        const double r = cutter.floorRadius(f.lowestZ), cell = 0.1;
         for (double y = box.min_corner().y() + cell / 2; y < box.max_corner().y(); y += cell) {
             // The row's crossings of the boundary; cells between odd and even ones are inside.
             std::vector<double> xs;

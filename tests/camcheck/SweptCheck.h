@@ -12,14 +12,18 @@
 namespace camcheck {
 
 // The cutter: a flat end mill has no cone; a V-bit's footprint at the stock top grows by
-// tan(half angle) per mm of depth from its tip.
+// tan(half angle) per mm of depth from its tip; a bull nose's flat bottom is its corner radius
+// narrower than the tool, and its footprint grows along the corner's arc.
 struct Cutter
 {
     double radius = 1.5;
     double tipRadius = 1.5;
-    double halfAngle = 0.0; // degrees; 0 for a flat end mill
+    double halfAngle = 0.0;    // degrees; 0 for a flat end mill
+    double cornerRadius = 0.0; // mm, of a bull nose without a cone
     // Radius of the footprint at the stock top (z = 0) of the tool's tip at depth z < 0.
     double footprint(double z) const;
+    // Radius of what the tool's tip at depth z cuts flat at that depth.
+    double floorRadius(double z) const;
 };
 
 // What the tool may overlap what it must not cut, and miss what it must reach: the drawing's
@@ -81,8 +85,10 @@ Program readProgramByRs274(const std::string &text);
 Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
                     const Region *part, const Region *reach, double tolerance = kTolerance);
 
-// The area a tool of that radius can reach inside the region: the region opened by it.
+// The area a tool of that radius can reach inside the region: the region opened by it. With
+// a flat radius, what its flat bottom of that radius reaches.
 Region reachable(const Region &region, double radius);
+Region reachable(const Region &region, double radius, double flatRadius);
 
 // Grows (positive) or shrinks the region by the distance, with round corners.
 Region offsetRegion(const Region &region, double distance);

@@ -1,11 +1,11 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <gtest/gtest.h>
 

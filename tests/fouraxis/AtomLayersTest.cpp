@@ -1,8 +1,8 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <gtest/gtest.h>
 

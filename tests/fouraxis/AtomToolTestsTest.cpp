@@ -1,7 +1,7 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomToolTests.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomToolTests.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/SweepChecks.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/SweepChecks.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/internal/CertifySweep.h>
 #include <fouraxis/internal/ToolSolid.h>
 

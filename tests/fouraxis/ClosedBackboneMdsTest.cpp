@@ -1,13 +1,13 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
 #include <fouraxis/layer_planner/internal/ClosedBackboneMds.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

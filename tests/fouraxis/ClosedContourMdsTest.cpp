@@ -2,7 +2,7 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
-#include <fouraxis/layer_planner/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
 #include <fouraxis/layer_planner/internal/ClosedContourMds.h>
 
 #include <gtest/gtest.h>

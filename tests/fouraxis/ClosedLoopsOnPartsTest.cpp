@@ -2,7 +2,7 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/radial/internal/ClosedRoughingLoops.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 #include <fouraxis/radial/internal/MiddleSlices.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/internal/SliceLayers.h>

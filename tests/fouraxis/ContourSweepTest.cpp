@@ -1,8 +1,8 @@
 #include "FclReference.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/internal/ContourSweep.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/research/internal/ContourSweep.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
 

@@ -2,7 +2,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/internal/Figure9Circuit.h>
+#include <fouraxis/research/internal/Figure9Circuit.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/layers/internal/FinishConnections.h>
 
 #include <tridexel/CutterShape.h>

@@ -2,7 +2,7 @@
 #include "FinishFixtures.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/finish/internal/FinishLayerLinks.h>
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <fouraxis/job/RoughStage.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
-#include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/workbench/MiddleFileStages.h>
 #include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/radial/internal/FreeDirections.h>
+#include <fouraxis/research/internal/FreeDirections.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
 #include <fouraxis/radial/internal/SegmentIndex.h>
 

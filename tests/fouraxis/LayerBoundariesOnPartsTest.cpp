@@ -4,7 +4,7 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layers/ConnectedBoundaries.h>
+#include <fouraxis/layers/internal/ConnectedBoundaries.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/sections/LayeredSections.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/layers/ConnectedBoundaries.h>
+#include <fouraxis/layers/internal/ConnectedBoundaries.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
 
 #include <geometry/Clipper.h>

@@ -1,9 +1,9 @@
 #include "FclReference.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/internal/LayerCombination.h>
+#include <fouraxis/research/internal/LayerCombination.h>
 #include <fouraxis/layer_planner/internal/MdsDecomposition.h>
-#include <fouraxis/layer_planner/internal/Path4dConnector.h>
+#include <fouraxis/research/internal/Path4dConnector.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>

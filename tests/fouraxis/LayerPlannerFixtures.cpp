@@ -3,11 +3,11 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/internal/MdsDecomposition.h>
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 
 #include <algorithm>
 #include <cmath>

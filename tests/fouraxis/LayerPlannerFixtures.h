@@ -1,7 +1,7 @@
 #pragma once
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/layer_planner/AtomRecords.h>
+#include <fouraxis/layer_planner/internal/AtomRecords.h>
 #include <fouraxis/radial/PlannerMesh.h>
 
 #include <array>

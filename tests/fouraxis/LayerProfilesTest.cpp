@@ -1,8 +1,8 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/LayerProfiles.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

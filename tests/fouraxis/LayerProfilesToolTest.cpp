@@ -1,5 +1,5 @@
-#include <fouraxis/layer_planner/LayerProfiles.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/layer_planner/internal/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 
 #include <tridexel/CutterShape.h>
 

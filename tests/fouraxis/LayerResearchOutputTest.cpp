@@ -1,9 +1,9 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/internal/LayerResearchOutput.h>
-#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
-#include <fouraxis/radial/internal/ObjMeshReader.h>
+#include <fouraxis/research/internal/LayerResearchOutput.h>
+#include <fouraxis/research/internal/SlicedMeshPipeline.h>
+#include <fouraxis/research/internal/ObjMeshReader.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
 #include <fouraxis/layer_planner/internal/MdsDecomposition.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/internal/LayerTransfers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomToolTests.h>
+#include <fouraxis/research/internal/LayerTransfers.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
 

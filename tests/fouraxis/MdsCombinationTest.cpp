@@ -1,7 +1,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/internal/MdsCombination.h>
+#include <fouraxis/research/internal/MdsCombination.h>
 
 #include <gtest/gtest.h>
 

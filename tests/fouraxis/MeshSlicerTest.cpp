@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <gtest/gtest.h>
 

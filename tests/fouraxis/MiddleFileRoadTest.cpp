@@ -2,7 +2,7 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/workbench/MiddleFileStages.h>
 #include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/Stage3Segment.h>
 

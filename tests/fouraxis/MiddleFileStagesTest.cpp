@@ -1,7 +1,7 @@
 #include "MiddleToolPartFixtures.h"
 
 #include <fouraxis/middletool/internal/ConnectMiddlePaths.h>
-#include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/workbench/MiddleFileStages.h>
 #include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/internal/MiddleRegionPartition.h>
 #include <fouraxis/middletool/MiddleRegionsCsv.h>

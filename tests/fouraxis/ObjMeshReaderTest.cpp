@@ -1,4 +1,4 @@
-#include <fouraxis/radial/internal/ObjMeshReader.h>
+#include <fouraxis/research/internal/ObjMeshReader.h>
 
 #include <geometry/mesh/MeshFileBounds.h>
 

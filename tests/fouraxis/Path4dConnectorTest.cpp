@@ -2,9 +2,9 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/internal/Figure9Circuit.h>
-#include <fouraxis/layer_planner/internal/Path4dConnector.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/research/internal/Figure9Circuit.h>
+#include <fouraxis/research/internal/Path4dConnector.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include <fouraxis/radial/internal/FreeDirections.h>
-#include <fouraxis/radial/internal/PathSegments.h>
+#include <fouraxis/research/internal/FreeDirections.h>
+#include <fouraxis/research/internal/PathSegments.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/radial/internal/PlannerSummary.h>
+#include <fouraxis/research/internal/PlannerSummary.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/layer_planner/internal/ClosedBackboneMds.h>
-#include <fouraxis/layer_planner/LayerProfiles.h>
-#include <fouraxis/layer_planner/ProfileContraction.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
-#include <fouraxis/radial/MeshSlicer.h>
-#include <fouraxis/radial/internal/ObjMeshReader.h>
+#include <fouraxis/layer_planner/internal/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/ProfileContraction.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/research/internal/SlicedMeshPipeline.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
+#include <fouraxis/research/internal/ObjMeshReader.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

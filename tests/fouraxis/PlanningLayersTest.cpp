@@ -1,7 +1,7 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

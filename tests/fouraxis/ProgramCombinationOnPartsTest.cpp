@@ -2,8 +2,8 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/SweepChecks.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/SweepChecks.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/internal/EndpointTour.h>
-#include <fouraxis/radial/internal/FinishingLayers.h>
-#include <fouraxis/radial/internal/FinishingMotions.h>
-#include <fouraxis/radial/FourAxisGcode.h>
-#include <fouraxis/radial/internal/LayerLinks.h>
-#include <fouraxis/radial/internal/LayerTours.h>
+#include <fouraxis/research/internal/FinishingLayers.h>
+#include <fouraxis/research/internal/FinishingMotions.h>
+#include <fouraxis/radial/internal/FourAxisGcode.h>
+#include <fouraxis/research/internal/LayerLinks.h>
+#include <fouraxis/research/internal/LayerTours.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
-#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/internal/RadialRoughing.h>
 #include <fouraxis/radial/internal/SegmentIndex.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
 
@@ -364,10 +364,10 @@ TEST(FinishingLayers, EveryLayerClosesAndThreadsAgree)
         p.connection_strategy = strategy;
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);
-        const PlannerResult one = fouraxis::radial::planRadialRoughing(p, cylinder(10, 10, 96), false);
+        const PlannerResult one = fouraxis::radial::planRadialWithFinishing(p, cylinder(10, 10, 96));
         omp_set_num_threads(4);
         const PlannerResult four =
-            fouraxis::radial::planRadialRoughing(p, cylinder(10, 10, 96), false);
+            fouraxis::radial::planRadialWithFinishing(p, cylinder(10, 10, 96));
         omp_set_num_threads(threads);
         EXPECT_TRUE(samePoses(one.poses, four.poses));
         ASSERT_EQ(one.layer_stats.size(), one.slices.size());
@@ -387,9 +387,9 @@ TEST(FinishingLayers, EveryLayerClosesAndThreadsAgree)
     }
     PlannerParams bad = finishingParams();
     bad.connection_strategy = ConnectionStrategy(2);
-    EXPECT_THROW(fouraxis::radial::planRadialRoughing(bad, cylinder(10, 10, 96), false),
+    EXPECT_THROW(fouraxis::radial::planRadialWithFinishing(bad, cylinder(10, 10, 96)),
                  std::runtime_error);
-    EXPECT_NO_THROW(fouraxis::radial::planRadialRoughing(bad, cylinder(10, 10, 96), true));
+    EXPECT_NO_THROW(fouraxis::radial::planRadialRoughing(bad, cylinder(10, 10, 96)));
 }
 
 // The rotary strategy's closed loops mill down from the stock to the finishing paths: every
@@ -402,8 +402,8 @@ TEST(FinishingLayers, RotaryRoughingRunsAheadOfTheFinishing)
     p.cylinder_stock_radius_mm = 14.0f;
     p.roughing_stepover_mm = 1.5f;
     p.roughing_finish_allowance_mm = 0.3f;
-    const PlannerResult r = fouraxis::radial::planRadialRoughing(
-        fouraxis::radial::validateSliceDirection(p), cylinder(10, 10, 96), false);
+    const PlannerResult r = fouraxis::radial::planRadialWithFinishing(
+        fouraxis::radial::validateSliceDirection(p), cylinder(10, 10, 96));
     EXPECT_GT(r.roughing_pose_count, 100u);
     EXPECT_GT(r.finishing_pose_count, 100u);
     bool finishing = false;
@@ -567,7 +567,7 @@ const FinishedPart *finishedPart(const std::string &file)
     p.layer_height_mm = 6.0f;
     p.atomic_spacing_mm = 0.4f;
     f.params = fouraxis::radial::validateSliceDirection(p);
-    f.result = fouraxis::radial::planRadialRoughing(f.params, plannerMeshOf(*triangles), false);
+    f.result = fouraxis::radial::planRadialWithFinishing(f.params, plannerMeshOf(*triangles));
     f.program = fouraxis::radial::fourAxisGcodeText(f.result, f.params, "finish.nc",
                                                     PathKind::Finishing, true);
     return &cache.emplace(file, std::move(f)).first->second;
@@ -644,7 +644,7 @@ TEST(FinishingLayers, AfterRoughingTheFinishEntersTheAllowanceAtFeed)
         p.roughing_stepover_mm = 1.5f;
         p.roughing_finish_allowance_mm = 0.3f;
         p = fouraxis::radial::validateSliceDirection(p);
-        const PlannerResult r = fouraxis::radial::planRadialRoughing(p, c.mesh, false);
+        const PlannerResult r = fouraxis::radial::planRadialWithFinishing(p, c.mesh);
         const std::string program =
             fouraxis::radial::fourAxisGcodeText(r, p, "finish.nc", PathKind::Finishing, true);
         const fouraxis::MeshCollisionGeometry geometry =

@@ -1,11 +1,11 @@
 #include <fouraxis/radial/internal/ComponentConnection.h>
 #include <fouraxis/radial/internal/CoverageGrid.h>
-#include <fouraxis/radial/FourAxisGcode.h>
+#include <fouraxis/radial/internal/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlannerTransfers.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/internal/RadialCoverage.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
-#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/internal/RadialRoughing.h>
 #include <fouraxis/radial/internal/RadialSurfaceField.h>
 #include <fouraxis/radial/internal/SegmentIndex.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
@@ -644,7 +644,7 @@ TEST(RadialRoughing, ACylinderInItsStock)
     p.roughing_stepover_mm = 2;
     p.roughing_finish_allowance_mm = 0.5f;
     const PlannerResult r =
-        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true);
+        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96));
     EXPECT_EQ(r.cylinder_stock_radius_mm, 16.0f);
     EXPECT_NEAR(r.cylinder_stock_cutter_radius_mm, 18.002f, 1e-5f);
     // 16, 14, 12 clear the part plus its allowance; 10 does not.
@@ -663,24 +663,24 @@ TEST(RadialRoughing, ACylinderInItsStock)
     PlannerParams off = p;
     off.roughing_enabled = false;
     const PlannerResult none =
-        planRadialRoughing(validateSliceDirection(off), cylinder(10, 20, 96), true);
+        planRadialRoughing(validateSliceDirection(off), cylinder(10, 20, 96));
     EXPECT_TRUE(none.poses.empty());
     EXPECT_FALSE(none.slices.empty());
 
     PlannerParams derived = p;
     derived.cylinder_stock_radius_mm = 0;
-    EXPECT_NEAR(planRadialRoughing(validateSliceDirection(derived), cylinder(10, 20, 96), true)
+    EXPECT_NEAR(planRadialRoughing(validateSliceDirection(derived), cylinder(10, 20, 96))
                     .cylinder_stock_radius_mm,
                 10.0f * std::sqrt(2.0f), 1e-3f)
         << "half the diagonal of the XY box";
 
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), PlannerMesh{}, true),
+    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), PlannerMesh{}),
                  std::runtime_error);
 
     InlineJobContext cancelled;
     cancelled.cancelRequested = true;
     EXPECT_THROW(
-        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &cancelled),
+        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), &cancelled),
         JobCancelled);
 }
 
@@ -744,7 +744,7 @@ TEST(RadialRoughing, StopsWhenAskedMidway)
     p.cylinder_stock_radius_mm = 30;
     p.roughing_stepover_mm = 1;
     StopAfterReports job(6);
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &job),
+    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), &job),
                  JobCancelled);
     EXPECT_TRUE(job.cancelled());
 }

@@ -3,13 +3,13 @@
 #include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/SweepChecks.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/SweepChecks.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
 #include <fouraxis/job/RoughStage.h>
-#include <fouraxis/radial/FourAxisGcode.h>
+#include <fouraxis/radial/internal/FourAxisGcode.h>
 #include <fouraxis/radial/internal/PlanningFrame.h>
-#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/internal/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <QTemporaryDir>
@@ -215,7 +215,7 @@ const Planned *planned(const std::string &file)
         return nullptr;
     Planned p;
     p.params = roughStageParams();
-    p.result = planRadialRoughing(p.params, plannerMeshOf(*triangles), true);
+    p.result = planRadialRoughing(p.params, plannerMeshOf(*triangles));
     p.geometry = fouraxis::buildMeshCollisionGeometry(*triangles, transformOf(p.result));
     p.program = fourAxisGcodeText(p.result, p.params, "rough.nc", PathKind::Roughing, true);
     return &cache.emplace(file, std::move(p)).first->second;
@@ -688,9 +688,9 @@ TEST(RadialRoughingThreads, OneAndManyThreadsWriteTheSameProgram)
     const PlannerParams params = roughStageParams();
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    const PlannerResult one = planRadialRoughing(params, plannerMeshOf(*triangles), true);
+    const PlannerResult one = planRadialRoughing(params, plannerMeshOf(*triangles));
     omp_set_num_threads(4);
-    const PlannerResult four = planRadialRoughing(params, plannerMeshOf(*triangles), true);
+    const PlannerResult four = planRadialRoughing(params, plannerMeshOf(*triangles));
     omp_set_num_threads(before);
     EXPECT_EQ(one.openmp_workers, 1u);
     const std::string a = fourAxisGcodeText(one, params, "a.nc", PathKind::Roughing, true);

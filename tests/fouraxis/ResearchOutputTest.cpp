@@ -1,4 +1,4 @@
-#include <fouraxis/radial/ResearchOutput.h>
+#include <fouraxis/workbench/ResearchOutput.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>

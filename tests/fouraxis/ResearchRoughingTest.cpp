@@ -3,11 +3,12 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
-#include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/internal/ResearchCoverage.h>
+#include <fouraxis/radial/internal/RadialRoughing.h>
 #include <fouraxis/radial/internal/SliceLayers.h>
+#include <fouraxis/workbench/ResearchRoughing.h>
+#include <fouraxis/workbench/internal/ResearchCoverage.h>
 
 #include <platform/Job.h>
 
@@ -159,7 +160,7 @@ const Planned *planned(const std::string &file)
         return nullptr;
     Planned p;
     p.params = researchParams();
-    p.result = planResearchRadialRoughing(p.params, plannerMeshOf(*triangles), true);
+    p.result = planResearchRadialRoughing(p.params, plannerMeshOf(*triangles));
     p.geometry = fouraxis::buildMeshCollisionGeometry(*triangles, transformOf(p.result));
     return &cache.emplace(file, std::move(p)).first->second;
 }
@@ -270,9 +271,9 @@ TEST_P(ResearchRoughingOnParts, SameAtOneAndEightThreads)
     const Planned *p = part();
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    const PlannerResult one = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles), true);
+    const PlannerResult one = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles));
     omp_set_num_threads(8);
-    const PlannerResult eight = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles), true);
+    const PlannerResult eight = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles));
     omp_set_num_threads(threads);
     ASSERT_EQ(one.poses.size(), eight.poses.size());
     for (std::size_t i = 0; i < one.poses.size(); ++i) {
@@ -304,7 +305,7 @@ TEST(ResearchRoughingJob, StopsOnTheJobsCancel)
     const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
     ASSERT_TRUE(triangles);
     CancelAfterProgress job;
-    EXPECT_THROW(planResearchRadialRoughing(researchParams(), plannerMeshOf(*triangles), true, &job),
+    EXPECT_THROW(planResearchRadialRoughing(researchParams(), plannerMeshOf(*triangles), &job),
                  JobCancelled);
     EXPECT_GE(job.seen(), 5);
 }
@@ -319,7 +320,7 @@ TEST(ResearchRoughingCoverage, PassesZigzagAlongTheColumns)
     PlannerParams p = researchParams();
     p.cylinder_stock_radius_mm = 8.0f;
     p = validateResearchSliceDirection(p);
-    const PlannerResult r = planResearchRadialRoughing(p, plannerMeshOf(rod), true);
+    const PlannerResult r = planResearchRadialRoughing(p, plannerMeshOf(rod));
     ASSERT_FALSE(r.poses.empty());
     EXPECT_EQ(r.roughing_unreachable_cell_count, 0u);
     // The first component starts at the lowest slice and walks up to the last one.

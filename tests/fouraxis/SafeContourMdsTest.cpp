@@ -1,12 +1,13 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomToolTests.h>
+#include <fouraxis/layer_planner/internal/LayerProfiles.h>
 #include <fouraxis/layer_planner/internal/SafeContourMds.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
+#include <fouraxis/research/internal/ReachableContours.h>
 
 #include <platform/Job.h>
 

@@ -1,6 +1,6 @@
-#include <fouraxis/radial/internal/FreeDirections.h>
+#include <fouraxis/research/internal/FreeDirections.h>
 #include <fouraxis/radial/internal/RadialPoses.h>
-#include <fouraxis/radial/internal/SegmentPoses.h>
+#include <fouraxis/research/internal/SegmentPoses.h>
 
 #include <gtest/gtest.h>
 

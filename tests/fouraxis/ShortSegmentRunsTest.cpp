@@ -1,4 +1,4 @@
-#include <fouraxis/layer_planner/internal/ShortSegmentRuns.h>
+#include <fouraxis/research/internal/ShortSegmentRuns.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomRecords.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomRecords.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/internal/MdsCombination.h>
-#include <fouraxis/layer_planner/internal/PlanningLayers.h>
+#include <fouraxis/layer_planner/internal/AtomToolTests.h>
+#include <fouraxis/research/internal/MdsCombination.h>
+#include <fouraxis/research/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
+#include <fouraxis/research/internal/SlicedMeshPipeline.h>
 
 #include <platform/Job.h>
 

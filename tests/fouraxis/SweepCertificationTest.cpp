@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/internal/SweepCertification.h>
+#include <fouraxis/research/internal/SweepCertification.h>
 
 #include <platform/Job.h>
 

@@ -1,8 +1,8 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/SweepChecks.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/SweepChecks.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/job/ToolpathExport.h>
+#include <fouraxis/workbench/ToolpathExport.h>
 #include <platform/Job.h>
 
 #include <QFile>

@@ -3,14 +3,14 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/internal/AtomAccessibility.h>
-#include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomLayers.h>
+#include <fouraxis/layer_planner/internal/AngleHelpers.h>
+#include <fouraxis/layer_planner/internal/AtomLayers.h>
 #include <fouraxis/layer_planner/internal/ClosedContourMds.h>
 #include <fouraxis/layer_planner/internal/SegmentPoses.h>
-#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/layer_planner/internal/TransitionSplit.h>
-#include <fouraxis/radial/MeshSlicer.h>
+#include <fouraxis/radial/internal/MeshSlicer.h>
 
 #include <gtest/gtest.h>
 

@@ -450,6 +450,58 @@ TEST(CncProgramReader, MovesOfManyBlocksComeOutInOrder)
     }
 }
 
+// Moves waiting to be made keep their line and motion in few bits: every move must still come
+// out with the line it was read on, where motions change on every line over many blocks, and
+// where tens of thousands of comment lines lie between two moves of the same motion.
+TEST(CncProgramReader, MovesKeepTheirLinesAcrossLongGapsAndChangingMotions)
+{
+    struct Expected
+    {
+        std::uint64_t line;
+        CncMotion motion;
+        std::int32_t toolpath;
+    };
+    std::vector<Expected> expected;
+    std::string text = "T1\n";
+    std::uint64_t line = 1;
+    std::int32_t toolpath = 0;
+    const auto addMove = [&](CncMotion motion) {
+        const std::size_t i = expected.size();
+        text += std::string(motion == CncMotion::G0 ? "G0" : "G1") + " X" +
+                std::to_string(i % 1999) + " Y" + std::to_string(i % 7) + '\n';
+        expected.push_back({++line, motion, toolpath});
+    };
+    const auto addGap = [&](int lines) {
+        for (int k = 0; k < lines; ++k)
+            text += "(gap)\n";
+        line += std::uint64_t(lines);
+    };
+    // Motions taking turns over more than two blocks of waiting moves, a toolpath now and then.
+    for (int i = 0; i < 90000; ++i) {
+        if (i % 25000 == 0) {
+            ++toolpath;
+            text += ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(toolpath) + "\n";
+            ++line;
+        }
+        addMove(i % 3 == 0 ? CncMotion::G0 : CncMotion::G1);
+    }
+    // One motion across gaps of either side of 65536 lines.
+    for (const int gap : {65534, 65535, 65536, 70000, 1, 131072}) {
+        addGap(gap);
+        addMove(CncMotion::G1);
+        addMove(CncMotion::G1);
+    }
+    const CNC cnc = readText(text);
+    ASSERT_EQ(cnc.moves.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const CncMove &move = cnc.moves[i];
+        ASSERT_EQ(move.sourceLine, expected[i].line) << "move " << i;
+        ASSERT_EQ(move.command, expected[i].motion) << "move " << i;
+        ASSERT_EQ(move.toolpathNumber, expected[i].toolpath) << "move " << i;
+        ASSERT_EQ(move.localPosition[0], float(i % 1999)) << "move " << i;
+    }
+}
+
 // ---- rotary ---------------------------------------------------------------------------------
 
 TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)

@@ -432,7 +432,7 @@ TEST_P(ViewerScanSkip, SkipsTheLineAndReadsOn)
     GcodeViewer viewer;
     ASSERT_NO_THROW(viewer.loadText("T1\nG1 X1 F60\n" + GetParam().badLine + "\nG1 X3\n"));
     EXPECT_EQ(viewer.scanSkippedLines(), 1);
-    const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+    const GcodeMotionSegments &segments = viewer.motionSegments();
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].line, 2);
     EXPECT_EQ(segments[1].line, 4);
@@ -452,7 +452,7 @@ TEST(GcodeViewer, ScanReadsWordsAsTheReaders)
 {
     GcodeViewer viewer;
     viewer.loadText("T1\nG20\ng1 x 1 f10 (X9)\nN40 G21 G1 X 3 0 . 4 *12\n");
-    const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+    const GcodeMotionSegments &segments = viewer.motionSegments();
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_FLOAT_EQ(segments[0].distance, 25.4f);
     EXPECT_FLOAT_EQ(segments[0].feed, 254);
@@ -624,8 +624,8 @@ TEST(GcodeViewer, ProjectedSegmentRoomKeepsTheSegments)
         plain.readSource(in, "pipe");
         plain.finishLoad();
 
-        const std::vector<GcodeMotionSegment> &segments = projected.motionSegments();
-        const std::vector<GcodeMotionSegment> &plainSegments = plain.motionSegments();
+        const GcodeMotionSegments &segments = projected.motionSegments();
+        const GcodeMotionSegments &plainSegments = plain.motionSegments();
         ASSERT_EQ(segments.size(), plainSegments.size());
         ASSERT_GT(segments.size(), 50000u);
         for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -665,7 +665,7 @@ TEST(GcodeViewer, SegmentRoomStaysCloseToTheSegments)
         }
         GcodeViewer viewer;
         viewer.loadText(text);
-        const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+        const GcodeMotionSegments &segments = viewer.motionSegments();
         ASSERT_GT(segments.size(), std::size_t(kLines / 3));
         EXPECT_LE(double(segments.capacity()), c.maxRoom * double(segments.size()) + 4096);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 Box3 box(glm::vec3 a, glm::vec3 b)
@@ -29,6 +31,25 @@ TEST(Box3, SinglePointIsNotEmptyAndContainsItself)
     EXPECT_FALSE(b.isEmpty());
     EXPECT_EQ(b.size(), glm::vec3(0.0f));
     EXPECT_TRUE(b.containsPoint({5.0f, 6.0f, 7.0f}));
+}
+
+// Many points at once give the box point by point gives, from an empty box or one that
+// already holds points, with the extremes anywhere in the list.
+TEST(Box3, ExpandingByManyPointsMatchesOneByOne)
+{
+    const std::vector<glm::vec3> points = {
+        {3, -2, 7}, {-5, 4, 1}, {0, 0, -9}, {8, 8, 8}, {-1, -6, 2}, {2, 9, -3}};
+    for (const Box3 &start : {Box3(), box({0, 0, 0}, {1, 1, 1}), box({-20, 5, 5}, {-19, 6, 30})}) {
+        for (std::size_t count = 0; count <= points.size(); ++count) {
+            Box3 one = start, many = start;
+            for (std::size_t i = 0; i < count; ++i)
+                one.expandByPoint(points[i]);
+            many.expandByPoints(points.data(), count);
+            EXPECT_EQ(many.min, one.min) << count;
+            EXPECT_EQ(many.max, one.max) << count;
+            EXPECT_EQ(many.isEmpty(), one.isEmpty()) << count;
+        }
+    }
 }
 
 struct RelationCase

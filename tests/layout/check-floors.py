@@ -15,6 +15,11 @@ A target missing from FLOORS fails too, so a new area is placed on purpose.
 Quoted includes count as well where they reach another area's folder ("render/...",
 "../render/..."), and so do .inl files.
 
+The four-axis area keeps apart what its road does not take: its research library
+(src/fouraxis/research), which only tests and benchmarks link, is linked and included by no
+library of the program but itself; its workbench folder (src/fouraxis/workbench), which only
+the developer workbench takes, is included only from there and from itself.
+
 Operations generate on one road: the controller's operation job, whose toolpath store the
 export writes from. No inline assemble...Job run comes back beside it, the 3D view keeps no
 builder of its own, and the export takes no toolpath from the scene's previews.
@@ -33,7 +38,7 @@ FLOORS = [
     ['project', 'gcode_text', 'gcode_reader', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
-    ['cam', 'fouraxis'],
+    ['cam', 'fouraxis', 'fouraxis_research'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
@@ -49,6 +54,7 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('gcode', 'internal'): 'gcode_reader', ('gcode', 'header/GcodeHeaderWriter.h'): 'gcode',
           ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
+          ('fouraxis', 'research'): 'fouraxis_research',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
 # Layers kept in a subfolder of their own on purpose, weighed apart from their area's folder
@@ -186,6 +192,50 @@ def one_road(root):
     return faults
 
 
+# (folder, the only folders of src/ whose files may include its headers, what it holds).
+SIDE_FOLDERS = [
+    ('fouraxis/research', ('fouraxis/research',),
+     'the four-axis research library, which only tests and benchmarks take'),
+    ('fouraxis/workbench', ('fouraxis/workbench', 'diagnostics/workbench'),
+     'the four-axis work only the developer workbench takes'),
+]
+SIDE_LIBRARIES = {'fouraxis_research'}
+
+
+def side_roads(root, links):
+    faults = []
+    for target, deps in sorted(links.items()):
+        for dep in deps:
+            if dep in SIDE_LIBRARIES and target != dep:
+                faults.append(f'{target} links {dep}: only tests and benchmarks link it')
+    src = os.path.join(root, 'src')
+    for folder, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith(SOURCES):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src)
+            with open(path, errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = re.match(r'\s*#\s*include\s*<([^>]+)>', line)
+                    q = QUOTED.match(line)
+                    reached = []
+                    if m:
+                        reached.append(os.path.normpath(m.group(1)))
+                    elif q:
+                        for base in (folder, src):
+                            target = os.path.normpath(os.path.join(base, q.group(1)))
+                            if os.path.exists(target):
+                                reached.append(os.path.relpath(target, src))
+                                break
+                    for into in reached:
+                        for side, allowed, what in SIDE_FOLDERS:
+                            if into.startswith(side + '/') and \
+                                    not any(rel.startswith(a + '/') for a in allowed):
+                                faults.append(f'src/{rel}:{number} includes {into}, {what}')
+    return faults
+
+
 def cycles(links):
     state = {}
     stack = []
@@ -235,6 +285,7 @@ def main(root, links_file):
     if 'preview' in links.get('renderview', []):
         faults.append('renderview links preview: the 3D view drives no builder')
     faults.extend(one_road(root))
+    faults.extend(side_roads(root, links))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

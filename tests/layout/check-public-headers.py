@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Fails on a public header of an area that nothing outside the area reaches.
 
-A header outside an area's internal/ folders is its public surface. One that is included
-only by the area's own sources, its own internal or private headers and its own tests
-belongs in internal/, where the area's tests can still reach it. Headers kept public on
-purpose are listed in public-headers-kept.txt, one per line with the reason after a '#'.
+A header outside an area's internal/ folders is its public surface: a public header is one
+that something outside the area includes, itself or through another public header. One that
+is included only by the area itself (its sources, its internal or private headers, its tests
+in tests/<area>/, its benchmarks in bench/<area>/ and the fuzz targets built for it) belongs
+in internal/, where all of those can still reach it. Headers kept public on purpose are
+listed in public-headers-kept.txt, one per line with the reason after a '#'.
+The benchmarks and fuzz targets count as the area's own in the areas of WHOLE_AREA; in the
+others, whose headers only their benchmarks include are still to move, they count as outside.
 
 Usage: check-public-headers.py <source root>
 """
@@ -59,9 +63,37 @@ headers = [f for f in sources if is_public(f)]
 private = set(headers)
 
 
+def fuzzer_calls():
+    """fuzz source -> the text of the fenrik_add_fuzzer call that lists it"""
+    path = 'fuzz/CMakeLists.txt'
+    calls = {}
+    if os.path.exists(path):
+        for call in re.findall(r'fenrik_add_fuzzer\(([^)]*)\)', open(path).read()):
+            for word in call.split():
+                if word.endswith(('.cpp', '.cc')):
+                    calls[word] = call
+    return calls
+
+
+FUZZERS = fuzzer_calls()
+
+
+def fuzzer_of(user, area):
+    """Whether the fuzz source is built for the area, as check-internal-includes.sh reads it."""
+    call = FUZZERS.get(os.path.basename(user)) if user.startswith('fuzz/') else None
+    return bool(call) and re.search(
+        rf'((Fenrik::|fenrik_fuzz_|AREA fenrik_){area}([^a-z0-9_]|$))|/src/{area}/', call) is not None
+
+
+# Areas where a public header is one something outside the whole area includes.
+WHOLE_AREA = {'fouraxis'}
+
+
 def inside_use(user, header):
     area = area_of(header)
     if user.startswith(f'tests/{area}/'):
+        return True
+    if area in WHOLE_AREA and (user.startswith(f'bench/{area}/') or fuzzer_of(user, area)):
         return True
     if area_of(user) != area:
         return False

@@ -596,6 +596,43 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     EXPECT_EQ(seen.made, made);
 }
 
+// The source's stock is simulated in dexels as fine as its sample count allows, so that a small
+// rest tool finds what a ball left beside upright walls; a large stock still gets the coarsest.
+TEST_F(ReliefRest, TheStockIsSimulatedAsFinelyAsItsSizeAllows)
+{
+    struct Stock
+    {
+        const char *name;
+        bool cuboid;
+        double length, width, height, diameter;
+        float cell;
+    };
+    const Stock stocks[] = {
+        {"unknown", true, 0, 0, 0, 0, 0.6f},
+        {"small block", true, 40, 40, 10, 0, 0.2f},
+        {"default block", true, 100, 100, 20, 0, 0.3f},
+        {"bar", false, 100, 0, 0, 40, 0.3f},
+        {"large block", true, 1000, 600, 50, 0, 0.6f},
+    };
+    for (const Stock &stock : stocks) {
+        SCOPED_TRACE(stock.name);
+        cam::ReliefRestSources rest = sources();
+        rest.project.cuboidStock = stock.cuboid;
+        rest.project.stockLength = stock.length;
+        rest.project.stockWidth = stock.width;
+        rest.project.stockHeight = stock.height;
+        rest.project.stockDiameter = stock.diameter;
+        builder.setRestSources(rest);
+        FakeSimulation::Seen seen;
+        builder.setSimulationFactory(
+            [&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
+        std::int32_t status = 1;
+        builder.build(restRequest(), &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_FLOAT_EQ(seen.cell, stock.cell);
+    }
+}
+
 TEST_F(ReliefRest, StopEndsTheWaitForTheSimulation)
 {
     FakeSimulation::Seen seen;

@@ -209,6 +209,46 @@ TEST(MillingSession, APausedRunPublishesWhatItCutAndThenNothing)
     session.Stop();
 }
 
+// A seek's pause point is the run's own: it stops there at full speed with nobody looking
+// (a window that polls late on a loaded machine saw the run finish instead), and runs on to
+// the end when let go.
+TEST(MillingSession, ARunPausesAtItsPausePointWithoutBeingPolled)
+{
+    DexelMillingSession session = makeSession();
+    session.StartCNC(pocket(), 0.1f, 64, 1, false, {});
+    session.SetSpeedPreset(SpeedPreset::Factor12);
+    ASSERT_TRUE(eventually([&] { return session.GetLoadState() == LoadState::Ready; }));
+    MillingProgress progress;
+    int version = 0;
+    ASSERT_TRUE(session.TryGetProgressOnly(progress, version));
+    const int total = progress.totalMoves;
+    ASSERT_GT(total, 12);
+    for (const int point : {total / 3, total / 3 + 1, 2 * total / 3}) {
+        SCOPED_TRACE(point);
+        session.PauseAtMove(point);
+        session.SetPaused(false);
+        ASSERT_TRUE(eventually([&] {
+            return session.IsPaused() || session.IsFinished();
+        }));
+        EXPECT_FALSE(session.IsFinished());
+        // Progress comes with the deltas, which the window takes.
+        ASSERT_TRUE(eventually([&] {
+            std::shared_ptr<const MillingPreviewDelta> delta;
+            while (session.TryTakePreviewDelta(delta))
+                session.AcknowledgePreviewDelta(delta->version);
+            return session.TryGetProgressOnly(progress, version) &&
+                   progress.processedMoves >= point;
+        }));
+        EXPECT_EQ(progress.processedMoves, point);
+        EXPECT_TRUE(session.IsPaused());
+    }
+    session.SetPaused(false);
+    ASSERT_TRUE(eventually([&] { return session.IsFinished(); }));
+    session.Wait();
+    ASSERT_TRUE(session.TryGetProgressOnly(progress, version));
+    EXPECT_EQ(progress.processedMoves, total);
+}
+
 TEST(MillingSession, AClientThatNeverAcknowledgesReloadsTheFinalVolume)
 {
     // The clock stands still until the first delta is taken: however slowly this thread runs,

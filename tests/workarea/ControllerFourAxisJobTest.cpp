@@ -12,6 +12,7 @@
 #include <support/Wait.h>
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/radial/PlannerMesh.h>

@@ -6,9 +6,10 @@
 
 #include <fouraxis/job/RoughStage.h>
 #include <fouraxis/job/StageRecords.h>
-#include <fouraxis/middletool/MiddleFileStages.h>
-#include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/ResearchOutput.h>
+#include <fouraxis/radial/PlannerRecords.h>
+#include <fouraxis/workbench/MiddleFileStages.h>
+#include <fouraxis/workbench/ResearchOutput.h>
+#include <fouraxis/workbench/ResearchRoughing.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
@@ -594,7 +595,7 @@ void runToolpath4DResearchRoughing(const std::vector<glm::vec3> &positions)
                                                "GCode files (*.nc *.gcode);;All files (*)");
         if (!out.empty()) {
             const fouraxis::radial::PlannerResult planned =
-                fouraxis::radial::planResearchRadialRoughing(request, mesh, true);
+                fouraxis::radial::planResearchRadialRoughing(request, mesh);
             fouraxis::radial::writeResearchToolpath(planned, request, out,
                                                     fouraxis::radial::PathKind::Roughing);
             setMessage("Research roughing: " + std::to_string(planned.roughing_pose_count) +

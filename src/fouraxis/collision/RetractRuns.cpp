@@ -2,8 +2,8 @@
 
 #include "../layers/internal/FinishMotion.h"
 
-#include "SweepChecks.h"
-#include "ToolPoseQuery.h"
+#include "internal/SweepChecks.h"
+#include "internal/ToolPoseQuery.h"
 #include "internal/Numbers.h"
 #include "internal/ParallelItems.h"
 

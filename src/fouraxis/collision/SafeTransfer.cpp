@@ -1,7 +1,7 @@
 #include "internal/SafeTransfer.h"
 
-#include "SweepChecks.h"
-#include "ToolPoseQuery.h"
+#include "internal/SweepChecks.h"
+#include "internal/ToolPoseQuery.h"
 #include "internal/Numbers.h"
 
 #include <algorithm>

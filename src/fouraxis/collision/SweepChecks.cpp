@@ -1,6 +1,6 @@
-#include "SweepChecks.h"
+#include "internal/SweepChecks.h"
 
-#include "ToolPoseQuery.h"
+#include "internal/ToolPoseQuery.h"
 #include "internal/CertifySweep.h"
 #include "internal/Numbers.h"
 #include "internal/ToolSolid.h"

@@ -1,4 +1,4 @@
-#include "ToolPoseQuery.h"
+#include "internal/ToolPoseQuery.h"
 
 #include "internal/ToolSolid.h"
 #include "internal/Numbers.h"

@@ -83,13 +83,6 @@ const DexelCell &dexelZIndexAt(const CylindricalDexelField &field, std::int32_t 
     return field.cells[dexelCellIndex(field, z, a)];
 }
 
-const DexelInterval *dexelRayIntervalData(const CylindricalDexelField &field, std::int32_t z,
-                                          std::int64_t a)
-{
-    const DexelCell &c = dexelZIndexAt(field, z, a);
-    return c.count == 0 ? nullptr : field.intervals.data() + c.first;
-}
-
 DexelIntervals copyDexelRayIntervals(const CylindricalDexelField &field, std::int32_t z,
                                      std::int64_t a)
 {
@@ -107,11 +100,6 @@ float dexelZAt(const CylindricalDexelField &field, std::int32_t z)
 float dexelAngleAt(const CylindricalDexelField &field, std::int64_t a)
 {
     return float(wrapDexelAngleIndex(field, a)) * field.angleStep;
-}
-
-std::size_t dexelFieldByteSize(const CylindricalDexelField &field)
-{
-    return (field.cells.capacity() + field.intervals.capacity()) * 8;
 }
 
 void normalizeDexelIntervals(DexelIntervals &v, float x)

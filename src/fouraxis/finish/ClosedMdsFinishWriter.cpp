@@ -1,7 +1,7 @@
 #include "internal/ClosedMdsFinishWriter.h"
 
-#include "../collision/SweepChecks.h"
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/SweepChecks.h"
+#include "../collision/internal/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
 #include "../layers/internal/FinishMotion.h"

@@ -1,7 +1,7 @@
 #include "internal/FinishLayerLinks.h"
 
 #include "../collision/internal/SafeTransfer.h"
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../internal/Numbers.h"
 #include "../internal/Log.h"
 

@@ -7,7 +7,7 @@
 #include "internal/WorkingFolder.h"
 
 #include "../collision/MeshCollisionGeometry.h"
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../collision/ToolBody.h"
 #include "../combine/internal/StockEntries.h"
 #include "../dexel/internal/StockAfterProgram.h"

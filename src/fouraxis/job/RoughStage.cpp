@@ -1,8 +1,8 @@
 #include "RoughStage.h"
 
-#include "../radial/FourAxisGcode.h"
+#include "../radial/internal/FourAxisGcode.h"
 #include "../radial/PlannerRecords.h"
-#include "../radial/RadialRoughing.h"
+#include "../radial/internal/RadialRoughing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +115,7 @@ RoughStageResult runFourAxisRoughStage(const PlannerMesh &mesh, const std::array
     p.cylinder_stock_radius_mm = float(r);
 
     const radial::PlannerParams request = radial::validateSliceDirection(p);
-    const radial::PlannerResult planned = radial::planRadialRoughing(request, mesh, true, job);
+    const radial::PlannerResult planned = radial::planRadialRoughing(request, mesh, job);
     if (planned.roughing_pose_count == 0)
         throw std::runtime_error(kNoRoughing);
 

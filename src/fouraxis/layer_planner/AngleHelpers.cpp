@@ -1,4 +1,4 @@
-#include "AngleHelpers.h"
+#include "internal/AngleHelpers.h"
 
 #include "../radial/internal/RadialPoses.h"
 

@@ -1,8 +1,8 @@
 #include "internal/AtomAccessibility.h"
 
-#include "AngleHelpers.h"
+#include "internal/AngleHelpers.h"
 
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/ToolPoseQuery.h"
 #include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "AtomCollisionBvh.h"
+#include "internal/AtomCollisionBvh.h"
 
 #include <algorithm>
 #include <cmath>

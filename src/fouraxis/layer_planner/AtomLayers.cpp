@@ -1,7 +1,7 @@
-#include "AtomLayers.h"
+#include "internal/AtomLayers.h"
 
-#include "AngleHelpers.h"
-#include "SliceFrame.h"
+#include "internal/AngleHelpers.h"
+#include "internal/SliceFrame.h"
 
 #include "../layers/internal/PlaneFrame.h"
 #include "../radial/internal/SliceLayers.h"

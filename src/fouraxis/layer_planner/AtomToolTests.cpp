@@ -1,7 +1,8 @@
-#include "AtomToolTests.h"
+#include "internal/AtomToolTests.h"
 
-#include "AngleHelpers.h"
+#include "internal/AngleHelpers.h"
 
+#include "../internal/Numbers.h"
 #include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace fouraxis::layerplanner {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 
 double dot(const std::array<double, 3> &a, const std::array<double, 3> &b)
 {

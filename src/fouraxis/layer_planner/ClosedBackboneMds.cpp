@@ -1,10 +1,10 @@
 #include "internal/ClosedBackboneMds.h"
 
 #include "internal/AtomAccessibility.h"
-#include "AtomCollisionBvh.h"
-#include "AtomLayers.h"
+#include "internal/AtomCollisionBvh.h"
+#include "internal/AtomLayers.h"
 #include "internal/ClosedContourMds.h"
-#include "SliceFrame.h"
+#include "internal/SliceFrame.h"
 #include "internal/TransitionSplit.h"
 
 #include "../internal/ParallelItems.h"

@@ -1,7 +1,7 @@
 #include "internal/ClosedContourMds.h"
 
-#include "AngleHelpers.h"
-#include "AtomToolTests.h"
+#include "internal/AngleHelpers.h"
+#include "internal/AtomToolTests.h"
 
 #include "../radial/internal/RadialPoses.h"
 

@@ -1,6 +1,6 @@
-#include "LayerProfiles.h"
+#include "internal/LayerProfiles.h"
 
-#include "SliceFrame.h"
+#include "internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 #include "../layers/internal/PlaneFrame.h"

@@ -1,10 +1,10 @@
 #include "internal/PoseInterpolation.h"
 
-#include "AngleHelpers.h"
-#include "AtomToolTests.h"
+#include "internal/AngleHelpers.h"
+#include "internal/AtomToolTests.h"
 #include "internal/MdsDecomposition.h"
 
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../internal/Numbers.h"
 #include "../radial/internal/RadialPoses.h"
 

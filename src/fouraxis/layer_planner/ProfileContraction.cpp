@@ -1,4 +1,4 @@
-#include "ProfileContraction.h"
+#include "internal/ProfileContraction.h"
 
 #include "../layers/internal/PlaneFrame.h"
 

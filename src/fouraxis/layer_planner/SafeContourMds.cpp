@@ -1,10 +1,9 @@
 #include "internal/SafeContourMds.h"
 
 #include "internal/AtomAccessibility.h"
-#include "AtomLayers.h"
+#include "internal/AtomLayers.h"
 #include "internal/MdsDecomposition.h"
-#include "internal/PlanningLayers.h"
-#include "SliceFrame.h"
+#include "internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 
@@ -27,7 +26,6 @@ constexpr const char *kContoursEmpty = "Safe outer contours are empty";
 constexpr const char *kZeroNormal = "sliceNormal cannot be the zero vector";
 constexpr const char *kNoPoints = "Safe outer contours contain no points";
 constexpr const char *kNoLayers = "Safe outer contours produced no valid MDS layers";
-constexpr const char *kNoSlices = "Mesh slicing produced no valid contours";
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,7 +50,15 @@ std::string fixed3(double seconds)
     return s.str();
 }
 
-// The stage road's per-layer loop over the plan's layers.
+std::string workersLine(const char *what, std::size_t layers, std::int32_t workers)
+{
+    std::ostringstream line;
+    line << "Processing " << layers << " " << what << "with " << workers << " OpenMP workers...";
+    return line.str();
+}
+
+} // namespace
+
 void runLayerSteps(SlicedMeshPlan &plan, const SlicePlannerParams &params, const char *word,
                    std::ostream *log, JobContext *job)
 {
@@ -104,15 +110,6 @@ void runLayerSteps(SlicedMeshPlan &plan, const SlicePlannerParams &params, const
     plan.statistics["accessibility_cpu_seconds"] = accessibility;
     plan.statistics["decomposition_cpu_seconds"] = decomposition;
 }
-
-std::string workersLine(const char *what, std::size_t layers, std::int32_t workers)
-{
-    std::ostringstream line;
-    line << "Processing " << layers << " " << what << "with " << workers << " OpenMP workers...";
-    return line.str();
-}
-
-} // namespace
 
 SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &given, const SliceLayerMap &contours,
                                   Vec3f &sliceNormal,
@@ -208,65 +205,6 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &given, const SliceLa
              << " s, decomposition CPU " << fixed3(plan.statistics["decomposition_cpu_seconds"])
              << " s)";
     writeLine(log, done.str());
-    return plan;
-}
-
-SlicedMeshPlan computeReachableContours(const SlicePlannerParams &given, const PlannerMesh &mesh,
-                                        std::ostream *log, JobContext *job)
-{
-    const Clock::time_point start = Clock::now();
-    const SlicePlannerParams params = validateSliceDirection(given);
-    SlicedMeshPlan plan;
-    plan.worker_count = omp_get_max_threads();
-    const Vec3f direction = params.orientation_mode == OrientationMode::Optimized
-                                ? chooseSliceDirection(mesh, params.orientation_samples)
-                                : params.requested_slice_direction;
-    plan.selected_rotation_axis = direction;
-    plan.frame.rotation = rotationBetween(direction, {0.0f, 0.0f, 1.0f});
-    const PlannerMesh frameMesh =
-        transformMeshToPlanningFrame(mesh, plan.frame.rotation, plan.frame.translation);
-    writeLine(log, "Computing per-layer reachable contours...");
-
-    PlanningLayerTimings timings;
-    std::optional<JobPart> slicing, layers;
-    if (job) {
-        slicing.emplace(*job, 0.0, 0.3);
-        layers.emplace(*job, 0.3, 1.0);
-    }
-    plan.layers = buildPlanningLayers(frameMesh, params, &timings, slicing ? &*slicing : nullptr);
-    if (plan.layers.empty())
-        throw std::runtime_error(kNoSlices);
-    plan.statistics["preparation_seconds"] = secondsSince(start);
-    plan.statistics["extraction_seconds"] = timings.extraction_seconds;
-    plan.statistics["compensation_seconds"] = timings.compensation_seconds;
-    plan.statistics["mapping_seconds"] = timings.mapping_seconds;
-    plan.statistics["construction_seconds"] = timings.build_seconds;
-
-    writeLine(log, workersLine("layers ", plan.layers.size(), plan.worker_count));
-    runLayerSteps(plan, params, "Layer ", log, layers ? &*layers : nullptr);
-
-    double slowest = 0.0;
-    for (const LayerStatistics &row : plan.layer_statistics)
-        if (row.layer_seconds > slowest) {
-            slowest = row.layer_seconds;
-            plan.slowest_layer = row.layer;
-        }
-    plan.planning_seconds = secondsSince(start);
-    const auto &s = plan.statistics;
-    std::ostringstream report;
-    report << "Reachable contours complete: " << plan.layers.size() << " layers in "
-           << fixed3(plan.planning_seconds) << " s\n"
-           << "  preparation (transform + slice): " << fixed3(s.at("preparation_seconds")) << " s\n"
-           << "    contour extraction: " << fixed3(s.at("extraction_seconds")) << " s\n"
-           << "    contour compensation + sampling: " << fixed3(s.at("compensation_seconds"))
-           << " s\n"
-           << "    atom construction + nearest contour mapping: " << fixed3(s.at("mapping_seconds"))
-           << " s\n"
-           << "    layer/MDS construction: " << fixed3(s.at("construction_seconds")) << " s\n"
-           << "  accessibility CPU sum: " << fixed3(s.at("accessibility_cpu_seconds")) << " s\n"
-           << "  decomposition CPU sum: " << fixed3(s.at("decomposition_cpu_seconds")) << " s\n"
-           << "  slowest layer: " << plan.slowest_layer << " (" << fixed3(slowest) << " s)";
-    writeLine(log, report.str());
     return plan;
 }
 

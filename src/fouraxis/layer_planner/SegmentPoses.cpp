@@ -1,7 +1,7 @@
 #include "internal/SegmentPoses.h"
 
-#include "AngleHelpers.h"
-#include "AtomToolTests.h"
+#include "internal/AngleHelpers.h"
+#include "internal/AtomToolTests.h"
 #include "internal/MdsDecomposition.h"
 #include "internal/PoseInterpolation.h"
 

@@ -1,4 +1,4 @@
-#include "SliceFrame.h"
+#include "internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
 #include "../layers/internal/PlaneFrame.h"

@@ -1,6 +1,6 @@
 #include "SlicePlannerRecords.h"
 
-#include "AtomRecords.h"
+#include "internal/AtomRecords.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "internal/PoseInterpolation.h"
 #include "internal/SegmentPoses.h"
 
-#include "../collision/SweepChecks.h"
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/SweepChecks.h"
+#include "../collision/internal/ToolPoseQuery.h"
 #include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ConnectedBoundaries.h"
+#include "internal/ConnectedBoundaries.h"
 
 #include "internal/PlaneFrame.h"
 

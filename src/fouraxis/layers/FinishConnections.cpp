@@ -6,8 +6,8 @@
 #include "internal/SliceKernel.h"
 
 #include "../collision/internal/SafeTransfer.h"
-#include "../collision/SweepChecks.h"
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/SweepChecks.h"
+#include "../collision/internal/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
 #include "../internal/Log.h"

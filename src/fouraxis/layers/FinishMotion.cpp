@@ -1,6 +1,6 @@
 #include "internal/FinishMotion.h"
 
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
 #include "../internal/Log.h"

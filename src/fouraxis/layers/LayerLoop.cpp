@@ -3,8 +3,8 @@
 #include "internal/FinishConnections.h"
 
 #include "../collision/internal/SafeTransfer.h"
-#include "../collision/SweepChecks.h"
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/SweepChecks.h"
+#include "../collision/internal/ToolPoseQuery.h"
 
 #include <platform/Job.h>
 #include <tridexel/CutterShape.h>

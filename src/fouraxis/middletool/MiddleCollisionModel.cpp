@@ -1,11 +1,11 @@
 #include "internal/MiddleCollisionModel.h"
 
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../collision/ToolBody.h"
-#include "../collision/ToolPoseQuery.h"
+#include "../collision/internal/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
-#include "../layer_planner/AtomToolTests.h"
+#include "../layer_planner/internal/AtomToolTests.h"
 
 #include <algorithm>
 #include <atomic>

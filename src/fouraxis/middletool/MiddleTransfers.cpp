@@ -2,7 +2,7 @@
 
 #include "Stage3Segment.h"
 
-#include "../collision/SweepChecks.h"
+#include "../collision/internal/SweepChecks.h"
 #include "../collision/ToolBody.h"
 #include "../internal/Numbers.h"
 

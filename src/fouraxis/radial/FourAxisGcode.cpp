@@ -1,4 +1,4 @@
-#include "FourAxisGcode.h"
+#include "internal/FourAxisGcode.h"
 
 #include <platform/FileUtil.h>
 

@@ -1,4 +1,4 @@
-#include "MeshSlicer.h"
+#include "internal/MeshSlicer.h"
 
 #include "../internal/ParallelItems.h"
 

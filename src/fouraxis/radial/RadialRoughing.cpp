@@ -1,11 +1,10 @@
-#include "RadialRoughing.h"
+#include "internal/RadialRoughing.h"
 
 #include "internal/ClosedRoughingLoops.h"
 #include "internal/ComponentConnection.h"
-#include "internal/FinishingLayers.h"
 #include "internal/PlanningFrame.h"
 #include "internal/RadialCoverage.h"
-#include "internal/ResearchCoverage.h"
+#include "internal/RadialDriver.h"
 #include "internal/RoughingStock.h"
 #include "internal/SegmentIndex.h"
 #include "internal/SliceLayers.h"
@@ -50,13 +49,12 @@ PlannerParams roughingParamsOf(const PlannerParams &params)
     return r;
 }
 
-namespace {
-
-// Both forms of the driver; the research form differs in its axial roughing, its collision
-// slices and its loops' form.
-PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, bool roughingOnly,
-                         JobContext *job, std::ostream *log, bool research)
+// The research form differs in its axial roughing, its collision slices and its loops' form.
+PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh,
+                         const RadialDriverForm &form, JobContext *job, std::ostream *log)
 {
+    const bool roughingOnly = form.finishing == nullptr;
+    const bool research = form.researchCoverage != nullptr;
     const auto start = Clock::now();
     PlannerResult result;
     result.openmp_workers = std::uint32_t(std::max(1, omp_get_max_threads()));
@@ -133,8 +131,8 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
         std::unique_ptr<JobPart> part;
         if (job)
             part = std::make_unique<JobPart>(*job, kSliced * 0.5, kSliced);
-        layerPaths = planFinishingLayers(result.slices, params, result.layer_stats, &index,
-                                         part.get(), log, &collisionMesh);
+        layerPaths = form.finishing->plan(result.slices, params, result.layer_stats, index,
+                                          part.get(), log, collisionMesh);
     }
     result.finishing_processing_seconds = plannerSecondsSince(finishingStart);
     std::size_t previousSlice = 0;
@@ -194,8 +192,8 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
             std::unique_ptr<JobPart> part;
             if (job)
                 part = std::make_unique<JobPart>(*job, kSliced, kCovered);
-            coverage = planResearchRadialCoverage(result.slices, collision, planning, roughing,
-                                                  stock, part.get());
+            coverage = form.researchCoverage(result.slices, collision, planning, roughing, stock,
+                                             part.get());
         } else {
             if (log)
                 *log << "Building radial roughing safety envelope at " << params.layer_height_mm
@@ -280,12 +278,14 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
         result.roughing_assembly_seconds = plannerSecondsSince(assemblyStart);
         }
     }
-    appendFinishingLayers(result, std::move(layerPaths), params, model, index, envelope,
-                          previousSlice, appended, roughingOnly ? nullptr : &collisionMesh);
-    // The roughing left its allowance on the part: the finish goes into it at feed.
-    if (params.roughing_enabled && !roughingOnly)
-        feedFinishingEntries(result.poses, params.roughing_finish_allowance_mm +
-                                               params.roughing_safe_clearance_mm);
+    if (!roughingOnly) {
+        form.finishing->append(result, std::move(layerPaths), params, model, index, envelope,
+                               previousSlice, appended, collisionMesh);
+        // The roughing left its allowance on the part: the finish goes into it at feed.
+        if (params.roughing_enabled)
+            form.finishing->feedEntries(result.poses, params.roughing_finish_allowance_mm +
+                                                          params.roughing_safe_clearance_mm);
+    }
 
     for (const ToolPose &p : result.poses) {
         if (p.path_kind == PathKind::Roughing)
@@ -299,18 +299,10 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
     return result;
 }
 
-} // namespace
-
 PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
-                                 bool roughingOnly, JobContext *job, std::ostream *log)
+                                 JobContext *job, std::ostream *log)
 {
-    return planRadial(params, mesh, roughingOnly, job, log, false);
-}
-
-PlannerResult planResearchRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
-                                         bool roughingOnly, JobContext *job, std::ostream *log)
-{
-    return planRadial(params, mesh, roughingOnly, job, log, true);
+    return planRadial(params, mesh, RadialDriverForm{}, job, log);
 }
 
 } // namespace fouraxis::radial

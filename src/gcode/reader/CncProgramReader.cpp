@@ -246,10 +246,17 @@ public:
     bool push(const State &state, const Point &position, std::uint64_t line)
     {
         const std::uint32_t index = stateFor(state, line);
-        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity())
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
             startBlock();
+            // Every state a move of this block takes is one of the last few there are now,
+            // or one made later in the block.
+            m_blockBases.push_back(m_states.size() > kRecentStates
+                                       ? std::uint32_t(m_states.size() - kRecentStates - 1)
+                                       : 0);
+        }
         std::vector<Record> &block = m_blocks.back();
-        block.push_back(Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
+        block.push_back(Record{position, std::uint16_t(index - m_blockBases.back()),
+                               std::uint16_t(line - m_states[index].firstLine)});
         ++m_size;
         return block.size() == kBlock && block.capacity() == kBlock;
     }
@@ -272,7 +279,7 @@ public:
             m_placementChanged = true;
         m_placement = placement;
         for (std::size_t i = 0; i < full; ++i) {
-            make(m_blocks[i], moves, &placement);
+            make(m_blocks[i], m_blockBases[i], moves, &placement);
             m_made += m_blocks[i].size();
         }
         // A block made keeps its touched memory for the next moves; the one touched ahead is
@@ -282,6 +289,7 @@ public:
             m_spare.clear();
         }
         m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(full));
+        m_blockBases.erase(m_blockBases.begin(), m_blockBases.begin() + std::ptrdiff_t(full));
         dropNextBlock();
     }
 
@@ -307,11 +315,12 @@ public:
         dropNextBlock();
         std::vector<Record>().swap(m_spare);
         GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
-        for (std::vector<Record> &block : m_blocks) {
-            make(block, moves, placement);
-            std::vector<Record>().swap(block);
+        for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+            make(m_blocks[i], m_blockBases[i], moves, placement);
+            std::vector<Record>().swap(m_blocks[i]);
         }
         m_blocks.clear();
+        m_blockBases.clear();
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
@@ -322,11 +331,13 @@ public:
     }
 
 private:
+    // Sixteen bytes: a program read whole waits in these beside the finished moves at the
+    // end. The state is counted from its block's base, the line from the state's first.
     struct Record
     {
         Point position{};
-        std::uint32_t state = 0;
-        std::uint32_t lineOffset = 0;
+        std::uint16_t state = 0;
+        std::uint16_t lineOffset = 0;
     };
 
     // Bit for bit: a shift by -0 leaves -0 where one by +0 gives +0.
@@ -335,11 +346,11 @@ private:
         return a.kind == b.kind && std::memcmp(a.at.data(), b.at.data(), sizeof a.at) == 0;
     }
 
-    void make(const std::vector<Record> &block, std::vector<CncMove> &moves,
-              const Placement *placement)
+    void make(const std::vector<Record> &block, std::uint32_t stateBase,
+              std::vector<CncMove> &moves, const Placement *placement)
     {
         for (const Record &r : block) {
-            const State &state = m_states[r.state];
+            const State &state = m_states[stateBase + r.state];
             CncMove &move = moves.emplace_back();
             move.command = static_cast<CncMotion>(state.command);
             move.a = state.angles[0];
@@ -406,7 +417,7 @@ private:
         const std::size_t count = m_states.size();
         for (std::size_t i = count; i > m_reusable && i + kRecentStates > count; --i) {
             const State &recent = m_states[i - 1];
-            if (recent.sharedWith(state) && line - recent.firstLine <= UINT32_MAX)
+            if (recent.sharedWith(state) && line - recent.firstLine <= kMaxLineOffset)
                 return std::uint32_t(i - 1);
         }
         // More states than 32 bits count need more moves than any memory holds; refuse
@@ -426,7 +437,14 @@ private:
     // Arcs and straight moves take turns: a few recent states are looked at, not only the
     // last.
     static constexpr std::size_t kRecentStates = 4;
+    // A state serves the moves of this many lines after its first; a later one takes a new
+    // state (one per 65536 lines at most).
+    static constexpr std::uint64_t kMaxLineOffset = UINT16_MAX;
+    static_assert(kBlock + kRecentStates + 1 <= UINT16_MAX + 1,
+                  "a block's states are counted in sixteen bits");
     std::vector<std::vector<Record>> m_blocks;
+    // The state index each block's records count from.
+    std::vector<std::uint32_t> m_blockBases;
     // The block after the last one, being touched; empty while the blocks are small.
     std::vector<Record> m_nextBlock;
     std::optional<LargePages::BackgroundTouch> m_nextTouch;

@@ -268,7 +268,7 @@ void GcodeViewer::clear()
     m_toolNumbers.clear();
     m_toolpaths.clear();
     std::vector<std::pair<std::size_t, std::size_t>>().swap(m_drawnRanges);
-    std::vector<GcodeMotionSegment>().swap(m_motionSegments);
+    m_motionSegments.clear();
     std::vector<std::int32_t>().swap(m_timeline);
     thumbnailText.clear();
     m_totalLines = 0;

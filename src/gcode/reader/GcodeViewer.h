@@ -2,6 +2,7 @@
 
 #include "BoundingBox.h"
 #include "GcodeLineGeometry.h"
+#include "GcodeMotionSegments.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,19 +21,6 @@ struct GcodeToolpathInfo;
 namespace gcode {
 struct CNC;
 }
-
-// One scanned line that moves, for the time estimate.
-struct GcodeMotionSegment
-{
-    // 1-based source line.
-    std::int32_t line = 0;
-    // Straight distance from the previous position, mm.
-    float distance = 0;
-    // Absolute change of A, degrees.
-    float rotaryDegrees = 0;
-    // mm/min; 0 for a rapid move.
-    float feed = 0;
-};
 
 // Turns a G-code file or text into what a preview of it needs: the parsed moves, totals and
 // bounds, a running-time estimate with its timeline, the embedded thumbnail text, the tools
@@ -120,7 +108,7 @@ public:
     // the drawn ranges.
     GcodeLineGeometry buildLineGeometry();
 
-    const std::vector<GcodeMotionSegment> &motionSegments() const { return m_motionSegments; }
+    const GcodeMotionSegments &motionSegments() const { return m_motionSegments; }
     // Lines the last scan skipped for a number that does not convert.
     std::int64_t scanSkippedLines() const { return m_scanSkippedLines; }
     float headerMaxFeed() const { return m_headerMaxFeed; }
@@ -184,7 +172,7 @@ private:
     std::unique_ptr<GcodeMotionParser> m_parser;
     std::unique_ptr<gcode::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;
-    std::vector<GcodeMotionSegment> m_motionSegments;
+    GcodeMotionSegments m_motionSegments;
     std::int64_t m_scanSkippedLines = 0;
     float m_rapidFeedDefault = 3000.0f;
     float m_headerMaxFeed = 0;

@@ -87,7 +87,7 @@ ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumb
 
 } // namespace
 
-ScanPass::ScanPass(std::vector<GcodeMotionSegment> &segments, std::int64_t &skippedLines,
+ScanPass::ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines,
                    float &headerMaxFeed)
     : m_segments(segments), m_skippedLines(skippedLines), m_headerMaxFeed(headerMaxFeed)
 {
@@ -174,7 +174,6 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         segment.feed = m_motion == 0 ? 0.0f : m_feed;
         if (lineStart >= m_presizeAt)
             presize(lineStart);
-        GcodeText::growOnLargePages(m_segments);
         m_segments.push_back(segment);
     }
     m_previous = next;
@@ -195,8 +194,7 @@ void ScanPass::presize(std::int64_t lineStart)
         return;
     const double room = projected * (m_presized ? 1.125 : 1.03125) + 256;
     m_presized = true;
-    GcodeText::reserveOnLargePages(
-        m_segments, std::size_t(std::min(room, double(m_segments.max_size()) / 2)), false);
+    m_segments.reserve(std::size_t(std::min(room, double(PTRDIFF_MAX) / 8)));
 }
 
 void ScanPass::finish()

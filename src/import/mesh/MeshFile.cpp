@@ -380,10 +380,10 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     }
     progress.stage(4);
     Box3 box;
-    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        if (i % kCancelStride == 0)
-            progress.check();
-        box.expandByPoint(mesh.positions[i]);
+    for (std::size_t from = 0; from < mesh.positions.size(); from += kCancelStride) {
+        progress.check();
+        box.expandByPoints(mesh.positions.data() + from,
+                           std::min<std::size_t>(kCancelStride, mesh.positions.size() - from));
     }
     return finishMergedModel(std::move(mesh), box, centre, std::nullopt, utf8, progress);
 }

@@ -163,10 +163,16 @@ void joinCorners(MeshData &mesh, const std::vector<std::uint32_t> &starts)
         i = newIndex[i];
 }
 
-// A facet's normal as the file gives it; a broken one gives no direction.
+// A facet's normal as the file gives it, of unit length; a broken or zero one gives no
+// direction.
 glm::vec3 facetNormal(const glm::vec3 &n)
 {
-    return geometry::isFinitePoint(n) ? n : glm::vec3(0.0f);
+    if (!geometry::isFinitePoint(n))
+        return glm::vec3(0.0f);
+    // In double: the squares of tiny or huge float normals leave float's range.
+    const glm::dvec3 d(n);
+    const double l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return l > 0.0 && std::isfinite(l) ? glm::vec3(d / l) : glm::vec3(0.0f);
 }
 
 // Three corners of their own per facet: a file's facet normals give every
@@ -404,16 +410,12 @@ bool startsWithSolid(const char *head, std::size_t n)
     return n - i >= 5 && is(std::string_view(head + i, 5), "solid");
 }
 
+// The facets' normals are of unit length already, once per facet; a file without any is
+// shaded smooth.
 void finishNormals(MeshData &mesh, const std::vector<std::uint32_t> &starts)
 {
-    bool any = false;
-    for (glm::vec3 &n : mesh.normals) {
-        // In double: the squares of tiny or huge float normals leave float's range.
-        const glm::dvec3 d(n);
-        const double l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        n = l > 0.0 && std::isfinite(l) ? glm::vec3(d / l) : glm::vec3(0.0f);
-        any = any || n != glm::vec3(0.0f);
-    }
+    const bool any = std::any_of(mesh.normals.begin(), mesh.normals.end(),
+                                 [](const glm::vec3 &n) { return n != glm::vec3(0.0f); });
     if (!any)
         joinCorners(mesh, starts);
 }

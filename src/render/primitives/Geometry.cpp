@@ -96,8 +96,7 @@ void Geometry::uploadBuffers(bool refresh, bool keepPrevious)
     Q_UNUSED(keepPrevious)
     if (!position.values.empty()) {
         boundingBox = Box3();
-        for (const glm::vec3 &p : position.values)
-            boundingBox.expandByPoint(p);
+        boundingBox.expandByPoints(position.values.data(), position.values.size());
     }
     if (!glReady()) {
         pendingUpload = true;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <type_traits>
+
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "scene lists are copied as the little-endian values the file holds"
+#endif
 
 namespace scenefile {
 
@@ -68,11 +71,15 @@ public:
     {
         static_assert(sizeof(T) == 4);
         length(values.size * 4);
-        for (std::size_t i = 0; i < values.size; ++i) {
-            if constexpr (std::is_same_v<T, float>)
-                f32(values.data[i]);
-            else
-                u32(static_cast<std::uint32_t>(values.data[i]));
+        // The host is little-endian, as the file: the values go as they lie in memory.
+        const char *p = reinterpret_cast<const char *>(values.data);
+        std::size_t left = values.size * 4;
+        while (left > 0) {
+            const std::size_t n = std::min(left, kPiece - buffer.size());
+            buffer.append(p, n);
+            p += n;
+            left -= n;
+            passOnWhenFull();
         }
     }
     // Hands on what is left; false if the sink refused any piece.
@@ -267,12 +274,11 @@ public:
             return fail("list length " + std::to_string(n) + " is not whole values");
         if (static_cast<std::size_t>(n) > left)
             return fail("file ends early");
+        // Little-endian values as the file holds them: one copy, not one read per value.
         values.resize(static_cast<std::size_t>(n) / 4);
-        for (T &v : values) {
-            std::uint32_t u = 0;
-            u32(u);
-            std::memcpy(&v, &u, 4);
-        }
+        if (n > 0)
+            std::memcpy(values.data(), p, static_cast<std::size_t>(n));
+        advance(static_cast<std::size_t>(n));
         return true;
     }
     bool bytes(std::vector<std::uint8_t> &out, std::size_t n)

@@ -154,6 +154,7 @@ void DexelVisualizer::play()
             m_current = 0;
             m_status = visualizer_text::kLoading;
         }
+        m_session->PauseAtMove(-1);
         m_session->SetPaused(false);
     } catch (const std::exception &e) {
         enterError(e.what());
@@ -197,6 +198,8 @@ void DexelVisualizer::seek(std::int32_t move)
         play();
     if (m_session) {
         m_target = move;
+        // The run pauses there itself: the window may look long after the run got there.
+        m_session->PauseAtMove(move);
         m_session->SetPaused(false);
     }
 }

@@ -43,6 +43,9 @@ struct DexelMillingSession::Impl
     std::atomic<LoadState> loadState{LoadState::Idle};
     std::atomic<bool> finished{true};
     std::atomic<bool> paused{false};
+    // The move the run pauses at by itself (-1: none), so that a seek stops there however late
+    // the window looks.
+    std::atomic<std::int32_t> pauseAt{-1};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> cameraInteractionActive{false};
     // A viewer asks for the stock as cut so far as the shared volume.

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -124,8 +126,12 @@ void PacketWriter::writeRecordBlock(const void *data, std::uint64_t count, std::
         bytes > std::numeric_limits<std::uint64_t>::max() - 8 ? bytes : bytes + 8;
     ensureCapacity(total);
     // Grown once: a stock map's columns are most of the body, and growing by doubling would
-    // copy them over and over.
-    buffer.reserve(int(std::uint64_t(buffer.size()) + total));
+    // copy them over and over. The slack holds the scalars a body ends with (a map's offset),
+    // which would otherwise double a body of hundreds of megabytes for a few bytes.
+    constexpr std::uint64_t kTailSlack = 256;
+    const std::uint64_t wanted = std::uint64_t(buffer.size()) + total;
+    buffer.reserve(int(std::min<std::uint64_t>(
+        wanted + kTailSlack, std::uint64_t(std::numeric_limits<int>::max()))));
     stream << qint64(count);
     checkStatus();
     writeRawBlock(data, bytes);

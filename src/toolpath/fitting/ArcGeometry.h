@@ -121,10 +121,12 @@ inline bool sameZ(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
     return a.z == b.z && b.z == c.z;
 }
 
-// How far (mm) a fitted arc may lie from the path it replaces, the hundredth the programs are
-// written in: whatever share of its radius the fitting allows, an arc across a corner of a
-// wide circle would otherwise cut millimetres into the wall beside the path.
-constexpr double kArcPathTolerance = 0.01;
+// How far (mm) a fitted arc may lie from the path it replaces: whatever share of its radius the
+// fitting allows, an arc across a corner of a wide circle would otherwise cut millimetres into
+// the wall beside the path. Half the hundredth a program keeps to its drawing: the path's own
+// offsets and chords and the writer's rounding take the other half, and an arc beside a wall
+// bows towards it as readily as away.
+constexpr double kArcPathTolerance = 0.005;
 
 // Whether the arc about (cx, cy) of that radius, turning clockwise or not from p[first] through
 // the points to p[last], stays within tolerance of the path p[first..last] in XY: every point

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Mesh;
@@ -504,6 +505,8 @@ public:
 
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }
+    // The pass list itself, leaving none behind: a run that keeps its passes holds no copy.
+    std::vector<glm::vec4> takePassList() { return std::exchange(pathPoints, {}); }
     std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
     std::vector<std::int32_t> passCodes() const { return pathCodes; }
     std::vector<std::int32_t> passFlags() const { return pathFlags; }
@@ -559,6 +562,11 @@ private:
     std::vector<glm::vec4> thinStraightRunsOverRidges(const std::vector<glm::vec4> &points) const;
     // The drop heights of the queries (origins' x and y), in batches of at most 100000.
     std::vector<float> dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const;
+    // The same for `count` queries that `fill` writes a batch at a time, in order (queries
+    // first to last of the count into the batch): no list of all of them is held.
+    using DropBatchFill = std::function<void(std::size_t first, std::size_t last,
+                                             std::vector<simulation::BVHImp::RayInput> &batch)>;
+    std::vector<float> dropHeights(std::size_t count, const DropBatchFill &fill) const;
     std::vector<std::vector<glm::vec3>> &
     drapePolylines(std::vector<std::vector<glm::vec3>> &out,
                    std::vector<std::vector<glm::vec3>> polylines,

@@ -12,7 +12,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 namespace fbvh {
 
@@ -28,13 +27,20 @@ constexpr float kLinkClearance = 1e-3f;
 
 using Polylines = std::vector<std::vector<glm::vec3>>;
 
-// The points left out of one level, looked up by the cell they lie in.
+// The points left out of one level, looked up by the cell they lie in: one sorted list of
+// them by cell, sixteen bytes a point, where a map of a list per cell took several times that
+// for the millions of points a high level leaves out. Queries after seal().
 class ProjectedSkipIndex
 {
 public:
     explicit ProjectedSkipIndex(float cell) : cellSize(cell) {}
-    void add(const glm::vec3 &p) { cells[key(p.x, p.y)].push_back(glm::vec2(p.x, p.y)); }
-    bool empty() const { return cells.empty(); }
+    void add(const glm::vec3 &p) { entries.push_back({key(p.x, p.y), glm::vec2(p.x, p.y)}); }
+    void seal()
+    {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry &a, const Entry &b) { return a.cell < b.cell; });
+    }
+    bool empty() const { return entries.empty(); }
     // Whether the straight move from a to b passes over a left-out point (within most of a
     // cell, sampled every half cell). A point beside the move's ends rather than between
     // them is not passed over: the drops refined across a wall's edge leave points a hair
@@ -47,15 +53,16 @@ public:
         const float squared = glm::dot(along, along);
         const int steps = std::max(1, int(std::ceil(length / (0.5f * cellSize))));
         const float reach = 0.75f * cellSize;
+        const auto byCell = [](const Entry &e, std::int64_t cell) { return e.cell < cell; };
         for (int s = 1; s < steps; ++s) {
             const glm::vec2 q = from + along * (float(s) / float(steps));
             const std::int64_t cx = cellIndex(q.x), cy = cellIndex(q.y);
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                    const auto it = cells.find(pack(cx + dx, cy + dy));
-                    if (it == cells.end())
-                        continue;
-                    for (const glm::vec2 &p : it->second) {
+                    const std::int64_t cell = pack(cx + dx, cy + dy);
+                    for (auto it = std::lower_bound(entries.begin(), entries.end(), cell, byCell);
+                         it != entries.end() && it->cell == cell; ++it) {
+                        const glm::vec2 &p = it->point;
                         const float t = squared > 0.0f ? glm::dot(p - from, along) / squared : 0.5f;
                         if (t > 0.0f && t < 1.0f && glm::length(p - q) < reach)
                             return true;
@@ -66,6 +73,12 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        std::int64_t cell;
+        glm::vec2 point;
+    };
+
     std::int64_t cellIndex(float v) const { return std::int64_t(std::floor(v / cellSize)); }
     static std::int64_t pack(std::int64_t x, std::int64_t y)
     {
@@ -74,29 +87,36 @@ private:
     std::int64_t key(float x, float y) const { return pack(cellIndex(x), cellIndex(y)); }
 
     float cellSize;
-    std::unordered_map<std::int64_t, std::vector<glm::vec2>> cells;
+    std::vector<Entry> entries;
 };
 
 // Keeps the first and last points and every point where the chain turns, changes slope or
-// breaks (w of 0.1 or more around it).
-std::vector<glm::vec4> thinProjectedChain(const std::vector<glm::vec4> &h)
+// breaks (w of 0.1 or more around it), in the chain's own memory: a point kept never lands
+// past one still to be read.
+std::vector<glm::vec4> thinProjectedChain(std::vector<glm::vec4> h)
 {
     if (h.size() < 3)
         return h;
-    std::vector<glm::vec4> out;
-    out.reserve(h.size());
-    out.push_back(h[0]);
     const auto direction = [](const glm::vec4 &from, const glm::vec4 &to) {
         return glm::normalize(glm::vec3(to) - glm::vec3(from));
     };
+    const glm::vec4 last = h.back();
+    std::size_t kept = 1;
+    // The two points before j as they were read: the one kept may have taken a place of theirs.
+    glm::vec4 before = h[0];
+    glm::vec4 previous = h[1];
     for (std::size_t j = 2; j < h.size(); ++j) {
-        const bool straight = direction(h[j - 1], h[j]) == direction(h[j - 2], h[j - 1]);
-        const bool plain = h[j - 2].w < 0.1f && h[j - 1].w < 0.1f && h[j].w < 0.1f;
+        const glm::vec4 current = h[j];
+        const bool straight = direction(previous, current) == direction(before, previous);
+        const bool plain = before.w < 0.1f && previous.w < 0.1f && current.w < 0.1f;
         if (!(straight && plain))
-            out.push_back(h[j - 1]);
+            h[kept++] = previous;
+        before = previous;
+        previous = current;
     }
-    out.push_back(h.back());
-    return out;
+    h[kept++] = last;
+    h.resize(kept);
+    return h;
 }
 
 } // namespace
@@ -238,20 +258,33 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const
     for (std::size_t i = 0; i < dropped.size(); ++i)
         open[i].assign(dropped[i].empty() ? 0 : dropped[i].size() - 1, 1);
 
-    std::vector<simulation::BVHImp::RayInput> queries;
     for (int round = 0; round < kMostHalvings; ++round) {
-        queries.clear();
-        for (std::size_t i = 0; i < dropped.size(); ++i)
-            for (std::size_t j = 0; j < open[i].size(); ++j)
-                if (open[i][j]) {
-                    const glm::vec3 &a = dropped[i][j], &b = dropped[i][j + 1];
-                    queries.push_back({0.5f * (a.x + b.x), 0.5f * (a.y + b.y), std::max(a.z, b.z),
-                                       0.0f, 0.0f, -1.0f});
-                }
-        if (queries.empty())
+        std::size_t gaps = 0;
+        for (const std::vector<char> &flags : open)
+            gaps += std::size_t(std::count(flags.begin(), flags.end(), char(1)));
+        if (gaps == 0)
             break;
         const bool last = round + 1 == kMostHalvings;
-        const std::vector<float> heights = dropHeights(queries);
+        // The open gaps' midpoints, made a batch at a time in gap order.
+        std::size_t at = 0;
+        std::size_t gap = 0;
+        const std::vector<float> heights = dropHeights(
+            gaps, [&](std::size_t first, std::size_t end,
+                      std::vector<simulation::BVHImp::RayInput> &batch) {
+                for (std::size_t q = first; q < end; ++q, ++gap) {
+                    while (gap >= open[at].size() || !open[at][gap]) {
+                        if (gap >= open[at].size()) {
+                            ++at;
+                            gap = 0;
+                        } else {
+                            ++gap;
+                        }
+                    }
+                    const glm::vec3 &a = dropped[at][gap], &b = dropped[at][gap + 1];
+                    batch.push_back({0.5f * (a.x + b.x), 0.5f * (a.y + b.y), std::max(a.z, b.z),
+                                     0.0f, 0.0f, -1.0f});
+                }
+            });
         std::size_t q = 0;
         for (std::size_t i = 0; i < dropped.size(); ++i) {
             const std::vector<glm::vec3> &line = dropped[i];
@@ -332,15 +365,21 @@ void FBVH::breakLinksThroughPart(std::vector<glm::vec4> &chain)
     }
     if (samples.empty())
         return;
-    const std::vector<std::vector<glm::vec3>> planned = samples;
     const std::vector<std::vector<glm::vec3>> dropped = dropOntoPart(std::move(samples));
-    // The drop keeps every polyline and point in order; empty links were never made.
-    for (std::size_t i = 0; i < planned.size() && i < dropped.size(); ++i)
-        for (std::size_t j = 0; j < planned[i].size() && j < dropped[i].size(); ++j)
-            if (dropped[i][j].z > planned[i][j].z + kLinkClearance) {
+    // The drop keeps every polyline and point in order; empty links were never made. The
+    // height each sample had is made again from its link, not kept in a copy of them all.
+    for (std::size_t i = 0; i < linkStarts.size() && i < dropped.size(); ++i) {
+        const glm::vec4 &a = chain[linkStarts[i]], &b = chain[linkStarts[i] + 1];
+        const int steps = int(dropped[i].size()) + 1;
+        for (std::size_t j = 0; j < dropped[i].size(); ++j) {
+            const float t = float(j + 1) / float(steps);
+            const float planned = glm::mix(glm::vec3(a), glm::vec3(b), t).z;
+            if (dropped[i][j].z > planned + kLinkClearance) {
                 chain[linkStarts[i]].w = 1.0f;
                 break;
             }
+        }
+    }
 }
 
 std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines *overStock,
@@ -366,37 +405,49 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
     for (std::int64_t k = 0; k < layers; ++k, level -= stepDown) {
         // The last level would lie up to a step below the bottom: it cuts at the bottom.
         const float cut = std::max(level, bottomZ);
+        // Where a point goes on this level: nowhere, among the points the chain must not move
+        // straight over (above the level's reach), or on the chain.
+        enum Place { Nowhere, Skipped, OnChain };
+        const auto placeOf = [&](std::size_t i, std::size_t j, const glm::vec3 &p) {
+            if (overStock) {
+                float stock = 0.0f;
+                if (withStock) {
+                    const auto &stockLine = i < overStock->size() ? (*overStock)[i]
+                                                                   : std::vector<glm::vec3>();
+                    stock = j < stockLine.size() ? stockLine[j].z : p.z;
+                }
+                // Nothing left to cut here: no link crosses the part. Not where the earlier
+                // tool cut as deep as this point would either, surface or level.
+                if (std::max(cut, p.z) > stock)
+                    return Nowhere;
+            }
+            return p.z > cut + stepDown ? Skipped : OnChain;
+        };
+        // Counted first: the chain of a level holds nearly every point of the passes, and a
+        // list of millions doubling as it grows holds up to three times that.
+        std::size_t onChain = 0;
+        for (std::size_t i = 0; i < overPart.size(); ++i)
+            for (std::size_t j = 0; j < overPart[i].size(); ++j)
+                onChain += placeOf(i, j, overPart[i][j]) == OnChain;
         std::vector<glm::vec4> h;
+        h.reserve(onChain);
         ProjectedSkipIndex skipped(cellSize);
         for (std::size_t i = 0; i < overPart.size(); ++i) {
             const std::vector<glm::vec3> &polyline = overPart[i];
             for (std::size_t j = 0; j < polyline.size(); ++j) {
                 const glm::vec3 &p = polyline[j];
-                if (overStock) {
-                    float stock = 0.0f;
-                    if (withStock) {
-                        const auto &stockLine = i < overStock->size() ? (*overStock)[i]
-                                                                       : std::vector<glm::vec3>();
-                        stock = j < stockLine.size() ? stockLine[j].z : p.z;
-                    }
-                    // Nothing left to cut here: no link crosses the part. Not where the
-                    // earlier tool cut as deep as this point would either, surface or level.
-                    if (std::max(cut, p.z) > stock)
-                        continue;
-                }
-                if (p.z <= cut) {
-                    h.emplace_back(p.x, p.y, cut, 0.0f);
-                } else if (p.z > cut + stepDown) {
+                const Place place = placeOf(i, j, p);
+                if (place == Skipped)
                     skipped.add(p);
-                } else {
-                    h.emplace_back(p.x, p.y, p.z, 0.0f);
-                }
+                else if (place == OnChain)
+                    h.emplace_back(p.x, p.y, p.z <= cut ? cut : p.z, 0.0f);
             }
         }
         if (h.empty())
             continue;
         markPathBreaks(h, segmentPairs);
         // The chain never moves straight over a point it left out, nor through the part.
+        skipped.seal();
         if (!skipped.empty())
             for (std::size_t m = 0; m + 1 < h.size(); ++m)
                 if (h[m].w < 0.1f && skipped.crosses(h[m], h[m + 1]))
@@ -423,7 +474,7 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
         }
         h.front().w = 0.0f;
         h.back().w = 1.0f;
-        const std::vector<glm::vec4> thinned = thinProjectedChain(h);
+        const std::vector<glm::vec4> thinned = thinProjectedChain(std::move(h));
         out.insert(out.end(), thinned.begin(), thinned.end());
     }
     return out;

@@ -374,6 +374,53 @@ TEST(DropOntoPart, AReleasedOrEmptyPartLeavesTheHeightsAlone)
     EXPECT_TRUE(shared->raycastBvhNearest(0, 0, 50, 0, 0, -1, &t));
 }
 
+// The drops go in batches of a hundred thousand points made straight from the polylines: every
+// point, across empty polylines and batch ends that fall inside one, gets its own resting
+// height (checked against the exact drop-cutter on a spread of them).
+TEST(DropOntoPart, BatchesSpanningPolylinesGiveEachPointItsHeight)
+{
+    FBVH generator;
+    ballOverRelief(generator);
+    const droporacle::DropCutter oracle(rollingRelief());
+    const std::size_t sizes[] = {0, 37003, 0, 0, 70001, 1, 0, 45000};
+    Polylines input;
+    std::uint32_t state = 3;
+    for (const std::size_t size : sizes) {
+        std::vector<glm::vec3> line;
+        for (std::size_t k = 0; k < size; ++k) {
+            state = state * 1664525u + 1013904223u;
+            const float x = -3.0f + 6.0f * float(state >> 8) / float(1u << 24);
+            const float y = -3.0f + 6.0f * float(k % 1000) / 1000.0f;
+            line.emplace_back(x, y, 0.0f);
+        }
+        input.push_back(std::move(line));
+    }
+    const Polylines dropped = generator.dropOntoPart(input);
+    std::vector<const std::vector<glm::vec3> *> nonEmpty;
+    for (const auto &line : input)
+        if (!line.empty())
+            nonEmpty.push_back(&line);
+    ASSERT_EQ(dropped.size(), nonEmpty.size());
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        ASSERT_EQ(dropped[i].size(), nonEmpty[i]->size());
+        for (std::size_t k = 0; k < dropped[i].size(); k += 97) {
+            const glm::vec3 &p = dropped[i][k];
+            ASSERT_EQ(p.x, (*nonEmpty[i])[k].x);
+            ASSERT_EQ(p.y, (*nonEmpty[i])[k].y);
+            ASSERT_TRUE(
+                droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), p, 5e-3, -20.0))
+                << "polyline " << i << " point " << k;
+            ++checked;
+        }
+        // Each end of a polyline too: a batch's first or last point.
+        ASSERT_TRUE(droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), dropped[i].back(),
+                                            5e-3, -20.0))
+            << "polyline " << i << " last point";
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
 TEST(DropOntoPart, RefusesToDropWithoutAToolOrCellSize)
 {
     FBVH generator;

@@ -15,7 +15,8 @@ using namespace toolpath;
 using Pts = std::vector<glm::dvec2>;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTolerance = 0.01;
+// Half the hundredth a program keeps to its drawing, as the exported arcs must.
+constexpr double kTolerance = 0.005;
 const gcode::CutHeights kHeights{5.0, -1.0};
 
 Pts onCircle(glm::dvec2 centre, double radius, double fromDeg, double stepDeg, int count)
@@ -92,7 +93,7 @@ double fitDeviation(const Pts &points, const ArcFitResult &fit)
 TEST(ContourSetFit, EmptyPathClearsTheSet)
 {
     ContourSet set;
-    set.fitSegments(onCircle({0, 0}, 10, 0, 5, 20), kHeights);
+    set.fitSegments(onCircle({0, 0}, 10, 0, 3, 20), kHeights);
     ASSERT_FALSE(set.arcs.empty());
     const ArcFitResult r = set.fitSegments({}, kHeights);
     EXPECT_TRUE(r.arcs.empty());
@@ -109,7 +110,7 @@ TEST(ContourSetFit, PointsOnOneCircleGiveOneArcUpToTheLastButOne)
     for (int n : {3, 4, 5, 6, 12, 60}) {
         SCOPED_TRACE(n);
         ContourSet set;
-        const Pts p = onCircle({3, -2}, 15, 10, 4, n);
+        const Pts p = onCircle({3, -2}, 15, 10, 2, n);
         const ArcFitResult r = set.fitSegments(p, kHeights);
         if (n < 5) {
             EXPECT_TRUE(r.arcs.empty());

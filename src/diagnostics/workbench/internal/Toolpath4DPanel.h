@@ -1,6 +1,6 @@
 #pragma once
 
-#include <fouraxis/job/ToolpathExport.h>
+#include <fouraxis/workbench/ToolpathExport.h>
 
 #include <glm/vec3.hpp>
 

@@ -52,14 +52,10 @@ std::size_t dexelCellIndex(const CylindricalDexelField &field, std::int32_t zInd
                            std::int64_t angleIndex);
 const DexelCell &dexelZIndexAt(const CylindricalDexelField &field, std::int32_t zIndex,
                                std::int64_t angleIndex);
-// The cell's first interval, or nullptr for an empty cell.
-const DexelInterval *dexelRayIntervalData(const CylindricalDexelField &field, std::int32_t zIndex,
-                                          std::int64_t angleIndex);
 DexelIntervals copyDexelRayIntervals(const CylindricalDexelField &field, std::int32_t zIndex,
                                      std::int64_t angleIndex);
 float dexelZAt(const CylindricalDexelField &field, std::int32_t zIndex);
 float dexelAngleAt(const CylindricalDexelField &field, std::int64_t angleIndex);
-std::size_t dexelFieldByteSize(const CylindricalDexelField &field);
 
 // Interval sets with a tolerance x: gaps and pieces no longer than x vanish.
 void normalizeDexelIntervals(DexelIntervals &intervals, float x);

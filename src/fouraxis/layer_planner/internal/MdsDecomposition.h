@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../AtomRecords.h"
+#include "AtomRecords.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../AtomRecords.h"
+#include "AtomRecords.h"
 
 #include "../../radial/PlannerMesh.h"
 
@@ -15,8 +15,10 @@ namespace fouraxis::layerplanner {
 // then the MDS decomposition and the short-segment filter. Layers run in parallel, one per
 // chunk; each writes only its own slots, so the plan does not hang on the thread count. The
 // first error of a layer is rethrown after the loop, a stop of the job ends the call with
-// JobCancelled. No poses are made. Progress and timing lines (seconds fixed, 3 decimals) go
-// to `log` when given.
+// JobCancelled. No poses are made. Progress and timing lines (seconds fixed, 3 decimals), each
+// layer's led by `word`, go to `log` when given.
+void runLayerSteps(SlicedMeshPlan &plan, const SlicePlannerParams &params, const char *word,
+                   std::ostream *log, JobContext *job);
 
 // The safe-contour MDS of ready-made layer contours in model coordinates (the finish or window
 // profiles of the stage): sliceNormal is normalised in place, the frame is the rotation to +Z
@@ -28,12 +30,5 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
                                   Vec3f &sliceNormal,
                                   const std::optional<PlanningFrame> &frameOverride = std::nullopt,
                                   std::ostream *log = nullptr, JobContext *job = nullptr);
-
-// The per-layer reachable contours of a mesh in model coordinates: slice direction as the
-// orientation mode says, the mesh moved into the planning frame, sliced and built into
-// planning layers, then the per-layer road. params go through validateSliceDirection first.
-// Throws std::runtime_error when slicing gives no layer.
-SlicedMeshPlan computeReachableContours(const SlicePlannerParams &params, const PlannerMesh &mesh,
-                                        std::ostream *log = nullptr, JobContext *job = nullptr);
 
 } // namespace fouraxis::layerplanner

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../AtomCollisionBvh.h"
+#include "AtomCollisionBvh.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../CombinedMds.h"
-#include "../ConnectedBoundaries.h"
+#include "ConnectedBoundaries.h"
 
 #include "../../sections/LayeredSections.h"
 

@@ -63,13 +63,5 @@ SegmentRefs obstaclesOutsideContact(const SliceLayer &slice, std::int32_t contou
                                     std::int32_t b, const PlannerParams &params);
 SegmentRefs obstaclesNearPose(const SliceLayer &slice, const ToolPose &pose,
                               const PlannerParams &params);
-// Both ends included; samples close enough that neither end of the capsule skips a segment.
-bool isCuttingMotionClear(const ToolPose &from, const ToolPose &to, const SegmentRefs &obstacles,
-                          const PlannerParams &params);
-bool isCuttingMotionClearOnContour(const ToolPose &from, const ToolPose &to,
-                                   const SliceLayer &slice, std::int32_t contour, std::int32_t a,
-                                   std::int32_t b, const PlannerParams &params);
-bool isCuttingMotionSafe(const ToolPose &from, const ToolPose &to, const SliceLayer &slice,
-                         const PlannerParams &params);
 
 } // namespace fouraxis::radial

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../MeshSlicer.h"
+#include "MeshSlicer.h"
 #include "../PlannerMesh.h"
 #include "../PlannerRecords.h"
 
-#include "../../layer_planner/AtomLayers.h"
+#include "../../layer_planner/internal/AtomLayers.h"
 
 #include <geometry/ClipTypes.h>
 

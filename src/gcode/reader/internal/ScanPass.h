@@ -19,7 +19,7 @@ class ScanPass : public gcode::LineFollower
 {
 public:
     // Empties the three results, then fills them line by line.
-    ScanPass(std::vector<GcodeMotionSegment> &segments, std::int64_t &skippedLines,
+    ScanPass(GcodeMotionSegments &segments, std::int64_t &skippedLines,
              float &headerMaxFeed);
 
     // Throws GcodeError for a G number beyond int or a coordinate beyond any machine; with
@@ -47,7 +47,7 @@ public:
 private:
     void presize(std::int64_t lineStart);
 
-    std::vector<GcodeMotionSegment> &m_segments;
+    GcodeMotionSegments &m_segments;
     std::int64_t &m_skippedLines;
     float &m_headerMaxFeed;
     std::vector<GcodeWord> m_words;

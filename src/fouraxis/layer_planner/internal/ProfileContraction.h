@@ -1,0 +1,123 @@
+#pragma once
+
+#include "../SlicePlannerRecords.h"
+
+#include <geometry/ClipTypes.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fouraxis::layerplanner {
+
+// A layer's planar paths, each offset inward on its own (so holes shrink too), with per-path
+// counts and offset seconds.
+struct ContractionResult
+{
+    Clip::PathsD paths; // source path after source path
+    std::vector<std::uint64_t> path_counts;
+    std::vector<std::uint64_t> point_counts;
+    std::vector<double> cpu_seconds;
+    std::uint64_t total_points = 0;
+    std::uint64_t total_paths = 0;
+    double total_cpu_seconds = 0.0;
+};
+
+// One source path of a contraction that an output layer used.
+struct ContractionRecord
+{
+    std::int32_t layer = 0;
+    std::int32_t source_layer = 0;
+    std::int64_t delta_index = 0; // -1 for a terminal contraction of a side map
+    double cpu_seconds = 0.0;
+    std::uint64_t output_paths = 0;
+    std::uint64_t output_points = 0;
+    bool computed = false;
+};
+
+constexpr std::uint64_t kContractionBudgetBytes = 268435456; // 256 MiB of stored results
+
+// Shared by the workers of one boundary run.
+struct ContractionCounters
+{
+    explicit ContractionCounters(std::uint64_t budget = kContractionBudgetBytes)
+        : budget_bytes(budget)
+    {
+    }
+    const std::uint64_t budget_bytes;
+    std::atomic<std::uint64_t> logical_calls{0};
+    std::atomic<std::uint64_t> actual_InflatePaths_calls{0};
+    std::atomic<std::uint64_t> budget_bypass_keys{0};
+    std::atomic<std::uint64_t> budget_bypass_calls{0};
+    std::atomic<std::uint64_t> live_bytes{0};
+    std::atomic<std::uint64_t> live_points{0};
+    std::atomic<std::uint64_t> peak_live_bytes{0};
+    std::atomic<std::uint64_t> peak_live_points{0};
+};
+
+// The contraction of one source layer by delta k that the layers k below and k above both
+// need: the first user computes it, the second takes it from here when the budget allowed it.
+struct ContractionCacheEntry
+{
+    std::int32_t source_layer = 0;
+    std::int32_t delta_index = 0;
+    const Clip::PathsD *source_paths = nullptr;
+    std::uint64_t expected_uses = 2;
+    std::uint64_t remaining_uses = 2;
+    std::mutex lock;
+    std::condition_variable ready;
+    bool in_progress = false;
+    bool computed = false;
+    bool stored = false;
+    bool accepted = false;
+    std::shared_ptr<const ContractionResult> result;
+    std::uint64_t stored_bytes = 0;
+    std::uint64_t stored_paths = 0;
+    std::uint64_t stored_points = 0;
+    std::uint64_t cache_hits = 0;
+    std::uint64_t direct_recomputations = 0;
+    double compute_seconds = 0.0;
+};
+
+using ContractionKey = std::pair<std::int32_t, std::int32_t>; // source layer, delta index
+using ContractionCache = std::map<ContractionKey, std::unique_ptr<ContractionCacheEntry>>;
+
+std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d);
+
+// Keys (l, k) for every layer l whose neighbours l - k and l + k both exist, for k in 1..window
+// with a finite positive delta; nothing when reuse is off.
+ContractionCache buildContractionKeys(const std::vector<std::int32_t> &layers, std::int32_t window,
+                                      const std::vector<double> &deltas,
+                                      const std::map<std::int32_t, Clip::PathsD> &paths,
+                                      bool reuse);
+
+struct AcquiredContraction
+{
+    std::shared_ptr<const ContractionResult> result;
+    bool computed = false; // this call computed it
+    bool held = false;     // the cache holds the same result: copy, do not move
+};
+
+// A computation that throws leaves the key free again and wakes the waiters, so no second user
+// waits for ever.
+AcquiredContraction acquireContraction(ContractionCacheEntry &entry,
+                                       const Clip::PathsD &sourcePaths, double d,
+                                       ContractionCounters &counters);
+// Throws std::runtime_error "profile contraction cache use underflow" past the last use.
+void releaseContractionUse(ContractionCacheEntry &entry, ContractionCounters &counters);
+// Throws std::runtime_error "profile contraction cache use count mismatch" when a key has
+// uses left.
+void checkContractionUses(const ContractionCache &cache);
+
+// The statistics lines after a boundary run, two decimals for every seconds and MiB value.
+std::string contractionStatisticsText(const ContractionCache &cache,
+                                      const ContractionCounters &counters,
+                                      const std::vector<ContractionRecord> &records, bool reuse);
+
+} // namespace fouraxis::layerplanner

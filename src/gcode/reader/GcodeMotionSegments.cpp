@@ -1,0 +1,125 @@
+#include "GcodeMotionSegments.h"
+
+#include "internal/GcodeText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool sameFeed(float a, float b)
+{
+    // Bit for bit: the feed read back must be the one appended, -0 and NaN included.
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
+{
+    const std::size_t index = m_distances.size();
+    if (index % kBlock == 0)
+        m_blockLines.push_back(segment.line);
+    const std::int64_t step = index == 0 ? std::int64_t(segment.line)
+                                         : std::int64_t(segment.line) - std::int64_t(m_lastLine);
+    GcodeText::growOnLargePages(m_distances);
+    GcodeText::growOnLargePages(m_lineSteps);
+    if (step >= 0 && step < kFarStep) {
+        m_lineSteps.push_back(std::uint8_t(step));
+    } else {
+        m_lineSteps.push_back(kFarStep);
+        m_farIndices.push_back(index);
+        m_farLines.push_back(segment.line);
+    }
+    m_distances.push_back(segment.distance);
+    if (m_runFeeds.empty() || !sameFeed(m_runFeeds.back(), segment.feed)) {
+        m_runStarts.push_back(index);
+        m_runFeeds.push_back(segment.feed);
+    }
+    if (m_rotary.empty() && segment.rotaryDegrees != 0) {
+        GcodeText::reserveOnLargePages(m_rotary, m_distances.capacity(), false);
+        m_rotary.resize(index, 0.0f);
+    }
+    if (!m_rotary.empty() || segment.rotaryDegrees != 0) {
+        GcodeText::growOnLargePages(m_rotary);
+        m_rotary.push_back(segment.rotaryDegrees);
+    }
+    m_lastLine = segment.line;
+}
+
+void GcodeMotionSegments::reserve(std::size_t count)
+{
+    GcodeText::reserveOnLargePages(m_distances, count, false);
+    GcodeText::reserveOnLargePages(m_lineSteps, count, false);
+    m_blockLines.reserve(count / kBlock + 1);
+}
+
+void GcodeMotionSegments::clear()
+{
+    *this = GcodeMotionSegments();
+}
+
+std::size_t GcodeMotionSegments::runOf(std::size_t index) const
+{
+    return std::size_t(std::upper_bound(m_runStarts.begin(), m_runStarts.end(), index) -
+                       m_runStarts.begin()) -
+           1;
+}
+
+std::int32_t GcodeMotionSegments::farLine(std::size_t index) const
+{
+    const auto found = std::lower_bound(m_farIndices.begin(), m_farIndices.end(), index);
+    return m_farLines[std::size_t(found - m_farIndices.begin())];
+}
+
+GcodeMotionSegment GcodeMotionSegments::operator[](std::size_t index) const
+{
+    const std::size_t first = index - index % kBlock;
+    std::int32_t line = m_blockLines[first / kBlock];
+    for (std::size_t i = first + 1; i <= index; ++i)
+        line = m_lineSteps[i] == kFarStep ? farLine(i) : line + m_lineSteps[i];
+    GcodeMotionSegment segment;
+    segment.line = line;
+    segment.distance = m_distances[index];
+    segment.rotaryDegrees = m_rotary.empty() ? 0.0f : m_rotary[index];
+    segment.feed = m_runFeeds[runOf(index)];
+    return segment;
+}
+
+GcodeMotionSegments::const_iterator::const_iterator(const GcodeMotionSegments &list,
+                                                    std::size_t index)
+    : m_list(&list), m_index(index)
+{
+    if (m_index >= list.size())
+        return;
+    m_value = list[index];
+    m_run = list.runOf(index);
+    m_far = std::size_t(std::lower_bound(list.m_farIndices.begin(), list.m_farIndices.end(),
+                                         index) -
+                        list.m_farIndices.begin());
+    if (m_far < list.m_farIndices.size() && list.m_farIndices[m_far] == index)
+        ++m_far;
+}
+
+GcodeMotionSegments::const_iterator &GcodeMotionSegments::const_iterator::operator++()
+{
+    ++m_index;
+    if (m_index < m_list->size())
+        load();
+    return *this;
+}
+
+void GcodeMotionSegments::const_iterator::load()
+{
+    const GcodeMotionSegments &list = *m_list;
+    const std::uint8_t step = list.m_lineSteps[m_index];
+    if (step == kFarStep)
+        m_value.line = list.m_farLines[m_far++];
+    else
+        m_value.line += step;
+    m_value.distance = list.m_distances[m_index];
+    m_value.rotaryDegrees = list.m_rotary.empty() ? 0.0f : list.m_rotary[m_index];
+    while (m_run + 1 < list.m_runStarts.size() && list.m_runStarts[m_run + 1] <= m_index)
+        ++m_run;
+    m_value.feed = list.m_runFeeds[m_run];
+}
