@@ -21,8 +21,9 @@
 // with a 0.2 mm tip, 2 a tapered ball nose of 0.5 mm radius, each as wide as the program's
 // own; then the cell: 0 for 0.1 mm, 1 for 0.05 mm. Counters: "x_brute" the sampled brute
 // force's time over the cut's and "x_cell" the per-cell one's, timed again beside each cut
-// (higher is faster; the per-cell one only for the programs' own round tools), "threads", and
-// moves_per_second. Each program's first run also prints how far the cut's column tops lie from the
+// (higher is faster; the per-cell one only for the programs' own round tools), "threads",
+// "cut_ms" and "cut_cpu_ms" the cut's wall and processor time (every thread's), "cell_ms" the
+// per-cell brute force's, and moves_per_second. Each program's first run also prints how far the cut's column tops lie from the
 // per-cell brute force's.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
@@ -48,6 +49,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -163,6 +166,14 @@ double profileHeight(const gcode::CncTool &tool, double r)
                        ? hs[i - 1]
                        : hs[i - 1] + (hs[i] - hs[i - 1]) * (r - rs[i - 1]) / (rs[i] - rs[i - 1]);
     return std::numeric_limits<double>::infinity();
+}
+
+// Processor time of every thread of the process so far.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 // A feed move that cuts on from the move before it: same tool, same toolpath.
@@ -343,7 +354,8 @@ const BruteForces &bruteForces(int which, int shape, int cellIndex)
 }
 
 // How far the cut's column tops lie from the per-cell brute force's, once per program. The cut
-// places a round tool within an eighth of a cell of its path, so a column whose centre lies
+// sweeps a flat end, and a ball moving level, exactly over the column centres; a ball moving
+// up or down it places within an eighth of a cell of its path, so a column whose centre lies
 // that close to the swept rim may differ by the whole depth of the cut.
 void reportDeviation(int which, int shape, int cellIndex, const CompressData &data)
 {
@@ -383,10 +395,14 @@ void BM_ProgramCut(benchmark::State &state)
     const BruteForces &brute = bruteForces(which, shape, cellIndex);
     const Program &p = program(which, shape, cellIndex);
     double seconds = 0;
+    double cpuSeconds = 0;
     // The per-cell brute force again beside every cut, so the ratio holds on a machine whose
     // load changes while the benchmarks run.
     double perCell = 0;
     std::vector<float> tops;
+    // Copied into, not made anew, each time: freeing and mapping the stock's pages again
+    // belongs to neither the cut nor the brute force.
+    CompressData data;
     for (auto _ : state) {
         state.PauseTiming();
         if (brute.perCell > 0) {
@@ -396,9 +412,10 @@ void BM_ProgramCut(benchmark::State &state)
             perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
             benchmark::DoNotOptimize(tops.data());
         }
-        CompressData data = ownHeights ? p.data : p.plain;
+        data = ownHeights ? p.data : p.plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
+        const double c0 = processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (stamp >= 2) {
             for (std::int32_t i = 1; i < data.totalMoves; ++i)
@@ -408,6 +425,7 @@ void BM_ProgramCut(benchmark::State &state)
                 advanceMoves(32768, data, nullptr, threads, nullptr);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuSeconds += processSeconds() - c0;
         benchmark::DoNotOptimize(data.columns.data());
         if (ownHeights) {
             state.PauseTiming();
@@ -418,8 +436,12 @@ void BM_ProgramCut(benchmark::State &state)
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute.sampled / each;
-    if (brute.perCell > 0)
+    if (brute.perCell > 0) {
         state.counters["x_cell"] = perCell / seconds;
+        state.counters["cell_ms"] = 1e3 * perCell / double(state.iterations());
+    }
+    state.counters["cut_ms"] = 1e3 * each;
+    state.counters["cut_cpu_ms"] = 1e3 * cpuSeconds / double(state.iterations());
     state.counters["moves_per_second"] = benchmark::Counter(
         double(p.data.totalMoves) * double(state.iterations()), benchmark::Counter::kIsRate);
     static const char *const kShapes[] = {"", ", engraving bit", ", tapered ball"};

@@ -39,6 +39,9 @@ struct CompressData : CompressVolume
     // ever lowered while the block lives (cuts only remove); infinity from the first cut
     // until a sweep first reads the column.
     std::vector<float> columnTops;
+    // Per column, the lowest cut from above a run of such moves asked for and the column has
+    // not had yet; infinity whenever no step is running. Sized with columnTops.
+    std::vector<float> pendingCuts;
 };
 
 } // namespace stocksim

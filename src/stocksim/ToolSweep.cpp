@@ -682,12 +682,14 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
 
 void prepareColumnTops(CompressData &data)
 {
-    if (data.columnTops.size() == data.columns.size())
+    if (data.columnTops.size() == data.columns.size() &&
+        data.pendingCuts.size() == data.columns.size())
         return;
     // No height at all to begin with: a patch then reads each column it reaches once and
     // keeps its real top, instead of a first pass reading every column of the stock, most of
     // which a program's first steps never reach.
     data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
+    data.pendingCuts.assign(data.columns.size(), std::numeric_limits<float>::infinity());
 }
 
 namespace {
@@ -976,43 +978,135 @@ private:
     StampBatch batch_;
 };
 
-// Cuts every column of the patch whose top lies above the patch's bottom there.
-std::uint64_t applyPatch(CompressData &data, const Patch &patch)
+// Cuts from above gathered per column before any column is read, in a field of floats:
+// data.pendingCuts itself, or a worker's own rectangle of it. Columns [c0, c1) x [r0, r1)
+// hold them; none when c0 >= c1.
+struct PendingRect
 {
-    const std::int64_t cx = std::int64_t(data.countX);
+    // Column (x, y) at cuts[(y - originY) * stride + x - originX].
+    float *cuts = nullptr;
+    std::int64_t stride = 0;
+    std::int64_t originX = 0;
+    std::int64_t originY = 0;
+    std::int64_t c0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t c1 = 0;
+    std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t r1 = 0;
+    bool empty() const { return c0 >= c1 || r0 >= r1; }
+    // Column x of row y for x within the field.
+    float *at(std::int64_t x, std::int64_t y) const
+    {
+        return cuts + (y - originY) * stride + (x - originX);
+    }
+    void cover(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
+    {
+        c0 = std::min(c0, x0);
+        c1 = std::max(c1, x1);
+        r0 = std::min(r0, y0);
+        r1 = std::max(r1, y1);
+    }
+    void clear()
+    {
+        c0 = r0 = std::numeric_limits<std::int64_t>::max();
+        c1 = r1 = 0;
+    }
+};
+
+PendingRect pendingOf(CompressData &data)
+{
+    PendingRect pending;
+    pending.cuts = data.pendingCuts.data();
+    pending.stride = std::int64_t(data.countX);
+    return pending;
+}
+
+// Lowers the pending cuts to the patch's bottoms. A column's record lies a cache line or more
+// from its neighbour's, and a run of moves lowers most columns several times: they are read
+// and cut once, when the run ends (see flushPending), not once per patch.
+void gatherPatch(const Patch &patch, PendingRect &pending)
+{
     const std::int64_t width = patch.width();
-    const float inf = std::numeric_limits<float>::infinity();
-    std::uint64_t merged = 0;
-    DexelColumn tool;
-    tool.segmentCount = 1;
     for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
         const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
-        float *tops = data.columnTops.data() + y * cx + patch.c0;
+        float *cuts = pending.at(patch.c0, y);
+#pragma omp simd
         for (std::int64_t k = 0; k < width; ++k) {
             const float bottom = row[k];
-            if (!(bottom < tops[k]))
-                continue;
-            DexelColumn &column = data.columns[std::size_t(y * cx + patch.c0 + k)];
-            const int n = column.segmentCount;
-            if (tops[k] == inf) {
-                // First reached: its real top, and nothing to cut where the patch stays above.
-                tops[k] = n > 0 ? column.segments[std::size_t(n - 1)][1] : -inf;
-                if (!(bottom < tops[k]))
-                    continue;
-            }
-            if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
-                // A column of one piece, the usual top-side stock: its top comes down.
-                column.segments[0][1] = std::min(column.segments[0][1], bottom);
-                tops[k] = column.segments[0][1];
-                continue;
-            }
-            tool.segments[0] = {bottom, std::numeric_limits<float>::max()};
-            merged += subtractToolColumn(column, tool, 0.0f) ? 1 : 0;
-            tops[k] = column.segmentCount > 0
-                          ? column.segments[std::size_t(column.segmentCount - 1)][1]
-                          : -inf;
+            const float was = cuts[k];
+            cuts[k] = bottom < was ? bottom : was;
         }
     }
+    pending.cover(patch.c0, patch.c1, patch.p0, patch.p1);
+}
+
+// Cuts one column from above at bottom, its top known or, when infinity, read here.
+std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const int n = column.segmentCount;
+    if (top == inf) {
+        // First reached: its real top, and nothing to cut where the cut stays above.
+        top = n > 0 ? column.segments[std::size_t(n - 1)][1] : -inf;
+        if (!(bottom < top))
+            return 0;
+    }
+    if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
+        // A column of one piece, the usual top-side stock: its top comes down.
+        column.segments[0][1] = std::min(column.segments[0][1], bottom);
+        top = column.segments[0][1];
+        return 0;
+    }
+    DexelColumn tool;
+    tool.segmentCount = 1;
+    tool.segments[0] = {bottom, std::numeric_limits<float>::max()};
+    const bool merged = subtractToolColumn(column, tool, 0.0f);
+    top = column.segmentCount > 0 ? column.segments[std::size_t(column.segmentCount - 1)][1]
+                                  : -inf;
+    return merged ? 1 : 0;
+}
+
+// Cuts every column of the rectangle whose top lies above its pending cut, and clears the
+// cuts. Cuts from above taken together remove what they remove one by one, so the stock ends
+// as if each patch had been applied at once; every other kind of cut waits for this first.
+// The cuts are data.pendingCuts'.
+std::uint64_t flushPending(CompressData &data, PendingRect &pending)
+{
+    if (pending.empty())
+        return 0;
+    const std::int64_t cx = std::int64_t(data.countX);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::uint64_t merged = 0;
+    // The columns to cut are found on the compact fields first and fetched ahead, so their
+    // records arrive side by side instead of one miss after another.
+    constexpr int kAhead = 32;
+    std::array<std::int64_t, kAhead> at;
+    std::array<float, kAhead> bottoms;
+    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
+        float *cuts = data.pendingCuts.data() + y * cx;
+        float *tops = data.columnTops.data() + y * cx;
+        DexelColumn *columns = data.columns.data() + y * cx;
+        for (std::int64_t k = pending.c0; k < pending.c1;) {
+            int n = 0;
+            for (; k < pending.c1 && n < kAhead; ++k) {
+                const float bottom = cuts[k];
+                if (!(bottom < tops[k]))
+                    continue;
+                const char *record = reinterpret_cast<const char *>(columns + k);
+                __builtin_prefetch(record, 1);
+                // The count and the first piece may straddle two lines.
+                __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
+                at[std::size_t(n)] = k;
+                bottoms[std::size_t(n)] = bottom;
+                ++n;
+            }
+            for (int i = 0; i < n; ++i) {
+                const std::int64_t c = at[std::size_t(i)];
+                merged += cutFromAbove(columns[c], tops[c], bottoms[std::size_t(i)]);
+            }
+        }
+        std::fill(cuts + pending.c0, cuts + pending.c1, inf);
+    }
+    pending.clear();
     return merged;
 }
 
@@ -1026,19 +1120,163 @@ void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, s
     end = std::clamp<std::int64_t>(std::isfinite(past) ? std::int64_t(past) : 0, begin, limit);
 }
 
-} // namespace
+// The columns [first, past) whose centres lie within radius of the segment from a to a + d in
+// the plane, on the row whose centre is at height y: the stadium the tool's disc sweeps is
+// convex, so they are one run, the hull of the end discs' runs and the band's between them.
+bool stadiumRun(const double a[2], const double d[2], double radius, double y, double minX,
+                double cell, std::int64_t &first, std::int64_t &past)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const double t : {0.0, 1.0}) {
+        const double dy = y - (a[1] + t * d[1]);
+        const double q = radius * radius - dy * dy;
+        if (q >= 0) {
+            const double w = std::sqrt(q);
+            lo = std::min(lo, a[0] + t * d[0] - w);
+            hi = std::max(hi, a[0] + t * d[0] + w);
+        }
+    }
+    const double length = std::hypot(d[0], d[1]);
+    if (length > 0) {
+        // Across the segment within the radius and along it within its length, both linear
+        // in x along the row.
+        const double ux = d[0] / length, uy = d[1] / length;
+        const double ry = y - a[1];
+        double b0 = -std::numeric_limits<double>::infinity();
+        double b1 = -b0;
+        bool any = true;
+        const auto within = [&](double slope, double offset, double low, double high) {
+            // low <= slope * (x - a[0]) + offset <= high
+            if (slope == 0) {
+                any = any && offset >= low && offset <= high;
+                return;
+            }
+            double e0 = (low - offset) / slope, e1 = (high - offset) / slope;
+            if (e0 > e1)
+                std::swap(e0, e1);
+            b0 = std::max(b0, a[0] + e0);
+            b1 = std::min(b1, a[0] + e1);
+        };
+        within(-uy, ux * ry, -radius, radius);
+        within(ux, uy * ry, 0.0, length);
+        if (any && b0 <= b1) {
+            lo = std::min(lo, b0);
+            hi = std::max(hi, b1);
+        }
+    }
+    if (!(lo <= hi))
+        return false;
+    // Centres minX + (i + 0.5) cell in [lo, hi].
+    const double i0 = std::ceil((lo - minX) / cell - 0.5);
+    const double i1 = std::floor((hi - minX) / cell - 0.5);
+    if (!(i0 <= i1) || i1 < -1.0 || i0 > 9.0e18)
+        return false;
+    first = std::int64_t(std::max(i0, -1.0));
+    past = i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(i1) + 1;
+    return true;
+}
 
-std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
-                               const HeightStamp &stamp, RowBand band, RowBand columns)
+// The swept round tool itself, evaluated at every column centre it passes over: the lowest
+// point of the flat end, or of the ball on a level move, over each column of the band's rows
+// and the given columns, lowered into data.pendingCuts. False, having cut nothing, for a move
+// with a place that is not finite or a ball's move up or down.
+STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMove &move,
+                                           RowBand band, RowBand columns, PendingRect &pending)
+{
+    const ToolDexelMap &map = *move.cuttingMap;
+    const double a[3] = {move.start[0], move.start[1], move.start[2]};
+    const double d[3] = {double(move.end[0]) - a[0], double(move.end[1]) - a[1],
+                         double(move.end[2]) - a[2]};
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(a[i]) || !std::isfinite(d[i]))
+            return false;
+    const double radius = map.endRadius;
+    const bool ball = map.end == CutterEnd::Ball;
+    if (ball && d[2] != 0)
+        return false;
+    // Its underside never comes below its tip: a move over the stock leaves every column.
+    if (std::min(move.start[2], move.end[2]) >= std::max(data.maxZ, data.heightRangeHigh))
+        return true;
+    const double s = data.cellSize;
+    const double hh = d[0] * d[0] + d[1] * d[1];
+    const double invHh = hh > 0 ? 1.0 / hh : 0.0;
+    const double r2 = radius * radius;
+    const std::int64_t cx = std::int64_t(data.countX);
+    const std::int64_t cy = std::int64_t(data.countY);
+    const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
+    const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
+    const std::int64_t k0 = std::max<std::int64_t>({columns.begin, move.columnBegin, 0});
+    const std::int64_t k1 = std::min<std::int64_t>({columns.end, move.columnEnd, cx});
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t y = r0; y < r1; ++y) {
+        const double yc = double(data.minY) + (double(y) + 0.5) * s;
+        std::int64_t first = 0, past = 0;
+        if (!stadiumRun(a, d, radius, yc, data.minX, s, first, past))
+            continue;
+        first = std::max(first, k0);
+        past = std::min(past, k1);
+        if (first >= past)
+            continue;
+        float *cuts = pending.at(first, y);
+        // The loops keep to selects, no branches, so they run in lanes.
+        const double wy = yc - a[1];
+        const double x0 = double(data.minX) + 0.5 * s - a[0];
+        if (!ball && d[2] == 0) {
+            // A flat end moving level cuts its whole stadium to its height.
+            const float z = move.start[2];
+            for (std::int64_t k = first; k < past; ++k)
+                cuts[k - first] = z < cuts[k - first] ? z : cuts[k - first];
+        } else if (ball) {
+            // A ball moving level: its height over each centre from the centre's distance to
+            // the segment.
+            for (std::int64_t k = first; k < past; ++k) {
+                const double wx = x0 + double(k) * s;
+                const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
+                const double px = wx - t * d[0], py = wy - t * d[1];
+                const double q = r2 - (px * px + py * py);
+                const double root = std::sqrt(std::max(q, 0.0));
+                const float h = q >= 0 ? float(a[2] + radius - root) : inf;
+                cuts[k - first] = h < cuts[k - first] ? h : cuts[k - first];
+            }
+        } else if (hh == 0) {
+            // A plunge: its disc, at the lower end's height.
+            const float z = float(a[2] + std::min(0.0, d[2]));
+            for (std::int64_t k = first; k < past; ++k)
+                cuts[k - first] = z < cuts[k - first] ? z : cuts[k - first];
+        } else {
+            // A flat end moving up or down covers the centre over one stretch of the move,
+            // |w - t d| <= radius in the plane, and is lowest at the stretch's lower end.
+            const bool rising = d[2] > 0;
+            for (std::int64_t k = first; k < past; ++k) {
+                const double wx = x0 + double(k) * s;
+                const double wd = wx * d[0] + wy * d[1];
+                const double disc = wd * wd - hh * (wx * wx + wy * wy - r2);
+                const double root = std::sqrt(std::max(disc, 0.0));
+                const double t0 = std::max(0.0, (wd - root) * invHh);
+                const double t1 = std::min(1.0, (wd + root) * invHh);
+                const double h = a[2] + (rising ? t0 : t1) * d[2];
+                const float cut = disc >= 0 && t0 <= t1 ? float(h) : inf;
+                cuts[k - first] = cut < cuts[k - first] ? cut : cuts[k - first];
+            }
+        }
+        pending.cover(first, past, y, y + 1);
+    }
+    return true;
+}
+
+// sweepHeightField's gathering by samples: the moves' cuts lowered into data.pendingCuts,
+// within pending.
+void gatherSampled(CompressData &data, const PreparedMove *moves, std::size_t count,
+                   const HeightStamp &stamp, RowBand band, RowBand columns, PendingRect &pending)
 {
     if (count == 0)
-        return 0;
+        return;
     const float s = data.cellSize;
     const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t cy = std::int64_t(data.countY);
     Patch patch;
     patch.cells = &tlsPatch;
-    std::uint64_t merged = 0;
     PlacementGroup group;
     Placement at;
     // The round tools' grids place the tool itself within an eighth of a cell each way, so a
@@ -1060,7 +1298,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         patch.c0 = std::max<std::int64_t>(patch.c0, columns.begin);
         patch.c1 = std::min<std::int64_t>(patch.c1, columns.end);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
-            return 0;
+            return;
         patch.reset(stamp.paddedWidth);
         for (std::size_t m = 0; m < count; ++m) {
             const PreparedMove &move = moves[m];
@@ -1075,7 +1313,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
                     group.add(stamp, patch, at);
         }
         group.flush(stamp, patch);
-        return applyPatch(data, patch);
+        gatherPatch(patch, pending);
+        return;
     }
 
     const PreparedMove &move = moves[0];
@@ -1084,11 +1323,11 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     std::int64_t first = 0, last = -1;
     if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end, move.skipStart,
                       samples, first, last, spacing))
-        return 0;
+        return;
     const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
     const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
     if (r0 >= r1)
-        return 0;
+        return;
     // A long move goes patch by patch, so no patch spans a long diagonal's whole box.
     for (std::int64_t from = first; from <= last; from += kSamplesPerPatch) {
         const std::int64_t to = std::min(last, from + kSamplesPerPatch - 1);
@@ -1109,9 +1348,50 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             if (placementOf(data, map, stamp, samplePoint(move.start, move.end, i, samples), at))
                 group.add(stamp, patch, at);
         group.flush(stamp, patch);
-        merged += applyPatch(data, patch);
+        gatherPatch(patch, pending);
     }
-    return merged;
+}
+
+// sweepHeightField's gathering: the moves' cuts lowered into data.pendingCuts, within pending.
+// A flat end or a ball is swept exactly; the other tools by their stamps' samples.
+void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                       const HeightStamp &stamp, RowBand band, RowBand columns,
+                       PendingRect &pending)
+{
+    if (count == 0)
+        return;
+    const ToolDexelMap &map = *moves[0].cuttingMap;
+    if (stamp.phases == 0 || map.end == CutterEnd::None || !(map.endRadius > 0)) {
+        gatherSampled(data, moves, count, stamp, band, columns, pending);
+        return;
+    }
+    // A ball moving up or down is evaluated at every column by a quadratic; its samples, each
+    // a lane-wide minimum per stamp row, cost less on the short moves of a 3D finish.
+    const bool ball = map.end == CutterEnd::Ball;
+    std::size_t m = 0;
+    while (m < count) {
+        std::size_t sampled = m;
+        while (sampled < count && ball && moves[sampled].start[2] != moves[sampled].end[2])
+            ++sampled;
+        if (sampled > m) {
+            gatherSampled(data, moves + m, sampled - m, stamp, band, columns, pending);
+            m = sampled;
+            continue;
+        }
+        if (!gatherRoundSweep(data, moves[m], band, columns, pending))
+            gatherSampled(data, moves + m, 1, stamp, band, columns, pending);
+        ++m;
+    }
+}
+
+} // namespace
+
+std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                               const HeightStamp &stamp, RowBand band, RowBand columns)
+{
+    PendingRect pending = pendingOf(data);
+    gatherHeightField(data, moves, count, stamp, band, columns, pending);
+    return flushPending(data, pending);
 }
 
 std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
@@ -1321,9 +1601,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
     }
     // apply(k, band, columns) applies moves [k, next) within the rows of band and the
-    // columns of columns, and returns next.
-    auto apply = [&](std::size_t k, RowBand band, RowBand columns, std::uint64_t &gapsOut) {
+    // columns of columns, and returns next. The height field's cuts wait in pending until
+    // another kind of cut comes, or the caller flushes them.
+    auto apply = [&](std::size_t k, RowBand band, RowBand columns, PendingRect &pending,
+                     std::uint64_t &gapsOut, std::size_t limit) {
         if (!fast[k]) {
+            gapsOut += flushPending(data, pending);
             gapsOut += applyPreparedMove(data, moves[k], band);
             return k + 1;
         }
@@ -1333,7 +1616,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::int64_t q0 = std::max(moves[k].rowBegin, band.begin);
         std::int64_t q1 = std::min(moves[k].rowEnd, band.end);
         const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
-        while (end < runEnd[k]) {
+        while (end < std::min(runEnd[k], limit)) {
             const PreparedMove &m = moves[end];
             // A move past a band's side would only be sampled to be clipped away.
             if ((narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end)) ||
@@ -1350,22 +1633,149 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             c0 = n0, c1 = n1, q0 = o0, q1 = o1;
             ++end;
         }
-        gapsOut += sweepHeightField(data, moves.data() + k, end - k, *fast[k], band, columns);
+        gatherHeightField(data, moves.data() + k, end - k, *fast[k], band, columns, pending);
         return end;
     };
 
     const RowBand whole{0, std::int32_t(data.countY)};
     const RowBand allColumns{0, std::int32_t(data.countX)};
+    // A step of height-field moves only: their cuts from above commute, so the moves are dealt
+    // out to the workers in runs of the program's order, each run gathered in the worker's own
+    // rectangle of cuts, and the rectangles' least cut per column then cut, rows shared out
+    // among the workers. No move is sampled twice, and every column ends as on one thread.
+    auto dealt = [&](int workers) {
+        const float inf = std::numeric_limits<float>::infinity();
+        const std::int64_t cx = std::int64_t(data.countX);
+        const std::int64_t cy = std::int64_t(data.countY);
+        // Runs of about equal work: a move's footprint and a little for the move itself.
+        std::vector<double> upTo(moves.size() + 1, 0.0);
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const PreparedMove &m = moves[k];
+            upTo[k + 1] = upTo[k] + 64.0 +
+                          double(std::max(0, m.columnEnd - m.columnBegin)) *
+                              double(std::max(0, m.rowEnd - m.rowBegin));
+        }
+        struct Run
+        {
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            std::vector<float> field;
+            PendingRect pending;
+        };
+        std::vector<Run> runs(static_cast<std::size_t>(workers));
+        for (int w = 0; w < workers; ++w) {
+            Run &run = runs[std::size_t(w)];
+            const double to = upTo.back() * double(w + 1) / double(workers);
+            run.begin = w == 0 ? 0 : runs[std::size_t(w - 1)].end;
+            run.end = w + 1 == workers
+                          ? moves.size()
+                          : std::size_t(std::lower_bound(upTo.begin(), upTo.end(), to) -
+                                        upTo.begin());
+            run.end = std::clamp(run.end, run.begin, moves.size());
+            for (std::size_t k = run.begin; k < run.end; ++k) {
+                const PreparedMove &m = moves[k];
+                run.pending.cover(std::clamp<std::int64_t>(m.columnBegin, 0, cx),
+                                  std::clamp<std::int64_t>(m.columnEnd, 0, cx),
+                                  std::clamp<std::int64_t>(m.rowBegin, 0, cy),
+                                  std::clamp<std::int64_t>(m.rowEnd, 0, cy));
+            }
+        }
+        std::atomic<bool> abandon{false};
+        std::atomic<bool> failed{false};
+        std::exception_ptr error;
+        std::mutex errorMutex;
+#pragma omp parallel for schedule(static, 1) num_threads(workers)
+        for (int w = 0; w < workers; ++w) {
+            Run &run = runs[std::size_t(w)];
+            PendingRect &pending = run.pending;
+            if (pending.empty() || failed.load())
+                continue;
+            try {
+                // Every move here goes through the height field, so nothing flushes the
+                // run's cuts before the merge. The rectangle of the run's footprints: what
+                // the run gathers lies within.
+                run.field.assign(std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)),
+                                 inf);
+                pending.cuts = run.field.data();
+                pending.stride = pending.c1 - pending.c0;
+                pending.originX = pending.c0;
+                pending.originY = pending.r0;
+                // Held to it: a patch may reach past a move's footprint, with nothing there.
+                const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
+                const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
+                pending.clear();
+                std::uint64_t none = 0;
+                std::size_t applied = 0;
+                for (std::size_t k = run.begin; k < run.end;) {
+                    if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                        abandon.store(true);
+                        break;
+                    }
+                    k = apply(k, rows, columns, pending, none, run.end);
+                }
+            } catch (...) {
+                failed.store(true);
+                const std::lock_guard<std::mutex> lock(errorMutex);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+        // Nothing is cut yet: the stock stays as it was.
+        if (error)
+            std::rethrow_exception(error);
+        PendingRect all;
+        for (const Run &run : runs)
+            if (run.pending.cuts && !run.pending.empty())
+                all.cover(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
+        std::uint64_t gaps = 0;
+        if (!all.empty()) {
+            constexpr std::int64_t kRows = 16;
+            const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : gaps)
+            for (std::int64_t b = 0; b < blocks; ++b) {
+                const std::int64_t y0 = all.r0 + b * kRows;
+                const std::int64_t y1 = std::min(all.r1, y0 + kRows);
+                PendingRect rows = pendingOf(data);
+                for (const Run &run : runs) {
+                    const PendingRect &p = run.pending;
+                    if (!p.cuts || p.empty())
+                        continue;
+                    for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
+                        const float *from = p.at(p.c0, y);
+                        float *into = rows.at(p.c0, y);
+                        for (std::int64_t k = 0; k < p.c1 - p.c0; ++k)
+                            into[k] = from[k] < into[k] ? from[k] : into[k];
+                    }
+                }
+                rows.cover(all.c0, all.c1, y0, y1);
+                gaps += flushPending(data, rows);
+            }
+        }
+        data.mergedGaps += gaps;
+        if (abandon.load() || stopped(stop))
+            return false;
+        data.nextMove = last;
+        return true;
+    };
     auto serial = [&]() {
         std::size_t checked = 0;
-        for (std::size_t k = 0; k < moves.size();) {
-            if (k >= checked) {
-                if (stopped(stop))
-                    return false;
-                checked = k + 32;
+        PendingRect pending = pendingOf(data);
+        try {
+            for (std::size_t k = 0; k < moves.size();) {
+                if (k >= checked) {
+                    if (stopped(stop)) {
+                        data.mergedGaps += flushPending(data, pending);
+                        return false;
+                    }
+                    checked = k + 32;
+                }
+                k = apply(k, whole, allColumns, pending, data.mergedGaps, moves.size());
             }
-            k = apply(k, whole, allColumns, data.mergedGaps);
+        } catch (...) {
+            data.mergedGaps += flushPending(data, pending);
+            throw;
         }
+        data.mergedGaps += flushPending(data, pending);
         if (stopped(stop))
             return false;
         data.nextMove = last;
@@ -1415,6 +1825,11 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     const int t1 = threadsForWork(rows, threadCap);
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
+    if (byColumns) {
+        const int workers = threadsForWork(std::int64_t(moves.size()), t1);
+        if (workers >= 2)
+            return dealt(workers);
+    }
     // A column band is several tool widths wide, so most moves reach only one.
     const std::int64_t height =
         byColumns ? std::clamp<std::int64_t>((rows + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256)
@@ -1468,6 +1883,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         const RowBand band = tiles[std::size_t(b)].rows;
         const RowBand columns = tiles[std::size_t(b)].columns;
+        PendingRect pending = pendingOf(data);
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;
@@ -1483,10 +1899,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     abandon.store(true);
                     break;
                 }
-                k = apply(k, band, columns, bandGaps);
+                k = apply(k, band, columns, pending, bandGaps, moves.size());
             }
-            gaps += bandGaps;
+            gaps += bandGaps + flushPending(data, pending);
         } catch (...) {
+            // What was cut stays cut, and no cut is left pending for the next step.
+            gaps += flushPending(data, pending);
             failed.store(true);
             const std::lock_guard<std::mutex> lock(errorMutex);
             if (!error)

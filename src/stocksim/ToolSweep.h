@@ -230,15 +230,17 @@ const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);
 // part maps, whose tool tops stay at or over the stock's top all along.
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
                         const HeightStamp &stamp);
-// Sets data.columnTops, when it does not match the columns in size, to infinity: a sweep
-// reads a column's real top when it first reaches it.
+// Sets data.columnTops and data.pendingCuts, when they do not match the columns in size, to
+// infinity: a sweep reads a column's real top when it first reaches it.
 void prepareColumnTops(CompressData &data);
-// The same cut as applyPreparedMove for count such moves in a row, with the same samples and
-// neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
-// field, and only columns whose top lies above it are read and cut. One move goes patch by
-// patch along its length; several share one patch over all their footprints. Only the
-// columns [columns.begin, columns.end) of the band's rows are cut. Needs prepareColumnTops
-// first.
+// The cut of count such moves in a row. A flat end, and a ball on a level move, cut each
+// column to the lowest point the moving tool takes over its centre. Other tools and moves
+// take applyPreparedMove's samples and neighbour rule: a patch of samples gathers the lowest
+// bottom per column in a scratch height field; one move goes patch by patch along its length,
+// several share one patch over all their footprints. Either way the lowest cut per column is
+// gathered in data.pendingCuts first, and only columns whose top lies above it are then read
+// and cut, once each. Only the columns [columns.begin, columns.end) of the band's rows are
+// cut. Needs prepareColumnTops first.
 std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
                                const HeightStamp &stamp, RowBand band,
                                RowBand columns = {0, std::numeric_limits<std::int32_t>::max()});

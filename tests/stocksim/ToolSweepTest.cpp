@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -431,6 +433,121 @@ TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeave
     }
 }
 
+// The top the tool's underside leaves over (x, y) after the segments, by brute force: the tool
+// placed every 2 um along each, a flat end's disc or a ball's sphere at the column centre.
+// Also how close each centre comes to a swept rim, where a sample's spacing matters.
+struct DenseTops
+{
+    std::vector<double> tops;
+    std::vector<double> rimGap;
+};
+
+DenseTops denseSweep(const CompressVolume &grid, bool ball, double radius,
+                     const std::vector<std::array<float, 6>> &segments, double stockTop)
+{
+    const double s = grid.cellSize;
+    const std::int64_t nx = std::int64_t(grid.countX), ny = std::int64_t(grid.countY);
+    DenseTops out{std::vector<double>(grid.columns.size(), stockTop),
+                  std::vector<double>(grid.columns.size(), 1e9)};
+    for (const auto &g : segments) {
+        const double d[3] = {double(g[3]) - g[0], double(g[4]) - g[1], double(g[5]) - g[2]};
+        // The rim in the plane: the centre's distance from the segment against the radius.
+        const double hh = d[0] * d[0] + d[1] * d[1];
+        for (std::int64_t y = 0; y < ny; ++y)
+            for (std::int64_t x = 0; x < nx; ++x) {
+                const double wx = (double(x) + 0.5) * s - g[0], wy = (double(y) + 0.5) * s - g[1];
+                const double t = hh > 0 ? std::clamp((wx * d[0] + wy * d[1]) / hh, 0.0, 1.0) : 0.0;
+                const double gap = std::fabs(std::hypot(wx - t * d[0], wy - t * d[1]) - radius);
+                double &kept = out.rimGap[std::size_t(y * nx + x)];
+                kept = std::min(kept, gap);
+            }
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const std::int64_t n = std::max<std::int64_t>(1, std::int64_t(std::ceil(length / 0.002)));
+        for (std::int64_t i = 0; i <= n; ++i) {
+            const double t = double(i) / double(n);
+            const double px = g[0] + t * d[0], py = g[1] + t * d[1], pz = g[2] + t * d[2];
+            const std::int64_t x0 = std::max<std::int64_t>(0, std::int64_t((px - radius) / s) - 1);
+            const std::int64_t x1 = std::min<std::int64_t>(nx, std::int64_t((px + radius) / s) + 2);
+            const std::int64_t y0 = std::max<std::int64_t>(0, std::int64_t((py - radius) / s) - 1);
+            const std::int64_t y1 = std::min<std::int64_t>(ny, std::int64_t((py + radius) / s) + 2);
+            for (std::int64_t y = y0; y < y1; ++y)
+                for (std::int64_t x = x0; x < x1; ++x) {
+                    const double rho = std::hypot((double(x) + 0.5) * s - px,
+                                                  (double(y) + 0.5) * s - py);
+                    const std::size_t k = std::size_t(y * nx + x);
+                    if (rho > radius)
+                        continue;
+                    const double h =
+                        pz + (ball ? radius - std::sqrt(radius * radius - rho * rho) : 0.0);
+                    out.tops[k] = std::min(out.tops[k], std::max(h, 0.0));
+                }
+        }
+    }
+    return out;
+}
+
+// A flat end and a ball through the height field, on one thread and on several: level moves
+// along each axis and slanting, and the flat end also ramping and plunging, each cut to the
+// lowest point the moving tool takes over every column centre. Only a centre within a few
+// micrometres of a rim, where the samples of the brute force itself may miss it, is left out.
+TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCentre)
+{
+    const std::vector<std::array<float, 6>> flatMoves = {
+        {2.03f, 3.01f, 8.0f, 9.97f, 3.01f, 8.0f},   {2.2f, 2.1f, 7.5f, 9.3f, 7.7f, 7.5f},
+        {2.0f, 8.0f, 9.0f, 10.0f, 6.5f, 6.0f},      {6.04f, 5.02f, 9.5f, 6.04f, 5.02f, 5.0f},
+        {9.5f, 1.5f, 7.0f, 9.5f, 8.75f, 8.5f},
+    };
+    const std::vector<std::array<float, 6>> ballMoves = {
+        {3.01f, 1.5f, 7.0f, 3.01f, 8.7f, 7.0f},     {2.5f, 8.5f, 6.5f, 9.1f, 1.9f, 6.5f},
+        {1.7f, 5.05f, 8.25f, 10.3f, 5.05f, 8.25f},
+    };
+    for (const bool ball : {false, true}) {
+        const std::vector<std::array<float, 6>> &segments = ball ? ballMoves : flatMoves;
+        const auto make = [&] {
+            CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, 0.1f, false));
+            gcode::CncTool tool;
+            tool.type = ball ? "ball nose" : "flat end";
+            tool.diameter = 3;
+            tool.fluteLength = 20;
+            tool.buildToolProfile();
+            data.cuttingToolMaps[1][0] =
+                buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+            // Each segment a toolpath of its own: the move to its start cuts nothing.
+            int toolpath = 1;
+            for (const auto &g : segments) {
+                data.moves.push_back(move("G1", g[0], g[1], g[2], 1, toolpath));
+                data.moves.push_back(move("G1", g[3], g[4], g[5], 1, toolpath));
+                ++toolpath;
+            }
+            data.totalMoves = std::int32_t(data.moves.size());
+            return data;
+        };
+        CompressData probe = make();
+        const PreparedMove first = *prepareMove(probe, 1);
+        ASSERT_TRUE(
+            heightFieldApplies(probe, first, heightStampOf(*first.cuttingMap, probe.cellSize)));
+        const DenseTops dense = denseSweep(probe, ball, 1.5, segments, 10.0);
+        for (const int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            CompressData data = make();
+            ASSERT_TRUE(advanceMoves(100, data, nullptr, threads, nullptr));
+            std::size_t cut = 0;
+            for (std::size_t k = 0; k < data.columns.size(); ++k) {
+                const DexelColumn &c = data.columns[k];
+                ASSERT_EQ(c.segmentCount, 1) << k;
+                const double t = c.segments[0][1];
+                cut += t < 10.0 ? 1 : 0;
+                if (dense.rimGap[k] < 0.005)
+                    continue;
+                EXPECT_NEAR(t, dense.tops[k], 1e-3)
+                    << (ball ? "ball" : "flat end") << ", " << threads << " threads, column "
+                    << k % data.countX << ", " << k / data.countX;
+            }
+            EXPECT_GT(cut, data.columns.size() / 5);
+        }
+    }
+}
+
 // Flutes shorter than the cut is deep leave material above them: such moves keep the
 // sampled stamp.
 TEST(ToolSweep, ShortFlutesBelowTheStockTopKeepTheSampledStamp)
@@ -468,6 +585,21 @@ CompressData ballRasterWithPlunge()
     return data;
 }
 
+// An exported program on its 40 x 40 mm stock at 0.1 mm cells, its tools' own maps: the
+// pocket's flat end and the contour's ball moving level, the drill plunging.
+CompressData exportedProgram(const std::string &text)
+{
+    const gcode::CNC cnc = stocksimtest::readProgram(text);
+    CompressData data(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
+                                     stocksimtest::kStockHeight, 0.1f, false));
+    data.moves = cnc.moves;
+    data.totalMoves = std::int32_t(data.moves.size());
+    for (const gcode::CncTool &tool : cnc.tools)
+        data.cuttingToolMaps[tool.number][0] =
+            buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+    return data;
+}
+
 // Short moves sharing patches across the workers' bands, steps large and small, with every
 // move on the height field and with a step that also holds moves off it: every count of
 // threads leaves the one-thread stock byte for byte.
@@ -483,6 +615,8 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
         // Steps long enough that the workers prepare their moves too.
         {"fine stepover", [] { return ballRaster(20.0f, 2.0f, 90, 0.11f); }},
+        {"pocket, contour and drilling",
+         [] { return exportedProgram(stocksimtest::combinedProgram()); }},
     };
     for (const auto &program : programs) {
         CompressData serial = program.make();
