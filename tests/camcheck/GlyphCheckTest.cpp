@@ -56,9 +56,6 @@ constexpr double kSerifEm = 30.0;
 // The regular face's strokes at 20 mm are under 2 mm wide: the V-bit carves them all shallow.
 constexpr double kSansEm = 20.0;
 
-constexpr const char *kCarveBetweenPoints =
-    "V-carve moves between points of the middle cut up to 0.028 mm into the walls";
-
 void contourHelix(Paths &r)
 {
     static_cast<Contour2DPath &>(r).useHelix = true;
@@ -120,13 +117,13 @@ const GlyphCase kGlyphCases[] = {
       nullptr, false, kDepth, 1.0},
      "gae",
      kSerifEm},
-    // Straight moves between two points of the letters' middles cut up to 0.028 mm into the
-    // walls where the middle bends: in a's shoulder above its bowl and beside e's eye.
-    {{"VCarve", kSans, Kind::VCarve, Rule::InsideFill, nullptr, false, kCarveBetweenPoints},
-     "age",
+    // Between two corners of the letters (a's shoulder above its bowl, beside e's eye) the
+    // middle's radius bends along a straight edge: cuts between coarse samples of it ran
+    // 0.025 mm into the walls.
+    {{"VCarve", kSans, Kind::VCarve, Rule::InsideFill, nullptr, false, nullptr}, "age",
      kSansEm},
     {{"VCarveFlatTip", kSans, Kind::VCarve, Rule::InsideFill,
-      [](Paths &r) { r.getTools().front()->setTipDiameter(0.2); }, false, kCarveBetweenPoints},
+      [](Paths &r) { r.getTools().front()->setTipDiameter(0.2); }, false, nullptr},
      "gae",
      kSansEm},
 };

@@ -342,7 +342,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     const std::string program = exportAndReadBack(record, false);
     // From the outlines at the top down to the flat bottom, which the tip clears line by line
     // in two levels. The tip's middle stays its radius off the plate's sides.
-    expectStatistics(program, {"V-tool", 46703, 21765.498, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(program, {"V-tool", 46711, 21765.498, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
     // Again: in place of the earlier previews.
     const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(calculateOnJob(record), 0);
@@ -371,7 +371,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     EXPECT_EQ(record.getGcodeMeshUuidMap().size(), 1u);
     const std::string carved = exportAndReadBack(record, false);
     // The end depth of 2 mm bounds the cone as the V-tool's flat bottom does: the same program.
-    expectStatistics(carved, {"V-carve", 46703, 21765.498, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
+    expectStatistics(carved, {"V-carve", 46711, 21765.498, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
 
     // A flat bottom 1 mm down: the mill clears it, the V-bit carves the walls down to it.
     PathDepth depth = record.depth();

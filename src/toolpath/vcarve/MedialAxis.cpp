@@ -40,6 +40,11 @@ constexpr double kMedialPi = 3.14159265358979323846;
 // is refused instead of filling memory.
 constexpr std::size_t kMaxMedialSamples = 5000000;
 constexpr int kMaxParabolaDepth = 20;
+// How far the radius between two samples of a straight medial edge may differ from the line
+// between theirs, in millimetres. Between two corners of the outline the radius grows as a
+// hyperbola along the edge, above that line's chord: a cut between coarse samples would run
+// deeper than the corners allow.
+constexpr double kRadiusChordTolerance = 0.001;
 // From this many points (the union) or segments (the diagram) the library call runs aside with
 // the job's Stop: below, it takes a few milliseconds, less than the thread would cost.
 constexpr std::size_t kAsideUnits = 8192;
@@ -495,11 +500,41 @@ private:
             refuseEdge();
         const std::size_t k = static_cast<std::size_t>(steps);
         points.reserve(k + 1);
+        const CellSource sa = cellSource(*edge.cell());
+        const CellSource sb = cellSource(*edge.twin()->cell());
+        // Between two segments the radius runs linearly along the edge; a corner on either
+        // side bends it.
+        const bool bent = sa.isPoint || sb.isPoint;
+        glm::dvec2 previous = a;
         for (std::size_t i = 0; i <= k; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(k);
-            countSample(points, {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
+            const glm::dvec2 p{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            if (bent && i > 0)
+                sampleBentSpan(sa, sb, previous, p, 0, points);
+            else
+                countSample(points, p);
+            previous = p;
         }
         return points;
+    }
+
+    // The span after p0 (already sampled) to p1, halved until the radius at each half's middle
+    // lies within the tolerance of the line between its ends' radii.
+    void sampleBentSpan(const CellSource &sa, const CellSource &sb, const glm::dvec2 &p0,
+                        const glm::dvec2 &p1, int depth, std::vector<glm::dvec2> &out)
+    {
+        const auto radius = [&](const glm::dvec2 &p) {
+            return (distanceToSource(p, sa) + distanceToSource(p, sb)) * 0.5;
+        };
+        const glm::dvec2 m = (p0 + p1) * 0.5;
+        const double chord = (radius(p0) + radius(p1)) * 0.5;
+        if (depth >= kMaxParabolaDepth ||
+            !(std::abs(chord - radius(m)) > kRadiusChordTolerance * scaled_.scale)) {
+            countSample(out, p1);
+            return;
+        }
+        sampleBentSpan(sa, sb, p0, m, depth + 1, out);
+        sampleBentSpan(sa, sb, m, p1, depth + 1, out);
     }
 
     MedialPath measure(const VoronoiEdge &edge, const std::vector<glm::dvec2> &points) const
