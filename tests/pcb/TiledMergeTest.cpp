@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -199,9 +200,10 @@ public:
         if (reports.empty() || reports.back() < stopAt_)
             return false;
         // The workers are given time to take the tasks after the one this thread has taken
-        // (what they take is what is checked, not how long they take).
-        for (int k = 0; k < 20000; ++k)
-            std::this_thread::yield();
+        // (what they take is what is checked, not how long they take). A sleep, not a count
+        // of yields: on a loaded machine each yield waits out every other process's slice,
+        // and 20,000 of them took minutes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
     }
     void progress(double fraction, const QString & = QString()) override
