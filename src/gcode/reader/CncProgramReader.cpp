@@ -35,6 +35,13 @@ using Point = std::array<float, 3>;
 
 constexpr std::size_t kMaxSkipNotes = 100;
 
+// Move lists smaller than this grow as they are read; larger ones take room projected from
+// the share of the text read, so that the moves waiting to be made and the finished list are
+// not held side by side at the end.
+constexpr std::size_t kSmallestRoom = std::size_t(1) << 20;
+// Full blocks of moves that may wait for the room's touching (an eighth of a megabyte each).
+constexpr std::size_t kMostWaitingBlocks = 16;
+
 // A word whose number does not convert: the line is skipped, the program read on.
 struct BadWord
 {
@@ -223,8 +230,12 @@ public:
         Machine = 8
     };
 
+    // Moves made so far, the last ones of the list.
+    std::size_t made() const { return m_made; }
     // Moves pushed, made ones included.
     std::size_t size() const { return m_size; }
+    // Blocks of moves not made yet, the one filling included.
+    std::size_t waitingBlocks() const { return m_blocks.size(); }
 
     // Index of the next state: states from it on belong to moves pushed from now on.
     std::size_t startRun()
@@ -431,9 +442,9 @@ private:
     }
 
     static constexpr std::size_t kFirstBlock = 256;
-    // Half a megabyte of records: what the blocks hold beyond the moves read stays small, also
-    // while no room is claimed yet and every move read waits in a block.
-    static constexpr std::size_t kBlock = (std::size_t(1) << 19) / sizeof(Record);
+    // An eighth of a megabyte of records: with room claimed, the filling block, its spare and
+    // the one touched ahead are what the moves cost beyond the finished list.
+    static constexpr std::size_t kBlock = (std::size_t(1) << 17) / sizeof(Record);
     // Arcs and straight moves take turns: a few recent states are looked at, not only the
     // last.
     static constexpr std::size_t kRecentStates = 4;
@@ -554,7 +565,7 @@ std::string_view recordText(std::string_view line, std::size_t prefixLength)
 
 void Reader::read(std::istream &in)
 {
-    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in));
+    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in), kSmallestRoom);
     try {
         readLines(in);
     } catch (...) {
@@ -936,6 +947,11 @@ void Reader::pushMove(int command, const Point &position, const Point &angles, b
 // The pending moves the room claimed for the moves can take now.
 void Reader::makePending()
 {
+    // Moves waiting for room that is claimed but not yet touched hold memory beside it: past a
+    // few blocks the touching thread, which a loaded machine starves, is left behind.
+    if (m_moves.waitingBlocks() > kMostWaitingBlocks &&
+        m_ahead->writable() < m_cnc.moves.size() + m_moves.size() - m_moves.made())
+        m_ahead->stopTouching();
     const std::size_t room = m_ahead->writable();
     if (room > m_cnc.moves.size())
         m_moves.makeFull(m_cnc.moves, room, placementOf(m_cnc));
