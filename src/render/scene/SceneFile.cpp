@@ -143,6 +143,12 @@ void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
         if (const auto *gcode = dynamic_cast<const GCodeGeometry *>(&g)) {
             block.geometryClass = scenefile::kGCodeGeometryClass;
             runs.gcodeValues = runOf(gcode->vertexTags);
+            // The file keeps a normal and uv per point, which the geometry does not hold.
+            const std::size_t points = g.position.values.size();
+            if (g.normal.values.empty() && points > 0)
+                runs.normals = {glm::value_ptr(GCodeGeometry::kNormal), points * 3, 3};
+            if (g.uv.values.empty() && points > 0)
+                runs.uvs = {glm::value_ptr(GCodeGeometry::kUv), points * 2, 2};
         } else {
             block.geometryClass = scenefile::kPlaneGeometryClass;
         }
@@ -233,6 +239,24 @@ template <typename T> void padToVertices(GeometryAttribute<T> &a, std::size_t ve
         a.values.resize(vertices, T(0));
 }
 
+// A toolpath's normals and uvs as its geometry makes them (all the constant ones) are not held;
+// others, which the program never wrote, stay as read.
+void dropConstantNormalsAndUvs(Geometry &g)
+{
+    const auto all = [](const auto &values, const auto &value) {
+        return std::all_of(values.begin(), values.end(),
+                           [&value](const auto &v) { return v == value; });
+    };
+    if (all(g.normal.values, GCodeGeometry::kNormal)) {
+        std::vector<glm::vec3>().swap(g.normal.values);
+        g.normal.enabled = false;
+    }
+    if (all(g.uv.values, GCodeGeometry::kUv)) {
+        std::vector<glm::vec2>().swap(g.uv.values);
+        g.uv.enabled = false;
+    }
+}
+
 Geometry *geometryOf(const MeshRecord &r)
 {
     const GeometryBlock &b = r.geometry;
@@ -272,6 +296,8 @@ Geometry *geometryOf(const MeshRecord &r)
             break;
         }
     }
+    if (dynamic_cast<GCodeGeometry *>(g.get()))
+        dropConstantNormalsAndUvs(*g);
     padToVertices(g->normal, vertices);
     padToVertices(g->uv, vertices);
     padToVertices(g->color, vertices);
