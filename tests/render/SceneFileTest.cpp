@@ -308,8 +308,9 @@ TEST_F(SceneFileTest, RoundTripKeepsEveryRecord)
     EXPECT_EQ(topFaces->material->color, glm::vec3(0.25f, 0.5f, 0.75f));
 }
 
-// A toolpath's points hold no normal or uv, in the scene or loaded from a file; the file still
-// gives every point the normal (0, 1, 0) and uv (0, 0) that older versions read and wrote.
+// A toolpath's points hold no normal, uv or index, in the scene or loaded from a file, and are
+// drawn in order; the file still gives every point the normal (0, 1, 0), uv (0, 0) and its own
+// number as index, as older versions read and wrote them.
 TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
 {
     Scene original;
@@ -319,6 +320,8 @@ TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->normal.values.empty());
     EXPECT_TRUE(made->uv.values.empty());
+    EXPECT_TRUE(made->indices.values.empty());
+    EXPECT_EQ(made->drawCount(), 3u);
     ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
 
     const std::string bytes = readFile(file("scene.bin"));
@@ -341,6 +344,7 @@ TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
     ASSERT_EQ(stored->positions.size(), 9u);
     EXPECT_EQ(stored->normals, (std::vector<float>{0, 1, 0, 0, 1, 0, 0, 1, 0}));
     EXPECT_EQ(stored->uvs, (std::vector<float>(6, 0.0f)));
+    EXPECT_EQ(stored->indices, (std::vector<std::uint32_t>{0, 1, 2}));
 
     Scene loaded;
     std::string error;
@@ -353,6 +357,8 @@ TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
     EXPECT_EQ(read->position.values.size(), 3u);
     EXPECT_TRUE(read->normal.values.empty());
     EXPECT_TRUE(read->uv.values.empty());
+    EXPECT_TRUE(read->indices.values.empty());
+    EXPECT_EQ(read->drawCount(), 3u);
 }
 
 TEST_F(SceneFileTest, FacesAreRebuiltFromTrianglesUnlessTheProjectHoldsTheFile)

@@ -17,7 +17,8 @@ class GCodeGeometry : public Geometry
 {
 public:
     // The normal and uv of every point as the scene file stores them; the geometry holds
-    // none (a toolpath has millions of points, and no material reads them).
+    // none (a toolpath has millions of points, and no material reads them), nor indices: it
+    // draws its points in order.
     static constexpr glm::vec3 kNormal{0.0f, 1.0f, 0.0f};
     static constexpr glm::vec2 kUv{0.0f, 0.0f};
 

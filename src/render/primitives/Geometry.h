@@ -98,6 +98,11 @@ public:
     bool uploadPending() const { return pendingUpload; }
     // Number of indices drawn.
     std::size_t indexCount() const { return indices.values.size(); }
+    // Vertices a draw takes: the indices, or every position for a geometry drawn in order.
+    std::size_t drawCount() const
+    {
+        return inOrder ? position.values.size() : indices.values.size();
+    }
 
     GeometryAttribute<glm::vec3> position{"position", true};
     GeometryAttribute<glm::vec3> normal{"normal", false};
@@ -114,6 +119,9 @@ public:
     // As GeometryAttribute::uploadSerial, for the index buffer.
     std::uint64_t indexUploadSerial = 0;
     int drawMode = 4; // GL_TRIANGLES; line geometries use GL_LINES (1)
+    // Drawn without the index list: every position in order, the indices left empty (a
+    // toolpath's millions of points would only be counted by them).
+    bool inOrder = false;
     Box3 boundingBox;
 
 protected:

@@ -149,6 +149,8 @@ void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
                 runs.normals = {glm::value_ptr(GCodeGeometry::kNormal), points * 3, 3};
             if (g.uv.values.empty() && points > 0)
                 runs.uvs = {glm::value_ptr(GCodeGeometry::kUv), points * 2, 2};
+            if (g.inOrder && g.indices.values.empty())
+                runs.indices = {nullptr, points, 0, true};
         } else {
             block.geometryClass = scenefile::kPlaneGeometryClass;
         }
@@ -239,9 +241,9 @@ template <typename T> void padToVertices(GeometryAttribute<T> &a, std::size_t ve
         a.values.resize(vertices, T(0));
 }
 
-// A toolpath's normals and uvs as its geometry makes them (all the constant ones) are not held;
-// others, which the program never wrote, stay as read.
-void dropConstantNormalsAndUvs(Geometry &g)
+// A toolpath's normals, uvs and indices as its geometry makes them (the constant normal and uv,
+// the points in order) are not held; others, which the program never wrote, stay as read.
+void dropConstants(Geometry &g)
 {
     const auto all = [](const auto &values, const auto &value) {
         return std::all_of(values.begin(), values.end(),
@@ -254,6 +256,14 @@ void dropConstantNormalsAndUvs(Geometry &g)
     if (all(g.uv.values, GCodeGeometry::kUv)) {
         std::vector<glm::vec2>().swap(g.uv.values);
         g.uv.enabled = false;
+    }
+    const std::vector<std::uint32_t> &indices = g.indices.values;
+    bool inOrder = !indices.empty() && indices.size() == g.position.values.size();
+    for (std::size_t i = 0; inOrder && i < indices.size(); ++i)
+        inOrder = indices[i] == i;
+    if (inOrder) {
+        std::vector<std::uint32_t>().swap(g.indices.values);
+        g.inOrder = true;
     }
 }
 
@@ -297,7 +307,7 @@ Geometry *geometryOf(const MeshRecord &r)
         }
     }
     if (dynamic_cast<GCodeGeometry *>(g.get()))
-        dropConstantNormalsAndUvs(*g);
+        dropConstants(*g);
     padToVertices(g->normal, vertices);
     padToVertices(g->uv, vertices);
     padToVertices(g->color, vertices);

@@ -71,6 +71,17 @@ public:
     {
         static_assert(sizeof(T) == 4);
         length(values.size * 4);
+        if (values.counts) {
+            constexpr std::size_t kCounted = 4096;
+            std::vector<T> counted(kCounted);
+            for (std::size_t done = 0; done < values.size; done += kCounted) {
+                const std::size_t n = std::min(kCounted, values.size - done);
+                for (std::size_t i = 0; i < n; ++i)
+                    counted[i] = static_cast<T>(done + i);
+                append(counted.data(), n);
+            }
+            return;
+        }
         if (values.period == 0) {
             append(values.data, values.size);
             return;
