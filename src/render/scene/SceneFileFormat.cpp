@@ -56,16 +56,7 @@ public:
     }
     void raw(const std::vector<std::uint8_t> &data)
     {
-        const char *p = reinterpret_cast<const char *>(data.data());
-        std::size_t left = data.size();
-        while (left > 0) {
-            // The buffer is below a piece between appends.
-            const std::size_t n = std::min(left, kPiece - buffer.size());
-            buffer.append(p, n);
-            p += n;
-            left -= n;
-            passOnWhenFull();
-        }
+        bytes(reinterpret_cast<const char *>(data.data()), data.size());
     }
     template <typename T> void list(const ValueRun<T> &values)
     {
@@ -106,9 +97,12 @@ private:
     template <typename T> void append(const T *data, std::size_t size)
     {
         // The host is little-endian, as the file: the values go as they lie in memory.
-        const char *p = reinterpret_cast<const char *>(data);
-        std::size_t left = size * 4;
+        bytes(reinterpret_cast<const char *>(data), size * 4);
+    }
+    void bytes(const char *p, std::size_t left)
+    {
         while (left > 0) {
+            // The buffer is below a piece between appends.
             const std::size_t n = std::min(left, kPiece - buffer.size());
             buffer.append(p, n);
             p += n;
