@@ -101,8 +101,9 @@ public:
     // Vertices a draw takes: the indices, or every position for a geometry drawn in order.
     std::size_t drawCount() const
     {
-        return inOrder ? position.values.size() : indices.values.size();
+        return drawsInOrder() ? position.values.size() : indices.values.size();
     }
+    bool drawsInOrder() const { return inOrder && indices.values.empty(); }
 
     GeometryAttribute<glm::vec3> position{"position", true};
     GeometryAttribute<glm::vec3> normal{"normal", false};
@@ -119,8 +120,8 @@ public:
     // As GeometryAttribute::uploadSerial, for the index buffer.
     std::uint64_t indexUploadSerial = 0;
     int drawMode = 4; // GL_TRIANGLES; line geometries use GL_LINES (1)
-    // Drawn without the index list: every position in order, the indices left empty (a
-    // toolpath's millions of points would only be counted by them).
+    // Drawn without an index list while it has none: every position in order (a toolpath's
+    // millions of points would only be counted by indices).
     bool inOrder = false;
     Box3 boundingBox;
 

@@ -62,7 +62,7 @@ void applyFaceUniforms(ShaderProgram &program, const Mesh &m)
 
 void drawElements(const Geometry &g)
 {
-    if (g.inOrder) {
+    if (g.drawsInOrder()) {
         glDrawArrays(static_cast<GLenum>(g.drawMode), 0, static_cast<GLsizei>(g.drawCount()));
         return;
     }
@@ -100,7 +100,7 @@ std::uint64_t digestMeshDraw(std::uint64_t h, const Mesh &mesh, std::uint64_t fi
                                    second,
                                    static_cast<std::uint64_t>(g.drawMode),
                                    g.drawCount(),
-                                   static_cast<std::uint64_t>(g.inOrder),
+                                   static_cast<std::uint64_t>(g.drawsInOrder()),
                                    g.indexUploadSerial,
                                    g.position.values.size(),
                                    g.position.uploadSerial,
