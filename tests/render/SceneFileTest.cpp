@@ -361,6 +361,33 @@ TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
     EXPECT_EQ(read->drawCount(), 3u);
 }
 
+// Normals, uvs and indices a toolpath geometry was given beyond the constant ones are data: a
+// load keeps them as they were saved.
+TEST_F(SceneFileTest, ToolpathListsOtherThanTheConstantOnesComeBack)
+{
+    Scene original;
+    fillScene(original);
+    auto *g = dynamic_cast<GCodeGeometry *>(
+        original.currentAxisNode()->toolpathMeshes.at(0)->geometry);
+    ASSERT_NE(g, nullptr);
+    g->normal.setData({{0, 1, 0}, {0, 0, 1}, {0, 1, 0}});
+    g->uv.setData({{0, 0}, {0, 0}, {0.5f, 0}});
+    g->indices.setData({0, 1, 1, 2});
+    ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
+
+    Scene loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.loadSceneFile(file("scene.bin"), &error)) << error;
+    auto *node = dynamic_cast<AxisNodeMesh *>(loaded.layers.at(loaded.currentLayer).at(0).get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_FALSE(node->toolpathMeshes.empty());
+    const Geometry *read = node->toolpathMeshes[0]->geometry;
+    EXPECT_EQ(read->normal.values, g->normal.values);
+    EXPECT_EQ(read->uv.values, g->uv.values);
+    EXPECT_EQ(read->indices.values, g->indices.values);
+    EXPECT_EQ(read->drawCount(), 4u);
+}
+
 TEST_F(SceneFileTest, FacesAreRebuiltFromTrianglesUnlessTheProjectHoldsTheFile)
 {
     Scene original;
