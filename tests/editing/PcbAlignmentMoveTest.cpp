@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <editing/EditDialogHost.h>
@@ -501,7 +502,8 @@ TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
     auto *dialog = new MoveDlg(&hostWidget);
     dialog->hide();
     QWidget ownView;
-    PCBWorkflowController workflow(controller, pages, &hostWidget, &ownView);
+    PCBWorkflowController workflow(*ProjectManager::instance(), controller, pages, &hostWidget,
+                                   &ownView);
     workflow.registerPage(ownTop);
     workflow.registerPage(ownBottom);
     hostWidget.show();

@@ -9,6 +9,7 @@
 
 #include "../gcode/Rs274Reader.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoostDistance.h>
 #include <support/BoostRegions.h>
 #include <support/BoardLayers.h>
@@ -163,7 +164,8 @@ protected:
         ASSERT_TRUE(scene->setCurrentAxisNode(top));
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(top);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         ToolGroup drills;
         drills.setName(QStringLiteral("Drills"));
         QList<Tool> list;

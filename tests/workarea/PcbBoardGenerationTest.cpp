@@ -8,6 +8,7 @@
 #include "ControllerFixture.h"
 #include "CopperCuts.h"
 
+#include <project/ProjectManager.h>
 #include <support/Wait.h>
 
 #include <pcb/PcbDrillOrderings.h>
@@ -160,7 +161,8 @@ protected:
         project.stStockInfo.height = 1.6;
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         // Drills of the board's smaller sizes and the three corn mills.
         ToolGroup drills;
         drills.setName(QStringLiteral("Drills"));

@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <pcb/PcbProcessParameters.h>
@@ -103,7 +104,8 @@ protected:
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
         setUp = new QWidget;
         stack.addWidget(setUp);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         workflow->buildSchemePages(setUp);
         SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &title,
                                           const QString &text) { told << title + ": " + text; };

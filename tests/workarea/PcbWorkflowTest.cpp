@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 #include <support/ScopedEnvironment.h>
 #include <support/ZipBuilder.h>
@@ -67,7 +68,8 @@ protected:
         stack.addWidget(top);
         stack.addWidget(bottom);
         stack.addWidget(other);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         workflow->registerPage(top);
         workflow->registerPage(bottom);
     }

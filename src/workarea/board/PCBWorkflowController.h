@@ -20,6 +20,7 @@
 #include <vector>
 
 class DesignAreaController;
+class ProjectManager;
 class Graphics;
 class PCBAlignmentController;
 class PCBAlignmentWidget;
@@ -32,16 +33,18 @@ class PCBWorkflowController : public QObject, public PcbWorkflowHooks
     Q_OBJECT
 
 public:
-    // pageStack: the side panel that holds the board's pages; host: the work area, whose
-    // 3D view the picks use (may be null).
-    PCBWorkflowController(DesignAreaController *designArea, QStackedWidget *pageStack,
-                          QWidget *host, QWidget *view, QObject *parent = nullptr);
+    // project: the open project, which outlives the workflow; pageStack: the side panel that
+    // holds the board's pages; host: the work area, whose 3D view the picks use (may be null).
+    PCBWorkflowController(ProjectManager &project, DesignAreaController *designArea,
+                          QStackedWidget *pageStack, QWidget *host, QWidget *view,
+                          QObject *parent = nullptr);
     ~PCBWorkflowController() override;
 
     // Property keeping a gated button's or action's own enabled state.
     static constexpr const char *kOriginalEnabled = "pcbOriginalEnabled";
 
     PCBAlignmentController *alignmentController() const { return m_alignment; }
+    ProjectManager &project() const { return m_project; }
     // Reads fabrication files (and zip archives of them) into layer entries of the current
     // face and sources of the board document; true when the document changed. What the
     // user is to be told (HTML, to be joined with "<br>" in one box) is in importMessages()
@@ -220,6 +223,7 @@ private:
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
 
+    ProjectManager &m_project;
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_host;

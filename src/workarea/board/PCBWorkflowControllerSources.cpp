@@ -48,7 +48,7 @@ void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
 
 bool PCBWorkflowController::deleteSource(const QString &sourceId)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     const PcbSource *source = sourceId.isEmpty() ? nullptr : pcb.findSource(sourceId);
     if (!source || pcb.preservedNewerSchema)
@@ -93,7 +93,7 @@ QString recoveredBaseName(const QString &entryName)
 
 bool PCBWorkflowController::recoverDocumentFromScene()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     bool changed = false;
     if (pcbRepairOutlineSelection(project)) {
         pcbResetCopperToolChoices(project.pcbProject);
@@ -106,7 +106,7 @@ bool PCBWorkflowController::recoverDocumentFromScene()
 
 bool PCBWorkflowController::takePendingChange()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     if (project.emSchemeType != SchemePCB || pcb.preservedNewerSchema || !pcb.sources.isEmpty())
         return false;
