@@ -170,7 +170,8 @@ bool PCBAlignmentController::beginRegistrationPinPlacement()
     const ProjectData &project = m_project.projectData();
     const PcbProjectState &pcb = project.pcbProject;
     if (!page || page->pageKind() != kTop || pcb.boardMode != PcbBoardMode::DoubleSided ||
-        !currentStockFrame(m_project).valid || !pcb.registrationPins.enabled || pcb.preservedNewerSchema) {
+        !currentStockFrame(m_project).valid || !pcb.registrationPins.enabled ||
+        pcb.preservedNewerSchema) {
         if (page)
             page->setPinPlacementActive(false);
         return false;

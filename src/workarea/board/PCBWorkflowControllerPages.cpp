@@ -617,7 +617,8 @@ void PCBWorkflowController::refreshCurrentPage()
 
 int PCBWorkflowController::shownSide() const
 {
-    if (!m_pageStack || !boardProject(m_project) || schemeIndexOf(m_pageStack->currentWidget()) <= 0)
+    if (!m_pageStack || !boardProject(m_project) ||
+        schemeIndexOf(m_pageStack->currentWidget()) <= 0)
         return 0;
     QWidget *page = m_pageStack->currentWidget();
     if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))

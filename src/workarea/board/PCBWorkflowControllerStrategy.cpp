@@ -69,37 +69,36 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
     connect(page, &PCBStrategyWidget::sigOutlineSourceFileChanged, this,
             [this, outlineCommand](int side, const QString &sourceId) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSelectOutlineSource(
-                        m_project.projectData().pcbProject, side, sourceId,
-                        services);
+                    return pcbSelectOutlineSource(m_project.projectData().pcbProject, side,
+                                                  sourceId, services);
                 });
             });
     connect(page, &PCBStrategyWidget::sigOutlineModeChanged, this,
             [this, outlineCommand](int side, int mode) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSetOutlineMode(m_project.projectData().pcbProject,
-                                             side, mode, services);
+                    return pcbSetOutlineMode(m_project.projectData().pcbProject, side, mode,
+                                             services);
                 });
             });
     connect(page, &PCBStrategyWidget::sigOutlineSourceSideChanged, this,
             [this, outlineCommand](int side) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSetOutlineSourceSide(
-                        m_project.projectData().pcbProject, side, services);
+                    return pcbSetOutlineSourceSide(m_project.projectData().pcbProject, side,
+                                                   services);
                 });
             });
-    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this, [this, outlineCommand](int side) {
-        outlineCommand([&](PcbSceneOutlineServices &services) {
-            return pcbClearOutline(m_project.projectData().pcbProject, side,
-                                   false, services);
-        });
-    });
+    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this,
+            [this, outlineCommand](int side) {
+                outlineCommand([&](PcbSceneOutlineServices &services) {
+                    return pcbClearOutline(m_project.projectData().pcbProject, side, false,
+                                           services);
+                });
+            });
     connect(page, &PCBStrategyWidget::sigOutlineUseCurrentSelectionRequested, this,
             [this, outlineCommand](int side) {
                 QString message;
                 outlineCommand([&](PcbSceneOutlineServices &) {
-                    return useSelectionAsOutline(m_project.projectData(), side,
-                                                 &message,
+                    return useSelectionAsOutline(m_project.projectData(), side, &message,
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 });
                 if (!message.isEmpty())
