@@ -238,7 +238,7 @@ protected:
     std::vector<Program> generateAndExport()
     {
         ProjectData &project = manager->projectData();
-        PcbGenerationContext run;
+        PcbGenerationContext run(*ProjectManager::instance());
         QString message;
         EXPECT_TRUE(run.prepare(controller, &message)) << message.toStdString();
         PcbGenerationTables tables;
@@ -278,7 +278,7 @@ protected:
             if (item == manager->projectData().designItems.end() || !item->second ||
                 item->second->getPathList().isEmpty())
                 continue;
-            EXPECT_TRUE(activatePcbSide(side, controller));
+            EXPECT_TRUE(activatePcbSide(*ProjectManager::instance(), side, controller));
             for (Paths *record : item->second->getPathList()) {
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {

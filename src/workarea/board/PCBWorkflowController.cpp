@@ -214,7 +214,7 @@ void PCBWorkflowController::setExecutionSide(int side)
         // The files the mapping page keeps out of the view stay out.
         PCBLayerMappingPanel *panel = mappingPanel();
         const bool mapping = panel && m_pageStack && m_pageStack->currentWidget() == panel;
-        showPcbSideLayers(m_side, m_designArea,
+        showPcbSideLayers(m_project.projectData(), m_side, m_designArea,
                           mapping ? panel->hiddenSourceIds() : QSet<QString>());
     }
 }

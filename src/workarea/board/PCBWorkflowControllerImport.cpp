@@ -114,7 +114,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
     for (const PcbSource &source : project.pcbProject.sources)
         before.insert(source.sourceId);
     const bool changed =
-        importPcbFiles(m_designArea, files, &m_importMessages,
+        importPcbFiles(m_project, m_designArea, files, &m_importMessages,
                        [this](const QString &existing, const QString &incoming, int match) {
                            return askKeepDuplicate(existing, incoming, match);
                        });

@@ -357,7 +357,7 @@ bool PCBWorkflowController::checkLayerPlacement(int index)
     if (pageId(index) != kMapping)
         return true;
     QString error;
-    if (!placeMappedPcbLayers(m_designArea, &error)) {
+    if (!placeMappedPcbLayers(m_project, m_designArea, &error)) {
         SectionModals::warn(m_host, tr(kTip), error.isEmpty() ? tr(kPlacementFailed) : error);
         return false;
     }
@@ -372,7 +372,7 @@ bool PCBWorkflowController::commitPage(int index)
         return false;
     if (index == 0) {
         // Files whose layers are gone from the project since they were read are dropped.
-        const bool pruned = prunePcbSourcesWithoutGraphics(m_designArea);
+        const bool pruned = prunePcbSourcesWithoutGraphics(m_project, m_designArea);
         if (PCBLayerMappingPanel *panel = mappingPanel())
             panel->setSources(board(m_project).sources);
         if (pruned) {
@@ -568,11 +568,11 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         strategy->refreshStrategyCards();
         updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
-        activatePcbSide(strategy->side(), m_designArea);
+        activatePcbSide(m_project, strategy->side(), m_designArea);
         showSideObjects(strategy->side());
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
-        activatePcbSide(alignment->pageKind(), m_designArea);
+        activatePcbSide(m_project, alignment->pageKind(), m_designArea);
         m_alignment->refreshRegistrationPins();
         // Once per visit, after the page is up: a Top board off the bed is offered the move.
         if (alignment->pageKind() == 1 && !m_topMoveArmed) {
@@ -749,12 +749,12 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
 
 void PCBWorkflowController::showSideObjects(int side)
 {
-    showPcbSideLayers(side, m_designArea);
+    showPcbSideLayers(m_project.projectData(), side, m_designArea);
 }
 
 void PCBWorkflowController::resetView()
 {
-    showAllPcbGraphics(m_designArea);
+    showAllPcbGraphics(m_project.projectData(), m_designArea);
     if (m_designArea)
         m_designArea->clearSelectionHighlight();
 }

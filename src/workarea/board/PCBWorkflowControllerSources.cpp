@@ -36,13 +36,13 @@ const char *const kDeleteQuestion = QT_TRANSLATE_NOOP(
 
 void PCBWorkflowController::showItemOf(const QString &sourceId)
 {
-    highlightPcbSource(sourceId, m_designArea);
+    highlightPcbSource(m_project.projectData(), sourceId, m_designArea);
     emit sigViewUpdateRequested();
 }
 
 void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
 {
-    applyHiddenPcbSources(hidden, m_designArea);
+    applyHiddenPcbSources(m_project.projectData(), hidden, m_designArea);
     emit sigViewUpdateRequested();
 }
 
@@ -58,7 +58,7 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     if (!SectionModals::ask(m_host, tr(kDeleteTitle), tr(kDeleteQuestion).arg(name)))
         return false;
 
-    if (!removePcbSource(sourceId, m_designArea))
+    if (!removePcbSource(m_project, sourceId, m_designArea))
         return false;
     refreshMappingRowsLater();
     refreshNavigation();
