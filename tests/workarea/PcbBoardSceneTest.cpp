@@ -83,7 +83,8 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     manager->setProjectModified(false);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_TRUE(manager->isProjectModified());
 
     // The outline itself stays on Top.
@@ -109,8 +110,10 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
 
     // In step: a second round makes nothing and marks nothing.
     manager->setProjectModified(false);
-    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error)) << error.toStdString();
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_EQ(outlineSource().sharedBottomObjectReference.meshUuids, copy.meshUuids);
     EXPECT_EQ(project().nGraphihcessMaxNum, 51);
@@ -148,7 +151,8 @@ TEST_P(PcbTurnedOver, TheBottomFrameIsTheTopFrameTurnedOverWhereverTheTopStands)
         for (const auto &[child, world] : kept)
             child->setMatrix(world, true);
         QString error;
-        ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+        ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+            << error.toStdString();
         AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems.at(1)->getUuid());
         ASSERT_TRUE(bottomNode);
         workarea_refresh(bottomNode);
@@ -190,7 +194,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const QString firstClone = outlineSource().sharedBottomObjectReference.meshUuids.first();
 
     // The copy's entry gone from the project: the next round makes a new one.
@@ -202,7 +207,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     project().designItems[1]->setGraphicsList(list);
     controller->removeModelMeshes(*entry);
     delete entry;
-    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const PcbGraphicsReference &copy = outlineSource().sharedBottomObjectReference;
     ASSERT_EQ(copy.meshUuids.size(), 1);
     EXPECT_NE(copy.meshUuids.first(), firstClone);
@@ -218,7 +224,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     ASSERT_NE(board().boardMode, PcbBoardMode::DoubleSided);
     const int before = bottomList().size();
     manager->setProjectModified(false);
-    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_EQ(bottomList().size(), before - 1);
     EXPECT_FALSE(scene->findMeshRecursive(clone.toStdString()));
@@ -317,9 +324,11 @@ TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
     EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 0, controller));
     EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 3, controller));
     EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 2, nullptr));
-    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 2, controller)) << "no Bottom face yet";
+    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 2, controller))
+        << "no Bottom face yet";
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     EXPECT_EQ(project().emCurMachiningAngle, 1);
     EXPECT_TRUE(project().designItems[1]->getActive());
@@ -338,7 +347,8 @@ TEST_F(PcbBoardScene, SwitchingTheSideTurnsTheViewAndTheCubeShowsThatSide)
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
     camera.cubeViewport = glm::vec4(671, 50, 128, 128);
     scene->viewCamera = &camera;
@@ -371,7 +381,8 @@ TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStay
     Mesh *outline =
         addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Mesh *copy = scene->findMeshRecursive(
         outlineSource().sharedBottomObjectReference.meshUuids.first().toStdString());
     ASSERT_TRUE(copy);
@@ -424,7 +435,8 @@ TEST_F(PcbBoardScene, RemovingAFileTakesItsCopyAndItsPlaceInTheStrategies)
     Mesh *outline =
         addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const PcbSource source = outlineSource();
     const std::string copy = source.sharedBottomObjectReference.meshUuids.first().toStdString();
     PcbLayerStrategy alone;
@@ -719,7 +731,8 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
     Mesh *back = addLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 20);
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     ASSERT_TRUE(board().bottomFace.manualMirrorApplied);
     // Under the Bottom node (its x turned) and mirrored about the frames' turn line, each layer
     // lies in the world where it was drawn over the Top.
@@ -728,7 +741,8 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
 
     board().sources[1].sourceSide = PcbSourceSide::Top;
     board().sources[1].executionSide = PcbSide::Top;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     AxisNodeMesh *topNode = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
     EXPECT_EQ(back->parent, topNode);
     EXPECT_NEAR(centreX(back), 20, 1e-3) << "back on Top as drawn";
@@ -743,7 +757,8 @@ TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
     Mesh *shared = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     fenrik::test::addBoardLayer(PcbSourceSide::Top, {shared->id}, 850);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_EQ(project().designItems[0]->getGraphicsList().size(), 2)
         << "named twice from Top, each entry placed once";
 
@@ -752,7 +767,8 @@ TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
     empty.parserState.status = PcbParserStatus::Empty;
     empty.executionSide = PcbSide::Unassigned;
     board().sources << empty;
-    EXPECT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    EXPECT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
 
     board().sources[1].sourceSide = PcbSourceSide::Bottom;
     board().sources[1].executionSide = PcbSide::Bottom;
@@ -799,7 +815,8 @@ TEST_F(PcbBoardScene, EachSideReadsOnItsPageAsTheRealBoardFromThatSide)
     Mesh *bottomSmall = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20, {2, 2, 1});
     addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
     scene->viewCamera = &camera;
     // Where on the screen, left to right, the mark's centre falls.

@@ -778,7 +778,8 @@ TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheB
     // Again with the same mapping: nothing moves and it is not mirrored twice.
     manager->setProjectModified(false);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_TRUE(bottom->worldBoundingBox().nearlyEqual(mirrored, 1e-4f));
     EXPECT_EQ(scene->axisNodes().size(), 2u);

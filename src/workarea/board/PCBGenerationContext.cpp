@@ -79,7 +79,8 @@ bool PcbGenerationContext::activateCoordinateForOperation(const Paths *operation
         setMessage(message, QStringLiteral("PCB toolpath execution side is unavailable."));
         return false;
     }
-    if (coordinateItemForSide(m_project->projectData(), side) && controller && activatePcbSide(*m_project, side, controller)) {
+    if (coordinateItemForSide(m_project->projectData(), side) && controller &&
+        activatePcbSide(*m_project, side, controller)) {
         setMessage(message, QString());
         return true;
     }
@@ -103,8 +104,10 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
         }
         (side == 2 ? bottom : top) << operation;
     }
-    DesignItem *topItem = top.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 1);
-    DesignItem *bottomItem = bottom.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 2);
+    DesignItem *topItem =
+        top.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 1);
+    DesignItem *bottomItem =
+        bottom.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 2);
     if ((!top.isEmpty() && !topItem) || (!bottom.isEmpty() && !bottomItem)) {
         setMessage(message,
                    QStringLiteral("PCB toolpaths could not be assigned to execution coordinates."));

@@ -321,8 +321,8 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
             return;
         }
         QString error;
-        switch (
-            restoreGerberSublayers(project, path, identicalMatch, run.controller, &error, &run.changed)) {
+        switch (restoreGerberSublayers(project, path, identicalMatch, run.controller, &error,
+                                       &run.changed)) {
         case 1:
             run.restored << displayName;
             break;

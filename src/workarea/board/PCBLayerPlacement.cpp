@@ -189,8 +189,7 @@ float pcbTurnLineX(const ProjectData &project, Scene *scene)
     return (nodes[0]->getPivot().x + nodes[1]->getPivot().x) * 0.5f;
 }
 
-bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller,
-                          QString *error)
+bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller, QString *error)
 {
     if (error)
         error->clear();

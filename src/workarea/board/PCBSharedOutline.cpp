@@ -140,8 +140,7 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
     return true;
 }
 
-bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller,
-                          QString *error)
+bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller, QString *error)
 {
     if (error)
         error->clear();
