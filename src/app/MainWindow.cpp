@@ -127,7 +127,7 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
     installDeveloperOverlay(*m_pDesignArea);
     // The left tool menu and its edit dialogs over the work area's 3D view; the selection
     // card's surface buttons work on the work area's scene.
-    EditDialogHost::attach(m_pDesignArea);
+    EditDialogHost::attach(m_project, m_pDesignArea);
     selection::surfaceSceneSource() = [] { return DesignAreaController::instance()->scene(); };
     // Exported programs name the version that wrote them.
     DesignAreaController::instance()->programExport().camVersion = &MainWindow::readSoftwareVersion;

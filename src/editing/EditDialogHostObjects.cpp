@@ -42,6 +42,7 @@ void pushStep(std::unique_ptr<Command> command)
 void EditDialogHost::wireObjectList()
 {
     ObjectDlg *dialog = m_objects;
+    ProjectManager *manager = &m_project;
     const QPointer<ObjectDlg> guard(dialog);
     const editing::RefreshFn refresh = [guard] {
         if (guard && guard->isVisible())
@@ -60,8 +61,8 @@ void EditDialogHost::wireObjectList()
         pushStep(std::make_unique<editing::ShowGraphicsCommand>(id, model, shown, refresh));
     });
     connect(dialog, &ObjectDlg::sigRenameLayerOrModel, this,
-            [refresh](int id, const QString &name, bool model) {
-                if (!ProjectManager::instance()->currentDesignItem())
+            [refresh, manager](int id, const QString &name, bool model) {
+                if (!manager->currentDesignItem())
                     return;
                 // The list's edit takes the user's attention: what the view highlighted goes.
                 sceneController()->clearSelectionHighlight();
@@ -71,24 +72,24 @@ void EditDialogHost::wireObjectList()
                 pushStep(std::make_unique<editing::RenameGraphicsCommand>(id, model, record->getName(),
                                                                       name, refresh));
             });
-    connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh](int row) {
-        if (!ProjectManager::instance()->currentDesignItem())
+    connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh, manager](int row) {
+        if (!manager->currentDesignItem())
             return;
         pushStep(std::make_unique<editing::AddLayerCommand>(row, refresh));
         dialog->refreshLists();
         dialog->showPage(1);
     });
-    connect(dialog, &ObjectDlg::sigUpdateLayersOrder, this, [dialog, refresh] {
+    connect(dialog, &ObjectDlg::sigUpdateLayersOrder, this, [dialog, refresh, manager] {
         QList<int> after;
-        if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+        if (DesignItem *item = manager->currentDesignItem())
             for (const Graphics *g : item->getGraphicsList())
                 if (g)
                     after << g->getId();
         pushStep(std::make_unique<editing::LayerOrderCommand>(dialog->orderBeforeLastMove(), after,
                                                           refresh));
     });
-    connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog](int id) {
-        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog, manager](int id) {
+        DesignItem *item = manager->currentDesignItem();
         if (!item)
             return;
         for (Graphics *g : item->getGraphicsList())
@@ -96,25 +97,25 @@ void EditDialogHost::wireObjectList()
                 g->setActiveState(g->getId() == id);
         dialog->markActiveLayer();
     });
-    connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [](int id, bool model) {
+    connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [manager](int id, bool model) {
         Graphics *record = editing::findGraphics(id, model);
         if (!record)
             return;
         sceneController()->removeModelMeshes(*record);
         if (model) {
-            auto &models = ProjectManager::instance()->projectData().lst3DModels;
+            auto &models = manager->projectData().lst3DModels;
             models.erase(std::remove_if(models.begin(), models.end(),
                                         [record](const std::unique_ptr<Graphics> &g) {
                                             return g.get() == record;
                                         }),
                          models.end());
-        } else if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+        } else if (DesignItem *item = manager->currentDesignItem()) {
             QList<Graphics *> layers = item->getGraphicsList();
             layers.removeOne(record);
             item->setGraphicsList(layers);
             delete record; // the item no longer holds it
         }
-        ProjectManager::instance()->setProjectModified(true);
+        manager->setProjectModified(true);
     });
     connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
         // Nothing to select keeps what is selected.
@@ -130,11 +131,11 @@ void EditDialogHost::wireObjectList()
             if (const Graphics *record = editing::findGraphics(id, model))
                 sceneController()->deselectModelEntry(record);
     });
-    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog](int id) {
+    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog, manager](int id) {
         const Graphics *source = editing::findGraphics(id, true);
         if (!source)
             return;
-        ProjectData &project = ProjectManager::instance()->projectData();
+        ProjectData &project = manager->projectData();
         auto copy = std::make_unique<Graphics>(*source);
         copy->setId(project.nGraphihcessMaxNum++);
         copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
@@ -147,7 +148,7 @@ void EditDialogHost::wireObjectList()
             return; // nothing of the model is in the scene
         Graphics *made = copy.get();
         project.lst3DModels.push_back(std::move(copy));
-        ProjectManager::instance()->setProjectModified(true);
+        manager->setProjectModified(true);
         dialog->appendModelRow(made);
     });
     connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog](int id) {
@@ -160,13 +161,13 @@ void EditDialogHost::wireObjectList()
             dialog->refreshLists();
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,
-            [](int id, const QColor &colour, bool model) {
+            [manager](int id, const QColor &colour, bool model) {
                 Graphics *record = editing::findGraphics(id, model);
                 if (!record)
                     return;
                 record->setColor(colour);
                 sceneController()->colorMeshesByUuid(record->getListMeshesUuids(), colour);
-                ProjectManager::instance()->setProjectModified(true);
+                manager->setProjectModified(true);
             });
 }
 

@@ -62,7 +62,7 @@ protected:
         area->showWarning = [](const QString &, const QString &) {};
         area->resize(1200, 800);
         area->show();
-        host = EditDialogHost::attach(area.get());
+        host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
         panel = qobject_cast<QStackedWidget *>(area->sidePanel());
         ASSERT_NE(panel, nullptr);
         top = new PCBAlignmentWidget(1);

@@ -293,7 +293,7 @@ protected:
     // the edge as a 0.1 mm line, two holes, the copper isolated with a 0.5 mm mill.
     struct MadeBoard
     {
-        PcbGenerationContext run(*ProjectManager::instance());
+        PcbGenerationContext run{*ProjectManager::instance()};
         QList<Paths *> records;
         std::map<QString, std::string> before;
         std::set<std::string> hidden; // the loops the operations machine, not saved
