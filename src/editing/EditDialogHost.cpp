@@ -111,7 +111,7 @@ EditDialogHost::EditDialogHost(ProjectManager &project, QWidget *page, QWidget *
     m_scale = new ScaleDlg(page);
     m_array = new ArrayDlg(page);
     m_mirror = new MirrorDlg(page);
-    m_objects = new ObjectDlg(page);
+    m_objects = new ObjectDlg(project, page);
     for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_trace, m_move, m_rotate,
                                                             m_scale, m_array, m_mirror, m_objects})
         dialog->hide();

@@ -49,33 +49,35 @@ void EditDialogHost::wireObjectList()
             guard->refreshLists();
     };
 
-    connect(dialog, &ObjectDlg::sigObjectIsShow, this, [refresh](int id, bool shown, bool model) {
-        Graphics *record = editing::findGraphics(id, model);
-        if (!record)
-            return;
-        // A refill reports the states as they are: only a change is a step.
-        if (record->getShowState() == shown) {
-            editing::ShowGraphicsCommand::applyShown(*record);
-            return;
-        }
-        pushStep(std::make_unique<editing::ShowGraphicsCommand>(id, model, shown, refresh));
-    });
+    connect(dialog, &ObjectDlg::sigObjectIsShow, this,
+            [refresh, manager](int id, bool shown, bool model) {
+                Graphics *record = editing::findGraphics(*manager, id, model);
+                if (!record)
+                    return;
+                // A refill reports the states as they are: only a change is a step.
+                if (record->getShowState() == shown) {
+                    editing::ShowGraphicsCommand::applyShown(*record);
+                    return;
+                }
+                pushStep(std::make_unique<editing::ShowGraphicsCommand>(*manager, id, model, shown,
+                                                                        refresh));
+            });
     connect(dialog, &ObjectDlg::sigRenameLayerOrModel, this,
             [refresh, manager](int id, const QString &name, bool model) {
                 if (!manager->currentDesignItem())
                     return;
                 // The list's edit takes the user's attention: what the view highlighted goes.
                 sceneController()->clearSelectionHighlight();
-                Graphics *record = editing::findGraphics(id, model);
+                Graphics *record = editing::findGraphics(*manager, id, model);
                 if (!record || record->getName() == name)
                     return;
-                pushStep(std::make_unique<editing::RenameGraphicsCommand>(id, model, record->getName(),
-                                                                      name, refresh));
+                pushStep(std::make_unique<editing::RenameGraphicsCommand>(
+                    *manager, id, model, record->getName(), name, refresh));
             });
     connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh, manager](int row) {
         if (!manager->currentDesignItem())
             return;
-        pushStep(std::make_unique<editing::AddLayerCommand>(row, refresh));
+        pushStep(std::make_unique<editing::AddLayerCommand>(*manager, row, refresh));
         dialog->refreshLists();
         dialog->showPage(1);
     });
@@ -85,8 +87,8 @@ void EditDialogHost::wireObjectList()
             for (const Graphics *g : item->getGraphicsList())
                 if (g)
                     after << g->getId();
-        pushStep(std::make_unique<editing::LayerOrderCommand>(dialog->orderBeforeLastMove(), after,
-                                                          refresh));
+        pushStep(std::make_unique<editing::LayerOrderCommand>(
+            *manager, dialog->orderBeforeLastMove(), after, refresh));
     });
     connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog, manager](int id) {
         DesignItem *item = manager->currentDesignItem();
@@ -98,7 +100,7 @@ void EditDialogHost::wireObjectList()
         dialog->markActiveLayer();
     });
     connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [manager](int id, bool model) {
-        Graphics *record = editing::findGraphics(id, model);
+        Graphics *record = editing::findGraphics(*manager, id, model);
         if (!record)
             return;
         sceneController()->removeModelMeshes(*record);
@@ -117,22 +119,24 @@ void EditDialogHost::wireObjectList()
         }
         manager->setProjectModified(true);
     });
-    connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
-        // Nothing to select keeps what is selected.
-        if (ids.isEmpty())
-            return;
-        sceneController()->clearSelectionHighlight();
-        for (int id : ids)
-            if (const Graphics *record = editing::findGraphics(id, model))
-                sceneController()->selectGraphicsMeshes(*record);
-    });
-    connect(dialog, &ObjectDlg::sigUnselectLayerOrModel, this, [](const QList<int> &ids, bool model) {
-        for (int id : ids)
-            if (const Graphics *record = editing::findGraphics(id, model))
-                sceneController()->deselectModelEntry(record);
-    });
+    connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this,
+            [manager](const QList<int> &ids, bool model) {
+                // Nothing to select keeps what is selected.
+                if (ids.isEmpty())
+                    return;
+                sceneController()->clearSelectionHighlight();
+                for (int id : ids)
+                    if (const Graphics *record = editing::findGraphics(*manager, id, model))
+                        sceneController()->selectGraphicsMeshes(*record);
+            });
+    connect(dialog, &ObjectDlg::sigUnselectLayerOrModel, this,
+            [manager](const QList<int> &ids, bool model) {
+                for (int id : ids)
+                    if (const Graphics *record = editing::findGraphics(*manager, id, model))
+                        sceneController()->deselectModelEntry(record);
+            });
     connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog, manager](int id) {
-        const Graphics *source = editing::findGraphics(id, true);
+        const Graphics *source = editing::findGraphics(*manager, id, true);
         if (!source)
             return;
         ProjectData &project = manager->projectData();
@@ -151,8 +155,8 @@ void EditDialogHost::wireObjectList()
         manager->setProjectModified(true);
         dialog->appendModelRow(made);
     });
-    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog](int id) {
-        const Graphics *model = editing::findGraphics(id, true);
+    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog, manager](int id) {
+        const Graphics *model = editing::findGraphics(*manager, id, true);
         if (!model)
             return;
         sceneController()->clearSelectionHighlight();
@@ -162,7 +166,7 @@ void EditDialogHost::wireObjectList()
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,
             [manager](int id, const QColor &colour, bool model) {
-                Graphics *record = editing::findGraphics(id, model);
+                Graphics *record = editing::findGraphics(*manager, id, model);
                 if (!record)
                     return;
                 record->setColor(colour);
