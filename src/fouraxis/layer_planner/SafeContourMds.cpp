@@ -30,7 +30,7 @@ using detail::Clock;
 using detail::fixed3;
 using detail::secondsSince;
 
-// One line in fixed notation, so the caller's stream keeps its own format.
+// One line to the log, when there is one.
 void writeLine(std::ostream *log, const std::string &text)
 {
     if (log)
