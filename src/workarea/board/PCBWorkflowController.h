@@ -44,7 +44,6 @@ public:
     static constexpr const char *kOriginalEnabled = "pcbOriginalEnabled";
 
     PCBAlignmentController *alignmentController() const { return m_alignment; }
-    ProjectManager &project() const { return m_project; }
     // Reads fabrication files (and zip archives of them) into layer entries of the current
     // face and sources of the board document; true when the document changed. What the
     // user is to be told (HTML, to be joined with "<br>" in one box) is in importMessages()
