@@ -622,7 +622,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
         if (board && !stopped) {
             const auto face = project.designItems.find(side - 1);
             if (manager->currentDesignItem() != face->second.get() &&
-                !activatePcbSide(side, controller)) {
+                !activatePcbSide(*manager, side, controller)) {
                 m_renewal->at += static_cast<int>(ids.size());
                 continue;
             }
@@ -657,7 +657,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
     }
     // The side shown is shown again afterwards.
     if (board && manager->currentDesignItem() != item)
-        activatePcbSide(shown, controller);
+        activatePcbSide(*manager, shown, controller);
     return renewed;
 }
 

@@ -6,6 +6,7 @@
 #include "Stage3Segment.h"
 
 #include "../internal/Numbers.h"
+#include "../internal/Timing.h"
 
 #include <platform/Job.h>
 
@@ -38,12 +39,8 @@ constexpr const char *kCrossLayerOrder = "跨层连接不是从当前层最内�
 constexpr const char *kFirstApproachTooLong = "首次进刀超过中刀刀杆的已验证长度";
 constexpr const char *kFinalRetractTooLong = "最终退刀超过中刀刀杆的已验证长度";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using detail::Clock;
+using detail::secondsSince;
 
 void checkSettings(const MiddleConnectionSettings &s)
 {
