@@ -6,6 +6,8 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +115,81 @@ struct PcbIsolationColumns::Data
                                        fraction, PcbIsolationCheck::Located);
     }
 
+    // What one column gives for one width, worked out apart from the other columns.
+    struct ColumnCut
+    {
+        bool anySwept = false;
+        // A point inside each swept part that has one.
+        std::vector<Clip::PointD> partPoints;
+        Clip::PathsD swept;
+        // The unmilled patches: how many, the stretches of the left and right seam they lie
+        // along (numbered in the column), and the patch each copper point lies in (-1: none).
+        std::size_t patches = 0;
+        std::vector<SeamRun> seamRuns[2];
+        std::vector<std::ptrdiff_t> copperPatches;
+        // The clearance the tool leaves far from its path: large pieces off the seams, the
+        // pieces on them, and whether the small pieces off them leave any area.
+        Clip::PathsD largeLeftovers;
+        Clip::PathsD seamLeftover;
+        bool innerLeft = false;
+    };
+    ColumnCut cutColumn(const Column &column, double width) const;
+
     bool isolates(double width, const std::function<void(double)> &fraction) const;
 };
+
+PcbIsolationColumns::Data::ColumnCut
+PcbIsolationColumns::Data::cutColumn(const Column &column, double width) const
+{
+    ColumnCut cut;
+    const Clip::PathsD opening = opened(column, width);
+    const std::vector<Clip::PathsD> parts =
+        opening.empty() ? std::vector<Clip::PathsD>()
+                        : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+    for (const Clip::PathsD &part : parts) {
+        cut.anySwept = cut.anySwept || hasPositiveArea(part);
+        Clip::PointD inside;
+        if (pcbisolation::interiorPoint(part, inside))
+            cut.partPoints.push_back(inside);
+        cut.swept.insert(cut.swept.end(), part.begin(), part.end());
+    }
+
+    const std::vector<Clip::PathsD> patches =
+        clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
+    cut.patches = patches.size();
+    for (std::size_t j = 0; j < patches.size(); ++j) {
+        if (column.hasLeft)
+            addSeamRuns(patches[j], column.left, j, cut.seamRuns[0]);
+        if (column.hasRight)
+            addSeamRuns(patches[j], column.right, j, cut.seamRuns[1]);
+    }
+    pcbisolation::PolygonLocator unmilled(patches);
+    std::vector<int> held(patches.size(), 0);
+    for (const Clip::PointD &p : column.copperPoints) {
+        const std::ptrdiff_t j = unmilled.find(p);
+        cut.copperPatches.push_back(j);
+        // The column is decided where a point finds no patch or a second point finds one:
+        // what follows is not read.
+        if (j < 0 || ++held[std::size_t(j)] > 1)
+            return cut;
+    }
+
+    const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
+    Clip::PathsD inner;
+    for (Clip::PathsD &piece : clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
+        // A part on a seam is judged with the seam's other parts.
+        const bool onSeam =
+            touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
+        if (!onSeam && pcbisolation::largeLeftover(piece.front())) {
+            cut.largeLeftovers.push_back(std::move(piece.front()));
+            continue;
+        }
+        Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
+        to.insert(to.end(), piece.begin(), piece.end());
+    }
+    cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+    return cut;
+}
 
 PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBoundsIndex &copper,
                                          const std::vector<Clip::PathsD> &copperPolygons,
@@ -175,6 +250,10 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         c.left = c.hasLeft ? seam(k) : all.minX - d->margin - 1.0;
         c.right = c.hasRight ? seam(k + 1) : all.maxX + d->margin + 1.0;
         c.own = pcbgeometry::boxPath(c.left, bottom, c.right, top);
+    }
+    // Each column's clearance and board clipped out side by side.
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+        Data::Column &c = d->columns[k];
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
@@ -182,7 +261,7 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
                                  {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
         c.region = pcbIntersection(c.near, {c.own});
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
-    }
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
         if (!placed[i])
             continue;
@@ -244,71 +323,61 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         return false;
     };
+    // The columns' clips run side by side, a batch at a time; their answers are then taken
+    // in column order as one column after another would give them, so the batch after the
+    // column that decides is never begun. Most widths that fail do so in the first columns:
+    // the batches start at one column and double, up to one for each worker and this thread.
+    std::vector<ColumnCut> cuts;
+    const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
+    std::size_t batch = 0, batchStart = 0;
     for (std::size_t k = 0; k < n; ++k) {
         Utility::throwIfRingLevelsCancelled();
-        const Column &column = columns[k];
-        const Clip::PathsD opening = opened(column, width);
-        const std::vector<Clip::PathsD> parts =
-            opening.empty() ? std::vector<Clip::PathsD>()
-                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
-        // Each swept part lies in one clearance polygon.
-        Clip::PathsD swept;
-        for (const Clip::PathsD &part : parts) {
-            anySwept = anySwept || hasPositiveArea(part);
-            Clip::PointD inside;
-            if (pcbisolation::interiorPoint(part, inside)) {
-                const std::ptrdiff_t i = clearance->find(inside);
-                if (i >= 0)
-                    touched[std::size_t(i)] = 1;
-            }
-            swept.insert(swept.end(), part.begin(), part.end());
+        if (k == batchStart + batch) {
+            batchStart = k;
+            batch = std::min({n - k, widestBatch, std::max<std::size_t>(1, 2 * batch)});
+            cuts.assign(batch, ColumnCut());
+            geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
+                cuts[c] = cutColumn(columns[batchStart + c], width);
+            }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
         }
-        sweptParts.insert(sweptParts.end(), swept.begin(), swept.end());
+        ColumnCut &cut = cuts[k - batchStart];
+        // Each swept part lies in one clearance polygon.
+        anySwept = anySwept || cut.anySwept;
+        for (const Clip::PointD &inside : cut.partPoints) {
+            const std::ptrdiff_t i = clearance->find(inside);
+            if (i >= 0)
+                touched[std::size_t(i)] = 1;
+        }
+        sweptParts.insert(sweptParts.end(), cut.swept.begin(), cut.swept.end());
 
         // Unmilled patches: each copper polygon in the patch holding its point.
-        const std::vector<Clip::PathsD> patches =
-            clipToPolygons(Clip::ClipType::Difference, column.board, swept);
         const std::size_t first = parent.size();
-        for (std::size_t j = 0; j < patches.size(); ++j) {
+        for (std::size_t j = 0; j < cut.patches; ++j) {
             parent.push_back(first + j);
             held.push_back(0);
-            if (column.hasLeft)
-                addSeamRuns(patches[j], column.left, first + j, seamRuns[2 * k]);
-            if (column.hasRight)
-                addSeamRuns(patches[j], column.right, first + j, seamRuns[2 * k + 1]);
         }
-        {
-            pcbisolation::PolygonLocator unmilled(patches);
-            for (const Clip::PointD &p : column.copperPoints) {
-                const std::ptrdiff_t j = unmilled.find(p);
-                if (j < 0) {
-                    const double at = 0.9 * double(k) / double(n);
-                    return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
-                }
-                if (++held[first + std::size_t(j)] > 1)
-                    return false;
+        for (int side = 0; side < 2; ++side)
+            for (const SeamRun &run : cut.seamRuns[side])
+                seamRuns[2 * k + std::size_t(side)].push_back(
+                    {run.from, run.to, first + run.patch});
+        for (const std::ptrdiff_t j : cut.copperPatches) {
+            if (j < 0) {
+                const double at = 0.9 * double(k) / double(n);
+                return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
             }
+            if (++held[first + std::size_t(j)] > 1)
+                return false;
         }
 
         // Clearance far from the tool's path, judged whole: a part on a seam goes on with
         // the seam's other parts, a large one is judged last.
-        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
-        Clip::PathsD inner;
-        for (Clip::PathsD &piece :
-             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
-            // A part on a seam is judged with the seam's other parts.
-            const bool onSeam =
-                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
-            if (!onSeam && pcbisolation::largeLeftover(piece.front())) {
-                largeLeftovers.push_back(std::move(piece.front()));
-                continue;
-            }
-            Clip::PathsD &to = onSeam ? seamLeftover : inner;
-            to.insert(to.end(), piece.begin(), piece.end());
-        }
-        if (!inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001)))
+        for (Clip::PathD &piece : cut.largeLeftovers)
+            largeLeftovers.push_back(std::move(piece));
+        seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
+        if (cut.innerLeft)
             return false;
         pcbisolation::report(fraction, 0.9 * double(k + 1) / double(n));
+        cut = ColumnCut();
     }
     if (!anySwept)
         return false;
@@ -362,15 +431,23 @@ double PcbIsolationColumns::reachableArea(double toolDiameter,
 {
     if (!(toolDiameter <= 2.0 * d->widest))
         return netArea(reachableRegion(d->region, toolDiameter));
-    double area = 0.0;
-    for (std::size_t k = 0; k < d->columns.size(); ++k) {
-        Utility::throwIfRingLevelsCancelled();
+    // The columns side by side, their areas added in column order.
+    std::vector<double> areas(d->columns.size(), 0.0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(), [&](std::size_t k) {
         const Data::Column &column = d->columns[k];
         const Clip::PathsD opening = d->opened(column, toolDiameter);
         if (!opening.empty())
-            area += netArea(pcbIntersection(opening, {column.own}));
-        pcbisolation::report(fraction, double(k + 1) / double(d->columns.size()));
-    }
+            areas[k] = netArea(pcbIntersection(opening, {column.own}));
+    }).finish(
+        [&](double f) {
+            Utility::throwIfRingLevelsCancelled();
+            pcbisolation::report(fraction, f);
+        },
+        0.0, 1.0);
+    double area = 0.0;
+    for (const double a : areas)
+        area += a;
+    pcbisolation::report(fraction, 1.0);
     return area;
 }
 
