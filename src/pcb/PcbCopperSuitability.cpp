@@ -6,6 +6,8 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 
 #include <algorithm>
@@ -60,8 +62,8 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::vector<Clip::PathsD> &regionPolygons, double width,
                              const std::function<void(double)> &fraction, PcbIsolationCheck check)
 {
-    const Clip::PathsD swept =
-        reachableRegion(region, width, [&](int step) { pcbisolation::report(fraction, 0.05 * step); });
+    const Clip::PathsD swept = reachableRegion(
+        region, width, [&](int step) { pcbisolation::report(fraction, 0.05 * step); });
     if (!hasPositiveArea(swept))
         return false;
     pcbisolation::report(fraction, 0.15);
@@ -72,7 +74,8 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
             if (!pcbisolation::polygonTouchedByClipping(regionPolygons[i], sweptIndex))
                 return false;
             if (i % 32 == 0)
-                pcbisolation::report(fraction, 0.15 + 0.3 * double(i + 1) / double(regionPolygons.size()));
+                pcbisolation::report(fraction,
+                                     0.15 + 0.3 * double(i + 1) / double(regionPolygons.size()));
         }
     } else {
         // The swept area lies in the clearance, so each of its parts lies in one clearance
@@ -89,11 +92,13 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                     touched[static_cast<std::size_t>(i)] = 1;
             }
             if (k % 256 == 0)
-                pcbisolation::report(fraction, 0.15 + 0.3 * double(k + 1) / double(sweptParts.size()));
+                pcbisolation::report(fraction,
+                                     0.15 + 0.3 * double(k + 1) / double(sweptParts.size()));
         }
         // A polygon no part was placed in is asked by clipping: a sliver may hold no point.
         for (std::size_t i = 0; i < regionPolygons.size(); ++i)
-            if (!touched[i] && !pcbisolation::polygonTouchedByClipping(regionPolygons[i], sweptIndex))
+            if (!touched[i] &&
+                !pcbisolation::polygonTouchedByClipping(regionPolygons[i], sweptIndex))
                 return false;
     }
     pcbisolation::report(fraction, 0.45);
@@ -117,7 +122,8 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
             else if (++held[static_cast<std::size_t>(j)] > 1)
                 return false;
             if (c % 256 == 0)
-                pcbisolation::report(fraction, 0.45 + 0.4 * double(c + 1) / double(copperPolygons.size()));
+                pcbisolation::report(fraction,
+                                     0.45 + 0.4 * double(c + 1) / double(copperPolygons.size()));
         }
         if (!allPlaced && !patchesHoldOneFeatureByClipping(patches, copper, fraction))
             return false;
@@ -171,10 +177,12 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     // What every width's check shares, made only when there is a width to check.
     const std::size_t n = order.size();
     const PathBoundsIndex copperIndex(boardCopper);
-    const std::vector<Clip::PathsD> copperPolygons =
-        n ? unionToPolygons(boardCopper) : std::vector<Clip::PathsD>();
-    const std::vector<Clip::PathsD> polygons =
-        n ? unionToPolygons(region) : std::vector<Clip::PathsD>();
+    // The copper's polygons and the clearance's, side by side.
+    std::vector<Clip::PathsD> copperPolygons, polygons;
+    if (n)
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+            (k == 0 ? copperPolygons : polygons) = unionToPolygons(k == 0 ? boardCopper : region);
+        }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     const bool measureCoverage = validCoverageDiameter(coverageToolDiameter);
     double widest = n ? widths[order.front()] : 0.0;
     if (measureCoverage)
@@ -356,7 +364,8 @@ PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD 
     const Clip::PathsD board = pcbUnion(outline);
     result.boardArea = netArea(board);
     if (!hasPositiveArea(board) || result.boardArea <= 1e-8) {
-        result.message = pcbanalysis::text(pcbanalysis::kNoBoardArea).arg(pcbanalysis::sideLabel(side));
+        result.message =
+            pcbanalysis::text(pcbanalysis::kNoBoardArea).arg(pcbanalysis::sideLabel(side));
         return result;
     }
     const auto check = [job](double fraction) {

@@ -138,8 +138,8 @@ struct PcbIsolationColumns::Data
     bool isolates(double width, const std::function<void(double)> &fraction) const;
 };
 
-PcbIsolationColumns::Data::ColumnCut
-PcbIsolationColumns::Data::cutColumn(const Column &column, double width) const
+PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const Column &column,
+                                                                          double width) const
 {
     ColumnCut cut;
     const Clip::PathsD opening = opened(column, width);
@@ -257,8 +257,9 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
-        c.near = pcbIntersection(regionIndex.overlapping(near),
-                                 {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
+        c.near =
+            pcbIntersection(regionIndex.overlapping(near),
+                            {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
         c.region = pcbIntersection(c.near, {c.own});
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
@@ -433,17 +434,19 @@ double PcbIsolationColumns::reachableArea(double toolDiameter,
         return netArea(reachableRegion(d->region, toolDiameter));
     // The columns side by side, their areas added in column order.
     std::vector<double> areas(d->columns.size(), 0.0);
-    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(), [&](std::size_t k) {
-        const Data::Column &column = d->columns[k];
-        const Clip::PathsD opening = d->opened(column, toolDiameter);
-        if (!opening.empty())
-            areas[k] = netArea(pcbIntersection(opening, {column.own}));
-    }).finish(
-        [&](double f) {
-            Utility::throwIfRingLevelsCancelled();
-            pcbisolation::report(fraction, f);
-        },
-        0.0, 1.0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(),
+                         [&](std::size_t k) {
+                             const Data::Column &column = d->columns[k];
+                             const Clip::PathsD opening = d->opened(column, toolDiameter);
+                             if (!opening.empty())
+                                 areas[k] = netArea(pcbIntersection(opening, {column.own}));
+                         })
+        .finish(
+            [&](double f) {
+                Utility::throwIfRingLevelsCancelled();
+                pcbisolation::report(fraction, f);
+            },
+            0.0, 1.0);
     double area = 0.0;
     for (const double a : areas)
         area += a;
