@@ -143,51 +143,63 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
 {
     ColumnCut cut;
     const Clip::PathsD opening = opened(column, width);
-    const std::vector<Clip::PathsD> parts =
-        opening.empty() ? std::vector<Clip::PathsD>()
-                        : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
-    for (const Clip::PathsD &part : parts) {
-        cut.anySwept = cut.anySwept || hasPositiveArea(part);
-        Clip::PointD inside;
-        if (pcbisolation::interiorPoint(part, inside))
-            cut.partPoints.push_back(inside);
-        cut.swept.insert(cut.swept.end(), part.begin(), part.end());
-    }
-
-    const std::vector<Clip::PathsD> patches =
-        clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
-    cut.patches = patches.size();
-    for (std::size_t j = 0; j < patches.size(); ++j) {
-        if (column.hasLeft)
-            addSeamRuns(patches[j], column.left, j, cut.seamRuns[0]);
-        if (column.hasRight)
-            addSeamRuns(patches[j], column.right, j, cut.seamRuns[1]);
-    }
-    pcbisolation::PolygonLocator unmilled(patches);
-    std::vector<int> held(patches.size(), 0);
-    for (const Clip::PointD &p : column.copperPoints) {
-        const std::ptrdiff_t j = unmilled.find(p);
-        cut.copperPatches.push_back(j);
-        // The column is decided where a point finds no patch or a second point finds one:
-        // what follows is not read.
-        if (j < 0 || ++held[std::size_t(j)] > 1)
-            return cut;
-    }
-
-    const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
-    Clip::PathsD inner;
-    for (Clip::PathsD &piece : clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
-        // A part on a seam is judged with the seam's other parts.
-        const bool onSeam =
-            touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
-        if (!onSeam && pcbisolation::largeLeftover(piece.front())) {
-            cut.largeLeftovers.push_back(std::move(piece.front()));
-            continue;
+    // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
+    // far from its path: two runs side by side. The second is not read when the first
+    // decides the column.
+    const auto sweepAndPatches = [&] {
+        const std::vector<Clip::PathsD> parts =
+            opening.empty() ? std::vector<Clip::PathsD>()
+                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        for (const Clip::PathsD &part : parts) {
+            cut.anySwept = cut.anySwept || hasPositiveArea(part);
+            Clip::PointD inside;
+            if (pcbisolation::interiorPoint(part, inside))
+                cut.partPoints.push_back(inside);
+            cut.swept.insert(cut.swept.end(), part.begin(), part.end());
         }
-        Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
-        to.insert(to.end(), piece.begin(), piece.end());
-    }
-    cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+
+        const std::vector<Clip::PathsD> patches =
+            clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
+        cut.patches = patches.size();
+        for (std::size_t j = 0; j < patches.size(); ++j) {
+            if (column.hasLeft)
+                addSeamRuns(patches[j], column.left, j, cut.seamRuns[0]);
+            if (column.hasRight)
+                addSeamRuns(patches[j], column.right, j, cut.seamRuns[1]);
+        }
+        pcbisolation::PolygonLocator unmilled(patches);
+        std::vector<int> held(patches.size(), 0);
+        for (const Clip::PointD &p : column.copperPoints) {
+            const std::ptrdiff_t j = unmilled.find(p);
+            cut.copperPatches.push_back(j);
+            // The column is decided where a point finds no patch or a second point finds one.
+            if (j < 0 || ++held[std::size_t(j)] > 1)
+                return;
+        }
+    };
+    const auto leftovers = [&] {
+        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
+        Clip::PathsD inner;
+        for (Clip::PathsD &piece :
+             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
+            // A part on a seam is judged with the seam's other parts.
+            const bool onSeam =
+                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
+            if (!onSeam && pcbisolation::largeLeftover(piece.front())) {
+                cut.largeLeftovers.push_back(std::move(piece.front()));
+                continue;
+            }
+            Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
+            to.insert(to.end(), piece.begin(), piece.end());
+        }
+        cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+    };
+    geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+        if (k == 0)
+            sweepAndPatches();
+        else
+            leftovers();
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     return cut;
 }
 
