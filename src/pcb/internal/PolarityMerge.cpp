@@ -46,8 +46,7 @@ bool stacked(const PathRefs &shapes)
     return shapes.size() >= kMinStackedPieces && coverOf(shapes) >= kStackedCover;
 }
 
-// The paths of the runs let go in slices on the pool's workers: freed on one thread, a large
-// layer's paths took a tenth of its build.
+// Paths a worker lets go of at a time.
 constexpr std::size_t kReleasePaths = 2048;
 
 } // namespace

@@ -29,6 +29,7 @@ struct Bounds
     double maxY = -std::numeric_limits<double>::infinity();
 };
 
+// The bounds of a path's points.
 Bounds boundsOf(const Clip::PathD &path);
 
 // Paths a merge reads where they are held, in order, rather than copies of them.
@@ -103,8 +104,11 @@ template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std
 // in order: on a large layer this pass alone was a tenth of the build.
 std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings);
 
+// The paths of the runs let go in slices on the pool's workers: freed on one thread, a large
+// layer's paths took a tenth of its build.
 std::vector<std::future<void>> releaseRuns(geometry::ThreadPool &pool, PolarityRuns &runs);
 
+// The points of every path of the runs.
 std::size_t pointsOf(const PolarityRuns &runs);
 
 // Each dark run stacked on one spot replaced by its union in

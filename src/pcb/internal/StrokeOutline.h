@@ -22,6 +22,7 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 // A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
 constexpr double kMaxHalfCircleSteps = 65536.0;
 
+// The ring as a closed shape; with like, of like's polarity, flash, name and width.
 FabricationShape outlineShape(const Clip::PathD &path, const FabricationShape *like);
 
 // A shape on its way to the merge. Stroke outlines come from the clipper already oriented
