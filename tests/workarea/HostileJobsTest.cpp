@@ -54,6 +54,7 @@ TEST_F(HostilePocket, TheFinestStepsTwoHundredMillimetresDownAreRefusedOrMadeWit
     tools.front()->setStepDown(0.05);
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 200.0);
     // 6.5 GB for this one job before the passes over all layers were bounded.
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(calculateWithinBounds(*record, 60.0, [this](Paths &r) { return calculateOnJob(r); }),
                 ::testing::ExitedWithCode(0), "");
 }
@@ -200,6 +201,7 @@ TEST_P(HostileFourAxisPart, IsMadeOrRefusedWithinBounds)
     // wait on a loaded machine.
     fenrik::test::ScopedEnvironment environment;
     environment.set("OMP_WAIT_POLICY", "passive");
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(runWithinBounds(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
