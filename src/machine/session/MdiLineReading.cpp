@@ -10,7 +10,6 @@ namespace mdiline {
 
 constexpr std::size_t kMaxNumberText = 24;
 
-
 // Upper case, comments and blanks out; false for a comment left open or nested.
 bool normalise(const std::string &line, std::string &out)
 {
