@@ -173,10 +173,6 @@ public:
     static FaceDepthOutcome applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
                                                    bool alreadyChamfer);
 
-    // Where the work origin of a type (0-14) lies, from the stock's centre, for a stock of
-    // those sizes; the centre for a type that names no position.
-    static glm::vec3 originPosition(int originType, double length, double width, double height);
-
     // The window title of the parameter dialog of an operation type; empty for a type without.
     static QString pathDialogTitle(int type);
     // Whether the toolpath store holds, for the record's current previews, passes a program is
@@ -267,10 +263,6 @@ public:
     static QString nothingToGenerateMessage();
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
-    // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or
-    // the depth is too small to count.
-    static double minTopClearanceDepth(const std::vector<std::string> &bodyIds,
-                                       const std::unordered_map<std::string, double> &depths);
     // What a scheme project becomes once its operations are made: 40 for the rotary relief,
     // 30 for the other guided kinds, other codes unchanged.
     static SchemeType customKindOf(SchemeType kind);
@@ -345,8 +337,6 @@ public:
     std::function<void(const std::vector<std::string> &lstObjID, int nCount, bool bEnd,
                        bool noChooser)>
         schemePageChosenObjects;
-    // The object list's tab while a choice for an operation of the type runs.
-    static int objectListTab(int type, bool reliefPage);
     // The toolpath preview (CutterPathDesignAreaPlayback.cpp). The milling simulation it
     // plays: the preview panel's own unless one is set; null, the preview says none is there.
     void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
@@ -724,8 +714,6 @@ private:
     void endCalculation(Paths &record, std::int32_t answer);
     // Calculates records[at] and those after it, each once the one before has ended.
     void calculateInTurn(const QList<Paths *> &records, int at);
-    // The larger side of the box around the record's objects in mm; 0 without objects.
-    static double regionSize(const Paths &record);
     // What the user is told for a job's answer; empty when nothing is known to tell.
     QString jobAnswerText(int pathType, std::int32_t answer) const;
     // The hole contours of a 3D milling run's inner-contour records (CutterPathDesignAreaSchemeContours.cpp):
