@@ -1,0 +1,159 @@
+#pragma once
+
+// The parts of the ring repair its files share: the segments, their sweep order, the repair's
+// buffers, and the steps one file gives the others.
+
+#include <polyclipping/clipper.hpp>
+
+#include <cstdint>
+#include <memory_resource>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace Clip::Bridge::ringrepair {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+
+// Coordinates stay within +-2^61, so differences fit 63 bits and their products 125 bits.
+__extension__ typedef __int128 Wide;
+
+struct Segment
+{
+    IntPoint a; // from
+    IntPoint b; // to
+    int ring = -1;
+};
+
+using Segments = std::vector<Segment>;
+
+inline bool pointLess(const IntPoint &p, const IntPoint &q)
+{
+    return p.X < q.X || (p.X == q.X && p.Y < q.Y);
+}
+
+// Twice the signed area of the triangle o, a, b: positive when b lies left of o->a.
+inline int turn(const IntPoint &o, const IntPoint &a, const IntPoint &b)
+{
+    const Wide w = Wide(a.X - o.X) * Wide(b.Y - o.Y) - Wide(a.Y - o.Y) * Wide(b.X - o.X);
+    return w > 0 ? 1 : (w < 0 ? -1 : 0);
+}
+
+inline const IntPoint &leftEnd(const Segment &s)
+{
+    return s.a.X < s.b.X ? s.a : s.b;
+}
+inline const IntPoint &rightEnd(const Segment &s)
+{
+    return s.a.X < s.b.X ? s.b : s.a;
+}
+inline bool vertical(const Segment &s)
+{
+    return s.a.X == s.b.X;
+}
+
+// Vertical order of non-vertical segments just right of a sweep line that crosses both.
+// Segments meet at most at end points (or lie on one line), so the order holds along the
+// whole sweep. The point forms answer whether a segment passes below / above a point on
+// the sweep line.
+struct SweepOrder
+{
+    using is_transparent = void;
+    const Segments *segments;
+
+    bool operator()(int i, int j) const
+    {
+        if (i == j)
+            return false;
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        const Segment &t = (*segments)[static_cast<std::size_t>(j)];
+        const IntPoint &l1 = leftEnd(s), &r1 = rightEnd(s);
+        const IntPoint &l2 = leftEnd(t), &r2 = rightEnd(t);
+        if (l1.X >= l2.X) {
+            int o = turn(l2, r2, l1);
+            if (o == 0)
+                o = turn(l2, r2, r1);
+            return o != 0 ? o < 0 : i < j;
+        }
+        int o = turn(l1, r1, l2);
+        if (o == 0)
+            o = turn(l1, r1, r2);
+        return o != 0 ? o > 0 : i < j;
+    }
+    bool operator()(int i, const IntPoint &p) const
+    {
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        return turn(leftEnd(s), rightEnd(s), p) > 0;
+    }
+    bool operator()(const IntPoint &p, int i) const
+    {
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        return turn(leftEnd(s), rightEnd(s), p) < 0;
+    }
+};
+
+// Node pools: a sweep inserts and erases every segment once.
+using SweepSet = std::pmr::set<int, SweepOrder>;
+
+enum class EventKind
+{
+    Remove = 0,
+    Insert = 1
+};
+
+struct Event
+{
+    cInt x;
+    EventKind kind;
+    int segment;
+};
+
+
+// Insert and remove events of the non-vertical segments.
+std::vector<Event> sweepEvents(const Segments &segments);
+
+using Split = std::pair<int, IntPoint>; // segment, vertex
+// What one split search fills: kept between repairs with the rest of the scratch.
+struct SearchBuffers
+{
+    std::vector<cInt> widths;
+    std::vector<std::uint32_t> first;
+    std::vector<IntPoint> binned;
+    std::vector<Split> splits;
+
+    std::size_t bytes() const
+    {
+        return widths.capacity() * sizeof(cInt) + first.capacity() * sizeof(std::uint32_t) +
+               binned.capacity() * sizeof(IntPoint) + splits.capacity() * sizeof(Split);
+    }
+};
+
+// The large buffers of a repair. Every user clears or overwrites what it reads.
+struct Scratch
+{
+    Segments segments;
+    Segments spare; // the split segments, before they take the segments' place
+    std::vector<char> flat;
+    std::vector<IntPoint> vertices;
+    std::vector<std::pair<IntPoint, int>> starts; // start point, segment
+    SearchBuffers plain;
+    SearchBuffers steep;
+    bool busy = false;
+
+    std::size_t bytes() const
+    {
+        return (segments.capacity() + spare.capacity()) * sizeof(Segment) + flat.capacity() +
+               vertices.capacity() * sizeof(IntPoint) +
+               starts.capacity() * sizeof(std::pair<IntPoint, int>) + plain.bytes() + steep.bytes();
+    }
+};
+
+// Splits the scratch's segments at the vertices on them (RingSplits.cpp).
+bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repeated);
+
+// The ring directly around each ring, -1 at the top (RingNesting.cpp).
+std::vector<int> parentRings(const ClipperLib::Paths &rings);
+
+} // namespace Clip::Bridge::ringrepair

@@ -1,0 +1,322 @@
+#include "internal/RingRepairParts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <future>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace Clip::Bridge::ringrepair {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+
+std::vector<Event> sweepEvents(const Segments &segments)
+{
+    std::vector<Event> events;
+    events.reserve(segments.size() * 2);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (vertical(segments[i]))
+            continue;
+        events.push_back({leftEnd(segments[i]).X, EventKind::Insert, static_cast<int>(i)});
+        events.push_back({rightEnd(segments[i]).X, EventKind::Remove, static_cast<int>(i)});
+    }
+    std::sort(events.begin(), events.end(), [](const Event &e, const Event &f) {
+        return e.x != f.x ? e.x < f.x : e.kind < f.kind;
+    });
+    return events;
+}
+
+namespace {
+
+// Floor of a / b for b > 0.
+Wide floorDiv(Wide a, Wide b)
+{
+    const Wide q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+IntPoint transposed(const IntPoint &p)
+{
+    return {p.Y, p.X};
+}
+
+// A point as a split search sees it: the search for steep segments runs in the transposed
+// plane.
+template <bool Steep> IntPoint seen(const IntPoint &p)
+{
+    return Steep ? transposed(p) : p;
+}
+
+// The start points of all segments (every vertex, as often as it is left) lying strictly
+// between the ends of a segment in x and on it or less than one unit above or below it, for
+// the segments flatter than 45 degrees or (Steep) those steeper, which are searched in the
+// transposed plane; the splits come back in the plain plane. The vertices are binned on a
+// grid of about a cell per vertex, sized by the segments' typical width, and each segment
+// looks only at the cells along its course, column by column, and in each only at the
+// vertices within its stretch of x: the cost follows the segments' length in cells and the
+// vertices near them, without a sweep's ordered set, even where vertices crowd into a few
+// cells (the arcs of pads on a wide board).
+// The vertices repeat: a point found twice is the same split. When asked, repeated
+// is set to whether any vertex is listed twice, and left empty when nothing is swept: equal
+// points share a cell, and lie side by side once it is sorted.
+// Cells holding more points than this are sorted for the search.
+constexpr std::ptrdiff_t kSortedCell = 16;
+
+template <bool Steep>
+void findSplits(const Segments &segments, const std::vector<char> &flat, SearchBuffers &buffers,
+                bool shortcuts, std::optional<bool> *repeated = nullptr)
+{
+    std::vector<Split> &splits = buffers.splits;
+    splits.clear();
+    // The ends of segment i in the search's plane, left then right.
+    const auto ends = [&segments](std::size_t i) {
+        const IntPoint a = seen<Steep>(segments[i].a), b = seen<Steep>(segments[i].b);
+        return a.X < b.X ? std::pair(a, b) : std::pair(b, a);
+    };
+    const auto swept = [&](std::size_t i) {
+        if ((flat[i] != 0) == Steep)
+            return false;
+        const auto [l, r] = ends(i);
+        // Nothing lies strictly between ends one unit apart.
+        return r.X - l.X >= 2;
+    };
+    if (segments.empty())
+        return;
+    const IntPoint start = seen<Steep>(segments.front().a);
+    cInt minX = start.X, maxX = minX, minY = start.Y, maxY = minY;
+    for (const Segment &s : segments) {
+        const IntPoint p = seen<Steep>(s.a);
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    std::vector<cInt> &widths = buffers.widths;
+    widths.clear();
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (swept(i)) {
+            const auto [l, r] = ends(i);
+            widths.push_back(r.X - l.X);
+        }
+    if (widths.empty())
+        return;
+    // Cells as wide as a typical segment, as long as there are not many more cells than
+    // vertices.
+    std::nth_element(widths.begin(),
+                     widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    const double spanX = double(maxX - minX) + 1.0;
+    const double spanY = double(maxY - minY) + 1.0;
+    const double most = 4.0 * double(segments.size()) + 16.0;
+    double cell = std::max(1.0, double(widths[widths.size() / 2]));
+    if ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
+        cell = std::max(cell, std::sqrt(spanX * spanY / most) * 1.01 + 1.0);
+    while ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
+        cell *= 1.25;
+    // The nearest power of two that keeps the cells few enough, so that a point's cell takes
+    // shifts rather than divisions.
+    int shift = 0;
+    while (double(cInt(1) << shift) < cell)
+        ++shift;
+    if (shift > 0) {
+        const double lower = double(cInt(1) << (shift - 1));
+        if (lower * 1.5 >= cell && (spanX / lower + 1.0) * (spanY / lower + 1.0) <= most)
+            --shift;
+    }
+    const cInt size = cInt(1) << shift;
+    const std::size_t columns = static_cast<std::size_t>((maxX - minX) >> shift) + 1;
+    const std::size_t rows = static_cast<std::size_t>((maxY - minY) >> shift) + 1;
+    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
+    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
+    // The engine hands its rings back in the order of its sweep along y, and the segments
+    // follow them: the cells are laid out row by row in the plain plane (column by column in
+    // the transposed one), so that one segment after another looks at cells close in memory.
+    const auto binAt = [&](std::size_t c, std::size_t k) {
+        return Steep ? k + rows * c : c + columns * k;
+    };
+    const auto binOf = [&](const IntPoint &p) { return binAt(column(p.X), row(p.Y)); };
+    // A counting sort: the counts summed up to each cell's end, then every vertex placed
+    // from the back (from the last, keeping their order) leaves first[c] at the start of c.
+    std::vector<std::uint32_t> &first = buffers.first;
+    first.assign(columns * rows + 1, 0);
+    for (const Segment &s : segments)
+        ++first[binOf(seen<Steep>(s.a))];
+    for (std::size_t c = 1; c + 1 < first.size(); ++c)
+        first[c] += first[c - 1];
+    first.back() = static_cast<std::uint32_t>(segments.size());
+    std::vector<IntPoint> &binned = buffers.binned;
+    // Every place is written below: a longer buffer is left as it is.
+    if (binned.size() < segments.size())
+        binned.resize(segments.size());
+    for (std::size_t i = segments.size(); i-- > 0;) {
+        const IntPoint p = seen<Steep>(segments[i].a);
+        binned[--first[binOf(p)]] = p;
+    }
+    // The points of a crowded cell by x (then y): a segment looks only at those within its own
+    // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
+    // pair by pair in the few points of another.
+    bool twice = false;
+    for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+        const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
+        if (n1 - n0 > kSortedCell) {
+            std::sort(n0, n1, pointLess);
+            twice = twice || std::adjacent_find(n0, n1) != n1;
+        } else if (repeated && !twice) {
+            for (auto p = n0; p != n1 && !twice; ++p)
+                twice = std::find(p + 1, n1, *p) != n1;
+        }
+    }
+    if (repeated)
+        *repeated = twice;
+    // Through plain pointers: the splits written in between cannot move the bins.
+    const std::uint32_t *const starts = first.data();
+    const IntPoint *const points = binned.data();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!swept(i))
+            continue;
+        const std::pair<IntPoint, IntPoint> lr = ends(i);
+        const IntPoint &l = lr.first, &r = lr.second;
+        const cInt from = std::max(l.X + 1, minX);
+        const cInt to = std::min(r.X - 1, maxX);
+        if (from > to)
+            continue;
+        const Wide dx = Wide(r.X) - Wide(l.X);
+        const Wide dy = Wide(r.Y) - Wide(l.Y);
+        // Flat and short segments need no 128-bit division: the floor is the same in 64 bits.
+        const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
+        const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
+                            dx64 < (cInt(1) << 30);
+        // The rows only narrow down the vertices looked at, so on such a segment a double's
+        // slope stands in for the division per column: its product, rounded twice and cut off
+        // rather than floored, lies from a unit below the floor to two above it (a negative
+        // height just under a whole number is cut upwards), and the rows are taken one unit
+        // wider.
+        const double slope = narrow ? double(dy64) / double(dx64) : 0.0;
+        const Wide reach = narrow && dy64 != 0 ? 3 : 2;
+        const auto yAt = [&](cInt x) {
+            // Level edges, most of a board's, need no division at all.
+            if (narrow && dy64 == 0)
+                return Wide(l.Y);
+            if (narrow)
+                return Wide(l.Y + static_cast<cInt>(double(x - l.X) * slope));
+            return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
+        };
+        for (std::size_t c = column(from); c <= column(to); ++c) {
+            const cInt x0 = std::max(from, minX + static_cast<cInt>(c) * size);
+            const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
+            const Wide ya = yAt(x0), yb = yAt(x1);
+            // The floor is within a unit of the line; a vertex counts within one more.
+            const Wide low = std::min(ya, yb) - reach, high = std::max(ya, yb) + reach;
+            if (high < Wide(minY) || low > Wide(maxY))
+                continue;
+            const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
+            const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
+            for (std::size_t k = r0; k <= r1; ++k) {
+                const std::size_t bin = binAt(c, k);
+                const IntPoint *w = points + starts[bin];
+                const IntPoint *const last = points + starts[bin + 1];
+                // The points of this column lying strictly between the ends are those from x0
+                // to x1; the full search looks at every point of the cell.
+                const bool sorted = shortcuts && last - w > kSortedCell;
+                if (sorted)
+                    w = std::lower_bound(w, last, x0,
+                                         [](const IntPoint &q, cInt x) { return q.X < x; });
+                for (; w != last && (!sorted || w->X <= x1); ++w) {
+                    if (w->X <= l.X || w->X >= r.X)
+                        continue;
+                    // Height of the vertex over the segment, times the segment's width.
+                    const Wide height = dx * Wide(w->Y - l.Y) - dy * Wide(w->X - l.X);
+                    if (height < dx && -height < dx)
+                        splits.emplace_back(static_cast<int>(i), seen<Steep>(*w));
+                }
+            }
+        }
+    }
+}
+
+// Below this many segments a second thread costs more than the sweep it takes over.
+constexpr std::size_t kParallelSweepSegments = 20000;
+
+} // namespace
+
+// Splits every segment of the scratch at the vertices lying on it, and snaps it to vertices
+// less than one unit away: the engine rounds each crossing to the grid, so a vertex that lay
+// on an edge may end up just across the rounded edge, where the two rings would cross. False
+// when no segment had a vertex to split at.
+bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repeated)
+{
+    Segments &segments = scratch.segments;
+    // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
+    // ones sideways in the transposed plane.
+    std::vector<char> &flat = scratch.flat;
+    flat.resize(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
+        flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    }
+    const auto sweepSteep = [&] { findSplits<true>(segments, flat, scratch.steep, shortcuts); };
+    // The two searches share nothing but their input: a large one runs the steep search on a
+    // second thread. Without a thread it runs here.
+    std::future<void> steepDone;
+    if (segments.size() >= kParallelSweepSegments) {
+        try {
+            steepDone = std::async(std::launch::async, sweepSteep);
+        } catch (const std::system_error &) {
+        }
+    }
+    findSplits<false>(segments, flat, scratch.plain, shortcuts, &repeated);
+    if (steepDone.valid())
+        steepDone.get();
+    else
+        sweepSteep();
+    std::vector<Split> &splits = scratch.plain.splits;
+    splits.insert(splits.end(), scratch.steep.splits.begin(), scratch.steep.splits.end());
+
+    if (splits.empty())
+        return false;
+
+    std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
+        return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
+    });
+    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    Segments &out = scratch.spare;
+    out.clear();
+    out.reserve(segments.size() + splits.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        std::size_t end = k;
+        while (end < splits.size() && splits[end].first == static_cast<int>(i))
+            ++end;
+        if (end == k) {
+            out.push_back(s);
+            continue;
+        }
+        // In order along the segment; snapped points may stray sideways from it.
+        const auto along = [&s](const IntPoint &p) {
+            return Wide(p.X - s.a.X) * Wide(s.b.X - s.a.X) +
+                   Wide(p.Y - s.a.Y) * Wide(s.b.Y - s.a.Y);
+        };
+        std::sort(
+            splits.begin() + static_cast<std::ptrdiff_t>(k),
+            splits.begin() + static_cast<std::ptrdiff_t>(end),
+            [&along](const Split &p, const Split &q) { return along(p.second) < along(q.second); });
+        IntPoint from = s.a;
+        for (std::size_t n = k; n < end; ++n) {
+            const IntPoint &p = splits[n].second;
+            if (p == from || p == s.b)
+                continue;
+            out.push_back({from, p, s.ring});
+            from = p;
+        }
+        out.push_back({from, s.b, s.ring});
+        k = end;
+    }
+    segments.swap(out);
+    return true;
+}
+
+} // namespace Clip::Bridge::ringrepair
