@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -221,18 +220,45 @@ Program readProgram(const std::string &text)
     program.lines = gcodetest::splitLines(text);
     // Modes this reader does not model would make it read another program than a control.
     static const std::set<double> known = {0, 1, 2, 3, 17, 21, 28, 90};
-    static const std::regex gWord("(^|[ ])G([0-9.]+)");
-    static const std::regex axisWord("[XYZ]-?[0-9]*\\.([0-9]+)");
+    const auto digitOrDot = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
+    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
     for (const std::string &raw : program.lines) {
         const std::string code = raw.substr(0, raw.find(';'));
-        for (std::sregex_iterator it(code.begin(), code.end(), gWord), end; it != end; ++it)
-            if (!known.count(std::stod((*it)[2].str())))
+        const std::size_t size = code.size();
+        // G words: a G at the line's start or after a space, its number all the digits and
+        // points after it.
+        for (std::size_t i = 0; i < size; ++i) {
+            if (code[i] != 'G' || (i > 0 && code[i - 1] != ' ') || i + 1 >= size ||
+                !digitOrDot(code[i + 1]))
+                continue;
+            std::size_t end = i + 1;
+            while (end < size && digitOrDot(code[end]))
+                ++end;
+            if (!known.count(std::stod(code.substr(i + 1, end - i - 1))))
                 program.unknownWords.push_back(raw);
-        for (std::sregex_iterator it(code.begin(), code.end(), axisWord), end; it != end; ++it)
-            program.decimals = std::max(program.decimals, int((*it)[1].length()));
+            i = end - 1;
+        }
+        // X, Y and Z words written with a decimal point: the digits after it.
+        for (std::size_t i = 0; i < size; ++i) {
+            if (code[i] != 'X' && code[i] != 'Y' && code[i] != 'Z')
+                continue;
+            std::size_t j = i + 1;
+            if (j < size && code[j] == '-')
+                ++j;
+            while (j < size && digit(code[j]))
+                ++j;
+            if (j + 1 >= size || code[j] != '.' || !digit(code[j + 1]))
+                continue;
+            std::size_t end = j + 1;
+            while (end < size && digit(code[end]))
+                ++end;
+            program.decimals = std::max(program.decimals, int(end - j - 1));
+            i = end - 1;
+        }
     }
     const gcodetest::Program read = gcodetest::interpret(text, glm::dvec3(0.0, 0.0, 50.0));
     program.readerFaults = read.faults;
+    program.moves.reserve(read.moves.size());
     for (const gcodetest::Move &m : read.moves) {
         const bool arc =
             m.motion == gcodetest::Motion::ArcCw || m.motion == gcodetest::Motion::ArcCcw;
