@@ -4763,11 +4763,16 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+272"/>
+        <source>The source toolpaths leave no material this tool can remove, so no rest machining tool path was made.</source>
+        <translation>源刀路没有留下此刀具可以去除的材料，因此未生成残料加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-310"/>
+        <location line="-314"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -5912,7 +5917,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+38"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+39"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在准备四轴网格</translation>
     </message>
@@ -5948,8 +5953,33 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+4"/>
+        <source>A four-axis slice of the model has a contour of %1 points, more than the %2 a slice may hold. Use a model with fewer triangles around its axis.</source>
+        <translation>模型的一个四轴切片含有 %1 个点的轮廓，超过单个切片允许的 %2 个。请使用绕轴三角形更少的模型。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Roughing the stock of radius %1 mm down to the model would cut about %2 m of toolpath, more than the %3 m a job may hold. Use a stock nearer the model&apos;s size.</source>
         <translation>将半径 %1 mm 的毛坯粗加工到模型需要约 %2 m 的刀路，超过单个任务允许的 %3 m。请使用更接近模型尺寸的毛坯。</translation>
+    </message>
+    <message>
+        <location filename="../src/fouraxis/middletool/ConnectMiddlePaths.cpp" line="+46"/>
+        <source>The middle tool&apos;s regions hold no toolpath to connect.</source>
+        <translation>中刀的加工区域中没有可连接的刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Every region of the middle tool would strike the model, so no program was made.</source>
+        <translation>中刀的所有加工区域都会与模型碰撞，因此未生成程序。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The middle tool&apos;s first approach is longer than its shank was checked for.</source>
+        <translation>中刀的首次进刀长度超过了其刀杆已校验的长度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The middle tool&apos;s last retract is longer than its shank was checked for.</source>
+        <translation>中刀的最终退刀长度超过了其刀杆已校验的长度。</translation>
     </message>
 </context>
 <context>
@@ -8597,7 +8627,7 @@ Apply automatic clearance?</source>
         <translation>图层</translation>
     </message>
     <message>
-        <location filename="../src/editing/ObjectDlg.cpp" line="+164"/>
+        <location filename="../src/editing/ObjectDlg.cpp" line="+165"/>
         <source>Object list</source>
         <translation>对象列表</translation>
     </message>
@@ -10055,7 +10085,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>无法安全识别 Gerber 子图层；未恢复任何图层。</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+69"/>
         <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
         <translation>源文件无法读取或自导入后已更改；未恢复缺失的图层。</translation>
     </message>
@@ -10491,7 +10521,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/ProgramExport.cpp" line="+205"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="+206"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -14856,7 +14886,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/schemeui/SchemeStrategy.cpp" line="+117"/>
+        <location filename="../src/schemeui/SchemeStrategy.cpp" line="+118"/>
         <source>Cannot read the default parameters: %1</source>
         <translation>无法读取默认参数：%1</translation>
     </message>
@@ -15592,7 +15622,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+27"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 文件已损坏：%1</translation>
     </message>
@@ -15638,7 +15668,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>无法读取 SVG 文件。</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+52"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 图形中没有可导入的路径。</translation>
     </message>

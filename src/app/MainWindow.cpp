@@ -91,8 +91,9 @@ void flagTranslucentMenu(QMenu *menu)
 
 } // namespace
 
-MainWindow::MainWindow(Translator *translator, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui_MainWindow>()), m_pTranslator(translator)
+MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui_MainWindow>()), m_project(project),
+      m_pTranslator(translator)
 {
     initWindowResources();
     ui->setupUi(this);
@@ -126,7 +127,7 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     installDeveloperOverlay(*m_pDesignArea);
     // The left tool menu and its edit dialogs over the work area's 3D view; the selection
     // card's surface buttons work on the work area's scene.
-    EditDialogHost::attach(m_pDesignArea);
+    EditDialogHost::attach(m_project, m_pDesignArea);
     selection::surfaceSceneSource() = [] { return DesignAreaController::instance()->scene(); };
     // Exported programs name the version that wrote them.
     DesignAreaController::instance()->programExport().camVersion = &MainWindow::readSoftwareVersion;
@@ -303,7 +304,7 @@ void MainWindow::initConnections()
     // A project picked on the control page replaces the current one without the save prompt.
     connect(ui->widgetControl, &ControlWidget::sigOpenProject, this, &MainWindow::openProject);
     // The project manager reports its own save and open failures through this signal.
-    connect(ProjectManager::instance(), &ProjectManager::sigShowWarning, this,
+    connect(&m_project, &ProjectManager::sigShowWarning, this,
             [this](const QString &title, const QString &text) {
                 ++m_nManagerWarnings;
                 MyMessageBox::warning(this, title, text);
@@ -483,7 +484,7 @@ void MainWindow::on_actionCutterLib_triggered()
 void MainWindow::sltMaterialLibDataChanged()
 {
     cutterLibWidget()->refreshMaterials();
-    if (ProjectManager::instance()->isProjectOpen() && m_pDesignArea)
+    if (m_project.isProjectOpen() && m_pDesignArea)
         m_pDesignArea->refreshMaterialChoice();
 }
 

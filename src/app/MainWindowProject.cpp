@@ -203,7 +203,7 @@ void MainWindow::openUploadedModel(const QString &strFilePath, int nAxisCount)
 {
     if (strFilePath.isEmpty() || !QFileInfo::exists(strFilePath) || !confirmCloseProject())
         return;
-    ProjectManager::instance()->newProject();
+    m_project.newProject();
     setProjectTitle(tr(MainWindowTexts::kUndefined));
     chooseMachiningMode(strFilePath, nAxisCount);
 }
@@ -212,7 +212,7 @@ void MainWindow::openProject(const QString &path)
 {
     if (isOpeningProject())
         return;
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     // The worker gets copies and the process-wide scene store, nothing of the window.
     const ZipLimits limits = manager->archiveLimits();
     const ZipOutputOpener opener = manager->memberOpener();
@@ -297,7 +297,7 @@ void MainWindow::showOpenProgress(double fraction)
 
 void MainWindow::finishOpenProject(const QString &path, ProjectOpening &opening, bool cancelled)
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (cancelled) {
         // Nothing of the open project was touched.
         emit sigProjectOpenEnded(false);
@@ -320,7 +320,7 @@ void MainWindow::finishOpenProject(const QString &path, ProjectOpening &opening,
     if (opened) {
         m_pDesignArea->rebuildFromProject();
         // A guided project saved on its steps opens on them again.
-        SchemeSession::restoreProject(m_pDesignArea);
+        SchemeSession::restoreProject(m_project, m_pDesignArea);
         setProjectTitle(manager->projectData().strProjectName);
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
         config.setIniCodec("UTF-8");
@@ -378,7 +378,7 @@ void MainWindow::showSaveFailure(const QString &error, int warningsBefore)
 
 bool MainWindow::saveProject(bool alwaysAsk, bool commitEditors, const char *logPrefix)
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     m_pDesignArea->endObjectChoice();
     QString path = manager->projectFilePath();
     if (alwaysAsk || manager->isUntitled() || path.isEmpty())
@@ -425,7 +425,7 @@ bool MainWindow::confirmCloseProject()
 
 bool MainWindow::confirmSaveProject()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (!manager->isProjectModified())
         return true;
     MyMessageBox box(
@@ -445,7 +445,7 @@ bool MainWindow::confirmSaveProject()
 
 void MainWindow::closeCurrentProject()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (manager->isProjectOpen()) {
         manager->setProjectOpen(false);
         m_pDesignArea->closeProject();
@@ -552,7 +552,7 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     m_pDesignArea->endObjectChoice();
     // The save prompt came before the chooser; what the user let go there goes now.
     closeCurrentProject();
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     manager->newProject();
     setProjectTitle(tr(MainWindowTexts::kUndefined));
 
@@ -564,7 +564,7 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     // reported then (sltModelsImported).
     m_strReportedModelPath = rule->schemeType != SchemePCB ? path : QString();
     // The kind's strategy sets the work area up and imports the files.
-    SchemeSession::startProject(m_pDesignArea, rule->schemeType, files);
+    SchemeSession::startProject(m_project, m_pDesignArea, rule->schemeType, files);
     if (importAfter)
         m_pDesignArea->sltOpen3DModel();
 }
@@ -595,12 +595,12 @@ void MainWindow::sltModelsImported(const QStringList &imported, const QStringLis
         box.setInformativeText(m_pDesignArea->importFailureReason(path));
         box.exec();
     } else
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
 }
 
 void MainWindow::runRecoveryCheck()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     // A read under way keeps the auto-save for the next start.
     if (isOpeningProject() || !manager->hasAutoSaveProject())
         return;
@@ -629,7 +629,7 @@ void MainWindow::finishRecovery(ProjectOpening &opening, bool cancelled)
         qCInfo(lcAppWindow) << "Recovery stopped, the auto-save is kept";
         return;
     }
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     QString error;
     if (!manager->applyAutoSaveProject(opening, error)) {
         MyMessageBox::warning(this, tr(kRecoveryFailed), error);
@@ -678,7 +678,7 @@ bool MainWindow::runClosePrompts()
                                                      QMessageBox::Yes, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
-    if (ProjectManager::instance()->isProjectModified())
+    if (m_project.isProjectModified())
         return offerSaveBeforeExit();
     return true;
 }

@@ -75,7 +75,7 @@ void MainWindow::__sltDisplayScaleChanged(QAction *action)
     }
     // Restarting drops the auto-save with the temp folder, so unsaved work must be saved or
     // knowingly discarded first; anything else calls the restart off.
-    if (ProjectManager::instance()->isProjectModified() && !offerSaveBeforeExit()) {
+    if (m_project.isProjectModified() && !offerSaveBeforeExit()) {
         syncDisplayScaleAction();
         return;
     }

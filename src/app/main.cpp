@@ -19,6 +19,7 @@
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <platform/AppDataPaths.h>
+#include <project/ProjectManager.h>
 #include <widgets/WidgetResources.h>
 
 #include <QApplication>
@@ -172,7 +173,7 @@ int main(int argc, char *argv[])
                                    : language == LanguageFiles::TraditionalChinese ? QStringLiteral("zh_TW")
                                                                                    : QString());
 
-    auto *window = new MainWindow(&translator);
+    auto *window = new MainWindow(*ProjectManager::instance(), &translator);
     window->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     state.window = window;
     holdHandOversFor(app, window);

@@ -102,6 +102,8 @@ public:
 
     std::int32_t run();
     OperationResult made;
+    // Whether the rest tool had lines to go along anywhere.
+    bool restLinesMet = false;
 
 private:
     void stage(const QString &text, std::int32_t maximum, std::uint32_t start)
@@ -182,6 +184,7 @@ private:
     }
     void restPasses(const PathGenParams &t, bool segmentPairs)
     {
+        restLinesMet = true;
         generator->zTolerance = kTolerance;
         generator->emitRestPaths(t, restStock, boundaries, lineBoundary.points, lines,
                                  t.finishing, false, segmentPairs);
@@ -495,7 +498,7 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
     }
     OperationResult made = std::move(run.made);
     if (code == kGenerationDone && made.passes.empty())
-        code = kReliefNothingMade;
+        code = run.restLinesMet ? kReliefRestNothingLeft : kReliefNothingMade;
     if (code != kGenerationDone) {
         // Half a relief is no relief.
         made = OperationResult();

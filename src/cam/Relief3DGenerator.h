@@ -42,6 +42,8 @@ enum ReliefResult : std::int32_t
     // The rest machining could not simulate the stock left by its source toolpaths (no
     // simulation, no program, a simulation that failed or did not end in time).
     kReliefRestFailed = -26,
+    // A rest machining whose tool had its lines but found nothing its source toolpaths left.
+    kReliefRestNothingLeft = -27,
 };
 
 // One object of the relief's selection, in the work frame.

@@ -100,7 +100,8 @@ const Mesh *rotationSourceOf(const std::vector<Mesh *> &selected)
 
 } // namespace
 
-EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_page(page), m_view(view)
+EditDialogHost::EditDialogHost(ProjectManager &project, QWidget *page, QWidget *view)
+    : QObject(page), m_project(project), m_page(page), m_view(view)
 {
     m_menu = new MenuListWidget(page);
     m_create = new CreateDlg(page);
@@ -110,7 +111,7 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
     m_scale = new ScaleDlg(page);
     m_array = new ArrayDlg(page);
     m_mirror = new MirrorDlg(page);
-    m_objects = new ObjectDlg(page);
+    m_objects = new ObjectDlg(project, page);
     for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_trace, m_move, m_rotate,
                                                             m_scale, m_array, m_mirror, m_objects})
         dialog->hide();
@@ -167,9 +168,9 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
     qApp->installEventFilter(this);
 }
 
-EditDialogHost *EditDialogHost::attach(CutterPathDesignArea *page)
+EditDialogHost *EditDialogHost::attach(ProjectManager &project, CutterPathDesignArea *page)
 {
-    auto *host = new EditDialogHost(page, page->view());
+    auto *host = new EditDialogHost(project, page, page->view());
     host->followPage(page);
     // The menu's add button opens files of every kind.
     const QPointer<CutterPathDesignArea> area(page);

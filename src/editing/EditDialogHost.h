@@ -15,6 +15,7 @@ class CutterPathDesignArea;
 class MenuListWidget;
 class MirrorDlg;
 class ObjectDlg;
+class ProjectManager;
 class MoveDlg;
 class RotateDlg;
 class ScaleDlg;
@@ -30,11 +31,12 @@ class EditDialogHost : public QObject
     Q_OBJECT
 
 public:
-    // page owns the menu and the dialogs; view is the 3D view they float over (may be null).
-    EditDialogHost(QWidget *page, QWidget *view);
+    // page owns the menu and the dialogs; view is the 3D view they float over (may be null);
+    // project, the open project the dialogs edit, outlives the host.
+    EditDialogHost(ProjectManager &project, QWidget *page, QWidget *view);
     ~EditDialogHost() override;
     // The host of the work-area page, over its 3D view; owned by the page.
-    static EditDialogHost *attach(CutterPathDesignArea *page);
+    static EditDialogHost *attach(ProjectManager &project, CutterPathDesignArea *page);
 
     MenuListWidget *menu() const { return m_menu; }
     MoveDlg *moveDialog() const { return m_move; }
@@ -87,6 +89,7 @@ private:
     // The object list and the menu follow the page's imports and object choices.
     void followPage(CutterPathDesignArea *page);
 
+    ProjectManager &m_project;
     QWidget *m_page = nullptr;
     QPointer<QWidget> m_view;
     MenuListWidget *m_menu = nullptr;

@@ -42,53 +42,56 @@ void pushStep(std::unique_ptr<Command> command)
 void EditDialogHost::wireObjectList()
 {
     ObjectDlg *dialog = m_objects;
+    ProjectManager *manager = &m_project;
     const QPointer<ObjectDlg> guard(dialog);
     const editing::RefreshFn refresh = [guard] {
         if (guard && guard->isVisible())
             guard->refreshLists();
     };
 
-    connect(dialog, &ObjectDlg::sigObjectIsShow, this, [refresh](int id, bool shown, bool model) {
-        Graphics *record = editing::findGraphics(id, model);
-        if (!record)
-            return;
-        // A refill reports the states as they are: only a change is a step.
-        if (record->getShowState() == shown) {
-            editing::ShowGraphicsCommand::applyShown(*record);
-            return;
-        }
-        pushStep(std::make_unique<editing::ShowGraphicsCommand>(id, model, shown, refresh));
-    });
+    connect(dialog, &ObjectDlg::sigObjectIsShow, this,
+            [refresh, manager](int id, bool shown, bool model) {
+                Graphics *record = editing::findGraphics(*manager, id, model);
+                if (!record)
+                    return;
+                // A refill reports the states as they are: only a change is a step.
+                if (record->getShowState() == shown) {
+                    editing::ShowGraphicsCommand::applyShown(*record);
+                    return;
+                }
+                pushStep(std::make_unique<editing::ShowGraphicsCommand>(*manager, id, model, shown,
+                                                                        refresh));
+            });
     connect(dialog, &ObjectDlg::sigRenameLayerOrModel, this,
-            [refresh](int id, const QString &name, bool model) {
-                if (!ProjectManager::instance()->currentDesignItem())
+            [refresh, manager](int id, const QString &name, bool model) {
+                if (!manager->currentDesignItem())
                     return;
                 // The list's edit takes the user's attention: what the view highlighted goes.
                 sceneController()->clearSelectionHighlight();
-                Graphics *record = editing::findGraphics(id, model);
+                Graphics *record = editing::findGraphics(*manager, id, model);
                 if (!record || record->getName() == name)
                     return;
-                pushStep(std::make_unique<editing::RenameGraphicsCommand>(id, model, record->getName(),
-                                                                      name, refresh));
+                pushStep(std::make_unique<editing::RenameGraphicsCommand>(
+                    *manager, id, model, record->getName(), name, refresh));
             });
-    connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh](int row) {
-        if (!ProjectManager::instance()->currentDesignItem())
+    connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh, manager](int row) {
+        if (!manager->currentDesignItem())
             return;
-        pushStep(std::make_unique<editing::AddLayerCommand>(row, refresh));
+        pushStep(std::make_unique<editing::AddLayerCommand>(*manager, row, refresh));
         dialog->refreshLists();
         dialog->showPage(1);
     });
-    connect(dialog, &ObjectDlg::sigUpdateLayersOrder, this, [dialog, refresh] {
+    connect(dialog, &ObjectDlg::sigUpdateLayersOrder, this, [dialog, refresh, manager] {
         QList<int> after;
-        if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+        if (DesignItem *item = manager->currentDesignItem())
             for (const Graphics *g : item->getGraphicsList())
                 if (g)
                     after << g->getId();
-        pushStep(std::make_unique<editing::LayerOrderCommand>(dialog->orderBeforeLastMove(), after,
-                                                          refresh));
+        pushStep(std::make_unique<editing::LayerOrderCommand>(
+            *manager, dialog->orderBeforeLastMove(), after, refresh));
     });
-    connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog](int id) {
-        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog, manager](int id) {
+        DesignItem *item = manager->currentDesignItem();
         if (!item)
             return;
         for (Graphics *g : item->getGraphicsList())
@@ -96,45 +99,47 @@ void EditDialogHost::wireObjectList()
                 g->setActiveState(g->getId() == id);
         dialog->markActiveLayer();
     });
-    connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [](int id, bool model) {
-        Graphics *record = editing::findGraphics(id, model);
+    connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [manager](int id, bool model) {
+        Graphics *record = editing::findGraphics(*manager, id, model);
         if (!record)
             return;
         sceneController()->removeModelMeshes(*record);
         if (model) {
-            auto &models = ProjectManager::instance()->projectData().lst3DModels;
+            auto &models = manager->projectData().lst3DModels;
             models.erase(std::remove_if(models.begin(), models.end(),
                                         [record](const std::unique_ptr<Graphics> &g) {
                                             return g.get() == record;
                                         }),
                          models.end());
-        } else if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+        } else if (DesignItem *item = manager->currentDesignItem()) {
             QList<Graphics *> layers = item->getGraphicsList();
             layers.removeOne(record);
             item->setGraphicsList(layers);
             delete record; // the item no longer holds it
         }
-        ProjectManager::instance()->setProjectModified(true);
+        manager->setProjectModified(true);
     });
-    connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
-        // Nothing to select keeps what is selected.
-        if (ids.isEmpty())
-            return;
-        sceneController()->clearSelectionHighlight();
-        for (int id : ids)
-            if (const Graphics *record = editing::findGraphics(id, model))
-                sceneController()->selectGraphicsMeshes(*record);
-    });
-    connect(dialog, &ObjectDlg::sigUnselectLayerOrModel, this, [](const QList<int> &ids, bool model) {
-        for (int id : ids)
-            if (const Graphics *record = editing::findGraphics(id, model))
-                sceneController()->deselectModelEntry(record);
-    });
-    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog](int id) {
-        const Graphics *source = editing::findGraphics(id, true);
+    connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this,
+            [manager](const QList<int> &ids, bool model) {
+                // Nothing to select keeps what is selected.
+                if (ids.isEmpty())
+                    return;
+                sceneController()->clearSelectionHighlight();
+                for (int id : ids)
+                    if (const Graphics *record = editing::findGraphics(*manager, id, model))
+                        sceneController()->selectGraphicsMeshes(*record);
+            });
+    connect(dialog, &ObjectDlg::sigUnselectLayerOrModel, this,
+            [manager](const QList<int> &ids, bool model) {
+                for (int id : ids)
+                    if (const Graphics *record = editing::findGraphics(*manager, id, model))
+                        sceneController()->deselectModelEntry(record);
+            });
+    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog, manager](int id) {
+        const Graphics *source = editing::findGraphics(*manager, id, true);
         if (!source)
             return;
-        ProjectData &project = ProjectManager::instance()->projectData();
+        ProjectData &project = manager->projectData();
         auto copy = std::make_unique<Graphics>(*source);
         copy->setId(project.nGraphihcessMaxNum++);
         copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
@@ -147,11 +152,11 @@ void EditDialogHost::wireObjectList()
             return; // nothing of the model is in the scene
         Graphics *made = copy.get();
         project.lst3DModels.push_back(std::move(copy));
-        ProjectManager::instance()->setProjectModified(true);
+        manager->setProjectModified(true);
         dialog->appendModelRow(made);
     });
-    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog](int id) {
-        const Graphics *model = editing::findGraphics(id, true);
+    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog, manager](int id) {
+        const Graphics *model = editing::findGraphics(*manager, id, true);
         if (!model)
             return;
         sceneController()->clearSelectionHighlight();
@@ -160,13 +165,13 @@ void EditDialogHost::wireObjectList()
             dialog->refreshLists();
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,
-            [](int id, const QColor &colour, bool model) {
-                Graphics *record = editing::findGraphics(id, model);
+            [manager](int id, const QColor &colour, bool model) {
+                Graphics *record = editing::findGraphics(*manager, id, model);
                 if (!record)
                     return;
                 record->setColor(colour);
                 sceneController()->colorMeshesByUuid(record->getListMeshesUuids(), colour);
-                ProjectManager::instance()->setProjectModified(true);
+                manager->setProjectModified(true);
             });
 }
 

@@ -46,7 +46,8 @@ bool anyRowShown(const CustomListWidget *list)
 }
 } // namespace
 
-ObjectDlg::ObjectDlg(QWidget *parent) : BaseRoundedWgt(parent)
+ObjectDlg::ObjectDlg(ProjectManager &project, QWidget *parent)
+    : BaseRoundedWgt(parent), m_project(project)
 {
     setObjectName(QLatin1String(EditNames::kObjectDlg));
     resize(280, 166);
@@ -230,7 +231,7 @@ void ObjectDlg::setListsChooseMode(bool on)
 
 void ObjectDlg::markActiveLayer()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     int active = -1;
@@ -291,7 +292,7 @@ int ObjectDlg::fileKind(const QString &path)
 void ObjectDlg::refreshLists()
 {
     clearAllRows();
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     bool anyModelShown = false;
     for (const std::unique_ptr<Graphics> &model : project.lst3DModels) {
         if (!model)
@@ -305,7 +306,7 @@ void ObjectDlg::refreshLists()
         m_modelsBox->setChecked(anyModelShown || m_models->count() == 0);
     }
     m_layers->removeAllItems();
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     bool anyLayerShown = false;
@@ -442,7 +443,7 @@ void ObjectDlg::sltItemColorChanged(QListWidgetItem *item, QColor color)
 
 void ObjectDlg::sltUpdate2DLayerGraphicsList(QList<Graphics *> graphicsList)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project.currentDesignItem();
     if (!item)
         return;
     m_orderBefore.clear();
@@ -455,7 +456,7 @@ void ObjectDlg::sltUpdate2DLayerGraphicsList(QList<Graphics *> graphicsList)
     for (const Graphics *g : graphicsList)
         if (g)
             ids << g->getId();
-    editing::LayerOrderCommand::applyOrder(ids);
+    editing::LayerOrderCommand::applyOrder(m_project, ids);
     emit sigUpdateLayersOrder();
 }
 

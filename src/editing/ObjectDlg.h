@@ -9,6 +9,7 @@
 
 class Graphics;
 class MenuTitleWdg;
+class ProjectManager;
 class QButtonGroup;
 class QCheckBox;
 class QPushButton;
@@ -23,7 +24,8 @@ class ObjectDlg : public BaseRoundedWgt
     Q_OBJECT
 
 public:
-    explicit ObjectDlg(QWidget *parent = nullptr);
+    // project: the open project the lists show, which outlives the dialog.
+    explicit ObjectDlg(ProjectManager &project, QWidget *parent = nullptr);
     ~ObjectDlg() override;
 
     void refreshLists();
@@ -91,6 +93,7 @@ private:
     void selectRows(const CustomListWidget *list, bool select, bool models);
     void retranslate();
 
+    ProjectManager &m_project;
     MenuTitleWdg *m_title = nullptr;
     QWidget *m_tabBar = nullptr;
     QPushButton *m_modelTab = nullptr;

@@ -26,7 +26,10 @@ void Custom4DStrategy::applyScheme(ISchemeContext *context, QList<QString> model
     context->importModelFiles(modelFiles);
 }
 
-PCBStrategy::PCBStrategy() : m_generation(std::make_unique<PcbGenerationContext>()) {}
+PCBStrategy::PCBStrategy(ProjectManager &project)
+    : m_generation(std::make_unique<PcbGenerationContext>(project))
+{
+}
 
 PCBStrategy::~PCBStrategy() = default;
 

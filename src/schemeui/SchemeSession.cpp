@@ -36,7 +36,8 @@ constexpr int kPresetAfterImport = -1;
 
 } // namespace
 
-SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area(area)
+SchemeSession::SchemeSession(ProjectManager &project, CutterPathDesignArea *area)
+    : QObject(area), m_project(project), m_area(area)
 {
     setObjectName(QLatin1String(kSessionName));
     connect(area, &CutterPathDesignArea::sigModelsImported, this, &SchemeSession::onModelsImported);
@@ -81,8 +82,8 @@ void showStoredPcbPage(CutterPathDesignArea *area)
 
 } // namespace
 
-SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeType kind,
-                                           const QList<QString> &modelFiles)
+SchemeSession *SchemeSession::startProject(ProjectManager &manager, CutterPathDesignArea *area,
+                                           SchemeType kind, const QList<QString> &modelFiles)
 {
     if (!area)
         return nullptr;
@@ -93,20 +94,20 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     area->sltSelectScheme(kind, {});
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
-    auto *session = new SchemeSession(area);
+    auto *session = new SchemeSession(manager, area);
     session->m_kind = kind;
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind, manager);
     strategy->applyScheme(session, modelFiles);
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
         page->showForProject();
     return session;
 }
 
-SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
+SchemeSession *SchemeSession::restoreProject(ProjectManager &manager, CutterPathDesignArea *area)
 {
     if (!area)
         return nullptr;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = manager.projectData();
     const auto kind = static_cast<SchemeType>(project.emSchemeType);
     const bool guided = kind == Scheme2DCNC || kind == Scheme2DLaser || kind == Scheme3DRelief ||
                         kind == Scheme3DCNC;
@@ -120,7 +121,7 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
         steps->clearSteps();
     if (kind == SchemePCB && project.bCurSchemeWidget) {
         // A board comes back on its own page.
-        auto *session = new SchemeSession(area);
+        auto *session = new SchemeSession(manager, area);
         session->m_kind = kind;
         showStoredPcbPage(area);
         return session;
@@ -130,9 +131,9 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
     // Showing pages rewrites the stored place: it is read before any page shows.
     const QString storedId = project.strCNC3DSchemePageId;
     const int storedIndex = project.nSchemePageIndex;
-    auto *session = new SchemeSession(area);
+    auto *session = new SchemeSession(manager, area);
     session->m_kind = kind;
-    SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
+    SchemeStrategy::createStrategy(kind, manager)->restoreSchemeSteps(session);
     for (SchemeStepWidget *step : session->stepPages())
         step->loadFromProject();
     // Back on the page it was saved on. A 3D milling project finds it by id, as its hole
@@ -164,7 +165,7 @@ QList<QWidget *> SchemeSession::pages() const
 
 QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *error)
 {
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind, m_project);
     QList<Paths *> paths = strategy->buildPaths(this);
     if (strategy->schemeType() == Scheme3DCNC)
         renumberTools(paths);
@@ -181,7 +182,7 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     return paths;
 }
 
-bool SchemeSession::workspaceHoldsModel()
+bool SchemeSession::workspaceHoldsModel() const
 {
     Scene *scene = DesignAreaController::instance()->scene();
     if (!scene)
@@ -198,7 +199,7 @@ bool SchemeSession::workspaceHoldsModel()
         }
         return false;
     };
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     for (const auto &graphic : project.lst3DModels)
         if (names(graphic.get()))
             return true;
@@ -214,7 +215,7 @@ bool SchemeSession::workspaceHoldsModel()
 
 void SchemeSession::recordModelInfo()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     DesignAreaController *controller = DesignAreaController::instance();
     std::vector<std::string> ids;
     for (const auto &graphic : project.lst3DModels) {
@@ -251,13 +252,13 @@ void SchemeSession::addStepsAfterSetUp()
     if (m_kind != Scheme3DCNC)
         return;
     if (m_steps.empty()) {
-        SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+        SchemeStrategy::createStrategy(m_kind, m_project)->restoreSchemeSteps(this);
         return;
     }
     // Models placed or hidden since the last pass may have brought or taken the holes: the
     // hole steps follow them, and the steps that stay keep their pages and items.
     const QList<SchemeStepConfig> wanted =
-        cnc3dStepConfigs(refreshHoleSchemeLists(ProjectManager::instance()->projectData()));
+        cnc3dStepConfigs(refreshHoleSchemeLists(m_project.projectData()));
     const auto same = [](const SchemeStepConfig &a, const SchemeStepConfig &b) {
         return a.pathType == b.pathType &&
                (a.pathType != PathType::kPocket3D || a.variant == b.variant);
@@ -294,7 +295,7 @@ bool SchemeSession::generateOperations()
     if (!m_area)
         return false;
     DesignAreaController *controller = DesignAreaController::instance();
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind, m_project);
     if (!strategy->prepareGeneration(this, controller)) {
         // A run without records tells why the preparation failed.
         CutterPathDesignArea::SchemeRunHooks refused;
@@ -384,7 +385,7 @@ bool SchemeSession::generateOperations()
 
 void SchemeSession::returnToSteps()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     // The run made the project a custom one; its steps are this session's kind again.
     project.emSchemeType = m_kind;
     project.bCurSchemeWidget = true;
@@ -434,21 +435,20 @@ void SchemeSession::invokeOnArea(const char *signature, const char *name, Args..
 
 void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
     // The stock and the face's work origin go into the scene before the models come: an
     // import places a model by the origin's corner of the stock. Setting up is no change the
     // user made.
     if (m_area) {
-        ProjectManager *manager = ProjectManager::instance();
-        const bool modified = manager->isProjectModified();
+        const bool modified = m_project.isProjectModified();
         m_area->sltEditCoordinate(showTop, false, false, false,
                                   static_cast<OriginPoint>(originCode), fourAxis);
-        manager->setProjectModified(modified);
+        m_project.setProjectModified(modified);
     }
     // The face the models are placed on: the import records them on its design item.
-    if (!ProjectManager::instance()->currentDesignItem())
+    if (!m_project.currentDesignItem())
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
 }
 
@@ -556,7 +556,7 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
 
 void SchemeSession::enterCustomMode(bool fourAxis)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     project.b4DType = fourAxis;
     project.bCurSchemeWidget = false;
     editCoordinate(true, fourAxis, fourAxis ? 11 : 0);
@@ -581,9 +581,9 @@ void SchemeSession::onModelsImported()
     emit stepsChanged();
 }
 
-std::vector<std::string> SchemeSession::projectObjectIds()
+std::vector<std::string> SchemeSession::projectObjectIds() const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
     std::vector<std::string> ids;
     std::set<std::string> seen;

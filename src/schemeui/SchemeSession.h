@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CutterPathDesignArea;
+class ProjectManager;
 class SchemeStepWidget;
 
 // The guided workflow of the open project on the work area: the strategy's
@@ -19,12 +20,12 @@ public:
     // Starts a new project of `kind` on the area: the kind and its stock
     // defaults are written by the area, then the kind's strategy sets the
     // area up and imports the files.
-    static SchemeSession *startProject(CutterPathDesignArea *area, SchemeType kind,
-                                       const QList<QString> &modelFiles);
+    static SchemeSession *startProject(ProjectManager &project, CutterPathDesignArea *area,
+                                       SchemeType kind, const QList<QString> &modelFiles);
     // A guided project opened from a file that is still on its steps: its kind's steps
     // come back with the items its scheme lists hold, and the set-up page shows. Null (and
     // nothing changes) for a project past its steps or of a kind without steps.
-    static SchemeSession *restoreProject(CutterPathDesignArea *area);
+    static SchemeSession *restoreProject(ProjectManager &project, CutterPathDesignArea *area);
     // The session of the area, or null.
     static SchemeSession *of(const CutterPathDesignArea *area);
 
@@ -45,7 +46,7 @@ public:
     SchemeType kind() const { return m_kind; }
     // Whether some model or layer of the project names a mesh of the scene (a group counts
     // only with something in it).
-    static bool workspaceHoldsModel();
+    bool workspaceHoldsModel() const;
     // The size of the project's models and how deep below the stock top they reach
     // (-99999 when that cannot be told), as the strategies' depths need them; the models
     // become the selection. Run by the set-up page's Next.
@@ -85,15 +86,17 @@ signals:
     void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget, int emChooseType);
 
 private:
-    explicit SchemeSession(CutterPathDesignArea *area);
+    // project: the open project, which outlives the session.
+    SchemeSession(ProjectManager &project, CutterPathDesignArea *area);
     void onModelsImported();
     void relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget, int type);
     // Calls the work area's slot of that signature where the page has one.
     template<typename... Args>
     void invokeOnArea(const char *signature, const char *name, Args... args);
     // Ids of every object of the project's models and layers, without repeats.
-    static std::vector<std::string> projectObjectIds();
+    std::vector<std::string> projectObjectIds() const;
 
+    ProjectManager &m_project;
     QPointer<CutterPathDesignArea> m_area;
     // The kind the project was started as: it becomes a custom one once generated.
     SchemeType m_kind = SchemeNone;

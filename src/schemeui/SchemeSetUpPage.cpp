@@ -140,7 +140,7 @@ void SchemeSetUpPage::finishSetUp()
     // The custom kinds may start from an empty workspace; the guided ones plan on a model.
     SchemeSession *session = SchemeSession::of(m_area);
     if (session && session->kind() != SchemeCustom3D && session->kind() != SchemeCustom4D &&
-        !SchemeSession::workspaceHoldsModel()) {
+        !session->workspaceHoldsModel()) {
         SectionModals::warn(this, tr("Tip"),
                             tr("The workspace is empty. Please load a model before proceeding."));
         return;

@@ -24,7 +24,8 @@
 
 SchemeStrategy::~SchemeStrategy() = default;
 
-std::unique_ptr<SchemeStrategy> SchemeStrategy::createStrategy(int schemeType)
+std::unique_ptr<SchemeStrategy> SchemeStrategy::createStrategy(int schemeType,
+                                                               ProjectManager &project)
 {
     switch (schemeType) {
     case Scheme2DCNC:
@@ -38,7 +39,7 @@ std::unique_ptr<SchemeStrategy> SchemeStrategy::createStrategy(int schemeType)
     case Scheme3DCNC:
         return std::make_unique<CNC3DStrategy>();
     case SchemePCB:
-        return std::make_unique<PCBStrategy>();
+        return std::make_unique<PCBStrategy>(project);
     case SchemeCustom3D:
         return std::make_unique<Custom3DStrategy>();
     case SchemeCustom4D:

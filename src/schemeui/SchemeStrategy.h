@@ -13,6 +13,7 @@
 #include <vector>
 
 class DesignAreaController;
+class ProjectManager;
 class Paths;
 class QWidget;
 class Tool;
@@ -68,8 +69,9 @@ class SchemeStrategy
 public:
     virtual ~SchemeStrategy();
 
-    // A new strategy for the kind; codes without one give the default strategy.
-    static std::unique_ptr<SchemeStrategy> createStrategy(int schemeType);
+    // A new strategy for the kind on the open project; codes without one give the default
+    // strategy.
+    static std::unique_ptr<SchemeStrategy> createStrategy(int schemeType, ProjectManager &project);
 
     virtual void restoreSchemeSteps(ISchemeContext *context) = 0;
     virtual void applyScheme(ISchemeContext *context, QList<QString> modelFiles) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TopClearancePlan.h"
+#include "SchemeRunHooks.h"
 
 #include <QHash>
 #include <QPointer>
@@ -173,10 +173,6 @@ public:
     static FaceDepthOutcome applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
                                                    bool alreadyChamfer);
 
-    // Where the work origin of a type (0-14) lies, from the stock's centre, for a stock of
-    // those sizes; the centre for a type that names no position.
-    static glm::vec3 originPosition(int originType, double length, double width, double height);
-
     // The window title of the parameter dialog of an operation type; empty for a type without.
     static QString pathDialogTitle(int type);
     // Whether the toolpath store holds, for the record's current previews, passes a program is
@@ -246,59 +242,8 @@ public:
     // The object list reloads its rows; set by whoever owns it.
     std::function<void()> objectListsChanged;
 
-    // What a guided project's kind adds to the scheme run.
-    struct SchemeRunHooks
-    {
-        // False: the record is refused as a failing item. Unset: every record is taken.
-        std::function<bool(Paths *)> accept;
-        // Takes the generated records (then owned by it) instead of the face; false fails
-        // the run. Unset: they replace the current face's operations.
-        std::function<bool(const QList<Paths *> &)> commit;
-        // Shown instead of the plain failure when there are no records.
-        QString emptyReason;
-        // Told once the records are handed over; empty: nothing to tell.
-        QString doneNotice;
-        // A 3D milling run: its 3D contours cut along outlines made from their bodies, and the
-        // hole contours of a Pocket Rough item are made once for its bodies.
-        bool contoursFromBodies = false;
-        // The scheme item a record came from; -1 when none.
-        std::function<int(const Paths *)> itemIndex;
-        // The contour meshes of the bodies' small through holes (hidden, owned by the caller
-        // of the run); none when they cannot all be made. Unset: none.
-        std::function<std::vector<std::string>(const std::vector<std::string> &)>
-            smallHoleContours;
-        // The step (operation type, variant) of the scheme that made a record; false when
-        // none did. Unset: no record has one, so none is cleared above its models first.
-        std::function<bool(const Paths *, int &, bool &)> stepOf;
-        // The top-clearance plan of the bodies, limited to the faces when any are given.
-        std::function<TopClearancePlan(const std::vector<std::string> &,
-                                       const FaceSelectionMap &)>
-            planTopClearance;
-        // The plan's outer contours at the clearance height (owned by the caller of the run).
-        std::function<std::vector<std::string>(const TopClearancePlan &)> topClearanceContours;
-        // The library's tool for a clearance of the depth (mm) over the bodies.
-        std::function<TopClearanceToolResult(const QString &, const std::vector<std::string> &,
-                                             double)>
-            topClearanceTool;
-        // The bodies of the meshes; false when a mesh has none.
-        std::function<bool(const std::vector<std::string> &, std::vector<std::string> &)>
-            bodyIdsOfMeshes;
-        // How deep below the work origin the bodies of the meshes reach, no deeper than the
-        // stock's bottom; false when that is not known.
-        std::function<bool(const std::vector<std::string> &, double &)> bodiesBottomDepth;
-        // True for a record that may find nothing to machine: it is then left out and the
-        // run goes on. Unset: every record must make its toolpath.
-        std::function<bool(const Paths *)> mayFindNothing;
-        // Numbers the records' tools once the run has given every record its tools.
-        std::function<void(const QList<Paths *> &)> numberTools;
-        // A failing item keeps the toolpaths made before it: the records are handed over all
-        // the same, the failed one marked failed and those after it not calculated, so the
-        // user can export what was made and mend the rest. Only for runs without `commit`.
-        bool keepMadeOnFailure = false;
-        // Set by the run: how many made toolpaths a failed run handed over (0 when it rolled
-        // back or succeeded).
-        int *keptToolpaths = nullptr;
-    };
+    // What a guided project's kind adds to the scheme run, kept under its old name here.
+    using SchemeRunHooks = ::SchemeRunHooks;
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the
     // project becomes a custom one of its axes. Otherwise the user is told which item
@@ -318,10 +263,6 @@ public:
     static QString nothingToGenerateMessage();
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
-    // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or
-    // the depth is too small to count.
-    static double minTopClearanceDepth(const std::vector<std::string> &bodyIds,
-                                       const std::unordered_map<std::string, double> &depths);
     // What a scheme project becomes once its operations are made: 40 for the rotary relief,
     // 30 for the other guided kinds, other codes unchanged.
     static SchemeType customKindOf(SchemeType kind);
@@ -396,8 +337,6 @@ public:
     std::function<void(const std::vector<std::string> &lstObjID, int nCount, bool bEnd,
                        bool noChooser)>
         schemePageChosenObjects;
-    // The object list's tab while a choice for an operation of the type runs.
-    static int objectListTab(int type, bool reliefPage);
     // The toolpath preview (CutterPathDesignAreaPlayback.cpp). The milling simulation it
     // plays: the preview panel's own unless one is set; null, the preview says none is there.
     void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
@@ -775,8 +714,6 @@ private:
     void endCalculation(Paths &record, std::int32_t answer);
     // Calculates records[at] and those after it, each once the one before has ended.
     void calculateInTurn(const QList<Paths *> &records, int at);
-    // The larger side of the box around the record's objects in mm; 0 without objects.
-    static double regionSize(const Paths &record);
     // What the user is told for a job's answer; empty when nothing is known to tell.
     QString jobAnswerText(int pathType, std::int32_t answer) const;
     // The hole contours of a 3D milling run's inner-contour records (CutterPathDesignAreaSchemeContours.cpp):

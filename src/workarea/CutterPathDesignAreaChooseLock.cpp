@@ -24,6 +24,22 @@
 #include <QLineEdit>
 #include <QSlider>
 
+namespace {
+
+// The object list's tab while a choice for an operation of the type runs.
+int objectListTab(int type, bool reliefPage)
+{
+    // Models for the relief kinds, whose objects are 3D models; layers for the rest.
+    const bool models =
+        reliefPage || type == PathType::kRelief3D || type == PathType::kRotationRelief ||
+        type == PathType::kRotation4D ||
+        (type == PathType::kContour3D &&
+         ProjectManager::instance()->projectData().emSchemeType == Scheme3DRelief);
+    return models ? 0 : 1;
+}
+
+} // namespace
+
 void CutterPathDesignArea::enterChooseMode(Paths *record)
 {
     const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
@@ -44,17 +60,6 @@ void CutterPathDesignArea::enterChooseMode(Paths *record)
             action->setEnabled(false);
     if (chooseLockChanged)
         chooseLockChanged(true, permitted, objectListTab(type, step.isReliefPage), false);
-}
-
-int CutterPathDesignArea::objectListTab(int type, bool reliefPage)
-{
-    // Models for the relief kinds, whose objects are 3D models; layers for the rest.
-    const bool models =
-        reliefPage || type == PathType::kRelief3D || type == PathType::kRotationRelief ||
-        type == PathType::kRotation4D ||
-        (type == PathType::kContour3D &&
-         ProjectManager::instance()->projectData().emSchemeType == Scheme3DRelief);
-    return models ? 0 : 1;
 }
 
 void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)

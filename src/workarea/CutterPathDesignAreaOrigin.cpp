@@ -49,10 +49,9 @@ void moveNodeKeepingChildren(Scene &scene, const std::string &uuid, const glm::v
         child->setMatrix(world, true);
 }
 
-} // namespace
-
-glm::vec3 CutterPathDesignArea::originPosition(int originType, double length, double width,
-                                               double height)
+// Where the work origin of a type (0-14) lies, from the stock's centre, for a stock of those
+// sizes; the centre for a type that names no position.
+glm::vec3 originPosition(int originType, double length, double width, double height)
 {
     const float l = float(length / 2), w = float(width / 2), h = float(height / 2);
     switch (originType) {
@@ -74,6 +73,8 @@ glm::vec3 CutterPathDesignArea::originPosition(int originType, double length, do
     default: return {0.0f, 0.0f, 0.0f};
     }
 }
+
+} // namespace
 
 void CutterPathDesignArea::removeFace(int key)
 {

@@ -282,7 +282,10 @@ CutterPathDesignArea::GenerationGuard::~GenerationGuard()
     m_flag = false;
 }
 
-double CutterPathDesignArea::regionSize(const Paths &record)
+namespace {
+
+// The larger side of the box around the record's objects in mm; 0 without objects.
+double regionSize(const Paths &record)
 {
     bool any = false;
     glm::vec3 low(0.0f);
@@ -298,6 +301,8 @@ double CutterPathDesignArea::regionSize(const Paths &record)
     }
     return any ? double(std::max(high.x - low.x, high.y - low.y)) : 0.0;
 }
+
+} // namespace
 
 QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) const
 {
@@ -622,7 +627,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
         if (board && !stopped) {
             const auto face = project.designItems.find(side - 1);
             if (manager->currentDesignItem() != face->second.get() &&
-                !activatePcbSide(side, controller)) {
+                !activatePcbSide(*manager, side, controller)) {
                 m_renewal->at += static_cast<int>(ids.size());
                 continue;
             }
@@ -657,7 +662,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
     }
     // The side shown is shown again afterwards.
     if (board && manager->currentDesignItem() != item)
-        activatePcbSide(shown, controller);
+        activatePcbSide(*manager, shown, controller);
     return renewed;
 }
 

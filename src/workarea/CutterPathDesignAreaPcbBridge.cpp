@@ -27,8 +27,8 @@ PCBWorkflowController *CutterPathDesignArea::pcbWorkflowController() const
 
 void CutterPathDesignArea::createPcbWorkflow()
 {
-    auto workflow = std::make_unique<PCBWorkflowController>(DesignAreaController::instance(),
-                                                            m_sidePanel, this, m_view);
+    auto workflow = std::make_unique<PCBWorkflowController>(
+        *ProjectManager::instance(), DesignAreaController::instance(), m_sidePanel, this, m_view);
     PCBWorkflowController *pcb = workflow.get();
     m_pPcbController = pcb;
     connect(pcb, &PCBWorkflowController::sigViewUpdateRequested, this, [this] {

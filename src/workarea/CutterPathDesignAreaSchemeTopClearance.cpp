@@ -82,8 +82,11 @@ bool CutterPathDesignArea::isTopClearancePocket(const Paths *record)
            !contour->innerContourOnly && !contour->smallHoleInnerContourOnly;
 }
 
-double CutterPathDesignArea::minTopClearanceDepth(const std::vector<std::string> &bodyIds,
-                                                  const DepthMap &depths)
+namespace {
+
+// The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or the
+// depth is too small to count.
+double minTopClearanceDepth(const std::vector<std::string> &bodyIds, const DepthMap &depths)
 {
     if (bodyIds.empty())
         return 0.0;
@@ -96,6 +99,8 @@ double CutterPathDesignArea::minTopClearanceDepth(const std::vector<std::string>
     }
     return std::isfinite(least) && least > kLeastDepth ? least : 0.0;
 }
+
+} // namespace
 
 bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
                                                      const SchemeRunHooks &hooks, int &failed,

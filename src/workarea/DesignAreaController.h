@@ -525,9 +525,5 @@ public:
     }
 };
 
-// The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
-glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
-                                   const glm::vec3 &scale);
-
 // The node's children in the order of the uuids, when these name each child exactly once.
 bool reorderChildrenByUuid(Mesh &node, const std::vector<std::string> &uuids);

@@ -345,6 +345,10 @@ Table messagesOf(int pathType)
         {toolpath::kGenerationFailed, kFailed},
         {toolpath::kGenerationStopped, kStopped},
         {cam::kReliefNothingMade, kNothingToPocket},
+        {cam::kReliefRestNothingLeft,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The source toolpaths leave no material this tool can remove, so no "
+                           "rest machining tool path was made.")},
         {cam::kReliefRestFailed,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The material left by the rest machining's toolpaths could not be "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include <functional>
 #include <map>
@@ -69,3 +70,7 @@ private:
     ProjectManager &m_project;
     DesignAreaController &m_controller;
 };
+
+// The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
+glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
+                                   const glm::vec3 &scale);

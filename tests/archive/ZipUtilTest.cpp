@@ -2,6 +2,7 @@
 #include <archive/ZipUtil.h>
 
 #include <support/AddressSpace.h>
+#include <support/BoundedChild.h>
 #include <support/DiskFaults.h>
 #include <support/QtPrinters.h>
 #include <support/ZipBuilder.h>
@@ -425,6 +426,7 @@ TEST_F(ZipUtilTest, AMemberThatCannotBeDeflatedForWantOfMemoryIsLeftAsItWas)
 {
     FENRIK_SKIP_WHERE_A_SANITIZER_ALLOCATES();
     const QByteArray data = randomBytes(64 * 1024 * 1024, 11);
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(
         {
             ZipSource member;

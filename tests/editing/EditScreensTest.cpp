@@ -94,7 +94,7 @@ TEST_P(EditScreens, ObjectList)
     model->setShowState(true);
     model->setColor(QColor(150, 150, 150));
     project.lst3DModels.push_back(std::move(model));
-    ObjectDlg objects;
+    ObjectDlg objects{*ProjectManager::instance()};
     objects.refreshAndShowModels();
     shoot(&objects, QStringLiteral("object_list_models"));
     objects.showPage(1);

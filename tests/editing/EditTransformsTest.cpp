@@ -9,6 +9,7 @@
 #include <editing/RotateDlg.h>
 #include <editing/internal/ScaleDlg.h>
 
+#include <project/ProjectManager.h>
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/MenuListWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -33,7 +34,7 @@ protected:
         controller->viewApplication = nullptr;
         page = std::make_unique<QWidget>();
         page->resize(1200, 800);
-        host = new EditDialogHost(page.get(), nullptr);
+        host = new EditDialogHost(*ProjectManager::instance(), page.get(), nullptr);
         page->show();
     }
     void TearDown() override

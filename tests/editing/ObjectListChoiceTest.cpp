@@ -13,6 +13,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
+#include <project/ProjectManager.h>
 #include <render/scene/Sigs.h>
 #include <render/primitives/Mesh.h>
 #include <selection/ChooseObjBtnWgt.h>
@@ -45,7 +46,7 @@ protected:
         area->showWarning = [](const QString &, const QString &) {};
         area->resize(1000, 700);
         area->show();
-        host = EditDialogHost::attach(area.get());
+        host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
         dialog = host->objectDialog();
     }
     void TearDown() override

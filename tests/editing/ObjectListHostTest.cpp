@@ -11,6 +11,7 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/ProjectManager.h>
 #include <render/scene/commands/CommandStack.h>
 
 #include <QAction>
@@ -49,7 +50,7 @@ protected:
         project.nGraphihcessMaxNum = 3;
         page.resize(900, 700);
         page.show();
-        host = new EditDialogHost(&page, nullptr);
+        host = new EditDialogHost(*ProjectManager::instance(), &page, nullptr);
         host->sltMenubuttonClickedById(1, QPoint());
         dialog = host->objectDialog();
         dialog->showPage(1);

@@ -335,7 +335,7 @@ protected:
 
     fenrik::test::TempAppData appData;
     ProjectManager *manager = ProjectManager::instance();
-    ObjectDlg dialog;
+    ObjectDlg dialog{*ProjectManager::instance()};
     QList<QVariantList> shows;
 };
 

@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <editing/EditDialogHost.h>
@@ -61,7 +62,7 @@ protected:
         area->showWarning = [](const QString &, const QString &) {};
         area->resize(1200, 800);
         area->show();
-        host = EditDialogHost::attach(area.get());
+        host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
         panel = qobject_cast<QStackedWidget *>(area->sidePanel());
         ASSERT_NE(panel, nullptr);
         top = new PCBAlignmentWidget(1);
@@ -501,7 +502,8 @@ TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
     auto *dialog = new MoveDlg(&hostWidget);
     dialog->hide();
     QWidget ownView;
-    PCBWorkflowController workflow(controller, pages, &hostWidget, &ownView);
+    PCBWorkflowController workflow(*ProjectManager::instance(), controller, pages, &hostWidget,
+                                   &ownView);
     workflow.registerPage(ownTop);
     workflow.registerPage(ownBottom);
     hostWidget.show();

@@ -1,6 +1,8 @@
 #include "FourAxisFixtures.h"
 
+#include <fouraxis/internal/SliceBounds.h>
 #include <fouraxis/radial/internal/MeshSlicer.h>
+#include <fouraxis/sections/LayeredSections.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,52 @@ std::vector<MeshTriangle> box(double x0, double y0, double z0, double x1, double
             std::swap(t.corners[1], t.corners[2]);
     }
     return out;
+}
+
+// A prism about Z of `facets` sides, each side two triangles: a slice across it crosses
+// both, a contour of two points per side.
+std::vector<MeshTriangle> slenderPrism(int facets)
+{
+    std::vector<MeshTriangle> out;
+    const auto at = [facets](int k, float z) {
+        const double a = 2.0 * 3.14159265358979323846 * double(k % facets) / facets;
+        return std::array<float, 3>{float(10.0 * std::cos(a)), float(10.0 * std::sin(a)), z};
+    };
+    for (int k = 0; k < facets; ++k) {
+        const auto a0 = at(k, 0), a1 = at(k + 1, 0), b0 = at(k, 3), b1 = at(k + 1, 3);
+        out.push_back({{a0, a1, b1}});
+        out.push_back({{a0, b1, b0}});
+    }
+    return out;
+}
+
+// Offsetting a contour of points far closer than the offset grows with the square of their
+// number: both slicers refuse a contour past the bound, and hand on one inside it.
+TEST(MeshSlicer, ContoursPastTheBoundAreRefusedByBothSlicers)
+{
+    const int inside = int(fouraxis::kMostContourPoints / 4);
+    // Twice the bound's points in one slice: the sections slicer drops some points that lie
+    // on a line between their neighbours, but not half of them.
+    const int past = int(fouraxis::kMostContourPoints);
+    for (const auto &[facets, refused] : {std::pair{inside, false}, std::pair{past, true}}) {
+        SCOPED_TRACE(facets);
+        const std::vector<MeshTriangle> prism = slenderPrism(facets);
+        const MeshSlicer slicer({0, 0, 1}, 1.0f, 1e-5f);
+        const auto across = [&] {
+            return fouraxis::sliceMeshLayers(prism, {0, 0, 1}, 1.0f, 1e-5f);
+        };
+        if (refused) {
+            EXPECT_THROW(slicer.slice(prism), fouraxis::SliceContourTooLarge);
+            EXPECT_THROW(across(), fouraxis::SliceContourTooLarge);
+            continue;
+        }
+        const LevelContours levels = slicer.slice(prism);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_GE(levels.begin()->second.front().size(), std::size_t(2 * facets));
+        const auto sections = across();
+        ASSERT_FALSE(sections.empty());
+        EXPECT_GE(sections.begin()->second.front().size(), std::size_t(facets));
+    }
 }
 
 TEST(MeshSlicer, LevelsStartOneSpacingUpAndNeverReachTheTop)

@@ -100,7 +100,7 @@ TEST(ConnectMiddlePaths, AuditSeesAPathInThePart)
         mt::connectMiddlePaths(rows, part.mesh, kBall, mt::MiddleConnectionSettings{});
         ADD_FAILURE();
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "中刀全部加工区域均与模型碰撞，已停止生成程序");
+        EXPECT_STREQ(e.what(), "Every region of the middle tool would strike the model, so no program was made.");
     }
 }
 
@@ -186,20 +186,20 @@ TEST(ConnectMiddlePaths, RefusesWhatCannotBeJoined)
         }
         return std::string();
     };
-    EXPECT_EQ(message({}), "阶段4区域中没有可连接刀路");
+    EXPECT_EQ(message({}), "The middle tool's regions hold no toolpath to connect.");
     // Two rings of one layer at the same level, then of different polygons.
     auto same = prismRows({0}, 1, 2);
     for (auto &r : same)
         r.offset_level = 0;
-    EXPECT_EQ(message(same), "同一加工区域在同层包含不可连续的重复 Path");
+    EXPECT_EQ(message(same), "A region holds a repeated path on one layer that cannot follow on");
     auto polygons = prismRows({0}, 1, 2);
     for (auto &r : polygons)
         r.polygon_id = r.pass_id;
-    EXPECT_EQ(message(polygons), "同一加工区域在同层包含不可连续的重复 Path");
+    EXPECT_EQ(message(polygons), "A region holds a repeated path on one layer that cannot follow on");
     // A tool shorter than the way in from the safe cylinder.
     CutterShape stub = kBall;
     stub.overallLength = stub.cuttingLength = 2;
-    EXPECT_EQ(message(prismRows({0}, 1, 1), stub), "首次进刀超过中刀刀杆的已验证长度");
+    EXPECT_EQ(message(prismRows({0}, 1, 1), stub), "The middle tool's first approach is longer than its shank was checked for.");
     for (const auto &[field, value] : std::vector<std::pair<int, double>>{
              {0, 0.5}, {0, 181}, {1, 0}, {2, 0.06}, {2, 0}, {3, NAN}}) {
         mt::MiddleConnectionSettings bad;

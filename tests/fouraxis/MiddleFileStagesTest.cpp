@@ -393,7 +393,7 @@ TEST(MiddleFileStages, MalformedRegionsAreRefused)
                                        middlepartfixtures::kMiddleTool, {});
         ADD_FAILURE() << "an empty regions file connected";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "阶段4区域中没有可连接刀路");
+        EXPECT_STREQ(e.what(), "The middle tool's regions hold no toolpath to connect.");
     }
     EXPECT_EQ(readAll(dir.file("connected.csv")), "old\n");
     EXPECT_THROW(mt::runMiddleConnectionFromCsv(dir.file("missing.csv"), dir.file("connected.csv"),

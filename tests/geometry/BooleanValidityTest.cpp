@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -440,6 +441,117 @@ PathsD squareGrid(double offset, double size, int side)
             squares.push_back(square(i + offset, j + offset, size));
     return squares;
 }
+
+// Rings in rings and beside one another whose lowest corners share their x with corners and
+// collinear points of the rings below them. The tree's nesting comes from a sweep over only
+// the edges that cross some ring's lowest corner: an edge that starts or ends right at such a
+// corner must still be met. Checked against Boost.Geometry's brute force over every pair.
+struct NestingCase
+{
+    std::string name;
+    PathsD subjects;
+};
+
+void PrintTo(const NestingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A rectangle, counter-clockwise or clockwise, with extra points on its bottom edge at xs.
+PathD boxWithStops(double x0, double y0, double x1, double y1, std::vector<double> xs,
+                   bool cw = false)
+{
+    PathD p{{x0, y0}};
+    std::sort(xs.begin(), xs.end());
+    for (double x : xs)
+        p.push_back({x, y0});
+    p.insert(p.end(), {{x1, y0}, {x1, y1}, {x0, y1}});
+    if (cw)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// A triangle whose right side is vertical and whose lowest corner is its lower right one:
+// the edge with its area above it there leaves that corner to the left.
+PathD leftLeaning(double x, double y, double w, double h, bool cw = false)
+{
+    PathD p{{x - w, y + h / 4}, {x, y}, {x, y + h}};
+    if (cw)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+std::vector<NestingCase> nestingCases()
+{
+    std::vector<NestingCase> cases;
+    cases.push_back({"frames on shared abscissae",
+                     {boxWithStops(0, 0, 12, 12, {2, 4}), boxWithStops(2, 1, 10, 11, {4}, true),
+                      boxWithStops(4, 2, 8, 10, {5}), boxWithStops(5, 3, 7, 9, {}, true),
+                      boxWithStops(20, 0, 30, 5, {22}), boxWithStops(22, 1, 24, 4, {}, true)}});
+    cases.push_back({"islands side by side in one hole",
+                     {boxWithStops(0, 0, 20, 10, {1, 5, 9, 13}),
+                      boxWithStops(1, 1, 19, 9, {5, 9, 13}, true), boxWithStops(5, 2, 8, 8, {}),
+                      boxWithStops(9, 2, 12, 5, {}), boxWithStops(9, 6, 12, 8, {}),
+                      boxWithStops(13, 3, 18, 8, {14}), boxWithStops(14, 4, 17, 7, {}, true)}});
+    cases.push_back({"corners leaning left",
+                     {boxWithStops(0, 0, 20, 20, {10}), leftLeaning(10, 0.5, 8, 18, true),
+                      leftLeaning(9.5, 1.5, 6, 14), leftLeaning(9, 2.5, 4, 10, true),
+                      boxWithStops(12, 1, 18, 6, {}, true)}});
+    // A field of frames: every column of them starts where the one below stops its edge.
+    PathsD field{boxWithStops(0, 0, 44, 44, {1, 8, 15, 22, 29, 36})};
+    field.push_back(boxWithStops(1, 1, 43, 43, {8, 15, 22, 29, 36}, true));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double x = 8 + 7 * i, y = 2 + 7.5 * j;
+            field.push_back(boxWithStops(x, y, x + 5, y + 6, {x + 1}));
+            if ((i + j) % 2 == 0) {
+                field.push_back(boxWithStops(x + 1, y + 1, x + 4, y + 5, {}, true));
+                field.push_back(leftLeaning(x + 3, y + 1.5, 1.5, 3));
+            } else {
+                field.push_back(leftLeaning(x + 4, y + 0.5, 2.5, 5, true));
+            }
+        }
+    cases.push_back({"field of frames", field});
+    return cases;
+}
+
+class RingNesting : public ::testing::TestWithParam<NestingCase>
+{
+};
+
+TEST_P(RingNesting, TreeAgreesWithBoostOnWhatHoldsEachRing)
+{
+    Clip::ClipperD clipper(kPrecision);
+    clipper.AddSubject(GetParam().subjects);
+    Clip::PolyTreeD tree;
+    ASSERT_TRUE(clipper.Execute(ClipType::Union, FillRule::NonZero, tree));
+    PathsD rings;
+    std::vector<int> parents;
+    std::vector<std::pair<const Clip::PolyPathD *, int>> open{{&tree, -1}};
+    while (!open.empty()) {
+        const auto [node, index] = open.back();
+        open.pop_back();
+        for (const auto &child : *node) {
+            rings.push_back(child->Polygon());
+            parents.push_back(index);
+            open.push_back({child.get(), static_cast<int>(rings.size()) - 1});
+        }
+    }
+    // Every ring of the input comes back (none merges with another).
+    EXPECT_EQ(rings.size(), GetParam().subjects.size());
+    const std::vector<int> reference = boostRingParents(rings);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        EXPECT_EQ(parents[i], reference[i]) << "ring " << i << " " << text({rings[i]});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RingNesting, ::testing::ValuesIn(nestingCases()),
+                         [](const ::testing::TestParamInfo<NestingCase> &info) {
+                             std::string n = info.param.name;
+                             for (char &c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 // Each thread keeps the repair's buffers from one boolean to the next: every union of a run
 // on one thread gives its own region, as Boost.Geometry finds it, whatever came before.

@@ -195,6 +195,31 @@ double boostOffsetArea(const Clip::PathsD &region, double delta)
     return bg::area(out);
 }
 
+std::vector<int> boostRingParents(const Clip::PathsD &rings)
+{
+    std::vector<BPolygon> filled(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        filled[i].outer() = toRing(rings[i], false);
+        bg::correct(filled[i]);
+    }
+    std::vector<int> parents(rings.size(), -1);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const bool outer = signedArea(rings[i]) > 0.0;
+        double best = std::numeric_limits<double>::max();
+        for (std::size_t j = 0; j < rings.size(); ++j) {
+            if (j == i || (signedArea(rings[j]) > 0.0) == outer)
+                continue;
+            const double area = bg::area(filled[j]);
+            if (area > bg::area(filled[i]) && area < best &&
+                bg::covered_by(filled[i], filled[j])) {
+                best = area;
+                parents[i] = static_cast<int>(j);
+            }
+        }
+    }
+    return parents;
+}
+
 std::string invalidReason(const Clip::PathsD &paths)
 {
     std::size_t holes = 0;

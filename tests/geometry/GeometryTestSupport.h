@@ -40,6 +40,10 @@ double boostIntersectionArea(const Clip::PathsD &a, const Clip::PathsD &b);
 // Area of a region offset by delta with round joins, by Boost.Geometry's buffer.
 double boostOffsetArea(const Clip::PathsD &region, double delta);
 
+// The ring directly around each ring by Boost.Geometry: the smallest ring of the other
+// orientation whose filled area covers it, -1 for none (brute force over every pair).
+std::vector<int> boostRingParents(const Clip::PathsD &rings);
+
 // Empty when the paths form a valid multi-polygon (counter-clockwise outers, clockwise holes
 // inside them, no self-intersection); otherwise Boost's reason.
 std::string invalidReason(const Clip::PathsD &paths);

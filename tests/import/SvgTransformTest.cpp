@@ -152,4 +152,15 @@ TEST(SvgArcs, LargeCirclesAndEllipsesKeepToTheChordTolerance)
     }
 }
 
+// Reading a drawing is quiet: what it has to say goes to the log, not to standard output.
+TEST(SvgRead, WritesNothingToStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    const Bounds b = readBounds(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" )svg"
+                                R"svg(height="20mm" viewBox="0 0 20 20">)svg"
+                                R"svg(<rect x="5" y="5" width="10" height="10"/></svg>)svg");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NEAR(b.maxX - b.minX, 10.0f, 1e-3f);
+}
+
 } // namespace

@@ -10,7 +10,8 @@ the same floor or below, and the links form no cycle (within a floor either).
 Nor do the source folders: a folder whose files include another folder's headers reaches
 that folder, and no chain of such reaches may come back to where it started, even where
 the libraries inside the folders form no cycle. Only the subfolders in FOLDER_LAYERS count
-as folders of their own there.
+as folders of their own there, and each of them must be a library of its own that would close
+a folder cycle if weighed with its area.
 A target missing from FLOORS fails too, so a new area is placed on purpose.
 Quoted includes count as well where they reach another area's folder ("render/...",
 "../render/..."), and so do .inl files.
@@ -57,10 +58,17 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('fouraxis', 'research'): 'fouraxis_research',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
-# Layers kept in a subfolder of their own on purpose, weighed apart from their area's folder
-# in the folder cycle check: the text writer every toolpath writer writes through, the 3D
-# view that sits floors above the render core beside it, and the developer workbench that
-# drives that view while the view draws the overlay beside the workbench.
+# Subfolders weighed apart from their area's folder in the folder cycle check. Each is a
+# library of its own (in LAYERS) on the far side of another area from the rest of its folder,
+# so weighed with its area it would close a cycle the libraries do not have:
+# - gcode/text, the text writer: toolpath writes through it, and the rest of gcode (the
+#   export) reads toolpath;
+# - render/view, the 3D view two floors above the render core: it draws the slicer's
+#   sections, which are built on the render core;
+# - diagnostics/workbench, the developer workbench: it drives the 3D view, which draws the
+#   Dear ImGui bridge the rest of diagnostics holds.
+# The check fails for an entry that is no library of its own or that closes no cycle once
+# weighed with its area, so the table lists only the subfolders that need it.
 FOLDER_LAYERS = {('gcode', 'text'), ('render', 'view'), ('diagnostics', 'workbench')}
 
 # Deliverable shared libraries linked by their own name: the whole of their area.
@@ -86,9 +94,10 @@ def quoted_area(src, folder, name, areas):
     return None
 
 
-def folder_of(area, rest):
+def folder_of(area, rest, layers=None):
+    layers = FOLDER_LAYERS if layers is None else layers
     parts = rest.split('/')
-    if len(parts) > 1 and (area, parts[0]) in FOLDER_LAYERS:
+    if len(parts) > 1 and (area, parts[0]) in layers:
         return area + '/' + parts[0]
     return area
 
@@ -127,19 +136,48 @@ def read_includes(root):
     return found
 
 
-def read_folder_includes(root):
-    """folder -> {included folder: first file that includes it}"""
+def read_folder_includes(root, layers=None, lines=None):
+    """folder -> {included folder: first file that includes it}; `lines` from area_includes"""
     found = {}
     # Inside one area the link checks judge its libraries; folders are weighed between areas.
-    for own, into, where in include_lines(root, folders=True):
-        if into.split('/')[0] != own.split('/')[0]:
-            found.setdefault(own, {}).setdefault(into, where)
+    for area, rel, into_area, included, where in lines or area_includes(root):
+        if into_area != area:
+            found.setdefault(folder_of(area, rel, layers), {}).setdefault(
+                folder_of(into_area, included, layers), where)
     return found
+
+
+def folder_cycles(folders):
+    return cycles({area: sorted(into) for area, into in folders.items()})
+
+
+def folder_layer_faults(root):
+    """The FOLDER_LAYERS entries that are no library of their own, or that close no folder
+    cycle when weighed with their area."""
+    lines = list(area_includes(root))
+    faults = []
+    for area, sub in sorted(FOLDER_LAYERS):
+        if LAYERS.get((area, sub), area) == area:
+            faults.append(f'FOLDER_LAYERS weighs src/{area}/{sub} apart, but it is no library '
+                          f'of its own: place it in LAYERS or weigh it with {area}')
+            continue
+        together = folder_cycles(read_folder_includes(root, FOLDER_LAYERS - {(area, sub)}, lines))
+        if not any(area in cycle for cycle in together):
+            faults.append(f'FOLDER_LAYERS weighs src/{area}/{sub} apart, but weighed with {area} '
+                          f'it closes no folder cycle: drop it from the table')
+    return faults
 
 
 def include_lines(root, folders=False):
     """(own, included, file) per include of another area's header: targets, or folders."""
     unit = folder_of if folders else target_of
+    for area, rel, into_area, included, where in area_includes(root):
+        yield unit(area, rel), unit(into_area, included), where
+
+
+def area_includes(root):
+    """(area, file within it, included area, header within that, file) per include of
+    another area's header."""
     src = os.path.join(root, 'src')
     areas = {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
     for area in sorted(areas):
@@ -149,7 +187,6 @@ def include_lines(root, folders=False):
                     continue
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, os.path.join(src, area))
-                own = unit(area, rel)
                 with open(path, errors='replace') as f:
                     for line in f:
                         m = INCLUDE.match(line)
@@ -161,7 +198,7 @@ def include_lines(root, folders=False):
                             if not found_area:
                                 continue
                             into, included = found_area
-                        yield own, unit(into, included), os.path.relpath(path, root)
+                        yield area, rel, into, included, os.path.relpath(path, root)
 
 
 # (file, pattern, what it means): none of them may match.
@@ -281,9 +318,10 @@ def main(root, links_file):
     for cycle in cycles(links):
         faults.append('link cycle: ' + ' -> '.join(cycle))
     folders = read_folder_includes(root)
-    for cycle in cycles({area: sorted(into) for area, into in folders.items()}):
+    for cycle in folder_cycles(folders):
         steps = [f'{a} -> {b} ({folders[a][b]})' for a, b in zip(cycle, cycle[1:])]
         faults.append('folder cycle: ' + ', '.join(steps))
+    faults.extend(folder_layer_faults(root))
     if 'preview' in links.get('renderview', []):
         faults.append('renderview links preview: the 3D view drives no builder')
     faults.extend(one_road(root))

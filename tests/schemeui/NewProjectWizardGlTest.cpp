@@ -2404,7 +2404,7 @@ TEST_F(NewProjectWizard, Cnc3DProjectOpensOnThePageItsIdNames)
         project().strCNC3DSchemePageId = QString::fromUtf8(c.storedId);
         project().nSchemePageIndex = c.storedIndex;
         project().bCurSchemeWidget = true;
-        session = SchemeSession::restoreProject(area);
+        session = SchemeSession::restoreProject(*ProjectManager::instance(), area);
         ASSERT_TRUE(session) << c.storedId;
         steps = SchemeStepsPage::of(area);
         EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedId;
@@ -2438,7 +2438,7 @@ TEST_F(NewProjectWizard, OpenedProjectPageIndexIsHeldToItsSteps)
         project().nSchemePageIndex = c.storedIndex;
         project().strCNC3DSchemePageId = QStringLiteral("pocket3d_fine");
         project().bCurSchemeWidget = true;
-        session = SchemeSession::restoreProject(area);
+        session = SchemeSession::restoreProject(*ProjectManager::instance(), area);
         ASSERT_TRUE(session) << c.storedIndex;
         SchemeStepsPage *steps = SchemeStepsPage::of(area);
         ASSERT_EQ(steps->stepCount(), 4);

@@ -79,7 +79,9 @@ TEST_F(SchemeReceivers, AFileDroppedOnTheSetUpFormModifiesTheProject)
     emit drop->sigFilterStrings({testDataPath(QStringLiteral("render/step_block.stl"))});
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     ASSERT_TRUE(waitUntil([area] { return !area->isImporting(); }, 30000));
-    EXPECT_TRUE(SchemeSession::workspaceHoldsModel());
+    SchemeSession *session = SchemeSession::of(area);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->workspaceHoldsModel());
 }
 
 TEST_F(SchemeReceivers, DefaultSupportSizesShowOnTheReliefPage)

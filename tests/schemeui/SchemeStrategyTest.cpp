@@ -1,5 +1,6 @@
 #include "SchemeTestSupport.h"
 
+#include <project/ProjectManager.h>
 #include <schemeui/internal/CustomStrategies.h>
 
 #include <library/StarterLibrary.h>
@@ -33,12 +34,15 @@ TEST(SchemeStrategyFactory, EachKindGetsItsStrategyAndOthersTheDefault)
     } cases[] = {{0, 0},   {1, 1},   {2, 2},  {3, 3},  {4, 4},   {5, 5},
                  {30, 30}, {40, 40}, {6, -1}, {7, -1}, {29, -1}, {-1, -1}};
     for (const auto &c : cases) {
-        std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(c.code);
+        std::unique_ptr<SchemeStrategy> strategy =
+            SchemeStrategy::createStrategy(c.code, *ProjectManager::instance());
         ASSERT_TRUE(strategy) << c.code;
         EXPECT_EQ(strategy->schemeType(), c.answered) << c.code;
     }
-    EXPECT_TRUE(SchemeStrategy::createStrategy(5)->storesPathsItself());
-    EXPECT_FALSE(SchemeStrategy::createStrategy(0)->storesPathsItself());
+    EXPECT_TRUE(
+        SchemeStrategy::createStrategy(5, *ProjectManager::instance())->storesPathsItself());
+    EXPECT_FALSE(
+        SchemeStrategy::createStrategy(0, *ProjectManager::instance())->storesPathsItself());
 }
 
 TEST(SchemeStrategyFiles, ImageAndVectorSuffixes)
@@ -140,7 +144,8 @@ TEST(SchemeStrategyCustom, CustomKindsEnterCustomModeAndAddNoSteps)
     SchemeProjectFixture fixture;
     for (int kind : {30, 40}) {
         FakeSchemeContext context;
-        std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
+        std::unique_ptr<SchemeStrategy> strategy =
+            SchemeStrategy::createStrategy(kind, *ProjectManager::instance());
         strategy->applyScheme(&context, {"/m/a.stl"});
         EXPECT_EQ(context.calls, QStringList({"enterCustomMode", "importModelFiles"})) << kind;
         ASSERT_EQ(context.customFourAxis.size(), 1u);
@@ -149,14 +154,16 @@ TEST(SchemeStrategyCustom, CustomKindsEnterCustomModeAndAddNoSteps)
         EXPECT_TRUE(strategy->buildPaths(&context).isEmpty());
     }
     FakeSchemeContext context;
-    SchemeStrategy::createStrategy(17)->applyScheme(&context, {"/m/a.stl"});
+    SchemeStrategy::createStrategy(17, *ProjectManager::instance())
+        ->applyScheme(&context, {"/m/a.stl"});
     EXPECT_TRUE(context.calls.isEmpty());
 }
 
 TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
 {
     FakeSchemeContext context;
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    std::unique_ptr<SchemeStrategy> strategy =
+        SchemeStrategy::createStrategy(5, *ProjectManager::instance());
     // Without a scene the layers cannot be placed: the run stops and the page shows anew.
     EXPECT_FALSE(strategy->prepareGeneration(&context, nullptr));
     EXPECT_EQ(context.calls, QStringList({"leavePcbWorkflowPage", "reenterPcbWorkflowPage"}));
@@ -170,14 +177,16 @@ TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
 TEST(SchemeStrategyPcb, ABoardRunWithNothingEnabledBuildsNothingAndSaysWhy)
 {
     FakeSchemeContext context;
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    std::unique_ptr<SchemeStrategy> strategy =
+        SchemeStrategy::createStrategy(5, *ProjectManager::instance());
     EXPECT_TRUE(strategy->buildPaths(&context).isEmpty());
     EXPECT_EQ(strategy->lastError(), QStringLiteral("Enable at least one PCB machining process."));
 }
 
 TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)
 {
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    std::unique_ptr<SchemeStrategy> strategy =
+        SchemeStrategy::createStrategy(5, *ProjectManager::instance());
     fenrik::test::LogCapture log;
     Pocket2DPath record;
     EXPECT_FALSE(strategy->preparePath(&record, nullptr));
@@ -254,7 +263,8 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
         project.stStockInfo.length = 80;
         fenrik::test::LogCapture log;
         FakeSchemeContext context;
-        SchemeStrategy::createStrategy(SchemePCB)->applyScheme(&context, {"/b/top.gtl"});
+        SchemeStrategy::createStrategy(SchemePCB, *ProjectManager::instance())
+            ->applyScheme(&context, {"/b/top.gtl"});
         EXPECT_FALSE(project.b4DType);
         EXPECT_TRUE(project.bCurSchemeWidget);
         EXPECT_EQ(context.calls, QStringList({"editCoordinate", "importModelFiles"}));

@@ -9,6 +9,7 @@
 
 #include "../gcode/Rs274Reader.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoostDistance.h>
 #include <support/BoostRegions.h>
 #include <support/BoardLayers.h>
@@ -163,7 +164,8 @@ protected:
         ASSERT_TRUE(scene->setCurrentAxisNode(top));
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(top);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         ToolGroup drills;
         drills.setName(QStringLiteral("Drills"));
         QList<Tool> list;
@@ -236,7 +238,7 @@ protected:
     std::vector<Program> generateAndExport()
     {
         ProjectData &project = manager->projectData();
-        PcbGenerationContext run;
+        PcbGenerationContext run(*ProjectManager::instance());
         QString message;
         EXPECT_TRUE(run.prepare(controller, &message)) << message.toStdString();
         PcbGenerationTables tables;
@@ -276,7 +278,7 @@ protected:
             if (item == manager->projectData().designItems.end() || !item->second ||
                 item->second->getPathList().isEmpty())
                 continue;
-            EXPECT_TRUE(activatePcbSide(side, controller));
+            EXPECT_TRUE(activatePcbSide(*ProjectManager::instance(), side, controller));
             for (Paths *record : item->second->getPathList()) {
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {

@@ -7,6 +7,7 @@
 
 #include "ControllerFixture.h"
 
+#include <support/BoundedChild.h>
 #include <support/ScopedEnvironment.h>
 #include <support/Wait.h>
 
@@ -539,6 +540,7 @@ TEST_F(FourAxisSimulation, AFortyMillimetreBarIsSimulatedWithinTwoGigabytes)
         std::fflush(stderr);
         std::_Exit(ok ? 0 : 1);
     };
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(simulateWithinBounds(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -171,6 +171,52 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
 }
 
+// A simulation whose sources cut the stock down to a sheet far below the part.
+class SheetLeftSimulation final : public toolpath::TriDexelSimulation
+{
+public:
+    void load(const std::string &, float) override
+    {
+        state.ready = true;
+        state.moveCount = 1;
+    }
+    toolpath::TriDexelStatus status() const override { return state; }
+    void play() override { state.currentMove = state.moveCount; }
+    bool takeResultMesh(toolpath::TriDexelResultMesh &out) override
+    {
+        out.vertices = {{-1000, -1000, -100, 0, 0, 1},
+                        {1000, -1000, -100, 0, 0, 1},
+                        {0, 1000, -100, 0, 0, 1}};
+        out.indices = {0, 1, 2};
+        return true;
+    }
+
+private:
+    toolpath::TriDexelStatus state;
+};
+
+// Rest machining after sources that left nothing the tool can reach: the answer says that, not
+// that no part of the models can be machined.
+TEST_F(ControllerReliefScene, RestMachiningWithNothingLeftSaysSo)
+{
+    Mesh *model = addRamp();
+    std::unique_ptr<Relief3DPath> earlier = reliefOf(model);
+    earlier->setId("earlier");
+    ASSERT_EQ(calculateOnJob(*earlier), 0);
+    earlier->setPathState(1);
+    controller->jobs().reliefSimulationFactory = [] {
+        return std::make_unique<SheetLeftSimulation>();
+    };
+    std::unique_ptr<Relief3DPath> record = reliefOf(model);
+    record->setRestMachiningPaths({earlier.get()});
+    const std::int32_t answer = calculateOnJob(*record);
+    EXPECT_EQ(answer, cam::kReliefRestNothingLeft);
+    EXPECT_EQ(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).toStdString(),
+              "The source toolpaths leave no material this tool can remove, so no rest machining "
+              "tool path was made.");
+    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
+}
+
 // The cut points of a record's previews, in the origin node's frame.
 std::vector<glm::vec3> cutPoints(Scene &scene, const Relief3DPath &record)
 {

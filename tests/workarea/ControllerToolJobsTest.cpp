@@ -733,6 +733,9 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kRelief3D, cam::kReliefRestFailed,
          "The material left by the rest machining's toolpaths could not be simulated, so no rest "
          "machining tool path was made."},
+        {PathType::kRelief3D, cam::kReliefRestNothingLeft,
+         "The source toolpaths leave no material this tool can remove, so no rest machining "
+         "tool path was made."},
         {PathType::kRelief3D, toolpath::kGenerationStopped,
          "The tool path calculation was stopped."},
         {PathType::kRotationRelief, toolpath::kRotaryToolRefused,
@@ -769,7 +772,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kRelief3D,
          {C::kRampingInvalid, C::kNoTool, cam::kReliefToolRefused, toolpath::kInvalidRequest,
           C::kNothingGenerated, toolpath::kGenerationFailed, toolpath::kGenerationStopped,
-          cam::kReliefNothingMade, cam::kReliefRestFailed}},
+          cam::kReliefNothingMade, cam::kReliefRestFailed, cam::kReliefRestNothingLeft}},
         {PathType::kRotationRelief,
          {C::kRampingInvalid, C::kNoTool, toolpath::kRotaryToolRefused, C::kNothingGenerated,
           toolpath::kGenerationFailed, toolpath::kGenerationStopped,

@@ -2,6 +2,7 @@
 // the left-button modes while nothing is selected.
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <workarea/CutterPathDesignArea.h>
@@ -78,14 +79,14 @@ TEST_F(PageStatus, WhatTheBoardPagesSelectShowsAndWhatTheyDropGivesTheHelpBack)
     const QString bottomFile = project.pcbProject.sources[1].sourceId;
 
     // The card's press, as the workflow hands it on.
-    highlightPcbSource(bottomFile, controller);
+    highlightPcbSource(ProjectManager::instance()->projectData(), bottomFile, controller);
     ASSERT_EQ(scene->selection, std::vector<Mesh *>{bottom});
     EXPECT_EQ(text("lblGraphSize"), sizeText({8, 3, 1}));
     const glm::vec3 c = bottom->worldBoundingBox().center();
     EXPECT_EQ(text("lblGraphPos"),
               QStringLiteral("Position X: %1 Y: %2 Z: %3").arg(n(c.x), n(c.y), n(c.z)));
     // Leaving the mapping page lets the file go.
-    highlightPcbSource(QString(), controller);
+    highlightPcbSource(ProjectManager::instance()->projectData(), QString(), controller);
     EXPECT_TRUE(scene->selection.empty());
     EXPECT_EQ(text("lblGraphPos"), QString());
     EXPECT_EQ(text("lblGraphSize"), kModeHelp);
@@ -101,7 +102,7 @@ TEST_F(PageStatus, WhatTheBoardPagesSelectShowsAndWhatTheyDropGivesTheHelpBack)
     EXPECT_EQ(text("lblGraphSize"), kModeHelp);
 
     // A page that drops the selection straight in the scene: the bar reads it on the next page.
-    highlightPcbSource(bottomFile, controller);
+    highlightPcbSource(ProjectManager::instance()->projectData(), bottomFile, controller);
     ASSERT_EQ(text("lblGraphSize"), sizeText({8, 3, 1}));
     scene->clearSelectionHighlight();
     auto *pages = qobject_cast<QStackedWidget *>(area->sidePanel());

@@ -54,6 +54,7 @@ TEST_F(HostilePocket, TheFinestStepsTwoHundredMillimetresDownAreRefusedOrMadeWit
     tools.front()->setStepDown(0.05);
     std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 200.0);
     // 6.5 GB for this one job before the passes over all layers were bounded.
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(calculateWithinBounds(*record, 60.0, [this](Paths &r) { return calculateOnJob(r); }),
                 ::testing::ExitedWithCode(0), "");
 }
@@ -200,6 +201,7 @@ TEST_P(HostileFourAxisPart, IsMadeOrRefusedWithinBounds)
     // wait on a loaded machine.
     fenrik::test::ScopedEnvironment environment;
     environment.set("OMP_WAIT_POLICY", "passive");
+    const fenrik::test::ChildTempFolder childTemp;
     EXPECT_EXIT(runWithinBounds(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
@@ -210,6 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostilePart{"a_cylinder_of_four_hundred_thousand_slivers",
                     [] { return cylinder(100000, 10.0f, 20.0f); }, 0.0,
                     "cross the four-axis slices"},
+        // Short enough to stay inside the job's crossings, each slice one contour of 200,000
+        // points: chaining every slice at once took more than 1 GB, and an offset of one
+        // contour ran for minutes with no Stop heard.
+        HostilePart{"a_short_cylinder_of_four_hundred_thousand_slivers",
+                    [] { return cylinder(100000, 10.0f, 3.0f); }, 0.0, "has a contour of"},
         // Their segments stacked in every slice: past two minutes, Stop after 57 s.
         HostilePart{"a_part_under_two_hundred_thousand_copies_of_a_triangle",
                     [] { return cylinder(16, 4.0f, 6.0f, 200000); }, 0.0, ""},

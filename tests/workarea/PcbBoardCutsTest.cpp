@@ -9,6 +9,7 @@
 
 #include "../gcode/GcodeInterpreter.h"
 
+#include <project/ProjectManager.h>
 #include <support/GerbvRaster.h>
 #include <support/KicadPlot.h>
 
@@ -438,7 +439,7 @@ TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
     ASSERT_TRUE(workflow->importFiles(plotted->values()));
     planBoard();
     // The Bottom's card analyses its copper once the Bottom is shown.
-    ASSERT_TRUE(activatePcbSide(2, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
         manager->projectData(), 2, library.officialGroups, true, scene);
     ASSERT_TRUE(chosen.ok) << chosen.message.toStdString();

@@ -8,6 +8,7 @@
 #include "ControllerFixture.h"
 #include "CopperCuts.h"
 
+#include <project/ProjectManager.h>
 #include <support/Wait.h>
 
 #include <pcb/PcbDrillOrderings.h>
@@ -160,7 +161,8 @@ protected:
         project.stStockInfo.height = 1.6;
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         // Drills of the board's smaller sizes and the three corn mills.
         ToolGroup drills;
         drills.setName(QStringLiteral("Drills"));
@@ -291,7 +293,7 @@ protected:
     // the edge as a 0.1 mm line, two holes, the copper isolated with a 0.5 mm mill.
     struct MadeBoard
     {
-        PcbGenerationContext run;
+        PcbGenerationContext run{*ProjectManager::instance()};
         QList<Paths *> records;
         std::map<QString, std::string> before;
         std::set<std::string> hidden; // the loops the operations machine, not saved
@@ -507,7 +509,7 @@ TEST_F(PcbBoardGeneration, AToolGoneFromTheLibraryMakesNothingAndKeepsTheEarlier
     corn.removeAt(1);
     without.officialGroups[1].setTools(corn);
     // The run starts on a board whose Top side holds the operations of an earlier run.
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     ASSERT_TRUE(project.designItems[0]);
@@ -692,7 +694,7 @@ TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
     ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
     planBoard();
     // As a run does: the layers put on their sides' coordinates first.
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
@@ -735,7 +737,7 @@ TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
     const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
     ASSERT_EQ(pins.positions.size(), 2);
     planBoard();
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
@@ -917,7 +919,7 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
             s.toolId = mill->getId();
         }
 
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
@@ -934,7 +936,7 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
             const auto item = manager->projectData().designItems.find(side - 1);
             if (item == manager->projectData().designItems.end() || !item->second)
                 continue;
-            EXPECT_TRUE(activatePcbSide(side, controller));
+            EXPECT_TRUE(activatePcbSide(*ProjectManager::instance(), side, controller));
             for (Paths *record : item->second->getPathList()) {
                 SCOPED_TRACE(record->getPathName().toStdString());
                 if (calculate) {
@@ -965,7 +967,7 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
         sides.insert(key.first);
     ASSERT_EQ(sides, (std::set<int>{1, 2})) << "operations on one side only";
     // Saved and reopened on the Top side: the Bottom's operations are the ones at stake.
-    ASSERT_TRUE(activatePcbSide(1, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 1, controller));
     const QString saved = dir.filePath(QStringLiteral("sides.fks"));
     QString error;
     ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();

@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <project/DesignItem.h>
@@ -82,7 +83,8 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     manager->setProjectModified(false);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_TRUE(manager->isProjectModified());
 
     // The outline itself stays on Top.
@@ -108,8 +110,10 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
 
     // In step: a second round makes nothing and marks nothing.
     manager->setProjectModified(false);
-    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_EQ(outlineSource().sharedBottomObjectReference.meshUuids, copy.meshUuids);
     EXPECT_EQ(project().nGraphihcessMaxNum, 51);
@@ -147,7 +151,8 @@ TEST_P(PcbTurnedOver, TheBottomFrameIsTheTopFrameTurnedOverWhereverTheTopStands)
         for (const auto &[child, world] : kept)
             child->setMatrix(world, true);
         QString error;
-        ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+        ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+            << error.toStdString();
         AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems.at(1)->getUuid());
         ASSERT_TRUE(bottomNode);
         workarea_refresh(bottomNode);
@@ -189,7 +194,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const QString firstClone = outlineSource().sharedBottomObjectReference.meshUuids.first();
 
     // The copy's entry gone from the project: the next round makes a new one.
@@ -201,7 +207,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     project().designItems[1]->setGraphicsList(list);
     controller->removeModelMeshes(*entry);
     delete entry;
-    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const PcbGraphicsReference &copy = outlineSource().sharedBottomObjectReference;
     ASSERT_EQ(copy.meshUuids.size(), 1);
     EXPECT_NE(copy.meshUuids.first(), firstClone);
@@ -217,7 +224,8 @@ TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
     ASSERT_NE(board().boardMode, PcbBoardMode::DoubleSided);
     const int before = bottomList().size();
     manager->setProjectModified(false);
-    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_EQ(bottomList().size(), before - 1);
     EXPECT_FALSE(scene->findMeshRecursive(clone.toStdString()));
@@ -236,13 +244,13 @@ TEST_F(PcbBoardScene, AnOutlineWithNoMeshInTheSceneCannotBeCopied)
          PcbProjectState::resolveReference(project(), outlineSource().objectReference))
         controller->removeModelMeshes(*g);
     QString error;
-    EXPECT_FALSE(syncSharedPcbOutline(controller, &error));
+    EXPECT_FALSE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error));
     EXPECT_EQ(error, "The shared PCB Outline could not be copied to the Bottom side.");
-    EXPECT_FALSE(syncSharedPcbOutline(nullptr, &error));
+    EXPECT_FALSE(syncSharedPcbOutline(*ProjectManager::instance(), nullptr, &error));
     EXPECT_TRUE(error.isEmpty());
     // Read-only: nothing is touched.
     board().preservedNewerSchema = true;
-    EXPECT_TRUE(syncSharedPcbOutline(controller, &error));
+    EXPECT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error));
 }
 
 // The Bottom layers turn about the line the Bottom frame is the Top frame turned about, halfway
@@ -313,18 +321,20 @@ TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
-    EXPECT_FALSE(activatePcbSide(0, controller));
-    EXPECT_FALSE(activatePcbSide(3, controller));
-    EXPECT_FALSE(activatePcbSide(2, nullptr));
-    EXPECT_FALSE(activatePcbSide(2, controller)) << "no Bottom face yet";
+    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 0, controller));
+    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 3, controller));
+    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 2, nullptr));
+    EXPECT_FALSE(activatePcbSide(*ProjectManager::instance(), 2, controller))
+        << "no Bottom face yet";
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
-    ASSERT_TRUE(activatePcbSide(2, controller));
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     EXPECT_EQ(project().emCurMachiningAngle, 1);
     EXPECT_TRUE(project().designItems[1]->getActive());
     EXPECT_FALSE(project().designItems[0]->getActive());
     EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[1]->getUuid());
-    ASSERT_TRUE(activatePcbSide(1, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 1, controller));
     EXPECT_EQ(project().emCurMachiningAngle, 0);
     EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[0]->getUuid());
 }
@@ -337,7 +347,8 @@ TEST_F(PcbBoardScene, SwitchingTheSideTurnsTheViewAndTheCubeShowsThatSide)
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
     camera.cubeViewport = glm::vec4(671, 50, 128, 128);
     scene->viewCamera = &camera;
@@ -350,13 +361,13 @@ TEST_F(PcbBoardScene, SwitchingTheSideTurnsTheViewAndTheCubeShowsThatSide)
         return cube.hitTest(&camera);
     };
     const int topFace = 1, bottomFace = 4;
-    ASSERT_TRUE(activatePcbSide(2, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     EXPECT_LT(camera.eye.z, camera.target.z);
     EXPECT_FALSE(camera.homeAbove);
     EXPECT_EQ(facing(), bottomFace);
     EXPECT_EQ(CustomCubeGizmo::partCentre(bottomFace), 0.5f * CustomCubeGizmo::faceNormal(5));
     EXPECT_EQ(CustomCubeGizmo::faceLabel(5), "BOTTOM");
-    ASSERT_TRUE(activatePcbSide(1, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 1, controller));
     EXPECT_GT(camera.eye.z, camera.target.z);
     EXPECT_TRUE(camera.homeAbove);
     EXPECT_EQ(facing(), topFace);
@@ -370,7 +381,8 @@ TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStay
     Mesh *outline =
         addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Mesh *copy = scene->findMeshRecursive(
         outlineSource().sharedBottomObjectReference.meshUuids.first().toStdString());
     ASSERT_TRUE(copy);
@@ -391,13 +403,13 @@ TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStay
             s += m->isVisible() ? '1' : '0';
         return s;
     };
-    showPcbSideLayers(2, controller);
+    showPcbSideLayers(ProjectManager::instance()->projectData(), 2, controller);
     EXPECT_EQ(shown(), "01010") << "top, bottom, outline, its copy, pins";
-    showPcbSideLayers(1, controller);
+    showPcbSideLayers(ProjectManager::instance()->projectData(), 1, controller);
     EXPECT_EQ(shown(), "10101");
-    applyHiddenPcbSources({}, controller);
+    applyHiddenPcbSources(ProjectManager::instance()->projectData(), {}, controller);
     EXPECT_EQ(shown(), "11100") << "the copy and the pins belong to no file's own objects";
-    showAllPcbGraphics(controller);
+    showAllPcbGraphics(ProjectManager::instance()->projectData(), controller);
     EXPECT_EQ(shown(), "11111");
     EXPECT_TRUE(bottom->pickable);
 
@@ -406,7 +418,7 @@ TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStay
         if (g->getListMeshesUuids() == std::vector<std::string>{bottom->id})
             g->setShowState(false);
     for (int side : {0, 1, 2}) {
-        showPcbSideLayers(side, controller);
+        showPcbSideLayers(ProjectManager::instance()->projectData(), side, controller);
         EXPECT_FALSE(bottom->isVisible()) << side;
     }
     showSelectedPcbLayers(project(), 2, {board().sources[1].sourceId}, controller);
@@ -423,7 +435,8 @@ TEST_F(PcbBoardScene, RemovingAFileTakesItsCopyAndItsPlaceInTheStrategies)
     Mesh *outline =
         addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     const PcbSource source = outlineSource();
     const std::string copy = source.sharedBottomObjectReference.meshUuids.first().toStdString();
     PcbLayerStrategy alone;
@@ -435,14 +448,14 @@ TEST_F(PcbBoardScene, RemovingAFileTakesItsCopyAndItsPlaceInTheStrategies)
     board().layerStrategies = {alone, shared};
     const int entries = bottomList().size() + project().designItems[0]->getGraphicsList().size();
 
-    EXPECT_FALSE(removePcbSource(QString(), controller));
-    EXPECT_FALSE(removePcbSource("no-such-file", controller));
-    EXPECT_FALSE(removePcbSource(source.sourceId, nullptr));
+    EXPECT_FALSE(removePcbSource(*ProjectManager::instance(), QString(), controller));
+    EXPECT_FALSE(removePcbSource(*ProjectManager::instance(), "no-such-file", controller));
+    EXPECT_FALSE(removePcbSource(*ProjectManager::instance(), source.sourceId, nullptr));
     board().preservedNewerSchema = true;
-    EXPECT_FALSE(removePcbSource(source.sourceId, controller));
+    EXPECT_FALSE(removePcbSource(*ProjectManager::instance(), source.sourceId, controller));
     board().preservedNewerSchema = false;
     manager->setProjectModified(false);
-    ASSERT_TRUE(removePcbSource(source.sourceId, controller));
+    ASSERT_TRUE(removePcbSource(*ProjectManager::instance(), source.sourceId, controller));
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_FALSE(board().findSource(source.sourceId));
     EXPECT_FALSE(scene->findMeshRecursive(outline->id));
@@ -718,7 +731,8 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
     Mesh *back = addLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 20);
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     ASSERT_TRUE(board().bottomFace.manualMirrorApplied);
     // Under the Bottom node (its x turned) and mirrored about the frames' turn line, each layer
     // lies in the world where it was drawn over the Top.
@@ -727,7 +741,8 @@ TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
 
     board().sources[1].sourceSide = PcbSourceSide::Top;
     board().sources[1].executionSide = PcbSide::Top;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     AxisNodeMesh *topNode = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
     EXPECT_EQ(back->parent, topNode);
     EXPECT_NEAR(centreX(back), 20, 1e-3) << "back on Top as drawn";
@@ -742,7 +757,8 @@ TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
     Mesh *shared = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     fenrik::test::addBoardLayer(PcbSourceSide::Top, {shared->id}, 850);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_EQ(project().designItems[0]->getGraphicsList().size(), 2)
         << "named twice from Top, each entry placed once";
 
@@ -751,12 +767,13 @@ TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
     empty.parserState.status = PcbParserStatus::Empty;
     empty.executionSide = PcbSide::Unassigned;
     board().sources << empty;
-    EXPECT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    EXPECT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
 
     board().sources[1].sourceSide = PcbSourceSide::Bottom;
     board().sources[1].executionSide = PcbSide::Bottom;
     board().sources[1].objectReference = board().sources[0].objectReference;
-    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_FALSE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error));
     EXPECT_EQ(error, "A PCB scene object is mapped to both Top and Bottom.");
 }
 
@@ -768,7 +785,7 @@ TEST_F(PcbBoardScene, ARefusalAfterTheSidesWereSetStillMarksTheProjectModified)
     board().sources[1].executionSide = PcbSide::Unassigned;
     manager->setProjectModified(false);
     QString error;
-    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_FALSE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error));
     EXPECT_EQ(error, "PCB layer layer-" +
                          QString::number(board().sources[1].objectReference.graphicsId) +
                          " does not have a valid execution side.");
@@ -776,7 +793,7 @@ TEST_F(PcbBoardScene, ARefusalAfterTheSidesWereSetStillMarksTheProjectModified)
     EXPECT_TRUE(manager->isProjectModified());
     // Nothing written before the refusal: nothing marked.
     manager->setProjectModified(false);
-    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_FALSE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error));
     EXPECT_FALSE(manager->isProjectModified());
 }
 
@@ -798,7 +815,8 @@ TEST_F(PcbBoardScene, EachSideReadsOnItsPageAsTheRealBoardFromThatSide)
     Mesh *bottomSmall = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20, {2, 2, 1});
     addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
     scene->viewCamera = &camera;
     // Where on the screen, left to right, the mark's centre falls.
@@ -808,9 +826,9 @@ TEST_F(PcbBoardScene, EachSideReadsOnItsPageAsTheRealBoardFromThatSide)
             glm::normalize(glm::cross(camera.target - camera.eye, camera.up));
         return glm::dot(mesh->worldBoundingBox().center(), right);
     };
-    ASSERT_TRUE(activatePcbSide(1, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 1, controller));
     EXPECT_GT(screenX(topSmall), screenX(topLarge)) << "the Top reads as its file";
-    ASSERT_TRUE(activatePcbSide(2, controller));
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     EXPECT_LT(screenX(bottomSmall), screenX(bottomLarge))
         << "from below, the Bottom reads as the board turned over";
     scene->viewCamera = nullptr;

@@ -16,6 +16,7 @@
 #include <preview/CamShapes.h>
 #include <project/DesignItem.h>
 #include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
 #include <project/ToolGroup.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/board/PCBBoardGeneration.h>
@@ -112,7 +113,8 @@ protected:
         project.stStockInfo.height = 1.6;
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
     }
     void TearDown() override
     {

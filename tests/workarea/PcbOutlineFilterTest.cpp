@@ -5,6 +5,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <pcb/PcbOutlineState.h>
@@ -437,7 +438,7 @@ TEST_F(PcbOutlineFilter, AFinishedRunHidesThePreviewedOutline)
     ASSERT_FALSE(picked->isVisible());
     ASSERT_TRUE(findPcbDerivedGraphics(2) && findPcbDerivedGraphics(2)->getShowState());
 
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     auto *cut = new Contour2DPath;

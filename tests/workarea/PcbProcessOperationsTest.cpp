@@ -9,6 +9,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/ToolGroup.h>
@@ -93,7 +94,8 @@ protected:
         project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
         project.designItems[0] = std::make_unique<DesignItem>();
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         Tool maskTool;
         maskTool.setId(QStringLiteral("mask-bit"));
         maskTool.setToolType(1);

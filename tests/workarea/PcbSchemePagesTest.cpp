@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 
 #include <pcb/PcbProcessParameters.h>
@@ -103,7 +104,8 @@ protected:
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
         setUp = new QWidget;
         stack.addWidget(setUp);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         workflow->buildSchemePages(setUp);
         SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &title,
                                           const QString &text) { told << title + ": " + text; };
@@ -671,7 +673,7 @@ TEST_F(PcbSchemePages, ARunMakesEachOperationOnItsSideAndAFailedRunKeepsThePrevi
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     ProjectData &project = manager->projectData();
-    PcbGenerationContext run;
+    PcbGenerationContext run(*ProjectManager::instance());
     QString message;
     EXPECT_FALSE(run.prepare(nullptr, &message));
     EXPECT_EQ(message, "PCB toolpath interaction is unavailable.");
@@ -776,7 +778,8 @@ TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheB
     // Again with the same mapping: nothing moves and it is not mirrored twice.
     manager->setProjectModified(false);
     QString error;
-    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_TRUE(bottom->worldBoundingBox().nearlyEqual(mirrored, 1e-4f));
     EXPECT_EQ(scene->axisNodes().size(), 2u);
@@ -846,16 +849,16 @@ TEST_F(PcbSchemePages, APlacementThatCannotBeDoneIsToldAndKeepsThePage)
 {
     // A board without files needs no side: nothing is made.
     QString error;
-    EXPECT_TRUE(placeMappedPcbLayers(controller, &error));
+    EXPECT_TRUE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error));
     EXPECT_EQ(scene->axisNodes().size(), 1u);
     EXPECT_FALSE(manager->projectData().designItems.count(1));
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     board().sources[0].displayName = QStringLiteral("front.gtl");
     board().sources[0].executionSide = PcbSide::Unassigned;
-    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_FALSE(placeMappedPcbLayers(*ProjectManager::instance(), controller, &error));
     EXPECT_EQ(error, "PCB layer front.gtl does not have a valid execution side.");
     board().sources[0].executionSide = PcbSide::Top;
-    EXPECT_FALSE(placeMappedPcbLayers(nullptr, &error));
+    EXPECT_FALSE(placeMappedPcbLayers(*ProjectManager::instance(), nullptr, &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A file whose objects are gone from the project.

@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 
+#include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
 #include <support/ScopedEnvironment.h>
 #include <support/ZipBuilder.h>
@@ -67,7 +68,8 @@ protected:
         stack.addWidget(top);
         stack.addWidget(bottom);
         stack.addWidget(other);
-        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
+                                                           &stack, nullptr, &view);
         workflow->registerPage(top);
         workflow->registerPage(bottom);
     }
@@ -931,7 +933,8 @@ TEST_F(PcbImport, ARealBoardHasOneClosedOutline)
     ASSERT_TRUE(workflow->importFiles({protel + ".GTL", protel + ".GBL", protel + ".GM1"}));
     ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
     QString error;
-    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
     for (int side : {1, 2}) {
         SCOPED_TRACE(side);
         const std::vector<PcbOutlineContour> outline = sideOutlineContours(project, side, scene);
@@ -975,8 +978,9 @@ TEST_F(PcbImport, TheBottomPageLinesARealBoardUpByItsOutline)
     project.designItems[0]->setUuid(scene->currentAxisNode()->id);
     ASSERT_TRUE(workflow->importFiles({protel + ".GTL", protel + ".GBL", protel + ".GM1"}));
     QString error;
-    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
-    ASSERT_TRUE(activatePcbSide(2, controller));
+    ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
+        << error.toStdString();
+    ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
     const glm::dvec2 topCentre = spanningOutlineCentre(project, 1, scene);
     ASSERT_TRUE(std::isfinite(topCentre.x));
 

@@ -196,7 +196,7 @@ TEST_P(WorkAreaScreens, FourAxisSupportsShowInTheViewAndTheObjectList)
     openPage();
     if (IsSkipped())
         return;
-    EditDialogHost *host = EditDialogHost::attach(area.get());
+    EditDialogHost *host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
     // As the relief scheme sets it up: the four faces about the rotary axis, then the model.
     area->sltSelectScheme(Scheme4DRelief, {});
     project().b4DType = true;

@@ -427,7 +427,7 @@ TEST_P(WorkAreaRotateParts, TheRotateToolShowsTheTurnOfAModelOfSeveralParts)
     Translator translator(QCoreApplication::applicationDirPath());
     translator.setLanguage(shown.language);
     QCoreApplication::processEvents();
-    EditDialogHost *host = EditDialogHost::attach(area.get());
+    EditDialogHost *host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
     Scene *scene = DesignAreaController::instance()->scene();
     if (!scene->currentAxisNode()) {
         ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
@@ -524,7 +524,7 @@ TEST_F(WorkAreaView, TheViewTakesTheRatioOfTheScreenItMovedTo)
 // The action takes the key as a shortcut, so no key press of it reaches a filter.
 TEST_F(WorkAreaView, EscapeLeavesTheViewToolAndClosesTheEditDialog)
 {
-    EditDialogHost *host = EditDialogHost::attach(area.get());
+    EditDialogHost *host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
     area->findChild<QAction *>(QStringLiteral("actionTurn"))->trigger();
     host->sltMenubuttonClickedById(4, QPoint());
     ASSERT_TRUE(host->moveDialog()->isVisible());

@@ -19,6 +19,7 @@ class JobContext;
 class QProgressDialog;
 struct ProjectOpening;
 class CutterPathDesignArea;
+class ProjectManager;
 class MachineController;
 class MessageDrawerBox;
 class ApiClient;
@@ -44,8 +45,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // `translator` is not owned and must outlive the window.
-    explicit MainWindow(Translator *translator, QWidget *parent = nullptr);
+    // `project` and `translator` are not owned and must outlive the window.
+    MainWindow(ProjectManager &project, Translator *translator, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The process's one tool-library dialog, created on first use and destroyed at exit.
@@ -218,6 +219,7 @@ private:
     std::unique_ptr<Ui_MainWindow> ui;
     CutterPathDesignArea *m_pDesignArea = nullptr;
     MessageDrawerBox *m_pMsgDrawerBox = nullptr;
+    ProjectManager &m_project;
     Translator *m_pTranslator = nullptr;
     QString m_strUpdateUrl;
     ModeSelectorWidget *m_pModeSelector = nullptr;

@@ -23,16 +23,15 @@ void refreshAfter(const RefreshFn &refresh)
 }
 } // namespace
 
-Graphics *findGraphics(int id, bool model)
+Graphics *findGraphics(ProjectManager &project, int id, bool model)
 {
-    ProjectManager *manager = ProjectManager::instance();
     if (model) {
-        for (const std::unique_ptr<Graphics> &g : manager->projectData().lst3DModels)
+        for (const std::unique_ptr<Graphics> &g : project.projectData().lst3DModels)
             if (g && g->getId() == id)
                 return g.get();
         return nullptr;
     }
-    DesignItem *item = manager->currentDesignItem();
+    DesignItem *item = project.currentDesignItem();
     if (!item)
         return nullptr;
     for (Graphics *g : item->getGraphicsList())
@@ -41,8 +40,9 @@ Graphics *findGraphics(int id, bool model)
     return nullptr;
 }
 
-ShowGraphicsCommand::ShowGraphicsCommand(int id, bool model, bool shown, RefreshFn refresh)
-    : m_id(id), m_model(model), m_shown(shown), m_refresh(std::move(refresh))
+ShowGraphicsCommand::ShowGraphicsCommand(ProjectManager &project, int id, bool model, bool shown,
+                                         RefreshFn refresh)
+    : m_project(&project), m_id(id), m_model(model), m_shown(shown), m_refresh(std::move(refresh))
 {
     name = shown ? "Show object" : "Hide object";
 }
@@ -56,7 +56,7 @@ void ShowGraphicsCommand::applyShown(const Graphics &record)
 
 void ShowGraphicsCommand::set(bool shown)
 {
-    if (Graphics *record = findGraphics(m_id, m_model)) {
+    if (Graphics *record = findGraphics(*m_project, m_id, m_model)) {
         record->setShowState(shown);
         applyShown(*record);
     }
@@ -66,29 +66,30 @@ void ShowGraphicsCommand::set(bool shown)
 void ShowGraphicsCommand::redo() { set(m_shown); }
 void ShowGraphicsCommand::undo() { set(!m_shown); }
 
-RenameGraphicsCommand::RenameGraphicsCommand(int id, bool model, QString oldName, QString newName,
-                                             RefreshFn refresh)
-    : m_id(id), m_model(model), m_old(std::move(oldName)), m_new(std::move(newName)),
-      m_refresh(std::move(refresh))
+RenameGraphicsCommand::RenameGraphicsCommand(ProjectManager &project, int id, bool model,
+                                             QString oldName, QString newName, RefreshFn refresh)
+    : m_project(&project), m_id(id), m_model(model), m_old(std::move(oldName)),
+      m_new(std::move(newName)), m_refresh(std::move(refresh))
 {
     name = "Rename object";
 }
 
 void RenameGraphicsCommand::redo()
 {
-    if (Graphics *record = findGraphics(m_id, m_model))
+    if (Graphics *record = findGraphics(*m_project, m_id, m_model))
         record->setName(m_new);
     refreshAfter(m_refresh);
 }
 
 void RenameGraphicsCommand::undo()
 {
-    if (Graphics *record = findGraphics(m_id, m_model))
+    if (Graphics *record = findGraphics(*m_project, m_id, m_model))
         record->setName(m_old);
     refreshAfter(m_refresh);
 }
 
-AddLayerCommand::AddLayerCommand(int row, RefreshFn refresh) : m_row(row), m_refresh(std::move(refresh))
+AddLayerCommand::AddLayerCommand(ProjectManager &project, int row, RefreshFn refresh)
+    : m_project(&project), m_row(row), m_refresh(std::move(refresh))
 {
     name = "Add layer";
 }
@@ -97,13 +98,13 @@ AddLayerCommand::~AddLayerCommand() = default;
 
 void AddLayerCommand::redo()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project->currentDesignItem();
     if (!item)
         return;
     DesignAreaController *controller = DesignAreaController::instance();
     std::unique_ptr<Graphics> layer = std::move(m_undone);
     if (!layer) {
-        ProjectData &project = ProjectManager::instance()->projectData();
+        ProjectData &project = m_project->projectData();
         layer = std::make_unique<Graphics>();
         m_id = project.nGraphihcessMaxNum++;
         m_name = controller->uniqueGraphicsName(
@@ -126,7 +127,7 @@ void AddLayerCommand::redo()
 
 void AddLayerCommand::undo()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = m_project->currentDesignItem();
     if (!item || !m_live)
         return;
     QList<Graphics *> layers = item->getGraphicsList();
@@ -139,15 +140,17 @@ void AddLayerCommand::undo()
     refreshAfter(m_refresh);
 }
 
-LayerOrderCommand::LayerOrderCommand(QList<int> before, QList<int> after, RefreshFn refresh)
-    : m_before(std::move(before)), m_after(std::move(after)), m_refresh(std::move(refresh))
+LayerOrderCommand::LayerOrderCommand(ProjectManager &project, QList<int> before, QList<int> after,
+                                     RefreshFn refresh)
+    : m_project(&project), m_before(std::move(before)), m_after(std::move(after)),
+      m_refresh(std::move(refresh))
 {
     name = "Reorder layers";
 }
 
-void LayerOrderCommand::applyOrder(const QList<int> &ids)
+void LayerOrderCommand::applyOrder(ProjectManager &project, const QList<int> &ids)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = project.currentDesignItem();
     if (!item)
         return;
     // By id against the item's own records: the item owns them.
@@ -168,13 +171,13 @@ void LayerOrderCommand::applyOrder(const QList<int> &ids)
 
 void LayerOrderCommand::redo()
 {
-    applyOrder(m_after);
+    applyOrder(*m_project, m_after);
     refreshAfter(m_refresh);
 }
 
 void LayerOrderCommand::undo()
 {
-    applyOrder(m_before);
+    applyOrder(*m_project, m_before);
     refreshAfter(m_refresh);
 }
 

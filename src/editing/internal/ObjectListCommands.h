@@ -1,7 +1,8 @@
 #pragma once
 
 // The object list's changes of the project as undoable steps of the work area's history:
-// showing or hiding, renaming, adding a layer and reordering the layers.
+// showing or hiding, renaming, adding a layer and reordering the layers. Each step holds the
+// project it changes, which outlives the history.
 
 #include <render/scene/commands/Command.h>
 
@@ -12,11 +13,12 @@
 #include <memory>
 
 class Graphics;
+class ProjectManager;
 
 namespace editing {
 
 // The record of that id: a 3D model of the project, or a layer of the current design item.
-Graphics *findGraphics(int id, bool model);
+Graphics *findGraphics(ProjectManager &project, int id, bool model);
 
 // Runs after every redo and undo, so the list shows the project again.
 using RefreshFn = std::function<void()>;
@@ -24,7 +26,7 @@ using RefreshFn = std::function<void()>;
 class ShowGraphicsCommand : public Command
 {
 public:
-    ShowGraphicsCommand(int id, bool model, bool shown, RefreshFn refresh);
+    ShowGraphicsCommand(ProjectManager &project, int id, bool model, bool shown, RefreshFn refresh);
     void redo() override;
     void undo() override;
     // Shows or hides the record's meshes as the record says.
@@ -32,6 +34,7 @@ public:
 
 private:
     void set(bool shown);
+    ProjectManager *m_project;
     int m_id;
     bool m_model;
     bool m_shown;
@@ -41,11 +44,13 @@ private:
 class RenameGraphicsCommand : public Command
 {
 public:
-    RenameGraphicsCommand(int id, bool model, QString oldName, QString newName, RefreshFn refresh);
+    RenameGraphicsCommand(ProjectManager &project, int id, bool model, QString oldName,
+                          QString newName, RefreshFn refresh);
     void redo() override;
     void undo() override;
 
 private:
+    ProjectManager *m_project;
     int m_id;
     bool m_model;
     QString m_old, m_new;
@@ -56,13 +61,14 @@ private:
 class AddLayerCommand : public Command
 {
 public:
-    AddLayerCommand(int row, RefreshFn refresh);
+    AddLayerCommand(ProjectManager &project, int row, RefreshFn refresh);
     ~AddLayerCommand() override;
     void redo() override;
     void undo() override;
     int layerId() const { return m_id; }
 
 private:
+    ProjectManager *m_project;
     int m_row;
     int m_id = -1;
     QString m_name;
@@ -76,12 +82,14 @@ private:
 class LayerOrderCommand : public Command
 {
 public:
-    LayerOrderCommand(QList<int> before, QList<int> after, RefreshFn refresh);
+    LayerOrderCommand(ProjectManager &project, QList<int> before, QList<int> after,
+                      RefreshFn refresh);
     void redo() override;
     void undo() override;
-    static void applyOrder(const QList<int> &ids);
+    static void applyOrder(ProjectManager &project, const QList<int> &ids);
 
 private:
+    ProjectManager *m_project;
     QList<int> m_before, m_after;
     RefreshFn m_refresh;
 };

@@ -11,6 +11,7 @@
 #include "../collision/ToolBody.h"
 #include "../combine/internal/StockEntries.h"
 #include "../dexel/internal/StockAfterProgram.h"
+#include "../internal/SliceBounds.h"
 #include "../radial/PlannerMesh.h"
 
 #include <platform/Job.h>
@@ -73,6 +74,9 @@ constexpr const char *kTooManyCrossings = QT_TRANSLATE_NOOP(
     "FourAxisJob", "The model's triangles cross the four-axis slices %1 times, more than the "
                    "%2 a job may hold. Use a model with fewer or shorter triangles, or a larger "
                    "sampling spacing.");
+constexpr const char *kContourTooLarge = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "A four-axis slice of the model has a contour of %1 points, more than the %2 "
+                   "a slice may hold. Use a model with fewer triangles around its axis.");
 constexpr const char *kRoughingTooLong = QT_TRANSLATE_NOOP(
     "FourAxisJob", "Roughing the stock of radius %1 mm down to the model would cut about %2 m "
                    "of toolpath, more than the %3 m a job may hold. Use a stock nearer the "
@@ -251,7 +255,9 @@ void checkFourAxisJob(const FourAxisJob &job)
             throw std::invalid_argument(kSpindleOff);
 }
 
-FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *context)
+namespace {
+
+FourAxisJobResult runStages(const FourAxisJob &job, JobContext *context)
 {
     checkFourAxisJob(job);
     Reporter report(job, context);
@@ -401,6 +407,20 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     if (context)
         context->progress(1.0);
     return result;
+}
+
+} // namespace
+
+FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *context)
+{
+    try {
+        return runStages(job, context);
+    } catch (const SliceContourTooLarge &e) {
+        throw std::invalid_argument(jobText(kContourTooLarge)
+                                        .arg(qulonglong(e.points()))
+                                        .arg(qulonglong(kMostContourPoints))
+                                        .toStdString());
+    }
 }
 
 std::string tridexelTransformLine(const std::array<float, 16> &m)

@@ -6,10 +6,9 @@
 #include "internal/SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
+#include "../internal/Timing.h"
 
-#include <chrono>
 #include <cmath>
-#include <iomanip>
 #include <limits>
 #include <mutex>
 #include <ostream>
@@ -27,27 +26,15 @@ constexpr const char *kZeroNormal = "sliceNormal cannot be the zero vector";
 constexpr const char *kNoPoints = "Safe outer contours contain no points";
 constexpr const char *kNoLayers = "Safe outer contours produced no valid MDS layers";
 
-using Clock = std::chrono::steady_clock;
+using detail::Clock;
+using detail::fixed3;
+using detail::secondsSince;
 
-double secondsSince(Clock::time_point start)
-{
-    return double(
-               std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
-           1e9;
-}
-
-// One line in fixed notation, so the caller's stream keeps its own format.
+// One line to the log, when there is one.
 void writeLine(std::ostream *log, const std::string &text)
 {
     if (log)
         *log << text << '\n';
-}
-
-std::string fixed3(double seconds)
-{
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(3) << seconds;
-    return s.str();
 }
 
 std::string workersLine(const char *what, std::size_t layers, std::int32_t workers)

@@ -6,8 +6,11 @@
 #include "Stage3Segment.h"
 
 #include "../internal/Numbers.h"
+#include "../internal/Timing.h"
 
 #include <platform/Job.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 namespace fouraxis::middletool {
@@ -23,27 +27,38 @@ using detail::kPi;
 
 namespace {
 
-constexpr const char *kBadTolerance = "同向区域容差必须在 1 到 180 度之间";
-constexpr const char *kBadMargin = "安全圆柱余量必须为正数";
-constexpr const char *kBadStep = "连接扫掠检测步长必须在 0 到 0.05 mm 之间";
-constexpr const char *kBadLinkLength = "无退刀连接最大长度必须为有限正数";
-constexpr const char *kBadAllowance = "中刀余量必须为有限非负数";
-constexpr const char *kNoPaths = "阶段4区域中没有可连接刀路";
-constexpr const char *kAllCollide = "中刀全部加工区域均与模型碰撞，已停止生成程序";
-constexpr const char *kNotOutsideIn = "区域层刀路未保持从外向内的加工顺序";
-constexpr const char *kFellBack = "区域层刀路偏置顺序发生由内向外回退";
-constexpr const char *kCountCheck = "区域层刀路数量校验失败";
-constexpr const char *kDuplicatePath = "同一加工区域在同层包含不可连续的重复 Path";
-constexpr const char *kCrossLayerOrder = "跨层连接不是从当前层最内层到下一层最外层";
-constexpr const char *kFirstApproachTooLong = "首次进刀超过中刀刀杆的已验证长度";
-constexpr const char *kFinalRetractTooLong = "最终退刀超过中刀刀杆的已验证长度";
+// Settings and ordering checks: the stage's own values and invariants, never the part's.
+constexpr const char *kBadTolerance = "The same-direction tolerance must lie from 1 to 180 degrees";
+constexpr const char *kBadMargin = "The safety cylinder's margin must be positive";
+constexpr const char *kBadStep = "The link sweep check's step must lie above 0 and up to 0.05 mm";
+constexpr const char *kBadLinkLength = "The longest link without a retract must be finite and "
+                                       "positive";
+constexpr const char *kBadAllowance = "The middle tool's allowance must be finite and not negative";
+constexpr const char *kNotOutsideIn = "A region's paths on a layer are not ordered outside in";
+constexpr const char *kFellBack = "A region's paths on a layer fall back from inside out";
+constexpr const char *kCountCheck = "A region's paths on a layer do not add up";
+constexpr const char *kDuplicatePath =
+    "A region holds a repeated path on one layer that cannot follow on";
+constexpr const char *kCrossLayerOrder =
+    "A link between layers does not run from the innermost path to the next layer's outermost";
+// What the part itself can cause, told to the user.
+constexpr const char *kNoPaths =
+    QT_TRANSLATE_NOOP("FourAxisJob", "The middle tool's regions hold no toolpath to connect.");
+constexpr const char *kAllCollide = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "Every region of the middle tool would strike the model, so no program was "
+                   "made.");
+constexpr const char *kFirstApproachTooLong = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "The middle tool's first approach is longer than its shank was checked for.");
+constexpr const char *kFinalRetractTooLong = QT_TRANSLATE_NOOP(
+    "FourAxisJob", "The middle tool's last retract is longer than its shank was checked for.");
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point from)
+std::string userText(const char *text)
 {
-    return std::chrono::duration<double>(Clock::now() - from).count();
+    return QCoreApplication::translate("FourAxisJob", text).toStdString();
 }
+
+using detail::Clock;
+using detail::secondsSince;
 
 void checkSettings(const MiddleConnectionSettings &s)
 {
@@ -142,7 +157,7 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
     tridexel::validateToolShape(tool);
     std::vector<MiddleConnectPath> paths = buildPaths(std::move(rows));
     if (paths.empty())
-        throw std::runtime_error(kNoPaths);
+        throw std::runtime_error(userText(kNoPaths));
 
     MiddleConnectionResult result;
     const auto modelStart = Clock::now();
@@ -172,7 +187,7 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
         paths = std::move(kept);
         result.screeningSeconds = secondsSince(screenStart);
         if (paths.empty())
-            throw std::runtime_error(kAllCollide);
+            throw std::runtime_error(userText(kAllCollide));
     }
 
     for (MiddleConnectPath &p : paths) {
@@ -376,7 +391,7 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
             if (!previous) {
                 const Point3d Q = liftToCylinder(P, d, R);
                 if (distance3(Q, P) > reach)
-                    throw std::runtime_error(kFirstApproachTooLong);
+                    throw std::runtime_error(userText(kFirstApproachTooLong));
                 moves.push_back(makeMove(path, group, motion::kSafeApproach, Q, P, d));
             } else if (previous->machiningRegionId != path.machiningRegionId) {
                 transferBetweenPaths(transfer, model, settings, result);
@@ -430,7 +445,7 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
     const Point3d &E = previousEnds.exit, &e = previousEnds.exitDirection;
     const Point3d Q = liftToCylinder(E, e, R);
     if (distance3(Q, E) > reach)
-        throw std::runtime_error(kFinalRetractTooLong);
+        throw std::runtime_error(userText(kFinalRetractTooLong));
     moves.push_back(makeMove(*previous, previousGroup, motion::kSafeFinalRetract, E, Q, e));
     ++result.retracts;
     if (job)

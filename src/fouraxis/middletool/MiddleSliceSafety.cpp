@@ -5,6 +5,8 @@
 #include "internal/ParallelItems.h"
 #include "internal/Log.h"
 
+#include "../internal/Timing.h"
+
 #include <platform/Job.h>
 
 #include <algorithm>
@@ -124,10 +126,7 @@ void searchNode(const SegmentBoxTree &tree, std::int32_t at, const std::array<fl
     }
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using detail::secondsSince;
 
 OffsetSafetyRecord recordOf(std::uint64_t index, const CuttingPose &p, std::int32_t level)
 {

@@ -1,11 +1,11 @@
 #include "internal/MeshSlicer.h"
 
 #include "../internal/ParallelItems.h"
+#include "../internal/SliceBounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace fouraxis {
 
@@ -159,39 +159,77 @@ std::vector<SlicePolyline>
 chainSegments(const std::vector<std::pair<SlicePoint, SlicePoint>> &segments, float w)
 {
     // Weld every endpoint to the first earlier one within w, searched over its weld cell and
-    // the cells around it.
+    // the cells around it. The cells are flat arrays, not a map of lists: a level of a part of
+    // slivers has hundreds of thousands of endpoints, and every level is chained at once.
     std::vector<SlicePoint> points;
     points.reserve(2 * segments.size());
     for (const auto &s : segments) {
         points.push_back(s.first);
         points.push_back(s.second);
     }
+    if (points.size() >= std::size_t(UINT32_MAX))
+        throw std::length_error("Too many slice segments in one level");
     using Cell = std::array<std::int64_t, 3>;
-    struct CellHash
-    {
-        std::size_t operator()(const Cell &c) const
-        {
-            return std::size_t(c[0] * 73856093) ^ std::size_t(c[1] * 19349663) ^
-                   std::size_t(c[2] * 83492791);
+    const auto n = std::uint32_t(points.size());
+    std::vector<Cell> cellOf(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SlicePoint &p = points[i];
+        cellOf[i] = {std::llround(p[0] / w), std::llround(p[1] / w), std::llround(p[2] / w)};
+    }
+    // The points of each cell, in the order they come.
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&cellOf](std::uint32_t a, std::uint32_t b) {
+        return cellOf[a] != cellOf[b] ? cellOf[a] < cellOf[b] : a < b;
+    });
+    std::vector<std::uint32_t> cellStart;
+    for (std::uint32_t k = 0; k < n; ++k)
+        if (k == 0 || cellOf[order[k]] != cellOf[order[k - 1]])
+            cellStart.push_back(k);
+    const auto cells = std::uint32_t(cellStart.size());
+    cellStart.push_back(n);
+    const auto hashOf = [](const Cell &c) {
+        return std::size_t(c[0] * 73856093) ^ std::size_t(c[1] * 19349663) ^
+               std::size_t(c[2] * 83492791);
+    };
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * std::size_t(cells))
+        tableSize *= 2;
+    std::vector<std::uint32_t> table(tableSize, UINT32_MAX);
+    const auto cellKey = [&](std::uint32_t cell) { return cellOf[order[cellStart[cell]]]; };
+    for (std::uint32_t cell = 0; cell < cells; ++cell) {
+        std::size_t at = hashOf(cellKey(cell)) & (tableSize - 1);
+        while (table[at] != UINT32_MAX)
+            at = (at + 1) & (tableSize - 1);
+        table[at] = cell;
+    }
+    const auto findCell = [&](const Cell &c) {
+        for (std::size_t at = hashOf(c) & (tableSize - 1);; at = (at + 1) & (tableSize - 1)) {
+            if (table[at] == UINT32_MAX || cellKey(table[at]) == c)
+                return table[at];
         }
     };
-    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells;
-    cells.reserve(points.size());
-    std::vector<std::uint32_t> node(points.size());
+
+    std::vector<std::uint32_t> node(n);
     std::vector<SlicePoint> nodePosition;
-    std::unordered_map<Cell, std::uint32_t, CellHash> keyNode;
+    // The first node made on each cell's grid key.
+    std::vector<std::uint32_t> keyNode(cells, UINT32_MAX);
     const float w2 = w * w;
-    for (std::uint32_t i = 0; i < points.size(); ++i) {
+    for (std::uint32_t i = 0; i < n; ++i) {
         const SlicePoint &p = points[i];
-        const Cell c{std::llround(p[0] / w), std::llround(p[1] / w), std::llround(p[2] / w)};
+        const Cell &c = cellOf[i];
         std::uint32_t found = UINT32_MAX;
         for (int dx = -1; dx <= 1 && found == UINT32_MAX; ++dx)
             for (int dy = -1; dy <= 1 && found == UINT32_MAX; ++dy)
                 for (int dz = -1; dz <= 1 && found == UINT32_MAX; ++dz) {
-                    const auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
-                    if (it == cells.end())
+                    const std::uint32_t cell = findCell({c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (cell == UINT32_MAX)
                         continue;
-                    for (std::uint32_t j : it->second) {
+                    for (std::uint32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+                        const std::uint32_t j = order[k];
+                        if (j >= i)
+                            break;
                         if (squared(points[j], p) <= w2) {
                             found = node[j];
                             break;
@@ -199,41 +237,56 @@ chainSegments(const std::vector<std::pair<SlicePoint, SlicePoint>> &segments, fl
                     }
                 }
         // Points on one grid key are one node too, or two nodes would share a position.
-        if (found == UINT32_MAX) {
-            const auto same = keyNode.find(c);
-            if (same != keyNode.end())
-                found = same->second;
-        }
+        std::uint32_t &own = keyNode[findCell(c)];
+        if (found == UINT32_MAX)
+            found = own;
         if (found == UINT32_MAX) {
             found = std::uint32_t(nodePosition.size());
-            keyNode.emplace(c, found);
+            own = found;
             nodePosition.push_back(
                 {float(double(c[0]) * w), float(double(c[1]) * w), float(double(c[2]) * w)});
         }
         node[i] = found;
-        cells[c].push_back(i);
     }
-    std::vector<std::vector<std::uint32_t>> neighbours(nodePosition.size());
+    std::vector<Cell>().swap(cellOf);
+    std::vector<std::uint32_t>().swap(order);
+    std::vector<std::uint32_t>().swap(table);
+
+    // Each node's neighbours in one array, in the order the segments give them.
+    const std::size_t nodes = nodePosition.size();
+    std::vector<std::uint32_t> first(nodes + 1, 0), count(nodes, 0);
     for (std::size_t s = 0; s < segments.size(); ++s) {
         const std::uint32_t a = node[2 * s], b = node[2 * s + 1];
         if (a == b)
             continue;
-        neighbours[a].push_back(b);
-        neighbours[b].push_back(a);
+        ++first[a + 1];
+        ++first[b + 1];
     }
-    auto take = [&neighbours](std::uint32_t from) {
-        const std::uint32_t n = neighbours[from].back();
-        neighbours[from].pop_back();
-        auto &back = neighbours[n];
-        back.erase(std::find(back.begin(), back.end(), from));
-        return n;
+    for (std::size_t k = 0; k < nodes; ++k)
+        first[k + 1] += first[k];
+    std::vector<std::uint32_t> neighbours(first[nodes]);
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        const std::uint32_t a = node[2 * s], b = node[2 * s + 1];
+        if (a == b)
+            continue;
+        neighbours[first[a] + count[a]++] = b;
+        neighbours[first[b] + count[b]++] = a;
+    }
+    auto take = [&](std::uint32_t from) {
+        const std::uint32_t m = neighbours[first[from] + --count[from]];
+        std::uint32_t *back = &neighbours[first[m]];
+        std::uint32_t *const end = back + count[m];
+        std::uint32_t *const at = std::find(back, end, from);
+        std::copy(at + 1, end, at);
+        --count[m];
+        return m;
     };
     std::vector<SlicePolyline> out;
-    for (std::uint32_t start = 0; start < neighbours.size(); ++start) {
-        while (!neighbours[start].empty()) {
+    for (std::uint32_t start = 0; start < nodes; ++start) {
+        while (count[start] != 0) {
             std::vector<std::uint32_t> chain{start, take(start)};
             auto extend = [&]() {
-                while (!neighbours[chain.back()].empty()) {
+                while (count[chain.back()] != 0) {
                     const std::uint32_t m = take(chain.back());
                     chain.push_back(m);
                     if (m == chain.front())
@@ -246,8 +299,8 @@ chainSegments(const std::vector<std::pair<SlicePoint, SlicePoint>> &segments, fl
                 extend();
             }
             SlicePolyline line;
-            for (std::uint32_t n : chain)
-                line.push_back(nodePosition[n]);
+            for (std::uint32_t k : chain)
+                line.push_back(nodePosition[k]);
             if (line.size() >= 2)
                 out.push_back(std::move(line));
         }
@@ -331,6 +384,7 @@ LevelContours MeshSlicer::slice(const std::vector<MeshTriangle> &triangles) cons
         std::vector<std::pair<SlicePoint, SlicePoint>> segments;
         cutLevel(tris, candidates[k], heights[k], w, segments);
         std::vector<SlicePolyline> lines = chainSegments(segments, w);
+        checkContourPoints(lines);
         orientContours(lines, w);
         for (SlicePolyline &line : lines) {
             for (SlicePoint &p : line)

@@ -3,12 +3,11 @@
 #include "internal/PlanningLayers.h"
 
 #include "../layer_planner/internal/SafeContourMds.h"
+#include "../internal/Timing.h"
 #include "../layer_planner/internal/SliceFrame.h"
 
 #include <platform/Job.h>
 
-#include <chrono>
-#include <iomanip>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -22,21 +21,9 @@ namespace {
 
 constexpr const char *kNoSlices = "Mesh slicing produced no valid contours";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return double(
-               std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
-           1e9;
-}
-
-std::string fixed3(double seconds)
-{
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(3) << seconds;
-    return s.str();
-}
+using detail::Clock;
+using detail::fixed3;
+using detail::secondsSince;
 
 } // namespace
 

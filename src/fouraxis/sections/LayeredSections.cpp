@@ -1,6 +1,7 @@
 #include "LayeredSections.h"
 
 #include "internal/ParallelItems.h"
+#include "internal/SliceBounds.h"
 #include "internal/SectionFrame.h"
 
 #include <polyclipping/clipper.hpp>
@@ -389,6 +390,7 @@ LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
     std::vector<Layer> layers(n);
     detail::parallelItems(n, job, 1, [&](std::size_t k) {
         sliceLayer(input, buckets[k], heights[k], layers[k]);
+        checkContourPoints(layers[k].contours);
     });
     for (std::size_t k = 0; k < n; ++k) {
         if (rawSegments && !layers[k].raw.empty())

@@ -3,6 +3,8 @@
 #include "../radial/internal/RadialPoses.h"
 #include "../radial/internal/SliceLayers.h"
 
+#include "../internal/Timing.h"
+
 #include <platform/Job.h>
 
 #include <algorithm>
@@ -15,12 +17,8 @@ namespace fouraxis::radial {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using detail::Clock;
+using detail::secondsSince;
 
 // Field values past this would not fit in memory next to everything else.
 constexpr double kMaxFieldValues = 4e8;

@@ -1,5 +1,7 @@
 #include "ToolpathExport.h"
 
+#include "../internal/Timing.h"
+
 #include <platform/FileUtil.h>
 #include <platform/Job.h>
 
@@ -60,10 +62,7 @@ std::vector<std::string> linesOf(const std::string &text)
     return lines;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using detail::secondsSince;
 
 // FNV-1a over the model's coordinates and the stock radius: which model a program is for.
 std::uint64_t modelKeyOf(const FourAxisJob &job)

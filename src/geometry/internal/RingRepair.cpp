@@ -770,6 +770,30 @@ void probeBelow(const Segments &segments, const std::vector<int> &probeOwner,
     }
 }
 
+// Drops the segments no probe of probeBelow can meet: a probe looks only at the segments
+// crossing the sweep line at its left end, so a segment spanning no probe's x is never below
+// one. The sweep then orders the segments near the probes, not every edge of the rings.
+void keepSegmentsAtProbes(Segments &segments, std::vector<int> &probeOwner)
+{
+    std::vector<cInt> probes;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (probeOwner[i] >= 0)
+            probes.push_back(leftEnd(segments[i]).X);
+    std::sort(probes.begin(), probes.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        // Active from its left end up to, not at, its right end (removals come first).
+        const auto at = std::lower_bound(probes.begin(), probes.end(), leftEnd(segments[i]).X);
+        if (at == probes.end() || *at >= rightEnd(segments[i]).X)
+            continue;
+        segments[kept] = segments[i];
+        probeOwner[kept] = probeOwner[i];
+        ++kept;
+    }
+    segments.resize(kept);
+    probeOwner.resize(kept);
+}
+
 // The ring directly around each ring. At its lowest (then leftmost) vertex every ring has
 // an edge with its own enclosed area above it; just below that edge, next to the vertex,
 // lies the area around the ring. The segment below that is either of the ring around it
@@ -825,13 +849,21 @@ std::vector<int> parentRings(const ClipperLib::Paths &rings)
         }
     }
 
+    std::vector<int> parents(count, -1);
+    // A parent is always of the other kind: without a hole, or without an outer ring, every
+    // ring is at the top.
+    if (std::all_of(outer.begin(), outer.end(), [](bool o) { return o; }) ||
+        std::none_of(outer.begin(), outer.end(), [](bool o) { return o; }))
+        return parents;
+
     std::vector<Link> link(count, Link::Top);
     std::vector<int> other(count, -1);
+    keepSegmentsAtProbes(plain, plainOwner);
     probeBelow(plain, plainOwner, outer, link, other);
-    if (std::any_of(mirroredOwner.begin(), mirroredOwner.end(), [](int r) { return r >= 0; }))
+    keepSegmentsAtProbes(mirrored, mirroredOwner);
+    if (!mirrored.empty())
         probeBelow(mirrored, mirroredOwner, outer, link, other);
 
-    std::vector<int> parents(count, -1);
     std::vector<char> state(count, 0); // 0 open, 1 on the path being resolved, 2 done
     std::vector<std::size_t> path;
     for (std::size_t r = 0; r < count; ++r) {

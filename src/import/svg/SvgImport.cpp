@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,8 +104,6 @@ ImportResult readSvgText(const std::string &data, const std::string &name, JobCo
     QStringList notes;
     try {
         SvgImage image = readSvgImage(data.data(), data.size());
-        std::printf("size: %f x %f\n", static_cast<double>(image.width),
-                    static_cast<double>(image.height));
         if (image.sizeInPixels)
             qCWarning(lcImport).noquote()
                 << "SVG drawing" << name.c_str()

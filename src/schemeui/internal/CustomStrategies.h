@@ -40,7 +40,7 @@ public:
 class PCBStrategy : public SchemeStrategy
 {
 public:
-    PCBStrategy();
+    explicit PCBStrategy(ProjectManager &project);
     ~PCBStrategy() override;
     // The library's stock size a new board starts on.
     static constexpr const char *kInitialPcbStockId = "1511001150100002";

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace toolpath {
 
@@ -190,10 +189,8 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();
-    if (n < 2) {
-        std::cout << "输入数据点的数目小于2！\n";
+    if (n < 2)
         return out;
-    }
     if (n == 2) {
         appendLineStep(out, p[0], p[1]);
         return out;
@@ -229,21 +226,18 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
             const auto i1 = static_cast<std::size_t>(static_cast<float>(2 * t + e) * 0.33333334f);
             const auto i2 = static_cast<std::size_t>(static_cast<float>(t + 2 * e) * 0.33333334f);
             circleThroughPoints(p[t], p[i1], p[i2], finalCentre, finalRadius, direction);
-            if (finalRadius == 0.0) {
-                std::cerr << "It should not run here in ArcFitter! It is a whole circle!\n";
-                t = e;
-                continue;
-            }
         } else {
             circleThroughPoints(p[t], p[(t + e) / 2], p[e], finalCentre, finalRadius, direction);
-            if (finalRadius == 0.0) {
-                ArcFitterSegment run;
-                run.path_type = Linear_move;
-                run.polyline_point.assign(p + t, p + e + 1);
-                out.push_back(std::move(run));
-                t = e;
-                continue;
-            }
+        }
+        // No circle through the three points (a loop gone round more than once meets its start
+        // at its thirds too): its points are cut as they are.
+        if (finalRadius == 0.0) {
+            ArcFitterSegment run;
+            run.path_type = Linear_move;
+            run.polyline_point.assign(p + t, p + e + 1);
+            out.push_back(std::move(run));
+            t = e;
+            continue;
         }
         arc.path_type = direction;
         arc.arc_start_point = p[t];
@@ -413,11 +407,7 @@ void splitChain(const glm::vec3 *chain, std::size_t m, Group &&group)
 bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
 {
     const std::size_t n = points.size();
-    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
-        std::cout << "输入数据点的数目错误！\n";
-        return false;
-    }
-    return true;
+    return n >= 2 && n % 2 == 0 && n == kinds.size();
 }
 
 // The chains that start at points lo to hi - 1, each taken to its end, split into groups and

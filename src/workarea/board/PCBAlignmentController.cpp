@@ -56,9 +56,9 @@ bool servesStep(const PcbSource &source, int step)
            source.sourceSide == PcbSourceSide::SharedMechanical;
 }
 
-RegistrationPinStockFrame currentStockFrame()
+RegistrationPinStockFrame currentStockFrame(ProjectManager &project)
 {
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo &stock = project.projectData().stStockInfo;
     return registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
 }
 
@@ -77,10 +77,12 @@ using workarea::alignment::servesStep;
 
 } // namespace
 
-PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
+PCBAlignmentController::PCBAlignmentController(ProjectManager &project,
+                                               DesignAreaController *designArea,
                                                QStackedWidget *pageStack, QWidget *view,
                                                QObject *parent)
-    : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
+    : QObject(parent), m_project(project), m_designArea(designArea), m_pageStack(pageStack),
+      m_view(view)
 {
     m_pinObserver = new PCBEditablePinObserver(this);
     m_pinDragTimer = new QTimer(this);
@@ -138,7 +140,7 @@ void PCBAlignmentController::selectSideObjects(int side)
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (!scene || (side != kTop && side != kBottom))
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     QList<Graphics *> graphics;
     for (const PcbSource &source : project.pcbProject.sources)
         if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, side))
@@ -156,9 +158,9 @@ void PCBAlignmentController::finishTopObjectsMove()
     const auto start = std::move(m_topMoveStart);
     m_topMoveStart.clear();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    PcbFace &face = ProjectManager::instance()->projectData().pcbProject.bottomFace;
+    PcbFace &face = m_project.projectData().pcbProject.bottomFace;
     if (!scene || face.alignmentState == PcbAlignmentState::NotChecked ||
-        ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema)
+        m_project.projectData().pcbProject.preservedNewerSchema)
         return;
     bool moved = false;
     for (const auto &[id, before] : start)
@@ -171,7 +173,7 @@ void PCBAlignmentController::finishTopObjectsMove()
         return;
     face.alignmentState = PcbAlignmentState::NotChecked;
     face.alignmentMessage.clear();
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     emit sigValidityMayHaveChanged();
 }
 void PCBAlignmentController::bindPage(PCBAlignmentWidget *page)
@@ -204,9 +206,9 @@ void PCBAlignmentController::refreshPages()
 {
     if (!m_pageStack)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const PcbProjectState &pcb = project.pcbProject;
-    const bool stockValid = currentStockFrame().valid;
+    const bool stockValid = currentStockFrame(m_project).valid;
     const int mode = static_cast<int>(pcb.boardMode);
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
     for (int i = 0; i < m_pageStack->count(); ++i) {
@@ -246,7 +248,7 @@ void PCBAlignmentController::showSide(int side)
     clearSideReferences();
     if (!m_designArea)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const PcbProjectState &pcb = project.pcbProject;
     PCBAlignmentWidget *page = currentPage();
     const bool showTopReference = !page || page->isShowTopReferenceChecked();
@@ -335,7 +337,7 @@ void PCBAlignmentController::captureSideGroups(int side)
     m_designArea->clearSelectionHighlight();
     Scene *scene = m_designArea->scene();
     const int step = side == kBottom ? kBottom : kTop;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     QList<Graphics *> graphics;
     for (const PcbSource &source : project.pcbProject.sources)
         if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, step))
@@ -406,7 +408,7 @@ void PCBAlignmentController::applyGroupFollow()
 {
     if (m_follow.empty())
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (project.emSchemeType != SchemePCB || project.pcbProject.preservedNewerSchema || !scene)
         return;
@@ -459,7 +461,7 @@ void PCBAlignmentController::onSceneEditFinished()
         }
         return;
     }
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     PCBAlignmentWidget *page = currentPage();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
@@ -482,7 +484,7 @@ void PCBAlignmentController::onSceneEditFinished()
             face.alignmentState = PcbAlignmentState::NotChecked;
             face.alignmentAlgorithmVersion.clear();
             face.alignmentMessage.clear();
-            ProjectManager::instance()->setProjectModified(true);
+            m_project.setProjectModified(true);
             emit sigValidityMayHaveChanged();
         }
     }

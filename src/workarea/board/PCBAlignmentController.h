@@ -21,6 +21,7 @@
 #include <vector>
 
 class DesignAreaController;
+class ProjectManager;
 class Graphics;
 class Scene;
 class Mesh;
@@ -35,9 +36,10 @@ class PCBAlignmentController : public QObject
     Q_OBJECT
 
 public:
-    // pageStack holds the alignment pages; view is the 3D view whose cursor the picks use.
-    PCBAlignmentController(DesignAreaController *designArea, QStackedWidget *pageStack,
-                           QWidget *view, QObject *parent = nullptr);
+    // project: the open project, which outlives the controller; pageStack holds the alignment
+    // pages; view is the 3D view whose cursor the picks use.
+    PCBAlignmentController(ProjectManager &project, DesignAreaController *designArea,
+                           QStackedWidget *pageStack, QWidget *view, QObject *parent = nullptr);
     ~PCBAlignmentController() override;
 
     static constexpr const char *kSessionName = "pcbCenterAlignmentSession";
@@ -182,6 +184,7 @@ private:
     // follows; true when the pins changed.
     bool editRegistrationPins(const std::function<void(PcbRegistrationPins &)> &edit);
 
+    ProjectManager &m_project;
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_view;

@@ -166,7 +166,7 @@ void PCBAlignmentController::startCenterAlignment()
     PCBAlignmentWidget *page = currentPage();
     if (hasCenterAlignmentSession() || !page)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const PcbProjectState &pcb = project.pcbProject;
     if (page->pageKind() != kBottom || !m_designArea || project.emSchemeType != SchemePCB ||
         !project.bCurSchemeWidget || pcb.boardMode != PcbBoardMode::DoubleSided ||
@@ -209,7 +209,7 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     showSide(kBottom);
     session->pickableIds.clear();
 
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const workarea::SceneMeshIndex index(scene);
     for (const PcbSource &source : project.pcbProject.sources) {
         const bool eligible = source.layerType != PcbLayerType::Ignore &&
@@ -278,7 +278,7 @@ bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
         return true;
     }
     if (alignBottomOn(bottom, session->bottomReferenceCentre, centre)) {
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         stopCenterAlignment(true);
         refreshRegistrationPins();
         refreshPages();
@@ -302,7 +302,7 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     const float dy = ct.y - cb.y;
     if (!std::isfinite(dx) || !std::isfinite(dy))
         return false;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     QList<Graphics *> graphics;
     for (const PcbSource &source : pcb.sources)
@@ -346,7 +346,7 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
 
 void PCBAlignmentController::staleBottomToolpaths()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     const auto item = project.designItems.find(1);
     if (!m_designArea || item == project.designItems.end() || !item->second)
         return;
@@ -365,7 +365,7 @@ int PCBAlignmentController::applyBottomSideTranslation(const glm::mat4 &t)
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (!scene)
         return 0;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     QList<Graphics *> graphics;
     for (const PcbSource &source : project.pcbProject.sources)
         if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
@@ -383,7 +383,7 @@ int PCBAlignmentController::applyBottomSideTranslation(const glm::mat4 &t)
 
 void PCBAlignmentController::runAutoAlignment(bool forced)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     PcbFace &face = pcb.bottomFace;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
@@ -465,7 +465,7 @@ void PCBAlignmentController::runAutoAlignment(bool forced)
     // A run that ends where the last one did (the same refusal again) changes nothing to save.
     if (face.toJson() == faceBefore && pcb.topFace.toJson() == topBefore)
         return;
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     refreshPages();
     emit sigValidityMayHaveChanged();
     emit sigViewUpdateRequested();

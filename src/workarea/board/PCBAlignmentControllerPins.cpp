@@ -60,7 +60,7 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
 {
     if (!m_pageStack)
         return false;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     // Pin circles of a scene that is gone are forgotten, and made anew where the user removed
@@ -88,7 +88,7 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
     const QJsonObject before = comparablePins(pins);
     bool changed = false;
     if (!pcb.preservedNewerSchema && !isEditablePinLayout()) {
-        const RegistrationPinStockFrame frame = currentStockFrame();
+        const RegistrationPinStockFrame frame = currentStockFrame(m_project);
         // Laid-out pins keep the meshes they were drilled through while they stay where they
         // were.
         const QList<PcbRegistrationPinPosition> earlier = pins.positions;
@@ -102,7 +102,7 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
         changed = comparablePins(pins) != before;
     }
     if (changed) {
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         emit sigValidityMayHaveChanged();
     }
     refreshPages();
@@ -112,7 +112,7 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
 
 void PCBAlignmentController::updatePinDisplay(bool show)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     const bool applies =
@@ -139,7 +139,7 @@ void PCBAlignmentController::updatePinDisplay(bool show)
         return;
     }
     if (show && doubleSided)
-        pcbpins::syncPreviewPins(scene, pcb.registrationPins, currentStockFrame().topZ);
+        pcbpins::syncPreviewPins(scene, pcb.registrationPins, currentStockFrame(m_project).topZ);
     else
         pcbpins::hidePreviewPins(scene);
 }
@@ -167,10 +167,11 @@ void PCBAlignmentController::setPreviewPinsPickable(bool first)
 bool PCBAlignmentController::beginRegistrationPinPlacement()
 {
     PCBAlignmentWidget *page = currentPage();
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     const PcbProjectState &pcb = project.pcbProject;
     if (!page || page->pageKind() != kTop || pcb.boardMode != PcbBoardMode::DoubleSided ||
-        !currentStockFrame().valid || !pcb.registrationPins.enabled || pcb.preservedNewerSchema) {
+        !currentStockFrame(m_project).valid || !pcb.registrationPins.enabled ||
+        pcb.preservedNewerSchema) {
         if (page)
             page->setPinPlacementActive(false);
         return false;
@@ -241,11 +242,11 @@ bool PCBAlignmentController::leftPinCentre(double &x, double &y) const
 
 bool PCBAlignmentController::commitPinDrag()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     double x = 0.0;
     double y = 0.0;
-    const RegistrationPinStockFrame frame = currentStockFrame();
+    const RegistrationPinStockFrame frame = currentStockFrame(m_project);
     if (!leftPinCentre(x, y) || !frame.valid || pcb.preservedNewerSchema ||
         pcb.boardMode != PcbBoardMode::DoubleSided)
         return false;
@@ -256,7 +257,7 @@ bool PCBAlignmentController::commitPinDrag()
     if (comparablePins(pins) == comparablePins(pcb.registrationPins))
         return false;
     pcb.registrationPins = pins;
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     return true;
 }
 
@@ -295,7 +296,7 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
 bool PCBAlignmentController::editRegistrationPins(
     const std::function<void(PcbRegistrationPins &)> &edit)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     if (pcb.preservedNewerSchema)
         return false;
@@ -311,7 +312,7 @@ bool PCBAlignmentController::editRegistrationPins(
     const bool laidOut = refreshRegistrationPins(true);
     const bool changed = laidOut || comparablePins(pins) != before;
     if (changed && !laidOut) {
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         emit sigValidityMayHaveChanged();
     }
     emit sigViewUpdateRequested();
@@ -325,7 +326,7 @@ void PCBAlignmentController::setRegistrationPinsEnabled(bool enabled)
 
 void PCBAlignmentController::setRegistrationPinDiameter(double diameterMm)
 {
-    const RegistrationPinStockFrame frame = currentStockFrame();
+    const RegistrationPinStockFrame frame = currentStockFrame(m_project);
     editRegistrationPins([&frame, diameterMm](PcbRegistrationPins &pins) {
         ::setRegistrationPinDiameter(pins, frame, diameterMm);
     });
@@ -341,7 +342,7 @@ void PCBAlignmentController::setRegistrationPinOffsets(double xMm, double yMm)
 void PCBAlignmentController::syncPinToolpaths()
 {
     auto *observer = static_cast<PCBEditablePinObserver *>(m_pinObserver);
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (project.bCurSchemeWidget || !isEditablePinLayout() ||
         project.pcbProject.preservedNewerSchema || !scene) {
@@ -408,10 +409,10 @@ void PCBAlignmentController::onPinDragTick()
     }
     double x = 0.0;
     double y = 0.0;
-    const RegistrationPinStockFrame frame = currentStockFrame();
+    const RegistrationPinStockFrame frame = currentStockFrame(m_project);
     if (!leftPinCentre(x, y) || !frame.valid)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     double xInset = 0.0;
     double yInset = 0.0;
     registrationPinInsetsFromDrag(frame, project.pcbProject.registrationPins.diameterMm, x, y,

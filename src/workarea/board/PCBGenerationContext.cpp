@@ -13,9 +13,8 @@
 namespace {
 
 // The coordinate item of side 1 (Top) or 2 (Bottom), when it names a scene coordinate.
-DesignItem *coordinateItemForSide(int side)
+DesignItem *coordinateItemForSide(ProjectData &project, int side)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
     const auto it = project.designItems.find(side - 1);
     if (it == project.designItems.end() || !it->second || it->second->getUuid().empty())
         return nullptr;
@@ -42,11 +41,11 @@ bool PcbGenerationContext::prepare(DesignAreaController *controller, QString *me
         return false;
     }
     QString error;
-    if (!placeMappedPcbLayers(controller, &error)) {
+    if (!placeMappedPcbLayers(*m_project, controller, &error)) {
         setMessage(message, error);
         return false;
     }
-    const int angle = ProjectManager::instance()->projectData().emCurMachiningAngle;
+    const int angle = m_project->projectData().emCurMachiningAngle;
     m_savedSideIndex = angle == 1 ? 1 : 0;
     m_sideOf.clear();
     m_layerTypeOf.clear();
@@ -80,7 +79,8 @@ bool PcbGenerationContext::activateCoordinateForOperation(const Paths *operation
         setMessage(message, QStringLiteral("PCB toolpath execution side is unavailable."));
         return false;
     }
-    if (coordinateItemForSide(side) && controller && activatePcbSide(side, controller)) {
+    if (coordinateItemForSide(m_project->projectData(), side) && controller &&
+        activatePcbSide(*m_project, side, controller)) {
         setMessage(message, QString());
         return true;
     }
@@ -104,8 +104,10 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
         }
         (side == 2 ? bottom : top) << operation;
     }
-    DesignItem *topItem = top.isEmpty() ? nullptr : coordinateItemForSide(1);
-    DesignItem *bottomItem = bottom.isEmpty() ? nullptr : coordinateItemForSide(2);
+    DesignItem *topItem =
+        top.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 1);
+    DesignItem *bottomItem =
+        bottom.isEmpty() ? nullptr : coordinateItemForSide(m_project->projectData(), 2);
     if ((!top.isEmpty() && !topItem) || (!bottom.isEmpty() && !bottomItem)) {
         setMessage(message,
                    QStringLiteral("PCB toolpaths could not be assigned to execution coordinates."));
@@ -113,14 +115,14 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
     }
     const QList<Paths *> &savedList = m_savedSideIndex == 1 ? bottom : top;
     const int result = !savedList.isEmpty() ? m_savedSideIndex : top.isEmpty() ? 1 : 0;
-    if (!coordinateItemForSide(result + 1) || !controller ||
-        !activatePcbSide(result + 1, controller)) {
+    if (!coordinateItemForSide(m_project->projectData(), result + 1) || !controller ||
+        !activatePcbSide(*m_project, result + 1, controller)) {
         setMessage(message, QStringLiteral("PCB result coordinate could not be activated."));
         return false;
     }
     // The new operations take the place of the previous run's on both sides.
     for (int side : {1, 2}) {
-        DesignItem *item = coordinateItemForSide(side);
+        DesignItem *item = coordinateItemForSide(m_project->projectData(), side);
         if (!item)
             continue;
         const QList<Paths *> previous = item->getPathList();
@@ -134,7 +136,7 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
     }
     // The board as its layers show it, under the new toolpaths: an outline previewed on the
     // pages would hide the cut that follows it.
-    applyPcbGraphicsVisibility(ProjectManager::instance()->projectData(), nullptr, controller);
+    applyPcbGraphicsVisibility(m_project->projectData(), nullptr, controller);
     hideGeneratedOutlines(controller->scene());
     m_sideOf.clear();
     m_layerTypeOf.clear();
@@ -147,8 +149,8 @@ void PcbGenerationContext::finish(DesignAreaController *controller)
 {
     if (!m_active)
         return;
-    if (controller && coordinateItemForSide(m_savedSideIndex + 1))
-        activatePcbSide(m_savedSideIndex + 1, controller);
+    if (controller && coordinateItemForSide(m_project->projectData(), m_savedSideIndex + 1))
+        activatePcbSide(*m_project, m_savedSideIndex + 1, controller);
     reset();
 }
 

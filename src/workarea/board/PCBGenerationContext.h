@@ -11,10 +11,14 @@
 
 class DesignAreaController;
 class Paths;
+class ProjectManager;
 
 class PcbGenerationContext
 {
 public:
+    // project: the open project, which outlives the run.
+    explicit PcbGenerationContext(ProjectManager &project) : m_project(&project) {}
+
     // The mapped layers put on their sides' coordinates and the shown one remembered; false,
     // with message, when that cannot be done.
     bool prepare(DesignAreaController *controller, QString *message);
@@ -37,6 +41,7 @@ public:
     bool isActive() const { return m_active; }
 
 private:
+    ProjectManager *m_project;
     QHash<const Paths *, int> m_sideOf;
     QHash<const Paths *, int> m_layerTypeOf;
     int m_savedSideIndex = 0;

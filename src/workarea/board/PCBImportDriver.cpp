@@ -69,9 +69,9 @@ QString driverText(const char *source)
     return QCoreApplication::translate("PCBWorkflowController", source);
 }
 
-bool isPcbProject()
+bool isPcbProject(ProjectManager &project)
 {
-    return ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    return project.projectData().emSchemeType == SchemePCB;
 }
 
 PcbSide executionSideForSourceSide(PcbSourceSide side)
@@ -86,20 +86,20 @@ PcbSide executionSideForSourceSide(PcbSourceSide side)
     }
 }
 
-QSet<int> snapshotLayerGraphicsIds()
+QSet<int> snapshotLayerGraphicsIds(ProjectManager &project)
 {
     QSet<int> ids;
-    if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+    if (DesignItem *item = project.currentDesignItem())
         for (const Graphics *entry : item->getGraphicsList())
             if (entry && entry->getType() == kDriverLayerGraphicsType)
                 ids.insert(entry->getId());
     return ids;
 }
 
-QList<Graphics *> newLayerGraphicsSince(const QSet<int> &before)
+QList<Graphics *> newLayerGraphicsSince(ProjectManager &project, const QSet<int> &before)
 {
     QList<Graphics *> added;
-    if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+    if (DesignItem *item = project.currentDesignItem())
         for (Graphics *entry : item->getGraphicsList())
             if (entry && entry->getType() == kDriverLayerGraphicsType &&
                 !before.contains(entry->getId()))
@@ -110,6 +110,7 @@ QList<Graphics *> newLayerGraphicsSince(const QSet<int> &before)
 // What one import call keeps.
 struct PcbImportRun
 {
+    ProjectManager *project = nullptr;
     DesignAreaController *controller = nullptr;
     QStringList *messages = nullptr;
     PcbSameNameConfirmation confirm;
@@ -142,12 +143,11 @@ const char *const kDriverNoLonger =
 
 // 0 nothing to restore, 1 restored, 2 failed with *error. Every check comes before the first
 // change: a failure leaves the scene, the project and the source as they were.
-int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaController *controller,
-                           QString *error, bool *changed)
+int restoreGerberSublayers(ProjectData &project, const QString &path, PcbSource *source,
+                           DesignAreaController *controller, QString *error, bool *changed)
 {
     if (!source || source->sourceKind != QLatin1String("Gerber"))
         return 0;
-    ProjectData &project = ProjectManager::instance()->projectData();
     const QList<Graphics *> graphics =
         PcbProjectState::resolveReference(project, source->objectReference);
     Scene *scene = controller ? controller->scene() : nullptr;
@@ -287,7 +287,7 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
 void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &sourceKey,
                          const QString &displayName)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = run.project->projectData();
     const QString hash = fileContentSha256(path);
     const QString name = QFileInfo(displayName).fileName();
     int identical = 0;
@@ -321,8 +321,8 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
             return;
         }
         QString error;
-        switch (
-            restoreGerberSublayers(path, identicalMatch, run.controller, &error, &run.changed)) {
+        switch (restoreGerberSublayers(project, path, identicalMatch, run.controller, &error,
+                                       &run.changed)) {
         case 1:
             run.restored << displayName;
             break;
@@ -338,11 +338,11 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
     if (sameNameMatch &&
         (!run.confirm || !run.confirm(sameNameMatch->originalFilePath, sourceKey, relation)))
         return;
-    const QSet<int> before = snapshotLayerGraphicsIds();
+    const QSet<int> before = snapshotLayerGraphicsIds(*run.project);
     QStringList notes;
     run.controller->importBoardFile(path, nullptr, &notes);
-    const QList<Graphics *> added = newLayerGraphicsSince(before);
-    if (createPcbSourceFromImport(path, added, sourceKey, displayName, hash,
+    const QList<Graphics *> added = newLayerGraphicsSince(*run.project, before);
+    if (createPcbSourceFromImport(*run.project, path, added, sourceKey, displayName, hash,
                                   run.controller->scene())) {
         run.changed = true;
         // What the reader left out of the layer is told with the file, never only logged.
@@ -419,11 +419,11 @@ bool isValidEmptyFabricationFile(const QString &path)
            !content.contains(QLatin1String("D03*"));
 }
 
-bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &graphics,
-                               const QString &sourceKey, const QString &displayName,
-                               const QString &hash, Scene *scene)
+bool createPcbSourceFromImport(ProjectManager &project, const QString &path,
+                               const QList<Graphics *> &graphics, const QString &sourceKey,
+                               const QString &displayName, const QString &hash, Scene *scene)
 {
-    PcbProjectState &document = ProjectManager::instance()->projectData().pcbProject;
+    PcbProjectState &document = project.projectData().pcbProject;
     if ((graphics.isEmpty() && !isSupportedPcbFileSuffix(path)) || document.preservedNewerSchema)
         return false;
     PcbSource source;
@@ -496,10 +496,10 @@ bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &gra
     return true;
 }
 
-bool prunePcbSourcesWithoutGraphics(DesignAreaController *controller)
+bool prunePcbSourcesWithoutGraphics(ProjectManager &manager, DesignAreaController *controller)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
-    if (!controller || !isPcbProject() || project.pcbProject.preservedNewerSchema)
+    ProjectData &project = manager.projectData();
+    if (!controller || !isPcbProject(manager) || project.pcbProject.preservedNewerSchema)
         return false;
     bool removed = false;
     const QList<PcbSource> sources = project.pcbProject.sources;
@@ -508,28 +508,30 @@ bool prunePcbSourcesWithoutGraphics(DesignAreaController *controller)
             !PcbProjectState::resolveReference(project, source.objectReference).isEmpty())
             continue;
         // Nothing of it is left in the scene: the source goes with its strategy links.
-        removed = removePcbSource(source.sourceId, controller) || removed;
+        removed = removePcbSource(manager, source.sourceId, controller) || removed;
     }
     return removed;
 }
 
-bool importPcbFiles(DesignAreaController *controller, const QStringList &paths,
-                    QStringList *messages, const PcbSameNameConfirmation &confirm)
+bool importPcbFiles(ProjectManager &project, DesignAreaController *controller,
+                    const QStringList &paths, QStringList *messages,
+                    const PcbSameNameConfirmation &confirm)
 {
     if (messages)
         messages->clear();
     if (!controller)
         return false;
-    const bool board = isPcbProject();
-    if (board && ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema) {
+    const bool board = isPcbProject(project);
+    if (board && project.projectData().pcbProject.preservedNewerSchema) {
         addImportMessage(messages, driverText(kDriverReadOnly));
         return false;
     }
     PcbImportRun run;
+    run.project = &project;
     run.controller = controller;
     run.messages = messages;
     run.confirm = confirm;
-    run.changed = board && prunePcbSourcesWithoutGraphics(controller);
+    run.changed = board && prunePcbSourcesWithoutGraphics(project, controller);
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!board)

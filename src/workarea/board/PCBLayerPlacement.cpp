@@ -189,14 +189,13 @@ float pcbTurnLineX(const ProjectData &project, Scene *scene)
     return (nodes[0]->getPivot().x + nodes[1]->getPivot().x) * 0.5f;
 }
 
-bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
+bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller, QString *error)
 {
     if (error)
         error->clear();
     if (!controller)
         return fail(error, text(kNoScene));
-    ProjectManager *manager = ProjectManager::instance();
-    ProjectData &project = manager->projectData();
+    ProjectData &project = manager.projectData();
     PcbProjectState &pcb = project.pcbProject;
     if (pcb.preservedNewerSchema)
         return true;
@@ -225,7 +224,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     // A refusal below keeps what was written so far and says so with the modified mark.
     const auto refuse = [&](const QString &why) {
         if (changed)
-            manager->setProjectModified(true);
+            manager.setProjectModified(true);
         return fail(error, why);
     };
 
@@ -279,7 +278,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
             return refuse(text(kMissing));
     }
     if (!scene)
-        return syncSharedPcbOutline(controller, error);
+        return syncSharedPcbOutline(manager, controller, error);
 
     // Moves below change parents only: the uuids found once stay valid.
     const workarea::SceneMeshIndex index(scene);
@@ -362,9 +361,9 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     }
     if (needBottom) {
         if (items[2] && !mirrored) {
-            if (!syncSharedPcbOutline(controller, error)) {
+            if (!syncSharedPcbOutline(manager, controller, error)) {
                 if (changed)
-                    manager->setProjectModified(true);
+                    manager.setProjectModified(true);
                 return false;
             }
             if (mirrorBottomPcbGraphics(project, items[2]->getGraphicsList(), scene)) {
@@ -376,6 +375,6 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         mirrored = false;
     }
     if (changed)
-        manager->setProjectModified(true);
-    return syncSharedPcbOutline(controller, error);
+        manager.setProjectModified(true);
+    return syncSharedPcbOutline(manager, controller, error);
 }

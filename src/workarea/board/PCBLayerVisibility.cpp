@@ -54,11 +54,11 @@ void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics 
                                                  pickable ? 2 : 1);
 }
 
-void applyHiddenPcbSources(const QSet<QString> &hiddenSourceIds, DesignAreaController *controller)
+void applyHiddenPcbSources(const ProjectData &project, const QSet<QString> &hiddenSourceIds,
+                           DesignAreaController *controller)
 {
     if (!controller)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
     QSet<Graphics *> shown;
     for (const PcbSource &source : project.pcbProject.sources)
         if (!hiddenSourceIds.contains(source.sourceId))
@@ -80,17 +80,16 @@ void showSelectedPcbLayers(const ProjectData &project, int side, const QStringLi
     applyPcbGraphicsVisibility(project, &shown, controller);
 }
 
-void showPcbSideLayers(int side, DesignAreaController *controller,
+void showPcbSideLayers(const ProjectData &project, int side, DesignAreaController *controller,
                        const QSet<QString> &hiddenSourceIds)
 {
     if (!controller)
         return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
     if (side != 1 && side != 2) {
         if (hiddenSourceIds.isEmpty())
             applyPcbGraphicsVisibility(project, nullptr, controller);
         else
-            applyHiddenPcbSources(hiddenSourceIds, controller);
+            applyHiddenPcbSources(project, hiddenSourceIds, controller);
         return;
     }
     QSet<Graphics *> shown;
@@ -117,18 +116,18 @@ void showPcbSideLayers(int side, DesignAreaController *controller,
     applyPcbGraphicsVisibility(project, &shown, controller);
 }
 
-void showAllPcbGraphics(DesignAreaController *controller)
+void showAllPcbGraphics(const ProjectData &project, DesignAreaController *controller)
 {
     if (controller)
-        applyPcbGraphicsVisibility(ProjectManager::instance()->projectData(), nullptr, controller);
+        applyPcbGraphicsVisibility(project, nullptr, controller);
 }
 
-void highlightPcbSource(const QString &sourceId, DesignAreaController *controller)
+void highlightPcbSource(const ProjectData &project, const QString &sourceId,
+                        DesignAreaController *controller)
 {
     if (!controller)
         return;
     controller->clearSelectionHighlight();
-    const ProjectData &project = ProjectManager::instance()->projectData();
     const PcbSource *source =
         sourceId.isEmpty() ? nullptr : project.pcbProject.findSource(sourceId);
     if (!source)
@@ -140,9 +139,10 @@ void highlightPcbSource(const QString &sourceId, DesignAreaController *controlle
     controller->selectMeshesByUuid(ids);
 }
 
-bool removePcbSource(const QString &sourceId, DesignAreaController *controller)
+bool removePcbSource(ProjectManager &manager, const QString &sourceId,
+                     DesignAreaController *controller)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = manager.projectData();
     PcbProjectState &pcb = project.pcbProject;
     const PcbSource *source = sourceId.isEmpty() ? nullptr : pcb.findSource(sourceId);
     if (!controller || !source || pcb.preservedNewerSchema)
@@ -180,6 +180,6 @@ bool removePcbSource(const QString &sourceId, DesignAreaController *controller)
             strategy.machiningEnabled = false;
     }
     pcb.refreshBoardMode();
-    ProjectManager::instance()->setProjectModified(true);
+    manager.setProjectModified(true);
     return true;
 }

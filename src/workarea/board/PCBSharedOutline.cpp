@@ -140,14 +140,13 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
     return true;
 }
 
-bool syncSharedPcbOutline(DesignAreaController *controller, QString *error)
+bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller, QString *error)
 {
     if (error)
         error->clear();
     if (!controller)
         return false;
-    ProjectManager *manager = ProjectManager::instance();
-    ProjectData &project = manager->projectData();
+    ProjectData &project = manager.projectData();
     PcbProjectState &pcb = project.pcbProject;
     if (pcb.preservedNewerSchema)
         return true;
@@ -163,7 +162,7 @@ bool syncSharedPcbOutline(DesignAreaController *controller, QString *error)
     // project never disagrees with the scene.
     const auto finish = [&](bool ok) {
         if (changed)
-            manager->setProjectModified(true);
+            manager.setProjectModified(true);
         return ok;
     };
     if (!needed)
@@ -209,13 +208,13 @@ bool syncSharedPcbOutline(DesignAreaController *controller, QString *error)
     return finish(true);
 }
 
-bool activatePcbSide(int side, DesignAreaController *controller)
+bool activatePcbSide(ProjectManager &manager, int side, DesignAreaController *controller)
 {
     if ((side != 1 && side != 2) || !controller)
         return false;
-    if (side == 2 && !syncSharedPcbOutline(controller, nullptr))
+    if (side == 2 && !syncSharedPcbOutline(manager, controller, nullptr))
         return false;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = manager.projectData();
     const int key = side == 2 ? 1 : 0;
     DesignItem *item = outlineFace(project, key);
     if (!item || item->getUuid().empty())

@@ -47,19 +47,21 @@ template <typename T> void ungate(T *object)
     object->setProperty(key, QVariant());
 }
 
-bool readOnlyDocument()
+bool readOnlyDocument(ProjectManager &project)
 {
-    return ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema;
+    return project.projectData().pcbProject.preservedNewerSchema;
 }
 
 } // namespace
 
-PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
+PCBWorkflowController::PCBWorkflowController(ProjectManager &project,
+                                             DesignAreaController *designArea,
                                              QStackedWidget *pageStack, QWidget *host,
                                              QWidget *view, QObject *parent)
-    : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_host(host)
+    : QObject(parent), m_project(project), m_designArea(designArea), m_pageStack(pageStack),
+      m_host(host)
 {
-    m_alignment = new PCBAlignmentController(designArea, pageStack, view, this);
+    m_alignment = new PCBAlignmentController(project, designArea, pageStack, view, this);
     connect(m_alignment, &PCBAlignmentController::sigRegistrationPinPlacementModeChanged, this,
             [this](bool active) {
                 if (active)
@@ -100,7 +102,7 @@ PCBWorkflowController::~PCBWorkflowController()
 bool PCBWorkflowController::movesInView(bool &forPins) const
 {
     forPins = false;
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (project.emSchemeType != SchemePCB || !project.bCurSchemeWidget || !m_pageStack ||
         !m_pageStack->isVisible() || m_alignment->hasCenterAlignmentSession())
         return false;
@@ -170,7 +172,7 @@ void PCBWorkflowController::registerPage(QWidget *page)
     connect(alignment, &PCBAlignmentWidget::sigCenterAlignmentRequested, this,
             &PCBWorkflowController::onCenterAlignmentToggled);
     connect(alignment, &PCBAlignmentWidget::sigAutoAlignmentRequested, this, [this, held] {
-        if (!held || readOnlyDocument() || isCenterAlignmentActive())
+        if (!held || readOnlyDocument(m_project) || isCenterAlignmentActive())
             return;
         m_alignment->runAutoAlignment(true);
         m_alignment->refreshPages();
@@ -181,7 +183,7 @@ void PCBWorkflowController::registerPage(QWidget *page)
                     endPinPlacementMode();
                     return;
                 }
-                if (readOnlyDocument()) {
+                if (readOnlyDocument(m_project)) {
                     if (held)
                         held->setPinPlacementActive(false);
                     return;
@@ -207,12 +209,12 @@ void PCBWorkflowController::setExecutionSide(int side)
     m_alignment->setTopActive(m_side == 1);
     // The pins belong to the Top side's machining.
     m_alignment->updatePinDisplay(m_side == 1);
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (project.holdsBoard()) {
         // The files the mapping page keeps out of the view stay out.
         PCBLayerMappingPanel *panel = mappingPanel();
         const bool mapping = panel && m_pageStack && m_pageStack->currentWidget() == panel;
-        showPcbSideLayers(m_side, m_designArea,
+        showPcbSideLayers(m_project.projectData(), m_side, m_designArea,
                           mapping ? panel->hiddenSourceIds() : QSet<QString>());
     }
 }
@@ -274,7 +276,7 @@ void PCBWorkflowController::endPinPlacementMode()
 
 bool PCBWorkflowController::isDocumentReadOnly() const
 {
-    return readOnlyDocument();
+    return readOnlyDocument(m_project);
 }
 
 void PCBWorkflowController::startAlignmentMode(int pageMode)
@@ -325,7 +327,7 @@ void PCBWorkflowController::onTopObjectsMoveRequested(PCBAlignmentWidget *page, 
 {
     if (page->pageKind() != 1)
         return;
-    if (readOnlyDocument()) {
+    if (readOnlyDocument(m_project)) {
         page->setMoveTopObjectsActive(false);
         return;
     }
@@ -370,10 +372,10 @@ void PCBWorkflowController::updateMenuState(QWidget *menuBar, QAction *action, i
         m_alignment->stopCenterAlignment(true);
     if (!menuBar || !action)
         return;
-    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    const bool board = m_project.projectData().emSchemeType == SchemePCB;
     const bool gated = board && m_pageStack && pageIndex >= 0 && pageIndex < m_pageStack->count();
     const int kind = gated ? pcbAlignmentPageMode(m_pageStack->widget(pageIndex)) : 0;
-    const bool readOnly = readOnlyDocument();
+    const bool readOnly = readOnlyDocument(m_project);
     // Only the page that moves in the view keeps the move dialog it took over.
     const bool movesInView =
         !readOnly && (kind == 2 || (kind == 1 && m_alignment->isRegistrationPinPlacementActive()));

@@ -20,6 +20,7 @@
 #include <vector>
 
 class DesignAreaController;
+class ProjectManager;
 class Graphics;
 class PCBAlignmentController;
 class PCBAlignmentWidget;
@@ -32,10 +33,11 @@ class PCBWorkflowController : public QObject, public PcbWorkflowHooks
     Q_OBJECT
 
 public:
-    // pageStack: the side panel that holds the board's pages; host: the work area, whose
-    // 3D view the picks use (may be null).
-    PCBWorkflowController(DesignAreaController *designArea, QStackedWidget *pageStack,
-                          QWidget *host, QWidget *view, QObject *parent = nullptr);
+    // project: the open project, which outlives the workflow; pageStack: the side panel that
+    // holds the board's pages; host: the work area, whose 3D view the picks use (may be null).
+    PCBWorkflowController(ProjectManager &project, DesignAreaController *designArea,
+                          QStackedWidget *pageStack, QWidget *host, QWidget *view,
+                          QObject *parent = nullptr);
     ~PCBWorkflowController() override;
 
     // Property keeping a gated button's or action's own enabled state.
@@ -220,6 +222,7 @@ private:
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
 
+    ProjectManager &m_project;
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_host;

@@ -109,12 +109,12 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
 {
     m_importMessages.clear();
     m_importedFiles.clear();
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     QSet<QString> before;
     for (const PcbSource &source : project.pcbProject.sources)
         before.insert(source.sourceId);
     const bool changed =
-        importPcbFiles(m_designArea, files, &m_importMessages,
+        importPcbFiles(m_project, m_designArea, files, &m_importMessages,
                        [this](const QString &existing, const QString &incoming, int match) {
                            return askKeepDuplicate(existing, incoming, match);
                        });
@@ -150,7 +150,7 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (!scene || isDocumentReadOnly())
         return false;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &board = project.pcbProject;
     QList<Graphics *> fresh, all;
     for (const PcbSource &source : board.sources) {

@@ -56,14 +56,14 @@ const QString kStrategyTop = QStringLiteral("strategy_top");
 const QString kStrategyBottom = QStringLiteral("strategy_bottom");
 const QString kStrategyDrill = QStringLiteral("strategy_drill");
 
-PcbProjectState &board()
+PcbProjectState &board(ProjectManager &project)
 {
-    return ProjectManager::instance()->projectData().pcbProject;
+    return project.projectData().pcbProject;
 }
 
-bool boardProject()
+bool boardProject(ProjectManager &project)
 {
-    return ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    return project.projectData().emSchemeType == SchemePCB;
 }
 
 // The mapping page's rule for one source: Ignore and empty files do not count.
@@ -105,7 +105,7 @@ int pcbDerivedKind(const Graphics &entry)
 
 void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
 {
-    const int mode = static_cast<int>(board().boardMode);
+    const int mode = static_cast<int>(board(m_project).boardMode);
     if (m_schemePages.isEmpty() || !m_schemePages.first()) {
         m_schemePages.clear();
         m_schemePages << setUpPage;
@@ -156,7 +156,7 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data())) {
             const int side = !strategy->isDrillPage()
                                  ? (strategy == m_schemePages[4] ? 1 : 2)
-                                 : (board().boardMode == PcbBoardMode::SingleTop ? 1 : 2);
+                                 : (board(m_project).boardMode == PcbBoardMode::SingleTop ? 1 : 2);
             strategy->configure(mode, side);
         }
     refreshNavigation();
@@ -236,7 +236,7 @@ int PCBWorkflowController::indexOfPage(const QString &id) const
 
 bool PCBWorkflowController::hasMachinableSide(int side) const
 {
-    const PcbProjectState &pcb = board();
+    const PcbProjectState &pcb = board(m_project);
     for (const PcbSource &s : pcb.sources)
         if (static_cast<int>(s.executionSide) == side && s.layerType != PcbLayerType::Drill &&
             s.isReadyForMachining())
@@ -246,7 +246,7 @@ bool PCBWorkflowController::hasMachinableSide(int side) const
 
 bool PCBWorkflowController::hasDrillSource() const
 {
-    const QList<PcbSource> &sources = board().sources;
+    const QList<PcbSource> &sources = board(m_project).sources;
     return std::any_of(sources.begin(), sources.end(), [](const PcbSource &s) {
         return s.layerType == PcbLayerType::Drill && s.isReadyForMachining();
     });
@@ -257,7 +257,7 @@ int PCBWorkflowController::nextPageIndex(int index) const
     if (index < 0 || index >= m_schemePages.size())
         return -1;
     const QString id = pageId(index);
-    const PcbBoardMode mode = board().boardMode;
+    const PcbBoardMode mode = board(m_project).boardMode;
     const bool twoSided = mode == PcbBoardMode::DoubleSided;
     QString next;
     if (id == kSetUp)
@@ -284,7 +284,7 @@ int PCBWorkflowController::previousPageIndex(int index) const
     if (index <= 0 || index >= m_schemePages.size())
         return -1;
     const QString id = pageId(index);
-    const PcbBoardMode mode = board().boardMode;
+    const PcbBoardMode mode = board(m_project).boardMode;
     const bool twoSided = mode == PcbBoardMode::DoubleSided;
     if (id == kMapping)
         return 0;
@@ -328,7 +328,7 @@ bool PCBWorkflowController::canLeavePage(int index) const
 {
     if (m_schemePages.isEmpty() || index < 0 || index >= m_schemePages.size())
         return false;
-    const PcbProjectState &pcb = board();
+    const PcbProjectState &pcb = board(m_project);
     if (isFinalPage(index))
         return checkPcbGenerationPlan(nullptr);
     if (nextPageIndex(index) < 0)
@@ -357,7 +357,7 @@ bool PCBWorkflowController::checkLayerPlacement(int index)
     if (pageId(index) != kMapping)
         return true;
     QString error;
-    if (!placeMappedPcbLayers(m_designArea, &error)) {
+    if (!placeMappedPcbLayers(m_project, m_designArea, &error)) {
         SectionModals::warn(m_host, tr(kTip), error.isEmpty() ? tr(kPlacementFailed) : error);
         return false;
     }
@@ -372,11 +372,11 @@ bool PCBWorkflowController::commitPage(int index)
         return false;
     if (index == 0) {
         // Files whose layers are gone from the project since they were read are dropped.
-        const bool pruned = prunePcbSourcesWithoutGraphics(m_designArea);
+        const bool pruned = prunePcbSourcesWithoutGraphics(m_project, m_designArea);
         if (PCBLayerMappingPanel *panel = mappingPanel())
-            panel->setSources(board().sources);
+            panel->setSources(board(m_project).sources);
         if (pruned) {
-            ProjectManager::instance()->setProjectModified(true);
+            m_project.setProjectModified(true);
             refreshNavigation();
             emit sigPCBDataChanged();
             emit sigMappingValidityChanged();
@@ -405,7 +405,7 @@ bool PCBWorkflowController::checkPcbGenerationPlan(QString *error, int *side, in
     // The run's own checks, without the scene: the settings alone.
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
     PcbOperationInputs inputs;
-    inputs.project = &ProjectManager::instance()->projectData();
+    inputs.project = &m_project.projectData();
     inputs.library = &library;
     return validatePcbGeneration(inputs, error, side, process, false);
 }
@@ -413,7 +413,7 @@ bool PCBWorkflowController::checkPcbGenerationPlan(QString *error, int *side, in
 bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side, int &process)
 {
     // What Generate will ask, against the layers and the library it will use.
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
     PcbSceneGeometry geometry(project, m_designArea ? m_designArea->scene() : nullptr);
     PcbOperationInputs inputs;
@@ -472,7 +472,7 @@ void PCBWorkflowController::goNext(int index)
                 strategy->clearGenerationErrors();
         emit sigGenerateRequested();
         // Made: the pins stand as the Top side's objects from now on.
-        if (!ProjectManager::instance()->projectData().bCurSchemeWidget)
+        if (!m_project.projectData().bCurSchemeWidget)
             m_alignment->updatePinDisplay(m_side == 1);
         return;
     }
@@ -495,7 +495,7 @@ void PCBWorkflowController::showSchemePage(int index)
     QWidget *page = schemePage(index);
     if (!page || index == 0)
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
     if (m_pageStack && m_pageStack->currentWidget() != page)
@@ -508,7 +508,7 @@ int PCBWorkflowController::reachedPageIndex() const
 {
     // Strategies are made only by their pages, and the Bottom face is checked only on its
     // alignment page: the first page of the furthest work the board holds.
-    const PcbProjectState &pcb = board();
+    const PcbProjectState &pcb = board(m_project);
     if (!pcb.layerStrategies.isEmpty())
         for (int index = indexOfPage(kMapping); index > 0; index = nextPageIndex(index))
             if (pageId(index).startsWith(QLatin1String("strategy_")))
@@ -523,14 +523,14 @@ int PCBWorkflowController::restorePage(const QString &id)
 {
     int index = indexOfPage(id);
     if (index < 0)
-        index = board().sources.isEmpty() ? 0 : indexOfPage(kMapping);
+        index = board(m_project).sources.isEmpty() ? 0 : indexOfPage(kMapping);
     // Boards saved before their shown page was kept say "setup" whatever page they were on.
     if (index == 0 && id == kSetUp && reachedPageIndex() > 0)
         index = reachedPageIndex();
     if (index < 0)
         index = 0;
     m_alignment->stopCenterAlignment(false);
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
     return index;
@@ -539,14 +539,14 @@ int PCBWorkflowController::restorePage(const QString &id)
 void PCBWorkflowController::onSchemePageChanged(int index)
 {
     QWidget *page = schemePage(index);
-    if (!page || !boardProject())
+    if (!page || !boardProject(m_project))
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     // An outline picked from layers that are gone since is let go, and the copper tools
     // chosen around it with it.
     if (pcbRepairOutlineSelection(project)) {
         pcbResetCopperToolChoices(project.pcbProject);
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
@@ -568,11 +568,11 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         strategy->refreshStrategyCards();
         updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
-        activatePcbSide(strategy->side(), m_designArea);
+        activatePcbSide(m_project, strategy->side(), m_designArea);
         showSideObjects(strategy->side());
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
-        activatePcbSide(alignment->pageKind(), m_designArea);
+        activatePcbSide(m_project, alignment->pageKind(), m_designArea);
         m_alignment->refreshRegistrationPins();
         // Once per visit, after the page is up: a Top board off the bed is offered the move.
         if (alignment->pageKind() == 1 && !m_topMoveArmed) {
@@ -617,7 +617,8 @@ void PCBWorkflowController::refreshCurrentPage()
 
 int PCBWorkflowController::shownSide() const
 {
-    if (!m_pageStack || !boardProject() || schemeIndexOf(m_pageStack->currentWidget()) <= 0)
+    if (!m_pageStack || !boardProject(m_project) ||
+        schemeIndexOf(m_pageStack->currentWidget()) <= 0)
         return 0;
     QWidget *page = m_pageStack->currentWidget();
     if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
@@ -665,7 +666,7 @@ void PCBWorkflowController::refreshNavigation()
 void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sourceSide,
                                                int layerType)
 {
-    PcbProjectState &pcb = board();
+    PcbProjectState &pcb = board(m_project);
     PcbSource *source = pcb.preservedNewerSchema ? nullptr : pcb.findSource(sourceId);
     if (!source)
         return;
@@ -697,7 +698,7 @@ void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sour
     // The board mode may have moved the drills and outlines too.
     for (PcbSource &s : pcb.sources)
         s.machiningEnabled = s.isReadyForMachining();
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     refreshMappingRowsLater();
     refreshNavigation();
     emit sigPCBDataChanged();
@@ -709,8 +710,8 @@ void PCBWorkflowController::refreshMappingRowsLater()
     // The rows are rebuilt once the choice or click that called here has returned: its
     // control goes with them.
     if (PCBLayerMappingPanel *panel = mappingPanel())
-        QTimer::singleShot(0, panel, [panel] {
-            panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
+        QTimer::singleShot(0, panel, [panel, project = &m_project] {
+            panel->setSources(project->projectData().pcbProject.sources);
         });
 }
 
@@ -722,7 +723,7 @@ void PCBWorkflowController::updateStrategySummary(PCBStrategyWidget *page)
 
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)
 {
-    PcbProjectState &pcb = board();
+    PcbProjectState &pcb = board(m_project);
     PcbSource *source = pcb.preservedNewerSchema ? nullptr : pcb.findSource(sourceId);
     if (!source)
         return;
@@ -740,7 +741,7 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
                 any = any || member->machiningEnabled;
         strategy->machiningEnabled = any;
     }
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     if (m_pageStack)
         updateStrategySummary(qobject_cast<PCBStrategyWidget *>(m_pageStack->currentWidget()));
     refreshNavigation();
@@ -748,12 +749,12 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
 
 void PCBWorkflowController::showSideObjects(int side)
 {
-    showPcbSideLayers(side, m_designArea);
+    showPcbSideLayers(m_project.projectData(), side, m_designArea);
 }
 
 void PCBWorkflowController::resetView()
 {
-    showAllPcbGraphics(m_designArea);
+    showAllPcbGraphics(m_project.projectData(), m_designArea);
     if (m_designArea)
         m_designArea->clearSelectionHighlight();
 }

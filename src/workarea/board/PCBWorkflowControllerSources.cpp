@@ -36,19 +36,19 @@ const char *const kDeleteQuestion = QT_TRANSLATE_NOOP(
 
 void PCBWorkflowController::showItemOf(const QString &sourceId)
 {
-    highlightPcbSource(sourceId, m_designArea);
+    highlightPcbSource(m_project.projectData(), sourceId, m_designArea);
     emit sigViewUpdateRequested();
 }
 
 void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
 {
-    applyHiddenPcbSources(hidden, m_designArea);
+    applyHiddenPcbSources(m_project.projectData(), hidden, m_designArea);
     emit sigViewUpdateRequested();
 }
 
 bool PCBWorkflowController::deleteSource(const QString &sourceId)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     const PcbSource *source = sourceId.isEmpty() ? nullptr : pcb.findSource(sourceId);
     if (!source || pcb.preservedNewerSchema)
@@ -58,7 +58,7 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     if (!SectionModals::ask(m_host, tr(kDeleteTitle), tr(kDeleteQuestion).arg(name)))
         return false;
 
-    if (!removePcbSource(sourceId, m_designArea))
+    if (!removePcbSource(m_project, sourceId, m_designArea))
         return false;
     refreshMappingRowsLater();
     refreshNavigation();
@@ -93,7 +93,7 @@ QString recoveredBaseName(const QString &entryName)
 
 bool PCBWorkflowController::recoverDocumentFromScene()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     bool changed = false;
     if (pcbRepairOutlineSelection(project)) {
         pcbResetCopperToolChoices(project.pcbProject);
@@ -106,7 +106,7 @@ bool PCBWorkflowController::recoverDocumentFromScene()
 
 bool PCBWorkflowController::takePendingChange()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     PcbProjectState &pcb = project.pcbProject;
     if (project.emSchemeType != SchemePCB || pcb.preservedNewerSchema || !pcb.sources.isEmpty())
         return false;

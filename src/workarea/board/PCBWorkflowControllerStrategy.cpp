@@ -45,14 +45,14 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
     // Each outline command runs against the scene; a change rebuilds the page.
     const auto outlineCommand =
         [this, page](const std::function<bool(PcbSceneOutlineServices &)> &command) {
-            ProjectData &project = ProjectManager::instance()->projectData();
+            ProjectData &project = m_project.projectData();
             if (project.pcbProject.preservedNewerSchema)
                 return;
             Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
             PcbSceneOutlineServices services(project, scene);
             if (!command(services))
                 return;
-            ProjectManager::instance()->setProjectModified(true);
+            m_project.setProjectModified(true);
             // The outline card stays where the user was looking while the page is rebuilt.
             page->keepScrollAnchor();
             page->refreshStrategyCards();
@@ -67,39 +67,38 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
             emit sigViewUpdateRequested();
         };
     connect(page, &PCBStrategyWidget::sigOutlineSourceFileChanged, this,
-            [outlineCommand](int side, const QString &sourceId) {
+            [this, outlineCommand](int side, const QString &sourceId) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSelectOutlineSource(
-                        ProjectManager::instance()->projectData().pcbProject, side, sourceId,
-                        services);
+                    return pcbSelectOutlineSource(m_project.projectData().pcbProject, side,
+                                                  sourceId, services);
                 });
             });
     connect(page, &PCBStrategyWidget::sigOutlineModeChanged, this,
-            [outlineCommand](int side, int mode) {
+            [this, outlineCommand](int side, int mode) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSetOutlineMode(ProjectManager::instance()->projectData().pcbProject,
-                                             side, mode, services);
+                    return pcbSetOutlineMode(m_project.projectData().pcbProject, side, mode,
+                                             services);
                 });
             });
     connect(page, &PCBStrategyWidget::sigOutlineSourceSideChanged, this,
-            [outlineCommand](int side) {
+            [this, outlineCommand](int side) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbSetOutlineSourceSide(
-                        ProjectManager::instance()->projectData().pcbProject, side, services);
+                    return pcbSetOutlineSourceSide(m_project.projectData().pcbProject, side,
+                                                   services);
                 });
             });
-    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this, [outlineCommand](int side) {
-        outlineCommand([&](PcbSceneOutlineServices &services) {
-            return pcbClearOutline(ProjectManager::instance()->projectData().pcbProject, side,
-                                   false, services);
-        });
-    });
+    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this,
+            [this, outlineCommand](int side) {
+                outlineCommand([&](PcbSceneOutlineServices &services) {
+                    return pcbClearOutline(m_project.projectData().pcbProject, side, false,
+                                           services);
+                });
+            });
     connect(page, &PCBStrategyWidget::sigOutlineUseCurrentSelectionRequested, this,
             [this, outlineCommand](int side) {
                 QString message;
                 outlineCommand([&](PcbSceneOutlineServices &) {
-                    return useSelectionAsOutline(ProjectManager::instance()->projectData(), side,
-                                                 &message,
+                    return useSelectionAsOutline(m_project.projectData(), side, &message,
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 });
                 if (!message.isEmpty())
@@ -116,7 +115,7 @@ void PCBWorkflowController::showStrategyLayers(PCBStrategyWidget *page)
 {
     if (!page || !m_designArea)
         return;
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (page->isCurrentLayerOnlyActive())
         showSelectedPcbLayers(project, page->side(), page->currentLayerOnlySourceIds(),
                               m_designArea);

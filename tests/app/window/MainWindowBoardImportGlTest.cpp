@@ -223,7 +223,7 @@ protected:
         area = nullptr;
         view = nullptr;
         resetManager();
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
         DesignAreaController::instance()->resetScene();
         {
             ModalDriver starting;

@@ -5,6 +5,7 @@
 
 #include <app/internal/AboutWidget.h>
 #include <i18n/Translator.h>
+#include <project/ProjectManager.h>
 #include <support/QtPrinters.h>
 
 #include <QAction>
@@ -56,7 +57,7 @@ TEST_F(MainWindowLanguageTest, WindowMenusAndQuestionsShowTheChosenLanguage)
         // As at start: the stored language is installed before the window is built.
         Translator translator(files.path());
         translator.loadLanguage();
-        window = new MainWindow(&translator);
+        window = new MainWindow(*ProjectManager::instance(), &translator);
 
         EXPECT_EQ(child<QMenu>("menuProject")->title(), QString::fromUtf8(c.projectMenu));
         EXPECT_EQ(child<QAction>("actionNew")->text(), QString::fromUtf8(c.newAction));

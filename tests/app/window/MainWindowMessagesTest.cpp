@@ -10,6 +10,7 @@
 #include <app/internal/BrowserLink.h>
 #include <i18n/Translator.h>
 #include <operations/ModeSelectorWidget.h>
+#include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -173,7 +174,7 @@ TEST_F(MainWindowMessagesTest, NewBehavioursShowTheirTextsInEnglishAndSimplified
         setConfigValue("Language", language);
         Translator translator(files.path());
         translator.loadLanguage();
-        window = new MainWindow(&translator);
+        window = new MainWindow(*ProjectManager::instance(), &translator);
         // The window's work area registers its own store; archives use the fixture's.
         ProjectManager::instance()->setSceneStore(&scene);
         window->resize(1100, 760);

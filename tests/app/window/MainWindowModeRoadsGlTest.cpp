@@ -254,7 +254,7 @@ protected:
         ASSERT_TRUE(StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
                                                    QLatin1String(GetParam().starterNames)));
         // The language of this start is set above, as the start reads it from the system.
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
         qApp->setStyleSheet(programStyleSheet());
         window->resize(1100, 760);

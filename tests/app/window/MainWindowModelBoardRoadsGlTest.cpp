@@ -634,7 +634,7 @@ protected:
         area = nullptr;
         view = nullptr;
         resetManager();
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
         // A new process would start with a new scene: the controller outlives the window here,
         // its scene holding what the old view's context made.
         DesignAreaController::instance()->resetScene();

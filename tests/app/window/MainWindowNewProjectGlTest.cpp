@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include <i18n/Translator.h>
+#include <project/ProjectManager.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
@@ -109,7 +110,7 @@ TEST_F(MainWindowNewProject, TheChooserOverTheEmptyPageSpeaksTheLanguage)
         translator.setLanguage(shown.language);
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
         ProjectManager::instance()->setSceneStore(&scene);
         window->resize(1100, 760);
         window->show();

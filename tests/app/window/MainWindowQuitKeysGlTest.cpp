@@ -4,6 +4,7 @@
 
 #include "WindowTestSupport.h"
 
+#include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
@@ -110,7 +111,7 @@ TEST_F(MainWindowQuitKeys, EachKeyQuitsWhenTheQuestionsAreAnswered)
         SCOPED_TRACE(key.name);
         if (!window) {
             resetManager();
-            window = new MainWindow(nullptr);
+            window = new MainWindow(*ProjectManager::instance(), nullptr);
             ProjectManager::instance()->setSceneStore(&scene);
             window->resize(1100, 760);
             window->show();

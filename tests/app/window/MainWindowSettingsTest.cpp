@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include <i18n/Translator.h>
+#include <project/ProjectManager.h>
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +38,7 @@ TEST_F(MainWindowSettingsTest, ConfirmedScaleIsStoredAndTheWindowClosesWithoutPr
             config.clear();
         }
         if (!window)
-            window = new MainWindow(nullptr);
+            window = new MainWindow(*ProjectManager::instance(), nullptr);
         ModalDriver driver({"Yes"});
         // The application quits so that start-up can start it again.
         EXPECT_EQ(runInApplicationLoop([this, &c] { action(c.action)->trigger(); }), 0);
@@ -57,7 +58,7 @@ TEST_F(MainWindowSettingsTest, CancelledScaleLeavesSettingsAndRestoresTheCheckMa
     setConfigValue("DisplayScale/enable", true);
     setConfigValue("DisplayScale/scale", 125);
     delete window.data();
-    window = new MainWindow(nullptr);
+    window = new MainWindow(*ProjectManager::instance(), nullptr);
     ASSERT_TRUE(action("actionScale125")->isChecked());
     for (const char *answer : {"Cancel", ModalDriver::kClose}) {
         SCOPED_TRACE(answer);
@@ -149,7 +150,7 @@ TEST_F(MainWindowSettingsTest, OnlyTranslatedLanguagesAreOffered)
     setConfigValue("Language", 3);
     delete window.data();
     Translator translator;
-    window = new MainWindow(&translator);
+    window = new MainWindow(*ProjectManager::instance(), &translator);
     EXPECT_TRUE(action("actionEnglish")->isChecked());
     EXPECT_FALSE(action("actionJapanese")->isChecked());
     delete window.data();

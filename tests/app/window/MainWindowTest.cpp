@@ -5,6 +5,7 @@
 #include <app/internal/HomeWidget.h>
 #include <control/ControlWidget.h>
 #include <i18n/Translator.h>
+#include <project/ProjectManager.h>
 #include <widgets/ScreenFit.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -33,7 +34,7 @@ protected:
     void recreateWindow()
     {
         delete window.data();
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
     }
 
     QStackedWidget *stack() const { return child<QStackedWidget>("stackedWidget"); }
@@ -285,7 +286,7 @@ TEST_F(MainWindowTest, ChecksTheStoredLanguage)
     setConfigValue("Language", 2);
     Translator translator(appData.root());
     delete window.data();
-    window = new MainWindow(&translator);
+    window = new MainWindow(*ProjectManager::instance(), &translator);
     EXPECT_TRUE(child<QAction>("actionChineseT")->isChecked());
     for (const char *name : {"actionEnglish", "actionChinese", "actionJapanese"})
         EXPECT_FALSE(child<QAction>(name)->isChecked()) << name;
@@ -347,7 +348,7 @@ TEST_F(MainWindowTest, CloseStoresGeometryAndScreenAndRestoresThem)
                     static_cast<float>(primary->devicePixelRatio()));
     EXPECT_FALSE(QDir(AppDataPaths::path("temp")).exists());
 
-    window = new MainWindow(nullptr);
+    window = new MainWindow(*ProjectManager::instance(), nullptr);
     EXPECT_EQ(window->geometry(), geometry);
 }
 
@@ -365,7 +366,7 @@ TEST_F(MainWindowTest, RestoredWindowFitsTheAvailableScreenArea)
     flushDeletes();
     ASSERT_TRUE(window.isNull());
 
-    window = new MainWindow(nullptr);
+    window = new MainWindow(*ProjectManager::instance(), nullptr);
     EXPECT_TRUE(available.contains(window->geometry()))
         << window->geometry().width() << "x" << window->geometry().height() << " in "
         << available.width() << "x" << available.height();

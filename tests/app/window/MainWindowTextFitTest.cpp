@@ -10,6 +10,7 @@
 #include <libraryui/CutterLibWgt.h>
 #include <libraryui/MaterialLibDialog.h>
 #include <operations/ModeSelectorWidget.h>
+#include <project/ProjectManager.h>
 #include <widgets/WidgetResources.h>
 
 #include <QAbstractButton>
@@ -219,7 +220,7 @@ protected:
         applyInterfaceFont(GetParam().language);
         registerWidgetResources();
         qApp->setStyleSheet(programStyleSheet());
-        window = new MainWindow(translator.get());
+        window = new MainWindow(*ProjectManager::instance(), translator.get());
     }
 
     void TearDown() override

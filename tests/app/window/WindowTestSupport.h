@@ -243,7 +243,7 @@ protected:
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         resetManager();
-        window = new MainWindow(nullptr);
+        window = new MainWindow(*ProjectManager::instance(), nullptr);
         // The work area may register its own store; the fake keeps archives independent of it.
         ProjectManager::instance()->setSceneStore(&scene);
     }

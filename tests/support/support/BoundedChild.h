@@ -1,5 +1,10 @@
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -60,5 +65,21 @@ inline ChildSpent childSpent()
     std::fflush(stderr);
     std::_Exit(ok ? 0 : 1);
 }
+
+// A death test's child ends with exit or _Exit, so the temporary folders its fixture and body
+// make are never removed. While this lives, temporary folders are made inside one of its own,
+// which goes with all it holds; the child inherits the place.
+class ChildTempFolder
+{
+public:
+    ChildTempFolder() { m_environment.set("TMPDIR", QFile::encodeName(m_dir.path())); }
+    ChildTempFolder(const ChildTempFolder &) = delete;
+    ChildTempFolder &operator=(const ChildTempFolder &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    // Restored before the folder goes.
+    ScopedEnvironment m_environment;
+};
 
 } // namespace fenrik::test

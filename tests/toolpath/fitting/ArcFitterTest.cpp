@@ -254,6 +254,38 @@ TEST(ArcFitter, ClosedCircleBecomesWholeCircleArc)
     EXPECT_TRUE(toolpath::isWholeCircle(segments[0]));
 }
 
+// A ring cut three times over in one chain closes on its start at its thirds too, so no circle
+// runs through them: the loops are still cut, as their points, not dropped.
+TEST(ArcFitter, CircleTracedThreeTimesIsNotDropped)
+{
+    const Points once = onCircle(20, 0, 4, 90);
+    Points thrice;
+    for (int k = 0; k < 3; ++k)
+        thrice.insert(thrice.end(), once.begin(), once.end());
+    thrice.push_back(once.front());
+    const auto segments = ArcFitter::fitArcs(thrice, toolpath::kPlanarZLimit);
+    // Every step of the path is covered: the turns the segments make add up to three.
+    double turned = 0.0;
+    for (const toolpath::ArcFitterSegment &s : segments) {
+        if (toolpath::isWholeCircle(s)) {
+            turned += 360.0;
+            continue;
+        }
+        std::vector<glm::vec3> along = s.polyline_point;
+        if (toolpath::isArc(s))
+            along = {s.arc_start_point, s.arc_end_point};
+        for (std::size_t i = 1; i < along.size(); ++i) {
+            const double a = std::atan2(along[i - 1].y, along[i - 1].x);
+            const double b = std::atan2(along[i].y, along[i].x);
+            double d = (b - a) * 180.0 / kPi;
+            while (d < 0.0)
+                d += 360.0;
+            turned += d;
+        }
+    }
+    EXPECT_NEAR(turned, 3 * 360.0, 1.0);
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+class ProjectManager;
+
 namespace workarea::alignment {
 
 inline constexpr int kTop = static_cast<int>(PcbSide::Top);
@@ -19,7 +21,8 @@ inline constexpr int kBottom = static_cast<int>(PcbSide::Bottom);
 // outline only once its Bottom reference is valid.
 bool servesStep(const PcbSource &source, int step);
 
-RegistrationPinStockFrame currentStockFrame();
+// The stock frame of the project's stock.
+RegistrationPinStockFrame currentStockFrame(ProjectManager &project);
 
 // Keeps the lists of the toolpaths that machine editable pins (see syncPinToolpaths).
 class PCBEditablePinObserver : public QObject

@@ -12,6 +12,7 @@
 #include <functional>
 
 class DesignAreaController;
+class ProjectManager;
 class Graphics;
 class Scene;
 struct PcbSource;
@@ -24,17 +25,18 @@ using PcbSameNameConfirmation = std::function<bool(const QString &, const QStrin
 // Imports the paths in order (zip archives member by member); true when the board document
 // changed. Messages (HTML, at most the import messages' limit) go to *messages when given. In
 // a project that is no board project every path goes to the model import unchanged.
-bool importPcbFiles(DesignAreaController *controller, const QStringList &paths,
-                    QStringList *messages, const PcbSameNameConfirmation &confirm = {});
+bool importPcbFiles(ProjectManager &project, DesignAreaController *controller,
+                    const QStringList &paths, QStringList *messages,
+                    const PcbSameNameConfirmation &confirm = {});
 
 // Removes the sources none of whose layer entries is left; true when one was removed.
-bool prunePcbSourcesWithoutGraphics(DesignAreaController *controller);
+bool prunePcbSourcesWithoutGraphics(ProjectManager &project, DesignAreaController *controller);
 
 // Records a file read into these new layer entries as a source of the board document; false
 // when nothing was recorded (read-only document, or an unsupported file that gave nothing).
-bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &graphics,
-                               const QString &sourceKey, const QString &displayName,
-                               const QString &hash, Scene *scene);
+bool createPcbSourceFromImport(ProjectManager &project, const QString &path,
+                               const QList<Graphics *> &graphics, const QString &sourceKey,
+                               const QString &displayName, const QString &hash, Scene *scene);
 
 // The sublayer role in a mesh or entry name ("basic" or "pad", after its last "--"), or empty.
 QString sublayerRoleFromName(const QString &name);

@@ -18,11 +18,13 @@ class DesignItem;
 class Graphics;
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 // True when the layers are placed (or nothing had to be done); false with the reason.
 // Repeating it with an unchanged mapping moves nothing.
-bool placeMappedPcbLayers(DesignAreaController *controller, QString *error);
+bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller,
+                          QString *error);
 
 // The face of the side (1 Top, 2 Bottom), made with its axis node on the stock when missing
 // and a controller is given; null when it cannot be had.

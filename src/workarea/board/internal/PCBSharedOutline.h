@@ -16,13 +16,15 @@ class DesignAreaController;
 class DesignItem;
 class Graphics;
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 // A Ready outline of the shared mechanical side of a two-sided board with its objects set.
 bool isSharedPcbOutlineSource(PcbBoardMode mode, const PcbSource &source);
 // Makes, releases or repairs the Bottom copies; false with the reason when a copy is needed
 // and cannot be had. True and nothing done for a read-only document.
-bool syncSharedPcbOutline(DesignAreaController *controller, QString *error);
+bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller,
+                          QString *error);
 // Clones the outline's meshes under the Bottom node as new entries of the Bottom face, named
 // by the source's sharedBottomObjectReference.
 bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignItem *bottom,
@@ -32,4 +34,4 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
 bool releaseReferenceGraphics(ProjectData &project, PcbGraphicsReference &reference,
                               DesignAreaController *controller);
 // Makes side 1 (Top) or 2 (Bottom) the machined one: its face active and its node current.
-bool activatePcbSide(int side, DesignAreaController *controller);
+bool activatePcbSide(ProjectManager &manager, int side, DesignAreaController *controller);

@@ -1,0 +1,482 @@
+#include "PcbIsolationColumns.h"
+
+#include "PcbCopperSuitability.h"
+#include "internal/BoxPath.h"
+#include "internal/IsolationPlacement.h"
+
+#include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Columns of about this many region points each, at most kMaxIsolationColumns; a column is
+// kept some times wider than the margin it reads beside it.
+constexpr std::size_t kIsolationColumnPoints = 4096;
+constexpr std::size_t kMaxIsolationColumns = 64;
+constexpr double kColumnsPerMargin = 6.0;
+// How far past a column its region is read: twice the widest width (the opening reads one
+// width round a point, the leftover's reach another) and some to spare.
+constexpr double kColumnSpare = 0.05;
+// The intersection's grid: seams on it stay where they are through every clip.
+constexpr double kSeamGrid = 16384.0;
+constexpr double kOnSeam = 1e-9;
+
+std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+// A stretch of a seam a patch lies along.
+struct SeamRun
+{
+    double from;
+    double to;
+    std::size_t patch;
+};
+
+void addSeamRuns(const Clip::PathsD &polygon, double seam, std::size_t patch,
+                 std::vector<SeamRun> &runs)
+{
+    for (const Clip::PathD &path : polygon)
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const Clip::PointD &a = path[i], &b = path[(i + 1) % path.size()];
+            if (std::fabs(a.x - seam) < kOnSeam && std::fabs(b.x - seam) < kOnSeam && a.y != b.y)
+                runs.push_back({std::min(a.y, b.y), std::max(a.y, b.y), patch});
+        }
+}
+
+bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool hasLeft,
+                 bool hasRight)
+{
+    for (const Clip::PathD &path : polygon)
+        for (const Clip::PointD &p : path)
+            if ((hasLeft && std::fabs(p.x - left) < kOnSeam) ||
+                (hasRight && std::fabs(p.x - right) < kOnSeam))
+                return true;
+    return false;
+}
+
+} // namespace
+
+struct PcbIsolationColumns::Data
+{
+    const Clip::PathsD &board;
+    const PathBoundsIndex &copper;
+    const std::vector<Clip::PathsD> &copperPolygons;
+    const Clip::PathsD &region;
+    const std::vector<Clip::PathsD> &regionPolygons;
+    double widest = 0.0;
+    double margin = 0.0;
+    struct Column
+    {
+        double left = 0.0, right = 0.0;
+        // Whether left and right are seams to a neighbour rather than the far sides.
+        bool hasLeft = false, hasRight = false;
+        Clip::PathD own;
+        // The region within the margin of the column, the region and the board in it.
+        Clip::PathsD near, region, board;
+        // The copper polygons whose inner point lies in the column, with those points.
+        std::vector<std::size_t> copper;
+        std::vector<Clip::PointD> copperPoints;
+    };
+    std::vector<Column> columns;
+    // A copper polygon without an inner point: the columns cannot place it.
+    bool unplacedCopper = false;
+    mutable std::unique_ptr<pcbisolation::PolygonLocator> clearance;
+
+    Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
+         const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
+        : board(b), copper(c), copperPolygons(cp), region(r), regionPolygons(rp)
+    {
+    }
+
+    // The opening of the region in column k, good to one width short of the margin.
+    Clip::PathsD opened(const Column &column, double width) const
+    {
+        const Clip::PathsD shrunk = pcbInflate(column.near, -width / 2.0);
+        if (!hasPositiveArea(shrunk))
+            return {};
+        return pcbIntersection(pcbInflate(shrunk, width / 2.0), column.near);
+    }
+
+    bool wholeBoard(double width, const std::function<void(double)> &fraction) const
+    {
+        return toolWidthIsolatesCopper(board, copper, copperPolygons, region, regionPolygons, width,
+                                       fraction, PcbIsolationCheck::Located);
+    }
+
+    // What one column gives for one width, worked out apart from the other columns.
+    struct ColumnCut
+    {
+        bool anySwept = false;
+        // A point inside each swept part that has one.
+        std::vector<Clip::PointD> partPoints;
+        Clip::PathsD swept;
+        // The unmilled patches: how many, the stretches of the left and right seam they lie
+        // along (numbered in the column), and the patch each copper point lies in (-1: none).
+        std::size_t patches = 0;
+        std::vector<SeamRun> seamRuns[2];
+        std::vector<std::ptrdiff_t> copperPatches;
+        // The clearance the tool leaves far from its path: large pieces off the seams, the
+        // pieces on them, and whether the small pieces off them leave any area.
+        Clip::PathsD largeLeftovers;
+        Clip::PathsD seamLeftover;
+        bool innerLeft = false;
+    };
+    ColumnCut cutColumn(const Column &column, double width) const;
+
+    bool isolates(double width, const std::function<void(double)> &fraction) const;
+};
+
+PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const Column &column,
+                                                                          double width) const
+{
+    ColumnCut cut;
+    const Clip::PathsD opening = opened(column, width);
+    // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
+    // far from its path: two runs side by side. The second is not read when the first
+    // decides the column.
+    const auto sweepAndPatches = [&] {
+        const std::vector<Clip::PathsD> parts =
+            opening.empty() ? std::vector<Clip::PathsD>()
+                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        for (const Clip::PathsD &part : parts) {
+            cut.anySwept = cut.anySwept || hasPositiveArea(part);
+            Clip::PointD inside;
+            if (pcbisolation::interiorPoint(part, inside))
+                cut.partPoints.push_back(inside);
+            cut.swept.insert(cut.swept.end(), part.begin(), part.end());
+        }
+
+        const std::vector<Clip::PathsD> patches =
+            clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
+        cut.patches = patches.size();
+        for (std::size_t j = 0; j < patches.size(); ++j) {
+            if (column.hasLeft)
+                addSeamRuns(patches[j], column.left, j, cut.seamRuns[0]);
+            if (column.hasRight)
+                addSeamRuns(patches[j], column.right, j, cut.seamRuns[1]);
+        }
+        pcbisolation::PolygonLocator unmilled(patches);
+        std::vector<int> held(patches.size(), 0);
+        for (const Clip::PointD &p : column.copperPoints) {
+            const std::ptrdiff_t j = unmilled.find(p);
+            cut.copperPatches.push_back(j);
+            // The column is decided where a point finds no patch or a second point finds one.
+            if (j < 0 || ++held[std::size_t(j)] > 1)
+                return;
+        }
+    };
+    const auto leftovers = [&] {
+        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
+        Clip::PathsD inner;
+        for (Clip::PathsD &piece :
+             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
+            // A part on a seam is judged with the seam's other parts.
+            const bool onSeam =
+                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight);
+            if (!onSeam && pcbisolation::largeLeftover(piece.front())) {
+                cut.largeLeftovers.push_back(std::move(piece.front()));
+                continue;
+            }
+            Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
+            to.insert(to.end(), piece.begin(), piece.end());
+        }
+        cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+    };
+    geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+        if (k == 0)
+            sweepAndPatches();
+        else
+            leftovers();
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    return cut;
+}
+
+PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBoundsIndex &copper,
+                                         const std::vector<Clip::PathsD> &copperPolygons,
+                                         const Clip::PathsD &region,
+                                         const std::vector<Clip::PathsD> &regionPolygons,
+                                         double widestWidth, std::size_t columns)
+    : d(std::make_unique<Data>(board, copper, copperPolygons, region, regionPolygons))
+{
+    d->widest = std::isfinite(widestWidth) ? std::max(widestWidth, 0.0) : 0.0;
+    d->margin = 2.0 * d->widest + kColumnSpare;
+    std::size_t points = 0;
+    PcbBounds all;
+    for (const Clip::PathD &path : region) {
+        points += path.size();
+        for (const Clip::PointD &p : path)
+            all.add(p);
+    }
+    const double span = all.maxX - all.minX;
+    std::size_t count = std::min(kMaxIsolationColumns, points / kIsolationColumnPoints + 1);
+    if (span > 0.0)
+        count = std::min(count, std::size_t(std::max(1.0, span / (kColumnsPerMargin * d->margin))));
+    if (columns > 0)
+        count = std::min(columns, kMaxIsolationColumns);
+    if (!(span > 0.0) || !std::isfinite(span))
+        count = 1;
+    const double bottom = all.minY - d->margin - 1.0, top = all.maxY + d->margin + 1.0;
+    // Each copper polygon is placed by a point inside it, which must not lie on a seam: pads
+    // are often centred on round numbers a seam may meet.
+    std::vector<Clip::PointD> copperPoints(copperPolygons.size());
+    std::vector<char> placed(copperPolygons.size(), 0);
+    std::vector<double> pointXs;
+    for (std::size_t i = 0; i < copperPolygons.size(); ++i)
+        if (pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i])) {
+            placed[i] = 1;
+            pointXs.push_back(copperPoints[i].x);
+        } else {
+            d->unplacedCopper = true;
+        }
+    std::sort(pointXs.begin(), pointXs.end());
+    const double step = span / double(count);
+    const auto seam = [&](std::size_t k) {
+        double x = std::round((all.minX + step * double(k)) * kSeamGrid) / kSeamGrid;
+        for (int tries = 0; tries < 64; ++tries) {
+            const auto near = std::lower_bound(pointXs.begin(), pointXs.end(), x - 1e-6);
+            if (near == pointXs.end() || *near > x + 1e-6)
+                break;
+            x += 7.0 / kSeamGrid;
+        }
+        return x;
+    };
+    const PathBoundsIndex regionIndex(region);
+    const PathBoundsIndex boardIndex(board);
+    d->columns.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        Data::Column &c = d->columns[k];
+        c.hasLeft = k > 0;
+        c.hasRight = k + 1 < count;
+        c.left = c.hasLeft ? seam(k) : all.minX - d->margin - 1.0;
+        c.right = c.hasRight ? seam(k + 1) : all.maxX + d->margin + 1.0;
+        c.own = pcbgeometry::boxPath(c.left, bottom, c.right, top);
+    }
+    // Each column's clearance and board clipped out side by side.
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+        Data::Column &c = d->columns[k];
+        PcbBounds near;
+        near.add({c.left - d->margin, bottom});
+        near.add({c.right + d->margin, top});
+        c.near =
+            pcbIntersection(regionIndex.overlapping(near),
+                            {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
+        c.region = pcbIntersection(c.near, {c.own});
+        c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
+        if (!placed[i])
+            continue;
+        const Clip::PointD inside = copperPoints[i];
+        std::size_t k = 0;
+        while (k + 1 < count && inside.x >= d->columns[k].right)
+            ++k;
+        d->columns[k].copper.push_back(i);
+        d->columns[k].copperPoints.push_back(inside);
+    }
+}
+
+PcbIsolationColumns::~PcbIsolationColumns() = default;
+
+std::size_t PcbIsolationColumns::columns() const
+{
+    return d->columns.size();
+}
+
+bool PcbIsolationColumns::isolates(double width, const std::function<void(double)> &fraction) const
+{
+    return d->isolates(width, fraction);
+}
+
+bool PcbIsolationColumns::Data::isolates(double width,
+                                         const std::function<void(double)> &fraction) const
+{
+    if (!(width <= widest) || unplacedCopper)
+        return wholeBoard(width, fraction);
+    if (!clearance)
+        clearance = std::make_unique<pcbisolation::PolygonLocator>(regionPolygons);
+    const std::size_t n = columns.size();
+    std::vector<char> touched(regionPolygons.size(), 0);
+    // Every swept part, for the clearance polygons no part's point was placed in.
+    Clip::PathsD sweptParts;
+    bool anySwept = false;
+    // The patches of all columns, joined where they meet along a seam.
+    std::vector<std::size_t> parent;
+    std::vector<int> held;
+    std::vector<std::vector<SeamRun>> seamRuns(n > 0 ? 2 * n : 0);
+    Clip::PathsD seamLeftover;
+    std::unique_ptr<pcbisolation::PolygonLocator> nets;
+    // Large leftovers are judged last, by a search for their nets of a few milliseconds
+    // each: every other test can only fail the width too, and a failing column met after
+    // columns of a thousand such pieces waited for all of them (the mirrored Bottom meets a
+    // board's columns the other way round). Only the whole board's check, taken where a
+    // column cannot place its copper, waits for those met before it.
+    // Progress goes from `from` to `to` on the way, which is where a Stop is heard.
+    Clip::PathsD largeLeftovers;
+    const auto largeLeftoverMatters = [&](double from, double to) {
+        const std::size_t count = largeLeftovers.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k % 64 == 0) {
+                Utility::throwIfRingLevelsCancelled();
+                pcbisolation::report(fraction, from + (to - from) * double(k) / double(count));
+            }
+            if (pcbisolation::leftoverMatters(largeLeftovers[k], copper, copperPolygons, nets))
+                return true;
+        }
+        return false;
+    };
+    // The columns' clips run side by side, a batch at a time; their answers are then taken
+    // in column order as one column after another would give them, so the batch after the
+    // column that decides is never begun. Most widths that fail do so in the first columns:
+    // the batches start at one column and double, up to one for each worker and this thread.
+    std::vector<ColumnCut> cuts;
+    const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
+    std::size_t batch = 0, batchStart = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        Utility::throwIfRingLevelsCancelled();
+        if (k == batchStart + batch) {
+            batchStart = k;
+            batch = std::min({n - k, widestBatch, std::max<std::size_t>(1, 2 * batch)});
+            cuts.assign(batch, ColumnCut());
+            geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
+                cuts[c] = cutColumn(columns[batchStart + c], width);
+            }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+        }
+        ColumnCut &cut = cuts[k - batchStart];
+        // Each swept part lies in one clearance polygon.
+        anySwept = anySwept || cut.anySwept;
+        for (const Clip::PointD &inside : cut.partPoints) {
+            const std::ptrdiff_t i = clearance->find(inside);
+            if (i >= 0)
+                touched[std::size_t(i)] = 1;
+        }
+        sweptParts.insert(sweptParts.end(), cut.swept.begin(), cut.swept.end());
+
+        // Unmilled patches: each copper polygon in the patch holding its point.
+        const std::size_t first = parent.size();
+        for (std::size_t j = 0; j < cut.patches; ++j) {
+            parent.push_back(first + j);
+            held.push_back(0);
+        }
+        for (int side = 0; side < 2; ++side)
+            for (const SeamRun &run : cut.seamRuns[side])
+                seamRuns[2 * k + std::size_t(side)].push_back(
+                    {run.from, run.to, first + run.patch});
+        for (const std::ptrdiff_t j : cut.copperPatches) {
+            if (j < 0) {
+                const double at = 0.9 * double(k) / double(n);
+                return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
+            }
+            if (++held[first + std::size_t(j)] > 1)
+                return false;
+        }
+
+        // Clearance far from the tool's path, judged whole: a part on a seam goes on with
+        // the seam's other parts, a large one is judged last.
+        for (Clip::PathD &piece : cut.largeLeftovers)
+            largeLeftovers.push_back(std::move(piece));
+        seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
+        if (cut.innerLeft)
+            return false;
+        pcbisolation::report(fraction, 0.9 * double(k + 1) / double(n));
+        cut = ColumnCut();
+    }
+    if (!anySwept)
+        return false;
+    // Patches lying along one stretch of a seam from both sides are one patch.
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        std::vector<SeamRun> &a = seamRuns[2 * k + 1], &b = seamRuns[2 * (k + 1)];
+        const auto byFrom = [](const SeamRun &x, const SeamRun &y) { return x.from < y.from; };
+        std::sort(a.begin(), a.end(), byFrom);
+        std::sort(b.begin(), b.end(), byFrom);
+        std::size_t j = 0;
+        for (const SeamRun &r : a) {
+            while (j < b.size() && b[j].to <= r.from + kOnSeam)
+                ++j;
+            for (std::size_t m = j; m < b.size() && b[m].from < r.to - kOnSeam; ++m) {
+                if (std::min(r.to, b[m].to) - std::max(r.from, b[m].from) <= kOnSeam)
+                    continue;
+                const std::size_t ra = findRoot(parent, r.patch);
+                const std::size_t rb = findRoot(parent, b[m].patch);
+                if (ra == rb)
+                    continue;
+                parent[std::max(ra, rb)] = std::min(ra, rb);
+                held[std::min(ra, rb)] += held[std::max(ra, rb)];
+                if (held[std::min(ra, rb)] > 1)
+                    return false;
+            }
+        }
+    }
+    // Every clearance polygon touched by the tool.
+    const PathBoundsIndex sweptIndex(sweptParts);
+    for (std::size_t i = 0; i < regionPolygons.size(); ++i)
+        if (!touched[i] && !pcbisolation::polygonTouchedByClipping(regionPolygons[i], sweptIndex))
+            return false;
+    pcbisolation::report(fraction, 0.95);
+    // The leftovers met along the seams, whole.
+    if (!seamLeftover.empty()) {
+        Clip::PathsD small;
+        for (const Clip::PathsD &piece : unionToPolygons(seamLeftover)) {
+            if (!pcbisolation::largeLeftover(piece.front()))
+                small.insert(small.end(), piece.begin(), piece.end());
+            else if (pcbisolation::leftoverMatters(piece.front(), copper, copperPolygons, nets))
+                return false;
+        }
+        if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
+            return false;
+    }
+    return !largeLeftoverMatters(0.95, 1.0);
+}
+
+double PcbIsolationColumns::reachableArea(double toolDiameter,
+                                          const std::function<void(double)> &fraction) const
+{
+    if (!(toolDiameter <= 2.0 * d->widest))
+        return netArea(reachableRegion(d->region, toolDiameter));
+    // The columns side by side, their areas added in column order.
+    std::vector<double> areas(d->columns.size(), 0.0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(),
+                         [&](std::size_t k) {
+                             const Data::Column &column = d->columns[k];
+                             const Clip::PathsD opening = d->opened(column, toolDiameter);
+                             if (!opening.empty())
+                                 areas[k] = netArea(pcbIntersection(opening, {column.own}));
+                         })
+        .finish(
+            [&](double f) {
+                Utility::throwIfRingLevelsCancelled();
+                pcbisolation::report(fraction, f);
+            },
+            0.0, 1.0);
+    double area = 0.0;
+    for (const double a : areas)
+        area += a;
+    pcbisolation::report(fraction, 1.0);
+    return area;
+}
+
+Clip::PathsD PcbIsolationColumns::reachable(double toolDiameter) const
+{
+    if (!(toolDiameter <= 2.0 * d->widest))
+        return reachableRegion(d->region, toolDiameter);
+    Clip::PathsD parts;
+    for (const Data::Column &column : d->columns) {
+        const Clip::PathsD opening = d->opened(column, toolDiameter);
+        if (opening.empty())
+            continue;
+        const Clip::PathsD own = pcbIntersection(opening, {column.own});
+        parts.insert(parts.end(), own.begin(), own.end());
+    }
+    return pcbUnion(parts);
+}
