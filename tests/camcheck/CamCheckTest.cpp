@@ -371,7 +371,7 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
         shallowest = std::min(shallowest, miss);
         if (std::fabs(miss) > tolerance && off++ == 0)
             first =
-                program.lines[std::size_t(m.line) - 1] + " expected Z" + std::to_string(-expected);
+                program.line(std::size_t(m.line)) + " expected Z" + std::to_string(-expected);
     }
     std::printf("[camcheck] %s: %zu points, %zu off, depth error %.4f to %.4f mm, tolerance "
                 "%.4f\n",

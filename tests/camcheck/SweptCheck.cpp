@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <sstream>
 
 namespace camcheck {
@@ -215,24 +215,66 @@ double Cutter::floorRadius(double z) const
     return halfAngle <= 0.0 ? radius - std::max(0.0, cornerRadius) : footprint(z);
 }
 
+std::string Program::line(std::size_t number) const
+{
+    const std::size_t start = lineStarts.at(number - 1);
+    const std::size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 Program readProgram(const std::string &text)
 {
     Program program;
-    program.lines = gcodetest::splitLines(text);
+    program.text = text;
+    for (std::size_t start = 0; start < text.size();) {
+        program.lineStarts.push_back(start);
+        const std::size_t end = text.find('\n', start);
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
     // Modes this reader does not model would make it read another program than a control.
     static const std::set<double> known = {0, 1, 2, 3, 17, 21, 28, 90};
-    static const std::regex gWord("(^|[ ])G([0-9.]+)");
-    static const std::regex axisWord("[XYZ]-?[0-9]*\\.([0-9]+)");
-    for (const std::string &raw : program.lines) {
-        const std::string code = raw.substr(0, raw.find(';'));
-        for (std::sregex_iterator it(code.begin(), code.end(), gWord), end; it != end; ++it)
-            if (!known.count(std::stod((*it)[2].str())))
-                program.unknownWords.push_back(raw);
-        for (std::sregex_iterator it(code.begin(), code.end(), axisWord), end; it != end; ++it)
-            program.decimals = std::max(program.decimals, int((*it)[1].length()));
+    const auto digitOrDot = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
+    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    for (std::size_t number = 1; number <= program.lineCount(); ++number) {
+        const std::size_t first = program.lineStarts[number - 1];
+        const std::size_t stop = std::min(text.find('\n', first), text.size());
+        const std::string_view raw(text.data() + first, stop - first);
+        const std::string_view code = raw.substr(0, raw.find(';'));
+        const std::size_t size = code.size();
+        // G words: a G at the line's start or after a space, its number all the digits and
+        // points after it.
+        for (std::size_t i = 0; i < size; ++i) {
+            if (code[i] != 'G' || (i > 0 && code[i - 1] != ' ') || i + 1 >= size ||
+                !digitOrDot(code[i + 1]))
+                continue;
+            std::size_t end = i + 1;
+            while (end < size && digitOrDot(code[end]))
+                ++end;
+            if (!known.count(std::stod(std::string(code.substr(i + 1, end - i - 1)))))
+                program.unknownWords.emplace_back(raw);
+            i = end - 1;
+        }
+        // X, Y and Z words written with a decimal point: the digits after it.
+        for (std::size_t i = 0; i < size; ++i) {
+            if (code[i] != 'X' && code[i] != 'Y' && code[i] != 'Z')
+                continue;
+            std::size_t j = i + 1;
+            if (j < size && code[j] == '-')
+                ++j;
+            while (j < size && digit(code[j]))
+                ++j;
+            if (j + 1 >= size || code[j] != '.' || !digit(code[j + 1]))
+                continue;
+            std::size_t end = j + 1;
+            while (end < size && digit(code[end]))
+                ++end;
+            program.decimals = std::max(program.decimals, int(end - j - 1));
+            i = end - 1;
+        }
     }
     const gcodetest::Program read = gcodetest::interpret(text, glm::dvec3(0.0, 0.0, 50.0));
     program.readerFaults = read.faults;
+    program.moves.reserve(read.moves.size());
     for (const gcodetest::Move &m : read.moves) {
         const bool arc =
             m.motion == gcodetest::Motion::ArcCw || m.motion == gcodetest::Motion::ArcCcw;
@@ -370,8 +412,8 @@ Faults checkProgram(const Program &program, const Cutter &cutter, const Region *
 
     std::set<int> faultLines;
     auto lineText = [&](int line) {
-        return line >= 1 && std::size_t(line) <= program.lines.size()
-                   ? "line " + std::to_string(line) + ": " + program.lines[std::size_t(line) - 1]
+        return line >= 1 && std::size_t(line) <= program.lineCount()
+                   ? "line " + std::to_string(line) + ": " + program.line(std::size_t(line))
                    : std::string();
     };
     MultiLine finalCuts;

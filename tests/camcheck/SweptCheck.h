@@ -58,7 +58,13 @@ struct Faults
 
 struct Program
 {
-    std::vector<std::string> lines;
+    // The program's text and where each line starts in it: a V-carving's millions of lines are
+    // not copied one by one.
+    std::string text;
+    std::vector<std::size_t> lineStarts;
+    std::size_t lineCount() const { return lineStarts.size(); }
+    // Line `number` (from 1) without its newline.
+    std::string line(std::size_t number) const;
     struct Cut
     {
         Point from, to;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <iterator>
+#include <string_view>
 
 namespace gcodetest {
 
@@ -108,11 +109,25 @@ Program interpret(const std::string &text, glm::dvec3 start)
     bool feedGiven = false;
     Motion motion = Motion::Rapid;
     int number = 0;
-    for (const std::string &raw : splitLines(text)) {
+    // Words by letter, A to Z: programs of millions of lines are read, so no map per line.
+    double values[26];
+    bool given[26];
+    const auto has = [&given](char letter) { return given[letter - 'A']; };
+    const auto word = [&values](char letter) { return values[letter - 'A']; };
+    std::vector<double> gWords;
+    // At most a move a line: no copying of millions of moves as they grow.
+    program.moves.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t next = 0;
+    while (next < text.size()) {
+        std::size_t stop = text.find('\n', next);
+        if (stop == std::string::npos)
+            stop = text.size();
+        const std::string_view raw(text.data() + next, stop - next);
+        next = stop + 1;
         ++number;
-        std::string line = raw.substr(0, raw.find(';'));
-        std::map<char, double> words;
-        std::vector<double> gWords;
+        const std::string_view line = raw.substr(0, raw.find(';'));
+        std::fill(std::begin(given), std::end(given), false);
+        gWords.clear();
         bool bad = false;
         std::size_t i = 0;
         while (i < line.size()) {
@@ -132,16 +147,18 @@ Program interpret(const std::string &text, glm::dvec3 start)
                 bad = true;
                 break;
             }
-            if (letter == 'G')
+            if (letter == 'G') {
                 gWords.push_back(value);
-            else if (words.count(letter))
+            } else if (has(letter)) {
                 bad = true;
-            else
-                words[letter] = value;
+            } else {
+                given[letter - 'A'] = true;
+                values[letter - 'A'] = value;
+            }
             i = static_cast<std::size_t>(result.ptr - line.data());
         }
         if (bad) {
-            program.faults.push_back("line " + std::to_string(number) + " malformed: " + raw);
+            program.faults.push_back("line " + std::to_string(number) + " malformed: " + std::string(raw));
             continue;
         }
         bool preset = false;
@@ -157,37 +174,34 @@ Program interpret(const std::string &text, glm::dvec3 start)
             else if (g == 92.4)
                 preset = true;
         }
-        if (words.count('F')) {
-            feed = words['F'];
+        if (has('F')) {
+            feed = word('F');
             feedGiven = true;
         }
-        if (words.count('S') && !words.count('M'))
-            power = words['S'];
-        if (words.count('S') && words.count('M'))
-            power = words['S'];
+        if (has('S'))
+            power = word('S');
         if (preset) {
-            if (words.count('A'))
-                a = words['A'];
+            if (has('A'))
+                a = word('A');
             continue;
         }
-        const bool moves = words.count('X') || words.count('Y') || words.count('Z')
-            || words.count('A') || words.count('C');
+        const bool moves = has('X') || has('Y') || has('Z') || has('A') || has('C');
         if (!moves)
             continue;
         if (motion != Motion::Rapid && !feedGiven)
-            program.faults.push_back("line " + std::to_string(number) + " feeds without F: " + raw);
+            program.faults.push_back("line " + std::to_string(number) + " feeds without F: " + std::string(raw));
         Move m;
         m.motion = motion;
         m.from = pos;
-        m.to = {words.count('X') ? words['X'] : pos.x, words.count('Y') ? words['Y'] : pos.y,
-                words.count('Z') ? words['Z'] : pos.z};
+        m.to = {has('X') ? word('X') : pos.x, has('Y') ? word('Y') : pos.y,
+                has('Z') ? word('Z') : pos.z};
         if (motion == Motion::ArcCw || motion == Motion::ArcCcw)
-            m.centre = {pos.x + (words.count('I') ? words['I'] : 0.0),
-                        pos.y + (words.count('J') ? words['J'] : 0.0), 0.0};
-        if (words.count('A'))
-            a = words['A'];
-        if (words.count('C'))
-            c = words['C'];
+            m.centre = {pos.x + (has('I') ? word('I') : 0.0),
+                        pos.y + (has('J') ? word('J') : 0.0), 0.0};
+        if (has('A'))
+            a = word('A');
+        if (has('C'))
+            c = word('C');
         m.a = a;
         m.c = c;
         m.feed = feed;

@@ -172,7 +172,7 @@ TEST(DexelVisualizer, APausedRunShowsTheStockCutSoFar)
     ASSERT_GE(v.currentMove(), 40);
     ASSERT_FALSE(v.isFinished()) << "the program is too short to pause in";
     // The frame timer polls on while the run is paused.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(30000));
     while (std::chrono::steady_clock::now() < until && v.picture().width == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v.poll();
@@ -190,7 +190,7 @@ TEST(DexelVisualizer, APausedRunShowsTheStockCutSoFar)
     EXPECT_EQ(columns, early.pixels.size());
     // On to the end: the deltas bring the rest of the cut onto the picture.
     v.seek(v.totalMoves());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(fenrik::test::guardMs(30000));
     while (std::chrono::steady_clock::now() < end && v.picture().pixels == early.pixels) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v.poll();
