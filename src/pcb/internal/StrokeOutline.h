@@ -3,8 +3,8 @@
 // The shapes of a layer on their way into its merge: strokes outlined as rings, contours
 // oriented, a negative image inverted, a board outline's loose segments chained.
 
-#include <pcb/GerberGeometryBuilder.h>
-#include <pcb/PcbFabricationFile.h>
+#include "../GerberGeometryBuilder.h"
+#include "../PcbFabricationFile.h"
 
 #include <geometry/ClipTypes.h>
 
