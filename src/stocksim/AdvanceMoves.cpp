@@ -16,6 +16,14 @@ namespace stocksim {
 
 using namespace sweep;
 
+namespace {
+
+// Footprint cells per column reached below which a step of height-field moves is cut on one
+// thread.
+constexpr double kGatherPerColumn = 16.0;
+
+} // namespace
+
 int threadsForWork(std::int64_t work, int cap)
 {
     if (work < 2)
@@ -151,18 +159,19 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     // out to the workers in runs of the program's order, each run gathered in the worker's own
     // rectangle of cuts, and the rectangles' least cut per column then cut, rows shared out
     // among the workers. No move is sampled twice, and every column ends as on one thread.
+    // A move's footprint and a little for the move itself.
+    const auto gatherWork = [](const PreparedMove &m) {
+        return 64.0 + double(std::max(0, m.columnEnd - m.columnBegin)) *
+                          double(std::max(0, m.rowEnd - m.rowBegin));
+    };
     auto dealt = [&](int workers) {
         const float inf = std::numeric_limits<float>::infinity();
         const std::int64_t cx = std::int64_t(data.countX);
         const std::int64_t cy = std::int64_t(data.countY);
-        // Runs of about equal work: a move's footprint and a little for the move itself.
+        // Runs of about equal work.
         std::vector<double> upTo(moves.size() + 1, 0.0);
-        for (std::size_t k = 0; k < moves.size(); ++k) {
-            const PreparedMove &m = moves[k];
-            upTo[k + 1] = upTo[k] + 64.0 +
-                          double(std::max(0, m.columnEnd - m.columnBegin)) *
-                              double(std::max(0, m.rowEnd - m.rowBegin));
-        }
+        for (std::size_t k = 0; k < moves.size(); ++k)
+            upTo[k + 1] = upTo[k] + gatherWork(moves[k]);
         struct Run
         {
             std::size_t begin = 0;
@@ -334,6 +343,18 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
     if (byColumns) {
+        // Moves whose footprints cover the columns they reach only a few times over, as a
+        // pocket's or a contour's do, are bound by reading those columns' records once:
+        // workers read them no faster than one thread, and their own fields and the merge
+        // only add to it.
+        double work = 0;
+        PendingRect reach;
+        for (const PreparedMove &m : moves) {
+            work += gatherWork(m);
+            reach.cover(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
+        }
+        if (work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0))
+            return serial();
         const int workers = threadsForWork(std::int64_t(moves.size()), t1);
         if (workers >= 2)
             return dealt(workers);
