@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,4 +97,49 @@ bool replaceRegularFile(const QString &source, const QString &path, QString *err
         return false;
     }
     return true;
+}
+
+StagedFile::~StagedFile()
+{
+    discard();
+}
+
+bool StagedFile::write(const QString &path, const char *data, qint64 size, QString *error)
+{
+    discard();
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open() || !file.setPermissions(kOwnerOnly) || file.write(data, size) != size ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    file.setAutoRemove(false);
+    m_target = path;
+    m_staged = file.fileName();
+    return true;
+}
+
+bool StagedFile::place(QString *error)
+{
+    if (m_staged.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("nothing was written");
+        return false;
+    }
+    if (!replaceRegularFile(m_staged, m_target, error)) {
+        discard();
+        return false;
+    }
+    m_staged.clear();
+    return true;
+}
+
+void StagedFile::discard()
+{
+    if (!m_staged.isEmpty())
+        QFile::remove(m_staged);
+    m_staged.clear();
 }

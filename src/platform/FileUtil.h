@@ -22,6 +22,31 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 bool writeFileWhole(const QString &path, const QByteArray &data, QString *error = nullptr,
                     QFileDevice::Permissions permissions = {});
 
+// A file written beside its destination and moved over it later by whoever decides whether it
+// is kept: a job writes it, its owner places it once it knows how the job ended, so a Stop that
+// comes after the write still leaves the earlier file. Removed when destroyed unless placed.
+// Written on one thread and placed on another, one after the other.
+class StagedFile
+{
+public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    // Writes `size` bytes to a new file beside `path` that only its owner may read or write.
+    // False, with the reason in `error`, when it cannot (nothing is left behind then).
+    bool write(const QString &path, const char *data, qint64 size, QString *error = nullptr);
+    // Moves the written file over its destination (replaceRegularFile); false, with the
+    // reason, when nothing was written or the move is refused, the staged file removed.
+    bool place(QString *error = nullptr);
+    void discard();
+
+private:
+    QString m_target;
+    QString m_staged;
+};
+
 // What a path names, without following a link: nothing, a regular file, or anything else
 // (a link, even one to a regular file, a folder, a device).
 enum class FileEntry

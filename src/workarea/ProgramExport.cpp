@@ -14,6 +14,7 @@
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <platform/FileUtil.h>
 #include <project/Tool.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -318,36 +319,48 @@ bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
     }
     if (!m_exportJob)
         m_exportJob = std::make_unique<Job>();
+    // A board's program runs to tens of megabytes: the job writes it beside its file, and the
+    // file is replaced here once the job's end is known. A Stop that comes after the write
+    // still leaves any earlier file whole and no new one.
+    auto staged = std::make_shared<StagedFile>();
     // The snapshots are values: the records may change or go while the program is written.
     // The picture is encoded here too: a large one held the window for a moment.
-    auto run = [project, operations, options, path, picture](JobContext &context) {
+    auto run = [project, operations, options, path, picture, staged](JobContext &context) {
         gcode::ExportOptions own = *options;
         own.job = &context;
         if (!picture.isNull())
             own.thumbnailPng = thumbnailPngOf(picture);
         context.throwIfCancelled();
         gcode::ExportResult result = gcode::exportProgram(*project, *operations, own);
-        // A board's program runs to tens of megabytes: written here too, not on the window's
-        // thread. A Stop seen before the write leaves any earlier file whole.
         if (!path.isEmpty() && result.status == gcode::ExportStatus::Done) {
             context.throwIfCancelled();
             QString why;
-            if (!gcode::writeProgramFile(path, result.text, &why))
+            if (result.text.empty())
+                throw std::runtime_error("there is no program to write");
+            if (!staged->write(path, result.text.data(),
+                               static_cast<qint64>(result.text.size()), &why))
                 throw std::runtime_error(why.toStdString());
         }
         return result;
     };
     const bool started = m_exportJob->start<gcode::ExportResult>(
-        std::move(run), [this, done = std::move(done)](::JobResult<gcode::ExportResult> result) {
+        std::move(run), [this, done = std::move(done), path,
+                         staged](::JobResult<gcode::ExportResult> result) {
             bExporting = false;
             ExportAnswer answer;
             answer.cancelled = result.cancelled;
-            if (result.ok())
+            QString why;
+            if (result.ok() && !path.isEmpty() &&
+                result.value->status == gcode::ExportStatus::Done && !staged->place(&why)) {
+                qCWarning(lcWorkarea).noquote() << "G-code export failed:" << why;
+                answer.error = why;
+            } else if (result.ok())
                 answer.text = finishExport(std::move(*result.value), &answer.error);
             else if (!result.cancelled) {
                 qCWarning(lcWorkarea).noquote() << "G-code export failed:" << result.error;
                 answer.error = result.error;
             }
+            staged->discard();
             if (done)
                 done(std::move(answer));
         });

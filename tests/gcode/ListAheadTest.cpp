@@ -184,6 +184,27 @@ TEST(ListAheadDeathTest, ElementsWrittenWithoutTouchingThreadSurviveSettle)
     EXPECT_EXIT(writeWithoutTouchingThread(), ::testing::ExitedWithCode(0), "");
 }
 
+// Once the touching thread is stopped the list fills its room beyond what the thread reached;
+// settle() touches only what lies past the elements, never over them.
+TEST(ListAhead, ElementsWrittenAfterTheTouchingStoppedSurviveSettle)
+{
+    // Large enough that settle() touches what lies past the thread's reach from several
+    // threads.
+    constexpr std::size_t kLength = (std::size_t(128) << 20) / sizeof(std::uint64_t);
+    std::vector<std::uint64_t> list;
+    ListAhead<std::uint64_t> ahead(list, 0, kMinBytes);
+    ahead.claim(kLength);
+    ASSERT_EQ(list.capacity(), kLength);
+    ahead.stopTouching();
+    EXPECT_EQ(ahead.writable(), kLength);
+    const std::size_t written = kLength * 3 / 4;
+    for (std::size_t i = 0; i < written; ++i)
+        list.push_back(i * 2654435761u + 1);
+    ahead.settle(kLength);
+    for (std::size_t i = 0; i < written; ++i)
+        ASSERT_EQ(list[i], i * 2654435761u + 1) << i;
+}
+
 TEST(ListAhead, ClaimedRoomTakesTheListAfterSettle)
 {
     std::vector<std::uint64_t> list;

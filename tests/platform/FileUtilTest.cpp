@@ -161,3 +161,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReplaceCase> &param) { return param.param.name; });
 
 } // namespace
+
+namespace {
+
+// A staged file touches nothing at its destination until placed, is private to its owner, and
+// is gone again when dropped, placed over a link, or never written.
+TEST(StagedFile, ReplacesTheFileOnlyWhenPlaced)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("program.nc");
+    ASSERT_TRUE(writeText(target, "old"));
+    {
+        StagedFile staged;
+        QString error;
+        ASSERT_TRUE(staged.write(target, "new program", 11, &error)) << error.toStdString();
+        EXPECT_EQ(contentOf(target), QByteArray("old"));
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 2);
+        for (const QString &name : files)
+            if (name != QLatin1String("program.nc"))
+                EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions() &
+                              (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                          QFileDevice::Permissions{});
+    }
+    EXPECT_EQ(contentOf(target), QByteArray("old")) << "dropped unplaced";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"program.nc"});
+
+    StagedFile staged;
+    ASSERT_TRUE(staged.write(target, "new program", 11));
+    QString error;
+    ASSERT_TRUE(staged.place(&error)) << error.toStdString();
+    EXPECT_EQ(contentOf(target), QByteArray("new program"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"program.nc"});
+    EXPECT_FALSE(staged.place(&error)) << "placed twice";
+
+    const QString outside = dir.filePath("outside");
+    const QString linked = dir.filePath("linked.nc");
+    ASSERT_TRUE(writeText(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, linked));
+    StagedFile overLink;
+    ASSERT_TRUE(overLink.write(linked, "new", 3));
+    EXPECT_FALSE(overLink.place(&error));
+    EXPECT_EQ(contentOf(outside), QByteArray("outside"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+              QStringList({"linked.nc", "outside", "program.nc"}));
+
+    StagedFile nowhere;
+    EXPECT_FALSE(nowhere.write(dir.filePath("missing/program.nc"), "x", 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

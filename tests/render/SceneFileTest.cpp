@@ -308,6 +308,86 @@ TEST_F(SceneFileTest, RoundTripKeepsEveryRecord)
     EXPECT_EQ(topFaces->material->color, glm::vec3(0.25f, 0.5f, 0.75f));
 }
 
+// A toolpath's points hold no normal, uv or index, in the scene or loaded from a file, and are
+// drawn in order; the file still gives every point the normal (0, 1, 0), uv (0, 0) and its own
+// number as index, as older versions read and wrote them.
+TEST_F(SceneFileTest, ToolpathPointsHoldNoConstantsWhichTheFileStillCarries)
+{
+    Scene original;
+    fillScene(original);
+    const GCodeGeometry *made = dynamic_cast<const GCodeGeometry *>(
+        original.currentAxisNode()->toolpathMeshes.at(0)->geometry);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->normal.values.empty());
+    EXPECT_TRUE(made->uv.values.empty());
+    EXPECT_TRUE(made->indices.values.empty());
+    EXPECT_EQ(made->drawCount(), 3u);
+    ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
+
+    const std::string bytes = readFile(file("scene.bin"));
+    scenefile::SceneFileData data;
+    ASSERT_TRUE(scenefile::readSceneFile(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                         bytes.size(), data));
+    const scenefile::GeometryBlock *stored = nullptr;
+    const std::function<void(const scenefile::MeshRecord &)> find =
+        [&](const scenefile::MeshRecord &record) {
+            if (record.geometry.geometryClass == scenefile::kGCodeGeometryClass)
+                stored = &record.geometry;
+            for (const scenefile::MeshRecord &child : record.children)
+                find(child);
+            for (const scenefile::MeshRecord &toolpath : record.toolpaths)
+                find(toolpath);
+        };
+    for (const scenefile::MeshRecord &record : data.records)
+        find(record);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->positions.size(), 9u);
+    EXPECT_EQ(stored->normals, (std::vector<float>{0, 1, 0, 0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(stored->uvs, (std::vector<float>(6, 0.0f)));
+    EXPECT_EQ(stored->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+
+    Scene loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.loadSceneFile(file("scene.bin"), &error)) << error;
+    auto *node = dynamic_cast<AxisNodeMesh *>(loaded.layers.at(loaded.currentLayer).at(0).get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_FALSE(node->toolpathMeshes.empty());
+    const Geometry *read = node->toolpathMeshes[0]->geometry;
+    ASSERT_NE(dynamic_cast<const GCodeGeometry *>(read), nullptr);
+    EXPECT_EQ(read->position.values.size(), 3u);
+    EXPECT_TRUE(read->normal.values.empty());
+    EXPECT_TRUE(read->uv.values.empty());
+    EXPECT_TRUE(read->indices.values.empty());
+    EXPECT_EQ(read->drawCount(), 3u);
+}
+
+// Normals, uvs and indices a toolpath geometry was given beyond the constant ones are data: a
+// load keeps them as they were saved.
+TEST_F(SceneFileTest, ToolpathListsOtherThanTheConstantOnesComeBack)
+{
+    Scene original;
+    fillScene(original);
+    auto *g = dynamic_cast<GCodeGeometry *>(
+        original.currentAxisNode()->toolpathMeshes.at(0)->geometry);
+    ASSERT_NE(g, nullptr);
+    g->normal.setData({{0, 1, 0}, {0, 0, 1}, {0, 1, 0}});
+    g->uv.setData({{0, 0}, {0, 0}, {0.5f, 0}});
+    g->indices.setData({0, 1, 1, 2});
+    ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
+
+    Scene loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.loadSceneFile(file("scene.bin"), &error)) << error;
+    auto *node = dynamic_cast<AxisNodeMesh *>(loaded.layers.at(loaded.currentLayer).at(0).get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_FALSE(node->toolpathMeshes.empty());
+    const Geometry *read = node->toolpathMeshes[0]->geometry;
+    EXPECT_EQ(read->normal.values, g->normal.values);
+    EXPECT_EQ(read->uv.values, g->uv.values);
+    EXPECT_EQ(read->indices.values, g->indices.values);
+    EXPECT_EQ(read->drawCount(), 4u);
+}
+
 TEST_F(SceneFileTest, FacesAreRebuiltFromTrianglesUnlessTheProjectHoldsTheFile)
 {
     Scene original;

@@ -62,7 +62,7 @@ TEST_F(PreviewPreparation, ALargePocketsPreviewsCostTheGuiThreadLittle)
             ASSERT_NE(geometry, nullptr);
             EXPECT_EQ(geometry->sourceToolpath, t.value.path);
             EXPECT_EQ(geometry->position.values, t.value.path->positions);
-            EXPECT_EQ(geometry->indices.values.size(), t.value.path->positions.size());
+            EXPECT_EQ(geometry->drawCount(), t.value.path->positions.size());
             points += t.value.path->positions.size();
         }
     std::printf("preview of %zu points: longest event-loop stall %lld ms\n", points,

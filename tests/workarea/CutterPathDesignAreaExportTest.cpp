@@ -7,12 +7,18 @@
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
 
 namespace controllertest {
 namespace {
@@ -187,6 +193,58 @@ TEST_F(PageExport, AFailedExportIsReportedAndKeepsTheEarlierFile)
     QFile kept(answer);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("G0 X0\n"));
+}
+
+// A Stop that comes after the job has written the program, while its end is on the way to the
+// window, is still a Stop: the earlier file stays and no new one appears beside it.
+TEST_F(PageExport, AStopAfterTheProgramIsWrittenKeepsTheEarlierFile)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    answer = dir.filePath(QStringLiteral("kept.nc"));
+    {
+        QFile earlier(answer);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("G0 X0\n");
+    }
+    const QDateTime earlierTime = QFileInfo(answer).lastModified();
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    bool stopped = false;
+    // Holds the window's thread, so the job's end cannot arrive, until the program is on disk
+    // (replaced, or written beside it), then stops the export.
+    std::function<void()> stopOnceWritten = [&] {
+        ProgramExport &exporter = controller->programExport();
+        if (!exporter.isExportJobRunning()) {
+            QTimer::singleShot(0, stopOnceWritten);
+            return;
+        }
+        const auto written = [&] {
+            if (QFileInfo(answer).lastModified() != earlierTime ||
+                QFileInfo(answer).size() != 6)
+                return true;
+            return !QDir(dir.path())
+                        .entryList({QStringLiteral("kept.nc?*")}, QDir::Files)
+                        .isEmpty();
+        };
+        QElapsedTimer guard;
+        guard.start();
+        while (!written() && guard.elapsed() < 120000)
+            QThread::msleep(1);
+        // The staged file may still be filling: its end is awaited by the job, not here.
+        QThread::msleep(50);
+        exporter.cancelExportJob();
+        stopped = true;
+    };
+    QTimer::singleShot(0, stopOnceWritten);
+    area->sltExportToolPaths({record.get()});
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(exported.isEmpty()) << "a stopped export was handed on";
+    QFile kept(answer);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("G0 X0\n")) << "the stopped program replaced the file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.nc")});
 }
 
 TEST_F(PageExport, SendWritesInsideTheSendFolderAndHandsOnlyWrittenFiles)

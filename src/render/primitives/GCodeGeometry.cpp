@@ -8,14 +8,12 @@ GCodeGeometry::GCodeGeometry()
 GCodeGeometry::GCodeGeometry(const std::vector<glm::vec3> &points,
                              const std::vector<glm::vec3> &colours)
 {
-    std::vector<std::uint32_t> order(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
     position.setData(points);
-    normal.setData(std::vector<glm::vec3>(points.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
-    uv.setData(std::vector<glm::vec2>(points.size(), glm::vec2(0.0f)));
+    // No normal or uv: the line material draws by colour alone; no indices: the points are
+    // drawn in order. The scene file writes the constant ones a toolpath's points have always
+    // had (kNormal, kUv, each point's own number).
     color.setData(colours);
-    indices.setData(order);
+    inOrder = true;
     drawMode = kDrawLines;
     uploadBuffers(false, false);
 }

@@ -16,6 +16,12 @@ struct Toolpath;
 class GCodeGeometry : public Geometry
 {
 public:
+    // The normal and uv of every point as the scene file stores them; the geometry holds
+    // none (a toolpath has millions of points, and no material reads them), nor indices: it
+    // draws its points in order.
+    static constexpr glm::vec3 kNormal{0.0f, 1.0f, 0.0f};
+    static constexpr glm::vec2 kUv{0.0f, 0.0f};
+
     GCodeGeometry();
     GCodeGeometry(const std::vector<glm::vec3> &points, const std::vector<glm::vec3> &colours);
     Geometry *clone() const override;

@@ -49,7 +49,7 @@ Geometry::Geometry() = default;
 Geometry::Geometry(const Geometry &other)
     : position(other.position), normal(other.normal), uv(other.uv), color(other.color),
       ao(other.ao), face_id(other.face_id), tangent(other.tangent), indices(other.indices),
-      drawMode(other.drawMode), boundingBox(other.boundingBox)
+      drawMode(other.drawMode), inOrder(other.inOrder), boundingBox(other.boundingBox)
 {
     // The copy gets GL objects of its own at its first upload or draw.
     pendingUpload = true;

@@ -98,6 +98,12 @@ public:
     bool uploadPending() const { return pendingUpload; }
     // Number of indices drawn.
     std::size_t indexCount() const { return indices.values.size(); }
+    // Vertices a draw takes: the indices, or every position for a geometry drawn in order.
+    std::size_t drawCount() const
+    {
+        return drawsInOrder() ? position.values.size() : indices.values.size();
+    }
+    bool drawsInOrder() const { return inOrder && indices.values.empty(); }
 
     GeometryAttribute<glm::vec3> position{"position", true};
     GeometryAttribute<glm::vec3> normal{"normal", false};
@@ -114,6 +120,9 @@ public:
     // As GeometryAttribute::uploadSerial, for the index buffer.
     std::uint64_t indexUploadSerial = 0;
     int drawMode = 4; // GL_TRIANGLES; line geometries use GL_LINES (1)
+    // Drawn without an index list while it has none: every position in order (a toolpath's
+    // millions of points would only be counted by indices).
+    bool inOrder = false;
     Box3 boundingBox;
 
 protected:

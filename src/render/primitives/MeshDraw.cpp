@@ -62,6 +62,10 @@ void applyFaceUniforms(ShaderProgram &program, const Mesh &m)
 
 void drawElements(const Geometry &g)
 {
+    if (g.drawsInOrder()) {
+        glDrawArrays(static_cast<GLenum>(g.drawMode), 0, static_cast<GLsizei>(g.drawCount()));
+        return;
+    }
     glDrawElements(static_cast<GLenum>(g.drawMode), static_cast<GLsizei>(g.indexCount()),
                    GL_UNSIGNED_INT, nullptr);
 }
@@ -95,7 +99,8 @@ std::uint64_t digestMeshDraw(std::uint64_t h, const Mesh &mesh, std::uint64_t fi
     const std::uint64_t words[] = {first,
                                    second,
                                    static_cast<std::uint64_t>(g.drawMode),
-                                   g.indexCount(),
+                                   g.drawCount(),
+                                   static_cast<std::uint64_t>(g.drawsInOrder()),
                                    g.indexUploadSerial,
                                    g.position.values.size(),
                                    g.position.uploadSerial,

@@ -143,6 +143,14 @@ void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
         if (const auto *gcode = dynamic_cast<const GCodeGeometry *>(&g)) {
             block.geometryClass = scenefile::kGCodeGeometryClass;
             runs.gcodeValues = runOf(gcode->vertexTags);
+            // The file keeps a normal and uv per point, which the geometry does not hold.
+            const std::size_t points = g.position.values.size();
+            if (g.normal.values.empty() && points > 0)
+                runs.normals = {glm::value_ptr(GCodeGeometry::kNormal), points * 3, 3};
+            if (g.uv.values.empty() && points > 0)
+                runs.uvs = {glm::value_ptr(GCodeGeometry::kUv), points * 2, 2};
+            if (g.inOrder && g.indices.values.empty())
+                runs.indices = {nullptr, points, 0, true};
         } else {
             block.geometryClass = scenefile::kPlaneGeometryClass;
         }
@@ -233,6 +241,32 @@ template <typename T> void padToVertices(GeometryAttribute<T> &a, std::size_t ve
         a.values.resize(vertices, T(0));
 }
 
+// A toolpath's normals, uvs and indices as its geometry makes them (the constant normal and uv,
+// the points in order) are not held; others, which the program never wrote, stay as read.
+void dropConstants(Geometry &g)
+{
+    const auto all = [](const auto &values, const auto &value) {
+        return std::all_of(values.begin(), values.end(),
+                           [&value](const auto &v) { return v == value; });
+    };
+    if (all(g.normal.values, GCodeGeometry::kNormal)) {
+        std::vector<glm::vec3>().swap(g.normal.values);
+        g.normal.enabled = false;
+    }
+    if (all(g.uv.values, GCodeGeometry::kUv)) {
+        std::vector<glm::vec2>().swap(g.uv.values);
+        g.uv.enabled = false;
+    }
+    const std::vector<std::uint32_t> &indices = g.indices.values;
+    bool inOrder = !indices.empty() && indices.size() == g.position.values.size();
+    for (std::size_t i = 0; inOrder && i < indices.size(); ++i)
+        inOrder = indices[i] == i;
+    if (inOrder) {
+        std::vector<std::uint32_t>().swap(g.indices.values);
+        g.inOrder = true;
+    }
+}
+
 Geometry *geometryOf(const MeshRecord &r)
 {
     const GeometryBlock &b = r.geometry;
@@ -272,6 +306,8 @@ Geometry *geometryOf(const MeshRecord &r)
             break;
         }
     }
+    if (dynamic_cast<GCodeGeometry *>(g.get()))
+        dropConstants(*g);
     padToVertices(g->normal, vertices);
     padToVertices(g->uv, vertices);
     padToVertices(g->color, vertices);

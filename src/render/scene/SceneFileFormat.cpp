@@ -56,31 +56,35 @@ public:
     }
     void raw(const std::vector<std::uint8_t> &data)
     {
-        const char *p = reinterpret_cast<const char *>(data.data());
-        std::size_t left = data.size();
-        while (left > 0) {
-            // The buffer is below a piece between appends.
-            const std::size_t n = std::min(left, kPiece - buffer.size());
-            buffer.append(p, n);
-            p += n;
-            left -= n;
-            passOnWhenFull();
-        }
+        bytes(reinterpret_cast<const char *>(data.data()), data.size());
     }
     template <typename T> void list(const ValueRun<T> &values)
     {
         static_assert(sizeof(T) == 4);
         length(values.size * 4);
-        // The host is little-endian, as the file: the values go as they lie in memory.
-        const char *p = reinterpret_cast<const char *>(values.data);
-        std::size_t left = values.size * 4;
-        while (left > 0) {
-            const std::size_t n = std::min(left, kPiece - buffer.size());
-            buffer.append(p, n);
-            p += n;
-            left -= n;
-            passOnWhenFull();
+        if (values.counts) {
+            constexpr std::size_t kCounted = 4096;
+            std::vector<T> counted(kCounted);
+            for (std::size_t done = 0; done < values.size; done += kCounted) {
+                const std::size_t n = std::min(kCounted, values.size - done);
+                for (std::size_t i = 0; i < n; ++i)
+                    counted[i] = static_cast<T>(done + i);
+                append(counted.data(), n);
+            }
+            return;
         }
+        if (values.period == 0) {
+            append(values.data, values.size);
+            return;
+        }
+        // The repeated values a thousand periods at a time.
+        constexpr std::size_t kPeriods = 1024;
+        std::vector<T> repeated;
+        repeated.reserve(values.period * kPeriods);
+        for (std::size_t i = 0; i < kPeriods; ++i)
+            repeated.insert(repeated.end(), values.data, values.data + values.period);
+        for (std::size_t done = 0; done < values.size; done += repeated.size())
+            append(repeated.data(), std::min(repeated.size(), values.size - done));
     }
     // Hands on what is left; false if the sink refused any piece.
     bool finish()
@@ -90,6 +94,23 @@ public:
     }
 
 private:
+    template <typename T> void append(const T *data, std::size_t size)
+    {
+        // The host is little-endian, as the file: the values go as they lie in memory.
+        bytes(reinterpret_cast<const char *>(data), size * 4);
+    }
+    void bytes(const char *p, std::size_t left)
+    {
+        while (left > 0) {
+            // The buffer is below a piece between appends.
+            const std::size_t n = std::min(left, kPiece - buffer.size());
+            buffer.append(p, n);
+            p += n;
+            left -= n;
+            passOnWhenFull();
+        }
+    }
+
     static constexpr std::size_t kPiece = 1u << 20;
     // The largest single append before the buffer is passed on: a cut text.
     static constexpr std::size_t kSlack = static_cast<std::size_t>(kMaxTextBytes);

@@ -73,6 +73,9 @@ void LinePipeline::fill(Block &block)
     // it: grown a line at a time, the list took half as much again as it held.
     constexpr std::size_t kLineWords = 64;
     block.words.reserve(kBlockWords);
+    // Grown a line at a time, text and entries would hold up to twice what they take.
+    block.text.reserve(kBlockBytes);
+    block.entries.reserve(kBlockLines);
     std::string_view line;
     while (block.entries.size() < kBlockLines && block.text.size() < kBlockBytes &&
            block.words.size() + kLineWords <= kBlockWords) {

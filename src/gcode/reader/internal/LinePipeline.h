@@ -57,11 +57,13 @@ public:
     };
 
     // Lines, bytes of text and words per block: large enough that handing a block over costs little
-    // beside reading it, small enough that the queue holds a few megabytes at most.
-    static constexpr std::size_t kBlockLines = 16384;
-    static constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
-    static constexpr std::size_t kBlockWords = std::size_t(64) << 10;
-    static constexpr std::size_t kQueuedBlocks = 3;
+    // beside reading it, small enough that the blocks held at once (the queued ones, the one
+    // being read and the one being filled) stay near a megabyte: beside the moves of a
+    // small program they showed in its peak.
+    static constexpr std::size_t kBlockLines = 2048;
+    static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
+    static constexpr std::size_t kBlockWords = std::size_t(8) << 10;
+    static constexpr std::size_t kQueuedBlocks = 2;
 
     // `follower`, when given, sees the lines as they are read, all of them when the consumer
     // reads to the end; it must outlive the pipeline.

@@ -20,7 +20,7 @@ namespace GcodeText {
 // touches while the read goes on. The first touch of fresh memory, on some systems slower
 // than filling it, so overlaps the reading instead of following it. A projection beyond the
 // room claims new room; a list that ends shorter keeps its room, which a small margin bounds.
-// Lists below 64 MB are left to grow as usual: their first touch costs little.
+// Rooms below 64 MB are not touched on a thread: their first touch costs little.
 //
 // Before settle() the list takes elements only up to writable(); one thread.
 template <typename T> class ListAhead
@@ -32,8 +32,9 @@ public:
               std::size_t minBytes = std::size_t(64) << 20)
         : m_list(list), m_total(totalBytes), m_minBytes(minBytes)
     {
-        // A projection needs some text read: never at its first byte.
-        m_next = m_total > 0 ? std::max<std::int64_t>(m_total / 8, 1) : INT64_MAX;
+        // A projection needs some text read: never at its first byte. Moves read before it
+        // wait beside the room it claims.
+        m_next = m_total > 0 ? std::max<std::int64_t>(m_total / 16, 1) : INT64_MAX;
     }
 
     // `bytes` of the text read, with `length` elements for the list so far.
@@ -71,11 +72,26 @@ public:
             m_next = INT64_MAX;
             return;
         }
+        m_claimed = true;
         m_touchFrom = m_list.size() * sizeof(T);
+        m_touched = m_touchFrom;
         char *const data = reinterpret_cast<char *>(m_list.data());
         const std::size_t bytes = length * sizeof(T);
+        if (bytes - m_touchFrom < kTouchBytes)
+            return;
         LargePages::advise(data + m_touchFrom, bytes - m_touchFrom);
         m_touch.emplace(data + m_touchFrom, bytes - m_touchFrom);
+    }
+
+    // Stops the touching thread: the list may take elements up to its room from now on, its
+    // writes touching the rest. For a reader whose elements wait elsewhere, holding memory,
+    // while the thread lags behind.
+    void stopTouching()
+    {
+        if (!m_touch)
+            return;
+        m_touched = m_touchFrom + m_touch->stop();
+        m_touch.reset();
     }
 
     // How long the list may grow before settle(): as far as the room claimed is touched.
@@ -91,14 +107,13 @@ public:
     void settle(std::size_t length)
     {
         m_next = INT64_MAX;
-        if (!m_touch)
-            return;
-        const std::size_t touched = m_touchFrom + m_touch->stop();
-        m_touch.reset();
-        if (length > m_list.capacity())
+        stopTouching();
+        if (!m_claimed || length > m_list.capacity())
             return;
         char *const data = reinterpret_cast<char *>(m_list.data());
         const std::size_t used = length * sizeof(T);
+        // Elements written after the touching stopped lie beyond what it touched.
+        const std::size_t touched = std::max(m_touched, m_list.size() * sizeof(T));
         if (touched < used)
             LargePages::prefault(data + touched, used - touched);
         LargePages::release(data + used, m_list.capacity() * sizeof(T) - used);
@@ -106,6 +121,8 @@ public:
 
 private:
     static constexpr std::int64_t kChecks = 32;
+    static constexpr std::size_t kTouchBytes = std::size_t(64) << 20;
+    static constexpr double kMargin = 1.0 / 64;
 
     void project(std::int64_t bytes, std::size_t length)
     {
@@ -120,8 +137,11 @@ private:
                                       projected * (1.0 + 2.0 / kChecks) > capacity))
             return;
         // Never more than the largest list of the type: a projection is no reason to fail.
+        // The margin is held as long as the list is: a sixty-fourth, as the projection of an
+        // even text is closer than that from its sixteenth on, and the checks every
+        // thirty-second claim anew where the text grows denser.
         claim(std::size_t(
-            std::min(projected * (1.0 + 1.0 / kChecks) + 4096, double(m_list.max_size()) / 2)));
+            std::min(projected * (1.0 + kMargin) + 1024, double(m_list.max_size()) / 2)));
     }
 
     std::vector<T> &m_list;
@@ -130,8 +150,10 @@ private:
     std::int64_t m_next;
     std::optional<LargePages::BackgroundTouch> m_touch;
     // Where the touching started: the elements the list held when the room was claimed end
-    // there.
+    // there. How far it got once stopped.
     std::size_t m_touchFrom = 0;
+    std::size_t m_touched = 0;
+    bool m_claimed = false;
 };
 
 } // namespace GcodeText

@@ -56,6 +56,12 @@ template <typename T> struct ValueRun
 {
     const T *data = nullptr;
     std::size_t size = 0;
+    // Not 0: `data` holds this many values, written over and over until `size` are; for a
+    // list whose values the geometry does not hold, being the same for every vertex.
+    std::size_t period = 0;
+    // `data` unused: the values 0, 1, 2 ... below `size`, the indices of a geometry drawn in
+    // order.
+    bool counts = false;
 };
 
 // A geometry's lists as the writer sees them: its own arrays lent for the write.

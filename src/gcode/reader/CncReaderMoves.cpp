@@ -1,0 +1,346 @@
+// The moves of a program line: straight moves, arcs and drilling cycles, placed in the frame
+// of the moves and turned by the rotary axes.
+
+#include "internal/CncReader.h"
+
+#include "internal/GcodeText.h"
+#include "../internal/GcodeKeys.h"
+#include "../text/GcodeError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gcode {
+
+namespace {
+
+constexpr float kDegToRad = float(kPi / 180.0);
+
+// Full blocks of moves that may wait for the room's touching (an eighth of a megabyte each).
+constexpr std::size_t kMostWaitingBlocks = 16;
+
+// Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
+Point turned(const Point &p, float a, float b, float c)
+{
+    // Most programs never turn: skip the six trigonometric calls, which give the same point.
+    if (a == 0 && b == 0 && c == 0)
+        return p;
+    const float ra = a * kDegToRad;
+    const float rb = b * kDegToRad;
+    const float rc = c * kDegToRad;
+    const float y1 = p[1] * std::cos(ra) + p[2] * std::sin(ra);
+    const float z1 = -p[1] * std::sin(ra) + p[2] * std::cos(ra);
+    const float x2 = p[0] * std::cos(rb) + z1 * std::sin(rb);
+    const float z2 = -p[0] * std::sin(rb) + z1 * std::cos(rb);
+    const float x3 = x2 * std::cos(rc) - y1 * std::sin(rc);
+    const float y3 = x2 * std::sin(rc) + y1 * std::cos(rc);
+    return {x3, y3, z2};
+}
+
+} // namespace
+
+// G92 X.. makes the current point read as the given value from now on; G92.1 drops the shift
+// and forgets it, G92.2 drops it, G92.3 brings back the last one set.
+void CncReader::setCoordinateShift(const ProgramLine &words)
+{
+    if (words.hasCode(921) || words.hasCode(922)) {
+        m_shift = {0, 0, 0};
+        if (words.hasCode(921))
+            m_savedShift = m_shift;
+        return;
+    }
+    if (words.hasCode(923)) {
+        m_shift = m_savedShift;
+        return;
+    }
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v))
+            m_shift[i] = m_last[i] - m_workOffsets[m_workOffset][i] - v * m_unit;
+    }
+    m_savedShift = m_shift;
+}
+
+// G10 L2 Pn sets the origin of work offset n (1..9: G54..G59.3, 0: the one in force); L20
+// sets it so that the tool reads as the given values there.
+void CncReader::setWorkOffset(const ProgramLine &words)
+{
+    float l = 0;
+    float p = 0;
+    if (!words.value('L', l) || (l != 2 && l != 20) || !words.value('P', p))
+        return;
+    const int number = int(std::lround(p));
+    if (number < 0 || number > int(m_workOffsets.size()))
+        return;
+    Point &offset = m_workOffsets[number == 0 ? m_workOffset : std::size_t(number - 1)];
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v))
+            offset[i] = l == 2 ? v * m_unit : m_last[i] - m_shift[i] - v * m_unit;
+    }
+}
+
+// An absolute program coordinate in the frame of the moves.
+float CncReader::framed(std::size_t axis, float value, bool machine) const
+{
+    return machine ? value : value + m_workOffsets[m_workOffset][axis] + m_shift[axis];
+}
+
+void CncReader::pushMove(int command, const Point &position, const Point &angles, bool machine,
+                         float power)
+{
+    PendingMoves::State state;
+    state.command = std::uint8_t(command);
+    state.angles = angles;
+    state.tool = m_tool;
+    state.toolpath = m_toolpath;
+    state.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
+                               (m_laserOn ? PendingMoves::LaserOn : 0) |
+                               (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
+                               (machine ? PendingMoves::Machine : 0));
+    state.power = power;
+    const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
+    m_cnc.bounds.extend(turnedPosition);
+    if (m_moves.push(state, turnedPosition, std::uint64_t(m_line)))
+        makePending();
+}
+
+// The pending moves the room claimed for the moves can take now.
+void CncReader::makePending()
+{
+    // Moves waiting for room that is claimed but not yet touched hold memory beside it: past a
+    // few blocks the touching thread, which a loaded machine starves, is left behind.
+    if (m_moves.waitingBlocks() > kMostWaitingBlocks &&
+        m_ahead->writable() < m_cnc.moves.size() + m_moves.size() - m_moves.made())
+        m_ahead->stopTouching();
+    const std::size_t room = m_ahead->writable();
+    if (room > m_cnc.moves.size())
+        m_moves.makeFull(m_cnc.moves, room, placementOf(m_cnc));
+}
+
+void CncReader::makeMoves(const ProgramLine &words, int motion)
+{
+    const bool machine = words.hasG(53);
+    Point target = m_last;
+    Point angles = m_angles;
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    static constexpr char kRotary[3] = {'A', 'B', 'C'};
+    bool rotaryWord = false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v)) {
+            v *= m_unit;
+            target[i] = !m_absolute ? target[i] + v : framed(i, v, machine);
+        }
+        if (words.coordinate(kRotary[i], v)) {
+            angles[i] = m_absolute ? v : angles[i] + v;
+            rotaryWord = true;
+        }
+    }
+    // Incremental programs add up: keep the sums inside the same limit as single words.
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::fabs(target[i]) > GcodeText::kMaxCoordinate ||
+            std::fabs(angles[i]) > GcodeText::kMaxCoordinate)
+            throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
+    if (rotaryWord)
+        m_cnc.hasRotaryWords = true;
+    if (words.has('A'))
+        m_cnc.rotary = true;
+
+    const int kind = m_laserMode && !m_laserOn && motion == 1 ? 0 : motion;
+    float power = 1;
+    float s = 0;
+    if (words.value('S', s))
+        power = std::clamp(s, 0.0f, 1.0f);
+    if (kind == 0)
+        power = 0;
+
+    m_points.clear();
+    if (!(kind == 2 || kind == 3) || !arcPoints(words, kind, target, m_points))
+        m_points.assign(1, target);
+
+    const std::size_t n = m_points.size();
+    for (std::size_t i = 1; i <= n; ++i) {
+        const float t = float(i) / float(n);
+        const Point turnedBy{m_angles[0] + (angles[0] - m_angles[0]) * t,
+                             m_angles[1] + (angles[1] - m_angles[1]) * t,
+                             m_angles[2] + (angles[2] - m_angles[2]) * t};
+        pushMove(kind, m_points[i - 1], turnedBy, machine, power);
+    }
+    m_last = target;
+    m_angles = angles;
+}
+
+// A drilling cycle line: rapid over the hole, rapid to R, feed to the bottom (in pecks for
+// G73 and G83), out to R or the starting level (G99, G98); G91 repeats the hole L times.
+void CncReader::drillCycle(const ProgramLine &words)
+{
+    float v = 0;
+    bool drills = false;
+    if (words.coordinate('R', v)) {
+        m_cycleR = v * m_unit;
+        drills = true;
+    }
+    if (words.coordinate('Z', v)) {
+        m_cycleZ = v * m_unit;
+        drills = true;
+    }
+    if (words.coordinate('Q', v))
+        m_cycleQ = std::fabs(v) * m_unit;
+    float x = 0;
+    float y = 0;
+    const bool hasX = words.coordinate('X', x);
+    const bool hasY = words.coordinate('Y', y);
+    // Only a line that gives a hole or a level drills; a lone F or S does not.
+    if (!(drills || hasX || hasY))
+        return;
+    const bool machine = words.hasG(53);
+    x *= m_unit;
+    y *= m_unit;
+    float repeats = 1;
+    words.value('L', repeats);
+    int holes = 1;
+    std::size_t pecks = 1;
+    CannedCycle::lineBudget(
+        m_absolute ? 1 : int(std::clamp(repeats, 0.0f, float(CannedCycle::kMaxRepeats))), holes,
+        pecks);
+    const double startZ = m_last[2];
+    CannedCycle::Hole hole;
+    hole.mode = m_motion;
+    hole.peck = m_cycleQ;
+    if (m_absolute) {
+        hole.r = framed(2, m_cycleR, machine);
+        hole.bottom = framed(2, m_cycleZ, machine);
+    } else {
+        hole.r = startZ + double(m_cycleR);
+        hole.bottom = hole.r + double(m_cycleZ);
+    }
+    hole.clear = CannedCycle::clearLevel(m_returnToInitial, startZ, hole.r);
+    if (std::fabs(hole.r) > GcodeText::kMaxCoordinate ||
+        std::fabs(hole.bottom) > GcodeText::kMaxCoordinate)
+        throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
+
+    double holeX = m_last[0];
+    double holeY = m_last[1];
+    double stepX = 0;
+    double stepY = 0;
+    if (m_absolute) {
+        if (hasX)
+            holeX = framed(0, x, machine);
+        if (hasY)
+            holeY = framed(1, y, machine);
+    } else {
+        stepX = x;
+        stepY = y;
+    }
+    m_cycleSteps.clear();
+    double z = startZ;
+    // Below the R plane the tool first rises to it, then travels.
+    if (z < hole.r) {
+        m_cycleSteps.push_back(CannedCycle::Step{m_last[0], m_last[1], hole.r, false});
+        z = hole.r;
+    }
+    for (int k = 1; k <= holes; ++k) {
+        if (!m_absolute) {
+            holeX = double(m_last[0]) + k * stepX;
+            holeY = double(m_last[1]) + k * stepY;
+        }
+        if (std::fabs(holeX) > GcodeText::kMaxCoordinate ||
+            std::fabs(holeY) > GcodeText::kMaxCoordinate)
+            throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
+        m_cycleSteps.push_back(CannedCycle::Step{holeX, holeY, z, false});
+        CannedCycle::appendHole(hole, holeX, holeY, z, pecks, m_cycleSteps);
+        z = hole.clear;
+    }
+    float s = 0;
+    const float power = words.value('S', s) ? std::clamp(s, 0.0f, 1.0f) : 1.0f;
+    Point at = m_last;
+    for (const CannedCycle::Step &step : m_cycleSteps) {
+        const Point p{float(step.x), float(step.y), float(step.z)};
+        if (p == at)
+            continue;
+        pushMove(step.feed ? 1 : 0, p, m_angles, machine, step.feed ? power : 0.0f);
+        at = p;
+    }
+    m_last = at;
+}
+
+bool CncReader::arcPoints(const ProgramLine &words, int motion, const Point &target,
+                          std::vector<Point> &points) const
+{
+    // The two arc coordinates, their offset letters and the straight axis of each plane.
+    static constexpr std::size_t kFirst[3] = {0, 0, 1};
+    static constexpr std::size_t kSecond[3] = {1, 2, 2};
+    static constexpr std::size_t kStraight[3] = {2, 1, 0};
+    static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
+    static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
+    const int plane = m_plane;
+    const std::size_t f = kFirst[plane];
+    const std::size_t s = kSecond[plane];
+    const std::size_t k = kStraight[plane];
+    const bool positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
+    float o1 = 0;
+    float o2 = 0;
+    const bool has1 = words.coordinate(kFirstOffset[plane], o1);
+    const bool has2 = words.coordinate(kSecondOffset[plane], o2);
+    double c1 = 0;
+    double c2 = 0;
+    float r = 0;
+    if (has1 || has2) {
+        c1 = double(m_last[f]) + double(o1 * m_unit);
+        c2 = double(m_last[s]) + double(o2 * m_unit);
+    } else if (words.coordinate('R', r)) {
+        // The centre lies on the chord's bisector: left of the chord for a positive turn,
+        // right for a negative one; a negative radius asks for the longer arc.
+        const double radiusWord = double(r) * double(m_unit);
+        const double d1 = double(target[f]) - double(m_last[f]);
+        const double d2 = double(target[s]) - double(m_last[s]);
+        const double chord = std::hypot(d1, d2);
+        const double half = chord / 2;
+        const double rr = std::fabs(radiusWord);
+        if (!(chord > 1e-5) || rr < half - 1e-4)
+            return false;
+        const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+        const bool left = positive == (radiusWord > 0);
+        const double side = left ? 1.0 : -1.0;
+        c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
+        c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
+    } else {
+        return false;
+    }
+    const double radius = std::hypot(double(m_last[f]) - c1, double(m_last[s]) - c2);
+    if (!(radius > 1e-5))
+        return false;
+    const double startAngle = std::atan2(double(m_last[s]) - c2, double(m_last[f]) - c1);
+    const double endAngle = std::atan2(double(target[s]) - c2, double(target[f]) - c1);
+    double sweep = endAngle - startAngle;
+    const bool closed = std::hypot(double(target[f]) - double(m_last[f]),
+                                   double(target[s]) - double(m_last[s])) <= 1e-5;
+    if (closed) {
+        sweep = positive ? 2 * kPi : -2 * kPi;
+    } else if (positive) {
+        while (sweep <= 0)
+            sweep += 2 * kPi;
+    } else {
+        while (sweep >= 0)
+            sweep -= 2 * kPi;
+    }
+    const double pieces = std::max(
+        {std::ceil(std::fabs(sweep) / 0.08726647), std::ceil(std::fabs(sweep) * radius), 1.0});
+    const std::size_t n = std::size_t(std::min(pieces, kMaxPieces));
+    points.resize(n);
+    for (std::size_t i = 1; i <= n; ++i) {
+        const double angle = startAngle + sweep * double(i) / double(n);
+        Point &p = points[i - 1];
+        p[f] = float(c1 + radius * std::cos(angle));
+        p[s] = float(c2 + radius * std::sin(angle));
+        p[k] = float(double(m_last[k]) +
+                     (double(target[k]) - double(m_last[k])) * double(i) / double(n));
+    }
+    points.back() = target;
+    return true;
+}
+
+} // namespace gcode

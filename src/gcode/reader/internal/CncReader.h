@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CannedCycle.h"
+#include "CncSteps.h"
+#include "LinePipeline.h"
+#include "ListAhead.h"
+#include "PendingMoves.h"
+#include "ProgramLine.h"
+
+#include "../CNC.h"
+#include "../../header/GcodeHeader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace gcode {
+
+// One read of a program into a CNC record: the line loop and header records in
+// CncProgramReader.cpp, the moves a line makes in CncReaderMoves.cpp. One thread.
+class CncReader
+{
+public:
+    CncReader(CNC &cnc, int mode, LineFollower *follower)
+        : m_cnc(cnc), m_mode(mode), m_follower(follower)
+    {
+    }
+
+    void read(std::istream &in);
+
+private:
+    void readLines(std::istream &in);
+    // False once the line ends the program (the thumbnail block's start).
+    bool readLine(const GcodeText::LinePipeline::Line &line);
+    void headerOrigin(std::string_view afterPrefix);
+    void headerStock(std::string_view afterPrefix);
+    void headerTool(std::string_view afterPrefix);
+    void headerToolpathStart(std::string_view afterPrefix);
+    bool toolComment(std::string_view raw);
+    // The current line as a program line; programLineOrSkip skips it with a note when a word's
+    // number does not convert.
+    void programLineOrSkip();
+    void programLine();
+    void setCoordinateShift(const ProgramLine &words);
+    void setWorkOffset(const ProgramLine &words);
+    float framed(std::size_t axis, float value, bool machine) const;
+    void makeMoves(const ProgramLine &words, int motion);
+    void drillCycle(const ProgramLine &words);
+    // `command`: 0..3 for G0..G3.
+    void pushMove(int command, const Point &position, const Point &angles, bool machine,
+                  float power);
+    bool arcPoints(const ProgramLine &words, int motion, const Point &target,
+                   std::vector<Point> &points) const;
+    void makePending();
+    void finish();
+
+    CNC &m_cnc;
+    int m_mode;
+    LineFollower *m_follower;
+    // The current line as the pipeline split it.
+    const GcodeText::LinePipeline::Line *m_piped = nullptr;
+    std::int64_t m_line = 0;
+    Point m_last{};
+    Point m_angles{};
+    int m_motion = kNoMotion;
+    bool m_absolute = true;
+    // Millimetres per program unit: G20 programs are in inches.
+    float m_unit = 1;
+    // Added to absolute coordinates since the last G92, and what G92.3 brings back.
+    Point m_shift{};
+    Point m_savedShift{};
+    // Origins of G54..G59.3 and the one in force.
+    std::array<Point, 9> m_workOffsets{};
+    std::size_t m_workOffset = 0;
+    // Drilling cycles: R and Z as last given (mm, program frame), Q, and G98 or G99.
+    float m_cycleR = 0;
+    float m_cycleZ = 0;
+    float m_cycleQ = 0;
+    bool m_returnToInitial = true;
+    std::vector<CannedCycle::Step> m_cycleSteps;
+    PendingMoves m_moves;
+    // Room for the finished moves, touched while the text is read.
+    std::optional<GcodeText::ListAhead<CncMove>> m_ahead;
+    int m_plane = 0;
+    std::int32_t m_tool = 0;
+    std::int32_t m_savedTool = 0;
+    bool m_laserMode = false;
+    bool m_laserOn = false;
+    std::int32_t m_toolpath = 0;
+    // First state and first move of the current toolpath.
+    std::size_t m_toolpathFirstState = 0;
+    std::size_t m_toolpathFirstMove = 0;
+    bool m_toolpathRotary = false;
+    GcodeHeaderRecord m_record;
+    std::vector<Point> m_points;
+    std::vector<GcodeWord> m_words;
+    std::vector<int> m_codes;
+};
+
+} // namespace gcode

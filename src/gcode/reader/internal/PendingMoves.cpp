@@ -1,0 +1,145 @@
+// The moves of a read waiting to be made, and their making into the CNC's moves.
+
+#include "PendingMoves.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gcode {
+
+void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
+                                  std::vector<CncMove> &moves)
+{
+    for (std::size_t i = firstState; i < m_states.size(); ++i)
+        m_states[i].flags |= RotaryToolpath;
+    const std::size_t base = moves.size() - m_made;
+    for (std::size_t i = base + std::min(firstMove, m_made); i < moves.size(); ++i)
+        moves[i].rotaryToolpath = true;
+}
+
+void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room,
+                            const Placement &placement)
+{
+    std::size_t full = 0;
+    std::size_t length = moves.size();
+    for (; full < m_blocks.size(); ++full) {
+        const std::vector<Record> &block = m_blocks[full];
+        if (block.size() < block.capacity() || length + block.size() > room)
+            break;
+        length += block.size();
+    }
+    if (full == 0)
+        return;
+    if (m_made > 0 && !samePlacement(placement, m_placement))
+        m_placementChanged = true;
+    m_placement = placement;
+    for (std::size_t i = 0; i < full; ++i) {
+        make(m_blocks[i], m_blockBases[i], moves, &placement);
+        m_made += m_blocks[i].size();
+    }
+    // A block made keeps its touched memory for the next moves; the one touched ahead is
+    // not needed while blocks are made as they fill.
+    if (m_blocks[full - 1].capacity() == kBlock) {
+        m_spare.swap(m_blocks[full - 1]);
+        m_spare.clear();
+    }
+    m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(full));
+    m_blockBases.erase(m_blockBases.begin(), m_blockBases.begin() + std::ptrdiff_t(full));
+    dropNextBlock();
+}
+
+void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placement)
+{
+    const std::size_t base = moves.size() - m_made;
+    if (!placement) {
+        for (std::size_t i = base; i < moves.size(); ++i) {
+            CncMove &move = moves[i];
+            move.position = move.localPosition;
+            move.localPosition = {};
+            move.startsCut = false;
+        }
+    } else if (m_placementChanged || !samePlacement(*placement, m_placement)) {
+        for (std::size_t i = base; i < moves.size(); ++i)
+            moves[i].position = placement->apply(moves[i].localPosition);
+    }
+    // Blocks not holding moves go before the room for the rest is taken.
+    dropNextBlock();
+    std::vector<Record>().swap(m_spare);
+    GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        make(m_blocks[i], m_blockBases[i], moves, placement);
+        std::vector<Record>().swap(m_blocks[i]);
+    }
+    m_blocks.clear();
+    m_blockBases.clear();
+    m_states.clear();
+    m_reusable = 0;
+    m_size = 0;
+    m_made = 0;
+    m_placementChanged = false;
+    m_previousCuts = false;
+    m_previousTool = 0;
+}
+
+void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase,
+                        std::vector<CncMove> &moves, const Placement *placement)
+{
+    for (const Record &r : block) {
+        const State &state = m_states[stateBase + r.state];
+        CncMove &move = moves.emplace_back();
+        move.command = static_cast<CncMotion>(state.command);
+        move.a = state.angles[0];
+        move.b = state.angles[1];
+        move.c = state.angles[2];
+        move.toolNumber = state.tool;
+        move.sourceLine = state.firstLine + r.lineOffset;
+        move.toolpathNumber = state.toolpath;
+        move.laserMode = (state.flags & LaserMode) != 0;
+        move.laserOn = (state.flags & LaserOn) != 0;
+        move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+        move.machineCoordinates = (state.flags & Machine) != 0;
+        move.power = state.power;
+        if (!placement) {
+            move.position = r.position;
+            continue;
+        }
+        move.localPosition = r.position;
+        move.position = placement->apply(r.position);
+        // A cut opens where a cutting motion follows another tool or no cutting motion.
+        const bool cuts = state.command != 0;
+        move.startsCut = cuts && state.tool > 0 &&
+                         (moves.size() == 1 || m_previousTool != state.tool || !m_previousCuts);
+        m_previousCuts = cuts;
+        m_previousTool = state.tool;
+    }
+}
+
+void PendingMoves::startBlock()
+{
+    if (m_spare.capacity() == kBlock) {
+        m_blocks.push_back(std::move(m_spare));
+        m_spare = std::vector<Record>();
+        return;
+    }
+    if (m_nextTouch) {
+        m_nextTouch->stop();
+        m_nextTouch.reset();
+        m_blocks.push_back(std::move(m_nextBlock));
+        m_nextBlock = std::vector<Record>();
+    } else {
+        GcodeText::reserveOnLargePages(m_blocks.emplace_back(),
+                                       std::clamp<std::size_t>(m_size, kFirstBlock, kBlock), false);
+    }
+    if (m_blocks.back().capacity() < kBlock)
+        return;
+    GcodeText::reserveOnLargePages(m_nextBlock, kBlock, false);
+    m_nextTouch.emplace(m_nextBlock.data(), kBlock * sizeof(Record));
+}
+
+void PendingMoves::dropNextBlock()
+{
+    m_nextTouch.reset();
+    std::vector<Record>().swap(m_nextBlock);
+}
+
+} // namespace gcode

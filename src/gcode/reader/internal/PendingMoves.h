@@ -1,0 +1,180 @@
+#pragma once
+
+#include "CncSteps.h"
+#include "GcodeText.h"
+#include "ProgramLine.h"
+
+#include "../CNC.h"
+#include "../../internal/GcodeKeys.h"
+#include "../../text/GcodeError.h"
+
+#include <platform/LargePages.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace gcode {
+
+// The moves of a read as they come, made into the CNC's moves in blocks, as far as the room
+// claimed for them allows, and at the end: the list never copies itself as it grows. A move
+// keeps its end point and line; what runs of moves share (angles, tool, toolpath, power,
+// motion, flags) is kept once per run, so the list holds a fraction of the finished moves'
+// memory until then. Moves made during the read are placed on the stock as it was then known;
+// the end places them again where that changed, or takes the placement back for the rotary
+// split.
+class PendingMoves
+{
+public:
+    struct State
+    {
+        Point angles{};
+        // Line of the first move of the state; a move stores its line as an offset from it.
+        std::uint64_t firstLine = 0;
+        std::int32_t tool = 0;
+        std::int32_t toolpath = 0;
+        float power = 0;
+        // A CncMotion.
+        std::uint8_t command = 0;
+        std::uint8_t flags = 0;
+
+        bool sharedWith(const State &other) const
+        {
+            return angles == other.angles && tool == other.tool && toolpath == other.toolpath &&
+                   power == other.power && command == other.command && flags == other.flags;
+        }
+    };
+    enum Flag : std::uint8_t
+    {
+        LaserMode = 1,
+        LaserOn = 2,
+        RotaryToolpath = 4,
+        Machine = 8
+    };
+
+    // Moves made so far, the last ones of the list.
+    std::size_t made() const { return m_made; }
+    // Moves pushed, made ones included.
+    std::size_t size() const { return m_size; }
+    // Blocks of moves not made yet, the one filling included.
+    std::size_t waitingBlocks() const { return m_blocks.size(); }
+
+    // Index of the next state: states from it on belong to moves pushed from now on.
+    std::size_t startRun()
+    {
+        m_reusable = m_states.size();
+        return m_reusable;
+    }
+    // Sets the rotary toolpath flag on the states from index `firstState` on and on the made
+    // moves of `moves` from move `firstMove` (counted as size() counts) on.
+    void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, std::vector<CncMove> &moves);
+    // True when the move filled a large block: makeFull() may take it now.
+    bool push(const State &state, const Point &position, std::uint64_t line)
+    {
+        const std::uint32_t index = stateFor(state, line);
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+            startBlock();
+            // Every state a move of this block takes is one of the last few there are now,
+            // or one made later in the block.
+            m_blockBases.push_back(m_states.size() > kRecentStates
+                                       ? std::uint32_t(m_states.size() - kRecentStates - 1)
+                                       : 0);
+        }
+        std::vector<Record> &block = m_blocks.back();
+        block.push_back(Record{position, std::uint16_t(index - m_blockBases.back()),
+                               std::uint16_t(line - m_states[index].firstLine)});
+        ++m_size;
+        return block.size() == kBlock && block.capacity() == kBlock;
+    }
+
+    // Makes the full blocks into moves at the end of `moves`, oldest first, while `moves`
+    // stays within `room` elements; placed by `placement`.
+    void makeFull(std::vector<CncMove> &moves, std::size_t room, const Placement &placement);
+
+    // Appends every move to `moves` and empties the list, a block at a time. With
+    // `placement` the moves come out finished: placed on the stock, with their local
+    // positions and start flags (what a program without rotary split needs); without it,
+    // positions are as read and the rest is left to the caller.
+    void moveInto(std::vector<CncMove> &moves, const Placement *placement);
+
+private:
+    // Sixteen bytes: a program read whole waits in these beside the finished moves at the
+    // end. The state is counted from its block's base, the line from the state's first.
+    struct Record
+    {
+        Point position{};
+        std::uint16_t state = 0;
+        std::uint16_t lineOffset = 0;
+    };
+
+    // Bit for bit: a shift by -0 leaves -0 where one by +0 gives +0.
+    static bool samePlacement(const Placement &a, const Placement &b)
+    {
+        return a.kind == b.kind && std::memcmp(a.at.data(), b.at.data(), sizeof a.at) == 0;
+    }
+
+    void make(const std::vector<Record> &block, std::uint32_t stateBase,
+              std::vector<CncMove> &moves, const Placement *placement);
+
+    // Small programs take small blocks; large ones blocks of a fixed size, the next of which
+    // is touched on a thread of its own while this one fills: the first touch of fresh memory
+    // costs more than the records written to it on some systems.
+    void startBlock();
+    void dropNextBlock();
+
+    // The index of a state equal to `state` among the last few that can take a move of
+    // `line`; a new state when there is none.
+    std::uint32_t stateFor(const State &state, std::uint64_t line)
+    {
+        const std::size_t count = m_states.size();
+        for (std::size_t i = count; i > m_reusable && i + kRecentStates > count; --i) {
+            const State &recent = m_states[i - 1];
+            if (recent.sharedWith(state) && line - recent.firstLine <= kMaxLineOffset)
+                return std::uint32_t(i - 1);
+        }
+        // More states than 32 bits count need more moves than any memory holds; refuse
+        // rather than wrap.
+        if (count > UINT32_MAX)
+            throw GcodeError(std::string(GcodeKeys::kTooManyMoves), std::int64_t(line));
+        GcodeText::growOnLargePages(m_states);
+        m_states.push_back(state);
+        m_states.back().firstLine = line;
+        return std::uint32_t(count);
+    }
+
+    static constexpr std::size_t kFirstBlock = 256;
+    // An eighth of a megabyte of records: with room claimed, the filling block, its spare and
+    // the one touched ahead are what the moves cost beyond the finished list.
+    static constexpr std::size_t kBlock = (std::size_t(1) << 17) / sizeof(Record);
+    // Arcs and straight moves take turns: a few recent states are looked at, not only the
+    // last.
+    static constexpr std::size_t kRecentStates = 4;
+    // A state serves the moves of this many lines after its first; a later one takes a new
+    // state (one per 65536 lines at most).
+    static constexpr std::uint64_t kMaxLineOffset = UINT16_MAX;
+    static_assert(kBlock + kRecentStates + 1 <= UINT16_MAX + 1,
+                  "a block's states are counted in sixteen bits");
+    std::vector<std::vector<Record>> m_blocks;
+    // The state index each block's records count from.
+    std::vector<std::uint32_t> m_blockBases;
+    // The block after the last one, being touched; empty while the blocks are small.
+    std::vector<Record> m_nextBlock;
+    std::optional<LargePages::BackgroundTouch> m_nextTouch;
+    // A made block's memory, for the next block.
+    std::vector<Record> m_spare;
+    std::vector<State> m_states;
+    // States before this index belong to an earlier run and are not reused.
+    std::size_t m_reusable = 0;
+    std::size_t m_size = 0;
+    // Moves made before moveInto(), the last ones of the list, and how they were placed.
+    std::size_t m_made = 0;
+    Placement m_placement;
+    bool m_placementChanged = false;
+    // The move made last, for the start flags.
+    bool m_previousCuts = false;
+    std::int32_t m_previousTool = 0;
+};
+
+} // namespace gcode
