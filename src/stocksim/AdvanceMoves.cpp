@@ -18,9 +18,11 @@ using namespace sweep;
 
 namespace {
 
-// Footprint cells per column reached below which a step of height-field moves is cut on one
-// thread.
+// Footprint cells per column reached, weighed by their cost, below which a step of
+// height-field moves is cut on one thread.
 constexpr double kGatherPerColumn = 16.0;
+// What a footprint cell whose height is worked out costs beside one lowered by a comparison.
+constexpr double kCostlyCell = 8.0;
 
 } // namespace
 
@@ -343,14 +345,21 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
     if (byColumns) {
-        // Moves whose footprints cover the columns they reach only a few times over, as a
-        // pocket's or a contour's do, are bound by reading those columns' records once:
-        // workers read them no faster than one thread, and their own fields and the merge
-        // only add to it.
+        // Moves whose gathering costs little beside reading the columns they reach once, as
+        // a pocket's flat end moving level does, are bound by that reading: workers read the
+        // records no faster than one thread, and their own fields and the merge only add to
+        // it. A flat end moving level or plunging lowers each cell of its footprint by one
+        // comparison; the other cuts work out each cell's height.
         double work = 0;
         PendingRect reach;
-        for (const PreparedMove &m : moves) {
-            work += gatherWork(m);
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const PreparedMove &m = moves[k];
+            const ToolDexelMap &map = *m.cuttingMap;
+            const bool level = m.start[2] == m.end[2];
+            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
+            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
+                               fast[k]->phases > 0 && (level || plunge);
+            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
             reach.cover(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
         }
         if (work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0))
