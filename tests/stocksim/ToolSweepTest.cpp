@@ -666,6 +666,9 @@ TEST(ToolSweep, ColumnTopsReadOnFirstReachCutWhatTopsReadAheadCut)
                 ahead.columnTops[k] = ahead.columns[k].segmentCount > 0
                                           ? top(ahead.columns[k])
                                           : -std::numeric_limits<float>::infinity();
+            // Sized with the tops, or the first step would set both afresh.
+            ahead.pendingCuts.assign(ahead.columns.size(),
+                                     std::numeric_limits<float>::infinity());
             CompressData late = program.make();
             for (CompressData *data : {&ahead, &late})
                 while (data->nextMove < data->totalMoves)

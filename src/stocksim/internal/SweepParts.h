@@ -1,0 +1,93 @@
+#pragma once
+
+#include "../ToolSweep.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+// What the sweeps, the height field's gathering and the steps share.
+namespace stocksim::sweep {
+
+// Pieces of material this short that a cut leaves are dropped: they hold nothing and would
+// only fill the column's 20 places.
+inline constexpr float kShortestPiece = 1e-5f;
+// Cells of the patch a run of short moves shares.
+inline constexpr std::int64_t kPatchCells = 8192;
+
+inline bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+bool solidAlongZ(const ToolDexelMap &map);
+
+// The samples of a move from start to end, every half cell, that lie where some map can
+// reach the stock: i in [first, last] places the tool at i / samples of the move.
+bool sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
+                  const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps, Vec3 start,
+                  Vec3 end, bool skipStart, double &samples, std::int64_t &first,
+                  std::int64_t &last, double spacing = 0.5);
+Vec3 samplePoint(Vec3 start, Vec3 end, std::int64_t i, double samples);
+
+// The maps of the last tool and angle looked up: a step's moves mostly share them, and four
+// lookups in two-level maps per move were most of preparing it.
+struct MapMemo
+{
+    std::int32_t tool = 0;
+    std::int32_t key = -1;
+    const ToolDexelMap *cutting = nullptr;
+    std::array<const ToolDexelMap *, kCollisionKinds> parts{};
+};
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index,
+                                        MapMemo &memo);
+
+// Cuts from above gathered per column before any column is read, in a field of floats:
+// data.pendingCuts itself, or a worker's own rectangle of it. Columns [c0, c1) x [r0, r1)
+// hold them; none when c0 >= c1.
+struct PendingRect
+{
+    // Column (x, y) at cuts[(y - originY) * stride + x - originX].
+    float *cuts = nullptr;
+    std::int64_t stride = 0;
+    std::int64_t originX = 0;
+    std::int64_t originY = 0;
+    std::int64_t c0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t c1 = 0;
+    std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
+    std::int64_t r1 = 0;
+    bool empty() const { return c0 >= c1 || r0 >= r1; }
+    // Column x of row y for x within the field.
+    float *at(std::int64_t x, std::int64_t y) const
+    {
+        return cuts + (y - originY) * stride + (x - originX);
+    }
+    void cover(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
+    {
+        c0 = std::min(c0, x0);
+        c1 = std::max(c1, x1);
+        r0 = std::min(r0, y0);
+        r1 = std::max(r1, y1);
+    }
+    void clear()
+    {
+        c0 = r0 = std::numeric_limits<std::int64_t>::max();
+        c1 = r1 = 0;
+    }
+};
+
+// A rectangle over data.pendingCuts, covering nothing yet.
+PendingRect pendingOf(CompressData &data);
+// Cuts every column of the rectangle whose top lies above its pending cut, and clears the
+// cuts; returns the gaps merged. The cuts are data.pendingCuts'.
+std::uint64_t flushPending(CompressData &data, PendingRect &pending);
+// sweepHeightField's gathering: the moves' cuts lowered into the pending field, within
+// pending. A flat end or a ball is swept exactly; the other tools by their stamps' samples.
+void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                       const HeightStamp &stamp, RowBand band, RowBand columns,
+                       PendingRect &pending);
+
+} // namespace stocksim::sweep
