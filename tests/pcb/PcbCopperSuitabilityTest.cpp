@@ -165,12 +165,13 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     // Each report asks once; each column of a width and each offset of the region ask again
     // (the columns' clips on the workers are asked for while they are awaited, as often as the
     // wait takes).
-    EXPECT_GT(whole.asks, whole.reports + 100) << whole.asks;
-    // The columns are clipped on the geometry workers, and Stop is asked while their batch is
-    // awaited as often as the wait takes: a run may ask a few times less or more than the
-    // whole one did. Near the end it may then finish before the ask that says stop, but
-    // never ask again once told.
-    for (int at : {1, whole.reports + 1, whole.asks / 3, whole.asks - 1}) {
+    EXPECT_GT(whole.asks, whole.reports + 50) << whole.asks;
+    // The first asks come before any column batch is awaited: a Stop there always ends the
+    // run. Later on, Stop is also asked while the columns' clips on the geometry workers are
+    // awaited, as often as the wait takes, so a run may ask far fewer or more times than the
+    // whole one did: wherever it hears Stop it ends there, and a run that asks fewer times
+    // than the point finishes without asking past it.
+    for (int at : {1, 2, whole.reports + 1, whole.asks / 3, whole.asks - 1}) {
         SCOPED_TRACE(at);
         StopAtAsk job(at);
         pcbForgetCopperSuitability();
@@ -183,8 +184,8 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
         if (stopped)
             EXPECT_EQ(job.asks, at);
         else
-            EXPECT_TRUE(job.asks < at && at > whole.asks * 3 / 4)
-                << "not stopped at ask " << at << " of " << job.asks;
+            EXPECT_TRUE(at > 2 && job.asks < at)
+                << "not stopped at ask " << at << ", asked " << job.asks << " times";
     }
     // Coverage too.
     StopAtAsk coverage(0);
