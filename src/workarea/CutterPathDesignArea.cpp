@@ -5,6 +5,7 @@
 #include "DesignAreaController.h"
 #include "board/PCBBoardGeneration.h"
 #include "PcbWorkflowHooks.h"
+#include "PreviewPlaybackBar.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
 
@@ -15,7 +16,7 @@
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
-#include <platform/Job.h>
+#include <import/ImportResult.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/core/Camera.h>
@@ -61,17 +62,19 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     initViewTools();
     initEditActions();
     buildPreviewPlayback();
-    m_importJob = new Job(this);
-    connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
+    m_import =
+        new ModelImportQueue(this, [this](const ModelImportQueue::Request &request,
+                                          std::vector<ImportResult> read, const QString &error) {
+            placeImportedFiles(request, std::move(read), error);
+        });
+    connect(m_import, &ModelImportQueue::stopped, this, &CutterPathDesignArea::sigImportStopped);
     m_view->applicationReady = [this] {
         if (Application *app = m_view->app()) {
             if (onViewReady)
                 onViewReady(*app);
             app->workbenchShown = m_bWorkbenchShown;
         }
-        const QStringList files = m_pendingImports;
-        m_pendingImports.clear();
-        importNow(files, false);
+        importNow(m_import->takeHeld(), false);
     };
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
     controller->sceneLoaded = [this] {
@@ -129,11 +132,8 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
 CutterPathDesignArea::~CutterPathDesignArea()
 {
     // The read winds down while the page goes; the job joins it when deleted.
-    m_importJob->cancel();
-    m_timerPlayback.stop();
-    m_timerPreviewLoading.stop();
-    if (bPreviewActive && m_previewSimulation)
-        m_previewSimulation->reset();
+    m_import->stop();
+    m_playback->stop(bPreviewActive);
     m_hubGuard.reset();
     // The side panel may change pages while it goes; the board workflow goes before it.
     if (m_sidePanel)

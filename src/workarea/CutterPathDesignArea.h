@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ModelImportQueue.h"
 #include "SchemeRunHooks.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QList>
@@ -37,8 +37,6 @@ class Application;
 class ChooseObjBtnWgt;
 class DesignItem;
 class Graphics;
-class Job;
-class JobContext;
 class KnifePathControl;
 class MainWidget;
 class Paths;
@@ -48,6 +46,7 @@ class Pocket2DPath;
 class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
+class PreviewPlaybackBar;
 class PreviewSimulation;
 class SimulationControls;
 class SimulationStockLayer;
@@ -120,21 +119,15 @@ public:
     // is done and sigModelsImported tells the outcome. A stopped import
     // places nothing. The files a load refused are reported in the log.
     void importModelFiles(const QStringList &files);
-    // True from the moment files are handed over for import until the last
-    // of them is placed or the import stopped.
+    // The import's reading and its Stop, as ModelImportQueue tells them.
     bool isImporting() const;
-    // Stops the running import and drops those waiting; the scene stays as
-    // it is. Nothing happens without an import.
     void stopImport();
-    // The dialog that shows an import's progress (hidden between imports).
-    QProgressDialog *importProgressDialog() const { return m_pImportDlg; }
+    QProgressDialog *importProgressDialog() const;
+    QString importFailureReason(const QString &file) const;
+    ModelImportQueue &modelImport() const { return *m_import; }
     // The progress of a calculation that reports over the signal hub (toolpath generation);
     // null until the first one.
     QProgressDialog *calculationProgressDialog() const { return m_pProgressDlg; }
-    // Why the last import that reported `file` among its failures read nothing from it
-    // (translated where the importer knows the reason, else the reader's own text); empty for
-    // a file that has not failed.
-    QString importFailureReason(const QString &file) const;
 
     // The answer of a check that refused an operation before its job ran, or of a Cancel.
     static constexpr std::int32_t kCheckRefused = -1;
@@ -198,9 +191,6 @@ public:
                               const QString &filter)>
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
-    // Reads one model file on the import's worker, which gets its own copy when the import
-    // starts; unset: ModelLoader::read. Tests hold a read here to see it running.
-    std::function<ImportResult(const std::wstring &path, JobContext &context)> readModelOnWorker;
     // The G-code file question of the dexel replay: the chosen path or empty; unset: the file
     // dialog. Tests answer it instead.
     std::function<QString(QWidget *parent, const QString &caption, const QString &folder,
@@ -337,17 +327,12 @@ public:
     std::function<void(const std::vector<std::string> &lstObjID, int nCount, bool bEnd,
                        bool noChooser)>
         schemePageChosenObjects;
-    // The toolpath preview (CutterPathDesignAreaPlayback.cpp). The milling simulation it
-    // plays: the preview panel's own unless one is set; null, the preview says none is there.
-    void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
-    PreviewSimulation *previewSimulation() const { return m_previewSimulation.get(); }
+    // The toolpath preview (CutterPathDesignAreaPlayback.cpp). Its playback bar holds the
+    // milling simulation it plays, the preview panel's own unless another is set.
+    PreviewPlaybackBar &previewPlayback() const { return *m_playback; }
     // The simulation drawn in the 3D view while a preview is open; null before the first
     // preview or without a GL context.
     SimulationStockLayer *previewStockLayer() const;
-    // The bar over the 3D view: the loading indicator, then play, position and speed.
-    QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
-    bool isPreviewPlaying() const { return m_bPreviewPlaying; }
-    int previewSpeedPreset() const { return m_nPreviewSpeed; }
     // The mesh ids of the models, drawings and layers the previewed operations work on; empty
     // outside the preview and for an empty list.
     const std::unordered_set<std::string> &previewMeshSet() const { return m_setPreviewMeshIds; }
@@ -356,10 +341,6 @@ public:
     // (CutterPathDesignAreaPcb.cpp): a three-axis block, 2D work only, and a board project
     // or operations that all work on meshes read from board files.
     bool previewUsesPcbMaterial(const QList<Paths *> &records) const;
-    // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
-    // 246 to 700, centred, its bottom 100 above the view's; narrower and moved left to keep
-    // clear of the view cube, or above the cube in a view too narrow for both side by side.
-    static QRect playbackBarGeometry(const QRect &view);
     // The status bar under the view (CutterPathDesignAreaView.cpp): the mouse point in the
     // work-origin frame after each frame, the selection's position and size, or the keys of
     // the left-button modes while nothing is selected.
@@ -367,9 +348,6 @@ public:
     void showMousePosition();
     // The status bar as an empty view shows it: no mouse read-out, the mode help.
     void clearStatusBar();
-    // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
-    void pollPreviewLoading();
-    void tickPreviewPlayback();
     // The set-up form's code for a mode of the main window's mode selector: 1 for the 2D
     // vector and laser modes, 4 for 3D models, 3 for boards, 2 for the reliefs, 0 otherwise.
     static int setUpModeCode(ModeSelectorType mode);
@@ -641,27 +619,15 @@ private:
     void initViewTools();
     void setLeftButtonMode(int mode, const QString &cursorImage = QString());
     void syncLeftButtonActions();
-    // One call of importModelFiles or of the Import action: its files, and
-    // whether the files that import nothing are named in a warning.
-    struct ImportRequest
-    {
-        QStringList files;
-        bool warnOnFailure = false;
-        bool chooseModel = false;
-        // m_nImportGeneration when it started: a stop since then makes them differ.
-        int generation = 0;
-    };
     // Queues the files for import; the view must be up. chooseModel: chooseImportedModel once
     // they are placed.
     void importNow(const QStringList &files, bool warnOnFailure, bool chooseModel = false);
     // The last 3D model of the project joins the selection, which the current chooser (or the
     // page that asked) takes as its finished choice.
     void chooseImportedModel();
-    // The import job and its placing of the models (CutterPathDesignAreaImport.cpp).
-    void startNextImport();
-    void placeImportedFiles(const ImportRequest &request, std::vector<ImportResult> results,
-                            const QString &error);
-    void showImportProgress(double fraction, const QString &stage);
+    // The placing of what the import read (CutterPathDesignAreaImport.cpp).
+    void placeImportedFiles(const ModelImportQueue::Request &request,
+                            std::vector<ImportResult> results, const QString &error);
     // One imported file's entries: their top meshes and the entry type (0 picture, 1 drawing,
     // 2 board layer, 3 model).
     struct ImportedFile
@@ -771,14 +737,8 @@ private:
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();
-    void placePlaybackBar();
-    void setPlayIcon(bool playing);
     void closePreviewProgress();
-    void hidePreviewBar();
     void showEditMenu(bool show);
-    void playOrPausePreview();
-    void seekPreview(int value);
-    void changePreviewSpeed(int id);
     // The scene's meshes of the ids, which become its selection; none: the user is told.
     std::vector<Mesh *> contourSources(const std::vector<std::string> &ids);
     // The face contours of the solid models among sources; owners gets their models.
@@ -793,8 +753,6 @@ private:
     QPointer<BasePathWgt> m_pathDialog;
     AddKnifeTypeDlg *m_addPathDlg = nullptr;
     PreviewWidget *m_previewPanel = nullptr;
-    QStringList m_pendingImports;
-    QHash<QString, QString> m_importFailureReasons;
     // The project of the controller the page works with.
     ProjectManager &m_project;
     qreal dDevicePixelRatio = 1.0;
@@ -842,33 +800,20 @@ private:
     // The reference's work origin lies below the XY plane (a bottom face).
     bool m_bC2CRefBelow = false;
     HeldProgressDialog *m_pProgressDlg = nullptr;
-    Job *m_importJob = nullptr;
-    QProgressDialog *m_pImportDlg = nullptr;
+    // A child of the page, as the progress dialog it makes.
+    ModelImportQueue *m_import = nullptr;
     StockPlacementNotice *m_pStockNotice = nullptr;
     // The files of the notice that placing brings onto the stock.
     std::vector<ImportedFile> m_offStockImports;
-    // The import the job runs, those waiting, and the count of stops: a
-    // read that ends after a stop or a new project is not placed.
-    ImportRequest m_importRunning;
-    std::vector<ImportRequest> m_importQueue;
-    int m_nImportGeneration = 0;
     QLabel *m_lblMousePos = nullptr;
     QLabel *m_lblGraphPos = nullptr;
     QLabel *m_lblGraphSize = nullptr;
-    QTimer m_timerPlayback;
-    QTimer m_timerPreviewLoading;
-    QWidget *m_pPreviewCtrlPlayWgt = nullptr;
-    QWidget *m_pPreviewPlaybackWgt = nullptr;
-    QWidget *m_pPreviewLoadingWgt = nullptr;
-    QSlider *m_pSliderPreview = nullptr;
-    QButtonGroup *m_pSpeedBtnGroup = nullptr;
-    QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
-    int m_nPreviewSpeed = 0;
     int m_nSetUpModeCode = 0;
     std::unordered_set<std::string> m_setPreviewMeshIds;
-    bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
-    std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    // Not a child of the page: its simulation goes with the page's members, before the
+    // preview panel it draws with.
+    std::unique_ptr<PreviewPlaybackBar> m_playback;
     // Counts the preview's entries and exits: a program written for an earlier one is dropped.
     int m_nPreviewRun = 0;
     QMetaObject::Connection m_previewJobProgress;

@@ -2,6 +2,7 @@
 
 #include "DesignAreaController.h"
 #include "PcbWorkflowHooks.h"
+#include "PreviewPlaybackBar.h"
 #include "internal/Texts.h"
 
 #include <operations/KnifePathControl.h>
@@ -198,7 +199,7 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
             DesignAreaController::instance()->programExport().cancelExportJob();
             // A preview whose program is written already stops loading it: the preview is
             // left, as a Stop while its program is written leaves it (previewProgramMade).
-            if (bPreviewActive && m_timerPreviewLoading.isActive())
+            if (bPreviewActive && m_playback->isLoading())
                 QTimer::singleShot(0, this, [this] {
                     if (bPreviewActive)
                         sltExitPreview();

@@ -1,16 +1,13 @@
-// The page's model import: files are read on a worker job, one after another,
-// while a progress dialog offers to stop; their models are built and placed
-// on the GUI thread when the reading is done.
+// The page's model import: the files ModelImportQueue has read get their models built and
+// placed on the GUI thread; a board project's files go to its board workflow.
 
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
 #include "board/PCBWorkflowController.h"
 #include "internal/Log.h"
-#include "internal/Texts.h"
 
 #include <logging/DisplayText.h>
-#include <platform/Job.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectManager.h>
@@ -24,17 +21,12 @@
 #include <render/view/ModelLoader.h>
 
 #include <QFileInfo>
-#include <QProgressDialog>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
 
-const char *const kImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
-const char *const kImportingFile =
-    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Importing %1 (%2 of %3)...");
 const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
 const char *const kNothingImported =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
@@ -44,54 +36,6 @@ const char *const kImportIncomplete =
 const char *const kPartsLeftOut =
     QT_TRANSLATE_NOOP("CutterPathDesignArea",
                       "These files were imported, but not everything in them could be drawn:\n%1");
-
-// Steps of the progress bar, and how long an import runs before its dialog
-// shows: quick ones come and go without it.
-constexpr int kProgressSteps = 1000;
-constexpr int kDialogDelayMs = 400;
-
-// One file's share of an import of several: its progress scaled into the
-// whole, with the file's number as the stage.
-class FileShare : public JobContext
-{
-public:
-    FileShare(JobContext &context, std::size_t file, std::size_t files)
-        : whole(context), index(static_cast<double>(file)), count(static_cast<double>(files)),
-          stage(QString::number(file))
-    {
-    }
-
-    bool cancelled() const override { return whole.cancelled(); }
-    void progress(double fraction, const QString & = QString()) override
-    {
-        fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-        whole.progress((index + fraction) / count, stage);
-    }
-
-private:
-    JobContext &whole;
-    double index;
-    double count;
-    QString stage;
-};
-
-using ModelReader = decltype(CutterPathDesignArea::readModelOnWorker);
-
-// The worker's part: each file read into plain nodes, in order.
-std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths,
-                                    const ModelReader &readModel, JobContext &context)
-{
-    std::vector<ImportResult> results;
-    results.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        context.throwIfCancelled();
-        FileShare share(context, i, paths.size());
-        share.progress(0.0);
-        results.push_back(readModel ? readModel(paths[i], share)
-                                    : ModelLoader::read(paths[i], 0, false, share));
-    }
-    return results;
-}
 
 // An import into a scene without coordinate nodes first gets the machine's,
 // at the origin with the world axes, so the models have a node to go under.
@@ -147,7 +91,7 @@ void CutterPathDesignArea::importModelFiles(const QStringList &files)
     if (m_view->app())
         importNow(files, false);
     else
-        m_pendingImports += files;
+        m_import->hold(files);
 }
 
 void CutterPathDesignArea::sltFilterStrings(const QStringList &fileList)
@@ -195,103 +139,32 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
 
 bool CutterPathDesignArea::isImporting() const
 {
-    return m_importJob->isRunning() || !m_importQueue.empty() || !m_pendingImports.isEmpty();
+    return m_import->isImporting();
 }
 
 void CutterPathDesignArea::stopImport()
 {
-    if (!isImporting())
-        return;
-    qCInfo(lcWorkarea) << "Import stopped";
-    ++m_nImportGeneration;
-    m_importQueue.clear();
-    m_pendingImports.clear();
-    m_importJob->cancel();
-    if (m_pImportDlg)
-        m_pImportDlg->reset();
+    m_import->stop();
+}
+
+QProgressDialog *CutterPathDesignArea::importProgressDialog() const
+{
+    return m_import->progressDialog();
+}
+
+QString CutterPathDesignArea::importFailureReason(const QString &file) const
+{
+    return m_import->failureReason(file);
 }
 
 void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure, bool chooseModel)
 {
     if (!m_view->app() || files.isEmpty())
         return;
-    m_importQueue.push_back({files, warnOnFailure, chooseModel});
-    startNextImport();
+    m_import->enqueue({files, warnOnFailure, chooseModel});
 }
 
-void CutterPathDesignArea::startNextImport()
-{
-    if (m_importJob->isRunning() || m_importQueue.empty())
-        return;
-    m_importRunning = std::move(m_importQueue.front());
-    m_importQueue.erase(m_importQueue.begin());
-    m_importRunning.generation = m_nImportGeneration;
-    // The worker gets its own copy of the names, nothing of the page.
-    std::vector<std::wstring> paths;
-    for (const QString &file : m_importRunning.files)
-        paths.push_back(file.toStdWString());
-
-    if (!m_pImportDlg) {
-        m_pImportDlg = new QProgressDialog(this);
-        m_pImportDlg->setObjectName(QStringLiteral("importProgress"));
-        // The window stays usable while models are read: orbiting, or
-        // asking for more files, which wait for this import.
-        m_pImportDlg->setWindowModality(Qt::NonModal);
-        m_pImportDlg->setAutoReset(false);
-        m_pImportDlg->setMinimumDuration(kDialogDelayMs);
-        m_pImportDlg->setRange(0, kProgressSteps);
-        connect(m_pImportDlg, &QProgressDialog::canceled, this, &CutterPathDesignArea::stopImport);
-        // Shown by its own timer once an import takes a while.
-        m_pImportDlg->reset();
-        m_pImportDlg->hide();
-    }
-    m_pImportDlg->setWindowTitle(tr(kImportTitle));
-    m_pImportDlg->setCancelButtonText(tr(workarea::texts::kStop));
-    showImportProgress(0.0, QStringLiteral("0"));
-
-    m_importJob->start<std::vector<ImportResult>>(
-        [paths, readModel = readModelOnWorker](JobContext &context) {
-            return readFiles(paths, readModel, context);
-        },
-        [this](JobResult<std::vector<ImportResult>> result) {
-            const ImportRequest request = std::move(m_importRunning);
-            m_importRunning = ImportRequest();
-            m_pImportDlg->reset();
-            if (request.generation == m_nImportGeneration && !result.cancelled) {
-                std::vector<ImportResult> read;
-                if (result.value)
-                    read = std::move(*result.value);
-                placeImportedFiles(request, std::move(read), result.error);
-            } else {
-                qCInfo(lcWorkarea).noquote()
-                    << "Import ended without placing:" << request.files.join(QStringLiteral(", "));
-                emit sigImportStopped(request.files);
-            }
-            startNextImport();
-        });
-}
-
-QString CutterPathDesignArea::importFailureReason(const QString &file) const
-{
-    return m_importFailureReasons.value(file);
-}
-
-void CutterPathDesignArea::showImportProgress(double fraction, const QString &stage)
-{
-    // Reports still on their way from a stopped read would show the dialog again.
-    if (!m_pImportDlg || m_importRunning.files.isEmpty() ||
-        m_importRunning.generation != m_nImportGeneration)
-        return;
-    const int count = m_importRunning.files.size();
-    const int index = std::clamp(stage.toInt(), 0, count - 1);
-    const QString name =
-        DisplayText::safeName(QFileInfo(m_importRunning.files.at(index)).fileName());
-    m_pImportDlg->setLabelText(tr(kImportingFile).arg(name).arg(index + 1).arg(count));
-    // The first value starts the dialog's timer; it shows once that runs out.
-    m_pImportDlg->setValue(static_cast<int>(std::lround(fraction * kProgressSteps)));
-}
-
-void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
+void CutterPathDesignArea::placeImportedFiles(const ModelImportQueue::Request &request,
                                               std::vector<ImportResult> results,
                                               const QString &error)
 {
@@ -327,7 +200,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             const QString shown = DisplayText::safeName(file);
             failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
             failedFiles << file;
-            m_importFailureReasons.insert(file, reason);
+            m_import->noteFailure(file, reason);
         } else {
             controller->addProjectModelFile(file);
             ProjectManager *manager = ProjectManager::instance();
@@ -337,7 +210,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             controller->enterImportedFile(file, controller->meshesJustImported(names));
             entered.push_back(enteredEntries(file, graphicsBefore, modelsBefore));
             imported << file;
-            m_importFailureReasons.remove(file);
+            m_import->noteSuccess(file);
             const QStringList notes = app->modelLoader->lastNotes;
             if (!notes.isEmpty()) {
                 qCInfo(lcWorkarea).noquote()

@@ -1,6 +1,7 @@
 // The page's Import action and the left-button tools of its 3D view.
 
 #include "CutterPathDesignArea.h"
+
 #include "PcbWorkflowHooks.h"
 
 #include <platform/DialogFolders.h>
@@ -299,6 +300,6 @@ void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
     if (m_view->app())
         importNow(modelFiles, true, emOpenModelType == kOpenModel);
     else
-        m_pendingImports += modelFiles;
+        m_import->hold(modelFiles);
     m_project.setProjectModified(true);
 }

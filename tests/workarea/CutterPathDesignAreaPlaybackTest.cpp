@@ -5,6 +5,7 @@
 #include <support/Wait.h>
 
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
 
 #include <operations/PreviewWidget.h>
@@ -81,7 +82,7 @@ protected:
         };
         auto owned = std::make_unique<FakeSimulation>();
         sim = owned.get();
-        area->setPreviewSimulation(std::move(owned));
+        area->previewPlayback().setSimulation(std::move(owned));
     }
     void TearDown() override
     {
@@ -110,7 +111,7 @@ protected:
     QString loadingText() const { return child<QLabel>("labelPreviewLoading")->text(); }
     bool loadingShown() const { return !child<QWidget>("previewLoadingWgt")->isHidden(); }
     bool playbackShown() const { return !child<QWidget>("previewPlaybackWgt")->isHidden(); }
-    bool barShown() const { return !area->previewPlaybackBar()->isHidden(); }
+    bool barShown() const { return !area->previewPlayback().bar()->isHidden(); }
 
     // A model of the project and a generated pocket on the top face, both shown.
     void addDesign()
@@ -147,7 +148,7 @@ protected:
     {
         preview({pocket});
         sim->state = PreviewSimulation::Ready;
-        area->pollPreviewLoading();
+        area->previewPlayback().pollLoading();
     }
 
     std::unique_ptr<CutterPathDesignArea> area;
@@ -227,7 +228,7 @@ TEST_F(PagePlayback, EnteringAlwaysStartsAtTheFastestSpeed)
     preview({pocket});
     EXPECT_TRUE(speedButton("20x")->isChecked());
     EXPECT_EQ(sim->presets, std::vector<int>{4});
-    EXPECT_EQ(area->previewSpeedPreset(), 4);
+    EXPECT_EQ(area->previewPlayback().speedPreset(), 4);
     // Not ready: a click changes the button, not the preset.
     speedButton("1x")->click();
     EXPECT_EQ(sim->presets, std::vector<int>{4});
@@ -254,7 +255,7 @@ TEST_F(PagePlayback, TheLoadingIndicatorFollowsTheSimulation)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
         sim->state = c.state;
-        area->pollPreviewLoading();
+        area->previewPlayback().pollLoading();
         EXPECT_TRUE(barShown());
         EXPECT_EQ(loadingText(), c.label);
         EXPECT_EQ(loadingShown(), c.loading);
@@ -271,9 +272,9 @@ TEST_F(PagePlayback, ALoadErrorIsToldAndTheBarGoes)
         sim->error = error;
         preview({pocket});
         sim->state = PreviewSimulation::LoadingStock;
-        area->pollPreviewLoading();
+        area->previewPlayback().pollLoading();
         sim->state = PreviewSimulation::Error;
-        area->pollPreviewLoading();
+        area->previewPlayback().pollLoading();
         EXPECT_FALSE(barShown());
         const QString told = error.isEmpty() ? QStringLiteral("Preview initialization failed.")
                                              : error;
@@ -285,20 +286,20 @@ TEST_F(PagePlayback, ALoadErrorIsToldAndTheBarGoes)
 TEST_F(PagePlayback, WithoutASimulationOnlyThePageOpens)
 {
     addDesign();
-    area->setPreviewSimulation(nullptr);
+    area->previewPlayback().setSimulation(nullptr);
     preview({pocket});
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|Preview renderer is unavailable.")});
     EXPECT_FALSE(barShown());
     EXPECT_FALSE(model->isVisible());
     // Play does nothing without one.
     child<QPushButton>("btnPreviewPlayOrStop")->click();
-    EXPECT_FALSE(area->isPreviewPlaying());
+    EXPECT_FALSE(area->previewPlayback().isPlaying());
 
     // An empty list: the page with the design hidden, nothing loaded, nothing said.
     area->sltExitPreview();
     auto owned = std::make_unique<FakeSimulation>();
     sim = owned.get();
-    area->setPreviewSimulation(std::move(owned));
+    area->previewPlayback().setSimulation(std::move(owned));
     warnings.clear();
     preview({});
     EXPECT_TRUE(sim->loaded.empty());
@@ -313,26 +314,26 @@ TEST_F(PagePlayback, PlayPauseAndTheEndOfTheProgram)
     preview({pocket});
     auto *play = child<QPushButton>("btnPreviewPlayOrStop");
     play->click();
-    EXPECT_FALSE(area->isPreviewPlaying()) << "not ready yet";
+    EXPECT_FALSE(area->previewPlayback().isPlaying()) << "not ready yet";
 
     sim->state = PreviewSimulation::Ready;
-    area->pollPreviewLoading();
+    area->previewPlayback().pollLoading();
     play->click();
     EXPECT_TRUE(sim->playing);
-    EXPECT_TRUE(area->isPreviewPlaying());
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
 
     auto *slider = child<QSlider>("sliderPreview");
     sim->fraction = 0.25;
-    area->tickPreviewPlayback();
+    area->previewPlayback().tick();
     EXPECT_EQ(slider->value(), 250);
     // Momentarily still below the end: it waits.
     sim->playing = false;
     sim->fraction = 0.5;
-    area->tickPreviewPlayback();
-    EXPECT_TRUE(area->isPreviewPlaying());
+    area->previewPlayback().tick();
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
     sim->fraction = 1.0;
-    area->tickPreviewPlayback();
-    EXPECT_FALSE(area->isPreviewPlaying());
+    area->previewPlayback().tick();
+    EXPECT_FALSE(area->previewPlayback().isPlaying());
     EXPECT_EQ(slider->value(), 1000);
 
     // Pause keeps the slider where the run is.
@@ -341,7 +342,7 @@ TEST_F(PagePlayback, PlayPauseAndTheEndOfTheProgram)
     sim->fraction = 0.6;
     play->click();
     EXPECT_FALSE(sim->playing);
-    EXPECT_FALSE(area->isPreviewPlaying());
+    EXPECT_FALSE(area->previewPlayback().isPlaying());
     EXPECT_EQ(slider->value(), 600);
 }
 
@@ -355,18 +356,18 @@ TEST_F(PagePlayback, AStopFromThePanelGivesTheBarItsPlayBack)
     auto *play = child<QPushButton>("btnPreviewPlayOrStop");
     auto *slider = child<QSlider>("sliderPreview");
     play->click();
-    ASSERT_TRUE(area->isPreviewPlaying());
+    ASSERT_TRUE(area->previewPlayback().isPlaying());
     sim->fraction = 0.4;
-    area->tickPreviewPlayback();
+    area->previewPlayback().tick();
     EXPECT_EQ(slider->value(), 400);
 
     sim->playing = false;
     sim->fraction = 0.0;
     sim->state = PreviewSimulation::Stopped;
-    area->tickPreviewPlayback();
-    EXPECT_FALSE(area->isPreviewPlaying());
+    area->previewPlayback().tick();
+    EXPECT_FALSE(area->previewPlayback().isPlaying());
     EXPECT_EQ(slider->value(), 0);
-    area->pollPreviewLoading();
+    area->previewPlayback().pollLoading();
     EXPECT_TRUE(playbackShown()) << "a stopped run is not loading";
     EXPECT_FALSE(loadingShown());
 
@@ -376,18 +377,18 @@ TEST_F(PagePlayback, AStopFromThePanelGivesTheBarItsPlayBack)
     EXPECT_EQ(sim->presets, std::vector<int>{2}) << "the speed reaches a stopped run";
     play->click();
     EXPECT_TRUE(sim->playing);
-    EXPECT_TRUE(area->isPreviewPlaying());
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
     sim->playing = false;
     sim->state = PreviewSimulation::LoadingStock;
-    area->tickPreviewPlayback();
-    EXPECT_TRUE(area->isPreviewPlaying()) << "loading is no stop";
-    area->pollPreviewLoading();
+    area->previewPlayback().tick();
+    EXPECT_TRUE(area->previewPlayback().isPlaying()) << "loading is no stop";
+    area->previewPlayback().pollLoading();
     EXPECT_TRUE(loadingShown());
     sim->state = PreviewSimulation::Ready;
     sim->playing = true;
-    area->pollPreviewLoading();
+    area->previewPlayback().pollLoading();
     EXPECT_TRUE(playbackShown());
-    EXPECT_TRUE(area->isPreviewPlaying());
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
 }
 
 // The panel's own simulation on the page's program: a run stopped by the panel's Stop is told
@@ -449,7 +450,7 @@ TEST_F(PagePlayback, TheBarFitsTheViewWidth)
     } cases[] = {{200, 246, true}, {600, 439, false}, {736, 575, false}, {1000, 700, true}};
     for (const auto &c : cases) {
         const QRect view(100, 50, c.view, 600);
-        const QRect bar = CutterPathDesignArea::playbackBarGeometry(view);
+        const QRect bar = PreviewPlaybackBar::geometryOver(view);
         EXPECT_EQ(bar.width(), c.width) << c.view;
         if (c.centred)
             EXPECT_EQ(bar.center().x(), view.center().x()) << c.view;
@@ -471,7 +472,7 @@ TEST_F(PagePlayback, TheBarKeepsClearOfTheViewCube)
         // The camera counts up from the view's bottom.
         const QRect cube(view.left() + int(c.x), view.bottom() + 1 - int(c.y + c.w), int(c.z),
                          int(c.w));
-        const QRect bar = CutterPathDesignArea::playbackBarGeometry(view);
+        const QRect bar = PreviewPlaybackBar::geometryOver(view);
         EXPECT_FALSE(bar.intersects(cube)) << width;
         EXPECT_TRUE(view.contains(bar)) << width;
     }
@@ -483,7 +484,7 @@ TEST_F(PagePlayback, TheBarStaysAboveAPanelShownOverTheView)
 {
     addDesign();
     preview({pocket});
-    QWidget *bar = area->previewPlaybackBar();
+    QWidget *bar = area->previewPlayback().bar();
     const auto topmost = [this] {
         const QObjectList &children = area->children();
         for (auto it = children.crbegin(); it != children.crend(); ++it)
@@ -505,13 +506,13 @@ TEST_F(PagePlayback, TheBarStaysAboveAPanelShownOverTheView)
     bar->installEventFilter(&raises);
     auto *hidden = new QWidget(area.get());
     hidden->hide();
-    area->pollPreviewLoading();
+    area->previewPlayback().pollLoading();
     EXPECT_EQ(topmost(), bar);
     EXPECT_EQ(raises.count, 0) << "raised over a hidden panel";
     auto *panel = new QWidget(area.get());
     panel->show();
     EXPECT_EQ(topmost(), panel);
-    area->pollPreviewLoading();
+    area->previewPlayback().pollLoading();
     EXPECT_EQ(topmost(), bar);
     bar->removeEventFilter(&raises);
 }
@@ -551,7 +552,7 @@ TEST_F(PagePlayback, TheSpeedBoxSetsTheFastestOrSlowestPresetOnlyWhilePreviewing
                      [&clicks](int) { ++clicks; });
     area->sltShowSpeedChanged(true);
     EXPECT_EQ(sim->presets, std::vector<int>{4});
-    EXPECT_EQ(area->previewSpeedPreset(), 4);
+    EXPECT_EQ(area->previewPlayback().speedPreset(), 4);
     EXPECT_TRUE(speedButton("20x")->isChecked());
     area->sltShowSpeedChanged(false);
     EXPECT_EQ(sim->presets, (std::vector<int>{4, 0}));

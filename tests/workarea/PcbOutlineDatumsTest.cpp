@@ -4,6 +4,8 @@
 #include "ControllerFixture.h"
 
 #include <project/PcbProjectState.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
 #include <workarea/board/internal/PCBOutlineDatums.h>
 
 #include <QCoreApplication>

@@ -76,7 +76,8 @@ class HeldModelRead
 public:
     explicit HeldModelRead(CutterPathDesignArea &area) : m_area(area)
     {
-        area.readModelOnWorker = [gate = m_gate](const std::wstring &path, JobContext &context) {
+        area.modelImport().readModelOnWorker = [gate = m_gate](const std::wstring &path,
+                                                               JobContext &context) {
             return ModelLoader::read(path, 0, false, context, [gate](int stage) {
                 if (stage > 1)
                     gate->pass();
@@ -86,7 +87,7 @@ public:
     ~HeldModelRead()
     {
         release();
-        m_area.readModelOnWorker = nullptr;
+        m_area.modelImport().readModelOnWorker = nullptr;
     }
     HeldModelRead(const HeldModelRead &) = delete;
     HeldModelRead &operator=(const HeldModelRead &) = delete;

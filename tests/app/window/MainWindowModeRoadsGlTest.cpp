@@ -47,6 +47,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
 
 #include <support/ScopedEnvironment.h>
@@ -515,7 +516,7 @@ protected:
                     shownModels.push_back(id);
         SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
-        QWidget *bar = area->previewPlaybackBar();
+        QWidget *bar = area->previewPlayback().bar();
         const QImage uncut = view->grabFramebuffer();
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
@@ -611,7 +612,7 @@ protected:
     // A click on the preview bar's speed button of that factor.
     void clickSpeed(const QString &factor) const
     {
-        for (QPushButton *button : area->previewPlaybackBar()->findChildren<QPushButton *>())
+        for (QPushButton *button : area->previewPlayback().bar()->findChildren<QPushButton *>())
             if (button->property("previewSpeedBtn").toBool() && button->text() == factor) {
                 button->click();
                 return;

@@ -51,6 +51,7 @@
 #include <simulation/dexel/DexelVisualizer.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
 #include <workarea/board/PCBSchemePages.h>
 #include <workarea/board/PCBStrategySync.h>
@@ -497,7 +498,7 @@ protected:
         // side from close by.
         area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
         view->grabFramebuffer();
-        QWidget *bar = area->previewPlaybackBar();
+        QWidget *bar = area->previewPlayback().bar();
         // The stock alone, the tool hidden: the tool moving over the stock changes as many
         // pixels as a cut does.
         auto *showTool = area->findChild<QCheckBox *>(QStringLiteral("checkBox__show_tool"));
@@ -561,7 +562,7 @@ protected:
                 // taken once it too is cut that far, as the first moves may cut nothing yet.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
                        (play != Play::ToTheEnd &&
-                        area->previewSimulation()->progressFraction() >= 0.05 &&
+                        area->previewPlayback().simulation()->progressFraction() >= 0.05 &&
                         layer->shownFraction() >= 0.05f);
             },
             play == Play::ToTheEnd ? 600000 : 240000))
@@ -1262,7 +1263,7 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
                 view->grabFramebuffer();
             QCoreApplication::processEvents();
             EXPECT_EQ(run.currentMove(), stoppedAt);
-            EXPECT_FALSE(area->previewSimulation()->isPlaying());
+            EXPECT_FALSE(area->previewPlayback().simulation()->isPlaying());
             shoot("mode_fouraxis_stopped");
         },
         &stalled, GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);

@@ -56,6 +56,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
 #include <operations/PreviewWidget.h>
 #include <operations/SimulationControls.h>
@@ -521,7 +522,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     // bar over the view plays it; leaving brings the design back.
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
     ASSERT_TRUE(area->isPreviewActive());
-    ASSERT_NE(area->previewSimulation(), nullptr);
+    ASSERT_NE(area->previewPlayback().simulation(), nullptr);
     const auto toolpathsShown = [&] {
         for (const auto &entry : pocketRecord->getGcodeMeshUuidMap())
             for (const std::string &id : entry.second)
@@ -530,10 +531,10 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
         return false;
     };
     EXPECT_FALSE(toolpathsShown());
-    QWidget *bar = area->previewPlaybackBar();
+    QWidget *bar = area->previewPlayback().bar();
     ASSERT_TRUE(waitUntil(
         [&] {
-            return area->previewSimulation()->isReady() &&
+            return area->previewPlayback().simulation()->isReady() &&
                    bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
         },
         60000))
@@ -541,27 +542,27 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     EXPECT_TRUE(bar->isVisible());
     grabWindow(QStringLiteral("road_preview%1.png").arg(QLatin1String(GetParam().suffix)));
     bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
-    EXPECT_TRUE(area->isPreviewPlaying());
-    EXPECT_TRUE(waitUntil([&] { return area->previewSimulation()->progressFraction() > 0.0; },
-                          60000));
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
+    EXPECT_TRUE(waitUntil(
+        [&] { return area->previewPlayback().simulation()->progressFraction() > 0.0; }, 60000));
     grabWindow(QStringLiteral("road_preview_playing%1.png").arg(QLatin1String(GetParam().suffix)));
     // Stop in the panel ends the run: the bar offers play again, which mills a fresh stock.
     QPushButton *stop = area->findChild<QPushButton *>(QStringLiteral("btnSimulationStop"));
     ASSERT_NE(stop, nullptr);
     stop->click();
-    EXPECT_TRUE(waitUntil([&] { return !area->isPreviewPlaying(); }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return !area->previewPlayback().isPlaying(); }, 10000))
         << "the bar still shows pause after Stop";
-    EXPECT_EQ(area->previewSimulation()->loadState(), PreviewSimulation::Stopped);
+    EXPECT_EQ(area->previewPlayback().simulation()->loadState(), PreviewSimulation::Stopped);
     grabWindow(QStringLiteral("road_preview_stopped%1.png").arg(QLatin1String(GetParam().suffix)));
     bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
-    EXPECT_TRUE(area->isPreviewPlaying());
+    EXPECT_TRUE(area->previewPlayback().isPlaying());
     // The short program may mill to its end between two looks.
-    EXPECT_TRUE(waitUntil([&] { return area->previewSimulation()->progressFraction() > 0.0; },
-                          60000))
-        << "state " << area->previewSimulation()->loadState() << " playing "
-        << area->previewSimulation()->isPlaying() << " at "
-        << area->previewSimulation()->progressFraction() << " bar playing "
-        << area->isPreviewPlaying();
+    EXPECT_TRUE(waitUntil(
+        [&] { return area->previewPlayback().simulation()->progressFraction() > 0.0; }, 60000))
+        << "state " << area->previewPlayback().simulation()->loadState() << " playing "
+        << area->previewPlayback().simulation()->isPlaying() << " at "
+        << area->previewPlayback().simulation()->progressFraction() << " bar playing "
+        << area->previewPlayback().isPlaying();
     area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
     EXPECT_FALSE(area->isPreviewActive());
     EXPECT_FALSE(bar->isVisible());
@@ -1264,7 +1265,7 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
 
     SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
     ASSERT_NE(layer, nullptr);
-    QWidget *bar = area->previewPlaybackBar();
+    QWidget *bar = area->previewPlayback().bar();
     const QImage uncut = view->grabFramebuffer();
     // The stock is drawn: a shaded block over most of the stock's outline in the design.
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;

@@ -21,6 +21,7 @@
 #include <support/Wait.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
 
 #include <QByteArray>
@@ -390,10 +391,10 @@ inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, 
         ADD_FAILURE() << "the preview did not start";
         return nullptr;
     }
-    QWidget *bar = area->previewPlaybackBar();
+    QWidget *bar = area->previewPlayback().bar();
     if (!waitUntil(
             [&] {
-                return area->previewSimulation()->isReady() &&
+                return area->previewPlayback().simulation()->isReady() &&
                        bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
             },
             180000)) {
