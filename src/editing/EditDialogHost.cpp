@@ -190,7 +190,7 @@ EditDialogHost::~EditDialogHost()
 bool EditDialogHost::boardPlane() const
 {
     const auto *area = qobject_cast<const CutterPathDesignArea *>(m_page);
-    return area && area->onPcbAlignmentPage();
+    return area && area->pcbBridge().onPcbAlignmentPage();
 }
 
 void EditDialogHost::placeMenu()
@@ -255,10 +255,10 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
 {
     DesignAreaController *c = controller();
     auto *area = qobject_cast<CutterPathDesignArea *>(m_page);
-    const bool topMoveRan = area && area->pcbMenuPrelude(id);
+    const bool topMoveRan = area && area->pcbBridge().pcbMenuPrelude(id);
     if (id != kUndo && id != kRedo) {
         // The running top-objects move outlives the dialog closed for its reopening.
-        const char *targetKey = CutterPathDesignArea::kPcbMoveTarget;
+        const char *targetKey = PcbPageBridge::kPcbMoveTarget;
         const QVariant target = m_move->property(targetKey);
         if (topMoveRan)
             m_move->setProperty(targetKey, 0);
@@ -266,7 +266,7 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         if (topMoveRan)
             m_move->setProperty(targetKey, target);
     }
-    if (area && !area->pcbMenuToolAllowed(id, topMoveRan)) {
+    if (area && !area->pcbBridge().pcbMenuToolAllowed(id, topMoveRan)) {
         m_menu->sltCloseMenuCheckable(
             QString::fromLatin1(id == kMirror ? EditNames::kMirrorDlg : EditNames::kMoveDlg));
         return;
@@ -444,7 +444,7 @@ void EditDialogHost::sltSetCenterToCenter(bool bFlag)
     controller()->setGizmoOperation(!bFlag, false, false);
     if (!bFlag)
         if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
-            area->pcbCenterToCenterLeft();
+            area->pcbBridge().pcbCenterToCenterLeft();
 }
 
 void EditDialogHost::sltRotateDelta(float dX, float dY, float dZ)
@@ -508,7 +508,7 @@ void EditDialogHost::sltExitMoveMode()
     controller()->setGizmoOperation(false, false, false);
     // A board alignment that had the dialog ends with it.
     if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
-        area->pcbMoveDialogClosed();
+        area->pcbBridge().pcbMoveDialogClosed();
 }
 
 void EditDialogHost::sltExitRotationMode()

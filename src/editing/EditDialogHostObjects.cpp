@@ -186,7 +186,7 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
                     dialog->showPage(ObjectDlg::fileKind(files.last()));
             });
     // Later: the emitting call may still be walking the layers the list shows.
-    if (PCBWorkflowController *board = page->pcbWorkflowController())
+    if (PCBWorkflowController *board = page->pcbBridge().pcbWorkflowController())
         connect(
             board, &PCBWorkflowController::sigDerivedLayersChanged, dialog,
             [dialog] {

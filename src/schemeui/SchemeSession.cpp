@@ -76,7 +76,7 @@ void showStoredPcbPage(CutterPathDesignArea *area)
     SchemeSetUpPage *page = SchemeSetUpPage::of(area);
     if (!page)
         return;
-    if (!area->restorePcbSchemePages(page, [page] { page->showForProject(); }))
+    if (!area->pcbBridge().restorePcbSchemePages(page, [page] { page->showForProject(); }))
         page->showForProject();
 }
 
@@ -626,12 +626,12 @@ std::vector<std::string> SchemeSession::projectObjectIds() const
 
 void SchemeSession::leavePcbWorkflowPage()
 {
-    if (PCBWorkflowController *pcb = m_area ? m_area->pcbWorkflowController() : nullptr)
+    if (PCBWorkflowController *pcb = m_area ? m_area->pcbBridge().pcbWorkflowController() : nullptr)
         pcb->reset();
 }
 
 void SchemeSession::reenterPcbWorkflowPage()
 {
-    if (PCBWorkflowController *pcb = m_area ? m_area->pcbWorkflowController() : nullptr)
+    if (PCBWorkflowController *pcb = m_area ? m_area->pcbBridge().pcbWorkflowController() : nullptr)
         pcb->refreshCurrentPage();
 }

@@ -78,7 +78,7 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     m_summary->installEventFilter(this);
     if (ProjectManager::instance()->isProjectOpen())
         fillProjectLabels(m_summary);
-    if (PCBWorkflowController *pcb = area->pcbWorkflowController()) {
+    if (PCBWorkflowController *pcb = area->pcbBridge().pcbWorkflowController()) {
         // A board larger than the stock gets a block of the user's own size that holds it.
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
                 [this](double length, double width) {
@@ -157,7 +157,7 @@ void SchemeSetUpPage::finishSetUp()
             m_area->updateFourAxisSupports();
     }
     // A board goes on through its own pages.
-    if (m_area->showPcbSchemePages(this, [this] { showForProject(); }))
+    if (m_area->pcbBridge().showPcbSchemePages(this, [this] { showForProject(); }))
         return;
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {

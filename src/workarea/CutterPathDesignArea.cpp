@@ -8,6 +8,7 @@
 #include "PreviewPlaybackBar.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
+#include "internal/OffStockNotice.h"
 
 #include <operations/KnifePathControl.h>
 #include <operations/PreviewWidget.h>
@@ -50,6 +51,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     DesignAreaController *controller = DesignAreaController::instance();
     m_project.setSceneStore(controller);
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
+    m_offStock = new OffStockNotice(this, m_view, m_project, [this] { refreshSelectionBox(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The operations panel beside the view, under the view's tool row.
@@ -85,7 +87,20 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     };
     connectViewSignals();
     connectChooseSignals();
-    createPcbWorkflow();
+    PcbPageBridge::Hooks pcbHooks;
+    pcbHooks.isOwnPage = [this](const QWidget *shown) {
+        return shown == m_pathControl || shown == m_dialogHost || shown == m_previewPanel;
+    };
+    pcbHooks.moveAction = [this] { return m_modeActions[1]; };
+    pcbHooks.centerToCenterRunning = [this] { return m_bCenterToCenter; };
+    pcbHooks.applyStock = [this] { applyStockToScene(); };
+    m_pcb =
+        std::make_unique<PcbPageBridge>(this, m_sidePanel, m_view, m_project, std::move(pcbHooks));
+    // A page's entry may drop or make a selection straight in the scene: the status bar
+    // reads it once the page has settled.
+    if (m_sidePanel)
+        connect(m_sidePanel, &QStackedWidget::currentChanged, this,
+                &CutterPathDesignArea::refreshSelectionBox, Qt::QueuedConnection);
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
@@ -138,7 +153,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     // The side panel may change pages while it goes; the board workflow goes before it.
     if (m_sidePanel)
         QObject::disconnect(m_sidePanel, nullptr, this, nullptr);
-    m_pPcbWorkflow.reset();
+    m_pcb->dropPcbWorkflow();
     // The cards go with the page's children, after its members.
     disconnect(m_chooserGone);
     DesignAreaController::instance()->sceneReplaced = nullptr;
@@ -162,9 +177,9 @@ void CutterPathDesignArea::dropProjectScene()
 {
     stopImport();
     // What the notice named goes with the scene.
-    tellWhatLiesOffTheStock({});
-    if (m_pPcbController)
-        m_pPcbController->dropProjectWork();
+    m_offStock->tell({});
+    if (PCBWorkflowController *pcb = boardController())
+        pcb->dropProjectWork();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
 }
@@ -227,7 +242,8 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
     m_bFrameWhenLoaded = false;
     m_view->frameModels();
     // A board reopened on one of its sides' pages is seen from that side, as it was left.
-    const int side = m_pPcbController ? m_pPcbController->shownSide() : 0;
+    const PCBWorkflowController *pcb = boardController();
+    const int side = pcb ? pcb->shownSide() : 0;
     if (side != 0 && m_view->app() && m_view->app()->camera) {
         Camera &camera = *m_view->app()->camera;
         viewAlongZ(camera, side == 1);
@@ -348,4 +364,9 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 SimulationControls *CutterPathDesignArea::simulationControls() const
 {
     return m_previewPanel ? m_previewPanel->simulation() : nullptr;
+}
+
+PCBWorkflowController *CutterPathDesignArea::boardController() const
+{
+    return m_pcb ? m_pcb->pcbWorkflowController() : nullptr;
 }

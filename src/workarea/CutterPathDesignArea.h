@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelImportQueue.h"
+#include "PcbPageBridge.h"
 #include "SchemeRunHooks.h"
 
 #include <QPointer>
@@ -36,6 +37,7 @@ class AddKnifeTypeDlg;
 class Application;
 class ChooseObjBtnWgt;
 class DesignItem;
+class DexelReplay;
 class Graphics;
 class KnifePathControl;
 class MainWidget;
@@ -47,15 +49,11 @@ class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
 class PreviewPlaybackBar;
-class PreviewSimulation;
 class SimulationControls;
 class SimulationStockLayer;
-class StockPlacementNotice;
+class OffStockNotice;
 class PreviewWidget;
-class QButtonGroup;
 class QLabel;
-class QPushButton;
-class QSlider;
 class QStackedWidget;
 struct ImportResult;
 class Mesh;
@@ -191,14 +189,8 @@ public:
                               const QString &filter)>
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
-    // The G-code file question of the dexel replay: the chosen path or empty; unset: the file
-    // dialog. Tests answer it instead.
-    std::function<QString(QWidget *parent, const QString &caption, const QString &folder,
-                          const QString &filter)>
-        chooseProgramFile;
-    // Starts the dexel replay of a G-code file in the view, or stops the one that runs.
-    void toggleDexelReplay(bool on);
-    QAction *dexelReplayAction() const { return m_dexelReplay; }
+    // The dexel replay of a G-code file in the view, with its action; a child of the page.
+    DexelReplay &dexelReplay() const { return *m_dexelReplay; }
 
     // What the Import dialog offers (sltOpen3DModel): every kind of file, or images, drawings,
     // circuit-board files or 3D models only.
@@ -355,49 +347,12 @@ public:
     int currentSetUpModeCode() const { return m_nSetUpModeCode; }
     // The set-up form takes the code of a chosen mode; set by the scheme flow.
     std::function<void(int code)> setUpModeChosen;
-    // The board workflow of a circuit-board project (CutterPathDesignAreaPcb.cpp): told the
-    // side of the face made current, offered the target pick of a centre-to-centre move
-    // first, and asked to re-check once the selection has moved in a board project. Null:
-    // none of that.
-    void setPcbWorkflow(std::unique_ptr<PcbWorkflowHooks> workflow);
-    PcbWorkflowHooks *pcbWorkflow() const { return m_pPcbWorkflow.get(); }
-    // The board side a face is machined from: TOP 1, BOTTOM 2, any other face 0.
-    static int executionSideOf(int machiningAngle);
-    // The board workflow the page made for itself (CutterPathDesignAreaPcbBridge.cpp); null
-    // once another was set.
-    PCBWorkflowController *pcbWorkflowController() const;
-    // Which alignment move the open move dialog serves, a property of the dialog: 0 none,
-    // 1 registration pins, 2 the Top side's objects, 3 the centre alignment.
-    static constexpr const char *kPcbMoveTarget = "pcbAlignmentMoveTarget";
+    // The side of a board project's workflow the page holds: its move tool lent to the
+    // alignment moves, its tool menu gated per page, the board's scheme pages.
+    PcbPageBridge &pcbBridge() const { return *m_pcb; }
     // Board files of a board project through its workflow, at once; the project is modified
     // when the board data changed, the files that gave nothing are told.
     bool importPcbFiles(const QStringList &files);
-    // Opens the move tool for an alignment move once the menu has settled (a turn later).
-    void openMoveToolForPcb(int target);
-    // Closes the move dialog when it serves that target.
-    void endPcbMoveTarget(int target);
-    // The move dialog closed, or left its centre-to-centre mode: the alignment it served ends.
-    void pcbMoveDialogClosed();
-    void pcbCenterToCenterLeft();
-    // The side panel shows a board alignment page: moves there stay in the board's plane.
-    bool onPcbAlignmentPage() const;
-    // The board checks of the move mode ("W"): false when the mode must stay as it is, on a
-    // board project's scheme page that is neither its set-up nor an alignment page, or on an
-    // alignment page of a read-only document. An alignment page starts its move.
-    bool pcbMoveModeAllowed();
-    // The board checks of a tool-menu button, for the user's clicks only: the prelude ends
-    // the pin placement and tells whether the top-objects move ran (move button); the check
-    // is false when the tool must stay shut on an alignment page.
-    bool pcbMenuPrelude(int id);
-    bool pcbMenuToolAllowed(int id, bool topMoveWasRunning);
-    // After the set-up page of a board project: shows its layer-mapping page, from where the
-    // board workflow leads through the alignment and strategy pages; back from the mapping
-    // page runs backToSetUp. False for any other project, which goes on as before.
-    bool showPcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp);
-    // A board project opened on its scheme pages: back on the page it was saved on (the
-    // mapping page when that page is gone and the board has files); false when that is the
-    // set-up page, which the caller shows.
-    bool restorePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp);
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -628,23 +583,6 @@ private:
     // The placing of what the import read (CutterPathDesignAreaImport.cpp).
     void placeImportedFiles(const ModelImportQueue::Request &request,
                             std::vector<ImportResult> results, const QString &error);
-    // One imported file's entries: their top meshes and the entry type (0 picture, 1 drawing,
-    // 2 board layer, 3 model).
-    struct ImportedFile
-    {
-        QString file;
-        std::vector<std::string> meshIds;
-        int type = 0;
-    };
-    // The entries of the current design item and of the project's models that the file added
-    // beyond the counts before it.
-    static ImportedFile enteredEntries(const QString &file, int graphicsBefore,
-                                       std::size_t modelsBefore);
-    // What the imported files left off the stock, or larger than it, told over the view with
-    // the offer to place it there (CutterPathDesignAreaStockNotice.cpp).
-    void tellWhatLiesOffTheStock(const std::vector<ImportedFile> &imported);
-    void placeOffStockImports();
-    void placeStockNotice();
 
     // What the 3D view's signal hub tells the page (CutterPathDesignAreaHub.cpp).
     void connectViewSignals();
@@ -786,10 +724,7 @@ private:
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[7] = {};
-    QAction *m_dexelReplay = nullptr;
-    void retranslateDexelReplay();
-    void warnDexelReplay(const QString &text);
-    QAction *makeDexelReplayAction();
+    DexelReplay *m_dexelReplay = nullptr;
     QPoint m_rightPressAt;
     // The press the application-wide filter last looked at: time stamp and where.
     std::optional<std::pair<unsigned long, QPoint>> m_pressSeen;
@@ -802,9 +737,8 @@ private:
     HeldProgressDialog *m_pProgressDlg = nullptr;
     // A child of the page, as the progress dialog it makes.
     ModelImportQueue *m_import = nullptr;
-    StockPlacementNotice *m_pStockNotice = nullptr;
-    // The files of the notice that placing brings onto the stock.
-    std::vector<ImportedFile> m_offStockImports;
+    // What the imported files left off the stock, told over the view; a child of the page.
+    OffStockNotice *m_offStock = nullptr;
     QLabel *m_lblMousePos = nullptr;
     QLabel *m_lblGraphPos = nullptr;
     QLabel *m_lblGraphSize = nullptr;
@@ -822,18 +756,10 @@ private:
     void previewProgramMade(int run, bool pcb, const std::string &program, bool cancelled);
     // Shows the previewed program's stock in the 3D view (the view's application owns it).
     SimulationStockLayer *showPreviewStock(const std::string &program);
-    std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
-    QPointer<PCBWorkflowController> m_pPcbController;
-    bool onPcbSchemePage() const;
-    std::function<void()> m_pcbBackToSetUp;
-    // Set while the board workflow itself opens the move tool.
-    bool m_bPcbOpeningMoveTool = false;
-    void createPcbWorkflow();
-    PCBWorkflowController *preparePcbSchemePages(QWidget *setUpPage,
-                                                 std::function<void()> backToSetUp);
-    QWidget *moveDialog() const;
-    // The menu rules for the side panel's page: its index on a board's page, else -1.
-    void refreshPcbMenuState();
+    std::unique_ptr<PcbPageBridge> m_pcb;
+    // The board workflow and the workflow the page made; null for either without the bridge.
+    PcbWorkflowHooks *boardWorkflow() const { return m_pcb ? m_pcb->pcbWorkflow() : nullptr; }
+    PCBWorkflowController *boardController() const;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
     // Object choice (CutterPathDesignAreaChoose.cpp).

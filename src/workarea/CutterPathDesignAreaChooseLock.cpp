@@ -206,8 +206,8 @@ bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint
     if (isInEditDialog(pressed))
         return false;
     // A running centre alignment picks in the view and keeps its move dialog.
-    if (m_pPcbWorkflow && m_pPcbWorkflow->isCenterAlignmentActive()) {
-        const QWidget *dialog = moveDialog();
+    if (boardWorkflow() && boardWorkflow()->isCenterAlignmentActive()) {
+        const QWidget *dialog = m_pcb->moveDialog();
         for (const QWidget *w = pressed; w; w = w->parentWidget())
             if (w == m_view || (dialog && w == dialog))
                 return false;

@@ -105,10 +105,10 @@ void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
         app->gizmoController->refresh();
     refreshSelectionBox();
     // A board's alignment looks at the placement once the move has settled.
-    if (m_pPcbWorkflow && m_project.projectData().emSchemeType == SchemePCB)
+    if (boardWorkflow() && m_project.projectData().emSchemeType == SchemePCB)
         QTimer::singleShot(0, this, [this] {
-            if (m_pPcbWorkflow)
-                m_pPcbWorkflow->onObjectsMoved();
+            if (boardWorkflow())
+                boardWorkflow()->onObjectsMoved();
         });
 }
 
@@ -151,15 +151,15 @@ void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
 void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
 {
     // The board's centre alignment takes its own picks, of the outline where the click was.
-    if (mesh && m_pPcbWorkflow) {
+    if (mesh && boardWorkflow()) {
         if (Application *app = m_view->app(); app && app->mouseWorldPointValid) {
             // The view keeps the point in its current frame's coordinates.
             glm::vec4 at(glm::vec3(app->mouseWorldPoint), 1.0f);
             if (AxisNodeMesh *node = app->scene ? app->scene->currentAxisNode() : nullptr)
                 at = node->worldMatrix * at;
-            m_pPcbWorkflow->setCenterAlignmentPickPoint(glm::vec3(at));
+            boardWorkflow()->setCenterAlignmentPickPoint(glm::vec3(at));
         }
-        if (m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
+        if (boardWorkflow()->handleCenterAlignmentPick(mesh))
             return;
     }
     const bool started = m_bCenterToCenter;

@@ -6,6 +6,7 @@
 #include "DesignAreaController.h"
 #include "board/PCBWorkflowController.h"
 #include "internal/Log.h"
+#include "internal/OffStockNotice.h"
 
 #include <logging/DisplayText.h>
 #include <project/DesignItem.h>
@@ -52,13 +53,12 @@ void ensureAxisNode(Scene *scene)
         current->setCurrent(true);
 }
 
-} // namespace
-
-CutterPathDesignArea::ImportedFile CutterPathDesignArea::enteredEntries(const QString &file,
-                                                                        int graphicsBefore,
-                                                                        std::size_t modelsBefore)
+// The entries of the current design item and of the project's models that the file added
+// beyond the counts before it.
+OffStockNotice::ImportedFile enteredEntries(const QString &file, int graphicsBefore,
+                                            std::size_t modelsBefore)
 {
-    ImportedFile entered;
+    OffStockNotice::ImportedFile entered;
     entered.file = file;
     const ProjectData &project = ProjectManager::instance()->projectData();
     if (const DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
@@ -80,6 +80,8 @@ CutterPathDesignArea::ImportedFile CutterPathDesignArea::enteredEntries(const QS
     }
     return entered;
 }
+
+} // namespace
 
 void CutterPathDesignArea::importModelFiles(const QStringList &files)
 {
@@ -104,14 +106,15 @@ void CutterPathDesignArea::sltFilterStrings(const QStringList &fileList)
 
 bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
 {
-    if (!m_pPcbController || files.isEmpty())
+    PCBWorkflowController *pcb = boardController();
+    if (!pcb || files.isEmpty())
         return false;
     ensureAxisNode(DesignAreaController::instance()->scene());
     ensureCurrentFace();
     const bool viewReady = m_view->app() != nullptr;
     if (viewReady)
         m_view->makeCurrent();
-    const bool changed = m_pPcbController->importFiles(files);
+    const bool changed = pcb->importFiles(files);
     if (viewReady)
         m_view->doneCurrent();
     if (changed) {
@@ -120,7 +123,7 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
     }
     // Everything the import has to tell, in one box. The messages are built as HTML with every
     // outside text escaped: shown as plain text, the user would read their markup.
-    const QStringList messages = m_pPcbController->importMessages();
+    const QStringList messages = pcb->importMessages();
     if (!messages.isEmpty()) {
         const QString html = messages.join(QStringLiteral("<br>"));
         if (showWarning)
@@ -128,7 +131,7 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
         else
             SectionModals::warnRichText(this, tr(kPcbImportTitle), html);
     }
-    const QStringList imported = m_pPcbController->importedFiles();
+    const QStringList imported = pcb->importedFiles();
     QStringList failed;
     for (const QString &file : files)
         if (!imported.contains(file))
@@ -175,7 +178,7 @@ void CutterPathDesignArea::placeImportedFiles(const ModelImportQueue::Request &r
     // What the imported files lost on the way in, by file.
     QStringList leftOut;
     DesignAreaController *controller = DesignAreaController::instance();
-    std::vector<ImportedFile> entered;
+    std::vector<OffStockNotice::ImportedFile> entered;
     if (app) {
         ensureAxisNode(app->scene);
         // What is imported is entered in the lists of the current face: a project without
@@ -226,7 +229,7 @@ void CutterPathDesignArea::placeImportedFiles(const ModelImportQueue::Request &r
         if (!imported.isEmpty())
             m_view->frameModels();
     }
-    tellWhatLiesOffTheStock(entered);
+    m_offStock->tell(entered);
     if (request.chooseModel && !imported.isEmpty())
         chooseImportedModel();
     m_view->requestFrame();

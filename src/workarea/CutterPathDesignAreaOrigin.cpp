@@ -239,6 +239,6 @@ void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
             entry.second->setActive(entry.first == emCurMachiningAngle);
     if (!found->second->getUuid().empty())
         DesignAreaController::instance()->scene()->setCurrentAxisNode(found->second->getUuid());
-    if (m_pPcbWorkflow)
-        m_pPcbWorkflow->setExecutionSide(executionSideOf(emCurMachiningAngle));
+    if (PcbWorkflowHooks *workflow = boardWorkflow())
+        workflow->setExecutionSide(PcbPageBridge::executionSideOf(emCurMachiningAngle));
 }

@@ -154,20 +154,3 @@ bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records)
     }
     return true;
 }
-
-void CutterPathDesignArea::setPcbWorkflow(std::unique_ptr<PcbWorkflowHooks> workflow)
-{
-    m_pPcbWorkflow = std::move(workflow);
-}
-
-int CutterPathDesignArea::executionSideOf(int machiningAngle)
-{
-    switch (machiningAngle) {
-    case 0:
-        return 1;
-    case 1:
-        return 2;
-    default:
-        return 0;
-    }
-}

@@ -7,6 +7,7 @@
 #include "PreviewPlaybackBar.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
+#include "internal/OffStockNotice.h"
 #include "internal/Texts.h"
 
 #include <operations/PreviewWidget.h>
@@ -120,7 +121,8 @@ void CutterPathDesignArea::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_playback)
         m_playback->place();
-    placeStockNotice();
+    if (m_offStock)
+        m_offStock->place();
 }
 
 void CutterPathDesignArea::closePreviewProgress()

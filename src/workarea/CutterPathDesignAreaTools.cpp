@@ -2,12 +2,14 @@
 
 #include "CutterPathDesignArea.h"
 
+#include "DexelReplay.h"
 #include "PcbWorkflowHooks.h"
 
 #include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
+#include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>
 
 #include <import/ModelImport.h>
@@ -134,7 +136,14 @@ void CutterPathDesignArea::initViewTools()
     m_view->setHomeButtonToolTip(tr(kFitAllTip));
     connect(fitAll, &QAction::triggered, m_view, &MainWidget::fitAll);
     bar->addAction(fitAll);
-    bar->addAction(makeDexelReplayAction());
+    m_dexelReplay =
+        new DexelReplay(this, m_view, m_project, [this](const QString &title, const QString &text) {
+            if (showWarning)
+                showWarning(title, text);
+            else
+                MyMessageBox::warning(this, title, text);
+        });
+    bar->addAction(m_dexelReplay->action());
     QAction *cancel = makeAction("actionCancelLeftMode", kCancelLeftMode, kCancelKey, nullptr);
     connect(cancel, &QAction::triggered, this,
             &CutterPathDesignArea::on_actionCancelLeftMode_triggered);
@@ -152,7 +161,7 @@ void CutterPathDesignArea::on_actionSelect_triggered()
 
 void CutterPathDesignArea::on_actionMove_triggered()
 {
-    if (!pcbMoveModeAllowed()) {
+    if (!m_pcb->pcbMoveModeAllowed()) {
         syncLeftButtonActions();
         return;
     }
@@ -171,8 +180,8 @@ void CutterPathDesignArea::on_actionZoom_triggered()
 
 void CutterPathDesignArea::on_actionCancelLeftMode_triggered()
 {
-    if (m_pPcbWorkflow)
-        m_pPcbWorkflow->endPinPlacementMode();
+    if (PcbWorkflowHooks *workflow = boardWorkflow())
+        workflow->endPinPlacementMode();
     endObjectChoice();
     // The key is this action's shortcut: no key press of it reaches the dialogs' own filter.
     if (closeEditDialogs)

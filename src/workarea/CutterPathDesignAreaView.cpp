@@ -3,6 +3,8 @@
 
 #include "CutterPathDesignArea.h"
 
+#include "DexelReplay.h"
+
 #include "PcbWorkflowHooks.h"
 
 #include "DesignAreaController.h"
@@ -387,13 +389,24 @@ void CutterPathDesignArea::showMousePosition()
     setStatus(m_lblMousePos, tr(kMousePosition).arg(number(p.x), number(p.y), number(p.z)));
 }
 
+void CutterPathDesignArea::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        if (m_dexelReplay)
+            m_dexelReplay->retranslate();
+        // The status texts are set when the selection changes; a new language redoes them.
+        showSelectionStatus();
+    }
+    QWidget::changeEvent(event);
+}
+
 void CutterPathDesignArea::onSelectionChanged()
 {
     // Nothing left to move: the board's top-objects move is over.
-    if (m_pPcbWorkflow && DesignAreaController::instance()->scene()->selection.empty())
-        if (const QWidget *dialog = moveDialog();
-            dialog && dialog->property(kPcbMoveTarget).toInt() == 2)
-            m_pPcbWorkflow->exitTopObjectsMoveMode();
+    if (boardWorkflow() && DesignAreaController::instance()->scene()->selection.empty())
+        if (const QWidget *dialog = m_pcb->moveDialog();
+            dialog && dialog->property(PcbPageBridge::kPcbMoveTarget).toInt() == 2)
+            boardWorkflow()->exitTopObjectsMoveMode();
     refreshSelectionBox();
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-// The page's texts: translated in its context.
-const char *const kContext = "CutterPathDesignArea";
 const char *const kImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
 const char *const kImportingFile =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Importing %1 (%2 of %3)...");
@@ -153,8 +151,8 @@ void ModelImportQueue::startNext()
         m_dialog->reset();
         m_dialog->hide();
     }
-    m_dialog->setWindowTitle(QCoreApplication::translate(kContext, kImportTitle));
-    m_dialog->setCancelButtonText(QCoreApplication::translate(kContext, workarea::texts::kStop));
+    m_dialog->setWindowTitle(workarea::texts::pageText(kImportTitle));
+    m_dialog->setCancelButtonText(workarea::texts::pageText(workarea::texts::kStop));
     showProgress(0.0, QStringLiteral("0"));
 
     m_job->start<std::vector<ImportResult>>(
@@ -188,7 +186,7 @@ void ModelImportQueue::showProgress(double fraction, const QString &stage)
     const int index = std::clamp(stage.toInt(), 0, count - 1);
     const QString name = DisplayText::safeName(QFileInfo(m_running.files.at(index)).fileName());
     m_dialog->setLabelText(
-        QCoreApplication::translate(kContext, kImportingFile).arg(name).arg(index + 1).arg(count));
+        workarea::texts::pageText(kImportingFile).arg(name).arg(index + 1).arg(count));
     // The first value starts the dialog's timer; it shows once that runs out.
     m_dialog->setValue(static_cast<int>(std::lround(fraction * kProgressSteps)));
 }

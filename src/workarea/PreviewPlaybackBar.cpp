@@ -4,6 +4,7 @@
 
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <render/core/Camera.h>
 #include <render/view/MainWidget.h>
@@ -25,8 +26,8 @@
 
 namespace {
 
-// The page's texts: translated in its context.
-const char *const kContext = "CutterPathDesignArea";
+using workarea::texts::pageText;
+
 const char *const kPreparingSimulation =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preparing simulation...");
 const char *const kPreparingTools =
@@ -52,11 +53,6 @@ constexpr int kBarBottomGap = 100;
 constexpr int kBarSideMargin = 20;
 // Between the bar and the view cube.
 constexpr int kBarCubeGap = 12;
-
-QString pageText(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 int speedButtonOfPreset(int preset)
 {

@@ -69,9 +69,9 @@ protected:
         bottom = new PCBAlignmentWidget(2);
         panel->addWidget(top);
         panel->addWidget(bottom);
-        pcb = area->pcbWorkflowController();
+        pcb = area->pcbBridge().pcbWorkflowController();
         ASSERT_NE(pcb, nullptr);
-        ASSERT_EQ(area->pcbWorkflow(), static_cast<PcbWorkflowHooks *>(pcb));
+        ASSERT_EQ(area->pcbBridge().pcbWorkflow(), static_cast<PcbWorkflowHooks *>(pcb));
     }
     void TearDown() override
     {
@@ -80,7 +80,7 @@ protected:
     }
     int target() const
     {
-        return host->moveDialog()->property(CutterPathDesignArea::kPcbMoveTarget).toInt();
+        return host->moveDialog()->property(PcbPageBridge::kPcbMoveTarget).toInt();
     }
     bool moveOpen() const { return host->moveDialog()->isVisible(); }
     // The deferred opening of the move tool.
@@ -164,8 +164,8 @@ TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
     ASSERT_TRUE(moveOpen());
     EXPECT_EQ(target(), 2);
     // Another move's end leaves it open.
-    area->endPcbMoveTarget(1);
-    area->endPcbMoveTarget(3);
+    area->pcbBridge().endPcbMoveTarget(1);
+    area->pcbBridge().endPcbMoveTarget(3);
     EXPECT_TRUE(moveOpen());
     EXPECT_EQ(target(), 2);
     pcb->exitTopObjectsMoveMode();
@@ -173,7 +173,7 @@ TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
     EXPECT_EQ(target(), 0);
 
     // A centre alignment that is not running opens nothing.
-    area->openMoveToolForPcb(3);
+    area->pcbBridge().openMoveToolForPcb(3);
     nextTurn();
     EXPECT_FALSE(moveOpen());
 }
@@ -583,7 +583,7 @@ TEST_F(PcbAlignmentMove, ABoardIsMappedAndAlignedOnItsPagesAfterTheSetUp)
     int backs = 0;
     const auto back = [&backs] { ++backs; };
     manager->projectData().emSchemeType = Scheme2DCNC;
-    EXPECT_FALSE(area->showPcbSchemePages(nullptr, back));
+    EXPECT_FALSE(area->pcbBridge().showPcbSchemePages(nullptr, back));
     manager->projectData().emSchemeType = SchemePCB;
     manager->projectData().designItems[0]->setUuid(scene->currentAxisNode()->id);
     addLayer(PcbSourceSide::Top, addBox({40, 20, 0}, {10, 6, 1}), 321);
@@ -591,7 +591,7 @@ TEST_F(PcbAlignmentMove, ABoardIsMappedAndAlignedOnItsPagesAfterTheSetUp)
     manager->projectData().pcbProject.refreshBoardMode();
     auto *setUp = new QWidget;
     panel->addWidget(setUp);
-    ASSERT_TRUE(area->showPcbSchemePages(setUp, back));
+    ASSERT_TRUE(area->pcbBridge().showPcbSchemePages(setUp, back));
     EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
     auto click = [&](const char *name) {
         auto *button = panel->currentWidget()->findChild<QPushButton *>(name);
@@ -621,7 +621,7 @@ TEST_F(PcbAlignmentMove, ABoardIsMappedAndAlignedOnItsPagesAfterTheSetUp)
 
     // Shown again: the same pages, from the mapping page.
     const int pages = panel->count();
-    ASSERT_TRUE(area->showPcbSchemePages(setUp, back));
+    ASSERT_TRUE(area->pcbBridge().showPcbSchemePages(setUp, back));
     EXPECT_EQ(panel->count(), pages);
     EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
 }
@@ -687,7 +687,7 @@ TEST_F(PcbAlignmentMove, AStoredBoardWithoutItsFileListReopensOnTheMappingPage)
     auto *setUp = new QWidget;
     panel->addWidget(setUp);
 
-    ASSERT_TRUE(area->restorePcbSchemePages(setUp, [] {}));
+    ASSERT_TRUE(area->pcbBridge().restorePcbSchemePages(setUp, [] {}));
     EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
     EXPECT_EQ(pcb->mappingPanel()->rowCount(), 1);
     const PcbProjectState &board = manager->projectData().pcbProject;

@@ -106,7 +106,7 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
     panel->setCurrentWidget(page);
     page->findChild<QPushButton *>("btnCenterAlignBottom")->click();
     QCoreApplication::processEvents();
-    PCBWorkflowController *pcb = area->pcbWorkflowController();
+    PCBWorkflowController *pcb = area->pcbBridge().pcbWorkflowController();
     ASSERT_TRUE(pcb && pcb->isCenterAlignmentActive());
     auto *dialog = area->findChild<MoveDlg *>();
     ASSERT_TRUE(dialog && dialog->isVisible());
@@ -168,7 +168,7 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     ASSERT_TRUE(openCopperFile(folder));
     auto *area = window->findChild<CutterPathDesignArea *>();
     ASSERT_TRUE(area);
-    PCBWorkflowController *pcb = area->pcbWorkflowController();
+    PCBWorkflowController *pcb = area->pcbBridge().pcbWorkflowController();
     ASSERT_TRUE(pcb);
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);

@@ -91,7 +91,7 @@ TEST_F(PageStatus, WhatTheBoardPagesSelectShowsAndWhatTheyDropGivesTheHelpBack)
     EXPECT_EQ(text("lblGraphPos"), QString());
     EXPECT_EQ(text("lblGraphSize"), kModeHelp);
 
-    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     workflow->alignmentController()->beginTopObjectsMove();
     ASSERT_EQ(scene->selection, std::vector<Mesh *>{top});

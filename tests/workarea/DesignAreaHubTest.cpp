@@ -269,7 +269,7 @@ TEST_F(DesignAreaHub, CancellingTheViewToolEndsPinPlacementAndClosesTheEditDialo
 {
     auto owned = std::make_unique<FakeBoardWorkflow>();
     FakeBoardWorkflow *board = owned.get();
-    area.setPcbWorkflow(std::move(owned));
+    area.pcbBridge().setPcbWorkflow(std::move(owned));
     std::vector<bool> closes;
     area.closeEditDialogs = [&closes](bool keepObjectDlg) { closes.push_back(keepObjectDlg); };
     auto *cancel = area.findChild<QAction *>(QStringLiteral("actionCancelLeftMode"));
@@ -284,7 +284,7 @@ TEST_F(DesignAreaHub, ABoardWorkflowTakesItsPicksHearsTheSideAndRechecksAfterMov
 {
     auto owned = std::make_unique<FakeBoardWorkflow>();
     FakeBoardWorkflow *board = owned.get();
-    area.setPcbWorkflow(std::move(owned));
+    area.pcbBridge().setPcbWorkflow(std::move(owned));
     AxisNodeMesh *node = frame(glm::vec3(0), glm::vec3(0, 0, 1));
     Mesh *reference = block(node, glm::vec3(0), glm::vec3(4));
     Mesh *target = block(node, glm::vec3(30, 0, 0), glm::vec3(34, 4, 4));

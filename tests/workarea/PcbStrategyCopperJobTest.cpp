@@ -500,7 +500,7 @@ protected:
         PcbStrategyCopperJob::SetUp();
         addWideBit();
         area = std::make_unique<CutterPathDesignArea>(1.0);
-        workflow = area->pcbWorkflowController();
+        workflow = area->pcbBridge().pcbWorkflowController();
         ASSERT_TRUE(workflow);
         workflow->buildSchemePages(new QWidget);
         page = qobject_cast<PCBStrategyWidget *>(workflow->schemePage(4));

@@ -404,7 +404,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     importBoard();
     if (HasFatalFailure())
         return;
-    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     // By reference: the window and its workflow are made anew on reopening.
     const auto pageNow = [&workflow] {
@@ -586,7 +586,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         return;
     QCoreApplication::processEvents();
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
-    workflow = area->pcbWorkflowController();
+    workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     EXPECT_EQ(pageNow(), "alignment_bottom") << "the page it was left on";
     // The page's tools as before saving: only moving, mirroring and undoing on the Bottom page.
@@ -651,7 +651,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     if (HasFatalFailure())
         return;
     QCoreApplication::processEvents();
-    workflow = area->pcbWorkflowController();
+    workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     ASSERT_EQ(pageNow(), strategyPages.last());
     const QJsonObject reopened =
@@ -721,7 +721,7 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
     importBoard();
     if (HasFatalFailure())
         return;
-    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     const auto pageNow = [&workflow] {
         QWidget *page = workflow->schemePage(workflow->indexOfPage("layer_mapping"));
@@ -859,7 +859,7 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
     if (HasFatalFailure())
         return;
     QCoreApplication::processEvents();
-    workflow = area->pcbWorkflowController();
+    workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     EXPECT_EQ(pageNow(), "alignment_bottom");
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
@@ -1040,7 +1040,7 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     expectOnStock(boardBox(false), "with a file read later");
 
     // Mapped onto its sides and reopened, the Top side stays on the stock.
-    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();

@@ -115,7 +115,7 @@ TEST_P(MainWindowBoardInViewMove, TheBottomSideIsDraggedInTheViewWithTheMoveDial
     MainWidget *view = area->view();
     ASSERT_TRUE(view && view->app());
     view->windowActive = [] { return false; };
-    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     auto *moveButton = area->findChild<QAbstractButton *>(QStringLiteral("MenuBtn_Move"));
     ASSERT_TRUE(moveButton && moveButton->isEnabled());

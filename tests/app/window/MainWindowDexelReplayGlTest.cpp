@@ -12,6 +12,7 @@
 #include <render/view/MainWidget.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/DexelReplay.h>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -160,8 +161,8 @@ TEST_F(MainWindowDexelReplay, AProgramIsCutAndDrawnInTheViewUntilItsLastMove)
         {
             ModalDriver driver;
             driver.shotPrefix = QStringLiteral("dexel_replay_no_moves") + suffix;
-            area->chooseProgramFile = [&](QWidget *, const QString &, const QString &,
-                                          const QString &filter) {
+            area->dexelReplay().chooseProgramFile = [&](QWidget *, const QString &, const QString &,
+                                                        const QString &filter) {
                 EXPECT_TRUE(filter.contains(QStringLiteral("*.nc")));
                 return rapids;
             };
@@ -173,8 +174,8 @@ TEST_F(MainWindowDexelReplay, AProgramIsCutAndDrawnInTheViewUntilItsLastMove)
             EXPECT_EQ(view->app()->dexelSimulator, nullptr);
         }
 
-        area->chooseProgramFile = [&](QWidget *, const QString &, const QString &,
-                                      const QString &) { return pocket; };
+        area->dexelReplay().chooseProgramFile = [&](QWidget *, const QString &, const QString &,
+                                                    const QString &) { return pocket; };
         action->trigger();
         ASSERT_TRUE(action->isChecked());
         auto *replay = dynamic_cast<DexelSimulatorView *>(view->app()->dexelSimulator.get());
@@ -213,9 +214,8 @@ TEST_F(MainWindowRotaryReplay, ARotaryProgramIsDrawnOnTheBar)
         writeProgram(dir, "groove.nc", rotaryGroove(stock.length, stock.diameter));
     QAction *action = area->findChild<QAction *>(QStringLiteral("actionDexelReplay"));
     ASSERT_NE(action, nullptr);
-    area->chooseProgramFile = [&](QWidget *, const QString &, const QString &, const QString &) {
-        return groove;
-    };
+    area->dexelReplay().chooseProgramFile = [&](QWidget *, const QString &, const QString &,
+                                                const QString &) { return groove; };
     action->trigger();
     ASSERT_TRUE(action->isChecked());
     auto *replay = dynamic_cast<DexelSimulatorView *>(view->app()->dexelSimulator.get());

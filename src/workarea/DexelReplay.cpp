@@ -1,25 +1,27 @@
 // The work area's dexel replay: a G-code file cut move by move on a dexel stock and drawn in
 // the 3D view over the scene.
-#include "CutterPathDesignArea.h"
+#include "DexelReplay.h"
 
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <preview/DexelSimulatorView.h>
 #include <project/ProjectManager.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
-#include <widgets/MyMessageBox.h>
 
 #include <platform/DialogFolders.h>
 
 #include <QAction>
-#include <QEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 
 namespace {
+
+using workarea::texts::pageText;
 
 const char *const kDexelReplay = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Dexel Replay");
 const char *const kDexelReplayTip = QT_TRANSLATE_NOOP(
@@ -39,50 +41,33 @@ const char *const kProgramPatterns = "*.nc *.gcode *.ngc *.tap *.cnc";
 
 } // namespace
 
-QAction *CutterPathDesignArea::makeDexelReplayAction()
+DexelReplay::DexelReplay(QWidget *page, MainWidget *view, ProjectManager &project,
+                         std::function<void(const QString &, const QString &)> warn)
+    : QObject(page), m_page(page), m_view(view), m_project(project), m_warn(std::move(warn)),
+      m_action(new QAction(QIcon(QLatin1String(kDexelReplayIcon)), QString(), page))
 {
-    m_dexelReplay = new QAction(QIcon(QLatin1String(kDexelReplayIcon)), QString(), this);
-    m_dexelReplay->setObjectName(QStringLiteral("actionDexelReplay"));
-    retranslateDexelReplay();
-    m_dexelReplay->setCheckable(true);
-    addAction(m_dexelReplay);
-    connect(m_dexelReplay, &QAction::triggered, this, &CutterPathDesignArea::toggleDexelReplay);
-    return m_dexelReplay;
+    m_action->setObjectName(QStringLiteral("actionDexelReplay"));
+    retranslate();
+    m_action->setCheckable(true);
+    page->addAction(m_action);
+    connect(m_action, &QAction::triggered, this, &DexelReplay::toggle);
 }
 
-void CutterPathDesignArea::retranslateDexelReplay()
+void DexelReplay::retranslate()
 {
-    if (!m_dexelReplay)
-        return;
-    m_dexelReplay->setText(tr(kDexelReplay));
-    m_dexelReplay->setToolTip(tr(kDexelReplayTip));
+    m_action->setText(pageText(kDexelReplay));
+    m_action->setToolTip(pageText(kDexelReplayTip));
 }
 
-void CutterPathDesignArea::changeEvent(QEvent *event)
+void DexelReplay::warn(const QString &text)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslateDexelReplay();
-        // The status texts are set when the selection changes; a new language redoes them.
-        showSelectionStatus();
-    }
-    QWidget::changeEvent(event);
+    m_warn(pageText(kDexelReplay), text);
 }
 
-void CutterPathDesignArea::warnDexelReplay(const QString &text)
-{
-    if (showWarning)
-        showWarning(tr(kDexelReplay), text);
-    else
-        MyMessageBox::warning(this, tr(kDexelReplay), text);
-}
-
-void CutterPathDesignArea::toggleDexelReplay(bool on)
+void DexelReplay::toggle(bool on)
 {
     Application *app = m_view->app();
-    const auto setChecked = [this](bool checked) {
-        if (m_dexelReplay)
-            m_dexelReplay->setChecked(checked);
-    };
+    const auto setChecked = [this](bool checked) { m_action->setChecked(checked); };
     if (!on) {
         // The view's context owns the picture's GL objects.
         if (app) {
@@ -96,15 +81,15 @@ void CutterPathDesignArea::toggleDexelReplay(bool on)
     }
     if (!app) {
         setChecked(false);
-        warnDexelReplay(tr(kNoView));
+        warn(pageText(kNoView));
         return;
     }
-    const QString filter = tr(kProgramFiles).arg(QLatin1String(kProgramPatterns));
+    const QString filter = pageText(kProgramFiles).arg(QLatin1String(kProgramPatterns));
     const QString start = DialogFolders::startFolderFor(QStringLiteral("program"));
     const QString path =
         chooseProgramFile
-            ? chooseProgramFile(this, tr(kOpenProgram), start, filter)
-            : QFileDialog::getOpenFileName(this, tr(kOpenProgram), start, filter);
+            ? chooseProgramFile(m_page, pageText(kOpenProgram), start, filter)
+            : QFileDialog::getOpenFileName(m_page, pageText(kOpenProgram), start, filter);
     DialogFolders::remember(QStringLiteral("program"), path);
     if (path.isEmpty()) {
         setChecked(app->dexelSimulator != nullptr);
@@ -120,19 +105,19 @@ void CutterPathDesignArea::toggleDexelReplay(bool on)
     switch (view->start(QDir::toNativeSeparators(path).toStdString(), &reason)) {
     case DexelSimulatorView::Start::NoMoves:
         setChecked(app->dexelSimulator != nullptr);
-        warnDexelReplay(tr(kNoCuts).arg(name));
+        warn(pageText(kNoCuts).arg(name));
         return;
     case DexelSimulatorView::Start::Refused:
         qCWarning(lcWorkarea).noquote() << "Dexel replay refused" << path << reason.c_str();
         setChecked(app->dexelSimulator != nullptr);
-        warnDexelReplay(tr(kRefused).arg(name));
+        warn(pageText(kRefused).arg(name));
         return;
     case DexelSimulatorView::Start::Playing:
         break;
     }
     view->failed = [this](const std::string &why) {
         qCWarning(lcWorkarea).noquote() << "Dexel replay stopped:" << why.c_str();
-        warnDexelReplay(tr(kStopped));
+        warn(pageText(kStopped));
     };
     m_view->makeCurrent();
     app->dexelSimulator = std::move(view);

@@ -3,10 +3,11 @@
 // beside the stock and a photograph cover it many times. The user is told and offered to place
 // them on it: a drawing is moved onto the stock's middle, a picture larger than the stock made
 // as large as the stock takes, in one undo step.
-#include "CutterPathDesignArea.h"
+#include "internal/OffStockNotice.h"
 
 #include "DesignAreaController.h"
 #include "internal/SceneNames.h"
+#include "internal/Texts.h"
 #include "internal/StockPlacementNotice.h"
 
 #include <logging/DisplayText.h>
@@ -16,6 +17,7 @@
 #include <render/scene/gizmo/GizmoController.h>
 #include <render/view/MainWidget.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -23,6 +25,8 @@
 #include <algorithm>
 
 namespace {
+
+using workarea::texts::pageText;
 
 const char *const kOffStock =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "%1 does not lie on the stock.");
@@ -96,11 +100,17 @@ QString mm(float value)
 
 } // namespace
 
-void CutterPathDesignArea::tellWhatLiesOffTheStock(const std::vector<ImportedFile> &imported)
+OffStockNotice::OffStockNotice(QWidget *page, MainWidget *view, ProjectManager &project,
+                               std::function<void()> placed)
+    : QObject(page), m_page(page), m_view(view), m_project(project), m_placed(std::move(placed))
 {
-    m_offStockImports.clear();
-    if (m_pStockNotice)
-        m_pStockNotice->hide();
+}
+
+void OffStockNotice::tell(const std::vector<ImportedFile> &imported)
+{
+    m_offStock.clear();
+    if (m_notice)
+        m_notice->hide();
     // A rotary project's drawings wrap its bar and a board's layers follow the board.
     const ProjectData &project = m_project.projectData();
     Scene *scene = DesignAreaController::instance()->scene();
@@ -119,66 +129,64 @@ void CutterPathDesignArea::tellWhatLiesOffTheStock(const std::vector<ImportedFil
         const QString name = DisplayText::safeName(QFileInfo(file.file).fileName());
         const glm::vec3 size = box.size(), room = stock.size();
         if (fits(box, stock, axes))
-            lines << tr(kOffStock).arg(name);
+            lines << pageText(kOffStock).arg(name);
         else if (flat)
-            lines << tr(kFlatLargerThanStock)
+            lines << pageText(kFlatLargerThanStock)
                          .arg(name, mm(size.x), mm(size.y), mm(room.x), mm(room.y));
         else
-            lines << tr(kModelLargerThanStock)
+            lines << pageText(kModelLargerThanStock)
                          .arg(name, mm(size.x), mm(size.y), mm(size.z), mm(room.x), mm(room.y),
                               mm(room.z));
         // A model is placed on the stock as it comes in: one larger than it is only told.
         // A drawing larger than the stock keeps its size; a picture has none of its own.
         if (file.type != kModelType)
-            m_offStockImports.push_back(file);
+            m_offStock.push_back(file);
     }
     if (lines.isEmpty())
         return;
     if (lines.size() > kNamedFiles) {
         const int more = lines.size() - kNamedFiles;
         lines.erase(lines.begin() + kNamedFiles, lines.end());
-        lines << tr(kMoreOffStock, nullptr, more);
+        lines << pageText(kMoreOffStock, more);
     }
-    if (!m_pStockNotice) {
-        m_pStockNotice = new StockPlacementNotice(this);
-        connect(m_pStockNotice, &StockPlacementNotice::placeRequested, this,
-                &CutterPathDesignArea::placeOffStockImports);
+    if (!m_notice) {
+        m_notice = new StockPlacementNotice(m_page);
+        connect(m_notice, &StockPlacementNotice::placeRequested, this,
+                &OffStockNotice::placeOffStock);
     }
-    m_pStockNotice->showNotice(lines.join(QLatin1Char('\n')), !m_offStockImports.empty());
-    placeStockNotice();
+    m_notice->showNotice(lines.join(QLatin1Char('\n')), !m_offStock.empty());
+    place();
     // What is told is seen: the stock beside what lies off it.
     m_view->frameStockAndModels();
 }
 
-void CutterPathDesignArea::placeStockNotice()
+void OffStockNotice::place()
 {
-    if (!m_pStockNotice || m_pStockNotice->isHidden() || !m_view)
+    if (!m_notice || m_notice->isHidden() || !m_view)
         return;
-    QRect view(m_view->mapTo(this, QPoint(0, 0)), m_view->size());
+    QRect view(m_view->mapTo(m_page, QPoint(0, 0)), m_view->size());
     // The tool column floats over the view's left edge: the notice stands right of it.
-    if (const QWidget *column = findChild<QWidget *>(QStringLiteral("widget3"));
+    if (const QWidget *column = m_page->findChild<QWidget *>(QStringLiteral("widget3"));
         column && column->isVisible()) {
-        const QRect tools(column->mapTo(this, QPoint(0, 0)), column->size());
+        const QRect tools(column->mapTo(m_page, QPoint(0, 0)), column->size());
         if (tools.intersects(view))
             view.setLeft(std::max(view.left(), tools.right() + 1));
     }
     const int width = std::min(kNoticeWidth, view.width() - 2 * kNoticeMargin);
-    const int height = m_pStockNotice->heightForWidth(width) > 0
-                           ? m_pStockNotice->heightForWidth(width)
-                           : m_pStockNotice->sizeHint().height();
-    m_pStockNotice->setGeometry(view.center().x() - width / 2, view.top() + kNoticeMargin, width,
-                                height);
-    m_pStockNotice->raise();
+    const int height = m_notice->heightForWidth(width) > 0 ? m_notice->heightForWidth(width)
+                                                           : m_notice->sizeHint().height();
+    m_notice->setGeometry(view.center().x() - width / 2, view.top() + kNoticeMargin, width, height);
+    m_notice->raise();
 }
 
-void CutterPathDesignArea::placeOffStockImports()
+void OffStockNotice::placeOffStock()
 {
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = controller->scene();
     const Box3 stock = stockBox(scene);
     std::vector<Mesh *> targets;
     std::vector<glm::mat4> moves;
-    for (const ImportedFile &file : m_offStockImports) {
+    for (const ImportedFile &file : m_offStock) {
         const std::vector<Mesh *> meshes = topMeshes(scene, file.meshIds);
         const Box3 box = worldBox(meshes);
         if (box.isEmpty() || stock.isEmpty())
@@ -199,12 +207,13 @@ void CutterPathDesignArea::placeOffStockImports()
             moves.push_back(move);
         }
     }
-    m_offStockImports.clear();
+    m_offStock.clear();
     if (targets.empty())
         return;
     scene->transformMeshes(targets, moves);
     if (GizmoController *tool = controller->gizmo())
         tool->refresh();
-    refreshSelectionBox();
+    if (m_placed)
+        m_placed();
     m_view->frameStockAndModels();
 }

@@ -1,15 +1,14 @@
 // The work area's side of a board project's workflow: it lends its move tool to the three
 // alignment moves, closes the tool when the move ends, and gates its tool menu per page.
 
-#include "CutterPathDesignArea.h"
+#include "PcbPageBridge.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "board/PCBAlignmentController.h"
 #include "board/PCBAlignmentWidget.h"
 #include "board/PCBWorkflowController.h"
 
-#include <operations/KnifePathControl.h>
-#include <operations/PreviewWidget.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
@@ -20,34 +19,27 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-PCBWorkflowController *CutterPathDesignArea::pcbWorkflowController() const
-{
-    return m_pPcbController.data();
-}
-
-void CutterPathDesignArea::createPcbWorkflow()
+PcbPageBridge::PcbPageBridge(QWidget *page, QStackedWidget *sidePanel, MainWidget *view,
+                             ProjectManager &project, Hooks hooks)
+    : m_page(page), m_sidePanel(sidePanel), m_view(view), m_project(project),
+      m_hooks(std::move(hooks))
 {
     auto workflow = std::make_unique<PCBWorkflowController>(
-        *ProjectManager::instance(), DesignAreaController::instance(), m_sidePanel, this, m_view);
+        *ProjectManager::instance(), DesignAreaController::instance(), m_sidePanel, page, m_view);
     PCBWorkflowController *pcb = workflow.get();
-    m_pPcbController = pcb;
+    m_controller = pcb;
     connect(pcb, &PCBWorkflowController::sigViewUpdateRequested, this, [this] {
         if (m_view)
             m_view->requestFrame();
     });
-    if (m_sidePanel) {
+    if (m_sidePanel)
         connect(m_sidePanel, &QStackedWidget::currentChanged, this,
-                &CutterPathDesignArea::refreshPcbMenuState);
-        // A page's entry may drop or make a selection straight in the scene: the status bar
-        // reads it once the page has settled.
-        connect(m_sidePanel, &QStackedWidget::currentChanged, this,
-                &CutterPathDesignArea::refreshSelectionBox, Qt::QueuedConnection);
-    }
+                &PcbPageBridge::refreshPcbMenuState);
     // Changed board data is taken as the page shown anew.
     connect(pcb, &PCBWorkflowController::sigPCBDataChanged, this,
-            &CutterPathDesignArea::refreshPcbMenuState);
+            &PcbPageBridge::refreshPcbMenuState);
     connect(pcb, &PCBWorkflowController::sigMappingValidityChanged, this,
-            &CutterPathDesignArea::refreshPcbMenuState);
+            &PcbPageBridge::refreshPcbMenuState);
     connect(pcb, &PCBWorkflowController::sigCenterAlignmentRequested, this,
             [this] { openMoveToolForPcb(3); });
     connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveRequested, this,
@@ -77,92 +69,122 @@ void CutterPathDesignArea::createPcbWorkflow()
     setPcbWorkflow(std::move(workflow));
 }
 
-bool CutterPathDesignArea::onPcbAlignmentPage() const
+PcbPageBridge::~PcbPageBridge() = default;
+
+void PcbPageBridge::setPcbWorkflow(std::unique_ptr<PcbWorkflowHooks> workflow)
 {
-    return m_pPcbWorkflow && m_sidePanel && isPCBAlignmentPage(m_sidePanel->currentWidget());
+    m_workflow = std::move(workflow);
 }
 
-QWidget *CutterPathDesignArea::moveDialog() const
+void PcbPageBridge::dropPcbWorkflow()
 {
-    for (QWidget *w : findChildren<QWidget *>())
+    if (m_sidePanel)
+        QObject::disconnect(m_sidePanel, nullptr, this, nullptr);
+    m_workflow.reset();
+}
+
+PCBWorkflowController *PcbPageBridge::pcbWorkflowController() const
+{
+    return m_controller.data();
+}
+
+int PcbPageBridge::executionSideOf(int machiningAngle)
+{
+    switch (machiningAngle) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool PcbPageBridge::onPcbAlignmentPage() const
+{
+    return m_workflow && m_sidePanel && isPCBAlignmentPage(m_sidePanel->currentWidget());
+}
+
+QWidget *PcbPageBridge::moveDialog() const
+{
+    for (QWidget *w : m_page->findChildren<QWidget *>())
         if (w->inherits("MoveDlg"))
             return w;
     return nullptr;
 }
 
-bool CutterPathDesignArea::onPcbSchemePage() const
+bool PcbPageBridge::onPcbSchemePage() const
 {
     // The operations list, its parameter dialogs and the preview are no scheme pages.
     const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
-    return shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel &&
-           m_project.projectData().emSchemeType == SchemePCB;
+    return shown && !m_hooks.isOwnPage(shown) && m_project.projectData().emSchemeType == SchemePCB;
 }
 
-bool CutterPathDesignArea::pcbMoveModeAllowed()
+bool PcbPageBridge::pcbMoveModeAllowed()
 {
-    if (!m_pPcbWorkflow || !onPcbSchemePage())
+    if (!m_workflow || !onPcbSchemePage())
         return true;
     QWidget *shown = m_sidePanel->currentWidget();
     const int mode = pcbAlignmentPageMode(shown);
     if (mode == 0)
         return shown->objectName() == QLatin1String("pageSchemeSetUp");
-    if (m_pPcbWorkflow->isTopMoveActive())
+    if (m_workflow->isTopMoveActive())
         return true;
-    if (m_pPcbWorkflow->isDocumentReadOnly())
+    if (m_workflow->isDocumentReadOnly())
         return false;
-    m_pPcbWorkflow->startAlignmentMode(mode);
+    m_workflow->startAlignmentMode(mode);
     return true;
 }
 
-bool CutterPathDesignArea::pcbMenuPrelude(int id)
+bool PcbPageBridge::pcbMenuPrelude(int id)
 {
-    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool)
+    if (!m_workflow || m_openingMoveTool)
         return false;
-    if (id == 4 && m_pPcbWorkflow->isTopMoveActive())
+    if (id == 4 && m_workflow->isTopMoveActive())
         return true;
-    m_pPcbWorkflow->endPinPlacementMode();
+    m_workflow->endPinPlacementMode();
     return false;
 }
 
-bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
+bool PcbPageBridge::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
 {
-    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool || (id != 4 && id != 9) || !m_sidePanel)
+    if (!m_workflow || m_openingMoveTool || (id != 4 && id != 9) || !m_sidePanel)
         return true;
     const int mode = pcbAlignmentPageMode(m_sidePanel->currentWidget());
     if (mode == 0)
         return true;
-    if (m_pPcbWorkflow->isDocumentReadOnly() || (id == 9 && mode != 2))
+    if (m_workflow->isDocumentReadOnly() || (id == 9 && mode != 2))
         return false;
     if (id == 4 && topMoveWasRunning) {
-        m_pPcbWorkflow->refreshTopMoveSelection();
+        m_workflow->refreshTopMoveSelection();
         return true;
     }
-    m_pPcbWorkflow->startAlignmentMode(mode);
+    m_workflow->startAlignmentMode(mode);
     // Closing the dialog ends the top-objects move it started.
-    if (id == 4 && mode == 1 && m_pPcbWorkflow->isTopMoveActive())
+    if (id == 4 && mode == 1 && m_workflow->isTopMoveActive())
         if (QWidget *dialog = moveDialog())
             dialog->setProperty(kPcbMoveTarget, 2);
     return true;
 }
 
-PCBWorkflowController *
-CutterPathDesignArea::preparePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
+PCBWorkflowController *PcbPageBridge::preparePcbSchemePages(QWidget *setUpPage,
+                                                            std::function<void()> backToSetUp)
 {
     const ProjectData &project = m_project.projectData();
-    if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB)
+    if (!m_controller || !m_sidePanel || project.emSchemeType != SchemePCB)
         return nullptr;
-    m_pcbBackToSetUp = std::move(backToSetUp);
-    PCBWorkflowController *pcb = m_pPcbController.data();
+    m_backToSetUp = std::move(backToSetUp);
+    PCBWorkflowController *pcb = m_controller.data();
     if (pcb->schemePageCount() == 0)
         connect(pcb, &PCBWorkflowController::sigBackToSetUpRequested, this, [this] {
-            if (m_pcbBackToSetUp)
-                m_pcbBackToSetUp();
+            if (m_backToSetUp)
+                m_backToSetUp();
         });
     pcb->buildSchemePages(setUpPage);
     return pcb;
 }
 
-bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
+bool PcbPageBridge::showPcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
 {
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
@@ -172,8 +194,7 @@ bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage, std::function<
     return true;
 }
 
-bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
-                                                 std::function<void()> backToSetUp)
+bool PcbPageBridge::restorePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
 {
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
@@ -184,61 +205,61 @@ bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
     if (index <= 0)
         return false;
     // The set-up page that would size the scene's stock is passed by.
-    applyStockToScene();
+    m_hooks.applyStock();
     pcb->showSchemePage(index);
     return true;
 }
 
-void CutterPathDesignArea::refreshPcbMenuState()
+void PcbPageBridge::refreshPcbMenuState()
 {
-    if (!m_pPcbWorkflow)
+    if (!m_workflow)
         return;
     int index = -1;
     if (onPcbSchemePage()) {
         index = m_sidePanel->currentIndex();
-        if (m_pPcbController)
-            m_pPcbController->registerPage(m_sidePanel->currentWidget());
+        if (m_controller)
+            m_controller->registerPage(m_sidePanel->currentWidget());
     }
-    m_pPcbWorkflow->updateMenuState(findChild<MenuListWidget *>(), m_modeActions[1], index);
+    m_workflow->updateMenuState(m_page->findChild<MenuListWidget *>(), m_hooks.moveAction(), index);
 }
 
-void CutterPathDesignArea::openMoveToolForPcb(int target)
+void PcbPageBridge::openMoveToolForPcb(int target)
 {
-    auto *menu = findChild<MenuListWidget *>();
-    if (!menu || !m_pPcbWorkflow)
+    auto *menu = m_page->findChild<MenuListWidget *>();
+    if (!menu || !m_workflow)
         return;
     menu->setEnabled(true);
-    m_pPcbWorkflow->updateMenuState(menu, m_modeActions[1],
-                                    m_sidePanel ? m_sidePanel->currentIndex() : -1);
+    m_workflow->updateMenuState(menu, m_hooks.moveAction(),
+                                m_sidePanel ? m_sidePanel->currentIndex() : -1);
     auto *button = menu->findChild<QAbstractButton *>(QStringLiteral("MenuBtn_Move"));
     if (!button)
         return;
     // Unchecked first, so that the click opens the dialog rather than closing it.
     menu->sltCloseMenuCheckable(QStringLiteral("MoveDlg"));
     QTimer::singleShot(0, button, [this, target, button] {
-        if (!m_pPcbWorkflow)
+        if (!m_workflow)
             return;
-        if (target == 3 && !m_pPcbWorkflow->isCenterAlignmentActive())
+        if (target == 3 && !m_workflow->isCenterAlignmentActive())
             return;
         if (!button->isEnabled())
             return;
-        m_bPcbOpeningMoveTool = true;
+        m_openingMoveTool = true;
         button->click();
-        m_bPcbOpeningMoveTool = false;
+        m_openingMoveTool = false;
         QWidget *dialog = moveDialog();
         if (dialog && dialog->isVisible())
             dialog->setProperty(kPcbMoveTarget, target);
         if (target == 1)
-            m_pPcbWorkflow->beginPinDrag();
+            m_workflow->beginPinDrag();
         if (target != 3)
             return;
-        if (dialog && !m_bCenterToCenter)
+        if (dialog && !m_hooks.centerToCenterRunning())
             QMetaObject::invokeMethod(dialog, "on_btnAlignCenter_clicked");
-        m_pPcbWorkflow->prepareCenterAlignmentPick(2);
+        m_workflow->prepareCenterAlignmentPick(2);
     });
 }
 
-void CutterPathDesignArea::endPcbMoveTarget(int target)
+void PcbPageBridge::endPcbMoveTarget(int target)
 {
     QWidget *dialog = moveDialog();
     if (!dialog || dialog->property(kPcbMoveTarget).toInt() != target)
@@ -247,34 +268,34 @@ void CutterPathDesignArea::endPcbMoveTarget(int target)
     QMetaObject::invokeMethod(dialog, "sltCloseWindow");
 }
 
-void CutterPathDesignArea::pcbMoveDialogClosed()
+void PcbPageBridge::pcbMoveDialogClosed()
 {
     QWidget *dialog = moveDialog();
-    if (!dialog || !m_pPcbWorkflow)
+    if (!dialog || !m_workflow)
         return;
     const int target = dialog->property(kPcbMoveTarget).toInt();
     dialog->setProperty(kPcbMoveTarget, 0);
     switch (target) {
     case 1:
-        m_pPcbWorkflow->finishPinAlignmentMove();
+        m_workflow->finishPinAlignmentMove();
         break;
     case 2:
-        m_pPcbWorkflow->exitTopObjectsMoveMode();
+        m_workflow->exitTopObjectsMoveMode();
         break;
     case 3:
-        m_pPcbWorkflow->endCenterAlignment();
+        m_workflow->endCenterAlignment();
         break;
     default:
         break;
     }
 }
 
-void CutterPathDesignArea::pcbCenterToCenterLeft()
+void PcbPageBridge::pcbCenterToCenterLeft()
 {
-    if (!m_pPcbWorkflow || !m_pPcbWorkflow->isCenterAlignmentActive())
+    if (!m_workflow || !m_workflow->isCenterAlignmentActive())
         return;
     QTimer::singleShot(0, this, [this] {
-        if (m_pPcbWorkflow)
-            m_pPcbWorkflow->endCenterAlignment();
+        if (m_workflow)
+            m_workflow->endCenterAlignment();
     });
 }
