@@ -383,7 +383,7 @@ void KnifePathControl::addPathCard(Paths *record)
 {
     if (!record)
         return;
-    auto *card = new KnifePathDragWdg(listWidget);
+    auto *card = new KnifePathDragWdg(m_project, listWidget);
     card->setPathInfo(record);
     connect(card, &KnifePathDragWdg::sigDeleteWdg, this, &KnifePathControl::sltDeleteDragWdgClicked);
     connect(card, &KnifePathDragWdg::sigCopyPathInfoWgt, this, &KnifePathControl::sltCopyPathInfoWgt);
