@@ -172,7 +172,7 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     ASSERT_TRUE(pcb);
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_TRUE(mapping);
@@ -268,7 +268,7 @@ TEST_P(PcbAlignmentScreens, ATwoSidedBoardIsPlacedOnBothSidesPastTheMapping)
     ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_TRUE(mapping);

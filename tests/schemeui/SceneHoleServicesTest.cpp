@@ -805,7 +805,8 @@ TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
     });
     closer.start(0);
 
-    Drill2DSchemeItemWgt item(QStringLiteral("2D Drilling-1"), 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("2D Drilling-1"), 0, {},
+                              {});
     // The work area starts a "2D Drill" choice, the user picks the circles and confirms.
     controller->choice().buildChooseCandidates(1);
     controller->selectMeshesByUuid(holes);
