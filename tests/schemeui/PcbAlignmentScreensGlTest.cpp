@@ -101,7 +101,7 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
 
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    auto *page = new PCBAlignmentWidget(2);
+    auto *page = new PCBAlignmentWidget(*ProjectManager::instance(), 2);
     panel->addWidget(page);
     panel->setCurrentWidget(page);
     page->findChild<QPushButton *>("btnCenterAlignBottom")->click();
