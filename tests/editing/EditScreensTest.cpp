@@ -55,7 +55,7 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&mirror, QStringLiteral("mirror"));
     ArrayDlg array;
     shoot(&array, QStringLiteral("array"));
-    CreateDlg create;
+    CreateDlg create{*ProjectManager::instance()};
     shoot(&create, QStringLiteral("create_cube"));
     create.button("btn_2DShape")->click();
     create.button("btn_2D_Rectangle")->click();
