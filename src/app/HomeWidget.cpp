@@ -216,10 +216,13 @@ void HomeWidget::registerResources()
     initHomeResources();
 }
 
-HomeWidget::HomeWidget(QWidget *parent) : HomeWidget(Auth0Manager::instance(), parent) {}
+HomeWidget::HomeWidget(ProjectManager &project, QWidget *parent)
+    : HomeWidget(project, Auth0Manager::instance(), parent)
+{
+}
 
-HomeWidget::HomeWidget(Auth0Manager *authManager, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui>()), m_pAuth(authManager)
+HomeWidget::HomeWidget(ProjectManager &project, Auth0Manager *authManager, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui>()), m_project(project), m_pAuth(authManager)
 {
     registerResources();
     setupUi();
@@ -506,9 +509,8 @@ void HomeWidget::refreshRecentFiles()
 
 void HomeWidget::__initRecenFile()
 {
-    ProjectManager *manager = ProjectManager::instance();
     QVector<QString> files;
-    manager->loadRecentFiles(files);
+    m_project.loadRecentFiles(files);
     qCDebug(lcAppHome) << kLogInitRecent << kLogRecentFiles << files;
 
     for (const QString &path : qAsConst(files)) {
@@ -585,7 +587,7 @@ void HomeWidget::loadThumbnail(QPushButton *thumb, const QString &filePath)
     // Decoded straight to the pixels shown, so a card holds no more than that.
     const qreal ratio = devicePixelRatioF();
     const QSize shown(int(std::ceil(kThumbWidth * ratio)), int(std::ceil(kThumbHeight * ratio)));
-    const ZipLimits limits = ProjectManager::instance()->archiveLimits();
+    const ZipLimits limits = m_project.archiveLimits();
     // The worker gets copies only and touches no widget. The watcher lives
     // on the GUI thread as a child of the button: once the card is gone, so
     // is the watcher, and a late result is dropped.
@@ -620,7 +622,7 @@ void HomeWidget::openRecentCard(const QString &filePath, QWidget *card)
         return;
     m_pGridManager->removeWidget(card);
     QString error;
-    ProjectManager::instance()->removeRecentFile(filePath, error);
+    m_project.removeRecentFile(filePath, error);
     if (m_pGridManager->count() < 1)
         setListStyle(false);
 }
@@ -628,7 +630,7 @@ void HomeWidget::openRecentCard(const QString &filePath, QWidget *card)
 void HomeWidget::on_btnTxtClear_clicked()
 {
     m_pGridManager->clear();
-    ProjectManager::instance()->clearRecentFiles();
+    m_project.clearRecentFiles();
     setListStyle(false);
 }
 

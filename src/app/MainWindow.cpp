@@ -96,7 +96,7 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
       m_pTranslator(translator)
 {
     initWindowResources();
-    ui->setupUi(this);
+    ui->setupUi(this, m_project);
     setAttribute(Qt::WA_DeleteOnClose);
     // The tool recommendation asks the tool library and shows its failures in our boxes.
     installRecommendationUi();

@@ -38,7 +38,7 @@ QWidget *makePage(QWidget *page, const char *name)
 
 } // namespace
 
-void Ui_MainWindow::setupUi(QMainWindow *window)
+void Ui_MainWindow::setupUi(QMainWindow *window, ProjectManager &project)
 {
     if (window->objectName().isEmpty())
         window->setObjectName(QStringLiteral("MainWindow"));
@@ -123,7 +123,7 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     stackedWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The pages are made without a parent; the stack takes them over.
-    widgetHome = new HomeWidget();
+    widgetHome = new HomeWidget(project);
     stackedWidget->addWidget(makePage(widgetHome, "widgetHome"));
     widgetPriview = new QWidget();
     stackedWidget->addWidget(makePage(widgetPriview, "widgetPriview"));

@@ -40,7 +40,8 @@ float valueOf(const UnitDoubleSpinBox *f) { return editing::shownValue(f); }
 
 } // namespace
 
-CreateDlg::CreateDlg(QWidget *parent) : BaseRoundedWgt(parent)
+CreateDlg::CreateDlg(ProjectManager &project, QWidget *parent)
+    : BaseRoundedWgt(parent), m_project(project)
 {
     setObjectName(QString::fromLatin1(kCreateDlg));
     registerEditingResources();
@@ -306,7 +307,7 @@ void CreateDlg::arm(int kind)
     nCreateType = kind;
     cancelFamily(kind);
     DesignAreaController *c = DesignAreaController::instance();
-    const bool fourAxis = ProjectManager::instance()->projectData().b4DType;
+    const bool fourAxis = m_project.projectData().b4DType;
     const std::array<float, 8> p = solidParameters();
     switch (kind) {
     case 0:

@@ -104,7 +104,7 @@ EditDialogHost::EditDialogHost(ProjectManager &project, QWidget *page, QWidget *
     : QObject(page), m_project(project), m_page(page), m_view(view)
 {
     m_menu = new MenuListWidget(page);
-    m_create = new CreateDlg(page);
+    m_create = new CreateDlg(project, page);
     m_trace = new TraceDlg(page);
     m_move = new MoveDlg(page);
     m_rotate = new RotateDlg(page);

@@ -207,7 +207,7 @@ void ExportPathsWidget::applyAssignments(const QMap<QString, int> &numbers)
 {
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
         ::applyToolNumber(it.key(), it.value());
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     refreshToolRows();
     rebuildPathTree(false);
     emit sigUpdatePathListInfo();

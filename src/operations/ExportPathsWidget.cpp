@@ -64,7 +64,8 @@ ExportPathsWidget *&liveInstance()
 }
 } // namespace
 
-ExportPathsWidget::ExportPathsWidget(QWidget *parent) : QDialog(parent)
+ExportPathsWidget::ExportPathsWidget(ProjectManager &project, QWidget *parent)
+    : QDialog(parent), m_project(project)
 {
     setObjectName(QStringLiteral("ExportPathsWidget"));
     resize(900, 685);
@@ -375,7 +376,7 @@ void ExportPathsWidget::showEvent(QShowEvent *event)
     setMaximumWidth(width);
     m_table->show();
     const QSignalBlocker blocker(m_arcFitting);
-    m_arcFitting->setChecked(ProjectManager::instance()->projectData().bEnableArcFit);
+    m_arcFitting->setChecked(m_project.projectData().bEnableArcFit);
     QTimer::singleShot(0, this, [this] { expandAndRefresh(); });
 }
 
@@ -404,5 +405,5 @@ void ExportPathsWidget::on_btnMainSendToMachine_clicked()
 
 void ExportPathsWidget::on_chkSwitchArcFitting_stateChanged(int state)
 {
-    ProjectManager::instance()->projectData().bEnableArcFit = state == Qt::Checked;
+    m_project.projectData().bEnableArcFit = state == Qt::Checked;
 }

@@ -9,6 +9,7 @@
 
 class BorderDelegate;
 class Paths;
+class ProjectManager;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -30,7 +31,8 @@ class ExportPathsWidget : public QDialog
     Q_OBJECT
 
 public:
-    explicit ExportPathsWidget(QWidget *parent = nullptr);
+    // project: the open project whose toolpaths are exported, which outlives the dialog.
+    explicit ExportPathsWidget(ProjectManager &project, QWidget *parent = nullptr);
     ~ExportPathsWidget() override;
 
     // Empties the checked toolpaths; the surfaces and the tree stay.
@@ -114,6 +116,7 @@ private:
     bool checkToolNumbersBeforeLeaving();
     void resizeNeighbourSection(int column, int oldWidth, int newWidth);
 
+    ProjectManager &m_project;
     QLabel *m_title = nullptr;
     QTableWidget *m_table = nullptr;
     QPushButton *m_setToolNumber = nullptr;

@@ -164,7 +164,7 @@ KnifePathControl::KnifePathControl(ProjectManager &project, QWidget *parent)
     });
     connect(m_faceGroup, &QButtonGroup::idClicked, this,
             &KnifePathControl::onFaceClicked);
-    m_coordinateDlg = new SetCoordinateDlg(m_project.projectData().b4DType);
+    m_coordinateDlg = new SetCoordinateDlg(m_project, m_project.projectData().b4DType);
     connect(m_coordinateDlg, &SetCoordinateDlg::sigEditCoordinate, this,
             &KnifePathControl::sltEditCoordinate);
     connect(btnImgCoordinateEdit, &QPushButton::clicked, this,
@@ -383,7 +383,7 @@ void KnifePathControl::addPathCard(Paths *record)
 {
     if (!record)
         return;
-    auto *card = new KnifePathDragWdg(listWidget);
+    auto *card = new KnifePathDragWdg(m_project, listWidget);
     card->setPathInfo(record);
     connect(card, &KnifePathDragWdg::sigDeleteWdg, this, &KnifePathControl::sltDeleteDragWdgClicked);
     connect(card, &KnifePathDragWdg::sigCopyPathInfoWgt, this, &KnifePathControl::sltCopyPathInfoWgt);
@@ -665,7 +665,7 @@ void KnifePathControl::openExportDialog(bool preview)
     const QMap<int, QList<Paths *>> byFace = collectPathsByFace();
     // The user checks the records in the export dialog, made on first need.
     if (!m_exportDialog) {
-        m_exportDialog = new ExportPathsWidget(this);
+        m_exportDialog = new ExportPathsWidget(m_project, this);
         connect(m_exportDialog, &ExportPathsWidget::sigUpdatePathListInfo, this,
                 &KnifePathControl::sltUpdatePathListName);
         connect(m_exportDialog, &ExportPathsWidget::sigSendToMachine, this,

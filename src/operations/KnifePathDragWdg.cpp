@@ -64,35 +64,36 @@ QPushButton *headerButton(QWidget *parent, const char *name)
 }
 
 // Auto tabs on a contour: on gives the record automatic tabs, off none.
-template <typename R> OperationField autoTabField(const QString &label)
+template <typename R>
+OperationField autoTabField(const ProjectManager &project, const QString &label)
 {
-    return switchField(QStringLiteral("chkSwitch_AutoTab"), label,
-                       [](const Paths &p) {
-                           return static_cast<const R &>(p).getTabs().getSupportTabs() == 1 ? 1.0
-                                                                                             : 0.0;
-                       },
-                       [](Paths &p, double v) {
-                           auto &r = static_cast<R &>(p);
-                           auto tabs = r.getTabs();
-                           if (v == 0.0) {
-                               tabs.setSupportTabs(0);
-                           } else if (tabs.getSupportTabs() != 1) {
-                               // Automatic tabs start from the defaults; metal takes smaller ones.
-                               const bool metal =
-                                   ProjectManager::instance()->materialInfo().metalDuty == 1;
-                               tabs.setSupportTabs(1);
-                               tabs.setTabsShape(0);
-                               tabs.setTabsLayout(1);
-                               tabs.setTabsWidth(metal ? 5.0 : 8.0);
-                               tabs.setTabsHeight(metal ? 0.8 : 1.5);
-                               tabs.tabsAutoNums = 4;
-                           }
-                           r.setTabs(tabs);
-                       });
+    return switchField(
+        QStringLiteral("chkSwitch_AutoTab"), label,
+        [](const Paths &p) {
+            return static_cast<const R &>(p).getTabs().getSupportTabs() == 1 ? 1.0 : 0.0;
+        },
+        [&project](Paths &p, double v) {
+            auto &r = static_cast<R &>(p);
+            auto tabs = r.getTabs();
+            if (v == 0.0) {
+                tabs.setSupportTabs(0);
+            } else if (tabs.getSupportTabs() != 1) {
+                // Automatic tabs start from the defaults; metal takes smaller ones.
+                const bool metal = project.materialInfo().metalDuty == 1;
+                tabs.setSupportTabs(1);
+                tabs.setTabsShape(0);
+                tabs.setTabsLayout(1);
+                tabs.setTabsWidth(metal ? 5.0 : 8.0);
+                tabs.setTabsHeight(metal ? 0.8 : 1.5);
+                tabs.tabsAutoNums = 4;
+            }
+            r.setTabs(tabs);
+        });
 }
 } // namespace
 
-KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
+KnifePathDragWdg::KnifePathDragWdg(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("KnifePathDragWdg"));
@@ -297,19 +298,19 @@ void KnifePathDragWdg::buildQuickEdits(int type)
         break;
     case PathType::kContour2D:
         depth();
-        fields << autoTabField<Contour2DPath>(tr("Auto Tab"))
+        fields << autoTabField<Contour2DPath>(m_project, tr("Auto Tab"))
                << choiceField(QStringLiteral("contour2DPosition"), tr("Position"), position,
                               OP_ACCESS(Contour2DPath, getContourPosition, setContourPosition));
         break;
     case PathType::kTangentialCut:
         depth();
-        fields << autoTabField<TangentialCutPath>(tr("Auto Tab"))
+        fields << autoTabField<TangentialCutPath>(m_project, tr("Auto Tab"))
                << choiceField(QStringLiteral("contour2DPosition"), tr("Position"), position,
                               OP_ACCESS(TangentialCutPath, getContourPosition, setContourPosition));
         break;
     case PathType::kContour3D:
         depth();
-        fields << autoTabField<Contour3DPath>(tr("Auto Tab"))
+        fields << autoTabField<Contour3DPath>(m_project, tr("Auto Tab"))
                << choiceField(QStringLiteral("contour3DPonsition"), tr("Position"), position,
                               OP_ACCESS(Contour3DPath, getContourPosition, setContourPosition));
         break;
@@ -381,7 +382,7 @@ void KnifePathDragWdg::onQuickEdit(const QString &objectName, double value)
         field.write(*m_record, field.kind == OperationField::Kind::Number ? value
                                                                           : std::round(value));
         setPathState(0);
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         return;
     }
 }
@@ -531,7 +532,7 @@ void KnifePathDragWdg::sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutter
     m_record->setTools(tools);
     row->selectCutter(*tools[k]);
     setPathState(0);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     renameWithToolPrefix();
     emit sigToolNumberChanged();
 }
@@ -548,7 +549,7 @@ void KnifePathDragWdg::sltDeleteCutter(CutterCmbWgt *row)
     }
     // The toolpath was made with the removed tool.
     setPathState(0);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     renameWithToolPrefix();
     refreshToolRows();
 }
@@ -640,7 +641,7 @@ void KnifePathDragWdg::endChooseObj(const std::vector<std::string> &lstObjID, in
 {
     if (m_chooser->selectedObjectIds() != lstObjID) {
         setPathState(0);
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     }
     m_chooser->setChooseObjList(lstObjID, nCount, bEnd);
     refreshDetailEnabled();

@@ -15,6 +15,7 @@ class CutterCmbWgt;
 class FieldSection;
 class Tool;
 class Paths;
+class ProjectManager;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -31,7 +32,8 @@ class KnifePathDragWdg : public QWidget
     Q_OBJECT
 
 public:
-    explicit KnifePathDragWdg(QWidget *parent = nullptr);
+    // project: the open project holding the record, which outlives the card.
+    explicit KnifePathDragWdg(ProjectManager &project, QWidget *parent = nullptr);
     ~KnifePathDragWdg() override;
 
     // A null record changes nothing.
@@ -99,6 +101,7 @@ private:
     void renameWithToolPrefix();
     void connectChooser();
 
+    ProjectManager &m_project;
     Paths *m_record = nullptr;
     bool m_collapsed = false;
     bool m_active = false;

@@ -33,7 +33,8 @@ QLabel *edgeLine(QWidget *parent, const char *name, bool horizontal)
 }
 } // namespace
 
-SetCoordinateDlg::SetCoordinateDlg(const bool &fourAxis, QWidget *parent) : QDialog(parent)
+SetCoordinateDlg::SetCoordinateDlg(ProjectManager &project, const bool &fourAxis, QWidget *parent)
+    : QDialog(parent), m_project(project)
 {
     setObjectName(QStringLiteral("SetCoordinateDlg"));
     resize(266, 335);
@@ -172,7 +173,7 @@ void SetCoordinateDlg::on_btnOKChange_clicked()
         if (m_origins[i]->isChecked())
             origin = static_cast<OriginPoint>(i);
     }
-    if (ProjectManager::instance()->projectData().b4DType)
+    if (m_project.projectData().b4DType)
         origin = OriginPoint::LeftCenter;
     // Hidden boxes count as they are checked.
     const bool top = m_top->isChecked(), bottom = m_bottom->isChecked(),

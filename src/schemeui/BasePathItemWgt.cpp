@@ -21,10 +21,10 @@ constexpr int kBatchMode = 1;
 
 } // namespace
 
-BasePathItemWgt::BasePathItemWgt(const QString &title, const int &count,
+BasePathItemWgt::BasePathItemWgt(ProjectManager &project, const QString &title, const int &count,
                                  const std::vector<std::string> &ids, const QList<Tool> &tools,
                                  QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("BasePathItemWgt"));

@@ -5,6 +5,7 @@
 #include <project/scheme/BaseScheme.h>
 #include <toolrec/RecommendationTypes.h>
 
+class ProjectManager;
 class QHBoxLayout;
 class QPushButton;
 class ToolListWgt;
@@ -18,8 +19,9 @@ class BasePathItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    BasePathItemWgt(const QString &title, const int &count, const std::vector<std::string> &ids,
-                    const QList<Tool> &tools, QWidget *parent = nullptr);
+    BasePathItemWgt(ProjectManager &project, const QString &title, const int &count,
+                    const std::vector<std::string> &ids, const QList<Tool> &tools,
+                    QWidget *parent = nullptr);
     ~BasePathItemWgt() override;
 
     // The chooser shows the objects as a finished choice; the list selects the tools.

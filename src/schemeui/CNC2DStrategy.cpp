@@ -51,7 +51,7 @@ std::unique_ptr<Paths> CNC2DStrategy::buildThreadPilotDrill(const Thread2DScheme
     auto path = newRecord<Drill2DPath>();
     if (!path)
         return nullptr;
-    setSchemeTool(path.get(), entry.toolSelectedDrill, entry.lstTools);
+    setSchemeTool(project().machine, path.get(), entry.toolSelectedDrill, entry.lstTools);
     path->setPathName(
         path->formatToolNumbers() +
         QCoreApplication::translate("CNC2DStrategy", "2D Thread-%1 (Pilot_D)").arg(number));
@@ -66,7 +66,7 @@ std::unique_ptr<Paths> CNC2DStrategy::buildThreadPilotPocket(const Thread2DSchem
     auto path = newRecord<Pocket2DPath>();
     if (!path)
         return nullptr;
-    setSchemeTool(path.get(), entry.toolSelectedDrill, entry.lstTools);
+    setSchemeTool(project().machine, path.get(), entry.toolSelectedDrill, entry.lstTools);
     path->setPathName(
         path->formatToolNumbers() +
         QCoreApplication::translate("CNC2DStrategy", "2D Thread-%1 (Pilot_M)").arg(number));
@@ -105,7 +105,7 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Pocket2DPath>();
         if (!path)
             return failedOrDone(out);
-        addNamedToolCopies(path.get(), entry.lstTools);
+        addNamedToolCopies(project().machine, path.get(), entry.lstTools);
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("CNC2DStrategy", "2D Pocket-") +
                           QString::number(i + 1));
@@ -127,7 +127,7 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Thread2DPath>();
         if (!path)
             return failedOrDone(out);
-        setSchemeTool(path.get(), entry.toolSelected, entry.lstTools);
+        setSchemeTool(project().machine, path.get(), entry.toolSelected, entry.lstTools);
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("CNC2DStrategy", "2D Thread-") +
                           QString::number(i + 1));
@@ -157,7 +157,7 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         }
         if (!path)
             return failedOrDone(out);
-        setSchemeTool(path.get(), entry.toolSelected, entry.lstTools);
+        setSchemeTool(project().machine, path.get(), entry.toolSelected, entry.lstTools);
         path->setPathName(path->formatToolNumbers() + text);
         setSelection(*path, entry);
         setDepths(*path, 0.0, entry.tipDepth);
@@ -170,7 +170,7 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Contour2DPath>();
         if (!path)
             return failedOrDone(out);
-        addNamedToolCopies(path.get(), entry.lstTools);
+        addNamedToolCopies(project().machine, path.get(), entry.lstTools);
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("CNC2DStrategy", "2D Contour-") +
                           QString::number(i + 1));

@@ -27,10 +27,11 @@ constexpr int kChamferOutside = 0;
 
 } // namespace
 
-Chamfer2DSchemeItemWgt::Chamfer2DSchemeItemWgt(const QString &title, const int &count,
+Chamfer2DSchemeItemWgt::Chamfer2DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                               const int &count,
                                                const std::vector<std::string> &ids,
                                                const QList<Tool> &tools, QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("Chamfer2DSchemeItemWgt"));
     setWindowTitle(tr("Form"));

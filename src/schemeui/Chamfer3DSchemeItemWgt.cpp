@@ -32,10 +32,11 @@ constexpr int kVBit = 2;
 
 } // namespace
 
-Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(const QString &title, const int &count,
+Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                               const int &count,
                                                const std::vector<std::string> &ids,
                                                const QString &cutterId, QWidget *parent)
-    : SchemeItemFrame(parent), m_objCount(count), m_objIds(ids), m_cutterId(cutterId)
+    : SchemeItemFrame(project, parent), m_objCount(count), m_objIds(ids), m_cutterId(cutterId)
 {
     setObjectName(QStringLiteral("Chamfer3DSchemeItemWgt"));
     setWindowTitle(tr("Form"));
@@ -91,7 +92,7 @@ Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(const QString &title, const int &
 
 Chamfer3DSchemeItemWgt::~Chamfer3DSchemeItemWgt()
 {
-    schemeui_internal::releaseItemRecord(m_path.get(), chooser());
+    schemeui_internal::releaseItemRecord(project(), m_path.get(), chooser());
 }
 
 void Chamfer3DSchemeItemWgt::initConnect()
@@ -193,11 +194,11 @@ void Chamfer3DSchemeItemWgt::startChoice(std::vector<std::string> ids, QWidget *
                                          int emChooseType)
 {
     m_path->setContourPosition(rbnInside->isChecked() ? 1 : 0);
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     std::vector<std::string> models = m_path->getModelMeshIds();
     if (models.empty()) {
         std::unordered_set<std::string> seen;
-        for (const auto &graphic : ProjectManager::instance()->projectData().lst3DModels)
+        for (const auto &graphic : project().projectData().lst3DModels)
             if (graphic)
                 for (const std::string &id : graphic->getListMeshesUuids())
                     if (seen.insert(id).second)
@@ -224,7 +225,7 @@ void Chamfer3DSchemeItemWgt::startChoice(std::vector<std::string> ids, QWidget *
 
 void Chamfer3DSchemeItemWgt::commitChoice(const std::vector<std::string> &ids, int count)
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     m_objIds = ids;
     m_objCount = count;
     m_path->setContourPosition(rbnInside->isChecked() ? 1 : 0);
@@ -235,7 +236,7 @@ void Chamfer3DSchemeItemWgt::commitChoice(const std::vector<std::string> &ids, i
 
 void Chamfer3DSchemeItemWgt::endChoice(bool contour)
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     emit sigEndChooseObj(contour);
     if (m_path->getChooseType() == kChamfer3DFaceChoice)
         SchemeToolAdvisor::instance().endFacePicking();
@@ -243,7 +244,7 @@ void Chamfer3DSchemeItemWgt::endChoice(bool contour)
 
 void Chamfer3DSchemeItemWgt::clearChoice()
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     if (!m_path->getContourMeshIds().empty())
         emit sigClearContourForPath(m_path.get());
     resetContourSelection();

@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kOnVector = 2;
 
-double stockHeight()
+double stockHeight(ProjectManager &project)
 {
-    return ProjectManager::instance()->projectData().stStockInfo.height;
+    return project.projectData().stStockInfo.height;
 }
 
 QWidget *switchRow(const QString &labelName, const QString &text, QCheckBox *box)
@@ -45,10 +45,11 @@ QWidget *switchRow(const QString &labelName, const QString &text, QCheckBox *box
 
 } // namespace
 
-Contour2DSchemeItemWgt::Contour2DSchemeItemWgt(const QString &title, const int &count,
+Contour2DSchemeItemWgt::Contour2DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                               const int &count,
                                                const std::vector<std::string> &ids,
                                                const QList<Tool> &tools, QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("Contour2DSchemeItemWgt"));
     resize(284, 370);
@@ -205,7 +206,7 @@ Recommendation2DRequest Contour2DSchemeItemWgt::buildRecommendationRequest() con
     request.name = strItemName;
     request.startDepth = lineEdit_start_depth->value();
     request.endDepth =
-        chkSwitch_enable_tcut->isChecked() ? stockHeight() : lineEdit_end_depth->value();
+        chkSwitch_enable_tcut->isChecked() ? stockHeight(project()) : lineEdit_end_depth->value();
     request.minCornerRadius = m_minCornerRadius;
     request.minLineSpacing = m_minLineSpacing;
     request.meshIds = schemeui_internal::meshIdList(chooser()->selectedObjectIds());
@@ -241,7 +242,7 @@ void Contour2DSchemeItemWgt::applyCutThrough(bool on)
 {
     lineEdit_end_depth->setEnabled(!on);
     const QSignalBlocker blocker(lineEdit_end_depth);
-    lineEdit_end_depth->setValue(on ? stockHeight() : 3.0);
+    lineEdit_end_depth->setValue(on ? stockHeight(project()) : 3.0);
 }
 
 void Contour2DSchemeItemWgt::updateContourMetrics(const std::vector<std::string> &names)

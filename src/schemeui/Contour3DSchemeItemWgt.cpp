@@ -72,11 +72,12 @@ Tool contour3DLibraryTool(const QString &id)
 
 } // namespace
 
-Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &count,
+Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                               const int &count,
                                                const std::vector<std::string> &ids,
                                                const QString &cutterId, QWidget *parent)
-    : SchemeItemFrame(parent), m_objCount(count), m_objIds(ids), m_currentTool(emptyTool()),
-      m_cutterId(cutterId)
+    : SchemeItemFrame(project, parent), m_objCount(count), m_objIds(ids),
+      m_currentTool(emptyTool()), m_cutterId(cutterId)
 {
     setObjectName(QStringLiteral("Contour3DSchemeItemWgt"));
     setWindowTitle(tr("Form"));
@@ -145,7 +146,7 @@ Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &
 
 Contour3DSchemeItemWgt::~Contour3DSchemeItemWgt()
 {
-    schemeui_internal::releaseItemRecord(m_path.get(), chooser());
+    schemeui_internal::releaseItemRecord(project(), m_path.get(), chooser());
 }
 
 void Contour3DSchemeItemWgt::ensurePathRecord()
@@ -247,7 +248,7 @@ void Contour3DSchemeItemWgt::storeChosenModels()
 
 void Contour3DSchemeItemWgt::startChoice(QWidget *widget)
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     std::vector<std::string> ids = chooser()->selectedObjectIds();
     if (m_path) {
         if (!m_path->getModelMeshIds().empty())
@@ -262,7 +263,7 @@ void Contour3DSchemeItemWgt::startChoice(QWidget *widget)
 
 void Contour3DSchemeItemWgt::commitChosenModels()
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     if (!m_path)
         return;
     if (!m_path->getContourMeshIds().empty()) {
@@ -281,7 +282,7 @@ void Contour3DSchemeItemWgt::commitChosenModels()
 
 void Contour3DSchemeItemWgt::clearChoice()
 {
-    ProjectManager::instance()->setCurrentPath(m_path.get());
+    project().setCurrentPath(m_path.get());
     if (m_path) {
         emit sigClearContourForPath(m_path.get());
         clearRecordSelection();
@@ -302,7 +303,7 @@ void Contour3DSchemeItemWgt::removalConfirmed()
         emit sigClearContourForPath(m_path.get());
         clearRecordSelection();
     }
-    ProjectManager::instance()->setCurrentPath(nullptr);
+    project().setCurrentPath(nullptr);
 }
 
 bool Contour3DSchemeItemWgt::contoursNeedRegeneration() const

@@ -27,7 +27,7 @@ void Custom4DStrategy::applyScheme(ISchemeContext *context, QList<QString> model
 }
 
 PCBStrategy::PCBStrategy(ProjectManager &project)
-    : m_generation(std::make_unique<PcbGenerationContext>(project))
+    : SchemeStrategy(project), m_generation(std::make_unique<PcbGenerationContext>(project))
 {
 }
 

@@ -21,10 +21,10 @@ constexpr int kKeep = 1;
 
 } // namespace
 
-Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &count,
-                                           const std::vector<std::string> &ids,
+Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                           const int &count, const std::vector<std::string> &ids,
                                            const QList<Tool> &tools, QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("Drill2DSchemeItemWgt"));
     resize(284, 315);
@@ -171,11 +171,11 @@ void Drill2DSchemeItemWgt::clearToolSelection()
 
 DrillToolQuery Drill2DSchemeItemWgt::buildRecommendInput() const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &data = project().projectData();
     DrillToolQuery query;
     query.operationName = QStringLiteral("2D Drill");
-    query.materialId = project.stStockInfo.materialobj.materialId;
-    query.colletDiameters = project.lstClamDiameter;
+    query.materialId = data.stStockInfo.materialobj.materialId;
+    query.colletDiameters = data.lstClamDiameter;
     query.method = comboBox_machining_model->currentIndex();
     query.diameter = m_minDiameter;
     query.depth = lineEdit_tip_depth->value();

@@ -5,6 +5,7 @@
 
 #include <project/scheme/Drill2DScheme.h>
 
+class ProjectManager;
 class CusComboBox;
 class CutterCmbWgt;
 class UnitDoubleSpinBox;
@@ -17,7 +18,7 @@ class Drill2DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Drill2DSchemeItemWgt(const QString &title, const int &count,
+    Drill2DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                          const std::vector<std::string> &ids, const QList<Tool> &tools,
                          QWidget *parent = nullptr);
     ~Drill2DSchemeItemWgt() override;

@@ -47,10 +47,10 @@ RecommendationResult drill3DResultOf(const ToolAdvice &advice)
 
 } // namespace
 
-Drill3DSchemeItemWgt::Drill3DSchemeItemWgt(const QString &title, const int &count,
-                                           const std::vector<std::string> &ids,
+Drill3DSchemeItemWgt::Drill3DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                           const int &count, const std::vector<std::string> &ids,
                                            const QString &cutterId, QWidget *parent)
-    : SchemeItemFrame(parent), m_count(count), m_ids(ids), m_tool(emptyTool()),
+    : SchemeItemFrame(project, parent), m_count(count), m_ids(ids), m_tool(emptyTool()),
       m_cutterId(cutterId)
 {
     setObjectName(QStringLiteral("Drill3DSchemeItemWgt"));
@@ -205,11 +205,11 @@ void Drill3DSchemeItemWgt::refreshRecommendations()
 
 DrillToolQuery Drill3DSchemeItemWgt::buildRecommendInput() const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &data = project().projectData();
     DrillToolQuery query;
     query.operationName = QLatin1String(kDrill3DOperation);
-    query.materialId = project.stStockInfo.materialobj.materialId;
-    query.colletDiameters = project.lstClamDiameter;
+    query.materialId = data.stStockInfo.materialobj.materialId;
+    query.colletDiameters = data.lstClamDiameter;
     query.method = 0;
     query.diameter = m_minDiameter;
     query.depth = m_largestDepth;
@@ -337,12 +337,11 @@ void Drill3DSchemeItemWgt::analyseHoles()
     }
 }
 
-std::vector<ChosenHoleKey> Drill3DSchemeItemWgt::threadSchemeFeatures()
+std::vector<ChosenHoleKey> Drill3DSchemeItemWgt::threadSchemeFeatures() const
 {
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     std::vector<ChosenHoleKey> used;
-    for (const Thread3DScheme &thread :
-         ProjectManager::instance()->projectData().cnc3DScheme.lstThread3DScheme) {
+    for (const Thread3DScheme &thread : project().projectData().cnc3DScheme.lstThread3DScheme) {
         const std::vector<ChosenHoleKey> keys = advisor.holeKeys(thread.stepmesh_face_selection_map);
         used.insert(used.end(), keys.begin(), keys.end());
     }

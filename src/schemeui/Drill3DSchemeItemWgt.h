@@ -5,6 +5,7 @@
 
 #include <project/scheme/Drill3DScheme.h>
 
+class ProjectManager;
 class CusComboBox;
 class CutterCmbWgt;
 class QPushButton;
@@ -18,7 +19,7 @@ class Drill3DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Drill3DSchemeItemWgt(const QString &title, const int &count,
+    Drill3DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                          const std::vector<std::string> &ids, const QString &cutterId,
                          QWidget *parent = nullptr);
     ~Drill3DSchemeItemWgt() override;
@@ -72,7 +73,7 @@ private:
     void analyseHoles();
     bool refreshSelection();
     FaceSelectionMap filteredFaces() const;
-    static std::vector<ChosenHoleKey> threadSchemeFeatures();
+    std::vector<ChosenHoleKey> threadSchemeFeatures() const;
     void setMethodIndex(int index);
 
     QWidget *m_body = nullptr;

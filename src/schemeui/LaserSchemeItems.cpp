@@ -65,10 +65,11 @@ QVBoxLayout *laserRateRows(UnitDoubleSpinBox *&speed, UnitDoubleSpinBox *&power,
 
 using schemeui_internal::clearSizeLimits;
 
-LaserImageSchemeItemWgt::LaserImageSchemeItemWgt(const QString &title, const int &count,
+LaserImageSchemeItemWgt::LaserImageSchemeItemWgt(ProjectManager &project, const QString &title,
+                                                 const int &count,
                                                  const std::vector<std::string> &ids,
                                                  QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("LaserImageSchemeItemWgt"));
     resize(329, 220);
@@ -136,10 +137,11 @@ void LaserImageSchemeItemWgt::updateHeight()
     emit sigHeightChanged(size());
 }
 
-LaserVectorSchemeItemWgt::LaserVectorSchemeItemWgt(const QString &title, const int &count,
+LaserVectorSchemeItemWgt::LaserVectorSchemeItemWgt(ProjectManager &project, const QString &title,
+                                                   const int &count,
                                                    const std::vector<std::string> &ids,
                                                    QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("LaserVectorSchemeItemWgt"));
     registerSchemeResources();

@@ -32,10 +32,10 @@ constexpr char kCleanupRule[] = "2d_pocket_cleanup";
 
 } // namespace
 
-Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(const QString &title, const int &count,
-                                             const std::vector<std::string> &ids,
+Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                             const int &count, const std::vector<std::string> &ids,
                                              const QList<Tool> &tools, QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("Pocket2DSchemeItemWgt"));
     resize(284, 332);

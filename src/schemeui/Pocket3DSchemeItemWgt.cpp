@@ -52,10 +52,10 @@ void emptyPocket3DRow(CutterCmbWgt *row)
 
 } // namespace
 
-Pocket3DSchemeItemWgt::Pocket3DSchemeItemWgt(const QString &name, const int &count,
-                                             const std::vector<std::string> &ids,
+Pocket3DSchemeItemWgt::Pocket3DSchemeItemWgt(ProjectManager &project, const QString &name,
+                                             const int &count, const std::vector<std::string> &ids,
                                              const QString &cutterId, QWidget *parent)
-    : SchemeItemFrame(parent), m_count(count), m_ids(ids), m_toolId(cutterId)
+    : SchemeItemFrame(project, parent), m_count(count), m_ids(ids), m_toolId(cutterId)
 {
     setObjectName(QStringLiteral("Pocket3DSchemeItemWgt"));
     setWindowTitle(tr("Form"));

@@ -6,6 +6,7 @@
 #include <project/scheme/Pocket3DScheme.h>
 #include <toolrec/RecommendationTypes.h>
 
+class ProjectManager;
 class CutterCmbWgt;
 class QLabel;
 class QPushButton;
@@ -20,7 +21,7 @@ class Pocket3DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Pocket3DSchemeItemWgt(const QString &name, const int &count,
+    Pocket3DSchemeItemWgt(ProjectManager &project, const QString &name, const int &count,
                           const std::vector<std::string> &ids, const QString &cutterId,
                           QWidget *parent = nullptr);
     ~Pocket3DSchemeItemWgt() override;

@@ -19,6 +19,7 @@
 #include <toolrec/SmallHoleOperations.h>
 #include <toolrecui/SceneMeasures.h>
 #include <toolrecui/SceneSelectionDigest.h>
+#include <project/ProjectManager.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
@@ -68,7 +69,8 @@ QString schemeui_internal::holeSelectionDigest(const std::vector<std::string> &i
 
 HoleFeatureAnalysis schemeui_internal::sceneHoleAnalysis(const std::vector<std::string> &ids)
 {
-    Scene *scene = DesignAreaController::instance()->scene();
+    DesignAreaController *area = DesignAreaController::instance();
+    Scene *scene = area->scene();
     if (!scene)
         return HoleFeatureAnalysis();
     // A hidden model is no part of the work: its holes are not machined.
@@ -81,9 +83,10 @@ HoleFeatureAnalysis schemeui_internal::sceneHoleAnalysis(const std::vector<std::
     }
     if (shown.empty())
         return HoleFeatureAnalysis();
-    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene),
-                                       schemeui_internal::SceneHoleRecognitionSource(scene),
-                                       solidIds(shown));
+    return HoleAnalysisCache::analysis(
+        sceneSelectionDigest(shown, scene),
+        schemeui_internal::SceneHoleRecognitionSource(scene, area->project().projectData()),
+        solidIds(shown));
 }
 
 namespace {

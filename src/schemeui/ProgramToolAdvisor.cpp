@@ -164,8 +164,9 @@ public:
     void beginObjectPicking() override
     {
         schemeui_internal::endSceneFaceChoice();
-        ProjectManager::instance()->setCurrentPath(nullptr);
-        DesignAreaController::instance()->setSceneViewFlags(true, false);
+        DesignAreaController *area = DesignAreaController::instance();
+        area->project().setCurrentPath(nullptr);
+        area->setSceneViewFlags(true, false);
     }
 
     FaceSelectionMap sceneFaceSelection() override

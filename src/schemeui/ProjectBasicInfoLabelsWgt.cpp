@@ -131,11 +131,11 @@ void ProjectBasicInfoLabelsWgt::on_btnImgProInfoLabelsSetUp_clicked()
     emit sigProjectBasicInfoLabelsWgtBack();
 }
 
-void fillProjectLabels(ProjectBasicInfoLabelsWgt *labels)
+void fillProjectLabels(ProjectManager &project, ProjectBasicInfoLabelsWgt *labels)
 {
     if (!labels)
         return;
-    const ProjectData &data = ProjectManager::instance()->projectData();
+    const ProjectData &data = project.projectData();
     const StockInfo &stock = data.stStockInfo;
     static const char *const kDevices[] = {
         QT_TRANSLATE_NOOP("ProjectBasicInfoWidget", "Sorvika"),

@@ -54,7 +54,6 @@ const Collet kCollets[] = {
 constexpr int kStandardColletCode = 1;
 
 using schemeui_internal::library;
-using schemeui_internal::project;
 using schemeui_internal::shapeOfStockSize;
 
 QPushButton *foldButton(const QString &name, const QString &text)
@@ -68,7 +67,8 @@ QPushButton *foldButton(const QString &name, const QString &text)
 
 } // namespace
 
-ProjectBasicInfoWidget::ProjectBasicInfoWidget(QWidget *parent) : QWidget(parent)
+ProjectBasicInfoWidget::ProjectBasicInfoWidget(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     qRegisterMetaType<StockShapeType>();
     setupForm();
@@ -100,7 +100,7 @@ ProjectBasicInfoWidget::ProjectBasicInfoWidget(QWidget *parent) : QWidget(parent
     connect(autoscaleButton, &QRadioButton::clicked, this, [this] { emit sigSetAnchorMode(0); });
     connect(btnAlign, &QPushButton::clicked, this, &ProjectBasicInfoWidget::sltBtnAlignClicked);
     connect(this, &ProjectBasicInfoWidget::sigProjectDataModified, this,
-            [] { ProjectManager::instance()->setProjectModified(true); });
+            [this] { m_project.setProjectModified(true); });
     connect(addFileWgt, &CustomFileDragWidget::sigFilterStrings, this,
             &ProjectBasicInfoWidget::sigFilterStrings);
     // The file area's header opens the same question as a click on the area; it stays down,
@@ -117,6 +117,11 @@ ProjectBasicInfoWidget::ProjectBasicInfoWidget(QWidget *parent) : QWidget(parent
 }
 
 ProjectBasicInfoWidget::~ProjectBasicInfoWidget() = default;
+
+ProjectData &ProjectBasicInfoWidget::project() const
+{
+    return m_project.projectData();
+}
 
 void ProjectBasicInfoWidget::setupForm()
 {

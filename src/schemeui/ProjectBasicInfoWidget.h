@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class CustomFileDragWidget;
+class ProjectManager;
+class ProjectData;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,7 +36,8 @@ class ProjectBasicInfoWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProjectBasicInfoWidget(QWidget *parent = nullptr);
+    // project: the open project the form edits, which outlives the form.
+    explicit ProjectBasicInfoWidget(ProjectManager &project, QWidget *parent = nullptr);
     ~ProjectBasicInfoWidget() override;
 
     // Completes missing library choices in the project and refills every
@@ -81,6 +84,7 @@ private slots:
     void sltBtnAlignClicked();
 
 private:
+    ProjectData &project() const;
     void setupForm();
     void fillCategoryCombo(bool force);
     void fillMaterialCombo(const QString &categoryId);
@@ -98,6 +102,7 @@ private:
     QList<QWidget *> blockedControls() const;
     void sizeEdited(double stored, double edited);
 
+    ProjectManager &m_project;
     QLabel *lblProInfoSetup = nullptr;
     QScrollArea *scrollArea = nullptr;
     QWidget *widget_ProInfo = nullptr;

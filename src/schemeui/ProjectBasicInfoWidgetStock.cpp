@@ -21,7 +21,6 @@
 namespace {
 
 using schemeui_internal::library;
-using schemeui_internal::project;
 using schemeui_internal::shapeOfStockSize;
 
 QPixmap pictureOf(const QByteArray &bytes)
@@ -299,7 +298,7 @@ void ProjectBasicInfoWidget::on_btnImgSwap_clicked()
 
 void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
 {
-    if (!ProjectManager::instance()->isProjectOpen())
+    if (!m_project.isProjectOpen())
         return;
     StockInfo &stock = project().stStockInfo;
     const LibraryLists &lists = library();
@@ -401,7 +400,7 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
     if (emitSize && sizeChanged)
         emitStockSize();
     if (anythingChanged)
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     for (int i = 0; i < controls.size(); ++i)
         controls.at(i)->blockSignals(blocked.at(i));
 }

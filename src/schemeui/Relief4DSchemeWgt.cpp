@@ -26,16 +26,6 @@
 
 namespace {
 
-Relief4DSchemeInfo &record()
-{
-    return ProjectManager::instance()->projectData().relief4DScheme;
-}
-
-void markModified()
-{
-    ProjectManager::instance()->setProjectModified(true);
-}
-
 // The cutting values of `from` on the row's own tool.
 void copyCuttingData(Tool &into, const Tool &from)
 {
@@ -72,7 +62,8 @@ UnitDoubleSpinBox *sizeBox(QWidget *parent)
 
 } // namespace
 
-Relief4DSchemeWgt::Relief4DSchemeWgt(QWidget *parent) : QWidget(parent)
+Relief4DSchemeWgt::Relief4DSchemeWgt(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     buildUi();
     retranslateUi();
@@ -111,6 +102,16 @@ Relief4DSchemeWgt::Relief4DSchemeWgt(QWidget *parent) : QWidget(parent)
 }
 
 Relief4DSchemeWgt::~Relief4DSchemeWgt() = default;
+
+Relief4DSchemeInfo &Relief4DSchemeWgt::record() const
+{
+    return m_project.projectData().relief4DScheme;
+}
+
+void Relief4DSchemeWgt::markModified() const
+{
+    m_project.setProjectModified(true);
+}
 
 void Relief4DSchemeWgt::buildUi()
 {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class ChooseObjBtnWgt;
+class ProjectManager;
 class CusComboBox;
 class CutterCmbWgt;
 class QCheckBox;
@@ -25,13 +26,15 @@ class QListWidget;
 class QPushButton;
 class TooltipLabel;
 class UnitDoubleSpinBox;
+struct Relief4DSchemeInfo;
 
 class Relief4DSchemeWgt : public QWidget, public BaseItem
 {
     Q_OBJECT
 
 public:
-    explicit Relief4DSchemeWgt(QWidget *parent = nullptr);
+    // project: the open project whose rotary relief scheme the page edits, which outlives it.
+    explicit Relief4DSchemeWgt(ProjectManager &project, QWidget *parent = nullptr);
     ~Relief4DSchemeWgt() override;
 
     // Clears both tool lists; with `reload` fills the page again from the project record.
@@ -68,6 +71,8 @@ private slots:
     void sltClearChooseObjs();
 
 private:
+    Relief4DSchemeInfo &record() const;
+    void markModified() const;
     void buildUi();
     void retranslateUi();
     void changeEvent(QEvent *event) override;
@@ -85,6 +90,7 @@ private:
     static int rowIndex(QListWidget *list, const QObject *row);
     RecommendationResult roughingRecommendation(ReachShortfall *shortfall);
 
+    ProjectManager &m_project;
     // The choice each row was filled from, row for row.
     QList<RecommendedTool> m_roughChoices;
     QList<RecommendedTool> m_fineChoices;

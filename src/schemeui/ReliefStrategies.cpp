@@ -85,7 +85,7 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         // Unnamed rows are left out: a default tool would become a phantom end mill.
-        addNamedToolCopies(path.get(), entry.lstTools);
+        addNamedToolCopies(project().machine, path.get(), entry.lstTools);
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "3D Relief Roughing-") +
                           QString::number(i + 1));
@@ -109,7 +109,8 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         const bool last = i == fineCount - 1;
         for (const Tool &tool : entry.lstTools) {
             Tool checked;
-            if (tool.getToolName().isEmpty() || !schemeToolForRecord(tool, checked))
+            if (tool.getToolName().isEmpty() ||
+                !schemeToolForRecord(project().machine, tool, checked))
                 continue;
             auto copy = new Tool(checked);
             if (!last && metal)
@@ -135,7 +136,7 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Contour3DPath>();
         if (!path)
             return failedOrDone(out);
-        addNamedToolCopies(path.get(), entry.lstTools);
+        addNamedToolCopies(project().machine, path.get(), entry.lstTools);
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "3D Contour-") +
                           QString::number(i + 1));
@@ -154,10 +155,10 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
     return out;
 }
 
-std::function<QWidget *()> &Relief4DStrategy::pageFactory()
+std::function<QWidget *(ProjectManager &)> &Relief4DStrategy::pageFactory()
 {
-    static std::function<QWidget *()> factory = [] {
-        auto *page = new Relief4DSchemeWgt;
+    static std::function<QWidget *(ProjectManager &)> factory = [](ProjectManager &project) {
+        auto *page = new Relief4DSchemeWgt(project);
         page->loadFromProject(true);
         return static_cast<QWidget *>(page);
     };
@@ -167,7 +168,7 @@ std::function<QWidget *()> &Relief4DStrategy::pageFactory()
 void Relief4DStrategy::restoreSchemeSteps(ISchemeContext *context)
 {
     if (context)
-        context->addSchemePage(pageFactory()(), true);
+        context->addSchemePage(pageFactory()(manager()), true);
 }
 
 void Relief4DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
@@ -207,7 +208,7 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         if (!path)
             return nullptr;
         Tool checked;
-        if (schemeToolForRecord(tool, checked))
+        if (schemeToolForRecord(project().machine, tool, checked))
             path->addTool(new Tool(checked));
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "Rotary Carving-") +

@@ -7,7 +7,8 @@
 
 #include <QVBoxLayout>
 
-SchemeItemFrame::SchemeItemFrame(QWidget *parent) : QWidget(parent)
+SchemeItemFrame::SchemeItemFrame(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setObjectName(QStringLiteral("verticalLayout"));
@@ -93,7 +94,7 @@ void SchemeItemFrame::setHeaderButtonsVisible(bool visible)
 
 void SchemeItemFrame::sltDeleteClicked()
 {
-    ProjectManager::instance()->setCurrentPath(nullptr);
+    m_project.setCurrentPath(nullptr);
     emit sigDeleteWdg();
 }
 

@@ -13,6 +13,7 @@
 class ObjectChooserRow;
 class Paths;
 class PathControlHeaderWgt;
+class ProjectManager;
 class QVBoxLayout;
 
 // What every item of a scheme step shares: the header row (collapse arrow,
@@ -53,7 +54,9 @@ signals:
     void sigRecommendToolClicked(Paths *pPathInfo);
 
 protected:
-    explicit SchemeItemFrame(QWidget *parent);
+    // project: the open project whose scheme the item edits, which outlives the item.
+    SchemeItemFrame(ProjectManager &project, QWidget *parent);
+    ProjectManager &project() const { return m_project; }
     // Header, then `body` (or the widget holding it) under it; the chooser is
     // made here and goes first into the body's layout.
     void buildFrame(QWidget *bodyHolder, QVBoxLayout *bodyLayout);
@@ -75,6 +78,7 @@ protected slots:
     virtual void sltCollapsedToggled(bool isCollapsed);
 
 private:
+    ProjectManager &m_project;
     QVBoxLayout *m_outer = nullptr;
     PathControlHeaderWgt *m_header = nullptr;
     ObjectChooserRow *m_chooser = nullptr;

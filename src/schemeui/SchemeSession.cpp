@@ -71,9 +71,9 @@ SchemeSession *SchemeSession::of(const CutterPathDesignArea *area)
 namespace {
 
 // A board's page as the project stored it, or the set-up page.
-void showStoredPcbPage(CutterPathDesignArea *area)
+void showStoredPcbPage(ProjectManager &project, CutterPathDesignArea *area)
 {
-    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    SchemeSetUpPage *page = SchemeSetUpPage::of(project, area);
     if (!page)
         return;
     if (!area->pcbBridge().restorePcbSchemePages(page, [page] { page->showForProject(); }))
@@ -98,7 +98,7 @@ SchemeSession *SchemeSession::startProject(ProjectManager &manager, CutterPathDe
     session->m_kind = kind;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind, manager);
     strategy->applyScheme(session, modelFiles);
-    if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(manager, area))
         page->showForProject();
     return session;
 }
@@ -115,7 +115,7 @@ SchemeSession *SchemeSession::restoreProject(ProjectManager &manager, CutterPath
     area->sltEnableMenuList(true);
     // The operations list heads with the set-up summary, whichever page the project opens on,
     // and the scene draws the stock the project holds.
-    SchemeSetUpPage::of(area);
+    SchemeSetUpPage::of(manager, area);
     area->applyStockToScene();
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
@@ -123,7 +123,7 @@ SchemeSession *SchemeSession::restoreProject(ProjectManager &manager, CutterPath
         // A board comes back on its own page.
         auto *session = new SchemeSession(manager, area);
         session->m_kind = kind;
-        showStoredPcbPage(area);
+        showStoredPcbPage(manager, area);
         return session;
     }
     if (!guided || !project.bCurSchemeWidget)
@@ -148,7 +148,7 @@ SchemeSession *SchemeSession::restoreProject(ProjectManager &manager, CutterPath
         steps->showStepAt(index - 1);
         return session;
     }
-    if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(manager, area))
         page->showForProject();
     return session;
 }
@@ -390,7 +390,7 @@ void SchemeSession::returnToSteps()
     project.emSchemeType = m_kind;
     project.bCurSchemeWidget = true;
     if (m_kind == SchemePCB) {
-        showStoredPcbPage(m_area);
+        showStoredPcbPage(m_project, m_area);
         return;
     }
     SchemeStepsPage *steps = SchemeStepsPage::existing(m_area);
@@ -399,7 +399,7 @@ void SchemeSession::returnToSteps()
         steps->showStepAt(std::clamp(stored - 1, 0, steps->stepCount() - 1));
         return;
     }
-    if (SchemeSetUpPage *page = SchemeSetUpPage::of(m_area))
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(m_project, m_area))
         page->showForProject();
 }
 
@@ -490,7 +490,7 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
     m_steps.push_back(config);
     SchemeStepWidget *page = nullptr;
     if (SchemeStepWidget::hasItems(config.pathType, config.schemeType)) {
-        if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
+        if (SchemeStepsPage *steps = SchemeStepsPage::of(m_project, m_area))
             page = steps->addStep(config);
     }
     m_stepPages.push_back(page);
@@ -529,7 +529,7 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
     connect(this, &QObject::destroyed, page, &QObject::deleteLater);
     m_pages << page;
     // The page joins the side panel's scheme stack, so the set-up page leads on to it.
-    if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
+    if (SchemeStepsPage *steps = SchemeStepsPage::of(m_project, m_area))
         steps->addPage(page);
     // The four-axis relief page's support settings rebuild the supports on the work area.
     if (auto *relief = qobject_cast<Relief4DSchemeWgt *>(page); relief && m_area) {

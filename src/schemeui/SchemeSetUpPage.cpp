@@ -25,12 +25,13 @@ namespace {
 constexpr char kPageName[] = "pageSchemeSetUp";
 } // namespace
 
-SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
+SchemeSetUpPage::SchemeSetUpPage(ProjectManager &project, CutterPathDesignArea *area)
+    : m_project(project), m_area(area)
 {
     setObjectName(QLatin1String(kPageName));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    pageStockWgt = new ProjectBasicInfoWidget(this);
+    pageStockWgt = new ProjectBasicInfoWidget(m_project, this);
     pageStockWgt->setObjectName(QStringLiteral("pageStockWgt"));
     column->addWidget(pageStockWgt, 1);
     btnNext = new QPushButton(tr("Next"), this);
@@ -76,13 +77,13 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     // The summary reads the project each time it shows: a reopened project, a grown board
     // stock or a run that made the project a custom one all reach the list without this page.
     m_summary->installEventFilter(this);
-    if (ProjectManager::instance()->isProjectOpen())
-        fillProjectLabels(m_summary);
+    if (m_project.isProjectOpen())
+        fillProjectLabels(m_project, m_summary);
     if (PCBWorkflowController *pcb = area->pcbBridge().pcbWorkflowController()) {
         // A board larger than the stock gets a block of the user's own size that holds it.
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
                 [this](double length, double width) {
-                    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+                    StockInfo &stock = m_project.projectData().stStockInfo;
                     stock.materialspec = MaterialStockSize::other();
                     // The blank keeps its thickness; a bar without one is as thick as it is wide.
                     const double height = stock.height > 0 ? stock.height : stock.diameter;
@@ -101,28 +102,33 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
 
 bool SchemeSetUpPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_summary && event->type() == QEvent::Show &&
-        ProjectManager::instance()->isProjectOpen())
-        fillProjectLabels(m_summary);
+    if (watched == m_summary && event->type() == QEvent::Show && m_project.isProjectOpen())
+        fillProjectLabels(m_project, m_summary);
     return QWidget::eventFilter(watched, event);
 }
 
-SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
+SchemeSetUpPage *SchemeSetUpPage::of(ProjectManager &project, CutterPathDesignArea *area)
 {
     auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
     if (!panel)
         return nullptr;
     if (auto *page = panel->findChild<SchemeSetUpPage *>(QLatin1String(kPageName)))
         return page;
-    auto *page = new SchemeSetUpPage(area);
+    auto *page = new SchemeSetUpPage(project, area);
     panel->addWidget(page);
     return page;
 }
 
+SchemeSetUpPage *SchemeSetUpPage::existing(CutterPathDesignArea *area)
+{
+    auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
+    return panel ? panel->findChild<SchemeSetUpPage *>(QLatin1String(kPageName)) : nullptr;
+}
+
 void SchemeSetUpPage::showForProject()
 {
-    SchemeStepsPage::rememberShownPage(SchemeStepsPage::existing(m_area), 0);
-    ProjectData &project = ProjectManager::instance()->projectData();
+    SchemeStepsPage::rememberShownPage(m_project, SchemeStepsPage::existing(m_area), 0);
+    ProjectData &project = m_project.projectData();
     if (project.emSchemeType == SchemePCB)
         project.pcbProject.currentWizardPageId = QStringLiteral("setup");
     pageStockWgt->loadProjectInfo();
@@ -146,9 +152,9 @@ void SchemeSetUpPage::finishSetUp()
         return;
     }
     // What the user set up here is where the next project of this kind starts.
-    ProjectDefaultConfig::instance().saveFrom(ProjectManager::instance()->projectData());
-    ProjectManager::instance()->setProjectModified(true);
-    fillProjectLabels(m_summary);
+    ProjectDefaultConfig::instance().saveFrom(m_project.projectData());
+    m_project.setProjectModified(true);
+    fillProjectLabels(m_project, m_summary);
     if (session) {
         session->recordModelInfo();
         session->addStepsAfterSetUp();
@@ -177,7 +183,7 @@ void SchemeSetUpPage::storeStockSize(double length, double width, double height,
         m_area->sltStockSizeChanged(length, width, height, diameter, shape);
         return;
     }
-    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    StockInfo &stock = m_project.projectData().stStockInfo;
     stock.length = length;
     stock.width = width;
     stock.height = height;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CutterPathDesignArea;
+class ProjectManager;
 class ProjectBasicInfoLabelsWgt;
 class ProjectBasicInfoWidget;
 class QPushButton;
@@ -15,8 +16,10 @@ class SchemeSetUpPage : public QWidget
     Q_OBJECT
 
 public:
-    // The page of the area, made and placed on first use.
-    static SchemeSetUpPage *of(CutterPathDesignArea *area);
+    // The page of the area, made and placed on first use for `project`, which outlives it.
+    static SchemeSetUpPage *of(ProjectManager &project, CutterPathDesignArea *area);
+    // The page of the area when one was made, else null.
+    static SchemeSetUpPage *existing(CutterPathDesignArea *area);
 
     // Fills the form from the project and shows the page.
     void showForProject();
@@ -30,9 +33,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit SchemeSetUpPage(CutterPathDesignArea *area);
+    SchemeSetUpPage(ProjectManager &project, CutterPathDesignArea *area);
     void storeStockSize(double length, double width, double height, double diameter, int shape);
 
+    ProjectManager &m_project;
     CutterPathDesignArea *m_area = nullptr;
     ProjectBasicInfoWidget *pageStockWgt = nullptr;
     ProjectBasicInfoLabelsWgt *m_summary = nullptr;

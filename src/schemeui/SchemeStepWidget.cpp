@@ -197,9 +197,11 @@ void repolish(QWidget *widget)
 
 } // namespace
 
-SchemeStepWidget::SchemeStepWidget(const SchemeStepConfig &info, QWidget *parent)
-    : QWidget(parent), m_kind(info.schemeType), m_type(info.pathType), m_finishing(info.variant),
-      m_defaultObjectIds(info.presetObjectIds), m_defaultObjectCount(info.presetCount)
+SchemeStepWidget::SchemeStepWidget(ProjectManager &project, const SchemeStepConfig &info,
+                                   QWidget *parent)
+    : QWidget(parent), m_project(project), m_kind(info.schemeType), m_type(info.pathType),
+      m_finishing(info.variant), m_defaultObjectIds(info.presetObjectIds),
+      m_defaultObjectCount(info.presetCount)
 {
     setObjectName(QStringLiteral("SchemeStepWidget"));
     resize(388, 644);
@@ -305,19 +307,26 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
     const int &count = m_defaultObjectCount;
     switch (m_type) {
     case 0:
-        return new Pocket2DSchemeItemWgt(tr("2D Pocket-") + number, count, ids, {}, this);
+        return new Pocket2DSchemeItemWgt(m_project, tr("2D Pocket-") + number, count, ids, {},
+                                         this);
     case 2:
-        return new Drill2DSchemeItemWgt(tr("2D Drilling-") + number, count, ids, {}, this);
+        return new Drill2DSchemeItemWgt(m_project, tr("2D Drilling-") + number, count, ids, {},
+                                        this);
     case 1:
-        return new Contour2DSchemeItemWgt(tr("2D Contour-") + number, count, ids, {}, this);
+        return new Contour2DSchemeItemWgt(m_project, tr("2D Contour-") + number, count, ids, {},
+                                          this);
     case 9:
-        return new Thread2DSchemeItemWgt(tr("2D Thread-") + number, count, ids, {}, this);
+        return new Thread2DSchemeItemWgt(m_project, tr("2D Thread-") + number, count, ids, {},
+                                         this);
     case 3:
-        return new LaserImageSchemeItemWgt(tr("Laser Image-") + number, count, ids, this);
+        return new LaserImageSchemeItemWgt(m_project, tr("Laser Image-") + number, count, ids,
+                                           this);
     case 4:
-        return new LaserVectorSchemeItemWgt(tr("Laser Vector-") + number, count, ids, this);
+        return new LaserVectorSchemeItemWgt(m_project, tr("Laser Vector-") + number, count, ids,
+                                            this);
     case 6:
-        return new BasePathItemWgt(m_finishing ? tr("3D Relief Finishing-") + number
+        return new BasePathItemWgt(m_project,
+                                   m_finishing ? tr("3D Relief Finishing-") + number
                                                : tr("3D Relief Rough-") + number,
                                    count, ids, {}, this);
     case 7: {
@@ -329,7 +338,7 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         static const std::vector<std::string> none;
         static const int zero = 0;
         auto *pocket = new Pocket3DSchemeItemWgt(
-            (m_finishing ? tr("3D Finishing-") : tr("3D Roughing-")) + number,
+            m_project, (m_finishing ? tr("3D Finishing-") : tr("3D Roughing-")) + number,
             m_finishing ? zero : count, m_finishing ? none : ids, QString(), this);
         pocket->setMode(QLatin1String(m_finishing ? kStageFinishing : kStageRoughing));
         return pocket;
@@ -337,26 +346,30 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
     case 10:
         // Hole items start empty: their holes are chosen as faces.
         if (m_kind == Scheme3DCNC)
-            return new Drill3DSchemeItemWgt(tr("3D Drill-") + number, 0, {}, QString(), this);
+            return new Drill3DSchemeItemWgt(m_project, tr("3D Drill-") + number, 0, {}, QString(),
+                                            this);
         return nullptr;
     case 12:
         if (m_kind == Scheme3DCNC)
-            return new Thread3DSchemeItemWgt(tr("3D Thread-") + number, 0, {}, QString(),
+            return new Thread3DSchemeItemWgt(m_project, tr("3D Thread-") + number, 0, {}, QString(),
                                              QString(), this);
         return nullptr;
     case 8:
         if (m_kind == Scheme3DRelief)
-            return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
+            return new BasePathItemWgt(m_project, tr("3D Contour-") + number, count, ids, {}, this);
         if (m_kind == Scheme3DCNC)
-            return new Contour3DSchemeItemWgt(tr("3D Contour-") + number, 0, {}, QString(), this);
+            return new Contour3DSchemeItemWgt(m_project, tr("3D Contour-") + number, 0, {},
+                                              QString(), this);
         return nullptr;
     case 13:
         if (m_kind == Scheme2DCNC)
-            return new Chamfer2DSchemeItemWgt(tr("2D Chamfer-") + number, count, ids, {}, this);
+            return new Chamfer2DSchemeItemWgt(m_project, tr("2D Chamfer-") + number, count, ids, {},
+                                              this);
         return nullptr;
     case 14:
         if (m_kind == Scheme3DCNC)
-            return new Chamfer3DSchemeItemWgt(tr("3D Chamfer-") + number, 0, {}, QString(), this);
+            return new Chamfer3DSchemeItemWgt(m_project, tr("3D Chamfer-") + number, 0, {},
+                                              QString(), this);
         return nullptr;
     default:
         // The other operations' items are not part of the scheme steps yet.
@@ -469,7 +482,7 @@ void SchemeStepWidget::on_btnTxtAddPath_clicked()
     SchemeItemFrame *item = createItem();
     if (!item)
         return;
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     if (m_kind == Scheme2DCNC || m_kind == Scheme2DLaser || m_kind == Scheme3DCNC) {
         // A new item asks for its objects at once.
         QTimer::singleShot(0, item, [item] {
@@ -519,7 +532,7 @@ void SchemeStepWidget::sltDeleteListItem()
         setActiveItem(listWidget->itemWidget(
             listWidget->item(std::min(removed, listWidget->count() - 1))));
     renumberItems();
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void SchemeStepWidget::renumberItems()
@@ -618,7 +631,7 @@ void SchemeStepWidget::clearItems()
         removeRow(0);
     listWidget->clear();
     m_nextNumber = 1;
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 int SchemeStepWidget::schemeKind() const

@@ -11,6 +11,7 @@ class BaseDragDropListWidget;
 class BasePathItemWgt;
 class ImagePulseHighlighter;
 class Paths;
+class ProjectManager;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
@@ -26,7 +27,10 @@ class SchemeStepWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit SchemeStepWidget(const SchemeStepConfig &info, QWidget *parent = nullptr);
+    // project: the open project whose scheme lists the step's items edit, which outlives the
+    // step.
+    SchemeStepWidget(ProjectManager &project, const SchemeStepConfig &info,
+                     QWidget *parent = nullptr);
     ~SchemeStepWidget() override;
 
     // Whether steps of the operation type have scheme items to show.
@@ -104,6 +108,7 @@ private:
     // Why a 3D drilling or thread item cannot be generated ("%1" for its name), else empty.
     QString holeItemFailure(SchemeItemFrame *item) const;
 
+    ProjectManager &m_project;
     int m_kind = SchemeNone;
     int m_type = 0;
     bool m_finishing = false;

@@ -59,9 +59,8 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
                 failure = tr("%1: At least one recommended tool is required.");
         } else if (auto *contour = qobject_cast<Contour2DSchemeItemWgt *>(item)) {
             const Contour2DScheme record = contour->schemeInfo();
-            const double end = record.cutThrough
-                                   ? ProjectManager::instance()->projectData().stStockInfo.height
-                                   : record.endDepth;
+            const double end =
+                record.cutThrough ? m_project.projectData().stStockInfo.height : record.endDepth;
             if (!chosen(record))
                 failure = tr("%1: Please select objects.");
             else if (!(end > record.startDepth + kDepthTolerance))
@@ -198,8 +197,7 @@ bool SchemeStepWidget::confirmFinishingCoverage(QWidget *parent)
         return true;
     CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
     QSet<QString> roughed;
-    for (const Pocket3DScheme &rough :
-         ProjectManager::instance()->projectData().cnc3DScheme.lstRoughPocket3DScheme) {
+    for (const Pocket3DScheme &rough : m_project.projectData().cnc3DScheme.lstRoughPocket3DScheme) {
         for (const std::string &id : rough.lstSelectMashID) {
             std::vector<std::string> bodies;
             if (services.bodyIdsOfMeshes({id}, bodies))

@@ -40,7 +40,7 @@ void loadItems(SchemeStepWidget *step, const std::vector<Record> &list)
 
 void SchemeStepWidget::saveToProject()
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = m_project.projectData();
     if (m_kind == Scheme2DCNC) {
         if (m_type == 0)
             saveItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);
@@ -82,7 +82,7 @@ void SchemeStepWidget::saveToProject()
 void SchemeStepWidget::loadFromProject()
 {
     clearItems();
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &project = m_project.projectData();
     if (m_kind == Scheme2DCNC) {
         if (m_type == 0)
             loadItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);

@@ -46,7 +46,8 @@ QString stepPageId(const SchemeStepWidget *step)
 
 } // namespace
 
-SchemeStepsPage::SchemeStepsPage(CutterPathDesignArea *area) : m_area(area)
+SchemeStepsPage::SchemeStepsPage(ProjectManager &project, CutterPathDesignArea *area)
+    : m_project(project), m_area(area)
 {
     setObjectName(QLatin1String(kPageName));
     auto *column = new QVBoxLayout(this);
@@ -69,14 +70,14 @@ SchemeStepsPage::SchemeStepsPage(CutterPathDesignArea *area) : m_area(area)
     connect(btnPrevious, &QPushButton::clicked, this, &SchemeStepsPage::goPrevious);
 }
 
-SchemeStepsPage *SchemeStepsPage::of(CutterPathDesignArea *area)
+SchemeStepsPage *SchemeStepsPage::of(ProjectManager &project, CutterPathDesignArea *area)
 {
     auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
     if (!panel)
         return nullptr;
     if (auto *page = panel->findChild<SchemeStepsPage *>(QLatin1String(kPageName)))
         return page;
-    auto *page = new SchemeStepsPage(area);
+    auto *page = new SchemeStepsPage(project, area);
     panel->addWidget(page);
     connect(panel, &QStackedWidget::currentChanged, page, &SchemeStepsPage::followShownPage);
     return page;
@@ -90,7 +91,7 @@ SchemeStepsPage *SchemeStepsPage::existing(CutterPathDesignArea *area)
 
 SchemeStepWidget *SchemeStepsPage::addStep(const SchemeStepConfig &config)
 {
-    auto *step = new SchemeStepWidget(config, m_stack);
+    auto *step = new SchemeStepWidget(m_project, config, m_stack);
     m_stack->addWidget(step);
     return step;
 }
@@ -171,7 +172,7 @@ void SchemeStepsPage::showStep(int index)
         m_area->clearSchemeContourPreviews();
     m_stack->setCurrentIndex(index);
     // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
-    rememberShownPage(this, index + 1);
+    rememberShownPage(m_project, this, index + 1);
     btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();
@@ -182,7 +183,7 @@ void SchemeStepsPage::followShownPage()
     auto *panel = qobject_cast<QStackedWidget *>(parentWidget());
     if (!m_area || !panel)
         return;
-    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    const bool board = m_project.projectData().emSchemeType == SchemePCB;
     if (panel->currentWidget() == this && !board)
         m_area->sltEnableMenuList(false);
     else if (panel->currentWidget() != this && !m_area->isMenuListEnabled())
@@ -210,16 +211,17 @@ int SchemeStepsPage::indexOfPageId(const QString &id) const
     return -1;
 }
 
-void SchemeStepsPage::rememberShownPage(const SchemeStepsPage *steps, int pageIndex)
+void SchemeStepsPage::rememberShownPage(ProjectManager &project, const SchemeStepsPage *steps,
+                                        int pageIndex)
 {
-    ProjectData &project = ProjectManager::instance()->projectData();
-    project.nSchemePageIndex = pageIndex;
-    if (project.emSchemeType != Scheme3DCNC)
-        project.strCNC3DSchemePageId.clear();
+    ProjectData &data = project.projectData();
+    data.nSchemePageIndex = pageIndex;
+    if (data.emSchemeType != Scheme3DCNC)
+        data.strCNC3DSchemePageId.clear();
     else if (pageIndex == 0)
-        project.strCNC3DSchemePageId = QLatin1String(kSetUpPageId);
+        data.strCNC3DSchemePageId = QLatin1String(kSetUpPageId);
     else
-        project.strCNC3DSchemePageId = steps ? steps->pageIdAt(pageIndex) : QString();
+        data.strCNC3DSchemePageId = steps ? steps->pageIdAt(pageIndex) : QString();
 }
 
 void SchemeStepsPage::saveAllSteps()
@@ -282,7 +284,7 @@ void SchemeStepsPage::goNext()
     if (index + 1 < m_stack->count()) {
         showStep(index + 1);
         // The page the project is on is part of it.
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
         return;
     }
     // Every step is checked again: an earlier one may have changed since it was left.
@@ -310,7 +312,7 @@ void SchemeStepsPage::goPrevious()
     // The supports are sized from the stock the set-up page may change: they are made again,
     // from the new stock, when the set-up page leads back here.
     if (qobject_cast<Relief4DSchemeWgt *>(m_stack->currentWidget())) {
-        Relief4DSchemeInfo &scheme = ProjectManager::instance()->projectData().relief4DScheme;
+        Relief4DSchemeInfo &scheme = m_project.projectData().relief4DScheme;
         scheme.dDiameter1 = 0.0;
         scheme.dDiameter2 = 0.0;
         scheme.dLength = 0.0;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CutterPathDesignArea;
+class ProjectManager;
 class QPushButton;
 class QStackedWidget;
 class SchemeStepWidget;
@@ -17,8 +18,8 @@ class SchemeStepsPage : public QWidget
     Q_OBJECT
 
 public:
-    // The page of the area, made and placed on first use.
-    static SchemeStepsPage *of(CutterPathDesignArea *area);
+    // The page of the area, made and placed on first use for `project`, which outlives it.
+    static SchemeStepsPage *of(ProjectManager &project, CutterPathDesignArea *area);
     // The page of the area when one was made, else null.
     static SchemeStepsPage *existing(CutterPathDesignArea *area);
 
@@ -47,7 +48,8 @@ public:
     int indexOfPageId(const QString &id) const;
     // Writes the shown page (0 the set-up page) into the project: its index and, for a 3D
     // milling project, its id. `steps` may be null when only the set-up page exists.
-    static void rememberShownPage(const SchemeStepsPage *steps, int pageIndex);
+    static void rememberShownPage(ProjectManager &project, const SchemeStepsPage *steps,
+                                  int pageIndex);
 
 signals:
     // Every step is written into the project and the operations list shows.
@@ -56,7 +58,7 @@ signals:
     void sigBackToSetUp();
 
 private:
-    explicit SchemeStepsPage(CutterPathDesignArea *area);
+    SchemeStepsPage(ProjectManager &project, CutterPathDesignArea *area);
     void goNext();
     // The four-axis relief page needs a roughing tool and its objects before generating.
     bool checkReliefPage();
@@ -65,6 +67,7 @@ private:
     // The menu list is off while the steps show (a board's pages keep their own rules).
     void followShownPage();
 
+    ProjectManager &m_project;
     CutterPathDesignArea *m_area = nullptr;
     QStackedWidget *m_stack = nullptr;
     QPushButton *btnPrevious = nullptr;

@@ -24,28 +24,30 @@
 
 SchemeStrategy::~SchemeStrategy() = default;
 
+SchemeStrategy::SchemeStrategy(ProjectManager &project) : m_project(project) {}
+
 std::unique_ptr<SchemeStrategy> SchemeStrategy::createStrategy(int schemeType,
                                                                ProjectManager &project)
 {
     switch (schemeType) {
     case Scheme2DCNC:
-        return std::make_unique<CNC2DStrategy>();
+        return std::make_unique<CNC2DStrategy>(project);
     case Scheme2DLaser:
-        return std::make_unique<LaserStrategy>();
+        return std::make_unique<LaserStrategy>(project);
     case Scheme3DRelief:
-        return std::make_unique<Relief3DStrategy>();
+        return std::make_unique<Relief3DStrategy>(project);
     case Scheme4DRelief:
-        return std::make_unique<Relief4DStrategy>();
+        return std::make_unique<Relief4DStrategy>(project);
     case Scheme3DCNC:
-        return std::make_unique<CNC3DStrategy>();
+        return std::make_unique<CNC3DStrategy>(project);
     case SchemePCB:
         return std::make_unique<PCBStrategy>(project);
     case SchemeCustom3D:
-        return std::make_unique<Custom3DStrategy>();
+        return std::make_unique<Custom3DStrategy>(project);
     case SchemeCustom4D:
-        return std::make_unique<Custom4DStrategy>();
+        return std::make_unique<Custom4DStrategy>(project);
     default:
-        return std::make_unique<DefaultSchemeStrategy>();
+        return std::make_unique<DefaultSchemeStrategy>(project);
     }
 }
 
@@ -94,9 +96,9 @@ bool SchemeStrategy::pathOrigin(const Paths *path, PathOrigin &origin) const
     return origin.entryIndex >= 0;
 }
 
-ProjectData &SchemeStrategy::project()
+ProjectData &SchemeStrategy::project() const
 {
-    return ProjectManager::instance()->projectData();
+    return m_project.projectData();
 }
 
 bool SchemeStrategy::setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles)
@@ -149,7 +151,7 @@ bool isVectorFile(const QString &path)
     return suffix == QLatin1String(".svg") || suffix == QLatin1String(".dxf");
 }
 
-bool schemeToolForRecord(const Tool &stored, Tool &tool)
+bool schemeToolForRecord(const MachineInfo &machine, const Tool &stored, Tool &tool)
 {
     // Project files may come from someone else and their tools reach the machine's G-code:
     // the library's own copy wins, else the stored values are held to what the machine takes.
@@ -161,7 +163,6 @@ bool schemeToolForRecord(const Tool &stored, Tool &tool)
         qCWarning(lcScheme) << "Stored tool left out, its diameter is not positive:" << id;
         return false;
     }
-    const MachineInfo &machine = ProjectManager::instance()->projectData().machine;
     const auto feedCap = [&](int feed) {
         return machine.maxFeedRate > 0.0 && feed > machine.maxFeedRate
                    ? static_cast<int>(machine.maxFeedRate)
@@ -184,42 +185,43 @@ bool schemeToolForRecord(const Tool &stored, Tool &tool)
 
 namespace {
 
-void addCheckedCopy(Paths *path, const Tool &stored)
+void addCheckedCopy(const MachineInfo &machine, Paths *path, const Tool &stored)
 {
     Tool tool;
-    if (schemeToolForRecord(stored, tool))
+    if (schemeToolForRecord(machine, stored, tool))
         path->addTool(new Tool(tool));
 }
 
 } // namespace
 
-void addNamedToolCopies(Paths *path, const QList<Tool> &tools)
+void addNamedToolCopies(const MachineInfo &machine, Paths *path, const QList<Tool> &tools)
 {
     if (!path)
         return;
     for (const Tool &tool : tools) {
         if (!tool.getToolName().isEmpty())
-            addCheckedCopy(path, tool);
+            addCheckedCopy(machine, path, tool);
     }
 }
 
-void replaceToolsFromList(Paths *path, const QList<Tool> &tools)
+void replaceToolsFromList(const MachineInfo &machine, Paths *path, const QList<Tool> &tools)
 {
     if (!path)
         return;
     path->clearTools();
-    addNamedToolCopies(path, tools);
+    addNamedToolCopies(machine, path, tools);
 }
 
-void setSchemeTool(Paths *path, const Tool &selected, const QList<Tool> &tools)
+void setSchemeTool(const MachineInfo &machine, Paths *path, const Tool &selected,
+                   const QList<Tool> &tools)
 {
     if (!path)
         return;
     path->clearTools();
     if (!selected.getToolName().isEmpty())
-        addCheckedCopy(path, selected);
+        addCheckedCopy(machine, path, selected);
     else
-        addNamedToolCopies(path, tools);
+        addNamedToolCopies(machine, path, tools);
 }
 
 void renumberTools(const QList<Paths *> &paths)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DesignAreaController;
+struct MachineInfo;
 class ProjectManager;
 class Paths;
 class QWidget;
@@ -67,6 +68,8 @@ public:
 class SchemeStrategy
 {
 public:
+    // project: the open project whose scheme lists the strategy reads, which outlives it.
+    explicit SchemeStrategy(ProjectManager &project);
     virtual ~SchemeStrategy();
 
     // A new strategy for the kind on the open project; codes without one give the default
@@ -99,11 +102,11 @@ public:
     QString lastNotice() const { return m_lastNotice; }
 
 protected:
-    SchemeStrategy() = default;
-    static ProjectData &project();
+    ProjectManager &manager() const { return m_project; }
+    ProjectData &project() const;
     // The three-axis guided set-up: flags, top coordinate system at origin 0,
     // the import. False without a context (the flags are set all the same).
-    static bool setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles);
+    bool setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles);
     // A new record of the class with its default file loaded, its tools
     // cleared and a new id; null (and lastError set) when the default file
     // cannot be read, so that no record runs on zero feeds and depths.
@@ -116,6 +119,7 @@ protected:
 
 private:
     bool prepareRecord(Paths &record);
+    ProjectManager &m_project;
     QHash<const Paths *, PathOrigin> m_origins;
 };
 
@@ -132,15 +136,16 @@ bool isImageFile(const QString &path);
 // True for .svg .dxf, any letter case.
 bool isVectorFile(const QString &path);
 // The tool a record gets for a tool stored in the project: the library's copy of its id, else
-// the stored one with feeds and spindle speed held to the project machine's limits; false
-// (nothing to add) for a stored tool without a positive diameter.
-bool schemeToolForRecord(const Tool &stored, Tool &tool);
+// the stored one with feeds and spindle speed held to the limits of the project's `machine`;
+// false (nothing to add) for a stored tool without a positive diameter.
+bool schemeToolForRecord(const MachineInfo &machine, const Tool &stored, Tool &tool);
 // Copies, as schemeToolForRecord gives them, of the named tools of the list, in order;
 // nothing for a null record.
-void addNamedToolCopies(Paths *path, const QList<Tool> &tools);
-void replaceToolsFromList(Paths *path, const QList<Tool> &tools);
+void addNamedToolCopies(const MachineInfo &machine, Paths *path, const QList<Tool> &tools);
+void replaceToolsFromList(const MachineInfo &machine, Paths *path, const QList<Tool> &tools);
 // One copy of the selected tool when it has a name, else the named tools of the list.
-void setSchemeTool(Paths *path, const Tool &selected, const QList<Tool> &tools);
+void setSchemeTool(const MachineInfo &machine, Paths *path, const Tool &selected,
+                   const QList<Tool> &tools);
 // Numbers the tools of the list 1, 2, 3 ... in order of first use (equal
 // tools share a number) and rebuilds the "[T...]" labels in the names.
 void renumberTools(const QList<Paths *> &paths);

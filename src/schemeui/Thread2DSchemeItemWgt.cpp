@@ -38,10 +38,10 @@ QLabel *fixedLabel(const QString &name, const QString &text)
 
 } // namespace
 
-Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &count,
-                                             const std::vector<std::string> &ids,
+Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                             const int &count, const std::vector<std::string> &ids,
                                              const QList<Tool> &tools, QWidget *parent)
-    : SchemeItemFrame(parent)
+    : SchemeItemFrame(project, parent)
 {
     setObjectName(QStringLiteral("Thread2DSchemeItemWgt"));
     resize(284, 379);
@@ -299,11 +299,11 @@ void Thread2DSchemeItemWgt::clearPilotSlot()
 
 ThreadToolRequest Thread2DSchemeItemWgt::buildRecommendInput() const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &data = project().projectData();
     ThreadToolRequest request;
     request.name = QStringLiteral("2D Thread");
-    request.materialId = project.stStockInfo.materialobj.materialId;
-    request.chuckDiameters = project.lstClamDiameter;
+    request.materialId = data.stStockInfo.materialobj.materialId;
+    request.chuckDiameters = data.lstClamDiameter;
     request.internalThread = comboBox_threadType->currentIndex() == 0;
     request.internalThreadMinor = request.internalThread;
     request.pilotPathOn = chkSwitch_SetPath->isChecked();

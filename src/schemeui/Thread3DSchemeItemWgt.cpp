@@ -42,11 +42,11 @@ QLabel *thread3DLabel(const QString &name, const QString &text)
 
 } // namespace
 
-Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(const QString &title, const int &count,
-                                             const std::vector<std::string> &ids,
+Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(ProjectManager &project, const QString &title,
+                                             const int &count, const std::vector<std::string> &ids,
                                              const QString &threadToolId,
                                              const QString &pilotToolId, QWidget *parent)
-    : SchemeItemFrame(parent), m_count(count), m_ids(ids), m_threadTool(emptyTool()),
+    : SchemeItemFrame(project, parent), m_count(count), m_ids(ids), m_threadTool(emptyTool()),
       m_pilotTool(emptyTool())
 {
     setObjectName(QStringLiteral("Thread3DSchemeItemWgt"));
@@ -273,11 +273,11 @@ void Thread3DSchemeItemWgt::refreshRecommendations()
 
 ThreadToolRequest Thread3DSchemeItemWgt::buildRecommendInput() const
 {
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const ProjectData &data = project().projectData();
     ThreadToolRequest request;
     request.name = QLatin1String(kThread3DOperation);
-    request.materialId = project.stStockInfo.materialobj.materialId;
-    request.chuckDiameters = project.lstClamDiameter;
+    request.materialId = data.stStockInfo.materialobj.materialId;
+    request.chuckDiameters = data.lstClamDiameter;
     request.internalThread = true;
     request.internalThreadMinor = true;
     request.pilotPathOn = chkSwitch_enableDrilling->isChecked() && rbnDrill->isChecked();

@@ -120,7 +120,7 @@ bool SceneSelection::reachDepth(const QMap<QByteArray, QList<std::int32_t>> &fac
                 any = true;
             }
     }
-    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const StockInfo stock = controller->project().stockInfo();
     const Box3 top = controller->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (!any || top.isEmpty() || !std::isfinite(lowest))
         return false;

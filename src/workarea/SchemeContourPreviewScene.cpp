@@ -284,7 +284,7 @@ void clearSchemeContourPreviews(QWidget *pageStack, DesignAreaController *contro
         hidePathContourPreview(record, controller);
     std::vector<std::string> models;
     std::unordered_set<std::string> known;
-    for (const auto &graphic : ProjectManager::instance()->projectData().lst3DModels)
+    for (const auto &graphic : controller->project().projectData().lst3DModels)
         if (graphic)
             for (const std::string &id : graphic->getListMeshesUuids())
                 if (!id.empty() && known.insert(id).second)

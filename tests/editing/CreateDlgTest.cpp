@@ -25,7 +25,7 @@ protected:
 
 TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
 {
-    CreateDlg dlg;
+    CreateDlg dlg{*manager};
     dlg.show();
     EXPECT_TRUE(dlg.button("btn_3DModel")->isChecked());
     EXPECT_TRUE(dlg.button("btn_3DCube")->isChecked());
@@ -49,7 +49,7 @@ TEST_F(CreateDlgTest, FirstOpeningArmsACubeOfTheShownSizes)
 
 TEST_F(CreateDlgTest, TabsArmTheirShownPrimitive)
 {
-    CreateDlg dlg;
+    CreateDlg dlg{*manager};
     dlg.show();
     dlg.button("btn_2DShape")->click();
     EXPECT_TRUE(dlg.button("btn_2D_Circle")->isChecked());
@@ -67,7 +67,7 @@ TEST_F(CreateDlgTest, TabsArmTheirShownPrimitive)
 
 TEST_F(CreateDlgTest, CommonRadiusSetsEveryCornerWithinItsLimits)
 {
-    CreateDlg dlg;
+    CreateDlg dlg{*manager};
     dlg.show();
     dlg.button("btn_2DShape")->click();
     dlg.button("btn_2D_Rectangle")->click();
@@ -89,7 +89,7 @@ TEST_F(CreateDlgTest, CommonRadiusSetsEveryCornerWithinItsLimits)
 // Zero and negative sizes used to pass through to the creation, giving primitives of no size.
 TEST_F(CreateDlgTest, SizesHaveAPositiveFloor)
 {
-    CreateDlg dlg;
+    CreateDlg dlg{*manager};
     dlg.show();
     type(dlg.field("UnitDouble_DiameterX"), 0.0);
     type(dlg.field("UnitDouble_DiameterY"), -5.0);

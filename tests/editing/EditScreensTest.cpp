@@ -55,7 +55,7 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&mirror, QStringLiteral("mirror"));
     ArrayDlg array;
     shoot(&array, QStringLiteral("array"));
-    CreateDlg create;
+    CreateDlg create{*ProjectManager::instance()};
     shoot(&create, QStringLiteral("create_cube"));
     create.button("btn_2DShape")->click();
     create.button("btn_2D_Rectangle")->click();
@@ -112,7 +112,7 @@ TEST_P(EditScreens, ObjectList)
 TEST_P(EditScreens, BoardAlignmentPages)
 {
     for (int kind : {1, 2}) {
-        PCBAlignmentWidget page(kind);
+        PCBAlignmentWidget page(*ProjectManager::instance(), kind);
         page.setFixedWidth(364);
         page.resize(364, 900);
         page.setPageContext(3, kind, kind == 1);

@@ -65,8 +65,8 @@ protected:
         host = EditDialogHost::attach(*ProjectManager::instance(), area.get());
         panel = qobject_cast<QStackedWidget *>(area->sidePanel());
         ASSERT_NE(panel, nullptr);
-        top = new PCBAlignmentWidget(1);
-        bottom = new PCBAlignmentWidget(2);
+        top = new PCBAlignmentWidget(*ProjectManager::instance(), 1);
+        bottom = new PCBAlignmentWidget(*ProjectManager::instance(), 2);
         panel->addWidget(top);
         panel->addWidget(bottom);
         pcb = area->pcbBridge().pcbWorkflowController();
@@ -495,8 +495,8 @@ TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
 {
     QWidget hostWidget;
     auto *pages = new QStackedWidget(&hostWidget);
-    auto *ownTop = new PCBAlignmentWidget(1);
-    auto *ownBottom = new PCBAlignmentWidget(2);
+    auto *ownTop = new PCBAlignmentWidget(*ProjectManager::instance(), 1);
+    auto *ownBottom = new PCBAlignmentWidget(*ProjectManager::instance(), 2);
     pages->addWidget(ownTop);
     pages->addWidget(ownBottom);
     auto *dialog = new MoveDlg(&hostWidget);

@@ -1,6 +1,7 @@
 // The export dialog: which toolpaths the user can check and starts with, how surface and
 // toolpath check marks follow each other, and what the operations list does with the result.
 #include "OperationsTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
@@ -28,7 +29,7 @@ protected:
     }
     QTreeWidgetItem *surface(int i) { return dialog.pathTree()->topLevelItem(i); }
 
-    ExportPathsWidget dialog;
+    ExportPathsWidget dialog{*manager};
 };
 
 TEST_F(ExportPathsWidgetTest, OnlyGeneratedToolpathsOfTheFirstReadySurfaceStartChecked)
@@ -127,6 +128,26 @@ TEST_F(ExportPathsWidgetTest, ModeButtonsAndArcFitting)
     EXPECT_TRUE(dialog.isVisible());
     go->click();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+// The arc switch shows and sets the arc fitting of the project the dialog was given.
+TEST_F(ExportPathsWidgetTest, ArcFittingIsTheGivenProjects)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().bEnableArcFit = true;
+    manager->projectData().bEnableArcFit = false;
+    ExportPathsWidget ownDialog(own);
+    ownDialog.setPathsBySurface({});
+    ownDialog.show();
+    auto *arcs = ownDialog.findChild<QCheckBox *>("chkSwitchArcFitting");
+    ASSERT_TRUE(arcs);
+    EXPECT_TRUE(arcs->isChecked());
+    arcs->click();
+    EXPECT_FALSE(own.projectData().bEnableArcFit);
+    arcs->click();
+    EXPECT_TRUE(own.projectData().bEnableArcFit);
+    EXPECT_FALSE(manager->projectData().bEnableArcFit);
+    ownDialog.hide();
 }
 
 // The operations list runs the dialog and acts on what the user checked.

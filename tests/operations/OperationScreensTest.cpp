@@ -173,7 +173,7 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     // The close button is the sheet's cross alone: an icon of its own would show under it.
     EXPECT_TRUE(add.findChild<QPushButton *>(QStringLiteral("btnImgCloseWindow"))->icon().isNull());
 
-    ExportPathsWidget exportDialog;
+    ExportPathsWidget exportDialog{*manager};
     QList<Paths *> records = item()->getPathList();
     records.first()->setPathState(1);
     records.last()->setPathState(2);
@@ -191,7 +191,7 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     exportDialog.setPreviewMode(true);
     shoot(exportDialog, QStringLiteral("preview_paths"));
 
-    SetCoordinateDlg origin(false);
+    SetCoordinateDlg origin(*manager, false);
     shoot(origin, QStringLiteral("set_origin"));
     origin.hide();
     origin.setFourAxisMode(true);

@@ -1,6 +1,7 @@
 // The origin dialog: what OK reports on three- and four-axis projects, the refusal of no
 // face at all, and the operations list acting on the choice.
 #include "OperationsTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <operations/KnifePathControl.h>
 #include <operations/internal/SetCoordinateDlg.h>
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(SetCoordinateDlgTest, ThreeAxisReportsTheChosenCorner)
 {
-    SetCoordinateDlg dialog(false);
+    SetCoordinateDlg dialog(*manager, false);
     open(dialog);
     EXPECT_TRUE(child<QWidget>(dialog, "widget_3")->isVisible());
     EXPECT_FALSE(child<QCheckBox>(dialog, "chkFront")->isVisible());
@@ -70,7 +71,7 @@ TEST_F(SetCoordinateDlgTest, ThreeAxisReportsTheChosenCorner)
 TEST_F(SetCoordinateDlgTest, FourAxisAlwaysReportsTheLeftCentre)
 {
     manager->projectData().b4DType = true;
-    SetCoordinateDlg dialog(true);
+    SetCoordinateDlg dialog(*manager, true);
     open(dialog);
     EXPECT_FALSE(child<QWidget>(dialog, "widget_3")->isVisible());
     EXPECT_TRUE(child<QCheckBox>(dialog, "chkBack")->isVisible());
@@ -80,9 +81,22 @@ TEST_F(SetCoordinateDlgTest, FourAxisAlwaysReportsTheLeftCentre)
     manager->projectData().b4DType = false;
 }
 
+// A four-axis project the dialog was given takes the left centre, whatever another holds.
+TEST_F(SetCoordinateDlgTest, TheGivenProjectsKindDecidesTheOrigin)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().b4DType = true;
+    manager->projectData().b4DType = false;
+    SetCoordinateDlg dialog(own, true);
+    open(dialog);
+    child<QPushButton>(dialog, "btnOKChange")->click();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(std::get<4>(reported.last()), OriginPoint::LeftCenter);
+}
+
 TEST_F(SetCoordinateDlgTest, NoFaceIsRefusedAndTheDialogStays)
 {
-    SetCoordinateDlg dialog(false);
+    SetCoordinateDlg dialog(*manager, false);
     open(dialog);
     dialog.setVisibleFaces(false, false, false, false);
     EXPECT_FALSE(child<QCheckBox>(dialog, "chkTop")->isEnabled());

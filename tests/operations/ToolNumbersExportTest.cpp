@@ -78,7 +78,7 @@ protected:
     const Tool mill = makeTool("m", "End Mill", 1, 1);
     const Tool vbit = makeTool("v", "V-Bit 60", 2, 2);
     const Tool ball = makeTool("b", "Ball 2", 0, 3);
-    ExportPathsWidget dialog;
+    ExportPathsWidget dialog{*manager};
     QStringList asked;
     QList<QStringList> choices;
     QList<int> choiceAnswers;

@@ -89,7 +89,8 @@ TEST_F(BasePathItem, FinishingItemsTakeTheChoiceOfTheirRow)
     QListWidget list;
     QList<BasePathItemWgt *> items;
     for (int row = 0; row < 3; ++row) {
-        auto *item = new BasePathItemWgt(QStringLiteral("3D Relief Finishing-%1").arg(row + 1), 1,
+        auto *item = new BasePathItemWgt(*ProjectManager::instance(),
+                                         QStringLiteral("3D Relief Finishing-%1").arg(row + 1), 1,
                                          {"m1"}, {});
         item->strMode = QStringLiteral("finishing");
         auto *entry = new QListWidgetItem(&list);
@@ -102,7 +103,7 @@ TEST_F(BasePathItem, FinishingItemsTakeTheChoiceOfTheirRow)
     EXPECT_EQ(toolIds(items[1]->appliedTools()), QStringList({"{b1}"}));
     EXPECT_EQ(toolIds(items[2]->appliedTools()), QStringList({"{v03}"}));
 
-    BasePathItemWgt alone("3D Relief Finishing-9", 1, {"m1"}, {});
+    BasePathItemWgt alone(*ProjectManager::instance(), "3D Relief Finishing-9", 1, {"m1"}, {});
     alone.strMode = QStringLiteral("finishing");
     alone.recommendTools(0);
     EXPECT_EQ(toolIds(alone.appliedTools()), QStringList({"{v03}"}));
@@ -114,7 +115,7 @@ TEST_F(BasePathItem, FinishingItemsTakeTheChoiceOfTheirRow)
 // failure that names the item and leaves its tools alone.
 TEST_F(BasePathItem, FinishingChoiceNeedsAToolOrCandidates)
 {
-    BasePathItemWgt item("3D Relief Finishing-1", 1, {"m1"}, {flat});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Finishing-1", 1, {"m1"}, {flat});
     item.strMode = QStringLiteral("finishing");
     advisor->finishing = {choiceOf(noTool(), {ball})};
     item.recommendTools(0);
@@ -122,7 +123,7 @@ TEST_F(BasePathItem, FinishingChoiceNeedsAToolOrCandidates)
     EXPECT_EQ(item.toolChoices().first().candidates.size(), 1);
     EXPECT_TRUE(advisor->boxes.isEmpty());
 
-    BasePathItemWgt bare("3D Relief Finishing-2", 1, {"m1"}, {flat});
+    BasePathItemWgt bare(*ProjectManager::instance(), "3D Relief Finishing-2", 1, {"m1"}, {flat});
     bare.strMode = QStringLiteral("finishing");
     for (const QList<RecommendedTool> &offer :
          {QList<RecommendedTool>{}, QList<RecommendedTool>{choiceOf(noTool())}}) {
@@ -142,7 +143,7 @@ TEST_F(BasePathItem, FinishingChoiceNeedsAToolOrCandidates)
 // tool of the library in it, which the item applies.
 TEST_F(BasePathItem, WithoutARecommendationAToolIsAddedFromTheLibrary)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 1, {"m1"}, {});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 1, {"m1"}, {});
     item.strMode = QStringLiteral("roughing");
     advisor->answer.status = 2;
     item.recommendTools(0);
@@ -164,7 +165,7 @@ TEST_F(BasePathItem, WithoutARecommendationAToolIsAddedFromTheLibrary)
 
 TEST_F(BasePathItem, RoughingAppliesAWholeSuccessAndKeepsToolsOnFailure)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 1, {"m1"}, {flat});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 1, {"m1"}, {flat});
     item.strMode = QStringLiteral("roughing");
     // Status 0 with only some choices carrying a tool is applied whole, without a message.
     advisor->answer.status = 0;
@@ -196,7 +197,7 @@ TEST_F(BasePathItem, RoughingAppliesAWholeSuccessAndKeepsToolsOnFailure)
 
 TEST_F(BasePathItem, RenamingChangesTheNameSentButNotTheTitle)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 1, {"m1"}, {});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 1, {"m1"}, {});
     item.strMode = QStringLiteral("roughing");
     item.header()->setTitle(QStringLiteral("Rough the face"));
     item.recommendTools(2);
@@ -206,7 +207,7 @@ TEST_F(BasePathItem, RenamingChangesTheNameSentButNotTheTitle)
 
 TEST_F(BasePathItem, RecommendWithoutObjectsWarnsAndChangesNothing)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 0, {}, {flat});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 0, {}, {flat});
     item.strMode = QStringLiteral("roughing");
     item.findChild<QPushButton *>("btn_RecommendTool")->click();
     EXPECT_EQ(advisor->boxes, QStringList({"Warning|Please select objects"}));
@@ -220,7 +221,7 @@ TEST_F(BasePathItem, RecommendWithoutObjectsWarnsAndChangesNothing)
 
 TEST_F(BasePathItem, CollapsingLeavesTheHeaderAndExpandingRestoresTheContent)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 1, {"m1"}, {flat});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 1, {"m1"}, {flat});
     const int open = item.height();
     QList<QSize> reported;
     QObject::connect(&item, &SchemeItemFrame::sigHeightChanged,
@@ -236,7 +237,7 @@ TEST_F(BasePathItem, CollapsingLeavesTheHeaderAndExpandingRestoresTheContent)
 
 TEST_F(BasePathItem, SchemeDataComesBackAsItWasGiven)
 {
-    BasePathItemWgt item("3D Relief Rough-1", 0, {}, {});
+    BasePathItemWgt item(*ProjectManager::instance(), "3D Relief Rough-1", 0, {}, {});
     BaseScheme stored;
     stored.nSelectObjCount = 2;
     stored.lstSelectMashID = {"m1", "m2"};
@@ -255,7 +256,7 @@ TEST_F(BasePathItem, ReliefStepsMakeGenericItemsAndKeepThemInTheProject)
     advisor->answer.status = 0;
     advisor->answer.tools = {choiceOf(flat)};
     SchemeStepConfig rough{Scheme3DRelief, 6, false, {"m1"}, 1};
-    SchemeStepWidget roughStep(rough);
+    SchemeStepWidget roughStep(*ProjectManager::instance(), rough);
     roughStep.findChild<QPushButton *>("btnTxtAddPath")->click();
     auto *roughItem = qobject_cast<BasePathItemWgt *>(roughStep.itemAt(0));
     ASSERT_TRUE(roughItem);
@@ -264,7 +265,7 @@ TEST_F(BasePathItem, ReliefStepsMakeGenericItemsAndKeepThemInTheProject)
     EXPECT_EQ(toolIds(roughItem->appliedTools()), QStringList({"{f6}"}));
 
     SchemeStepConfig fine{Scheme3DRelief, 6, true, {"m1"}, 1};
-    SchemeStepWidget fineStep(fine);
+    SchemeStepWidget fineStep(*ProjectManager::instance(), fine);
     fineStep.findChild<QPushButton *>("btnTxtAddPath")->click();
     auto *first = qobject_cast<BasePathItemWgt *>(fineStep.itemAt(0));
     ASSERT_TRUE(first);
@@ -284,7 +285,7 @@ TEST_F(BasePathItem, ReliefStepsMakeGenericItemsAndKeepThemInTheProject)
     EXPECT_EQ(lists.lstRoughScheme[0].lstSelectMashID, std::vector<std::string>{"m1"});
     EXPECT_EQ(lists.lstFineScheme.size(), 2u);
 
-    SchemeStepWidget restored(rough);
+    SchemeStepWidget restored(*ProjectManager::instance(), rough);
     advisor->asked.clear();
     restored.loadFromProject();
     ASSERT_EQ(restored.itemCount(), 1);

@@ -1,4 +1,5 @@
 #include "SchemeTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <schemeui/internal/CNC2DStrategy.h>
 
@@ -33,7 +34,7 @@ protected:
     }
 
     SchemeProjectFixture fixture;
-    CNC2DStrategy strategy;
+    CNC2DStrategy strategy{*ProjectManager::instance()};
     QList<Paths *> paths;
 };
 
@@ -58,7 +59,7 @@ TEST(CNC2DStrategySetUp, AppliesCoordinatesImportAndFourSteps)
     fixture.project().b4DType = true;
     fixture.project().bCurSchemeWidget = false;
     FakeSchemeContext context;
-    CNC2DStrategy strategy;
+    CNC2DStrategy strategy{*ProjectManager::instance()};
     strategy.applyScheme(&context, {"/p/t-part.dxf"});
     EXPECT_FALSE(fixture.project().b4DType);
     EXPECT_TRUE(fixture.project().bCurSchemeWidget);
@@ -228,6 +229,30 @@ TEST_F(CNC2DStrategyTest, UnreadableDefaultFileFailsTheRunNamingTheFile)
     EXPECT_TRUE(paths.isEmpty());
     EXPECT_TRUE(strategy.lastError().contains("Contour2DPath.json"))
         << strategy.lastError().toStdString();
+}
+
+// The strategy reads the scheme lists and the machine of the project it was made for.
+TEST_F(CNC2DStrategyTest, RecordsComeFromTheProjectTheStrategyWasGiven)
+{
+    auto library = std::make_shared<FakeToolLibrary>();
+    const std::shared_ptr<CNC3DSchemeServices> previous = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&previous] { CNC3DSchemeServices::install(previous); });
+    fenrik::test::FreshProjectManager own;
+    own.projectData().machine.maxFeedRate = 5000.0;
+    Tool fast = namedTool("{other}", "Flat 3", 1, 3.0);
+    fast.setFeedrate(8000);
+    own.projectData().cnc2DScheme.lstPocket2DScheme = {pocket(fast, 0.0, 2.5)};
+    scheme().lstPocket2DScheme.clear();
+    fixture.project().machine.maxFeedRate = 0.0;
+
+    CNC2DStrategy ownStrategy{own};
+    paths = ownStrategy.buildPaths(nullptr);
+    ASSERT_EQ(paths.size(), 1) << ownStrategy.lastError().toStdString();
+    EXPECT_EQ(paths[0]->getType(), 0);
+    EXPECT_DOUBLE_EQ(paths[0]->depth().getEndDepth(), 2.5);
+    ASSERT_EQ(paths[0]->getTools().size(), 1);
+    EXPECT_EQ(paths[0]->getTools()[0]->getFeedrate(), 5000)
+        << "held to the given project's machine";
 }
 
 // Tools stored in a project file went into the records, and so into the machine's G-code, as

@@ -119,7 +119,7 @@ protected:
     SchemeProjectFixture fixture;
     std::shared_ptr<FakeServices> services;
     std::shared_ptr<CNC3DSchemeServices> previous;
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     QList<Paths *> paths;
 };
 

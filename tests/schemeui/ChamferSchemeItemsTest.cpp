@@ -104,7 +104,7 @@ protected:
 TEST_F(ChamferItems, NewChamfer2DItemRecommendsSilentlyWithOutsideAndThreeMillimetres)
 {
     advisor->answer = RecommendationResult{};
-    Chamfer2DSchemeItemWgt item("2D Chamfer-1", 1, {"a"}, {});
+    Chamfer2DSchemeItemWgt item(*ProjectManager::instance(), "2D Chamfer-1", 1, {"a"}, {});
     const Chamfer2DScheme info = item.schemeInfo();
     EXPECT_EQ(info.startDepth, 0.0);
     EXPECT_EQ(info.endDepth, 3.0);
@@ -133,7 +133,7 @@ TEST_F(ChamferItems, Chamfer2DRecordsComeBackFieldByField)
         {"unknown position reads as outside", 7, true, {other}, "{ch}"},
     };
     for (const Case &c : cases) {
-        Chamfer2DSchemeItemWgt item("2D Chamfer-1", 0, {}, {});
+        Chamfer2DSchemeItemWgt item(*ProjectManager::instance(), "2D Chamfer-1", 0, {}, {});
         Chamfer2DScheme stored;
         stored.nSelectObjCount = 2;
         stored.lstSelectMashID = {"a", "b"};
@@ -158,7 +158,7 @@ TEST_F(ChamferItems, Chamfer2DRecordsComeBackFieldByField)
 
 TEST_F(ChamferItems, Chamfer2DAsksForTheDepthBetweenTheBoxesOncePerFinishedEdit)
 {
-    Chamfer2DSchemeItemWgt item("2D Chamfer-1", 1, {"a"}, {});
+    Chamfer2DSchemeItemWgt item(*ProjectManager::instance(), "2D Chamfer-1", 1, {"a"}, {});
     advisor->depths.clear();
     advisor->modes.clear();
     // Typing alone asks nothing: a failure box per keystroke would stop the user.
@@ -171,7 +171,7 @@ TEST_F(ChamferItems, Chamfer2DAsksForTheDepthBetweenTheBoxesOncePerFinishedEdit)
 
 TEST_F(ChamferItems, Chamfer2DRecommendWithoutObjectsWarns)
 {
-    Chamfer2DSchemeItemWgt item("2D Chamfer-1", 0, {}, {});
+    Chamfer2DSchemeItemWgt item(*ProjectManager::instance(), "2D Chamfer-1", 0, {}, {});
     advisor->depths.clear();
     item.findChild<QPushButton *>("btn_RecommendTool")->click();
     EXPECT_EQ(advisor->boxes, (QStringList{"Warning|Please select objects"}));
@@ -198,7 +198,7 @@ TEST_F(ChamferItems, Chamfer2DStepChecksDepthOrderWithinATolerance)
     };
     for (const Case &c : cases) {
         advisor->answer = c.named ? offeredResult(chamfer) : RecommendationResult{};
-        SchemeStepWidget step(config);
+        SchemeStepWidget step(*ProjectManager::instance(), config);
         auto *item = qobject_cast<Chamfer2DSchemeItemWgt *>(step.createItem());
         ASSERT_TRUE(item);
         Chamfer2DScheme stored;
@@ -218,7 +218,7 @@ TEST_F(ChamferItems, ChamferItemsAreSavedAndRestoredByTheirSteps)
     SchemeStepConfig twoD;
     twoD.schemeType = Scheme2DCNC;
     twoD.pathType = PathType::kChamfer2D;
-    SchemeStepWidget step2d(twoD);
+    SchemeStepWidget step2d(*ProjectManager::instance(), twoD);
     auto *item2d = qobject_cast<Chamfer2DSchemeItemWgt *>(step2d.createItem());
     ASSERT_TRUE(item2d);
     Chamfer2DScheme stored2d;
@@ -239,7 +239,7 @@ TEST_F(ChamferItems, ChamferItemsAreSavedAndRestoredByTheirSteps)
     SchemeStepConfig threeD;
     threeD.schemeType = Scheme3DCNC;
     threeD.pathType = PathType::kChamfer3D;
-    SchemeStepWidget step3d(threeD);
+    SchemeStepWidget step3d(*ProjectManager::instance(), threeD);
     auto *item3d = qobject_cast<Chamfer3DSchemeItemWgt *>(step3d.createItem());
     ASSERT_TRUE(item3d);
     Chamfer3DScheme stored3d;
@@ -262,22 +262,22 @@ TEST_F(ChamferItems, ChamferItemsAreSavedAndRestoredByTheirSteps)
 
 TEST_F(ChamferItems, Chamfer3DListsLibraryVBitsByPlainNameOrder)
 {
-    Chamfer3DSchemeItemWgt item("3D Chamfer-1", 0, {}, QString());
+    Chamfer3DSchemeItemWgt item(*ProjectManager::instance(), "3D Chamfer-1", 0, {}, QString());
     EXPECT_EQ(advisor->types, (std::vector<int>{2}));
     // Capital letters sort before small ones; with no stored tool the first one is taken.
     EXPECT_EQ(item.toolRow()->currentCutter().getToolName(), "A");
     EXPECT_EQ(item.cutterId(), "{A}");
 
-    Chamfer3DSchemeItemWgt kept("3D Chamfer-2", 0, {}, "{c}");
+    Chamfer3DSchemeItemWgt kept(*ProjectManager::instance(), "3D Chamfer-2", 0, {}, "{c}");
     EXPECT_EQ(kept.cutterId(), "{c}");
-    Chamfer3DSchemeItemWgt gone("3D Chamfer-3", 0, {}, "{gone}");
+    Chamfer3DSchemeItemWgt gone(*ProjectManager::instance(), "3D Chamfer-3", 0, {}, "{gone}");
     EXPECT_EQ(gone.cutterId(), "{A}");
 }
 
 TEST_F(ChamferItems, Chamfer3DWithAnEmptyLibraryShowsNoToolAndNoMessage)
 {
     advisor->library.clear();
-    Chamfer3DSchemeItemWgt item("3D Chamfer-1", 0, {}, "{c}");
+    Chamfer3DSchemeItemWgt item(*ProjectManager::instance(), "3D Chamfer-1", 0, {}, "{c}");
     EXPECT_TRUE(item.cutterId().isEmpty());
     EXPECT_FALSE(toolHasName(item.toolRow()->currentCutter()));
     EXPECT_TRUE(advisor->boxes.isEmpty());
@@ -285,7 +285,7 @@ TEST_F(ChamferItems, Chamfer3DWithAnEmptyLibraryShowsNoToolAndNoMessage)
 
 TEST_F(ChamferItems, Chamfer3DRecordCarriesTheChoiceAndTheRadioButtonsTheDirection)
 {
-    Chamfer3DSchemeItemWgt item("3D Chamfer-1", 0, {}, QString());
+    Chamfer3DSchemeItemWgt item(*ProjectManager::instance(), "3D Chamfer-1", 0, {}, QString());
     Chamfer3DPath *record = item.pathInfo();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->getType(), PathType::kChamfer3D);
@@ -314,7 +314,7 @@ TEST_F(ChamferItems, Chamfer3DRecordCarriesTheChoiceAndTheRadioButtonsTheDirecti
 
 TEST_F(ChamferItems, Chamfer3DStartsChoicesByTheirType)
 {
-    Chamfer3DSchemeItemWgt item("3D Chamfer-1", 0, {}, QString());
+    Chamfer3DSchemeItemWgt item(*ProjectManager::instance(), "3D Chamfer-1", 0, {}, QString());
     item.pathInfo()->setSelectedMeshes({"kept"});
     Ids started;
     QObject::connect(&item, &SchemeItemFrame::sigStartChooseObj, &item,
@@ -338,7 +338,7 @@ TEST_F(ChamferItems, Chamfer3DStartsChoicesByTheirType)
 
 TEST_F(ChamferItems, Chamfer3DClearingAsksToClearContoursOnlyWhenThereAreSome)
 {
-    Chamfer3DSchemeItemWgt item("3D Chamfer-1", 0, {}, QString());
+    Chamfer3DSchemeItemWgt item(*ProjectManager::instance(), "3D Chamfer-1", 0, {}, QString());
     int clearRings = 0;
     int cleared = 0;
     QObject::connect(&item, &Chamfer3DSchemeItemWgt::sigClearContourForPath, &item,
@@ -360,7 +360,7 @@ TEST_F(ChamferItems, Chamfer3DStepRefusesMissingObjectsThenMissingTool)
     SchemeStepConfig config;
     config.schemeType = Scheme3DCNC;
     config.pathType = PathType::kChamfer3D;
-    SchemeStepWidget step(config);
+    SchemeStepWidget step(*ProjectManager::instance(), config);
     auto *item = qobject_cast<Chamfer3DSchemeItemWgt *>(step.createItem());
     ASSERT_TRUE(item);
     EXPECT_FALSE(step.checkItemsBeforeNext(nullptr));

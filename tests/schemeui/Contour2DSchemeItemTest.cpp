@@ -75,7 +75,7 @@ protected:
 
 TEST_F(Contour2DItem, CuttingThroughTakesTheStockHeight)
 {
-    Contour2DSchemeItemWgt item("2D Contour-1", 1, {"o1"}, {});
+    Contour2DSchemeItemWgt item(*ProjectManager::instance(), "2D Contour-1", 1, {"o1"}, {});
     auto *end = item.findChild<UnitDoubleSpinBox *>("lineEdit_end_depth");
     EXPECT_FALSE(end->isEnabled());
     EXPECT_DOUBLE_EQ(end->value(), 12.0);
@@ -95,7 +95,7 @@ TEST_F(Contour2DItem, CuttingThroughTakesTheStockHeight)
 
 TEST_F(Contour2DItem, TheSideDecidesHowTheOutlinesAreMeasured)
 {
-    Contour2DSchemeItemWgt item("2D Contour-1", 1, {"o1"}, {});
+    Contour2DSchemeItemWgt item(*ProjectManager::instance(), "2D Contour-1", 1, {"o1"}, {});
     auto *side = item.findChild<CusComboBox *>("comboBox");
     side->setCurrentIndex(1);
     ASSERT_EQ(advisor->sides, std::vector<bool>{false});
@@ -108,7 +108,7 @@ TEST_F(Contour2DItem, TheSideDecidesHowTheOutlinesAreMeasured)
 
 TEST_F(Contour2DItem, ARestoreKeepsTheStoredToolSilently)
 {
-    Contour2DSchemeItemWgt item("2D Contour-1", 0, {}, {});
+    Contour2DSchemeItemWgt item(*ProjectManager::instance(), "2D Contour-1", 0, {}, {});
     Contour2DScheme record;
     record.nSelectObjCount = 2;
     record.lstSelectMashID = {"o1", "o2"};
@@ -140,7 +140,7 @@ TEST_F(Contour2DItem, ARestoreKeepsTheStoredToolSilently)
 
 TEST_F(Contour2DItem, WithoutObjectsNothingIsAsked)
 {
-    Contour2DSchemeItemWgt item("2D Contour-1", 0, {}, {});
+    Contour2DSchemeItemWgt item(*ProjectManager::instance(), "2D Contour-1", 0, {}, {});
     EXPECT_TRUE(advisor->requests.empty());
     EXPECT_TRUE(item.schemeInfo().lstTools.isEmpty());
     item.findChild<QPushButton *>("btn_RecommendTool")->click();

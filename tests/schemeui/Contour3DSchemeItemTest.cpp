@@ -127,7 +127,7 @@ protected:
 
 TEST_F(Contour3DItem, NewItemOwnsAModelChoiceRecordAndShowsNoTool)
 {
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, "{e4}");
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, "{e4}");
     Contour3DPath *record = item.pathInfo();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->getType(), PathType::kContour3D);
@@ -167,7 +167,7 @@ TEST_F(Contour3DItem, RestoredRecordsComeBackFieldByField)
     };
     for (const Case &c : cases) {
         advisor->scene = {"m1", "m2", "r1", "r2"};
-        Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+        Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
         Contour3DScheme stored;
         stored.lstModelMeshID = c.models;
         stored.nModelObjCount = c.modelCount;
@@ -205,7 +205,7 @@ TEST_F(Contour3DItem, RestoredRecordsComeBackFieldByField)
 TEST_F(Contour3DItem, RestoringIsSilentAndKeepsTheStoredTool)
 {
     advisor->answer = RecommendationResult{};
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Contour3DScheme stored;
     stored.lstModelMeshID = {"m1"};
     stored.lstContourMeshID = {"r1"};
@@ -220,7 +220,7 @@ TEST_F(Contour3DItem, RestoringIsSilentAndKeepsTheStoredTool)
 TEST_F(Contour3DItem, UnknownStoredToolLeavesNoTool)
 {
     advisor->answer = RecommendationResult{};
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Contour3DScheme stored;
     stored.lstModelMeshID = {"m1"};
     stored.lstContourMeshID = {"r1"};
@@ -231,7 +231,7 @@ TEST_F(Contour3DItem, UnknownStoredToolLeavesNoTool)
 
 TEST_F(Contour3DItem, CommittedModelsAskForRingsAndTheConfirmationRecommends)
 {
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     makeRings(item, {"r1", "r2"});
     RecordSpy generate(&item, &Contour3DSchemeItemWgt::sigGenerateContourForPath);
     item.chooser()->setChooseObjList({"m1", "m2"}, 2, true);
@@ -263,7 +263,7 @@ TEST_F(Contour3DItem, CommittedModelsAskForRingsAndTheConfirmationRecommends)
 
 TEST_F(Contour3DItem, StartingAChoiceHidesPreviewsAndHandsOverTheModels)
 {
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Contour3DScheme stored;
     stored.lstModelMeshID = {"m1"};
     stored.lstContourMeshID = {"r1"};
@@ -291,7 +291,7 @@ TEST_F(Contour3DItem, StartingAChoiceHidesPreviewsAndHandsOverTheModels)
 
 TEST_F(Contour3DItem, ClearingTheChoiceTakesRingsRecordAndTool)
 {
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Contour3DScheme stored;
     stored.lstModelMeshID = {"m1"};
     stored.lstContourMeshID = {"r1"};
@@ -312,7 +312,7 @@ TEST_F(Contour3DItem, ClearingTheChoiceTakesRingsRecordAndTool)
 TEST_F(Contour3DItem, RingsGoneFromTheSceneAreDroppedAndMadeAgainOnShow)
 {
     advisor->scene = {"m1"};
-    Contour3DSchemeItemWgt item("3D Contour-1", 0, {}, QString());
+    Contour3DSchemeItemWgt item(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Contour3DScheme stored;
     stored.lstModelMeshID = {"m1"};
     stored.nModelObjCount = 1;
@@ -348,7 +348,7 @@ TEST_F(Contour3DItem, DeletingTakesRingsAndRecordOnlyOnceConfirmed)
     SchemeStepConfig config;
     config.schemeType = Scheme3DCNC;
     config.pathType = PathType::kContour3D;
-    SchemeStepWidget step(config);
+    SchemeStepWidget step(*ProjectManager::instance(), config);
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step.createItem());
     ASSERT_TRUE(item);
     Contour3DScheme stored;
@@ -377,7 +377,8 @@ TEST_F(Contour3DItem, DeletingTakesRingsAndRecordOnlyOnceConfirmed)
 
 TEST_F(Contour3DItem, TheChooserLetsGoOfTheRecordBeforeItIsDeleted)
 {
-    auto *item = new Contour3DSchemeItemWgt("3D Contour-1", 0, {}, QString());
+    auto *item =
+        new Contour3DSchemeItemWgt(*ProjectManager::instance(), "3D Contour-1", 0, {}, QString());
     Paths *record = item->pathInfo();
     ProjectManager::instance()->setCurrentPath(record);
     delete item;
@@ -395,7 +396,7 @@ TEST_F(Contour3DItem, TheCncStepMakesSavesAndRestoresContourItems)
     config.schemeType = Scheme3DCNC;
     config.pathType = PathType::kContour3D;
     ASSERT_TRUE(SchemeStepWidget::hasItems(config.pathType, config.schemeType));
-    SchemeStepWidget step(config);
+    SchemeStepWidget step(*ProjectManager::instance(), config);
     RecordSpy generate(&step, &SchemeStepWidget::sigGenerateContour);
     QSignalSpy hide(&step, &SchemeStepWidget::sigHideSchemePreviewContours);
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step.createItem());

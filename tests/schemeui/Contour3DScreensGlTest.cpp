@@ -41,7 +41,7 @@ protected:
         SchemeStepConfig config;
         config.schemeType = Scheme3DCNC;
         config.pathType = PathType::kContour3D;
-        auto *step = new SchemeStepWidget(config, window);
+        auto *step = new SchemeStepWidget(*ProjectManager::instance(), config, window);
         step->setAutoFillBackground(true);
         step->setGeometry(0, 80, 388, window->height() - 80);
         step->show();

@@ -88,7 +88,7 @@ using namespace drill2d_test;
 
 TEST_F(Drill2DItem, NewItemOffersNothingAndAsksForObjects)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     EXPECT_TRUE(advisor->queries.empty());
     EXPECT_TRUE(advisor->boxes.isEmpty());
     EXPECT_EQ(item.findChild<UnitDoubleSpinBox *>("lineEdit_tip_depth")->valueText(), "3.000");
@@ -103,7 +103,7 @@ TEST_F(Drill2DItem, NewItemOffersNothingAndAsksForObjects)
 
 TEST_F(Drill2DItem, MatchingCirclesGetTheDrill)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     choose(item, 6.0);
     EXPECT_DOUBLE_EQ(item.minDiameter(), 6.0);
     ASSERT_FALSE(advisor->queries.empty());
@@ -118,7 +118,7 @@ TEST_F(Drill2DItem, MatchingCirclesGetTheDrill)
 
 TEST_F(Drill2DItem, NoFittingDrillSwitchesToMillingWithOneBox)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     choose(item, 4.2);
     ASSERT_EQ(advisor->boxes.size(), 1);
     EXPECT_EQ(advisor->boxes.first(), "[2D Drill] No drill of 4.2 mm.\nSwitched to milling.");
@@ -131,7 +131,7 @@ TEST_F(Drill2DItem, NoFittingDrillSwitchesToMillingWithOneBox)
 // Restoring is silent and never changes the method the user saved.
 TEST_F(Drill2DItem, RestoreKeepsTheStoredToolAndMethodWithoutBoxes)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     Drill2DScheme stored;
     stored.lstSelectMashID = {"c1"};
     stored.nSelectObjCount = 1;
@@ -152,7 +152,7 @@ TEST_F(Drill2DItem, RestoreKeepsTheStoredToolAndMethodWithoutBoxes)
 // Typing a depth must not run a recommendation (and replace the user's tool) per keystroke.
 TEST_F(Drill2DItem, DepthRecommendsOnceWhenEditingEnds)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     choose(item, 3.0);
     const std::size_t before = advisor->queries.size();
     auto *depth = item.findChild<UnitDoubleSpinBox *>("lineEdit_tip_depth");
@@ -167,7 +167,7 @@ TEST_F(Drill2DItem, DepthRecommendsOnceWhenEditingEnds)
 
 TEST_F(Drill2DItem, ClearingTheChoiceEmptiesDiameterAndTool)
 {
-    Drill2DSchemeItemWgt item("2D Drilling-1", 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), "2D Drilling-1", 0, {}, {});
     choose(item, 3.0);
     int cleared = 0;
     QObject::connect(&item, &SchemeItemFrame::sigClearChooseObj, [&] { ++cleared; });

@@ -52,7 +52,8 @@ protected:
 
 TEST_F(Drill3DItem, NewItemOffersNoToolAndAsksNothing)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(isNamedTool(item.toolRow()->currentCutter()));
@@ -64,7 +65,8 @@ TEST_F(Drill3DItem, NewItemOffersNoToolAndAsksNothing)
 
 TEST_F(Drill3DItem, RecommendWithoutObjectsAsksForThem)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.findChild<QPushButton *>(QStringLiteral("btnTxtGenerateCutter"))->click();
     EXPECT_EQ(advisor->boxes, QStringList{QStringLiteral("Warning|Please select objects")});
     EXPECT_TRUE(advisor->drillQueries.empty());
@@ -73,7 +75,8 @@ TEST_F(Drill3DItem, RecommendWithoutObjectsAsksForThem)
 TEST_F(Drill3DItem, ChosenHolesAskForTheSmallestDiameterAndTheDeepestHole)
 {
     advisor->holes[3] = {2, 3.0, 12.0};
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     choose(item, {1, 2, 3});
     ASSERT_FALSE(advisor->drillQueries.empty());
     const DrillToolQuery &query = advisor->drillQueries.back();
@@ -89,7 +92,8 @@ TEST_F(Drill3DItem, ChosenHolesAskForTheSmallestDiameterAndTheDeepestHole)
 
 TEST_F(Drill3DItem, RecordCarriesTheChoiceFieldByField)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.chooser()->setSameDiameter(true);
     item.chooser()->setSameDepth(true);
     choose(item, {1, 2, 3});
@@ -107,7 +111,8 @@ TEST_F(Drill3DItem, RecordCarriesTheChoiceFieldByField)
 
 TEST_F(Drill3DItem, HolesNoDrillFitsSwitchToMillingOnceAndSayWhy)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     QSignalSpy support(&item, &Drill3DSchemeItemWgt::sigUpdateSupport);
     choose(item, {5});
     ASSERT_EQ(advisor->boxes.size(), 1);
@@ -131,7 +136,8 @@ TEST_F(Drill3DItem, SilentRefreshNeverSwitchesTheMethod)
     record.nSelectObjCount = 1;
     record.lstSelectMashID = {"solid"};
     record.drillMethod = QStringLiteral("Drilling");
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.setSchemeInfo(record);
     item.refreshRecommendations();
     EXPECT_EQ(method(item)->currentIndex(), 0);
@@ -147,7 +153,8 @@ TEST_F(Drill3DItem, NoMeasurableHoleAsksNothingAndKeepsAStoredTool)
     record.nSelectObjCount = 1;
     record.lstSelectMashID = {"solid"};
     record.cutterID = QStringLiteral("{kept}");
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.setSchemeInfo(record);
     EXPECT_TRUE(advisor->drillQueries.empty());
     EXPECT_TRUE(advisor->boxes.isEmpty());
@@ -160,7 +167,8 @@ TEST_F(Drill3DItem, HolesOfAThreadItemAreLeftOut)
     Thread3DScheme thread;
     thread.stepmesh_face_selection_map = {{"solid", {3}}};
     project.project().cnc3DScheme.lstThread3DScheme = {thread};
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     choose(item, {1, 2, 3});
     EXPECT_EQ(item.faceSet(), (FaceSelectionMap{{"solid", {1, 2}}}));
     EXPECT_EQ(item.chooser()->chosenCount(), 1);
@@ -178,7 +186,8 @@ TEST_F(Drill3DItem, HolesOfAThreadItemAreLeftOut)
 
 TEST_F(Drill3DItem, StartOfChoosingAlwaysAsksForHoleFaces)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     choose(item, {1, 2});
     std::vector<int> types;
     QObject::connect(&item, &Drill3DSchemeItemWgt::sigStartChooseObj, &item,
@@ -190,7 +199,8 @@ TEST_F(Drill3DItem, StartOfChoosingAlwaysAsksForHoleFaces)
 
 TEST_F(Drill3DItem, ClearingTheChoiceEmptiesFacesToolAndId)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     choose(item, {1, 2});
     ASSERT_TRUE(isNamedTool(item.toolRow()->currentCutter()));
     QSignalSpy cleared(&item, &Drill3DSchemeItemWgt::sigClearChooseObj);
@@ -203,7 +213,8 @@ TEST_F(Drill3DItem, ClearingTheChoiceEmptiesFacesToolAndId)
 
 TEST_F(Drill3DItem, PickingAnotherToolIsStored)
 {
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     choose(item, {1, 2});
     auto *combo = item.toolRow()->findChild<QComboBox *>();
     ASSERT_NE(combo, nullptr);
@@ -239,7 +250,8 @@ TEST_F(Drill3DItem, RestoredRecordGivesTheSameRecordBack)
         record.sameDepth = false;
         record.cutterID = QString::fromUtf8(c.tool);
         record.drillMethod = QString::fromUtf8(c.stored);
-        Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+        Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                                  QString());
         item.setSchemeInfo(record);
         const Drill3DScheme back = item.schemeInfo();
         EXPECT_EQ(back.stepmesh_face_selection_map, record.stepmesh_face_selection_map);
@@ -259,7 +271,8 @@ TEST_F(Drill3DItem, OverlongStoredToolIdIsNotLookedUp)
     library->tools = {namedTool(longId, "Forged", 5, 6.0)};
     Drill3DScheme record;
     record.cutterID = longId;
-    Drill3DSchemeItemWgt item(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    Drill3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Drill-1"), 0, {},
+                              QString());
     item.setSchemeInfo(record);
     EXPECT_FALSE(isNamedTool(item.toolRow()->currentCutter()));
     EXPECT_TRUE(item.schemeInfo().cutterID.isEmpty());
@@ -273,7 +286,8 @@ TEST_F(Drill3DItem, HoleStepsStoreRestoreAndCheckTheirItems)
     SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &,
                                    const QString &text) { messages << text; };
     const auto restore = qScopeGuard([] { SectionModals::reset(); });
-    SchemeStepWidget drills(SchemeStepConfig{Scheme3DCNC, 10, false, {}, 0});
+    SchemeStepWidget drills(*ProjectManager::instance(),
+                            SchemeStepConfig{Scheme3DCNC, 10, false, {}, 0});
     auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(drills.createItem());
     ASSERT_TRUE(drill);
     EXPECT_EQ(drill->header()->title(), QStringLiteral("3D Drill-1"));
@@ -306,7 +320,8 @@ TEST_F(Drill3DItem, HoleStepsStoreRestoreAndCheckTheirItems)
     EXPECT_EQ(restored->schemeInfo().stepmesh_face_selection_map, stored[0].stepmesh_face_selection_map);
     EXPECT_EQ(restored->schemeInfo().cutterID, QStringLiteral("{mill}"));
 
-    SchemeStepWidget threads(SchemeStepConfig{Scheme3DCNC, 12, false, {}, 0});
+    SchemeStepWidget threads(*ProjectManager::instance(),
+                             SchemeStepConfig{Scheme3DCNC, 12, false, {}, 0});
     auto *thread = qobject_cast<Thread3DSchemeItemWgt *>(threads.createItem());
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->header()->title(), QStringLiteral("3D Thread-1"));
@@ -328,7 +343,8 @@ TEST_F(Drill3DItem, IsItsHeaderAndItsBodyAndCollapsingKeepsTheHeights)
     QListWidget list;
     list.resize(320, 900);
     auto *row = new QListWidgetItem(&list);
-    auto *item = new Drill3DSchemeItemWgt(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    auto *item = new Drill3DSchemeItemWgt(*ProjectManager::instance(), QStringLiteral("3D Drill-1"),
+                                          0, {}, QString());
     list.setItemWidget(row, item);
     list.show();
     QCoreApplication::processEvents();

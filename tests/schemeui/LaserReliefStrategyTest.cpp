@@ -40,7 +40,7 @@ TEST(LaserStrategySetUp, StepsFollowTheFileKinds)
         SchemeProjectFixture fixture;
         FakeSchemeContext context;
         context.objects = {"o1", "o2"};
-        LaserStrategy().applyScheme(&context, c.files);
+        LaserStrategy(*ProjectManager::instance()).applyScheme(&context, c.files);
         ASSERT_EQ(context.steps.size(), c.steps.size()) << c.files.join(',').toStdString();
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             EXPECT_EQ(context.steps[i].schemeType, 1);
@@ -71,7 +71,7 @@ TEST(LaserStrategyPaths, VectorsThenImagesWithoutToolsOrNumbers)
     image.lstSelectMashID = {"img"};
     image.nSelectObjCount = 1;
     scheme.lstLaserImageScheme = {image};
-    LaserStrategy strategy;
+    LaserStrategy strategy{*ProjectManager::instance()};
     const QList<Paths *> paths = strategy.buildPaths(nullptr);
     ASSERT_EQ(pathNames(paths),
               QStringList({"Laser Vector", "Laser Vector", "Laser Vector", "Laser Image"}));
@@ -106,7 +106,7 @@ protected:
         entry.nSelectObjCount = 1;
         return entry;
     }
-    void build() { paths = Relief3DStrategy().buildPaths(nullptr); }
+    void build() { paths = Relief3DStrategy(*ProjectManager::instance()).buildPaths(nullptr); }
 
     SchemeProjectFixture fixture;
     QList<Paths *> paths;
@@ -121,7 +121,7 @@ TEST(Relief3DStrategySetUp, ThreeStepsPresetWithAllObjects)
     SchemeProjectFixture fixture;
     FakeSchemeContext context;
     context.objects = {"a", "b"};
-    Relief3DStrategy().applyScheme(&context, {"/m/block.stl"});
+    Relief3DStrategy(*ProjectManager::instance()).applyScheme(&context, {"/m/block.stl"});
     EXPECT_EQ(context.calls, QStringList({"editCoordinate", "importModelFiles", "chooseAllObjects",
                                           "addSchemeStep", "addSchemeStep", "addSchemeStep"}));
     const int types[] = {6, 6, 8};
@@ -224,7 +224,7 @@ TEST(Relief4DStrategy, SetUpAddsTheRotaryPageAndFourAxisCoordinates)
 {
     SchemeProjectFixture fixture;
     FakeSchemeContext context;
-    Relief4DStrategy().applyScheme(&context, {"/m/vase.stl"});
+    Relief4DStrategy(*ProjectManager::instance()).applyScheme(&context, {"/m/vase.stl"});
     EXPECT_EQ(context.calls, QStringList({"addSchemePage", "editCoordinate", "importModelFiles",
                                           "chooseAllObjects"}));
     EXPECT_EQ(context.pageNames, QStringList({"Relief4DSchemeWgt"}));
@@ -247,7 +247,7 @@ TEST(Relief4DStrategy, RotaryCarvingNumbersDirectionAndSupports)
     data.relief4DScheme.lstFineTools = {namedTool("f1", "F1"), namedTool("f2", "F2")};
     FakeSchemeContext context;
     context.supports = {"b", "c"};
-    const QList<Paths *> paths = Relief4DStrategy().buildPaths(&context);
+    const QList<Paths *> paths = Relief4DStrategy(*ProjectManager::instance()).buildPaths(&context);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2",
                                              "[T3]Rotary Carving-3", "[T4]Rotary Carving-4"}));
     for (int i = 0; i < 4; ++i) {
@@ -288,7 +288,7 @@ TEST_F(Relief3DTest, AnEntryWithoutANamedToolFailsTheRunNamingIt)
         scheme().lstRoughScheme = {row.list == 0 ? unnamed : named};
         scheme().lstFineScheme = {row.list == 1 ? unnamed : named};
         scheme().lstContourScheme = {row.list == 2 ? unnamed : named};
-        Relief3DStrategy strategy;
+        Relief3DStrategy strategy{*ProjectManager::instance()};
         const QList<Paths *> built = strategy.buildPaths(nullptr);
         EXPECT_TRUE(built.isEmpty()) << row.what;
         EXPECT_EQ(strategy.lastError(), QString::fromLatin1(row.reason)) << row.what;
@@ -305,7 +305,7 @@ TEST(Relief4DStrategy, UnnamedRowsMakeNoCarving)
     data.relief4DScheme.lstRoughTools = {namedTool("", ""), namedTool("r1", "R1")};
     data.relief4DScheme.lstFineTools = {namedTool("f1", "F1"), namedTool("", "")};
     FakeSchemeContext context;
-    const QList<Paths *> paths = Relief4DStrategy().buildPaths(&context);
+    const QList<Paths *> paths = Relief4DStrategy(*ProjectManager::instance()).buildPaths(&context);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2"}));
     EXPECT_EQ(static_cast<RotationReliefPath *>(paths[1])->getReliefDirection(), 1)
         << "the last carving that is cut turns the direction";

@@ -46,7 +46,7 @@ using namespace laser_items_test;
 
 TEST(LaserImageSchemeItem, NewItemDefaultsAndRecord)
 {
-    LaserImageSchemeItemWgt item("Laser Image-1", 0, {});
+    LaserImageSchemeItemWgt item(*ProjectManager::instance(), "Laser Image-1", 0, {});
     EXPECT_DOUBLE_EQ(childOf<UnitDoubleSpinBox>(item, "lineEdit_speed")->value(), 1000.0);
     EXPECT_EQ(childOf<UnitDoubleSpinBox>(item, "lineEdit_speed")->unitText(), "mm/min");
     EXPECT_DOUBLE_EQ(childOf<UnitDoubleSpinBox>(item, "lineEdit_power")->value(), 30.0);
@@ -64,7 +64,7 @@ TEST(LaserImageSchemeItem, NewItemDefaultsAndRecord)
 
 TEST(LaserImageSchemeItem, RestoreClampsToTheRanges)
 {
-    LaserImageSchemeItemWgt item("Laser Image-2", 2, {"a", "b"});
+    LaserImageSchemeItemWgt item(*ProjectManager::instance(), "Laser Image-2", 2, {"a", "b"});
     LaserImageScheme stored;
     stored.power = 150;
     stored.speed = 0;
@@ -84,7 +84,7 @@ TEST(LaserImageSchemeItem, RestoreClampsToTheRanges)
 
 TEST(LaserImageSchemeItem, CollapseShrinksToTheHeaderAndExpandRestores)
 {
-    LaserImageSchemeItemWgt item("Laser Image-1", 0, {});
+    LaserImageSchemeItemWgt item(*ProjectManager::instance(), "Laser Image-1", 0, {});
     item.resize(329, item.height());
     item.show();
     const int expanded = item.height();
@@ -102,7 +102,7 @@ TEST(LaserImageSchemeItem, DeleteClearsTheCurrentRecordAndAsksTheStep)
 {
     Pocket2DPath edited;
     ProjectManager::instance()->setCurrentPath(&edited);
-    LaserImageSchemeItemWgt item("Laser Image-1", 0, {});
+    LaserImageSchemeItemWgt item(*ProjectManager::instance(), "Laser Image-1", 0, {});
     QSignalSpy deleted(&item, &SchemeItemFrame::sigDeleteWdg);
     item.header()->findChild<QPushButton *>("btnImgDelPath")->click();
     EXPECT_EQ(deleted.count(), 1);
@@ -111,7 +111,7 @@ TEST(LaserImageSchemeItem, DeleteClearsTheCurrentRecordAndAsksTheStep)
 
 TEST(LaserImageSchemeItem, ChooserRequestsReachTheStepWithDefaults)
 {
-    LaserImageSchemeItemWgt item("Laser Image-1", 1, {"x"});
+    LaserImageSchemeItemWgt item(*ProjectManager::instance(), "Laser Image-1", 1, {"x"});
     std::vector<std::string> asked;
     int type = -1;
     QObject::connect(
@@ -136,7 +136,7 @@ TEST(LaserImageSchemeItem, ChooserRequestsReachTheStepWithDefaults)
 
 TEST(LaserVectorSchemeItem, NewItemDefaultsAndImagesPickTheMode)
 {
-    LaserVectorSchemeItemWgt item("Laser Vector-1", 0, {});
+    LaserVectorSchemeItemWgt item(*ProjectManager::instance(), "Laser Vector-1", 0, {});
     EXPECT_DOUBLE_EQ(childOf<UnitDoubleSpinBox>(item, "lineEdit_speed")->value(), 100.0);
     EXPECT_DOUBLE_EQ(childOf<UnitDoubleSpinBox>(item, "lineEdit_power")->value(), 20.0);
     EXPECT_FALSE(childOf<QCheckBox>(item, "chkSwitch_autoSelect")->isVisibleTo(&item));
@@ -167,7 +167,7 @@ TEST(LaserVectorSchemeItem, NewItemDefaultsAndImagesPickTheMode)
 // Each mode is a picture to click: both pictures are compiled in.
 TEST(LaserVectorSchemeItem, ModePicturesAreThere)
 {
-    LaserVectorSchemeItemWgt item("Laser Vector-1", 0, {});
+    LaserVectorSchemeItemWgt item(*ProjectManager::instance(), "Laser Vector-1", 0, {});
     static const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
     for (const char *name : {"label_img_line", "label_img_pull"}) {
         const QString sheet = childOf<QWidget>(item, name)->styleSheet();
@@ -182,7 +182,7 @@ TEST(LaserVectorSchemeItem, SettingsScrollInsideAShortListAndFitInATallOne)
     QListWidget list;
     list.resize(330, 900);
     auto *row = new QListWidgetItem(&list);
-    auto *item = new LaserVectorSchemeItemWgt("Laser Vector-1", 0, {});
+    auto *item = new LaserVectorSchemeItemWgt(*ProjectManager::instance(), "Laser Vector-1", 0, {});
     list.setItemWidget(row, item);
     list.show();
     QCoreApplication::processEvents();

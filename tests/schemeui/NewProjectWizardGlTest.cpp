@@ -248,8 +248,8 @@ protected:
     // Past the set-up page: a new item of the first step, a pocket on a 2D drawing.
     Pocket2DSchemeItemWgt *addFirstPocketItem()
     {
-        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-        SchemeStepWidget *step = SchemeStepsPage::of(area)->currentStep();
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeStepWidget *step = SchemeStepsPage::existing(area)->currentStep();
         if (!step) {
             ADD_FAILURE() << "no step after the set-up page";
             return nullptr;
@@ -436,11 +436,11 @@ TEST_F(NewProjectWizard, Cnc3DStepsOfferHoleStepsOnlyForAPartWithHoles)
         ASSERT_TRUE(session);
         ASSERT_FALSE(allObjects(session).empty()) << c.part;
         EXPECT_TRUE(session->steps().empty());
-        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
         EXPECT_EQ(stepTypes(session), c.steps) << c.part;
         // A second pass over the set-up page keeps the steps it made.
-        SchemeSetUpPage::of(area)->showForProject();
-        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeSetUpPage::existing(area)->showForProject();
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
         EXPECT_EQ(stepTypes(session), c.steps) << c.part;
     }
 }
@@ -505,7 +505,7 @@ TEST_F(NewProjectWizard, TheSetUpAnchorAndApplyCentreTheModelUnderTheStockTop)
     world->moveSelection(40.0f, -25.0f, 12.0f);
     controller->clearSelectionHighlight();
 
-    ProjectBasicInfoWidget *form = SchemeSetUpPage::of(area)->form();
+    ProjectBasicInfoWidget *form = SchemeSetUpPage::existing(area)->form();
     auto *top = form->findChild<QRadioButton *>(QStringLiteral("rbTopCenter"));
     ASSERT_TRUE(top);
     top->click();
@@ -537,7 +537,7 @@ TEST_F(NewProjectWizard, TheRotaryReliefFormFollowsTheSetUpPage)
     SchemeSession *session = start(part, Mode4AxisRotary);
     ASSERT_TRUE(session);
     ASSERT_EQ(session->pages().size(), 1);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps);
     ASSERT_TRUE(steps->isVisible()) << "the set-up page went straight to the operations list";
@@ -551,7 +551,7 @@ TEST_F(NewProjectWizard, TheRotaryReliefFormFollowsTheSetUpPage)
     // Back leads to the set-up page, and the set-up page to the form again.
     steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepPrevious"))->click();
     EXPECT_FALSE(steps->isVisible());
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_EQ(stack->currentWidget(), session->pages().first());
     EXPECT_EQ(stack->count(), 1) << "the form was taken into the stack once";
 }
@@ -596,9 +596,9 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     ASSERT_FALSE(ids.empty());
     ASSERT_EQ(session->stepPages().size(), 4) << "every 2D step has its items";
 
-    SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
+    SchemeSetUpPage *setUp = SchemeSetUpPage::existing(area);
     setUp->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps->isVisible());
     SchemeStepWidget *pocketStep = steps->currentStep();
     ASSERT_TRUE(pocketStep);
@@ -694,7 +694,7 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
     project().stModelInfo = ModelInfo();
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     // The set-up's Next measures the part for the depths: the 30 mm block, imported with its
     // centre on the centre of the 20 mm stock, reaches 25 mm below the stock's top.
     const ModelInfo &model = project().stModelInfo;
@@ -702,7 +702,7 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     EXPECT_GT(model.modelWidth, 0.0f);
     EXPECT_NEAR(model.modelHeight, 30.0f, 0.01f);
     EXPECT_NEAR(model.requiredCutDepth, 25.0f, 0.01f);
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
     QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
     for (int i = 0; i < 2; ++i) {
@@ -763,7 +763,7 @@ TEST_F(NewProjectWizard, GuidedSetUpRefusesAnEmptyWorkspace)
                                    const QString &text) { boxes << title + "|" + text; };
     const auto restore = qScopeGuard([] { SectionModals::reset(); });
     ASSERT_TRUE(start(QString(), Mode2DVector));
-    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    SchemeSetUpPage *page = SchemeSetUpPage::existing(area);
     ASSERT_TRUE(page->isVisible());
     page->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_EQ(boxes,
@@ -771,15 +771,15 @@ TEST_F(NewProjectWizard, GuidedSetUpRefusesAnEmptyWorkspace)
     EXPECT_TRUE(page->isVisible()) << "the set-up page stays";
 
     ASSERT_TRUE(start(QString(), ModeCustom3Axis));
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_EQ(boxes.size(), 1) << "a custom project needs no model";
     EXPECT_TRUE(area->pathControl()->isVisible());
 
     boxes.clear();
     ASSERT_TRUE(start(testDataPath(QStringLiteral("render/step_block.stl")), Mode2DVector));
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(SchemeStepsPage::of(area)->isVisible());
+    EXPECT_TRUE(SchemeStepsPage::existing(area)->isVisible());
 }
 
 // The steps of a guided project take the menu list and the edit actions away; the set-up page,
@@ -800,8 +800,8 @@ TEST_F(NewProjectWizard, StepsKeepTheMenuListOffAndTheOtherPagesGiveItBack)
     const auto menuOff = [&] { return !menu->isEnabled() && !undo->isEnabled(); };
     EXPECT_TRUE(menuOn()) << "set-up page";
 
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps->isVisible());
     EXPECT_TRUE(menuOff()) << "first step";
     // Only the menu itself goes off: its buttons keep their own state for when it returns.
@@ -818,17 +818,17 @@ TEST_F(NewProjectWizard, StepsKeepTheMenuListOffAndTheOtherPagesGiveItBack)
         steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
     }
     steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
-    ASSERT_TRUE(SchemeSetUpPage::of(area)->isVisible());
+    ASSERT_TRUE(SchemeSetUpPage::existing(area)->isVisible());
     EXPECT_TRUE(menuOn()) << "back on the set-up page";
     EXPECT_TRUE(move->isEnabled());
 
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     ASSERT_TRUE(steps->isVisible());
     EXPECT_TRUE(menuOff());
     area->sltBackToPathList(nullptr);
     EXPECT_TRUE(menuOn()) << "operations list";
 
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     ASSERT_TRUE(steps->isVisible());
     ASSERT_TRUE(start(QString(), ModeCustom3Axis));
     EXPECT_TRUE(menuOn()) << "a new project";
@@ -845,7 +845,7 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     ASSERT_TRUE(session);
     auto *pocket = addFirstPocketItem();
     ASSERT_TRUE(pocket);
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
@@ -879,7 +879,7 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     session = SchemeSession::of(area);
     ASSERT_TRUE(session) << "the project opens on its steps";
     EXPECT_EQ(stepTypes(session), (std::vector<int>{0, 9, 2, 1}));
-    steps = SchemeStepsPage::of(area);
+    steps = SchemeStepsPage::existing(area);
     EXPECT_TRUE(steps->isVisible());
     ASSERT_TRUE(steps->currentStep());
     EXPECT_EQ(steps->currentStep()->stepType(), 9) << "back on the step it was saved on";
@@ -911,8 +911,8 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     kept->setId("kept-operation");
     face->setPathList({kept});
 
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     SchemeStepWidget *pocketStep = steps->currentStep();
     ASSERT_TRUE(pocketStep);
     pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
@@ -967,7 +967,7 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
     ASSERT_TRUE(session);
     auto *pocket = addFirstPocketItem();
     ASSERT_TRUE(pocket);
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     SchemeStepWidget *pocketStep = steps->step(0);
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
@@ -1059,8 +1059,8 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsMakeThreadAndDrillingItems)
     SchemeSession *session =
         start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps->isVisible());
     SchemeStepWidget *threads = steps->currentStep();
     ASSERT_TRUE(threads);
@@ -1139,8 +1139,8 @@ TEST_F(NewProjectWizard, DrillingItemMeasuresTheHolesPickedOnThePart)
     SchemeSession *session =
         start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
     SchemeStepWidget *drills = steps->currentStep();
     ASSERT_TRUE(drills);
@@ -1246,8 +1246,8 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
     for (const Shot &shot : shots) {
         SchemeSession *session = start(shot.file, shot.mode);
         ASSERT_TRUE(session);
-        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeStepsPage *steps = SchemeStepsPage::existing(area);
         for (int i = 0; i < shot.stepIndex; ++i)
             steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
         SchemeStepWidget *step = steps->currentStep();
@@ -1303,7 +1303,7 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
         selector->grab().save(QCoreApplication::applicationDirPath() + "/wizard_chooser_" + suffix +
                               ".png");
     }));
-    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    SchemeSetUpPage *page = SchemeSetUpPage::existing(area);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
     window->resize(1100, 1000);
@@ -1317,7 +1317,7 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
     page->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_FALSE(page->isVisible());
     QCoreApplication::processEvents();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps);
     EXPECT_TRUE(steps->isVisible());
     area->sidePanel()->grab().save(QCoreApplication::applicationDirPath() + "/wizard_steps_" +
@@ -1343,7 +1343,7 @@ TEST_F(NewProjectWizard, Cnc3DRunCutsTheLargeHoleContourAlongTheHoles)
     const std::string part = writePlate(partDir, {{5.0, 0}, {6.0, 0}});
     SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
     Pocket3DScheme rough;
@@ -1437,7 +1437,7 @@ TEST_F(NewProjectWizard, Cnc3DRunGivesTheSmallThroughHoleItsContour)
     SchemeSession *session = nullptr;
     const std::vector<std::string> ids = startOnPlate(partDir, {{1.5, 0}, {5.0, 0}}, session);
     ASSERT_FALSE(ids.empty());
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;
@@ -1616,7 +1616,7 @@ std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDi
     const std::vector<std::string> ids = startOnPlate(dir, {{5.0, 0}}, session);
     if (ids.empty())
         return {};
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
     // The import centres the plate in the stock; the user lowers it onto the stock's bottom.
     DesignAreaController *controller = DesignAreaController::instance();
@@ -1668,7 +1668,7 @@ TEST_F(NewProjectWizard, Cnc3DRunKeepsTheToolpathsMadeBeforeAFailingLastItem)
     SchemeSession *session = nullptr;
     const std::vector<std::string> ids = startOnPlate(dir, {{5.0, 0}}, session);
     ASSERT_FALSE(ids.empty());
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;
@@ -2288,8 +2288,8 @@ TEST_P(SmallHoleScreens, RoughingFindsSmallHolesAndMakesTheirPocket)
 
     SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps);
     SchemeStepWidget *step = nullptr;
     for (int i = 0; i < 6 && !step; ++i) {
@@ -2374,8 +2374,8 @@ TEST_F(NewProjectWizard, Cnc3DProjectOpensOnThePageItsIdNames)
     SchemeSession *session =
         start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
     EXPECT_EQ(project().strCNC3DSchemePageId, "thread3d");
     const QString ids[] = {"setup", "thread3d", "drill3d", "pocket3d_rough", "pocket3d_fine",
@@ -2406,11 +2406,11 @@ TEST_F(NewProjectWizard, Cnc3DProjectOpensOnThePageItsIdNames)
         project().bCurSchemeWidget = true;
         session = SchemeSession::restoreProject(*ProjectManager::instance(), area);
         ASSERT_TRUE(session) << c.storedId;
-        steps = SchemeStepsPage::of(area);
+        steps = SchemeStepsPage::existing(area);
         EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedId;
         EXPECT_EQ(project().strCNC3DSchemePageId, steps->pageIdAt(c.page)) << c.storedId;
         if (c.page == 0) {
-            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedId;
+            EXPECT_TRUE(SchemeSetUpPage::existing(area)->isVisible()) << c.storedId;
             continue;
         }
         ASSERT_TRUE(steps->isVisible()) << c.storedId;
@@ -2440,12 +2440,12 @@ TEST_F(NewProjectWizard, OpenedProjectPageIndexIsHeldToItsSteps)
         project().bCurSchemeWidget = true;
         session = SchemeSession::restoreProject(*ProjectManager::instance(), area);
         ASSERT_TRUE(session) << c.storedIndex;
-        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        SchemeStepsPage *steps = SchemeStepsPage::existing(area);
         ASSERT_EQ(steps->stepCount(), 4);
         EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedIndex;
         EXPECT_TRUE(project().strCNC3DSchemePageId.isEmpty()) << "only 3D milling keeps an id";
         if (c.page == 0) {
-            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedIndex;
+            EXPECT_TRUE(SchemeSetUpPage::existing(area)->isVisible()) << c.storedIndex;
             continue;
         }
         EXPECT_EQ(steps->currentStep(), steps->step(c.page - 1)) << c.storedIndex;
@@ -2461,9 +2461,10 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
     SchemeSession *session =
         start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
     ASSERT_TRUE(session);
-    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    QPushButton *setUpNext =
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext");
     setUpNext->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
     SchemeStepWidget *rough = steps->step(2);
     SchemeStepWidget *contour = steps->step(4);
@@ -2478,7 +2479,7 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
     };
 
     showModels(false);
-    SchemeSetUpPage::of(area)->showForProject();
+    SchemeSetUpPage::existing(area)->showForProject();
     setUpNext->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(stepTypes(session), (std::vector<int>{7, 7, 8}));
@@ -2492,7 +2493,7 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
     EXPECT_TRUE(thread.isNull()) << "the dropped hole page is deleted";
 
     showModels(true);
-    SchemeSetUpPage::of(area)->showForProject();
+    SchemeSetUpPage::existing(area)->showForProject();
     setUpNext->click();
     EXPECT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
     ASSERT_EQ(steps->stepCount(), 5);
@@ -2516,7 +2517,7 @@ TEST_F(NewProjectWizard, RotaryReliefCutsAsDeepAsTheBarsRadius)
     stock.width = 200.0;
     stock.height = 18.0;
     project().stModelInfo = ModelInfo();
-    QPushButton *next = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    QPushButton *next = SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext");
     next->click();
     EXPECT_NEAR(project().stModelInfo.requiredCutDepth, 18.0f, 1e-4f);
 
@@ -2546,7 +2547,8 @@ TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSu
     ASSERT_FALSE(objects.empty());
     relief->setChosenObjects(objects, static_cast<int>(objects.size()), true, true);
     project().relief4DScheme.bAutoTab = true;
-    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    QPushButton *setUpNext =
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext");
     setUpNext->click();
     const auto supports = [this] {
         int n = 0;
@@ -2601,7 +2603,8 @@ TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
     project().stStockInfo.length = 123.0;
     project().stStockInfo.width = 77.0;
     project().stStockInfo.height = 21.0;
-    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    QPushButton *setUpNext =
+        SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext");
     ProjectManager::instance()->setProjectModified(false);
     setUpNext->click();
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
@@ -2655,7 +2658,7 @@ TEST_P(RotaryReliefRefusalScreens, TheRefusalsAreTranslatedAndFit)
     ASSERT_TRUE(session);
     auto *relief = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
     ASSERT_TRUE(relief);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps);
     QStringList texts;

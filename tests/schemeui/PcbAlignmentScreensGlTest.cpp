@@ -101,7 +101,7 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
 
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    auto *page = new PCBAlignmentWidget(2);
+    auto *page = new PCBAlignmentWidget(*ProjectManager::instance(), 2);
     panel->addWidget(page);
     panel->setCurrentWidget(page);
     page->findChild<QPushButton *>("btnCenterAlignBottom")->click();
@@ -172,7 +172,7 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     ASSERT_TRUE(pcb);
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_TRUE(mapping);
@@ -268,7 +268,7 @@ TEST_P(PcbAlignmentScreens, ATwoSidedBoardIsPlacedOnBothSidesPastTheMapping)
     ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_TRUE(panel);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_TRUE(mapping);

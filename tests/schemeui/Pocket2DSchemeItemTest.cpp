@@ -103,7 +103,7 @@ protected:
 
 TEST_F(Pocket2DItem, ANewItemWithoutObjectsAsksNothingAndHoldsOneEmptyRow)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 0, {}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 0, {}, {});
     EXPECT_TRUE(advisor->requests.empty());
     EXPECT_EQ(item.findChild<UnitDoubleSpinBox *>("lineEdit_start_depth")->value(), 0.0);
     EXPECT_EQ(item.findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->value(), 3.0);
@@ -117,7 +117,7 @@ TEST_F(Pocket2DItem, ANewItemWithoutObjectsAsksNothingAndHoldsOneEmptyRow)
 
 TEST_F(Pocket2DItem, ChosenObjectsGetTheRoughingThenTheCleanUpTool)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 2, {"a", "b"}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 2, {"a", "b"}, {});
     ASSERT_EQ(advisor->requests.size(), 1u);
     EXPECT_EQ(advisor->requests[0].name, "2D Pocket-1");
     EXPECT_EQ(advisor->requests[0].meshIds, (QList<QByteArray>{"a", "b"}));
@@ -154,7 +154,7 @@ TEST_F(Pocket2DItem, RowsFollowTheCompleteRoleToolsOnly)
     };
     for (const Case &c : cases) {
         advisor->result.tools = c.entries;
-        Pocket2DSchemeItemWgt item("2D Pocket-1", 1, {"a"}, {});
+        Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 1, {"a"}, {});
         EXPECT_EQ(item.toolList()->rowCount(), c.rows.size()) << c.what;
         EXPECT_EQ(ids(item.schemeInfo().lstTools), c.tools) << c.what;
     }
@@ -162,7 +162,7 @@ TEST_F(Pocket2DItem, RowsFollowTheCompleteRoleToolsOnly)
 
 TEST_F(Pocket2DItem, RestoringKeepsEveryStoredToolInOrderAndRoundTrips)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 0, {}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 0, {}, {});
     const Tool stored1 = namedTool("{s1}", "Stored 1", 1, 5.0);
     const Tool stored2 = roughB;
     Pocket2DScheme record;
@@ -199,7 +199,7 @@ TEST_F(Pocket2DItem, RestoringKeepsEveryStoredToolInOrderAndRoundTrips)
 
 TEST_F(Pocket2DItem, ADepthChangeReplacesTheUsersTools)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 1, {"a"}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 1, {"a"}, {});
     advisor->result.tools = {role(roughB, "roughing_main_tool", "")};
     auto *end = item.findChild<UnitDoubleSpinBox *>("lineEdit_end_depth");
     const std::size_t asked = advisor->requests.size();
@@ -213,7 +213,7 @@ TEST_F(Pocket2DItem, ADepthChangeReplacesTheUsersTools)
 
 TEST_F(Pocket2DItem, TheEndOfAChoiceMeasuresAndClearingForgets)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 0, {}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 0, {}, {});
     advisor->selected = {"a"};
     item.chooser()->setChooseObjList({"a"}, 1, true);
     emit item.chooser()->sigEndChooseObj(false);
@@ -233,7 +233,7 @@ TEST_F(Pocket2DItem, TheEndOfAChoiceMeasuresAndClearingForgets)
 
 TEST_F(Pocket2DItem, TheRecommendButtonWithoutObjectsWarns)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 0, {}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 0, {}, {});
     item.findChild<QPushButton *>("btn_RecommendTool")->click();
     EXPECT_EQ(advisor->boxes, QStringList{"Warning|Please select objects"});
     EXPECT_TRUE(advisor->requests.empty());
@@ -241,7 +241,7 @@ TEST_F(Pocket2DItem, TheRecommendButtonWithoutObjectsWarns)
 
 TEST_F(Pocket2DItem, CollapsingLeavesTheHeader)
 {
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 0, {}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 0, {}, {});
     QSize reported;
     QObject::connect(&item, &SchemeItemFrame::sigHeightChanged, [&](QSize s) { reported = s; });
     emit item.header()->sigCollapsedToggled(true);
@@ -255,7 +255,7 @@ TEST(Pocket2DItemRules, TheShippedRulesProposeTheLibrarysPocketTool)
     toolrec_test::InstalledFakes fakes;
     fakes.project.f.materialName = QStringLiteral("Wood");
     fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
-    Pocket2DSchemeItemWgt item("2D Pocket-1", 1, {"m1"}, {});
+    Pocket2DSchemeItemWgt item(*ProjectManager::instance(), "2D Pocket-1", 1, {"m1"}, {});
     const Pocket2DScheme info = item.schemeInfo();
     ASSERT_FALSE(info.lstTools.isEmpty());
     EXPECT_EQ(info.lstTools.first().getId(), "F6n");

@@ -164,7 +164,7 @@ protected:
 
 TEST_F(Pocket3DItem, RoughingRecordCarriesEveryField)
 {
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 2, {"a", "b"}, "{m6}");
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 2, {"a", "b"}, "{m6}");
     item.setMode("roughing");
     Pocket3DScheme stored;
     stored.nSelectObjCount = 2;
@@ -191,7 +191,7 @@ TEST_F(Pocket3DItem, RoughingRecordCarriesEveryField)
 
 TEST_F(Pocket3DItem, FinishingNeverShowsOrReportsTheSmallHoleTool)
 {
-    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Finishing-1", 0, {}, QString());
     item.setMode("finishing");
     Pocket3DScheme stored;
     stored.nSelectObjCount = 1;
@@ -212,7 +212,7 @@ TEST_F(Pocket3DItem, FinishingNeverShowsOrReportsTheSmallHoleTool)
 TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryKeepTheirIdsAndTheMainRowNamesItMissing)
 {
     library->tools.clear();
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     Pocket3DScheme stored;
     stored.nSelectObjCount = 1;
@@ -239,7 +239,7 @@ TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryKeepTheirIdsAndTheMainRowNamesItM
 // same button; it now says why the search came back empty and where else to look.
 TEST_F(Pocket3DItem, SmallHoleCheckAfterAnEmptyRecommendationSaysWhyAndPointsElsewhere)
 {
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     advisor->smallHoles = true;
     QString why;
@@ -266,7 +266,7 @@ TEST_F(Pocket3DItem, SmallHoleCheckAfterAnEmptyRecommendationSaysWhyAndPointsEls
 
 TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
 {
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, "{m6}");
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 0, {}, "{m6}");
     item.setMode("roughing");
     item.findChild<QPushButton *>("btnTxtGenerateCutter")->click();
     EXPECT_EQ(advisor->boxes, (QStringList{"Warning|Please select objects"}));
@@ -278,7 +278,8 @@ TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
 TEST_F(Pocket3DItem, RoughingWithSmallHolesFillsBothRows)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 2, {"a", "b"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 2, {"a", "b"},
+                               QString());
     item.setMode("roughing");
     item.recommendTools();
     ASSERT_EQ(advisor->requests.size(), 1u);
@@ -301,7 +302,7 @@ TEST_F(Pocket3DItem, RoughingWithSmallHolesFillsBothRows)
 TEST_F(Pocket3DItem, FinishingAsksForTheFinishingRoleOnly)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Finishing-1", 0, {}, QString());
     item.setMode("finishing");
     item.chooser()->setChooseObjList({"a"}, 1, true);
     item.recommendTools();
@@ -317,7 +318,7 @@ TEST_F(Pocket3DItem, SmallHolesWithoutASmallHoleToolStopGeneration)
 {
     advisor->smallHoles = true;
     advisor->small = RecommendationResult{};
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     item.recommendTools();
     EXPECT_TRUE(item.smallHoleRowShown());
@@ -331,7 +332,7 @@ TEST_F(Pocket3DItem, SmallHolesWithoutASmallHoleToolStopGeneration)
 TEST_F(Pocket3DItem, ClearingResetsToolsAndCornerRadiusButInitialiseKeepsTheRadius)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     item.recommendTools();
     Pocket3DScheme keep = item.schemeInfo();
@@ -352,7 +353,8 @@ TEST_F(Pocket3DItem, OnlyAReliableRoughingAnalysisIsReusedByTheSmallHoleCheck)
         advisor->reusableAnalysis = reusable;
         advisor->smallHoles = true;
         advisor->analyses = 0;
-        Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+        Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"},
+                                   QString());
         item.setMode("roughing");
         item.recommendTools();
         ASSERT_EQ(advisor->analyses, 1);
@@ -365,7 +367,7 @@ TEST_F(Pocket3DItem, OnlyAReliableRoughingAnalysisIsReusedByTheSmallHoleCheck)
 TEST_F(Pocket3DItem, ClearingAFinishingChoiceForgetsItsRecognisedFaces)
 {
     for (const char *mode : {"roughing", "finishing"}) {
-        Pocket3DSchemeItemWgt item("3D-1", 0, {}, QString());
+        Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D-1", 0, {}, QString());
         item.setMode(mode);
         advisor->events.clear();
         QStringList order;
@@ -380,7 +382,7 @@ TEST_F(Pocket3DItem, ClearingAFinishingChoiceForgetsItsRecognisedFaces)
 TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
 {
     for (const char *mode : {"roughing", "finishing"}) {
-        Pocket3DSchemeItemWgt item("3D-1", 0, {}, QString());
+        Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D-1", 0, {}, QString());
         item.setMode(mode);
         std::vector<int> types;
         QObject::connect(&item, &SchemeItemFrame::sigStartChooseObj,
@@ -400,7 +402,7 @@ TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
 TEST_F(Pocket3DItem, AChoiceChangedBeforeTheDeferredRefreshRunsIsNotAnalysed)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 0, {}, QString());
     item.setMode("roughing");
     item.chooser()->setChooseObjList({"a"}, 1, true);
     emit item.chooser()->sigEndChooseObj(false);
@@ -418,8 +420,10 @@ TEST_F(Pocket3DItem, AChoiceChangedBeforeTheDeferredRefreshRunsIsNotAnalysed)
 TEST_F(Pocket3DItem, StepsStoreAndRestoreTheirLists)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
-    SchemeStepWidget rough(SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
-    SchemeStepWidget fine(SchemeStepConfig{Scheme3DCNC, 7, true, {"a"}, 1});
+    SchemeStepWidget rough(*ProjectManager::instance(),
+                           SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
+    SchemeStepWidget fine(*ProjectManager::instance(),
+                          SchemeStepConfig{Scheme3DCNC, 7, true, {"a"}, 1});
     ASSERT_TRUE(SchemeStepWidget::hasItems(7, Scheme3DCNC));
     ASSERT_NE(rough.createItem(), nullptr);
     // One roughing pass per project.
@@ -452,7 +456,8 @@ TEST_F(Pocket3DItem, TheStepStopsOnAMissingSmallHoleTool)
 {
     advisor->smallHoles = true;
     advisor->small = RecommendationResult{};
-    SchemeStepWidget rough(SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
+    SchemeStepWidget rough(*ProjectManager::instance(),
+                           SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
     auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(rough.createItem());
     ASSERT_NE(item, nullptr);
     item->recommendTools();
@@ -472,7 +477,7 @@ using pocket3d_test::Pocket3DItem;
 TEST_F(Pocket3DItem, RoughingShowsItsProgressAndReportsOnlyOnceItHasClosed)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     item.recommendTools();
     EXPECT_EQ(advisor->events,
@@ -482,7 +487,8 @@ TEST_F(Pocket3DItem, RoughingShowsItsProgressAndReportsOnlyOnceItHasClosed)
     advisor->events.clear();
     advisor->analyses = 0;
     advisor->fitQueries = 0;
-    Pocket3DSchemeItemWgt finishing("3D Finishing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt finishing(*ProjectManager::instance(), "3D Finishing-1", 1, {"a"},
+                                    QString());
     finishing.setMode("finishing");
     finishing.recommendTools();
     EXPECT_EQ(advisor->events, (QStringList{"report"}));
@@ -507,7 +513,8 @@ TEST_F(Pocket3DItem, TheMainToolMustFitEveryChosenObject)
     for (const Row &row : rows) {
         advisor->fit = row.fit;
         advisor->fitFound = row.found;
-        Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+        Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"},
+                                   QString());
         item.setMode("roughing");
         item.recommendTools();
         EXPECT_EQ(item.schemeInfo().cutterID, QString::fromLatin1(row.cutter)) << row.what;
@@ -517,7 +524,7 @@ TEST_F(Pocket3DItem, TheMainToolMustFitEveryChosenObject)
 TEST_F(Pocket3DItem, AResultWithoutAnIdentifiedToolSkipsTheFitRefinement)
 {
     advisor->main = offeredResult(namedTool(QString(), "Unnamed", 1, 6.0));
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     item.recommendTools();
     EXPECT_EQ(advisor->fitQueries, 0);
@@ -525,7 +532,7 @@ TEST_F(Pocket3DItem, AResultWithoutAnIdentifiedToolSkipsTheFitRefinement)
 
 TEST_F(Pocket3DItem, FinishingChoosesFacesInTheViewAndKeepsThemUntilNewOnesArePicked)
 {
-    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Finishing-1", 0, {}, QString());
     item.setMode("finishing");
     Pocket3DScheme stored;
     stored.stepmesh_face_selection_map = {{"solid", {4, 5}}};
@@ -561,7 +568,7 @@ TEST_F(Pocket3DItem, FinishingChoosesFacesInTheViewAndKeepsThemUntilNewOnesArePi
 
 TEST_F(Pocket3DItem, RoughingChoosesWholeObjectsAndForgetsFaces)
 {
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 0, {}, QString());
     item.setMode("roughing");
     Pocket3DScheme stored;
     stored.stepmesh_face_selection_map = {{"solid", {4}}};
@@ -575,9 +582,9 @@ TEST_F(Pocket3DItem, RoughingChoosesWholeObjectsAndForgetsFaces)
 TEST_F(Pocket3DItem, NoOtherItemRecommendsOrAnalysesWhileARecommendationShowsItsProgress)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt first("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt first(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     first.setMode("roughing");
-    Pocket3DSchemeItemWgt second("3D Roughing-2", 1, {"b"}, QString());
+    Pocket3DSchemeItemWgt second(*ProjectManager::instance(), "3D Roughing-2", 1, {"b"}, QString());
     second.setMode("roughing");
     // The second item's choice settled just before: its refresh is pending.
     emit second.chooser()->sigEndChooseObj(false);
@@ -625,7 +632,7 @@ TEST_F(Pocket3DItem, FinishingCountsTheHandedOverFacesAsFeatures)
         {"ended by the row's own confirm", true, false, {}, 20, {"other", "solid"}},
     };
     for (const Case &c : cases) {
-        Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+        Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Finishing-1", 0, {}, QString());
         item.setMode("finishing");
         advisor->sceneFaces = {{"solid", {7}}, {"other", {2, 3}}};
         if (c.ends)
@@ -645,7 +652,7 @@ TEST_F(Pocket3DItem, FinishingCountsTheHandedOverFacesAsFeatures)
 TEST_F(Pocket3DItem, AHandedOverRoughingChoiceShowsItsObjectsAndThenItsSmallHoles)
 {
     advisor->smallHoles = true;
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 0, {}, QString());
     item.setMode("roughing");
     Pocket3DScheme stored;
     stored.stepmesh_face_selection_map = {{"solid", {4}}};
@@ -664,7 +671,7 @@ TEST_F(Pocket3DItem, AHandedOverRoughingChoiceShowsItsObjectsAndThenItsSmallHole
 
 TEST_F(Pocket3DItem, AnExplicitlyConfirmedChoiceRecommendsTools)
 {
-    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"}, QString());
     item.setMode("roughing");
     emit item.chooser()->sigSelectionExplicitlyConfirmed({"a"}, 1);
     ASSERT_EQ(advisor->requests.size(), 1u);
@@ -678,7 +685,8 @@ TEST_F(Pocket3DItem, TheRecommendButtonTakesAnOpenChoiceFirst)
     ObjectChooserRow::factory() = [](QWidget *parent) -> ObjectChooserRow * {
         return new OpenChoiceRow(parent);
     };
-    Pocket3DSchemeItemWgt item("3D Finishing-1", 1, {"solid"}, QString());
+    Pocket3DSchemeItemWgt item(*ProjectManager::instance(), "3D Finishing-1", 1, {"solid"},
+                               QString());
     ObjectChooserRow::factory() = previous;
     item.setMode("finishing");
     advisor->sceneFaces = {{"solid", {7, 8}}};
@@ -712,7 +720,8 @@ TEST_F(Pocket3DItem, TheStepStopsOnAMainToolTheLibraryDoesNotHold)
         {"nothing chosen", false, {}, {}, "", true},
     };
     for (const Row &row : rows) {
-        SchemeStepWidget step(SchemeStepConfig{Scheme3DCNC, 7, row.finishing, {}, 0});
+        SchemeStepWidget step(*ProjectManager::instance(),
+                              SchemeStepConfig{Scheme3DCNC, 7, row.finishing, {}, 0});
         auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
         ASSERT_NE(item, nullptr) << row.what;
         Pocket3DScheme stored;
@@ -747,7 +756,8 @@ protected:
     {
         list.resize(320, 900);
         row = new QListWidgetItem(&list);
-        item = new Pocket3DSchemeItemWgt("3D Roughing-1", 1, {"a"}, "{m6}");
+        item = new Pocket3DSchemeItemWgt(*ProjectManager::instance(), "3D Roughing-1", 1, {"a"},
+                                         "{m6}");
         item->setMode("roughing");
         list.setItemWidget(row, item);
         list.show();

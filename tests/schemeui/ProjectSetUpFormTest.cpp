@@ -1,5 +1,7 @@
 #include "SchemeTestSupport.h"
 
+#include "../project/ProjectTestSupport.h"
+
 #include <schemeui/internal/ProjectBasicInfoLabelsWgt.h>
 #include <schemeui/ProjectBasicInfoWidget.h>
 
@@ -102,7 +104,7 @@ protected:
         QList<MaterialStockSize> stockSizes;
     } saved;
     SchemeProjectFixture fixture;
-    ProjectBasicInfoWidget form;
+    ProjectBasicInfoWidget form{*ProjectManager::instance()};
 };
 
 } // namespace setup_test
@@ -297,6 +299,26 @@ TEST_F(ProjectSetUpForm, ShapeSwapAndSizeEdits)
     stock().StockShape = 0;
     emit shape->activated(1);
     EXPECT_EQ(sizes.count(), 1);
+}
+
+TEST_F(ProjectSetUpForm, AFormEditsTheProjectItWasGiven)
+{
+    fenrik::test::FreshProjectManager own;
+    own.setProjectOpen(true);
+    own.projectData().emSchemeType = Scheme4DRelief;
+    own.projectData().b4DType = true;
+    fixture.project().relief4DScheme.bEnableTailstock = false;
+    ProjectManager::instance()->setProjectModified(false);
+    ProjectBasicInfoWidget ownForm(own);
+    ownForm.loadProjectInfo();
+    own.setProjectModified(false);
+    auto *tailstock = ownForm.findChild<QCheckBox *>("chkSwitch_tailstock");
+    ASSERT_TRUE(tailstock);
+    tailstock->setChecked(!own.projectData().relief4DScheme.bEnableTailstock);
+    EXPECT_EQ(own.projectData().relief4DScheme.bEnableTailstock, tailstock->isChecked());
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_FALSE(fixture.project().relief4DScheme.bEnableTailstock);
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
 }
 
 TEST_F(ProjectSetUpForm, AlignApplyAndFoldedSummaries)

@@ -94,7 +94,7 @@ TEST_F(Relief4DPage, CalculationGivesOneRoughingRowAndFinishingRowsByStock)
             t.setMetalDuty(c.metalDuty);
         ToolRecommendationAPI::resetEngines();
         ToolFilter::clearCache();
-        Relief4DSchemeWgt page;
+        Relief4DSchemeWgt page{*ProjectManager::instance()};
         QSignalSpy changed(&page, &Relief4DSchemeWgt::sigRoughCutterListChanged);
         page.calculateTools();
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(';').toStdString();
@@ -115,7 +115,7 @@ TEST_F(Relief4DPage, AFailedRoughingStillRebuildsFinishingAndSaysWhy)
 {
     // Without a stock material nothing is recommended; the finishing entries still come.
     fakes.project.f.materialId.clear();
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     page.calculateTools();
     EXPECT_EQ(child<QListWidget>(page, "lwRoughCutter")->count(), 0);
     EXPECT_EQ(child<QListWidget>(page, "lwFineCutter")->count(), 2);
@@ -128,7 +128,7 @@ TEST_F(Relief4DPage, AFailedRoughingStillRebuildsFinishingAndSaysWhy)
 TEST_F(Relief4DPage, AfterAFailedRoughingAToolIsAddedFromTheLibrary)
 {
     fakes.project.f.materialId.clear();
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     page.calculateTools();
     auto *rough = child<QListWidget>(page, "lwRoughCutter");
     ASSERT_EQ(rough->count(), 0);
@@ -154,7 +154,7 @@ TEST_F(Relief4DPage, AfterAFailedRoughingAToolIsAddedFromTheLibrary)
 TEST_F(Relief4DPage, ASavedAutoTabOffSurvivesOpeningThePage)
 {
     record().bAutoTab = false;
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     // Building the page must not switch the stored choice back on before it is read.
     EXPECT_FALSE(record().bAutoTab);
     page.loadFromProject(true);
@@ -166,7 +166,7 @@ TEST_F(Relief4DPage, ASavedAutoTabOffSurvivesOpeningThePage)
 TEST_F(Relief4DPage, SizesAreStoredOnlyWhenTheyChange)
 {
     record().dDiameter1 = 10;
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     page.loadFromProject(true);
     QSignalSpy support(&page, &Relief4DSchemeWgt::sigUpdateSupport);
     auto *box = child<UnitDoubleSpinBox>(page, "dspbDiameter1");
@@ -187,7 +187,7 @@ TEST_F(Relief4DPage, ReloadKeepsSavedToolsEvenOutsideTheRecommendation)
     fineA.setFeedrate(1234);
     record().lstRoughTools = {mine};
     record().lstFineTools = {fineA, fakes.library.tools[3], fakes.library.tools[3]};
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     page.loadFromProject(true);
     ASSERT_EQ(page.roughTools.size(), 1);
     EXPECT_EQ(page.roughTools[0].getId(), "MINE");
@@ -202,7 +202,7 @@ TEST_F(Relief4DPage, ReloadKeepsSavedToolsEvenOutsideTheRecommendation)
 
 TEST_F(Relief4DPage, RowRulesAndTheirBoxes)
 {
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     child<QPushButton>(page, "btnAddFineCutter")->click();
     EXPECT_EQ(boxes, QStringList{"Warning|Please calculate tools first."});
     boxes.clear();
@@ -236,7 +236,7 @@ TEST_F(Relief4DPage, RowRulesAndTheirBoxes)
 
 TEST_F(Relief4DPage, ChosenObjectsGoIntoTheRecord)
 {
-    Relief4DSchemeWgt page;
+    Relief4DSchemeWgt page{*ProjectManager::instance()};
     auto *calculate = child<QPushButton>(page, "btnTxtGenerateCutter");
     calculate->setEnabled(false);
     page.setChosenObjects({}, 0, true, true);
@@ -299,7 +299,7 @@ TEST_F(Relief4DPage, ARoundBarWithTheShippedLibraryGetsARoughingToolTheColletHol
         fakes.project.f.chuckDiameters = c.collets;
         ToolFilter::clearCache();
         boxes.clear();
-        Relief4DSchemeWgt page;
+        Relief4DSchemeWgt page{*ProjectManager::instance()};
         page.calculateTools();
         ASSERT_EQ(child<QListWidget>(page, "lwRoughCutter")->count(), 1)
             << boxes.join(';').toStdString();

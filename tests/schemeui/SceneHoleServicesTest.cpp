@@ -184,7 +184,7 @@ TEST_F(SceneHoleTest, LargeHolesKeepTheRoughingPocketBesideTheirContour)
     Mesh *part = load(writePlate(dir, {{5.0, 0}, {6.0, 0}}));
     ASSERT_NE(part, nullptr);
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     paths = strategy.buildPaths(nullptr);
     const QStringList names = pathNames(paths);
     const Paths *rough = named(QStringLiteral("3D Pocket Rough-1"));
@@ -216,7 +216,7 @@ TEST_F(SceneHoleTest, SmallBlindHolesGetTheirFloorPocketWithTheSmallHoleTool)
     Mesh *part = load(writePlate(dir, {{2.0, 3}, {1.5, 2}, {5.0, 0}}));
     ASSERT_NE(part, nullptr);
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     paths = strategy.buildPaths(nullptr);
     const QStringList names = pathNames(paths);
     EXPECT_NE(named(QStringLiteral("3D Pocket Rough-1")), nullptr)
@@ -274,7 +274,7 @@ TEST_F(SceneHoleTest, InstalledSamplePartsClassifyAndKeepTheirRoughingPocket)
         Mesh *part = load(path);
         ASSERT_NE(part, nullptr) << path;
         fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-        CNC3DStrategy strategy;
+        CNC3DStrategy strategy{*ProjectManager::instance()};
         qDeleteAll(paths);
         paths = strategy.buildPaths(nullptr);
         const QStringList names = pathNames(paths);
@@ -368,7 +368,7 @@ TEST_F(SceneHoleTest, SmallThroughHolesGetTheirInnerContour)
     Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
     ASSERT_NE(part, nullptr);
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     paths = strategy.buildPaths(nullptr);
     const QStringList names = pathNames(paths);
     const Paths *contour = named(QStringLiteral("3D Contour(Small Hole)"));
@@ -615,7 +615,7 @@ TEST_F(SceneHoleTest, RoughingOfAPlateUnderATallerStockStartsWithItsTopClearance
     Mesh *part = plateUnderStock(dir, -7.0f);
     ASSERT_NE(part, nullptr);
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     paths = strategy.buildPaths(nullptr);
     const QStringList names = pathNames(paths);
     ASSERT_FALSE(paths.isEmpty());
@@ -688,7 +688,7 @@ TEST_F(SceneHoleTest, PlatesAtTwoHeightsAreClearedOneAfterTheOther)
     entry.lstSelectMashID = {low->id, high->id};
     entry.nSelectObjCount = 2;
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {entry};
-    CNC3DStrategy strategy;
+    CNC3DStrategy strategy{*ProjectManager::instance()};
     paths = strategy.buildPaths(nullptr);
     const QStringList names = pathNames(paths);
     ASSERT_GE(paths.size(), 2) << names.join(", ").toStdString();
@@ -805,7 +805,8 @@ TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
     });
     closer.start(0);
 
-    Drill2DSchemeItemWgt item(QStringLiteral("2D Drilling-1"), 0, {}, {});
+    Drill2DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("2D Drilling-1"), 0, {},
+                              {});
     // The work area starts a "2D Drill" choice, the user picks the circles and confirms.
     controller->choice().buildChooseCandidates(1);
     controller->selectMeshesByUuid(holes);

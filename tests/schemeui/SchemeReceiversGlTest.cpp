@@ -55,7 +55,7 @@ TEST_F(SchemeReceivers, TheChosenModeGivesTheSetUpDropAreaItsFileKinds)
     for (const auto &c : cases) {
         CutterPathDesignArea *area = startProject(c.mode);
         ASSERT_TRUE(area);
-        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+        SchemeSetUpPage *page = SchemeSetUpPage::existing(area);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->form()->fileDropArea()->fileType(), c.kind) << int(c.mode);
         ProjectManager::instance()->setProjectModified(false);
@@ -69,7 +69,7 @@ TEST_F(SchemeReceivers, AFileDroppedOnTheSetUpFormModifiesTheProject)
 {
     CutterPathDesignArea *area = startProject(Mode3DModel);
     ASSERT_TRUE(area);
-    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    SchemeSetUpPage *page = SchemeSetUpPage::existing(area);
     ASSERT_TRUE(page);
     CustomFileDragWidget *drop = page->form()->fileDropArea();
     ProjectManager::instance()->setProjectModified(false);

@@ -1,4 +1,5 @@
 #include "SchemeTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <schemeui/Drill2DSchemeItemWgt.h>
 #include <schemeui/internal/LaserSchemeItems.h>
@@ -10,6 +11,7 @@
 #include <schemeui/Pocket3DSchemeItemWgt.h>
 
 #include <operations/PathControlHeaderWgt.h>
+#include <project/operation/Pocket2DPath.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -114,12 +116,12 @@ TEST_F(SchemeStep, TheHeaderNamesTheStepsOperation)
         {Scheme2DCNC, 99, false, "", ""},
     };
     for (const Case &c : cases) {
-        SchemeStepWidget step(config(c.kind, c.type, c.finishing));
+        SchemeStepWidget step(*ProjectManager::instance(), config(c.kind, c.type, c.finishing));
         EXPECT_EQ(step.findChild<QLabel *>("lblSchemeStepName")->text(), c.name) << c.type;
         EXPECT_EQ(step.findChild<QPushButton *>("btnTxtAddPath")->text(), c.button) << c.type;
     }
-    SchemeStepWidget relief(config(Scheme3DRelief, 8));
-    SchemeStepWidget cnc(config(Scheme3DCNC, 8));
+    SchemeStepWidget relief(*ProjectManager::instance(), config(Scheme3DRelief, 8));
+    SchemeStepWidget cnc(*ProjectManager::instance(), config(Scheme3DCNC, 8));
     EXPECT_TRUE(relief.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_ReliefContour"));
     EXPECT_TRUE(cnc.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_Contour.png"));
 }
@@ -152,7 +154,7 @@ TEST_F(SchemeStep, EveryStepShowsItsOperationsPicture)
         {Scheme3DCNC, 14, false, "3D_Chamfer.png"},
     };
     for (const Case &c : cases) {
-        SchemeStepWidget step(config(c.kind, c.type, c.finishing));
+        SchemeStepWidget step(*ProjectManager::instance(), config(c.kind, c.type, c.finishing));
         auto *picture = step.findChild<QLabel *>("lblSchemeStepImage");
         EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(c.picture))) << c.picture;
         EXPECT_FALSE(picture->isHidden()) << c.picture;
@@ -164,7 +166,7 @@ TEST_F(SchemeStep, EveryStepShowsItsOperationsPicture)
 
 TEST_F(SchemeStep, ItemsAreNumberedAndRenumberedAfterADelete)
 {
-    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(step.createItem());
     EXPECT_EQ(titles(step), (QStringList{"2D Pocket-1", "2D Pocket-2", "2D Pocket-3"}));
@@ -193,7 +195,7 @@ TEST_F(SchemeStep, ItemsAreNumberedAndRenumberedAfterADelete)
 
 TEST_F(SchemeStep, AClickMakesTheItemActive)
 {
-    SchemeStepWidget step(config(Scheme2DCNC, 2));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme2DCNC, 2));
     step.createItem();
     step.createItem();
     QWidget *inner = step.itemAt(0)->findChild<UnitDoubleSpinBox *>("lineEdit_tip_depth");
@@ -211,7 +213,7 @@ TEST_F(SchemeStep, AClickMakesTheItemActive)
 TEST_F(SchemeStep, TypesWithoutItemsCreateNothing)
 {
     for (int type : {5, 11, 42}) {
-        SchemeStepWidget step(config(Scheme2DCNC, type));
+        SchemeStepWidget step(*ProjectManager::instance(), config(Scheme2DCNC, type));
         step.findChild<QPushButton *>("btnTxtAddPath")->click();
         EXPECT_EQ(step.itemCount(), 0) << type;
         EXPECT_FALSE(SchemeStepWidget::hasItems(type));
@@ -220,7 +222,7 @@ TEST_F(SchemeStep, TypesWithoutItemsCreateNothing)
 
 TEST_F(SchemeStep, SavingAndLoadingKeepsTheItemsInOrder)
 {
-    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     const double ends[] = {2.0, 3.5, 5.25};
     for (double end : ends) {
         auto *item = qobject_cast<Pocket2DSchemeItemWgt *>(step.createItem());
@@ -234,7 +236,7 @@ TEST_F(SchemeStep, SavingAndLoadingKeepsTheItemsInOrder)
     ASSERT_EQ(list[0].lstTools.size(), 1);
     EXPECT_EQ(list[0].lstTools[0].getId(), "{r6}");
 
-    SchemeStepWidget again(config(Scheme2DCNC, 0));
+    SchemeStepWidget again(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     again.loadFromProject();
     ASSERT_EQ(again.itemCount(), 3);
     EXPECT_EQ(titles(again), (QStringList{"2D Pocket-1", "2D Pocket-2", "2D Pocket-3"}));
@@ -245,12 +247,45 @@ TEST_F(SchemeStep, SavingAndLoadingKeepsTheItemsInOrder)
     }
     // A laser page reads its own list only.
     fixture.project().laserScheme.lstLaserVectorScheme.resize(2);
-    SchemeStepWidget laser(config(Scheme2DLaser, 3));
+    SchemeStepWidget laser(*ProjectManager::instance(), config(Scheme2DLaser, 3));
     laser.loadFromProject();
     EXPECT_EQ(laser.itemCount(), 0);
-    SchemeStepWidget vector(config(Scheme2DLaser, 4));
+    SchemeStepWidget vector(*ProjectManager::instance(), config(Scheme2DLaser, 4));
     vector.loadFromProject();
     EXPECT_EQ(vector.itemCount(), 2);
+}
+
+TEST_F(SchemeStep, AStepWorksOnTheProjectItWasGiven)
+{
+    fenrik::test::FreshProjectManager own;
+    ProjectManager &shared = *ProjectManager::instance();
+    fixture.project().cnc2DScheme.lstPocket2DScheme.clear();
+    SchemeStepWidget step(own, config(Scheme2DCNC, 0));
+    auto *item = qobject_cast<Pocket2DSchemeItemWgt *>(step.createItem());
+    ASSERT_TRUE(item);
+    item->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(4.5);
+    own.setProjectModified(false);
+    shared.setProjectModified(false);
+    step.saveToProject();
+    ASSERT_EQ(own.projectData().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+    EXPECT_DOUBLE_EQ(own.projectData().cnc2DScheme.lstPocket2DScheme[0].endDepth, 4.5);
+    EXPECT_TRUE(fixture.project().cnc2DScheme.lstPocket2DScheme.empty());
+
+    // Loading reads the given project too, and a delete lets go of its current record only.
+    SchemeStepWidget again(own, config(Scheme2DCNC, 0));
+    again.loadFromProject();
+    ASSERT_EQ(again.itemCount(), 1);
+    Pocket2DPath ownRecord;
+    Pocket2DPath sharedRecord;
+    own.setCurrentPath(&ownRecord);
+    shared.setCurrentPath(&sharedRecord);
+    emit again.itemAt(0)->header()->sigDeleteClicked();
+    EXPECT_EQ(own.currentPath(), nullptr);
+    EXPECT_EQ(shared.currentPath(), &sharedRecord);
+    EXPECT_EQ(again.itemCount(), 0);
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_FALSE(shared.isProjectModified());
+    shared.setCurrentPath(nullptr);
 }
 
 TEST_F(SchemeStep, NextIsRefusedForTheFirstIncompleteItem)
@@ -275,7 +310,7 @@ TEST_F(SchemeStep, NextIsRefusedForTheFirstIncompleteItem)
             cfg.presetObjectIds.clear();
             cfg.presetCount = 0;
         }
-        SchemeStepWidget step(cfg);
+        SchemeStepWidget step(*ProjectManager::instance(), cfg);
         auto *item = qobject_cast<Pocket2DSchemeItemWgt *>(step.createItem());
         Pocket2DScheme record = item->schemeInfo();
         record.startDepth = c.start;
@@ -285,7 +320,7 @@ TEST_F(SchemeStep, NextIsRefusedForTheFirstIncompleteItem)
         EXPECT_EQ(messages, c.message ? QStringList{c.message} : QStringList{}) << c.end;
     }
     // A drilling item without a tool names itself.
-    SchemeStepWidget drills(config(Scheme2DCNC, 2));
+    SchemeStepWidget drills(*ProjectManager::instance(), config(Scheme2DCNC, 2));
     drills.createItem();
     messages.clear();
     EXPECT_FALSE(drills.checkItemsBeforeNext(nullptr));
@@ -312,7 +347,7 @@ TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
 {
     auto counting = std::make_shared<CountingAdvisor>();
     const auto restore = SchemeToolAdvisor::install(counting);
-    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     step.createItem();
     step.createItem();
     const int before = counting->asked;
@@ -361,7 +396,7 @@ TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
     const auto previousLibrary = CNC3DSchemeServices::install(library);
     const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
     for (const Case &c : cases) {
-        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DCNC, 12));
         ASSERT_NE(addThreadItem(step, "a", QStringLiteral("{t}"), false), nullptr); // complete
         addThreadItem(step, "b", QString::fromLatin1(c.cutter), c.pilot, c.milled, QString::fromLatin1(c.drill));
         step.selectItem(0);
@@ -374,7 +409,7 @@ TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
     }
     // A drilled pilot hole without its drill.
     {
-        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DCNC, 12));
         addThreadItem(step, "b", QStringLiteral("{t}"), true);
         QString message;
         EXPECT_FALSE(step.checkItemInputs(&message));
@@ -384,20 +419,20 @@ TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
     SchemeStepConfig bare = config(Scheme3DCNC, 12);
     bare.presetObjectIds.clear();
     bare.presetCount = 0;
-    SchemeStepWidget empty(bare);
+    SchemeStepWidget empty(*ProjectManager::instance(), bare);
     empty.createItem();
     QString message;
     EXPECT_FALSE(empty.checkItemInputs(&message));
     EXPECT_EQ(message, QStringLiteral("Please select OBJECTS before generating the toolpath."));
     EXPECT_FALSE(empty.checkItemInputs(nullptr));
-    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    SchemeStepWidget pockets2d(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     pockets2d.createItem();
     EXPECT_TRUE(pockets2d.checkItemInputs(&message));
 }
 
 TEST_F(SchemeStep, ReliefPagesNeedAToolOnEveryItem)
 {
-    SchemeStepWidget step(config(Scheme3DRelief, 6));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DRelief, 6));
     EXPECT_TRUE(step.allItemsHaveTools()) << "an empty page passes";
     auto *item = qobject_cast<BasePathItemWgt *>(step.createItem());
     ASSERT_NE(item, nullptr);
@@ -408,7 +443,7 @@ TEST_F(SchemeStep, ReliefPagesNeedAToolOnEveryItem)
     record.lstTools = {noTool(), namedTool("{b1}", "Ball 1", 0, 1.0)};
     item->setSchemeInfo(record);
     EXPECT_TRUE(step.allItemsHaveTools());
-    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    SchemeStepWidget pockets2d(*ProjectManager::instance(), config(Scheme2DCNC, 0));
     pockets2d.createItem();
     EXPECT_TRUE(pockets2d.allItemsHaveTools()) << "other kinds are not examined";
 }
@@ -455,7 +490,7 @@ TEST_F(SchemeStep, FinishingAModelNoRoughingCoversAsksOnce)
         rough.lstSelectMashID = c.roughed;
         rough.nSelectObjCount = int(c.roughed.size());
         fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
-        SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+        SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DCNC, 7, true));
         for (int k = 0; k < 2; ++k) {
             auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
             ASSERT_NE(item, nullptr);
@@ -474,7 +509,7 @@ TEST_F(SchemeStep, FinishingAModelNoRoughingCoversAsksOnce)
     }
     // Only the finishing page asks.
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
-    SchemeStepWidget roughing(config(Scheme3DCNC, 7, false));
+    SchemeStepWidget roughing(*ProjectManager::instance(), config(Scheme3DCNC, 7, false));
     roughing.createItem();
     questions.clear();
     EXPECT_TRUE(roughing.confirmFinishingCoverage(nullptr));
@@ -496,7 +531,7 @@ TEST_P(CoverageScreens, TheQuestionIsTranslated)
     const auto previousScene = CNC3DSchemeServices::install(std::make_shared<TwoModelScene>());
     const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousScene); });
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
-    SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+    SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DCNC, 7, true));
     auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
     ASSERT_NE(item, nullptr);
     Pocket3DScheme record = item->schemeInfo();
@@ -529,7 +564,8 @@ TEST_P(CoverageScreens, StepPagesShowTheirPictures)
     ASSERT_TRUE(language.loaded(GetParam()));
     const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
     for (const auto &[type, name] : {std::pair{0, "pocket_2d"}, {7, "pocket_rough_3d"}}) {
-        SchemeStepWidget step(config(type == 0 ? Scheme2DCNC : Scheme3DCNC, type));
+        SchemeStepWidget step(*ProjectManager::instance(),
+                              config(type == 0 ? Scheme2DCNC : Scheme3DCNC, type));
         step.resize(900, 620);
         step.show();
         QApplication::processEvents();
@@ -555,7 +591,7 @@ TEST_F(SchemeStep, NextOnA3DPageNamesTheMissingTool)
     const auto previousLibrary = CNC3DSchemeServices::install(library);
     const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
     for (const bool milled : {true, false}) {
-        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        SchemeStepWidget step(*ProjectManager::instance(), config(Scheme3DCNC, 12));
         Thread3DSchemeItemWgt *item = addThreadItem(step, "b", QStringLiteral("{t}"), true, milled);
         messages.clear();
         EXPECT_FALSE(step.checkItemsBeforeNext(nullptr));
@@ -564,7 +600,7 @@ TEST_F(SchemeStep, NextOnA3DPageNamesTheMissingTool)
                                         (milled ? ": Recommended milling opening tool is required."
                                                 : ": Recommended opening tool is required.")});
     }
-    SchemeStepWidget pockets(config(Scheme3DCNC, 7));
+    SchemeStepWidget pockets(*ProjectManager::instance(), config(Scheme3DCNC, 7));
     auto *pocket = pockets.createItem();
     messages.clear();
     EXPECT_FALSE(pockets.checkItemsBeforeNext(nullptr));

@@ -100,19 +100,19 @@ TEST(SchemeStrategyTools, SchemeToolPrefersTheSelectedNamedTool)
 {
     Pocket2DPath path;
     const QList<Tool> list = {namedTool("x", "X"), namedTool("y", ""), namedTool("z", "Z")};
-    setSchemeTool(&path, namedTool("s", "Selected"), list);
+    setSchemeTool(MachineInfo(), &path, namedTool("s", "Selected"), list);
     ASSERT_EQ(path.getTools().size(), 1);
     EXPECT_EQ(path.getTools()[0]->getId(), "s");
-    setSchemeTool(&path, namedTool("s", ""), list);
+    setSchemeTool(MachineInfo(), &path, namedTool("s", ""), list);
     ASSERT_EQ(path.getTools().size(), 2);
     EXPECT_EQ(path.getTools()[0]->getId(), "x");
     EXPECT_EQ(path.getTools()[1]->getId(), "z");
-    setSchemeTool(nullptr, namedTool("s", "S"), list);
+    setSchemeTool(MachineInfo(), nullptr, namedTool("s", "S"), list);
 }
 
 TEST(SchemeStrategyOrigins, RegisterAndLookUp)
 {
-    DefaultSchemeStrategy strategy;
+    DefaultSchemeStrategy strategy{*ProjectManager::instance()};
     Pocket2DPath a, b, unknown;
     QList<Paths *> out;
     strategy.registerPath(out, nullptr, 7, false, 0);

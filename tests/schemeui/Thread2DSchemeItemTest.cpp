@@ -101,7 +101,7 @@ protected:
 
 TEST_F(Thread2DItem, ANewItemIsAnInternalThreadWithoutPilotPath)
 {
-    Thread2DSchemeItemWgt item("2D Thread-1", 0, {}, {});
+    Thread2DSchemeItemWgt item(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     EXPECT_TRUE(item.findChild<QLabel *>("label_diameter")->text().isEmpty());
     EXPECT_FALSE(item.findChild<QCheckBox *>("chkSwitch_SetPath")->isChecked());
     EXPECT_TRUE(item.findChild<QWidget *>("widget_setDrill")->isHidden());
@@ -115,7 +115,7 @@ TEST_F(Thread2DItem, ANewItemIsAnInternalThreadWithoutPilotPath)
 
 TEST_F(Thread2DItem, ChosenHolesGetTheThreadToolAndItsPilotDiameter)
 {
-    Thread2DSchemeItemWgt item("2D Thread-1", 0, {}, {});
+    Thread2DSchemeItemWgt item(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     choose(item);
     ASSERT_FALSE(advisor->threadRequests.empty());
     const ThreadToolRequest &request = advisor->threadRequests.back();
@@ -140,7 +140,7 @@ TEST_F(Thread2DItem, ChosenHolesGetTheThreadToolAndItsPilotDiameter)
 
 TEST_F(Thread2DItem, APilotPathWithoutAFittingDrillSwitchesToMilling)
 {
-    Thread2DSchemeItemWgt item("2D Thread-1", 0, {}, {});
+    Thread2DSchemeItemWgt item(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     choose(item);
     advisor->drillFound = false;
     item.findChild<QCheckBox *>("chkSwitch_SetPath")->setChecked(true);
@@ -155,7 +155,7 @@ TEST_F(Thread2DItem, APilotPathWithoutAFittingDrillSwitchesToMilling)
 TEST_F(Thread2DItem, ARestoreIsSilentAndKeepsTheStoredChoices)
 {
     advisor->drillFound = false;
-    Thread2DSchemeItemWgt item("2D Thread-1", 0, {}, {});
+    Thread2DSchemeItemWgt item(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     Thread2DScheme record;
     record.nSelectObjCount = 1;
     record.lstSelectMashID = {"c1"};
@@ -193,7 +193,7 @@ TEST_F(Thread2DItem, ARestoreIsSilentAndKeepsTheStoredChoices)
 
 TEST_F(Thread2DItem, AnExternalThreadHasNoPilotPath)
 {
-    Thread2DSchemeItemWgt item("2D Thread-1", 0, {}, {});
+    Thread2DSchemeItemWgt item(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     item.show();
     auto *path = item.findChild<QCheckBox *>("chkSwitch_SetPath");
     path->setChecked(true);
@@ -214,7 +214,7 @@ TEST_F(Thread2DItem, SettingsFitATallListScrollInAShortOneAndOutsideOneAreOnePix
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    Thread2DSchemeItemWgt loose("2D Thread-2", 0, {}, {});
+    Thread2DSchemeItemWgt loose(*ProjectManager::instance(), "2D Thread-2", 0, {}, {});
     auto *looseScroll = loose.findChild<QScrollArea *>("scrollArea");
     ASSERT_NE(looseScroll, nullptr);
     loose.updateHeight();
@@ -223,7 +223,7 @@ TEST_F(Thread2DItem, SettingsFitATallListScrollInAShortOneAndOutsideOneAreOnePix
     QListWidget list;
     list.resize(320, 900);
     auto *row = new QListWidgetItem(&list);
-    auto *item = new Thread2DSchemeItemWgt("2D Thread-1", 0, {}, {});
+    auto *item = new Thread2DSchemeItemWgt(*ProjectManager::instance(), "2D Thread-1", 0, {}, {});
     list.setItemWidget(row, item);
     list.show();
     settle();

@@ -67,7 +67,8 @@ protected:
 
 TEST_F(Thread3DItem, NewItemDrillsWithABitAndShowsNoPilotDiameter)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     item.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QCheckBox>(item, "chkSwitch_enableDrilling")->isChecked());
@@ -89,7 +90,8 @@ TEST_F(Thread3DItem, HoleDiametersWithinFiveHundredthsAreOneSize)
     };
     const Case cases[] = {{{1, 2, 3}, {8.0}, 12.0}, {{1, 4}, {8.0, 10.0}, 15.0}};
     for (const Case &c : cases) {
-        Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+        Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0,
+                                   {}, QString(), QString());
         choose(item, c.faces);
         EXPECT_EQ(item.diameters(), c.diameters);
         ASSERT_FALSE(advisor->threadRequests.empty());
@@ -105,7 +107,8 @@ TEST_F(Thread3DItem, HoleDiametersWithinFiveHundredthsAreOneSize)
 
 TEST_F(Thread3DItem, ThreadToolBringsItsPilotDiameterAndDrill)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     choose(item, {1, 2});
     EXPECT_EQ(item.threadRow()->currentCutter().getId(), QStringLiteral("{m8}"));
     EXPECT_EQ(item.pilotDiameterText(), QStringLiteral("6.80mm"));
@@ -130,7 +133,8 @@ TEST_F(Thread3DItem, NoDrillBitSwitchesToAMillingOpenerWithoutAMessage)
     advisor->milling.tools[0].candidates = {millTool("{mill4}", 4.0, 30.0),
                                             millTool("{mill8}", 8.0, 30.0),
                                             millTool("{short}", 3.0, 5.0)};
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     QSignalSpy support(&item, &Thread3DSchemeItemWgt::sigUpdateSupport);
     choose(item, {1, 2});
     EXPECT_TRUE(child<QRadioButton>(item, "rbnMilling")->isChecked());
@@ -156,7 +160,8 @@ TEST_F(Thread3DItem, RestoreWithoutAFittingDrillKeepsTheDrillBitMethod)
     record.cutterID = QStringLiteral("{m8}");
     record.bEnableDrilling = true;
     record.bDrillMethod = false;
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     QSignalSpy support(&item, &Thread3DSchemeItemWgt::sigUpdateSupport);
     item.setSchemeInfo(record);
     item.show();
@@ -170,7 +175,8 @@ TEST_F(Thread3DItem, RestoreWithoutAFittingDrillKeepsTheDrillBitMethod)
 
 TEST_F(Thread3DItem, TogglingDrillingRunsItsReactionOnce)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     choose(item, {1, 2});
     auto *drilling = child<QCheckBox>(item, "chkSwitch_enableDrilling");
     drilling->setChecked(false);
@@ -192,7 +198,8 @@ TEST_F(Thread3DItem, RecordFallsBackToTheStoredThreadToolAndTrimsThePilotId)
     record.nSelectObjCount = 1;
     record.lstSelectMashID = {"solid"};
     record.cutterID = QStringLiteral("{m8}");
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     item.setSchemeInfo(record);
     Tool none;
     clearToolCombo(item.threadRow(), none);
@@ -224,7 +231,8 @@ TEST_F(Thread3DItem, RestoredRecordGivesTheSameRecordBack)
         record.sameDepth = true;
         record.cutterID = QStringLiteral("{m8}");
         record.drillID = QString::fromLatin1(c.pilot);
-        Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+        Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0,
+                                   {}, QString(), QString());
         item.setSchemeInfo(record);
         const Thread3DScheme back = item.schemeInfo();
         EXPECT_EQ(back.nSelectObjCount, record.nSelectObjCount);
@@ -243,7 +251,8 @@ TEST_F(Thread3DItem, RestoredRecordGivesTheSameRecordBack)
 
 TEST_F(Thread3DItem, AThreadToolOfAnotherTypeShowsNoPilotDiameter)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     choose(item, {1, 2});
     emit item.threadRow()->sigCutterChanged(threadTool("{mill}", 6.8, 1));
     EXPECT_EQ(item.pilotDiameterText(), QStringLiteral("0.00mm"));
@@ -251,7 +260,8 @@ TEST_F(Thread3DItem, AThreadToolOfAnotherTypeShowsNoPilotDiameter)
 
 TEST_F(Thread3DItem, FacesOfNoHoleAskForNothing)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     choose(item, {9});
     EXPECT_TRUE(item.noValidHole());
     EXPECT_DOUBLE_EQ(item.largestDepth(), 0.0);
@@ -262,7 +272,8 @@ TEST_F(Thread3DItem, FacesOfNoHoleAskForNothing)
 
 TEST_F(Thread3DItem, RecommendButtonsWithoutObjectsAskForThem)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     child<QPushButton>(item, "btnTxtGenerateCutter")->click();
     child<QPushButton>(item, "btnTxtGenerateDrillCutter")->click();
     EXPECT_EQ(advisor->boxes, QStringList({QStringLiteral("Warning|Please select objects"),
@@ -271,7 +282,8 @@ TEST_F(Thread3DItem, RecommendButtonsWithoutObjectsAskForThem)
 
 TEST_F(Thread3DItem, StartOfChoosingAlwaysAsksForHoleFaces)
 {
-    Thread3DSchemeItemWgt item(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+    Thread3DSchemeItemWgt item(*ProjectManager::instance(), QStringLiteral("3D Thread-1"), 0, {},
+                               QString(), QString());
     std::vector<int> types;
     QObject::connect(&item, &Thread3DSchemeItemWgt::sigStartChooseObj, &item,
                      [&](std::vector<std::string>, QWidget *, int type) { types.push_back(type); });
@@ -287,8 +299,8 @@ protected:
     {
         list.resize(320, 900);
         row = new QListWidgetItem(&list);
-        item =
-            new Thread3DSchemeItemWgt(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+        item = new Thread3DSchemeItemWgt(*ProjectManager::instance(), QStringLiteral("3D Thread-1"),
+                                         0, {}, QString(), QString());
         list.setItemWidget(row, item);
         list.show();
         settle();

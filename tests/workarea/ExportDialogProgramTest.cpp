@@ -76,7 +76,7 @@ TEST_F(ExportDialogProgram, WritesTheCheckedToolpathsWithTheAssignedNumbers)
         asked << text;
         return answers.isEmpty() ? -1 : answers.takeFirst();
     };
-    ExportPathsWidget dialog;
+    ExportPathsWidget dialog{*manager};
     dialog.clearExportState();
     dialog.setPathsBySurface({{0, {a, c, b}}});
     dialog.rebuildPathTree(true);

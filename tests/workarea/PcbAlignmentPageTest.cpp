@@ -2,6 +2,8 @@
 // states of its pin and Bottom controls, the alignment status it shows, what its controls ask
 // for, the diameter field's text and the millimetre fields' deaf wheel.
 
+#include "../project/ProjectTestSupport.h"
+
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <workarea/board/PCBAlignmentWidget.h>
@@ -60,7 +62,7 @@ protected:
 
 TEST_F(PcbAlignmentPage, AFreshPageShowsOnlyItsTitlesAndADisabledPinGroup)
 {
-    PCBAlignmentWidget page(1);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 1);
     EXPECT_EQ(page.objectName(), "PCBAlignmentWidget");
     EXPECT_EQ(page.windowTitle(), "PCB Alignment");
     for (const char *group : {"frameAutoAlignment", "frameBottomCenterAlignment",
@@ -105,7 +107,7 @@ TEST_F(PcbAlignmentPage, TheGroupsFollowTheBoardAndThePage)
                             "frameAutoAlignment",         "frameBottomCenterAlignment",
                             "frameTopReferenceDisplay", "frameRegistrationPins"};
     for (const auto &c : cases) {
-        PCBAlignmentWidget page(c.kind);
+        PCBAlignmentWidget page(*ProjectManager::instance(), c.kind);
         page.setPageContext(c.board, c.kind, c.board == 3 && c.kind == 1);
         std::string seen;
         for (const char *g : groups)
@@ -115,16 +117,27 @@ TEST_F(PcbAlignmentPage, TheGroupsFollowTheBoardAndThePage)
         EXPECT_EQ(text(page, "labelStockSize"), "Stock: 100.00 × 80.00 mm.");
         EXPECT_EQ(page.pageId(), c.kind == 2 ? "alignment_bottom" : "alignment_top");
     }
-    PCBAlignmentWidget bottom(2);
+    PCBAlignmentWidget bottom(*ProjectManager::instance(), 2);
     bottom.setPageContext(3, 2, false);
     EXPECT_EQ(text(bottom, "labelInstruction").count('\n'), 4) << "five numbered lines";
+}
+
+// The stock shown is the one of the project the page was given, not the process-wide one.
+TEST_F(PcbAlignmentPage, TheStockIsTheGivenProjects)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().stStockInfo.length = 55;
+    own.projectData().stStockInfo.width = 44;
+    PCBAlignmentWidget page(own, 1);
+    page.setPageContext(1, 1, false);
+    EXPECT_EQ(text(page, "labelStockSize"), "Stock: 55.00 × 44.00 mm.");
 }
 
 // The Bottom buttons: the automatic alignment waits while a centre alignment runs, and a
 // held document allows neither.
 TEST_F(PcbAlignmentPage, TheBottomButtonsFollowTheCentreAlignmentAndTheHeldDocument)
 {
-    PCBAlignmentWidget page(2);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 2);
     page.setPageContext(3, 2, false);
     EXPECT_TRUE(enabled(page, "btnAutoAlign"));
     EXPECT_TRUE(enabled(page, "btnCenterAlignBottom"));
@@ -168,7 +181,7 @@ TEST_F(PcbAlignmentPage, TheStatusShowsWhatTheUserMustActOn)
          "<b>a.gbr</b> too small"},
         {PcbAlignmentState::Failed, "", "error", true, "Automatic alignment has not been run."},
     };
-    PCBAlignmentWidget page(2);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 2);
     page.setPageContext(3, 2, false);
     auto *status = page.findChild<QLabel *>("labelAutoAlignmentStatus");
     ASSERT_NE(status, nullptr);
@@ -198,7 +211,7 @@ TEST_F(PcbAlignmentPage, ThePinControlsFollowTheStockThePinsAndThePlacement)
         {true, true, false, false, false, "1000"}, {false, true, false, true, false, "0100"},
     };
     for (const auto &c : cases) {
-        PCBAlignmentWidget page(1);
+        PCBAlignmentWidget page(*ProjectManager::instance(), 1);
         page.setPageContext(3, 1, c.showPins);
         page.setStockValid(c.stockValid);
         page.setReadOnly(c.readOnly);
@@ -226,7 +239,7 @@ TEST_F(PcbAlignmentPage, ThePinControlsFollowTheStockThePinsAndThePlacement)
 
 TEST_F(PcbAlignmentPage, ThePinControlsAskForTheirValuesAndProgramValuesAskNothing)
 {
-    PCBAlignmentWidget page(1);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 1);
     page.setPageContext(3, 1, true);
     page.setStockValid(true);
     QSignalSpy enabledSpy(&page, &PCBAlignmentWidget::sigRegistrationPinsEnabledChanged);
@@ -267,7 +280,7 @@ TEST_F(PcbAlignmentPage, ThePinControlsAskForTheirValuesAndProgramValuesAskNothi
 
 TEST_F(PcbAlignmentPage, TheTopMoveButtonNamesWhatItDoes)
 {
-    PCBAlignmentWidget page(1);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 1);
     page.setPageContext(3, 1, true);
     QSignalSpy move(&page, &PCBAlignmentWidget::sigTopObjectsMoveRequested);
     page.findChild<QPushButton *>("btnMoveTopObjects")->click();
@@ -312,7 +325,7 @@ TEST_F(PcbAlignmentPage, TheDiameterShowsTypedValuesWithoutTrailingZeros)
 
 TEST_F(PcbAlignmentPage, TheWheelNeverChangesAnInset)
 {
-    PCBAlignmentWidget page(1);
+    PCBAlignmentWidget page(*ProjectManager::instance(), 1);
     page.setPageContext(3, 1, true);
     page.setStockValid(true);
     PcbRegistrationPins pins;

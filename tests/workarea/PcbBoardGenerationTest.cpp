@@ -729,7 +729,7 @@ TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
     QList<Tool> drills = library.officialGroups[0].getTools();
     drills << boardTool(QStringLiteral("drill-2.0"), 5, 2.0, 8);
     library.officialGroups[0].setTools(drills);
-    auto *top = new PCBAlignmentWidget(1);
+    auto *top = new PCBAlignmentWidget(*ProjectManager::instance(), 1);
     stack.addWidget(top);
     stack.setCurrentWidget(top);
     workflow->registerPage(top);

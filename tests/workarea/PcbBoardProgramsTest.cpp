@@ -158,7 +158,7 @@ TEST_F(PcbBoardPrograms, ANotchedBoardIsAnalysedPocketedWithinItAndCutAlongTheNo
 
     // The Top page's copper card analyses the copper within the board's edge and keeps the
     // tools it recommends.
-    PCBStrategyWidget page;
+    PCBStrategyWidget page{*ProjectManager::instance()};
     page.setDesignArea(controller);
     page.configure(static_cast<int>(project.pcbProject.boardMode), 1);
     QList<bool> finished;

@@ -1379,7 +1379,7 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
 TEST_F(PcbSchemePages, AReadOnlyBoardsSwitchesAreOnlyShown)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
-    PCBStrategyWidget page;
+    PCBStrategyWidget page{*ProjectManager::instance()};
     page.setDesignArea(controller);
     page.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
     int handed = 0;

@@ -83,7 +83,7 @@ protected:
         addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {padA, padB});
         addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
         project.pcbProject.refreshBoardMode();
-        panel = std::make_unique<PCBStrategyWidget>();
+        panel = std::make_unique<PCBStrategyWidget>(*ProjectManager::instance());
         panel->setDesignArea(controller);
         panel->configure(static_cast<int>(project.pcbProject.boardMode), 1);
         QObject::connect(panel.get(), &PCBStrategyWidget::sigCopperAnalysisFinished,
@@ -271,7 +271,7 @@ TEST_F(PcbStrategyCopperJob, TheCardsWarningIsSavedAndReopenedWithItsTools)
     EXPECT_EQ(copper()->toolId, "E-1");
     EXPECT_EQ(pcbCopperToolNote(*copper()), warning);
     finished.clear();
-    panel = std::make_unique<PCBStrategyWidget>();
+    panel = std::make_unique<PCBStrategyWidget>(*ProjectManager::instance());
     panel->setDesignArea(controller);
     panel->configure(static_cast<int>(manager->projectData().pcbProject.boardMode), 1);
     panel->show();
@@ -673,7 +673,7 @@ TEST_F(PcbStrategyCopperJobClose, ABitPickedWhileAClosedProjectsCheckEndsIsCheck
 TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
 {
     // The drill page never analyses copper, though the side's copper waits for tools.
-    PCBStrategyWidget drill;
+    PCBStrategyWidget drill{*ProjectManager::instance()};
     drill.setDesignArea(controller);
     drill.setDrillPage(true);
     drill.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);

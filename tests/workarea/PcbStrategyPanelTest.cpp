@@ -79,7 +79,7 @@ protected:
     // A page of the side (0: the drill page) over the board, refreshed.
     std::unique_ptr<PCBStrategyWidget> page(int side)
     {
-        auto panel = std::make_unique<PCBStrategyWidget>();
+        auto panel = std::make_unique<PCBStrategyWidget>(*ProjectManager::instance());
         panel->setDesignArea(controller);
         panel->setDrillPage(side == 0);
         panel->configure(static_cast<int>(board().boardMode), side == 0 ? 2 : side);

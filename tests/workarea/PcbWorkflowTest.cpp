@@ -62,8 +62,8 @@ protected:
         setUp = new QWidget;
         setUp->setObjectName(QStringLiteral("pageSchemeSetUp"));
         stack.addWidget(setUp);
-        top = new PCBAlignmentWidget(1);
-        bottom = new PCBAlignmentWidget(2);
+        top = new PCBAlignmentWidget(*ProjectManager::instance(), 1);
+        bottom = new PCBAlignmentWidget(*ProjectManager::instance(), 2);
         other = new QWidget;
         stack.addWidget(top);
         stack.addWidget(bottom);

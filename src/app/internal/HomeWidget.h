@@ -10,6 +10,7 @@
 
 class Auth0Manager;
 class GridLayoutManager;
+class ProjectManager;
 class QEvent;
 class QPushButton;
 class QResizeEvent;
@@ -25,10 +26,11 @@ class HomeWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Uses the process-wide Auth0Manager.
-    explicit HomeWidget(QWidget *parent = nullptr);
+    // project: whose recent list the page shows, which outlives the page. Uses the
+    // process-wide Auth0Manager.
+    explicit HomeWidget(ProjectManager &project, QWidget *parent = nullptr);
     // `authManager` is not owned and must outlive the page.
-    explicit HomeWidget(Auth0Manager *authManager, QWidget *parent = nullptr);
+    HomeWidget(ProjectManager &project, Auth0Manager *authManager, QWidget *parent = nullptr);
     ~HomeWidget() override;
 
     // What the network check found.
@@ -102,6 +104,7 @@ private:
     void setListStyle(bool hasCards);
 
     std::unique_ptr<Ui> ui;
+    ProjectManager &m_project;
     QPointer<Auth0Manager> m_pAuth;
     int m_nCardWidth = 310;
     int m_nCardHeight = 270;

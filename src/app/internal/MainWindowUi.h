@@ -12,6 +12,7 @@
 
 class ControlWidget;
 class HomeWidget;
+class ProjectManager;
 
 // The main window's form, built in code. Object names are fixed: tests, style sheets and the
 // by-name slot connections rely on them. Widgets are owned by the window.
@@ -74,7 +75,8 @@ public:
     QMenu *menuDeveloper = nullptr;
     QMenu *menuHelp = nullptr;
 
-    // Builds the widgets and actions on `window` (page 0 current) and sets their texts.
-    void setupUi(QMainWindow *window);
+    // Builds the widgets and actions on `window` (page 0 current) and sets their texts; the
+    // home page lists the recent files of `project`.
+    void setupUi(QMainWindow *window, ProjectManager &project);
     void retranslateUi(QMainWindow *window);
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class ProjectManager;
 class QButtonGroup;
 class QPushButton;
 class QStackedWidget;
@@ -18,7 +19,9 @@ class CreateDlg : public BaseRoundedWgt
     Q_OBJECT
 
 public:
-    explicit CreateDlg(QWidget *parent = nullptr);
+    // project: the open project whose kind decides four-axis placement, which outlives the
+    // dialog.
+    explicit CreateDlg(ProjectManager &project, QWidget *parent = nullptr);
     ~CreateDlg() override;
 
     // Emits "CreateDlg", drops the pending creations of the family chosen last and hides.
@@ -56,6 +59,7 @@ private:
     void commonRadiusChanged();
     void cornerChanged(UnitDoubleSpinBox *corner);
 
+    ProjectManager &m_project;
     int nCreateType = 0;
     bool bFirstShow3D = true;
     bool bFirstShow2D = true;

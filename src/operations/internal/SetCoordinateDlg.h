@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ProjectManager;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -17,7 +18,9 @@ class SetCoordinateDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit SetCoordinateDlg(const bool &fourAxis, QWidget *parent = nullptr);
+    // project: the open project whose kind decides a four-axis origin, which outlives the
+    // dialog.
+    SetCoordinateDlg(ProjectManager &project, const bool &fourAxis, QWidget *parent = nullptr);
     ~SetCoordinateDlg() override;
 
     // The front-left origin and the top face alone.
@@ -39,6 +42,7 @@ protected:
 private:
     void retranslate();
 
+    ProjectManager &m_project;
     QWidget *m_originGroup = nullptr;
     QLabel *m_originCaption = nullptr;
     QLabel *m_faceCaption = nullptr;

@@ -10,6 +10,7 @@ struct Thread2DScheme;
 class CNC2DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *context) override;
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *context) override;

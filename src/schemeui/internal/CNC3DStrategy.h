@@ -12,6 +12,7 @@ struct Pocket3DScheme;
 class CNC3DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *context) override;
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *context) override;

@@ -5,6 +5,7 @@
 #include <project/scheme/Chamfer2DScheme.h>
 #include <toolrec/RecommendationTypes.h>
 
+class ProjectManager;
 class CutterCmbWgt;
 class QButtonGroup;
 class QRadioButton;
@@ -17,7 +18,7 @@ class Chamfer2DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Chamfer2DSchemeItemWgt(const QString &title, const int &count,
+    Chamfer2DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                            const std::vector<std::string> &ids, const QList<Tool> &tools,
                            QWidget *parent = nullptr);
     ~Chamfer2DSchemeItemWgt() override;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ProjectManager;
 class Chamfer3DPath;
 class CutterCmbWgt;
 class QRadioButton;
@@ -19,7 +20,7 @@ class Chamfer3DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Chamfer3DSchemeItemWgt(const QString &title, const int &count,
+    Chamfer3DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                            const std::vector<std::string> &ids, const QString &cutterId,
                            QWidget *parent = nullptr);
     ~Chamfer3DSchemeItemWgt() override;

@@ -5,6 +5,7 @@
 #include <project/scheme/Contour2DScheme.h>
 #include <toolrec/RecommendationTypes.h>
 
+class ProjectManager;
 class CusComboBox;
 class CutterCmbWgt;
 class QCheckBox;
@@ -18,7 +19,7 @@ class Contour2DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Contour2DSchemeItemWgt(const QString &title, const int &count,
+    Contour2DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                            const std::vector<std::string> &ids, const QList<Tool> &tools,
                            QWidget *parent = nullptr);
     ~Contour2DSchemeItemWgt() override;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ProjectManager;
 class Contour3DPath;
 class CutterCmbWgt;
 class QCheckBox;
@@ -24,7 +25,7 @@ class Contour3DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Contour3DSchemeItemWgt(const QString &title, const int &count,
+    Contour3DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                            const std::vector<std::string> &ids, const QString &cutterId,
                            QWidget *parent = nullptr);
     ~Contour3DSchemeItemWgt() override;

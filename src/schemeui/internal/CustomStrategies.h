@@ -10,6 +10,7 @@ class PcbGenerationContext;
 class Custom3DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
@@ -19,6 +20,7 @@ public:
 class Custom4DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
@@ -29,6 +31,7 @@ public:
 class DefaultSchemeStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *, QList<QString>) override {}
     QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }

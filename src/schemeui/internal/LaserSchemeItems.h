@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+class ProjectManager;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -21,7 +22,7 @@ class LaserImageSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    LaserImageSchemeItemWgt(const QString &title, const int &count,
+    LaserImageSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                             const std::vector<std::string> &ids, QWidget *parent = nullptr);
     ~LaserImageSchemeItemWgt() override;
 
@@ -45,7 +46,7 @@ class LaserVectorSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    LaserVectorSchemeItemWgt(const QString &title, const int &count,
+    LaserVectorSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                              const std::vector<std::string> &ids, QWidget *parent = nullptr);
     ~LaserVectorSchemeItemWgt() override;
 

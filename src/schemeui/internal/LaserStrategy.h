@@ -7,6 +7,7 @@
 class LaserStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *context) override;
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *context) override;

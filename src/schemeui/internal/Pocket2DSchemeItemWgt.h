@@ -7,6 +7,7 @@
 
 #include <array>
 
+class ProjectManager;
 class QPushButton;
 class ToolListWgt;
 class UnitDoubleSpinBox;
@@ -20,7 +21,7 @@ class Pocket2DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Pocket2DSchemeItemWgt(const QString &title, const int &count,
+    Pocket2DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                           const std::vector<std::string> &ids, const QList<Tool> &tools,
                           QWidget *parent = nullptr);
     ~Pocket2DSchemeItemWgt() override;

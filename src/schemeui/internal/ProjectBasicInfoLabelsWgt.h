@@ -41,4 +41,4 @@ private:
 
 // The summary texts of the project as the set-up left it: device, collets,
 // the three material names, the size line and, for four-axis kinds, the shape.
-void fillProjectLabels(ProjectBasicInfoLabelsWgt *labels);
+void fillProjectLabels(ProjectManager &project, ProjectBasicInfoLabelsWgt *labels);

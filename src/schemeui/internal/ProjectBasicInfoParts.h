@@ -1,22 +1,16 @@
 #pragma once
 
-// What the parts of the project's basic information page share: the open project, the library
-// lists and the shape a stock size stands for. GUI thread only.
+// What the parts of the project's basic information page share: the library lists and the
+// shape a stock size stands for. GUI thread only.
 
 #include "../ProjectBasicInfoWidget.h"
 
 #include <project/LibraryLists.h>
 #include <project/MaterialStockSize.h>
-#include <project/ProjectManager.h>
 
 #include <QLatin1String>
 
 namespace schemeui_internal {
-
-inline ProjectData &project()
-{
-    return ProjectManager::instance()->projectData();
-}
 
 inline LibraryLists &library()
 {

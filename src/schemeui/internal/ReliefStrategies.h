@@ -8,6 +8,7 @@
 class Relief3DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *context) override;
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *context) override;
@@ -18,12 +19,13 @@ public:
 class Relief4DStrategy : public SchemeStrategy
 {
 public:
+    using SchemeStrategy::SchemeStrategy;
     void restoreSchemeSteps(ISchemeContext *context) override;
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *context) override;
     int schemeType() const override { return Scheme4DRelief; }
 
-    // Makes the rotary relief page (no parent); the rotary relief form sets
+    // Makes the rotary relief page (no parent) on the project; the rotary relief form sets
     // it once it exists. Until then an empty page of that name stands in.
-    static std::function<QWidget *()> &pageFactory();
+    static std::function<QWidget *(ProjectManager &)> &pageFactory();
 };

@@ -4,7 +4,7 @@
 #include <geometry/features/UcsFaceRecords.h>
 #include <preview/ProjectedContours.h>
 #include <preview/ToolpathBuilder.h>
-#include <project/ProjectManager.h>
+#include <project/ProjectData.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
@@ -127,10 +127,9 @@ std::vector<std::int32_t> claimedHoleGroups(const std::vector<MeasuredHole> &hol
     return out;
 }
 
-FaceSelectionMap claimedOperationFaces()
+FaceSelectionMap claimedOperationFaces(const ProjectData &project)
 {
     FaceSelectionMap out;
-    const ProjectData &project = ProjectManager::instance()->projectData();
     for (const auto &entry : project.cnc3DScheme.lstThread3DScheme)
         FaceSelection::merge(out, entry.stepmesh_face_selection_map);
     for (const auto &entry : project.cnc3DScheme.lstDrill3DScheme)
@@ -149,7 +148,7 @@ bool SceneHoleRecognitionSource::recognise(const QList<QByteArray> &meshIds,
     out = HoleRecognition();
     if (!m_scene)
         return false;
-    const FaceSelectionMap claimedFaces = claimedOperationFaces();
+    const FaceSelectionMap claimedFaces = claimedOperationFaces(m_project);
 
     // The selected solids grouped by their root model, in order of first appearance.
     std::vector<Mesh *> roots;

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class ProjectData;
 class Scene;
 
 namespace schemeui_internal {
@@ -25,17 +26,22 @@ std::vector<std::int32_t> claimedHoleGroups(const std::vector<MeasuredHole> &hol
                                             const std::vector<int> &chosenFaces);
 
 // The faces the project's 3D thread and then 3D drill operations choose, by mesh.
-FaceSelectionMap claimedOperationFaces();
+FaceSelectionMap claimedOperationFaces(const ProjectData &project);
 
 class SceneHoleRecognitionSource final : public HoleSource
 {
 public:
-    explicit SceneHoleRecognitionSource(Scene *scene) : m_scene(scene) {}
+    // project: whose 3D thread and drill operations claim holes; outlives the source.
+    SceneHoleRecognitionSource(Scene *scene, const ProjectData &project)
+        : m_scene(scene), m_project(project)
+    {
+    }
     std::vector<MeasuredHole> holes(const QList<QByteArray> &meshIds) const override;
     bool recognise(const QList<QByteArray> &meshIds, HoleRecognition &out) const override;
 
 private:
     Scene *m_scene;
+    const ProjectData &m_project;
 };
 
 } // namespace schemeui_internal

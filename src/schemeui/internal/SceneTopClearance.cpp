@@ -137,7 +137,7 @@ bool sceneBodiesBottomDepth(const std::vector<std::string> &ids, double &depth)
     Scene *scene = area ? area->scene() : nullptr;
     if (ids.empty() || !scene)
         return false;
-    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const StockInfo stock = area->project().stockInfo();
     const Box3 box = area->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (box.isEmpty())
         return false;
@@ -169,7 +169,7 @@ TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::stri
     DesignAreaController *area = DesignAreaController::instance();
     if (ids.empty() || !scene || !scene->currentAxisNode() || !area)
         return {};
-    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const StockInfo stock = area->project().stockInfo();
     const Box3 box = area->stock().stockBoxInOrigin(stock.length, stock.width, stock.height);
     if (box.isEmpty())
         return TopClearanceAnalysis::fromMeasures(false, 0.0, {});

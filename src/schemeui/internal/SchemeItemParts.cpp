@@ -75,11 +75,10 @@ CutterCmbWgt *addToolRow(QVBoxLayout *layout, const QString &buttonText,
     return row;
 }
 
-void releaseItemRecord(Paths *record, ObjectChooserRow *chooser)
+void releaseItemRecord(ProjectManager &project, Paths *record, ObjectChooserRow *chooser)
 {
-    ProjectManager *manager = ProjectManager::instance();
-    if (record && manager->currentPath() == record)
-        manager->setCurrentPath(nullptr);
+    if (record && project.currentPath() == record)
+        project.setCurrentPath(nullptr);
     chooser->bindPath(nullptr);
 }
 

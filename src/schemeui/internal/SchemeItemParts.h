@@ -16,6 +16,7 @@
 class CutterCmbWgt;
 class ObjectChooserRow;
 class Paths;
+class ProjectManager;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -40,7 +41,7 @@ CutterCmbWgt *addToolRow(QVBoxLayout *layout, const QString &buttonText,
                          const QString &labelText, QPushButton **button);
 // A 3D item's record is about to go: it stops being the project's current record and the
 // chooser (destroyed after the item's destructor body) lets go of it.
-void releaseItemRecord(Paths *record, ObjectChooserRow *chooser);
+void releaseItemRecord(ProjectManager &project, Paths *record, ObjectChooserRow *chooser);
 QList<QByteArray> meshIdList(const std::vector<std::string> &ids);
 // The tool's id is among `tools`.
 bool offersTool(const QList<Tool> &tools, const Tool &tool);

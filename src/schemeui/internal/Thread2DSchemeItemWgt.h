@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+class ProjectManager;
 class CusComboBox;
 class CutterCmbWgt;
 class QCheckBox;
@@ -25,7 +26,7 @@ class Thread2DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Thread2DSchemeItemWgt(const QString &title, const int &count,
+    Thread2DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                           const std::vector<std::string> &ids, const QList<Tool> &tools,
                           QWidget *parent = nullptr);
     ~Thread2DSchemeItemWgt() override;

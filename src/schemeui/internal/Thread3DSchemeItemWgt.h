@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+class ProjectManager;
 class CutterCmbWgt;
 class QCheckBox;
 class QLabel;
@@ -24,7 +25,7 @@ class Thread3DSchemeItemWgt : public SchemeItemFrame
     Q_OBJECT
 
 public:
-    Thread3DSchemeItemWgt(const QString &title, const int &count,
+    Thread3DSchemeItemWgt(ProjectManager &project, const QString &title, const int &count,
                           const std::vector<std::string> &ids, const QString &threadToolId,
                           const QString &pilotToolId, QWidget *parent = nullptr);
     ~Thread3DSchemeItemWgt() override;

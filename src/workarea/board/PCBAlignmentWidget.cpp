@@ -105,8 +105,8 @@ struct PCBAlignmentWidget::Ui
     QList<QPair<QToolButton *, QLabel *>> infos;
 };
 
-PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui>()), m_kind(kind == 2 ? 2 : 1)
+PCBAlignmentWidget::PCBAlignmentWidget(ProjectManager &project, int kind, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui>()), m_project(project), m_kind(kind == 2 ? 2 : 1)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PCBAlignmentWidget"));
@@ -592,7 +592,7 @@ void PCBAlignmentWidget::retranslateUi()
         ui->labelDescription->setText(plainDescription);
         ui->labelInstruction->setText(plainInstruction);
     }
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const StockInfo &stock = m_project.projectData().stStockInfo;
     ui->labelStockSize->setText(
         m_boardMode == 0
             ? tr("Stock: %1 × %2 mm.").arg(0.0, 0, 'f', 2).arg(0.0, 0, 'f', 2)

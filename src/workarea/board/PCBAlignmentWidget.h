@@ -13,6 +13,7 @@
 #include <memory>
 
 class PCBMillimeterInput;
+class ProjectManager;
 class PCBRegistrationPinDiameterSpinBox;
 class QCheckBox;
 class QFrame;
@@ -28,8 +29,9 @@ class PCBAlignmentWidget : public QWidget
     Q_OBJECT
 
 public:
-    // kind 1: the Top alignment page, 2: the Bottom one.
-    explicit PCBAlignmentWidget(int kind, QWidget *parent = nullptr);
+    // kind 1: the Top alignment page, 2: the Bottom one, of the board in `project`, which
+    // outlives the page.
+    PCBAlignmentWidget(ProjectManager &project, int kind, QWidget *parent = nullptr);
     ~PCBAlignmentWidget() override;
 
     int pageKind() const { return m_kind; }
@@ -87,6 +89,7 @@ private:
     QToolButton *addInfoButton(QVBoxLayout *group, QLabel *title, QLabel *description);
 
     std::unique_ptr<Ui> ui;
+    ProjectManager &m_project;
     int m_kind = 1;
     int m_boardMode = 0;
     bool m_showPins = false;

@@ -33,16 +33,6 @@
 
 namespace workarea::strategy {
 
-ProjectData &cardProject()
-{
-    return ProjectManager::instance()->projectData();
-}
-
-PcbProjectState &board()
-{
-    return cardProject().pcbProject;
-}
-
 void cardRepolish(QWidget *widget)
 {
     widget->style()->unpolish(widget);
@@ -258,6 +248,16 @@ void PCBStrategyWidget::clearCards()
         delete item;
     }
     m_scrollAnchor = nullptr;
+}
+
+ProjectData &PCBStrategyWidget::cardProject() const
+{
+    return m_project.projectData();
+}
+
+PcbProjectState &PCBStrategyWidget::board() const
+{
+    return cardProject().pcbProject;
 }
 
 bool PCBStrategyWidget::cardAttention(int layerType, const PcbLayerStrategy &strategy) const

@@ -15,6 +15,7 @@
 #include <pcb/PcbStrategySync.h>
 #include <pcb/PcbToolRules.h>
 #include <project/PcbProjectState.h>
+#include <project/ProjectData.h>
 #include <sections/SectionModals.h>
 
 #include <QCheckBox>
@@ -35,9 +36,10 @@ namespace {
 
 // The drill tool list's edits on the open board; the operations drilling holes whose group
 // an edit changed are sent back to be generated.
-PcbDrillEntryEditor drillEntries(const PcbToolLibrary &library, DesignAreaController *area)
+PcbDrillEntryEditor drillEntries(ProjectData &project, const PcbToolLibrary &library,
+                                 DesignAreaController *area)
 {
-    return PcbDrillEntryEditor{board(), library, sceneDrillInvalidation(cardProject(), area)};
+    return PcbDrillEntryEditor{project.pcbProject, library, sceneDrillInvalidation(project, area)};
 }
 
 const QString kCardMiddleDot = QString::fromUtf8("  \u00b7  ");
@@ -253,7 +255,7 @@ void PCBStrategyWidget::buildDrillToolEntries(QVBoxLayout *entries, QWidget *con
         combo->setEnabled(!locked);
         if (auto *remove = combo->findChild<QPushButton *>(QStringLiteral("btnDeleteCutter"))) {
             QString reason;
-            const bool deletable = drillEntries(library, m_designArea)
+            const bool deletable = drillEntries(cardProject(), library, m_designArea)
                                        .canDeleteDrillToolEntry(m_side, entry.entryId, &reason);
             remove->setEnabled(deletable);
             remove->setToolTip(deletable ? tr("Delete tool") : reason);
@@ -329,7 +331,7 @@ void PCBStrategyWidget::onAddDrillTool()
     if (m_refreshing)
         return;
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
-    const bool ok = drillEntries(library, m_designArea).addDrillToolEntry(m_side);
+    const bool ok = drillEntries(cardProject(), library, m_designArea).addDrillToolEntry(m_side);
     if (ok) {
         // A new entry has no tool, so it stands last.
         const QList<PcbDrillToolEntry> entries = pcbDrillToolEntries(board(), m_side);
@@ -346,7 +348,7 @@ void PCBStrategyWidget::onDrillToolEntryToolChanged(const QString &entryId, cons
     setActiveDrillToolEntry(entryId);
     QString reason;
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
-    const bool ok = drillEntries(library, m_designArea)
+    const bool ok = drillEntries(cardProject(), library, m_designArea)
                         .replaceDrillEntryTool(m_side, entryId, tool.getId(), &reason);
     finishDrillToolAction(ok, reason, true);
 }
@@ -358,7 +360,8 @@ void PCBStrategyWidget::onDeleteDrillToolEntry(const QString &entryId)
     setActiveDrillToolEntry(entryId);
     QString reason;
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
-    if (!drillEntries(library, m_designArea).canDeleteDrillToolEntry(m_side, entryId, &reason)) {
+    if (!drillEntries(cardProject(), library, m_designArea)
+             .canDeleteDrillToolEntry(m_side, entryId, &reason)) {
         if (!reason.isEmpty())
             SectionModals::inform(this, tr("Drill tools"), reason);
         refreshStrategyCards();
@@ -368,8 +371,8 @@ void PCBStrategyWidget::onDeleteDrillToolEntry(const QString &entryId)
                             tr("Delete this tool? Its holes will be reassigned to the remaining "
                                "tools. Holes without a suitable tool will be marked unassigned.")))
         return;
-    const bool ok =
-        drillEntries(library, m_designArea).deleteDrillToolEntry(m_side, entryId, &reason);
+    const bool ok = drillEntries(cardProject(), library, m_designArea)
+                        .deleteDrillToolEntry(m_side, entryId, &reason);
     if (!reason.isEmpty())
         SectionModals::inform(this, tr("Drill tools"), reason);
     refreshStrategyCards();
@@ -388,7 +391,7 @@ void PCBStrategyWidget::onResetDrillTools()
                                "their settings.")))
         return;
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
-    drillEntries(library, m_designArea).resetDrillTools(m_side);
+    drillEntries(cardProject(), library, m_designArea).resetDrillTools(m_side);
     refreshStrategyCards();
     markModified();
     emit sigStrategyChanged();

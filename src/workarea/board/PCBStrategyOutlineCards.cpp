@@ -83,7 +83,7 @@ public:
     int selectedCount() const
     {
         DesignAreaController *area = panel->m_designArea;
-        return countSelectedOutlineContours(cardProject(), panel->m_side,
+        return countSelectedOutlineContours(panel->cardProject(), panel->m_side,
                                             area ? area->scene() : nullptr);
     }
 };

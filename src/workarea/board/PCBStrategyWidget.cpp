@@ -41,7 +41,8 @@
 
 using namespace workarea::strategy;
 
-PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
+PCBStrategyWidget::PCBStrategyWidget(ProjectManager &project, QWidget *parent)
+    : QWidget(parent), m_project(project)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PCBStrategyWidget"));
@@ -195,7 +196,7 @@ PcbOutlineSideStatus PCBStrategyWidget::outlineStatus(int side) const
 
 void PCBStrategyWidget::markModified()
 {
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void PCBStrategyWidget::refreshStrategyCards()

@@ -20,6 +20,9 @@
 
 class CutterCmbWgt;
 class Tool;
+class ProjectData;
+class ProjectManager;
+class PcbProjectState;
 class DesignAreaController;
 class Job;
 class PcbPageButtons;
@@ -42,7 +45,8 @@ class PCBStrategyWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit PCBStrategyWidget(QWidget *parent = nullptr);
+    // project: the open board's project the page edits, which outlives the page.
+    explicit PCBStrategyWidget(ProjectManager &project, QWidget *parent = nullptr);
     ~PCBStrategyWidget() override;
 
     // The work area whose scene holds the board's layers (may be null: no scene).
@@ -145,6 +149,8 @@ private:
     };
     class OutlineSelectionRow;
 
+    ProjectData &cardProject() const;
+    PcbProjectState &board() const;
     void retranslateUi();
     CardParts cardSkeleton(int layerType, bool attention, bool drillBody = false);
     QCheckBox *collapseButton(const CardParts &parts);
@@ -218,6 +224,7 @@ private:
     QString m_heldCopperCheck;
     int m_heldCopperCheckSide = 0;
 
+    ProjectManager &m_project;
     DesignAreaController *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;
     QLabel *labelDescription = nullptr;

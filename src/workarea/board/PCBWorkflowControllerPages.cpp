@@ -126,9 +126,10 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
             emit sigPCBDataChanged();
             emit sigMappingValidityChanged();
         });
-        m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
+        m_schemePages << mapping << new PCBAlignmentWidget(m_project, 1)
+                      << new PCBAlignmentWidget(m_project, 2);
         for (int i = 0; i < 3; ++i) {
-            auto *strategy = new PCBStrategyWidget;
+            auto *strategy = new PCBStrategyWidget(m_project);
             strategy->setDesignArea(m_designArea);
             strategy->setDrillPage(i == 2);
             bindStrategyPage(strategy);

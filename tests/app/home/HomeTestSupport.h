@@ -7,6 +7,7 @@
 
 #include <platform/ProtectedData.h>
 #include <platform/AppDataPaths.h>
+#include <project/ProjectManager.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 #include <widgets/MyMessageBox.h>
@@ -95,7 +96,10 @@ protected:
             auth = std::make_unique<Auth0Manager>();
         return auth.get();
     }
-    std::unique_ptr<HomeWidget> makePage() { return std::make_unique<HomeWidget>(account()); }
+    std::unique_ptr<HomeWidget> makePage()
+    {
+        return std::make_unique<HomeWidget>(*ProjectManager::instance(), account());
+    }
 
     void setNetwork(HomeWidget::NetworkState state)
     {

@@ -95,7 +95,7 @@ protected:
         const auto sources = ProjectManager::instance()->projectData().pcbProject.sources.size();
         if (sources != 2)
             return fail(std::to_string(sources) + " sources instead of 2");
-        SchemeSetUpPage::of(area)
+        SchemeSetUpPage::existing(area)
             ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
             ->click();
         QCoreApplication::processEvents();

@@ -421,8 +421,8 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         QCoreApplication::processEvents();
     };
     // The set-up page's Next leads on to the board's own pages.
-    ASSERT_NE(SchemeSetUpPage::of(area), nullptr);
-    auto *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    ASSERT_NE(SchemeSetUpPage::existing(area), nullptr);
+    auto *setUpNext = SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext");
     ASSERT_NE(setUpNext, nullptr);
     setUpNext->click();
     QCoreApplication::processEvents();
@@ -736,7 +736,7 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
             button->click();
         QCoreApplication::processEvents();
     };
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(pageNow(), "layer_mapping");
     next();
@@ -1042,7 +1042,7 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     // Mapped onto its sides and reopened, the Top side stays on the stock.
     PCBWorkflowController *workflow = area->pcbBridge().pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeSetUpPage::existing(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     QCoreApplication::processEvents();
     QWidget *mapping = workflow->schemePage(workflow->indexOfPage("layer_mapping"));
     ASSERT_NE(mapping, nullptr);

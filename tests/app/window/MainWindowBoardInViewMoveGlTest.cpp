@@ -103,7 +103,9 @@ TEST_P(MainWindowBoardInViewMove, TheBottomSideIsDraggedInTheViewWithTheMoveDial
         ASSERT_TRUE(waitUntil([area] { return !area->isImporting(); }, 60000));
     }
     ASSERT_EQ(ProjectManager::instance()->projectData().pcbProject.sources.size(), 3);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(qobject_cast<PCBLayerMappingPanel *>(stack(area)->currentWidget()));
     for (int k = 0; k < 3 && pcbAlignmentPageMode(stack(area)->currentWidget()) != 2; ++k)

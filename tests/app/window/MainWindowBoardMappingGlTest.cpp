@@ -58,7 +58,9 @@ TEST_P(MainWindowBoardMapping, ARealBoardsFilesAreMappedOnCardsInTheProgramsLook
     }
     const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
     ASSERT_EQ(board.sources.size(), int(std::size(kBoardFiles)));
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     QCoreApplication::processEvents();
     auto *stack = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_NE(stack, nullptr);

@@ -133,7 +133,7 @@ protected:
             if (!waitUntil([this] { return !area->isImporting(); }, 60000))
                 return fail("the import did not end");
         }
-        SchemeSetUpPage::of(area)
+        SchemeSetUpPage::existing(area)
             ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
             ->click();
         QCoreApplication::processEvents();
@@ -461,7 +461,7 @@ TEST_P(MainWindowBoardStrategy, TheSetUpPagePicturesABoardProjectsStockAsABoard)
         if (auto *selector = window->findChild<ModeSelectorWidget *>())
             selector->hide();
         QCoreApplication::processEvents();
-        SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
+        SchemeSetUpPage *setUp = SchemeSetUpPage::existing(area);
         ASSERT_TRUE(setUp);
         auto *stock = setUp->findChild<QLabel *>(QStringLiteral("lblRoughcast"));
         ASSERT_TRUE(stock);

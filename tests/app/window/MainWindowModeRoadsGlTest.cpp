@@ -667,7 +667,7 @@ protected:
     // small block is quick and light.
     void typeStock(double length, double width, double height)
     {
-        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+        SchemeSetUpPage *page = SchemeSetUpPage::existing(area);
         const std::pair<const char *, double> fields[] = {
             {"dspbLength", length}, {"dspbWidth", width}, {"dspbHeight", height}};
         for (const auto &[name, value] : fields) {
@@ -685,8 +685,10 @@ protected:
     // Past the set-up page of a guided project.
     SchemeStepsPage *passSetUp()
     {
-        SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        SchemeSetUpPage::existing(area)
+            ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+            ->click();
+        SchemeStepsPage *steps = SchemeStepsPage::existing(area);
         if (!steps || !steps->isVisible()) {
             ADD_FAILURE() << "no steps after the set-up page";
             return nullptr;
@@ -1063,9 +1065,11 @@ TEST_P(MainWindowModeRoad, Custom3AxisFromADrawingAndAMeshToTheSameProgramAfterA
     auto *gear = area->findChild<QPushButton *>(QStringLiteral("btnImgProInfoLabelsSetUp"));
     ASSERT_NE(gear, nullptr);
     gear->click();
-    ASSERT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << "the gear shows no set-up";
+    ASSERT_TRUE(SchemeSetUpPage::existing(area)->isVisible()) << "the gear shows no set-up";
     typeStock(120.0, 80.0, 12.0);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     ASSERT_TRUE(area->pathControl()->isVisible());
     importFile(QLatin1String(kModePartDrawing));
     importFile(QLatin1String(kModeMesh));

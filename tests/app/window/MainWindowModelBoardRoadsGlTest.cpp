@@ -403,7 +403,7 @@ protected:
     // The stock's length and width typed into the set-up form.
     void sizeStock(double length, double width)
     {
-        ProjectBasicInfoWidget *form = SchemeSetUpPage::of(area)->form();
+        ProjectBasicInfoWidget *form = SchemeSetUpPage::existing(area)->form();
         for (const auto &[name, value] : {std::make_pair("dspbLength", length),
                                           std::make_pair("dspbWidth", width)}) {
             auto *box = form ? form->findChild<UnitDoubleSpinBox *>(QLatin1String(name)) : nullptr;
@@ -424,7 +424,7 @@ protected:
     // top just under the stock's.
     void placeModelUnderTheStockTop()
     {
-        ProjectBasicInfoWidget *form = SchemeSetUpPage::of(area)->form();
+        ProjectBasicInfoWidget *form = SchemeSetUpPage::existing(area)->form();
         auto *top = form ? form->findChild<QRadioButton *>(QStringLiteral("rbTopCenter")) : nullptr;
         auto *apply = form ? form->findChild<QPushButton *>(QStringLiteral("btnAlign")) : nullptr;
         if (!top || !apply || !top->isVisible()) {
@@ -716,8 +716,10 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
     const glm::vec3 size = part->worldBoundingBox().size();
     RecordProperty("part_size", QStringLiteral("%1 x %2 x %3").arg(size.x).arg(size.y).arg(size.z).toStdString());
     shoot("mode_3d_imported");
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps && steps->isVisible()) << warnings.join('\n').toStdString();
     QPushButton *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
     std::vector<int> walked;
@@ -882,8 +884,10 @@ TEST_P(ModelBoardRoad, ReliefOfAnStlModelIsRoughedAndFinished)
     // A block of wood a little larger than the 101 x 122 mm bearing, as the user sizes it.
     sizeStock(130.0, 140.0);
     placeModelUnderTheStockTop();
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps && steps->isVisible()) << warnings.join('\n').toStdString();
     QPushButton *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
     int reliefs = 0;
@@ -953,7 +957,9 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
     Mesh *model = lastModelMesh(scene());
     ASSERT_NE(model, nullptr);
     shoot("mode_rotary_imported");
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     auto *form = area->findChild<Relief4DSchemeWgt *>();
     ASSERT_TRUE(form && form->isVisible()) << warnings.join('\n').toStdString();
     if (!form->hasChosenObjects())
@@ -1037,7 +1043,9 @@ TEST_P(ModelBoardRoad, RotaryCarvingWithTheDefaultColletGetsARoughingTool)
     importFile(QLatin1String(modelFile));
     Mesh *model = lastModelMesh(scene());
     ASSERT_NE(model, nullptr);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     auto *form = area->findChild<Relief4DSchemeWgt *>();
     ASSERT_TRUE(form && form->isVisible()) << warnings.join('\n').toStdString();
     const ProjectData &project = ProjectManager::instance()->projectData();
@@ -1343,7 +1351,9 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_NE(panel, nullptr);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->rowCount(), 3);
@@ -1698,7 +1708,9 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
 
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_NE(panel, nullptr);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
     PCBStrategyWidget *last = nullptr;
     int sides = 0;
     for (int k = 0; k < 8 && !last; ++k) {

@@ -490,8 +490,10 @@ TEST_F(MainWindowPick, ClosingAnEmptyChoiceAfterANewProjectKeepsTheWindow)
     EXPECT_EQ(ProjectManager::instance()->currentPath(), nullptr)
         << "the freed operation is still the current record";
     importThroughDialog(kBoxWithHoles);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    SchemeStepWidget *step = SchemeStepsPage::of(area)->currentStep();
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
+    SchemeStepWidget *step = SchemeStepsPage::existing(area)->currentStep();
     ASSERT_NE(step, nullptr);
     step->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
     QCoreApplication::processEvents();

@@ -158,8 +158,10 @@ TEST_P(MainWindowSchemeRoad, TheDrillingStepGetsADrillForTheDrawingsHoles)
     ASSERT_EQ(holes.size(), 1u) << "the drawing's 3.2 mm hole";
 
     // Past the set-up, on to the drilling step, and one drilling item added.
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps && steps->isVisible());
     auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
     for (int k = 0; k < 4 && steps->currentStep() &&
@@ -207,8 +209,10 @@ TEST_P(MainWindowSchemeRoad, GenerateWithoutAnOperationSaysThereIsNothingToGener
     openDrawingAs2DProject();
     if (IsSkipped() || HasFatalFailure())
         return;
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeSetUpPage::existing(area)
+        ->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))
+        ->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
     ASSERT_TRUE(steps && steps->isVisible());
     auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
     ModalDriver boxes;

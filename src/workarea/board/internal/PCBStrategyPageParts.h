@@ -1,7 +1,7 @@
 #pragma once
 
-// What the strategy page and its cards share: the open board, the layer kinds a card is built
-// for, the hole lists and the common fields. GUI thread only.
+// What the strategy page and its cards share: the layer kinds a card is built for, the hole lists
+// and the common fields. GUI thread only.
 
 #include <project/PcbProjectState.h>
 
@@ -15,8 +15,6 @@ class UnitDoubleSpinBox;
 
 namespace workarea::strategy {
 
-ProjectData &cardProject();
-PcbProjectState &board();
 // The style sheet read again after a dynamic property changed.
 void cardRepolish(QWidget *widget);
 
