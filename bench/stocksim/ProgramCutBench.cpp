@@ -28,6 +28,10 @@
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program and the thread count.
+// Its tool stamps are made within the timing, as a replay makes them; the library's are made
+// once with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own
+// cut of the program on as many threads timed beside it, and "x_library" the library's time
+// over the simulator's (above 1: the simulator is the faster).
 
 #include "GeneratedPrograms.h"
 
@@ -476,11 +480,23 @@ void BM_InProgramCut(benchmark::State &state)
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
     const BruteForces &brute = bruteForces(which, 0, 0);
+    const Program &p = program(which, 0, 0);
     const std::string text = programText(which);
     double seconds = 0;
+    // The library's cut of the same program on the same threads, timed again beside each
+    // run, so the ratio holds on a machine whose load changes while the benchmarks run.
+    double library = 0;
+    CompressData data;
     std::size_t moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        data = p.data;
+        omp_set_num_threads(threads);
+        const auto l0 = std::chrono::steady_clock::now();
+        while (data.nextMove < data.totalMoves)
+            advanceMoves(32768, data, nullptr, threads, nullptr);
+        library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+        benchmark::DoNotOptimize(data.columns.data());
         DexelNS::DexelSimulator sim;
         sim.threadCap = threads;
         sim.load(text, true);
@@ -497,13 +513,16 @@ void BM_InProgramCut(benchmark::State &state)
     state.counters["x_brute"] = brute.sampled / each;
     if (brute.perCell > 0)
         state.counters["x_cell"] = brute.perCell / each;
+    state.counters["cut_ms"] = 1e3 * each;
+    state.counters["library_ms"] = 1e3 * library / double(state.iterations());
+    state.counters["x_library"] = library / seconds;
     state.counters["moves_per_second"] =
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::string(programName(which)) + ", in-program simulator");
 }
 
 BENCHMARK(BM_InProgramCut)
-    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

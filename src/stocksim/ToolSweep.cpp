@@ -252,13 +252,24 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
     for (std::int64_t k = 0; mirrored && k < stamp.width; ++k)
         for (int p = 0; p < n; ++p)
             mirrored = mirrored && xAt(stamp.width - 1 - k, n - 1 - p) == -xAt(k, p);
+    // An upright solid (and one upside down) is its own mirror across y = 0 as well: row j of
+    // phase p is row height - 1 - j of phase n - 1 - p with y negated, when every row is made.
+    const auto yAt = [&](std::int64_t j, int phaseY) {
+        return double(map.minY) + (double(j) + double(map.rowOffset) - (phaseY + 0.5) / n) * s;
+    };
+    bool mirroredY =
+        map.solidAxis[1] == 0.0f && stamp.rowBegin == 0 && stamp.rowEnd == stamp.height;
+    for (std::int64_t j = 0; mirroredY && j < stamp.height; ++j)
+        for (int p = 0; p < n; ++p)
+            mirroredY = mirroredY && yAt(stamp.height - 1 - j, n - 1 - p) == -yAt(j, p);
     // A long tool tilted for the A axis takes tens of milliseconds a grid: the grids are made
     // side by side, each with its own intervals, then laid end to end.
     std::array<std::vector<std::array<float, 2>>, grids> own;
-    const int made = mirrored ? grids / 2 : grids;
+    const int columnsMade = mirrored ? n / 2 : n;
+    const int made = columnsMade * (mirroredY ? n / 2 : n);
     const int workers =
         threadsForWork(std::min<std::int64_t>(made, cells * made / 16384), threadCap);
-    const auto gridOf = [&](int i) { return mirrored ? i / (n / 2) * n + i % (n / 2) : i; };
+    const auto gridOf = [&](int i) { return i / columnsMade * n + i % columnsMade; };
     const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
 #pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
     for (int i = 0; i < made; ++i) {
@@ -280,23 +291,42 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
         }
         first.push_back(std::uint32_t(spans.size()));
     }
-    for (int i = 0; mirrored && i < made; ++i) {
-        const int from = gridOf(i);
-        const int to = from / n * n + (n - 1 - from % n);
+    // The mirrors: grid `to` holds grid `from`'s columns with k, j or both read backwards.
+    const auto mirror = [&](int from, int to, bool alongX, bool alongY) {
         const std::vector<std::uint32_t> &first = stamp.first[std::size_t(from)];
         const std::vector<std::array<float, 2>> &spans = own[std::size_t(from)];
         std::vector<std::uint32_t> &into = stamp.first[std::size_t(to)];
         std::vector<std::array<float, 2>> &copy = own[std::size_t(to)];
         into.reserve(first.size());
         copy.reserve(spans.size());
-        for (std::int64_t j = 0; j < stamp.height; ++j)
-            for (std::int64_t k = stamp.width - 1; k >= 0; --k) {
+        for (std::int64_t row = 0; row < stamp.height; ++row) {
+            const std::int64_t j = alongY ? stamp.height - 1 - row : row;
+            if (!alongX) {
+                // A row read forwards: its intervals lie end to end already.
+                const std::size_t c0 = std::size_t(j * stamp.width);
+                const std::uint32_t base = first[c0];
+                const auto offset = std::uint32_t(copy.size());
+                for (std::int64_t column = 0; column < stamp.width; ++column)
+                    into.push_back(offset + (first[c0 + std::size_t(column)] - base));
+                copy.insert(copy.end(), spans.begin() + base,
+                            spans.begin() + first[c0 + std::size_t(stamp.width)]);
+                continue;
+            }
+            for (std::int64_t column = 0; column < stamp.width; ++column) {
+                const std::int64_t k = alongX ? stamp.width - 1 - column : column;
                 const std::size_t c = std::size_t(j * stamp.width + k);
                 into.push_back(std::uint32_t(copy.size()));
                 copy.insert(copy.end(), spans.begin() + first[c], spans.begin() + first[c + 1]);
             }
+        }
         into.push_back(std::uint32_t(copy.size()));
+    };
+    for (int i = 0; mirrored && i < made; ++i) {
+        const int from = gridOf(i);
+        mirror(from, from / n * n + (n - 1 - from % n), true, false);
     }
+    for (int from = 0; mirroredY && from < grids / 2; ++from)
+        mirror(from, (n - 1 - from / n) * n + from % n, false, true);
     std::size_t total = 0;
     for (const auto &spans : own)
         total += spans.size();

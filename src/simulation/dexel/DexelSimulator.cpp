@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -29,10 +30,11 @@ constexpr int kMaxFourAxisRows = 1024;
 // 360 / 0.1: more distinct angles than this and every tenth of a degree gets its solid.
 constexpr int kCachedAngles = 3600;
 
-// Rows of a band one thread cuts at a time, placements below which one thread cuts them all,
-// and moves runAll hands over at once.
+// Rows of a band one thread cuts at a time, placements below which one thread cuts them all
+// (and cells of cuts from above), and moves runAll hands over at once.
 constexpr int kBandRows = 8;
 constexpr std::size_t kParallelPlacements = 64;
+constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
 // Fresh stamps one range of moves makes at most, before the budget says fewer.
 constexpr std::size_t kFreshStamps = 256;
@@ -151,6 +153,7 @@ void DexelSimulator::load(const std::string &source, bool isText)
     // millimetre below it to its top.
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
+    m_floor = {};
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
     if (m_fourAxis && program.barRadius > 0.0f)
         roundVolume(program.barRadius);
@@ -370,10 +373,25 @@ void DexelSimulator::cutRange(int begin, int end)
         placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
+    if (m_floor.size() != volume.columns.size())
+        m_floor.assign(volume.columns.size(), std::numeric_limits<float>::infinity());
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
-    if (cap <= 1 || bands <= 1 || placements.size() < kParallelPlacements) {
+    // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
+    // starting the team would.
+    std::size_t solid = 0;
+    double floorCells = 0;
+    for (const Placement &p : placements) {
+        if (p.tool->lowersFloor(p.z, volume.topZ))
+            floorCells += double(p.tool->footprintWidth()) * double(p.tool->footprintHeight());
+        else
+            ++solid;
+    }
+    if (cap <= 1 || bands <= 1 ||
+        (solid < kParallelPlacements && floorCells < kParallelFloorCells)) {
+        PlacementCutter cutter(volume, m_floor.data(), 0, volume.height);
         for (const Placement &p : placements)
-            p.tool->cutAt(volume, p.x, p.y, p.z);
+            cutter.cut(*p.tool, p.x, p.y, p.z);
+        cutter.flush();
         return;
     }
     // Each band of rows takes the placements that reach it, in program order: a column sees
@@ -393,10 +411,12 @@ void DexelSimulator::cutRange(int begin, int end)
     const auto work = [&] {
         for (int b = next++; b < bands; b = next++) {
             const int rowBegin = b * kBandRows;
+            PlacementCutter cutter(volume, m_floor.data(), rowBegin, rowBegin + kBandRows);
             for (const std::uint32_t i : reaching[std::size_t(b)]) {
                 const Placement &p = placements[i];
-                p.tool->cutAt(volume, p.x, p.y, p.z, rowBegin, rowBegin + kBandRows);
+                cutter.cut(*p.tool, p.x, p.y, p.z);
             }
+            cutter.flush();
         }
     };
     runOnTeam(std::min(cap, busy), work);
@@ -534,6 +554,7 @@ void DexelSimulator::reset()
     playing = false;
     m_nextMove = 0;
     m_volume.reset();
+    m_floor = {};
     m_texture = {};
     m_textureDecoded = false;
     m_camera.perspective = false;

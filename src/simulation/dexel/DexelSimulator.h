@@ -184,6 +184,8 @@ private:
     std::map<const void *, std::size_t> m_stampHolders;
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
+    // Per column, the floor a run of cuts from above lowers it to: infinity between cuts.
+    std::vector<float> m_floor;
     Box3 m_programBox;
     bool m_hasFrame = false;
     std::array<float, 16> m_programFrame{};

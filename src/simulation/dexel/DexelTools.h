@@ -8,8 +8,10 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,40 @@
 // column loses the body's own intervals along its centre line. The position is the tip.
 // Positions in cells (0.1 mm), dimensions in millimetres.
 namespace DexelNS {
+
+// Columns [c0, c1) x [r0, r1) of a volume; empty when c0 >= c1 or r0 >= r1.
+struct ColumnRect
+{
+    int c0 = std::numeric_limits<int>::max();
+    int c1 = std::numeric_limits<int>::min();
+    int r0 = std::numeric_limits<int>::max();
+    int r1 = std::numeric_limits<int>::min();
+    bool empty() const { return c0 >= c1 || r0 >= r1; }
+    void cover(int x0, int x1, int y0, int y1)
+    {
+        c0 = std::min(c0, x0);
+        c1 = std::max(c1, x1);
+        r0 = std::min(r0, y0);
+        r1 = std::max(r1, y1);
+    }
+};
+
+// An upright solid's stamp as bottoms: one interval along every column it reaches, so a
+// placement whose tops all clear the stock removes everything of a column above its bottom.
+struct BottomStamp
+{
+    // One per place of the tip within its cell, as the solid stamp has them.
+    static constexpr int kGrids = 16;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    // Per grid of the solid stamp: the bottom of each column (infinity where the solid misses
+    // it), the span [first, second) of finite columns of each row, and the lowest top.
+    std::array<std::vector<float>, std::size_t(kGrids)> bottoms;
+    std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, std::size_t(kGrids)> rows;
+    std::array<float, std::size_t(kGrids)> lowestTop{};
+    // The least of those.
+    float lowest = std::numeric_limits<float>::infinity();
+};
 
 class Tool
 {
@@ -44,8 +80,10 @@ public:
     void checkFootprint() const;
     // Whether buildFootprint has something to do.
     bool needsBuild() const { return m_dirty || !m_map.solidCache; }
-    // Memory the stamp holds (the inspection footprint aside; whole, though other solids may
-    // share it), and its release: the next build makes it again.
+    // Memory the stamp holds (the inspection footprint and an upright solid's bottoms aside:
+    // one tool's bottoms, against the thousands of angles a four-axis program may stamp;
+    // whole, though other solids may share it), and its release: the next build makes it
+    // again.
     std::size_t stampBytes() const;
     void releaseStamp();
     void cutAtPose(CompressedVolume &volume) const;
@@ -53,6 +91,21 @@ public:
     // threads may cut disjoint bands of rows at once.
     void cutAt(CompressedVolume &volume, float x, float y, float z, int rowBegin = 0,
                int rowEnd = std::numeric_limits<int>::max()) const;
+    // The cut of cutAt gathered instead: lowers `floor` (one float per column of `volume`,
+    // row-major) to the solid's bottom wherever it reaches within rows [rowBegin, rowEnd),
+    // and widens `touched` to cover what it lowered. Only for a placement that removes
+    // everything above its bottom from each column it reaches, the stock being no higher
+    // than volume.topZ: false, having done nothing, for any other (a tilted or turned solid,
+    // or one whose top dips into the stock there).
+    bool lowerFloor(const CompressedVolume &volume, float *floor, float x, float y, float z,
+                    int rowBegin, int rowEnd, ColumnRect &touched) const;
+    // Whether lowerFloor takes a placement at height z on a stock no higher than `ceiling`
+    // wherever its tip lies in its cell.
+    bool lowersFloor(float z, float ceiling) const
+    {
+        return m_bottoms && !m_flipY && !m_flipZ && m_map.solidCache &&
+               z + m_bottoms->lowest >= ceiling;
+    }
     // The rows a cut with the tip at row coordinate y may reach: [first, second).
     std::pair<int, int> rowsReached(float y) const;
     int footprintWidth() const { return maxX - minX + 1; }
@@ -105,6 +158,8 @@ private:
     mutable std::vector<DexelColumn> m_footprint;
     // The body in cells as the milling library's map of a solid, with its stamp.
     stocksim::ToolDexelMap m_map;
+    // Of an upright solid, that stamp's bottoms; null otherwise.
+    std::shared_ptr<const BottomStamp> m_bottoms;
     std::array<double, 3> m_position{};
     std::array<double, 3> m_axis{0.0, 0.0, 1.0};
     double m_radius;
@@ -163,6 +218,28 @@ protected:
 
 private:
     float m_topRadius;
+};
+
+// Cuts placements of tools with their tips at (x, y, z) cells, in order, within rows
+// [rowBegin, rowEnd) of the volume, leaving the stock byte for byte as cutAt one after another
+// does. Placements that remove everything above their bottoms (see Tool::lowerFloor) only
+// lower a floor per column; each column is cut to its floor once, when another kind of
+// placement comes or at flush. `floor` holds one float per column, infinity wherever a cutter
+// has nothing pending, and is left so by flush; cutters of disjoint rows may share it.
+class PlacementCutter
+{
+public:
+    PlacementCutter(CompressedVolume &volume, float *floor, int rowBegin, int rowEnd);
+    void cut(const Tool &tool, float x, float y, float z);
+    // Cuts what is pending; call before reading the stock.
+    void flush();
+
+private:
+    CompressedVolume &m_volume;
+    float *m_floor;
+    int m_rowBegin;
+    int m_rowEnd;
+    ColumnRect m_pending;
 };
 
 // Removes [z + bottom, z + top] of every interval of `cut` from `column`. Pieces of no length

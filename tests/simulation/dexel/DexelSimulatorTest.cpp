@@ -22,9 +22,13 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,6 +186,167 @@ TEST(DexelTools, CutsOffTheVolumeEdgeSkipThoseCells)
     // Cells left of the grid cut nothing; those over column 0 cut it from 50 up.
     EXPECT_EQ(intervalsOf(*v.column(0, 5)), (std::vector<std::array<float, 2>>{{0, 50}}));
     EXPECT_EQ(intervalsOf(*v.column(9, 5)), (std::vector<std::array<float, 2>>{{0, 100}}));
+}
+
+// Placements gathered as floors per column leave the stock byte for byte as cutAt one after
+// another does: upright tools from above, placements whose tops dip into the stock, turned
+// and upside-down solids between them, tips off the grid or not finite, on all rows at once
+// or band by band over one floor.
+TEST(PlacementCutter, CutsTheStockAsEachPlacementInTurn)
+{
+    struct Solid
+    {
+        std::unique_ptr<Tool> tool;
+        float angle;
+    };
+    std::vector<Solid> solids;
+    solids.push_back({std::make_unique<ToolCylinder>(1.0, 3.0), 0.0f});
+    solids.push_back({std::make_unique<ToolSphere>(1.5, 2.0), 0.0f});
+    solids.push_back({std::make_unique<ToolPyramid>(0.3, 4.0, 1.2f), 0.0f});
+    solids.push_back({std::make_unique<ToolTaperedBall>(0.4, 5.0, 1.0f, 10.0f), 0.0f});
+    solids.push_back({std::make_unique<ToolSphere>(1.0, 3.0), 30.0f});
+    solids.push_back({std::make_unique<ToolCylinder>(1.0, 3.0), 180.0f});
+    for (Solid &s : solids) {
+        s.tool->setPose(0, 0, 0, s.angle);
+        s.tool->buildFootprint();
+    }
+    ASSERT_TRUE(solids[0].tool->lowersFloor(80.0f, 100.0f));
+    ASSERT_FALSE(solids[0].tool->lowersFloor(60.0f, 100.0f)) << "its top would stay in the stock";
+    ASSERT_FALSE(solids[4].tool->lowersFloor(200.0f, 100.0f)) << "turned";
+    ASSERT_FALSE(solids[5].tool->lowersFloor(200.0f, 100.0f)) << "upside down";
+
+    struct Placement
+    {
+        std::size_t solid;
+        float x, y, z;
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-15.0f, 135.0f), along(-15.0f, 105.0f);
+    std::uniform_real_distribution<float> height(30.0f, 110.0f);
+    std::vector<Placement> placements;
+    for (int i = 0; i < 400; ++i) {
+        // Mostly upright tools, in runs, so floors gather over several placements.
+        const std::size_t solid = i % 40 < 30 ? std::size_t(i / 40 % 4) : std::size_t(i % 6);
+        placements.push_back({solid, across(random), along(random), height(random)});
+    }
+    placements.push_back({0, 40.0f, 40.0f, std::numeric_limits<float>::quiet_NaN()});
+    placements.push_back({1, 40.0f, 40.0f, std::numeric_limits<float>::infinity()});
+    placements.push_back({1, 1e30f, 40.0f, 70.0f});
+
+    CompressedVolume each(120, 90, 100);
+    for (const Placement &p : placements)
+        solids[p.solid].tool->cutAt(each, p.x, p.y, p.z);
+    std::size_t split = 0;
+    for (const DexelColumn &c : each.columns)
+        split += c.count > 1 ? 1 : 0;
+    ASSERT_GT(split, 10u) << "some columns hold several pieces";
+
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const int band : {90, 8, 7}) {
+        CompressedVolume gathered(120, 90, 100);
+        std::vector<float> floor(gathered.columns.size(), inf);
+        std::vector<PlacementCutter> cutters;
+        for (int row = 0; row < gathered.height; row += band)
+            cutters.emplace_back(gathered, floor.data(), row, row + band);
+        for (const Placement &p : placements)
+            for (PlacementCutter &cutter : cutters)
+                cutter.cut(*solids[p.solid].tool, p.x, p.y, p.z);
+        for (PlacementCutter &cutter : cutters)
+            cutter.flush();
+        EXPECT_EQ(std::memcmp(gathered.columns.data(), each.columns.data(),
+                              each.columns.size() * sizeof(DexelColumn)),
+                  0)
+            << "bands of " << band << " rows";
+        EXPECT_TRUE(std::all_of(floor.begin(), floor.end(), [&](float f) { return f == inf; }))
+            << "bands of " << band << " rows";
+    }
+}
+
+// A solid cut comes after the floors gathered before it: in a column of twelve pieces, the
+// floor first takes the top piece, so the split the solid then makes fits, where the other
+// way round the split would be merged away to keep within the twelve.
+TEST(PlacementCutter, ASolidCutWaitsForTheFloorsBeforeIt)
+{
+    const auto stock = [] {
+        CompressedVolume v(20, 40, 100);
+        DexelColumn &c = *v.column(10, 10);
+        c.clear();
+        for (int i = 0; i < 11; ++i)
+            c.append(8.0f * float(i), 8.0f * float(i) + 4.0f);
+        c.append(88.0f, 100.0f);
+        return v;
+    };
+    ToolCylinder upright(0.3, 3.0);
+    upright.setPose(0, 0, 0, 0);
+    upright.buildFootprint();
+    // Lying along -Y through the column, a thin bar at the height of its sixth piece.
+    ToolCylinder lying(0.15, 3.0);
+    lying.setPose(0, 0, 0, 90);
+    lying.buildFootprint();
+    ASSERT_TRUE(upright.lowersFloor(86.0f, 100.0f));
+
+    CompressedVolume each = stock();
+    upright.cutAt(each, 10.5f, 10.5f, 86.0f);
+    lying.cutAt(each, 10.5f, 20.5f, 42.0f);
+    const DexelColumn &column = *each.column(10, 10);
+    ASSERT_EQ(column.count, 12);
+    EXPECT_LT(column.top(), 86.0f);
+
+    CompressedVolume gathered = stock();
+    std::vector<float> floor(gathered.columns.size(), std::numeric_limits<float>::infinity());
+    PlacementCutter cutter(gathered, floor.data(), 0, gathered.height);
+    cutter.cut(upright, 10.5f, 10.5f, 86.0f);
+    cutter.cut(lying, 10.5f, 20.5f, 42.0f);
+    cutter.flush();
+    EXPECT_EQ(intervalsOf(*gathered.column(10, 10)), intervalsOf(column));
+    EXPECT_EQ(std::memcmp(gathered.columns.data(), each.columns.data(),
+                          each.columns.size() * sizeof(DexelColumn)),
+              0);
+}
+
+// The simulator's stock is its moves cut by its own solids one after another, on one thread
+// tick by tick and on several at once: a ball whose top dips into the stock on the deep pass
+// and clears it on the shallow ones.
+TEST(DexelSimulator, CutsAsItsSolidsPlacedMoveByMove)
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=60|width=40|height=10\n"
+                       ";@FNK|TOOL|number=2|type=Ball Nose|diameter=6|flutelength=6\n"
+                       ";@FNK|END\nG21 G90\nT2 M6\nM3 S12000\nG0 Z5\nG0 X8 Y8\n";
+    for (const char *depth : {"-1", "-7", "-2"}) {
+        text += std::string("G1 Z") + depth + " F250\n";
+        for (int ring = 0; ring < 6; ++ring) {
+            const std::string a = std::to_string(8 + 2 * ring);
+            const std::string right = std::to_string(52 - 2 * ring);
+            const std::string top = std::to_string(32 - 2 * ring);
+            text += "G1 X" + a + " Y" + a + "\nG1 X" + right + "\nG1 Y" + top + "\nG1 X" + a +
+                    "\nG1 Y" + a + "\n";
+        }
+    }
+    for (const int perTick : {0, 200}) {
+        DexelSimulator sim;
+        sim.threadCap = perTick == 0 ? 4 : 1;
+        sim.load(text, true);
+        if (perTick == 0) {
+            sim.runAll();
+        } else {
+            sim.playing = true;
+            while (sim.playing)
+                sim.step(perTick);
+        }
+        const CompressedVolume &v = *sim.volume();
+        CompressedVolume each(v.width, v.height, v.topZ);
+        const Tool &ball = *sim.toolCache().at(2).at(0.0f);
+        for (const SimMove &m : sim.moves())
+            ball.cutAt(each, float(m.x), float(m.y), float(m.z));
+        std::size_t split = 0;
+        for (const DexelColumn &c : each.columns)
+            split += c.count > 1 ? 1 : 0;
+        ASSERT_GT(split, 100u) << "the deep pass leaves stock over the ball";
+        EXPECT_EQ(std::memcmp(v.columns.data(), each.columns.data(),
+                              each.columns.size() * sizeof(DexelColumn)),
+                  0)
+            << perTick << " moves a tick";
+    }
 }
 
 const char kSlot[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
