@@ -472,14 +472,15 @@ protected:
     // moves, or to the program's end at the fastest speed.
     enum class Play { UntilCut, UntilMoving, ToTheEnd };
 
-    // The preview from the list's button, played (a twentieth of it at least): the stock is
-    // drawn, and cut where the toolpaths run; then the road's own step (if any) while the
-    // preview runs, and the preview is left again. The screenshots' names begin with shots;
-    // stalled, when given, is the longest the window stood still while the program was loaded
-    // and played (the test's own grabs of the view left out).
+    // The preview from the list's button, played (a twentieth of it at least, or the part
+    // given until the cut is seen): the stock is drawn, and cut where the toolpaths run; then
+    // the road's own step (if any) while the preview runs, and the preview is left again. The
+    // screenshots' names begin with shots; stalled, when given, is the longest the window stood
+    // still while the program was loaded and played (the test's own grabs of the view left out).
     void previewCutsTheStock(const std::string &shots = "mode_road",
                              const std::function<void(SimulationControls &)> &whileCut = {},
-                             qint64 *stalled = nullptr, Play play = Play::UntilCut)
+                             qint64 *stalled = nullptr, Play play = Play::UntilCut,
+                             double part = 0.05)
     {
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
@@ -561,8 +562,8 @@ protected:
                 // taken once it too is cut that far, as the first moves may cut nothing yet.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
                        (play != Play::ToTheEnd &&
-                        area->previewSimulation()->progressFraction() >= 0.05 &&
-                        layer->shownFraction() >= 0.05f);
+                        area->previewSimulation()->progressFraction() >= part &&
+                        layer->shownFraction() >= float(part));
             },
             play == Play::ToTheEnd ? 600000 : 240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
@@ -1245,8 +1246,11 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     // The program played on the bar from the list's preview button: the bar turns under the
     // tool and is seen cut where the toolpaths run. Its hundreds of thousands of moves are read,
     // cut and meshed without the window freezing, and Stop takes the run back to its start.
-    // Playing into them is minutes of CPU: the English road does, the Chinese one stops as soon
-    // as the tool moves, for the preview's texts and pictures in its language.
+    // Playing into them is minutes of CPU: the English road plays until the cut is seen, the
+    // Chinese one stops as soon as the tool moves, for the preview's texts and pictures in its
+    // language. The roughing's first layers take the bar's skin off all along the screw: a
+    // hundredth of the program already changes several hundred pixels of the bar (the cut check
+    // wants 200); a twentieth took the road a half more CPU, cutting and meshing further.
     qint64 stalled = 0;
     previewCutsTheStock(
         "mode_fouraxis",
@@ -1265,7 +1269,7 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
             EXPECT_FALSE(area->previewSimulation()->isPlaying());
             shoot("mode_fouraxis_stopped");
         },
-        &stalled, GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);
+        &stalled, GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving, 0.01);
     // Printed, not asserted: on a loaded machine the scheduler decides it.
     RecordProperty("longest_preview_stall_ms", int(stalled));
     std::cout << "four-axis preview: longest stall " << stalled << " ms" << std::endl;
