@@ -159,9 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
                          });
 
 // A V-tool without Max Depth follows the outline's middle as deep as the outline is wide: the
-// 161 mm circle of the round islands would take a 60 degree bit 139 mm down. It stops where the
-// stock ends or the bit's flutes do, whichever comes first, clears a flat floor there and says
-// so.
+// 40 mm circle of the round islands would take a 60 degree bit 34.6 mm down, past both limits
+// below and past the limit the other case holds to. It stops where the stock ends or the bit's
+// flutes do, whichever comes first, clears a flat floor there and says so. A wider circle only
+// widens the floor cleared at the limit, which costs the most and is not what is checked.
 struct DeepCarve
 {
     const char *name;
@@ -189,12 +190,12 @@ TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
     const DeepCarve &c = GetParam();
     if (!QFileInfo::exists(QString::fromUtf8(kRoundIslands)))
         GTEST_SKIP() << kRoundIslands << " is not installed";
-    // The circle 161 mm wide about the middle (one of 175 mm rings it).
+    // The circle 40 mm wide about the middle (one of 20 mm lies in it, not chosen).
     const Drawing drawing = readDrawing(kRoundIslands);
     Mesh *outer = nullptr;
     for (Mesh *shape : importShapes(QString::fromUtf8(kRoundIslands)))
         if (isDrawnCircle(*shape, drawing) &&
-            std::fabs(shape->worldBoundingBox().size().x - 161.2f) < 0.5f)
+            std::fabs(shape->worldBoundingBox().size().x - 40.0f) < 0.5f)
             outer = shape;
     ASSERT_NE(outer, nullptr);
     stockDownTo(*manager, c.stockBottom);

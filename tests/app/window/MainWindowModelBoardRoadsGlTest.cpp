@@ -469,11 +469,11 @@ protected:
     // How far a preview plays before the road's own step: into the program until the cut is
     // seen, or only until the tool moves, where another language's run of the same road
     // plays the long program and this one shows its texts and pictures.
-    // How far the preview is played: a twentieth of the program at least, until the tool
+    // How far the preview is played: a hundredth of the program at least, until the tool
     // moves, or to the program's end at the fastest speed.
     enum class Play { UntilCut, UntilMoving, ToTheEnd };
 
-    // The preview from the list's button, played (a twentieth of it at least): the stock is
+    // The preview from the list's button, played (a hundredth of it at least): the stock is
     // drawn, and cut where the toolpaths run; then the road's own step (if any) while the
     // preview runs, and the preview is left again. The screenshots' names begin with shots;
     // stalled, when given, is the longest the window stood still while the program was loaded
@@ -557,13 +557,16 @@ protected:
         ASSERT_TRUE(waitUntil(
             [&] {
                 // Part of the program is enough to see the stock being cut: a relief's whole
-                // program takes minutes on a CPU preview, and each twentieth of it meshes the
-                // whole stock several times over. The stock shown follows the run: it is
+                // program takes minutes on a CPU preview, and every part of it played meshes
+                // the whole stock several times over. A relief's or a four-axis roughing's
+                // first layers cut the stock's top or skin all over, so a hundredth changes
+                // five times the pixels the cut check below wants; a twentieth took those roads
+                // one and a half to two times the CPU. The stock shown follows the run: it is
                 // taken once it too is cut that far, as the first moves may cut nothing yet.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
                        (play != Play::ToTheEnd &&
-                        area->previewPlayback().simulation()->progressFraction() >= 0.05 &&
-                        layer->shownFraction() >= 0.05f);
+                        area->previewPlayback().simulation()->progressFraction() >= 0.01 &&
+                        layer->shownFraction() >= 0.01f);
             },
             play == Play::ToTheEnd ? 600000 : 240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
@@ -1254,8 +1257,9 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     // The program played on the bar from the list's preview button: the bar turns under the
     // tool and is seen cut where the toolpaths run. Its hundreds of thousands of moves are read,
     // cut and meshed without the window freezing, and Stop takes the run back to its start.
-    // Playing into them is minutes of CPU: the English road does, the Chinese one stops as soon
-    // as the tool moves, for the preview's texts and pictures in its language.
+    // Playing into them is minutes of CPU: the English road plays until the cut is seen, the
+    // Chinese one stops as soon as the tool moves, for the preview's texts and pictures in its
+    // language.
     qint64 stalled = 0;
     previewCutsTheStock(
         "mode_fouraxis",
