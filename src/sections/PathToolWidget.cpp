@@ -18,7 +18,8 @@ namespace {
 constexpr int kEmptyListHeight = 75;
 } // namespace
 
-PathToolWidget::PathToolWidget(QWidget *parent) : PathSectionWidget("PathToolWidget", parent)
+PathToolWidget::PathToolWidget(ProjectManager &project, QWidget *parent)
+    : PathSectionWidget("PathToolWidget", parent), m_project(project)
 {
     m_layout->setObjectName(QStringLiteral("vLayoutPathToolWidget"));
     m_layout->setSpacing(6);

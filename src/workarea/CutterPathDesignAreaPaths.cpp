@@ -160,7 +160,7 @@ void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
     if (!m_pathDialog || m_pathDialog->pathType() != record->getType()) {
         if (m_pathDialog)
             m_pathDialog->deleteLater();
-        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType(), m_project);
         if (!dialog) {
             qCDebug(lcWorkarea) << "No parameter dialog for operation type" << record->getType();
             return;
