@@ -1,6 +1,7 @@
 #include "PathToolWidget.h"
 
 #include <project/MachineInfo.h>
+#include <project/ProjectManager.h>
 #include <project/operation/ToolNumbering.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -189,7 +190,7 @@ std::function<QList<Paths *>()> &PathToolWidget::projectPathsHook()
 
 QList<Paths *> PathToolWidget::projectPaths() const
 {
-    return projectPathsHook() ? projectPathsHook()() : allProjectPaths();
+    return projectPathsHook() ? projectPathsHook()() : allProjectPaths(m_project.projectData());
 }
 
 void PathToolWidget::retranslate()

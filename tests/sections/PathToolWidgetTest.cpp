@@ -1,6 +1,8 @@
 #include "SectionsTestSupport.h"
 
+#include <project/DesignItem.h>
 #include <project/MachineInfo.h>
+#include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -222,6 +224,31 @@ TEST(PathToolWidgetTest, SpindleSpeedFollowsTheMachineOfTheSectionsProject)
     section.setTool(&t, nullptr);
     EXPECT_EQ(box(section, "wgtSpindleSpeed")->valueText(), QLatin1String("9000"));
     shared = kept;
+}
+
+// Without a list of records given, a chosen tool takes the number the same tool has in the
+// section's project, not a number free in the shared one.
+TEST(PathToolWidgetTest, AChosenToolIsNumberedWithinTheSectionsProject)
+{
+    OwnProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    const Tool flat = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 4);
+    Paths *held = Paths::createForType(PathType::kContour2D).release();
+    held->addTool(new Tool(flat));
+    own.projectData().designItems[0]->setPathList({held});
+    SectionModals::chooseTool() = [&flat](QWidget *, const Tool *, Tool &chosen) {
+        chosen = flat;
+        chosen.setToolNumber(0);
+        return true;
+    };
+    PathToolWidget section{own};
+    section.setPathType(1);
+    const std::unique_ptr<Paths> edited = Paths::createForType(PathType::kContour2D);
+    section.setTool(nullptr, edited.get());
+    section.chooseTool();
+    SectionModals::reset();
+    ASSERT_EQ(section.tools().size(), 1);
+    EXPECT_EQ(section.tools().first().getToolNumber(), 4);
 }
 
 TEST(PathToolWidgetTest, ToolNumberBoxRefusesZero)
