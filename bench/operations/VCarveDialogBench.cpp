@@ -1,4 +1,5 @@
 #include <operations/dialogs/VCarvePathWgt.h>
+#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/VCarvePath.h>
 
@@ -34,7 +35,7 @@ std::unique_ptr<VCarvePath> record(int clearance)
 void BM_LoadRecord(benchmark::State &state)
 {
     const std::unique_ptr<VCarvePath> r = record(int(state.range(0)));
-    VCarvePathWgt dialog;
+    VCarvePathWgt dialog{*ProjectManager::instance()};
     for (auto _ : state)
         dialog.setPathInfo(r.get());
 }
@@ -43,7 +44,7 @@ BENCHMARK(BM_LoadRecord)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 void BM_BuildDialog(benchmark::State &state)
 {
     for (auto _ : state) {
-        VCarvePathWgt dialog;
+        VCarvePathWgt dialog{*ProjectManager::instance()};
         benchmark::DoNotOptimize(dialog.pathType());
     }
 }

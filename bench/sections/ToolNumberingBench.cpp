@@ -1,4 +1,5 @@
 #include <project/PathType.h>
+#include <project/ProjectManager.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <sections/PathToolWidget.h>
@@ -55,7 +56,7 @@ void BM_ChooseTool(benchmark::State &state)
         chosen = fresh;
         return true;
     };
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(project.records.front()->getTools().first(), project.records.front().get());
     for (auto _ : state) {
@@ -70,7 +71,7 @@ void BM_ValidateTools(benchmark::State &state)
 {
     Project project(int(state.range(0)));
     SectionModals::question() = [](QWidget *, const QString &, const QString &) { return true; };
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     Paths *record = project.records.front().get();
     section.setToolList(record->getTools(), record);

@@ -27,7 +27,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-BasePathWgt::BasePathWgt(QWidget *parent) : QDialog(parent)
+BasePathWgt::BasePathWgt(ProjectManager &project, QWidget *parent)
+    : QDialog(parent), m_project(project)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
@@ -77,7 +78,10 @@ BasePathWgt::BasePathWgt(QWidget *parent) : QDialog(parent)
     resize(356, 640);
 }
 
-BasePathWgt::BasePathWgt(QWidget *parent, OwnForm) : QDialog(parent) {}
+BasePathWgt::BasePathWgt(ProjectManager &project, QWidget *parent, OwnForm)
+    : QDialog(parent), m_project(project)
+{
+}
 
 BasePathWgt::~BasePathWgt() = default;
 
@@ -103,7 +107,7 @@ void BasePathWgt::setup(const DialogSetup &setup)
         hide();
     }
     if (setup.tools != ToolUse::None) {
-        m_toolSection = new PathToolWidget(this);
+        m_toolSection = new PathToolWidget(m_project, this);
         m_toolSection->setObjectName(QStringLiteral("widget_Tool"));
         m_toolSection->setPathType(sectionType());
         m_body->insertWidget(m_body->count() - 1, m_toolSection);
@@ -304,7 +308,7 @@ void BasePathWgt::finishTabPlacement()
     if (m_record && m_tabSet) {
         m_tabSet(*m_record, m_placedTabs);
         m_record->setPathState(0);
-        ProjectManager::instance()->setProjectModified(true);
+        m_project.setProjectModified(true);
     }
 }
 
@@ -317,7 +321,7 @@ void BasePathWgt::clearTabs()
         TabPickHooks::clearMarkers()(*m_record);
     m_tabSet(*m_record, {});
     m_record->setPathState(0);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 void BasePathWgt::addBlockAtTop(QWidget *block)
@@ -473,7 +477,7 @@ void BasePathWgt::calculate()
     m_record->setType(m_setup.type);
     // The record now differs from its toolpath, whatever the work area answers.
     m_record->setPathState(0);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     const bool heard = isSignalConnected(QMetaMethod::fromSignal(&BasePathWgt::sigApplyPath));
     const std::int32_t answer = heard ? emit sigApplyPath(m_record) : -1;
     if (answer == 0)
@@ -509,8 +513,8 @@ void BasePathWgt::sltPathNameChanged(const QString &title)
         return;
     const QString name = m_record->formatToolNumbers() + title;
     m_record->setPathName(name);
-    ProjectManager::instance()->setCurrentPath(m_record);
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setCurrentPath(m_record);
+    m_project.setProjectModified(true);
     emit sigChangePathName(m_record->getId(), name);
 }
 

@@ -17,6 +17,7 @@
 
 class FieldSection;
 class Paths;
+class ProjectManager;
 class PathParamSection;
 class QLabel;
 class QLineEdit;
@@ -43,7 +44,8 @@ class BasePathWgt : public QDialog
     Q_OBJECT
 
 public:
-    explicit BasePathWgt(QWidget *parent = nullptr);
+    // Edits records of project.
+    explicit BasePathWgt(ProjectManager &project, QWidget *parent = nullptr);
     ~BasePathWgt() override;
 
     virtual void initTitle() = 0;
@@ -88,7 +90,9 @@ protected:
     struct OwnForm
     {
     };
-    BasePathWgt(QWidget *parent, OwnForm);
+    BasePathWgt(ProjectManager &project, QWidget *parent, OwnForm);
+    // The project whose records the dialog edits.
+    ProjectManager &projectManager() const { return m_project; }
     // The own form's name field, which titleText and setTitleText then use.
     void useNameEdit(QLineEdit *edit) { m_nameEdit = edit; }
 
@@ -174,6 +178,7 @@ private:
     int sectionType() const;
     void insertParamSection(PathSectionWidget *section, const char *objectName, bool aboveTools);
 
+    ProjectManager &m_project;
     DialogSetup m_setup;
     QLineEdit *m_nameEdit = nullptr;
     QPushButton *m_back = nullptr;

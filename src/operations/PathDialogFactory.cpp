@@ -21,45 +21,45 @@
 
 #include <project/PathType.h>
 
-std::unique_ptr<BasePathWgt> createPathDialog(int type, QWidget *parent)
+std::unique_ptr<BasePathWgt> createPathDialog(int type, ProjectManager &project, QWidget *parent)
 {
     switch (type) {
     case PathType::kPocket2D:
-        return std::make_unique<Pocket2DPathWgt>(parent);
+        return std::make_unique<Pocket2DPathWgt>(project, parent);
     case PathType::kContour2D:
-        return std::make_unique<Contour2DPathWgt>(parent);
+        return std::make_unique<Contour2DPathWgt>(project, parent);
     case PathType::kDrill2D:
-        return std::make_unique<Drill2DPathWgt>(parent);
+        return std::make_unique<Drill2DPathWgt>(project, parent);
     case PathType::kLaserImage:
-        return std::make_unique<LaserImagePathWgt>(parent);
+        return std::make_unique<LaserImagePathWgt>(project, parent);
     case PathType::kLaserVector:
-        return std::make_unique<LaserVectorPathWgt>(parent);
+        return std::make_unique<LaserVectorPathWgt>(project, parent);
     case PathType::kRelief3D:
-        return std::make_unique<ReliefPathWgt>(parent);
+        return std::make_unique<ReliefPathWgt>(project, parent);
     case PathType::kPocket3D:
-        return std::make_unique<Pocket3DPathWgt>(parent);
+        return std::make_unique<Pocket3DPathWgt>(project, parent);
     case PathType::kContour3D:
-        return std::make_unique<Contour3DPathWgt>(parent);
+        return std::make_unique<Contour3DPathWgt>(project, parent);
     case PathType::kThread2D:
-        return std::make_unique<Thread2DPathWgt>(parent);
+        return std::make_unique<Thread2DPathWgt>(project, parent);
     case PathType::kDrill3D:
-        return std::make_unique<Drill3DPathWgt>(parent);
+        return std::make_unique<Drill3DPathWgt>(project, parent);
     case PathType::kRotationRelief:
-        return std::make_unique<RotationReliefPathWgt>(parent);
+        return std::make_unique<RotationReliefPathWgt>(project, parent);
     case PathType::kThread3D:
-        return std::make_unique<Thread3DPathWgt>(parent);
+        return std::make_unique<Thread3DPathWgt>(project, parent);
     case PathType::kChamfer2D:
-        return std::make_unique<Chamfer2DPathWgt>(parent);
+        return std::make_unique<Chamfer2DPathWgt>(project, parent);
     case PathType::kChamfer3D:
-        return std::make_unique<Chamfer3DPathWgt>(parent);
+        return std::make_unique<Chamfer3DPathWgt>(project, parent);
     case PathType::kRotation4D:
-        return std::make_unique<Relief4AxisPathWgt>(parent);
+        return std::make_unique<Relief4AxisPathWgt>(project, parent);
     case PathType::kTangentialCut:
-        return std::make_unique<TangentialCutPathWgt>(parent);
+        return std::make_unique<TangentialCutPathWgt>(project, parent);
     case PathType::kVCarve:
-        return std::make_unique<VCarvePathWgt>(parent);
+        return std::make_unique<VCarvePathWgt>(project, parent);
     case PathType::kVTool:
-        return std::make_unique<VToolPathWgt>(parent);
+        return std::make_unique<VToolPathWgt>(project, parent);
     default:
         return nullptr;
     }

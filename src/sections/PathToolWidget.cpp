@@ -1,6 +1,7 @@
 #include "PathToolWidget.h"
 
 #include <project/MachineInfo.h>
+#include <project/ProjectManager.h>
 #include <project/operation/ToolNumbering.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -18,7 +19,8 @@ namespace {
 constexpr int kEmptyListHeight = 75;
 } // namespace
 
-PathToolWidget::PathToolWidget(QWidget *parent) : PathSectionWidget("PathToolWidget", parent)
+PathToolWidget::PathToolWidget(ProjectManager &project, QWidget *parent)
+    : PathSectionWidget("PathToolWidget", parent), m_project(project)
 {
     m_layout->setObjectName(QStringLiteral("vLayoutPathToolWidget"));
     m_layout->setSpacing(6);
@@ -188,7 +190,7 @@ std::function<QList<Paths *>()> &PathToolWidget::projectPathsHook()
 
 QList<Paths *> PathToolWidget::projectPaths() const
 {
-    return projectPathsHook() ? projectPathsHook()() : allProjectPaths();
+    return projectPathsHook() ? projectPathsHook()() : allProjectPaths(m_project.projectData());
 }
 
 void PathToolWidget::retranslate()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ProjectManager;
 class QCheckBox;
 class QListWidget;
 class QToolButton;
@@ -21,7 +22,9 @@ class PathToolWidget : public PathSectionWidget
     Q_OBJECT
 
 public:
-    explicit PathToolWidget(QWidget *parent = nullptr);
+    // Tool numbers are kept in line across the records of project, and the machine of
+    // project bounds the spindle speed shown.
+    explicit PathToolWidget(ProjectManager &project, QWidget *parent = nullptr);
     ~PathToolWidget() override;
 
     // The records tool numbers are kept unique across; empty: every record of the project.
@@ -77,6 +80,7 @@ protected:
 
 private:
     bool isToolTypeAccepted(const Tool &tool);
+    ProjectManager &m_project;
     void numberNewTool(Tool &tool, const Tool *replaced);
     void showToolValues(const Tool &tool);
     void rebuildNames();

@@ -57,7 +57,7 @@ void PathToolWidget::showToolValues(const Tool &tool)
     m_feedRate.box->setValueText(QString::number(tool.getFeedrate()));
     m_plungeRate.box->setValueText(QString::number(tool.getPlungeFeedrate()));
     // Shown as the program will command it: held to what the project's machine runs.
-    const MachineInfo &machine = ProjectManager::instance()->projectData().machine;
+    const MachineInfo &machine = m_project.projectData().machine;
     m_spindleSpeed.box->setRange(1, machine.spindleSpeedLimit());
     m_spindleSpeed.box->setValueText(
         QString::number(machine.spindleSpeedWithin(tool.getSpindleSpeed())));
@@ -395,7 +395,7 @@ bool PathToolWidget::validateTools(Paths *record)
         return false;
     for (const Tool &t : m_tools)
         applyToolNumber(paths, toolIdentityKey(t), t.getToolNumber());
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
     emit sigToolNumberChanged();
     return true;
 }

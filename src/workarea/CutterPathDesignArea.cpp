@@ -45,8 +45,13 @@ constexpr double kNewFourAxisStockSize = 35.0;
 } // namespace
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
-    : QWidget(parent), m_project(DesignAreaController::instance()->project()),
-      dDevicePixelRatio(devicePixelRatio)
+    : CutterPathDesignArea(DesignAreaController::instance()->project(), devicePixelRatio, parent)
+{
+}
+
+CutterPathDesignArea::CutterPathDesignArea(ProjectManager &project, qreal devicePixelRatio,
+                                           QWidget *parent)
+    : QWidget(parent), m_project(project), dDevicePixelRatio(devicePixelRatio)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     m_project.setSceneStore(controller);
@@ -218,7 +223,7 @@ void CutterPathDesignArea::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous() || bProjectLoading || m_bAskingNewProject)
         return;
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (manager->isProjectOpen() || manager->projectData().emSchemeType != SchemeNone)
         return;
     if (m_sidePanel)
@@ -333,7 +338,7 @@ void CutterPathDesignArea::sltModeSelectorType(ModeSelectorType emModeSelect)
 void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
                                            const QList<QString> &lstModelFile)
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     manager->setUntitled(true);
     dropProjectScene();
     ProjectData &project = manager->projectData();

@@ -72,8 +72,11 @@ class CutterPathDesignArea : public QWidget
     Q_OBJECT
 
 public:
-    // Registers DesignAreaController::instance() as the project manager's scene store.
+    // Works on the controller's project and registers the controller as its scene store.
     explicit CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent = nullptr);
+    // Works on project instead, the controller still being its scene store.
+    CutterPathDesignArea(ProjectManager &project, qreal devicePixelRatio,
+                         QWidget *parent = nullptr);
     ~CutterPathDesignArea() override;
 
     // Resets the page to its empty state and leaves preview mode.
@@ -659,13 +662,14 @@ private:
     class GenerationGuard
     {
     public:
-        explicit GenerationGuard(bool &flag);
+        GenerationGuard(bool &flag, ProjectManager &project);
         ~GenerationGuard();
         GenerationGuard(const GenerationGuard &) = delete;
         GenerationGuard &operator=(const GenerationGuard &) = delete;
 
     private:
         bool &m_flag;
+        ProjectManager &m_project;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
     // Waits for a stopped export job (a preview's left meanwhile) to end at its next mesh, so

@@ -217,7 +217,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
                                              int emChooseType)
 {
     DesignAreaController *c = DesignAreaController::instance();
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     m_pCurChooseBtn = qobject_cast<ChooseObjBtnWgt *>(widget);
     disconnect(m_chooserGone);
     if (m_pCurChooseBtn)

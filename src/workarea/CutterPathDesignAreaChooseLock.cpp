@@ -27,14 +27,13 @@
 namespace {
 
 // The object list's tab while a choice for an operation of the type runs.
-int objectListTab(int type, bool reliefPage)
+int objectListTab(int type, bool reliefPage, int scheme)
 {
     // Models for the relief kinds, whose objects are 3D models; layers for the rest.
     const bool models =
         reliefPage || type == PathType::kRelief3D || type == PathType::kRotationRelief ||
         type == PathType::kRotation4D ||
-        (type == PathType::kContour3D &&
-         ProjectManager::instance()->projectData().emSchemeType == Scheme3DRelief);
+        (type == PathType::kContour3D && scheme == Scheme3DRelief);
     return models ? 0 : 1;
 }
 
@@ -58,8 +57,9 @@ void CutterPathDesignArea::enterChooseMode(Paths *record)
     for (QAction *action : m_editActions)
         if (action)
             action->setEnabled(false);
+    const int scheme = m_project.projectData().emSchemeType;
     if (chooseLockChanged)
-        chooseLockChanged(true, permitted, objectListTab(type, step.isReliefPage), false);
+        chooseLockChanged(true, permitted, objectListTab(type, step.isReliefPage, scheme), false);
 }
 
 void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
@@ -73,7 +73,8 @@ void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
         // A step page keeps the edit actions off and lets its own permission decide the menu.
         if (chooseLockChanged)
             chooseLockChanged(true, step.permitsEditing,
-                              objectListTab(step.operationType, step.isReliefPage),
+                              objectListTab(step.operationType, step.isReliefPage,
+                                            m_project.projectData().emSchemeType),
                               closeObjectDlg);
         return;
     }

@@ -75,7 +75,7 @@ QString CutterPathDesignArea::defaultProgramName(const QString &projectName,
 
 QString CutterPathDesignArea::currentProgramName() const
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     const DesignItem *item = manager->currentDesignItem();
     const ProjectData &project = manager->projectData();
     return defaultProgramName(project.strProjectName, item ? item->getName() : QString(),

@@ -55,13 +55,13 @@ void ensureAxisNode(Scene *scene)
 
 // The entries of the current design item and of the project's models that the file added
 // beyond the counts before it.
-OffStockNotice::ImportedFile enteredEntries(const QString &file, int graphicsBefore,
-                                            std::size_t modelsBefore)
+OffStockNotice::ImportedFile enteredEntries(ProjectManager &manager, const QString &file,
+                                            int graphicsBefore, std::size_t modelsBefore)
 {
     OffStockNotice::ImportedFile entered;
     entered.file = file;
-    const ProjectData &project = ProjectManager::instance()->projectData();
-    if (const DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+    const ProjectData &project = manager.projectData();
+    if (const DesignItem *item = manager.currentDesignItem()) {
         const QList<Graphics *> graphics = item->getGraphicsList();
         for (int i = graphicsBefore; i < graphics.size(); ++i) {
             if (!graphics.at(i))
@@ -206,12 +206,12 @@ void CutterPathDesignArea::placeImportedFiles(const ModelImportQueue::Request &r
             m_import->noteFailure(file, reason);
         } else {
             controller->addProjectModelFile(file);
-            ProjectManager *manager = ProjectManager::instance();
+            ProjectManager *manager = &m_project;
             const DesignItem *item = manager->currentDesignItem();
             const int graphicsBefore = item ? item->getGraphicsList().size() : 0;
             const std::size_t modelsBefore = manager->projectData().lst3DModels.size();
             controller->enterImportedFile(file, controller->meshesJustImported(names));
-            entered.push_back(enteredEntries(file, graphicsBefore, modelsBefore));
+            entered.push_back(enteredEntries(*manager, file, graphicsBefore, modelsBefore));
             imported << file;
             m_import->noteSuccess(file);
             const QStringList notes = app->modelLoader->lastNotes;

@@ -121,7 +121,7 @@ void CutterPathDesignArea::moveSelectionToLayer(Graphics *layer)
 
 Graphics *CutterPathDesignArea::addDefaultLayer(DesignItem &face)
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     ProjectData &project = manager->projectData();
     QList<Graphics *> layers = face.getGraphicsList();
     for (Graphics *g : layers)

@@ -108,7 +108,7 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
     // The open dialogs show positions in the frames about to move.
     if (closeEditDialogs)
         closeEditDialogs(false);
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     ProjectData &project = manager->projectData();
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = controller->scene();
@@ -195,7 +195,7 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
 
 DesignItem *CutterPathDesignArea::ensureCurrentFace()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (DesignItem *current = manager->currentDesignItem())
         return current;
     const AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode();

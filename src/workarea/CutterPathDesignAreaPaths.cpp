@@ -160,7 +160,7 @@ void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
     if (!m_pathDialog || m_pathDialog->pathType() != record->getType()) {
         if (m_pathDialog)
             m_pathDialog->deleteLater();
-        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType(), m_project);
         if (!dialog) {
             qCDebug(lcWorkarea) << "No parameter dialog for operation type" << record->getType();
             return;
@@ -270,15 +270,16 @@ void CutterPathDesignArea::sltShowOrHideToolPath(const std::string &id,
     }
 }
 
-CutterPathDesignArea::GenerationGuard::GenerationGuard(bool &flag) : m_flag(flag)
+CutterPathDesignArea::GenerationGuard::GenerationGuard(bool &flag, ProjectManager &project)
+    : m_flag(flag), m_project(project)
 {
     m_flag = true;
-    ProjectManager::instance()->suspendAutoSave();
+    m_project.suspendAutoSave();
 }
 
 CutterPathDesignArea::GenerationGuard::~GenerationGuard()
 {
-    ProjectManager::instance()->resumeAutoSave();
+    m_project.resumeAutoSave();
     m_flag = false;
 }
 
@@ -476,7 +477,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
         record->setPathState(2);
         return kCheckRefused;
     }
-    m_calculation.emplace(m_bGenerating);
+    m_calculation.emplace(m_bGenerating, m_project);
     // A record of the project is looked up again at the end: the project may have let it go
     // meanwhile. One the caller holds outside the project is the caller's to keep.
     const std::string id = record->getId();
@@ -573,7 +574,7 @@ void CutterPathDesignArea::dropUnrenewedPreviews(Paths &record)
 
 int CutterPathDesignArea::renewOpenedToolpaths()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     DesignItem *item = manager->currentDesignItem();
     if (!item || m_bGenerating)
         return 0;
@@ -610,7 +611,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
     if (count == 0)
         return 0;
 
-    const GenerationGuard running(m_bGenerating);
+    const GenerationGuard running(m_bGenerating, m_project);
     m_bStopAsked = false;
     m_renewal = Renewal{0, count, QString()};
     const auto ended = qScopeGuard([this] {

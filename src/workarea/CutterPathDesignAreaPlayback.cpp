@@ -395,7 +395,7 @@ void CutterPathDesignArea::sltShowModelChanged(int state)
             visible, kPickNone);
         return;
     }
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     std::vector<std::string> ids;
     for (const auto &graphic : manager->projectData().lst3DModels)
         if (graphic)

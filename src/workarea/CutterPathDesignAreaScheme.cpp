@@ -138,7 +138,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
         tellUser(tr(kWarning), tr(kRunFailed));
         return rollBack(kGenerationBusy);
     }
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     if (records.isEmpty()) {
         qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
         // Nothing was made, so nothing is rolled back: the box only acknowledges.
@@ -150,7 +150,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     // From the first contour made until the records are handed over no auto-save may write a
     // half-built project, nor may anything delete what the run works on.
     std::optional<GenerationGuard> running;
-    running.emplace(m_bGenerating);
+    running.emplace(m_bGenerating, m_project);
     if (hooks.contoursFromBodies) {
         QString why;
         if (!prepareSchemeTopClearance(records, hooks, failed, why) ||

@@ -28,7 +28,7 @@ void CutterPathDesignArea::sltBackToSchemeWgt()
             m_pathControl->rebuildPathCards();
         return;
     }
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     ProjectData &project = manager->projectData();
     int operations = 0;
     for (const auto &entry : project.designItems)

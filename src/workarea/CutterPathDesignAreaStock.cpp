@@ -60,7 +60,7 @@ bool near(double a, double b)
 void CutterPathDesignArea::sltStockSizeChanged(double dLength, double dWidth, double dHeight,
                                                double dDiameter, int emShapeType)
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     manager->setProjectModified(true);
     ProjectData &project = manager->projectData();
     StockInfo &stock = project.stStockInfo;
@@ -201,7 +201,7 @@ void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
 void CutterPathDesignArea::sltSelectAndSetAnchorMode(int nAnchorMode)
 {
     DesignAreaController *controller = DesignAreaController::instance();
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     controller->clearSelectionHighlight();
     for (const auto &model : manager->projectData().lst3DModels)
         if (model)
@@ -277,7 +277,7 @@ void CutterPathDesignArea::sltUpdate4DSupport()
 
 int CutterPathDesignArea::updateFourAxisSupports()
 {
-    ProjectManager *manager = ProjectManager::instance();
+    ProjectManager *manager = &m_project;
     ProjectData &project = manager->projectData();
     if (project.emSchemeType != Scheme4DRelief)
         return 0;

@@ -97,7 +97,7 @@ void DexelReplay::toggle(bool on)
     }
     // The project's stock picture textures the replayed stock.
     const QByteArray picture =
-        ProjectManager::instance() ? m_project.projectData().arrPrjImage : QByteArray();
+        m_project.projectData().arrPrjImage;
     auto view = std::make_unique<DexelSimulatorView>(
         app->camera.get(), std::vector<std::uint8_t>(picture.begin(), picture.end()));
     std::string reason;

@@ -25,7 +25,7 @@ PcbPageBridge::PcbPageBridge(QWidget *page, QStackedWidget *sidePanel, MainWidge
       m_hooks(std::move(hooks))
 {
     auto workflow = std::make_unique<PCBWorkflowController>(
-        *ProjectManager::instance(), DesignAreaController::instance(), m_sidePanel, page, m_view);
+        m_project, DesignAreaController::instance(), m_sidePanel, page, m_view);
     PCBWorkflowController *pcb = workflow.get();
     m_controller = pcb;
     connect(pcb, &PCBWorkflowController::sigViewUpdateRequested, this, [this] {

@@ -45,7 +45,7 @@ protected:
         record->depth().setStartDepth(-1.0);
         record->depth().setEndDepth(-4.0);
         DepthReadout::faceBoxSource() = [boxes](const Paths &) { return boxes; };
-        dialog = createPathDialog(type);
+        dialog = createPathDialog(type, *ProjectManager::instance());
         QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
         dialog->setPathInfo(record);
         pickTool(*dialog, makeTool("t", "Tool", type == PathType::kThread3D ? 6 : 5, 1));
@@ -88,7 +88,7 @@ TEST_F(DepthReadoutDialogs, AnEnteredDepthReplacesTheMark)
     DepthReadout::faceBoxSource() = [](const Paths &) {
         return std::vector<DepthReadout::FaceBox>{{-1.0f, 0.0f}, {-2.0f, 0.0f}};
     };
-    dialog = createPathDialog(PathType::kDrill3D);
+    dialog = createPathDialog(PathType::kDrill3D, *ProjectManager::instance());
     QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
     dialog->setPathInfo(record);
     pickTool(*dialog, makeTool("t", "Tool", 5, 1));

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(LaserImageAdjust, EveryChangeAppliesTheToneToTheOperationsPictures)
 {
-    LaserImagePathWgt dialog;
+    LaserImagePathWgt dialog{*ProjectManager::instance()};
     // Nothing before a record is loaded.
     dialog.brightnessBox()->setValue(10);
     EXPECT_TRUE(applied.isEmpty());
@@ -104,7 +104,7 @@ TEST_F(LaserImageAdjust, EveryChangeAppliesTheToneToTheOperationsPictures)
 
 TEST_F(LaserImageAdjust, ASelectionThatIsNoPictureIsRefused)
 {
-    LaserImagePathWgt dialog;
+    LaserImagePathWgt dialog{*ProjectManager::instance()};
     Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"curve"}, 0));
     dialog.setPathInfo(record);
     pictures = false;
@@ -120,7 +120,7 @@ TEST_F(LaserImageAdjust, ASelectionThatIsNoPictureIsRefused)
 // rectangle (the writer burns every pixel that is not white).
 TEST_F(LaserImageAdjust, CalculateAlwaysDithersThePicture)
 {
-    LaserImagePathWgt dialog;
+    LaserImagePathWgt dialog{*ProjectManager::instance()};
     auto *record = static_cast<LaserImagePath *>(
         addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"img"}, 0)));
     record->setBranches(false);

@@ -2,6 +2,7 @@
 // is what the saved project holds after Calculate; Close writes nothing; refused values and
 // tools are named to the user and leave the record alone.
 #include "OperationsTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
@@ -78,7 +79,8 @@ protected:
     }
     std::unique_ptr<BasePathWgt> openDialog(Paths *record, std::int32_t answer = 0)
     {
-        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+        std::unique_ptr<BasePathWgt> dialog =
+            createPathDialog(record->getType(), *ProjectManager::instance());
         if (!dialog)
             return dialog;
         QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [this, answer](Paths *p) {
@@ -188,7 +190,7 @@ TEST_P(OperationDialogs, SectionsShowWhatWasEnteredAfterSaveAndReopen)
     std::unique_ptr<ProjectData> saved = savedAndReloaded();
     Paths *stored = findIn(*saved, record->getId());
     ASSERT_NE(stored, nullptr);
-    std::unique_ptr<BasePathWgt> reopened = createPathDialog(type);
+    std::unique_ptr<BasePathWgt> reopened = createPathDialog(type, *ProjectManager::instance());
     reopened->setPathInfo(stored);
     ASSERT_EQ(reopened->pathInfo(), stored);
     const QMap<QString, QString> again = sectionState(*reopened);
@@ -356,7 +358,8 @@ TEST_F(OperationDialogRefusals, VCarveCalculateIsWhatTheNextDialogStartsFrom)
     click(*dialog, "btnMainCalculate");
     ASSERT_EQ(applied, QList<Paths *>{record});
 
-    std::unique_ptr<BasePathWgt> fresh = createPathDialog(PathType::kVCarve);
+    std::unique_ptr<BasePathWgt> fresh =
+        createPathDialog(PathType::kVCarve, *ProjectManager::instance());
     for (auto it = entered.cbegin(); it != entered.cend(); ++it)
         EXPECT_EQ(qobject_cast<QLineEdit *>(fresh->control(it.key()))->text(), it.value())
             << it.key().toStdString();
@@ -420,7 +423,8 @@ TEST_F(OperationDialogRefusals, ApplyWithoutReceiverIsNotSuccess)
 {
     Paths *record = addFromTemplate(PathType::kDrill2D);
     record->setPathState(1);
-    std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+    std::unique_ptr<BasePathWgt> dialog =
+        createPathDialog(record->getType(), *ProjectManager::instance());
     int backCount = 0;
     QObject::connect(dialog.get(), &BasePathWgt::sigBackToPathList, [&](Paths *) { ++backCount; });
     dialog->setPathInfo(record);
@@ -580,7 +584,8 @@ TEST_F(OperationDialogRefusals, RenameKeepsToolPrefixAndTellsTheList)
 
 TEST_F(OperationDialogRefusals, CalculateWaitsForAProjectRecord)
 {
-    std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kPocket2D);
+    std::unique_ptr<BasePathWgt> dialog =
+        createPathDialog(PathType::kPocket2D, *ProjectManager::instance());
     int applies = 0;
     QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [&](Paths *) { return ++applies, 0; });
     dialog->calculate();
@@ -717,6 +722,37 @@ TEST_F(OperationDialogRefusals, ReliefRestSourcesAreEarlierOperations)
     EXPECT_TRUE(dialog->restListArea()->isHidden());
     EXPECT_FALSE(dialog->selectAllBox()->isEnabled());
     EXPECT_TRUE(relief->getRestMachiningPaths().isEmpty());
+}
+
+// A dialog on a project of its own: Calculate and a new name mark that project changed and
+// make the record its current one; the shared project is left alone.
+TEST_F(OperationDialogs, ADialogOnItsOwnProjectMarksThatProject)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    DesignItem &face = *own.projectData().designItems[0];
+    Paths *record = OperationCatalogue::createFromTemplate(PathType::kPocket2D, {}, 0).release();
+    face.setPathList({record});
+    own.setProjectModified(false);
+    std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kPocket2D, own);
+    ASSERT_NE(dialog, nullptr);
+    QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
+    dialog->setPathInfo(record);
+    giveTool(*dialog, PathType::kPocket2D);
+    dialog->calculate();
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_FALSE(manager->isProjectModified());
+
+    own.setProjectModified(false);
+    auto *name = qobject_cast<QLineEdit *>(dialog->control(QStringLiteral("lineEdit_pathName")));
+    ASSERT_NE(name, nullptr);
+    // As typed: only an edit by the user renames the record.
+    emit name->textEdited(QStringLiteral("Renamed"));
+    EXPECT_EQ(own.currentPath(), record);
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_NE(manager->currentPath(), record);
+    EXPECT_FALSE(manager->isProjectModified());
+    dialog.reset();
 }
 
 } // namespace

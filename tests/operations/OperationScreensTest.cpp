@@ -136,7 +136,7 @@ TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
         SCOPED_TRACE(type);
         Paths *record = addRecord(Paths::createForType(type));
         record->setPathName(QStringLiteral("[T1]") + QString::number(type));
-        std::unique_ptr<BasePathWgt> dialog = createPathDialog(type);
+        std::unique_ptr<BasePathWgt> dialog = createPathDialog(type, *ProjectManager::instance());
         dialog->setPathInfo(record);
         if (dialog->toolSection() && type != 15)
             pickTool(*dialog, makeTool("c", "Cutter", type == 9 || type == 12 ? 6

@@ -55,7 +55,8 @@ TEST_F(TabPlacement, PlacedTabsReachTheRecordWhenPlacingEnds)
     auto *record = static_cast<Contour2DPath *>(
         addRecord(OperationCatalogue::createFromTemplate(PathType::kContour2D, {}, 0)));
     record->setPathState(1);
-    std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kContour2D);
+    std::unique_ptr<BasePathWgt> dialog =
+        createPathDialog(PathType::kContour2D, *ProjectManager::instance());
     dialog->setPathInfo(record);
     dialog->setFieldValue("comboBox_tabShape", 1);
     dialog->setFieldValue("doubleSpinBox_tabWidth", 6.0);
@@ -81,7 +82,8 @@ TEST_F(TabPlacement, CloseWhilePlacingKeepsThePlacedTabsAndClearRemovesThem)
 {
     auto *record = static_cast<TangentialCutPath *>(
         addRecord(OperationCatalogue::createFromTemplate(PathType::kTangentialCut, {}, 0)));
-    std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kTangentialCut);
+    std::unique_ptr<BasePathWgt> dialog =
+        createPathDialog(PathType::kTangentialCut, *ProjectManager::instance());
     dialog->setPathInfo(record);
     button(*dialog, "pushButton_add_tab")->click();
     dialog->closeDialog();

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        dialog = std::make_unique<VCarvePathWgt>();
+        dialog = std::make_unique<VCarvePathWgt>(*ProjectManager::instance());
         QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [this](Paths *p) {
             applied.append(p);
             return 0;
@@ -358,7 +358,7 @@ TEST_F(VCarveDialog, SavedProjectReloadsIntoTheSameForm)
         EXPECT_EQ(stored->getDirection(), c.parallel ? c.direction : (c.direction == 1 ? 3 : 2));
         EXPECT_EQ(stored->getPathOrder(), c.order);
         EXPECT_EQ(stored->getPathDirection(), c.climb ? 1 : 0);
-        VCarvePathWgt reopened;
+        VCarvePathWgt reopened{*ProjectManager::instance()};
         reopened.setPathInfo(stored);
         for (const char *name : fields)
             EXPECT_EQ(reopened.findChild<QLineEdit *>(QLatin1String(name))->text(),
@@ -459,7 +459,7 @@ TEST_F(VCarveDialog, CalculateWithoutARecordAddsOneToTheDesign)
     calculate();
     EXPECT_EQ(item()->getPathList().size(), 1);
     // The defaults file is what a dialog built next starts from.
-    VCarvePathWgt next;
+    VCarvePathWgt next{*ProjectManager::instance()};
     EXPECT_EQ(next.mainTool().getId(), QStringLiteral("v1"));
     EXPECT_EQ(next.findChild<QLabel *>("label_data_diameter")->text(), QStringLiteral("6.350"));
 }

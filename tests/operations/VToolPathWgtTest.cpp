@@ -35,12 +35,13 @@ protected:
     Paths *record = nullptr;
     std::int32_t answer = 0;
     QList<Paths *> applied, backs;
-    VToolPathWgt dialog;
+    VToolPathWgt dialog{*ProjectManager::instance()};
 };
 
 TEST_F(VToolDialog, NamedByEveryToolAndBackOnlyWhenAccepted)
 {
-    EXPECT_EQ(createPathDialog(PathType::kVTool)->pathType(), PathType::kVTool);
+    EXPECT_EQ(createPathDialog(PathType::kVTool, *ProjectManager::instance())->pathType(),
+              PathType::kVTool);
     dialog.setPathInfo(record);
     EXPECT_EQ(dialog.titleText(), QStringLiteral("Old"));
     dialog.setTitleText(QStringLiteral("Letters"));

@@ -1,3 +1,4 @@
+#include <project/ProjectManager.h>
 #include <sections/PathToolWidget.h>
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(FoldStateTest, SetPathTypeLeavesTheSectionUnfoldedAndStoresNothing)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     EXPECT_TRUE(section.isFolded());
     section.setPathType(1);
     EXPECT_FALSE(section.isFolded());
@@ -41,11 +42,11 @@ TEST_F(FoldStateTest, SetPathTypeLeavesTheSectionUnfoldedAndStoresNothing)
 TEST_F(FoldStateTest, KeyNamesTheDialogClassAndTheSection)
 {
     Contour2DPathWgt dialog;
-    auto *section = new PathToolWidget(&dialog);
+    auto *section = new PathToolWidget(*ProjectManager::instance(), &dialog);
     section->setObjectName(QStringLiteral("widget_Tool"));
     EXPECT_EQ(PathSectionWidget::foldStateKey(section, QStringLiteral("{a}")),
               QStringLiteral("{a}|Contour2DPathWgt|widget_Tool"));
-    PathToolWidget loose;
+    PathToolWidget loose{*ProjectManager::instance()};
     EXPECT_EQ(PathSectionWidget::foldStateKey(&loose, QStringLiteral("{a}")),
               QStringLiteral("{a}||PathToolWidget"));
 }
@@ -53,7 +54,7 @@ TEST_F(FoldStateTest, KeyNamesTheDialogClassAndTheSection)
 TEST_F(FoldStateTest, FoldingOneOperationSurvivesShowingAnother)
 {
     Contour2DPathWgt dialog;
-    auto *section = new PathToolWidget(&dialog);
+    auto *section = new PathToolWidget(*ProjectManager::instance(), &dialog);
     section->setPathType(1);
     section->bindFoldPath(QStringLiteral("A"));
     EXPECT_FALSE(section->isFolded());
@@ -70,7 +71,7 @@ TEST_F(FoldStateTest, FoldingOneOperationSurvivesShowingAnother)
 
 TEST_F(FoldStateTest, EmptyOrSameIdChangesNothing)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.bindFoldPath(QStringLiteral("A"));
     section.titleButton()->click();
@@ -85,14 +86,14 @@ TEST_F(FoldStateTest, RebuiltDialogFindsItsStates)
 {
     {
         Contour2DPathWgt dialog;
-        auto *section = new PathToolWidget(&dialog);
+        auto *section = new PathToolWidget(*ProjectManager::instance(), &dialog);
         section->setObjectName(QStringLiteral("widget_Tool"));
         section->setPathType(1);
         section->bindFoldPath(QStringLiteral("A"));
         section->titleButton()->click();
     }
     Contour2DPathWgt dialog;
-    auto *section = new PathToolWidget(&dialog);
+    auto *section = new PathToolWidget(*ProjectManager::instance(), &dialog);
     section->setObjectName(QStringLiteral("widget_Tool"));
     section->setPathType(1);
     section->bindFoldPath(QStringLiteral("A"));
@@ -101,7 +102,7 @@ TEST_F(FoldStateTest, RebuiltDialogFindsItsStates)
 
 TEST_F(FoldStateTest, WorkAreaFindsTheBindEntryByName)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     EXPECT_GE(section.metaObject()->indexOfMethod("bindFoldPath(QString)"), 0);
     QMetaObject::invokeMethod(&section, "bindFoldPath", Qt::DirectConnection,
                               Q_ARG(QString, QStringLiteral("A")));
@@ -110,7 +111,7 @@ TEST_F(FoldStateTest, WorkAreaFindsTheBindEntryByName)
 
 TEST_F(FoldStateTest, SectionDestroyedBeforeItsDeferredHeightIsQuiet)
 {
-    auto section = std::make_unique<PathToolWidget>();
+    auto section = std::make_unique<PathToolWidget>(*ProjectManager::instance());
     section->setPathType(0);
     section->titleButton()->click(); // schedules the deferred height
     section.reset();

@@ -1,6 +1,8 @@
 #include "SectionsTestSupport.h"
 
+#include <project/DesignItem.h>
 #include <project/MachineInfo.h>
+#include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -39,7 +41,7 @@ TEST_P(ToolTypeCheckTest, RefusesWithItsMessage)
 {
     const AcceptCase &c = GetParam();
     SectionsFixture fx;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(c.pathType);
     if (c.pathType == 16) {
         QList<Tool *> held;
@@ -97,7 +99,7 @@ TEST_P(ToolListLimitTest, RefusesTheToolPastTheLimit)
 {
     const LimitCase &c = GetParam();
     SectionsFixture fx;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(c.pathType);
     section.setToolList({}, nullptr);
     for (int i = 0; i <= c.accepted; ++i)
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PathToolWidgetTest, PocketTakesAnyNumberOfToolsAndKeepsTheLast)
 {
     SectionsFixture fx;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     section.setToolList({}, nullptr);
     for (int i = 0; i < 5; ++i) {
@@ -142,7 +144,7 @@ TEST(PathToolWidgetTest, PocketTakesAnyNumberOfToolsAndKeepsTheLast)
 
 TEST(PathToolWidgetTest, StepOverPercentDecidesOnLoadMillimetresOnEdit)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(6);
     Tool t = SectionsFixture::tool(QStringLiteral("Flat 6"), kFlat, 1, 6.0);
     t.setStepOver(40);
@@ -158,7 +160,7 @@ TEST(PathToolWidgetTest, StepOverPercentDecidesOnLoadMillimetresOnEdit)
 
 TEST(PathToolWidgetTest, DiameterRowShowsTheCuttingDiameter)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     Tool vbit = SectionsFixture::tool(QStringLiteral("V"), kVBit, 1, 6.0);
     vbit.setTipDiameter(0.2);
@@ -172,7 +174,7 @@ TEST(PathToolWidgetTest, DiameterRowShowsTheCuttingDiameter)
 
 TEST(PathToolWidgetTest, FourAxisEditGoesToTheCurrentRowTool)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(15);
     Tool a = SectionsFixture::tool(QStringLiteral("Rough"), kFlat, 1);
     Tool b = SectionsFixture::tool(QStringLiteral("Middle"), kFlat, 2);
@@ -190,7 +192,7 @@ TEST(PathToolWidgetTest, SpindleSpeedShowsWhatTheMachineRuns)
 {
     MachineInfo &machine = ProjectManager::instance()->projectData().machine;
     const MachineInfo kept = machine;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     Tool t = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 3);
     t.setSpindleSpeed(23500);
@@ -203,9 +205,55 @@ TEST(PathToolWidgetTest, SpindleSpeedShowsWhatTheMachineRuns)
     machine = kept;
 }
 
+class OwnProjectManager : public ProjectManager
+{
+};
+
+// A section on a project of its own bounds the speed by that project's machine.
+TEST(PathToolWidgetTest, SpindleSpeedFollowsTheMachineOfTheSectionsProject)
+{
+    MachineInfo &shared = ProjectManager::instance()->projectData().machine;
+    const MachineInfo kept = shared;
+    shared.maxRPM = 0.0;
+    OwnProjectManager own;
+    own.projectData().machine.maxRPM = 9000.0;
+    PathToolWidget section{own};
+    section.setPathType(1);
+    Tool t = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 3);
+    t.setSpindleSpeed(23500);
+    section.setTool(&t, nullptr);
+    EXPECT_EQ(box(section, "wgtSpindleSpeed")->valueText(), QLatin1String("9000"));
+    shared = kept;
+}
+
+// Without a list of records given, a chosen tool takes the number the same tool has in the
+// section's project, not a number free in the shared one.
+TEST(PathToolWidgetTest, AChosenToolIsNumberedWithinTheSectionsProject)
+{
+    OwnProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    const Tool flat = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 4);
+    Paths *held = Paths::createForType(PathType::kContour2D).release();
+    held->addTool(new Tool(flat));
+    own.projectData().designItems[0]->setPathList({held});
+    SectionModals::chooseTool() = [&flat](QWidget *, const Tool *, Tool &chosen) {
+        chosen = flat;
+        chosen.setToolNumber(0);
+        return true;
+    };
+    PathToolWidget section{own};
+    section.setPathType(1);
+    const std::unique_ptr<Paths> edited = Paths::createForType(PathType::kContour2D);
+    section.setTool(nullptr, edited.get());
+    section.chooseTool();
+    SectionModals::reset();
+    ASSERT_EQ(section.tools().size(), 1);
+    EXPECT_EQ(section.tools().first().getToolNumber(), 4);
+}
+
 TEST(PathToolWidgetTest, ToolNumberBoxRefusesZero)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     Tool t = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 3);
     section.setTool(&t, nullptr);
@@ -216,7 +264,7 @@ TEST(PathToolWidgetTest, ToolNumberBoxRefusesZero)
 
 TEST(PathToolWidgetTest, FoldedSummaryListsNamesAndAllowances)
 {
-    PathToolWidget relief;
+    PathToolWidget relief{*ProjectManager::instance()};
     relief.setPathType(6);
     Tool t = SectionsFixture::tool(QStringLiteral("Flat 6"), kFlat, 1);
     relief.setTool(&t, nullptr);
@@ -225,7 +273,7 @@ TEST(PathToolWidgetTest, FoldedSummaryListsNamesAndAllowances)
     relief.titleButton()->click();
     EXPECT_EQ(relief.summaryLabel()->text(),
               QStringLiteral("Flat 6\nSide Allowance : 0.200|Bottom Allowance : 0.100"));
-    PathToolWidget contour;
+    PathToolWidget contour{*ProjectManager::instance()};
     contour.setPathType(1);
     contour.setTool(&t, nullptr);
     contour.titleButton()->click();
@@ -235,7 +283,7 @@ TEST(PathToolWidgetTest, FoldedSummaryListsNamesAndAllowances)
 TEST(PathToolWidgetTest, SummaryKeepsOrderAfterMoveAndFollowsDelete)
 {
     SectionsFixture fx;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     Tool a = SectionsFixture::tool(QStringLiteral("A"), kFlat, 1);
     Tool b = SectionsFixture::tool(QStringLiteral("B"), kFlat, 2);
@@ -256,7 +304,7 @@ TEST(PathToolWidgetTest, SummaryKeepsOrderAfterMoveAndFollowsDelete)
 
 TEST(PathToolWidgetTest, PocketCheckAlwaysSignals)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(8);
     QSignalSpy spy(&section, &PathToolWidget::sigPocketClicked);
     section.setPocketChecked(true);
@@ -272,7 +320,7 @@ TEST(PathToolWidgetTest, LoadAndSaveThroughTheRecord)
     SectionsFixture fx;
     Paths *contour = fx.addRecord(1, QStringLiteral("[T2]C"),
                                   {SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 2)});
-    PathToolWidget single;
+    PathToolWidget single{*ProjectManager::instance()};
     single.setPathType(1);
     single.loadPathParams(contour);
     ASSERT_EQ(single.tools().size(), 1);
@@ -281,7 +329,7 @@ TEST(PathToolWidgetTest, LoadAndSaveThroughTheRecord)
     single.savePathParams(pocket);
     ASSERT_EQ(pocket->getTools().size(), 1);
     EXPECT_NE(pocket->getTools().first(), contour->getTools().first());
-    PathToolWidget list;
+    PathToolWidget list{*ProjectManager::instance()};
     list.setPathType(0);
     list.loadPathParams(pocket);
     EXPECT_EQ(list.tools().size(), 1);
@@ -290,7 +338,7 @@ TEST(PathToolWidgetTest, LoadAndSaveThroughTheRecord)
 TEST(PathToolWidgetTest, ChooseBeforeAnyToolIsLoaded)
 {
     SectionsFixture fx;
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     fx.nextTools << SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 0);
     section.chooseTool();
@@ -301,7 +349,7 @@ TEST(PathToolWidgetTest, ChooseBeforeAnyToolIsLoaded)
 
 TEST(PathToolWidgetTest, SelectedToolsAreFreshCopies)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     Tool t = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 2);
     section.setTool(&t, nullptr);

@@ -3,6 +3,7 @@
 #include "SectionsTestSupport.h"
 #include <support/ScreenText.h>
 
+#include <project/ProjectManager.h>
 #include <sections/PathDepthWidget.h>
 #include <sections/PathLayerStrategyWidget.h>
 #include <sections/PathRampingStrategyWidget.h>
@@ -92,7 +93,7 @@ TEST_P(SectionScreens, ToolSections)
     flat.setStepOver(40);
     Tool ball = SectionsFixture::tool(QStringLiteral("Ball 3"), kBall, 2, 3);
     for (int type : {0, 1, 6, 9, 15}) {
-        auto *section = new PathToolWidget;
+        auto *section = new PathToolWidget(*ProjectManager::instance());
         section->setPathType(type);
         if (type == 0 || type == 15)
             section->setToolList({&flat, &ball}, nullptr);

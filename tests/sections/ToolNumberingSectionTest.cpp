@@ -78,7 +78,7 @@ protected:
 
 TEST_F(ToolNumberingSectionTest, RenumberWithYesUpdatesEveryOperation)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(edited->getTools().first(), edited);
     section.findChild<UnitDoubleSpinBox *>(QStringLiteral("wgtToolNumber"))
@@ -100,7 +100,7 @@ TEST_F(ToolNumberingSectionTest, NoLeavesTheProjectUntouched)
 {
     fx.answerYes = false;
     const QByteArray before = projectJson(fx);
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(edited->getTools().first(), edited);
     auto *number = section.findChild<UnitDoubleSpinBox *>(QStringLiteral("wgtToolNumber"));
@@ -115,7 +115,7 @@ TEST_F(ToolNumberingSectionTest, NoLeavesTheProjectUntouched)
 
 TEST_F(ToolNumberingSectionTest, BothQuestionsAreJoinedByABlankLine)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     Tool flatCopy = *edited->getTools().first();
     Tool other = SectionsFixture::tool(QStringLiteral("Other"), kFlat, 5);
@@ -131,7 +131,7 @@ TEST_F(ToolNumberingSectionTest, BothQuestionsAreJoinedByABlankLine)
 
 TEST_F(ToolNumberingSectionTest, UnnamedToolAsksForATool)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(nullptr, edited);
     EXPECT_FALSE(section.validateTools(edited));
@@ -141,7 +141,7 @@ TEST_F(ToolNumberingSectionTest, UnnamedToolAsksForATool)
 
 TEST_F(ToolNumberingSectionTest, NoConflictAsksNothing)
 {
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(edited->getTools().first(), edited);
     EXPECT_TRUE(section.validateTools(edited));
@@ -154,7 +154,7 @@ TEST_F(ToolNumberingSectionTest, NewToolTakesItsNumberElsewhereOrTheSmallestFree
                  {SectionsFixture::tool(QStringLiteral("Four"), kFlat, 4)});
     fx.addRecord(PathType::kContour2D, QStringLiteral("[T2]Two"),
                  {SectionsFixture::tool(QStringLiteral("Two"), kFlat, 2)});
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     section.setToolList({}, nullptr);
     fx.nextTools << SectionsFixture::tool(QStringLiteral("Four"), kFlat, 9)
@@ -170,7 +170,7 @@ TEST_F(ToolNumberingSectionTest, ReplacedToolKeepsItsNumberWhenFree)
 {
     Paths *lone = fx.addRecord(PathType::kContour2D, QStringLiteral("[T2]Lone"),
                                {SectionsFixture::tool(QStringLiteral("Lone"), kFlat, 2)});
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(1);
     section.setTool(lone->getTools().first(), lone);
     fx.nextTools << SectionsFixture::tool(QStringLiteral("Fresh"), kFlat, 0);
@@ -186,7 +186,7 @@ TEST_F(ToolNumberingSectionTest, ReplacedToolKeepsItsNumberWhenFree)
 TEST_F(ToolNumberingSectionTest, NumbersStayUniqueAcrossAddsDeletesAndPastes)
 {
     ASSERT_TRUE(numbersUnique(fx));
-    PathToolWidget section;
+    PathToolWidget section{*ProjectManager::instance()};
     section.setPathType(0);
     Paths *fresh = fx.addRecord(PathType::kPocket2D, QStringLiteral("Fresh"), {});
     section.setToolList(fresh->getTools(), fresh);

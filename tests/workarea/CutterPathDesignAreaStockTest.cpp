@@ -1,6 +1,7 @@
 // A new stock from the page: the project's record, the scene's stock and work origins, and the
 // operations of a four-axis project fitted to the stock's radius.
 #include "ControllerFixture.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <workarea/CutterPathDesignArea.h>
 
@@ -85,6 +86,39 @@ TEST_F(PageStock, TheStockAndItsWorkOriginsTakeTheNewSize)
     EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 2.0);
     EXPECT_EQ(record->getPathState(), 1);
     EXPECT_TRUE(told.isEmpty());
+}
+
+// A page on a project of its own sizes that project's stock and fits that project's
+// operations, leaving the shared project as it was.
+TEST_F(PageStock, APageOnItsOwnProjectSizesThatProjectsStock)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().b4DType = true;
+    own.projectData().stStockInfo = manager->projectData().stStockInfo;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Paths *record = controllertest::pocketOf({outline}, {}, 1.0).release();
+    record->depth().setStartDepth(0.0);
+    record->depth().setEndDepth(2.0);
+    record->setPathState(1);
+    own.projectData().designItems[0]->setPathList({record});
+    manager->setProjectModified(false);
+    {
+        CutterPathDesignArea page(own, 1.0);
+        page.sltStockSizeChanged(100.0, 0.0, 0.0, 40.0, 0);
+    }
+    EXPECT_DOUBLE_EQ(own.projectData().stStockInfo.diameter, 40.0);
+    EXPECT_EQ(own.projectData().stStockInfo.StockShape, 0);
+    EXPECT_TRUE(own.isProjectModified());
+    // The radius of 20 reaches the record of the page's project.
+    EXPECT_DOUBLE_EQ(record->depth().getStartDepth(), -20.0);
+    EXPECT_EQ(record->getPathState(), 0);
+
+    const StockInfo &shared = manager->projectData().stStockInfo;
+    EXPECT_DOUBLE_EQ(shared.length, 100.0);
+    EXPECT_DOUBLE_EQ(shared.width, 60.0);
+    EXPECT_EQ(shared.StockShape, 1);
+    EXPECT_FALSE(manager->isProjectModified());
 }
 
 TEST_F(PageStock, AFourAxisProjectsOperationsFitTheStockRadiusAndTheUserIsToldOnce)

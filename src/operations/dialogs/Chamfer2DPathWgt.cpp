@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Chamfer2DPathWgt::Chamfer2DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Chamfer2DPathWgt::Chamfer2DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kChamfer2D;

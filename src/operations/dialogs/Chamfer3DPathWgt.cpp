@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Chamfer3DPathWgt::Chamfer3DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Chamfer3DPathWgt::Chamfer3DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kChamfer3D;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Contour2DPathWgt::Contour2DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kContour2D;

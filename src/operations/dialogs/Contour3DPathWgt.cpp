@@ -9,7 +9,8 @@
 
 #include <memory>
 
-Contour3DPathWgt::Contour3DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Contour3DPathWgt::Contour3DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kContour3D;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Drill2DPathWgt::Drill2DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Drill2DPathWgt::Drill2DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kDrill2D;

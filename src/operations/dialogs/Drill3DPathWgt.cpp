@@ -8,7 +8,8 @@
 
 #include <memory>
 
-Drill3DPathWgt::Drill3DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Drill3DPathWgt::Drill3DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kDrill3D;

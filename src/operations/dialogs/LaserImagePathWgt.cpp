@@ -27,7 +27,8 @@
 
 #include <memory>
 
-LaserImagePathWgt::LaserImagePathWgt(QWidget *parent) : BasePathWgt(parent)
+LaserImagePathWgt::LaserImagePathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kLaserImage;

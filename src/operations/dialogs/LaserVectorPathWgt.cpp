@@ -14,7 +14,8 @@
 
 #include <memory>
 
-LaserVectorPathWgt::LaserVectorPathWgt(QWidget *parent) : BasePathWgt(parent)
+LaserVectorPathWgt::LaserVectorPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kLaserVector;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Pocket2DPathWgt::Pocket2DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Pocket2DPathWgt::Pocket2DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kPocket2D;

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-Pocket3DPathWgt::Pocket3DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Pocket3DPathWgt::Pocket3DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kPocket3D;

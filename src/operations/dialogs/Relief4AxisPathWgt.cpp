@@ -8,7 +8,8 @@
 
 #include <memory>
 
-Relief4AxisPathWgt::Relief4AxisPathWgt(QWidget *parent) : BasePathWgt(parent)
+Relief4AxisPathWgt::Relief4AxisPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kRotation4D;

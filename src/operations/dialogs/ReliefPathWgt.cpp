@@ -23,14 +23,15 @@
 namespace {
 constexpr char kPathIndex[] = "pathIndex";
 
-QList<Paths *> designItemPaths()
+QList<Paths *> designItemPaths(ProjectManager &project)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = project.currentDesignItem();
     return item ? item->getPathList() : QList<Paths *>();
 }
 } // namespace
 
-ReliefPathWgt::ReliefPathWgt(QWidget *parent) : BasePathWgt(parent)
+ReliefPathWgt::ReliefPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kRelief3D;
@@ -128,7 +129,7 @@ void ReliefPathWgt::buildRestList(Paths *record)
     m_restSwitch->setVisible(m_restExpanded);
     m_pathList->setVisible(m_restExpanded && record->isRestMachining());
 
-    const QList<Paths *> paths = designItemPaths();
+    const QList<Paths *> paths = designItemPaths(projectManager());
     int position = -1;
     for (int i = 0; i < paths.size() && position < 0; ++i) {
         if (paths.at(i) && paths.at(i)->getId() == record->getId())
@@ -288,7 +289,7 @@ void ReliefPathWgt::loadOwnValues(Paths *record)
 void ReliefPathWgt::saveOwnValues(Paths *record)
 {
     record->setRestMachining(m_restSwitch->isChecked());
-    const QList<Paths *> paths = designItemPaths();
+    const QList<Paths *> paths = designItemPaths(projectManager());
     QList<Paths *> sources;
     for (QCheckBox *box : restSourceBoxes()) {
         const int index = box->property(kPathIndex).toInt();

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-RotationReliefPathWgt::RotationReliefPathWgt(QWidget *parent) : BasePathWgt(parent)
+RotationReliefPathWgt::RotationReliefPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kRotationRelief;

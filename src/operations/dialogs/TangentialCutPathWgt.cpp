@@ -7,7 +7,8 @@
 
 #include <memory>
 
-TangentialCutPathWgt::TangentialCutPathWgt(QWidget *parent) : BasePathWgt(parent)
+TangentialCutPathWgt::TangentialCutPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kTangentialCut;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-Thread2DPathWgt::Thread2DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Thread2DPathWgt::Thread2DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kThread2D;

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-Thread3DPathWgt::Thread3DPathWgt(QWidget *parent) : BasePathWgt(parent)
+Thread3DPathWgt::Thread3DPathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kThread3D;

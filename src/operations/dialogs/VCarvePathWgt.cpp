@@ -18,8 +18,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-VCarvePathWgt::VCarvePathWgt(QWidget *parent)
-    : BasePathWgt(parent, OwnForm{}), m_form(std::make_unique<Form>())
+VCarvePathWgt::VCarvePathWgt(ProjectManager &project, QWidget *parent)
+    : BasePathWgt(project, parent, OwnForm{}), m_form(std::make_unique<Form>())
 {
     buildForm();
     auto *strategy = new QButtonGroup(this);
@@ -121,7 +121,7 @@ void VCarvePathWgt::setEditTarget(int mode, int designItemId, int index)
     if (mode != 1)
         return;
     initTitle();
-    ProjectData &project = ProjectManager::instance()->projectData();
+    ProjectData &project = projectManager().projectData();
     const auto found = project.designItems.find(designItemId);
     if (found == project.designItems.end() || !found->second)
         return;

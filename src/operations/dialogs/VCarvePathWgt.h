@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ProjectManager;
 class LockerButton;
 class QButtonGroup;
 class QCheckBox;
@@ -33,7 +34,7 @@ class VCarvePathWgt : public BasePathWgt
     Q_OBJECT
 
 public:
-    explicit VCarvePathWgt(QWidget *parent = nullptr);
+    explicit VCarvePathWgt(ProjectManager &project, QWidget *parent = nullptr);
     ~VCarvePathWgt() override;
 
     // Resets the form to its defaults, then folds or unfolds every section.

@@ -394,7 +394,7 @@ void VCarvePathWgt::loadPath(VCarvePath *record, bool withName)
 
 VCarvePath *VCarvePathWgt::calculateTarget()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = projectManager().currentDesignItem();
     if (!item) {
         SectionModals::warn(this, tr("Tips"),
                             tr("There is no design to hold the V-carve operation."));
@@ -403,7 +403,7 @@ VCarvePath *VCarvePathWgt::calculateTarget()
     // The record edited is written only while a design item still holds it: one closed with
     // its project is gone.
     if (m_target) {
-        for (const auto &entry : ProjectManager::instance()->projectData().designItems)
+        for (const auto &entry : projectManager().projectData().designItems)
             if (entry.second && entry.second->getPathList().contains(m_target))
                 return m_target;
         m_target = nullptr;
@@ -546,7 +546,7 @@ void VCarvePathWgt::on_btnMainCalculate_clicked()
     writeRecord(*record);
     record->setShowState(true);
     record->setPathState(0);
-    ProjectManager::instance()->setProjectModified(true);
+    projectManager().setProjectModified(true);
     // The defaults carry the values, not the objects this operation was chosen for.
     QJsonObject defaults = record->toJson();
     defaults.insert(QStringLiteral("selectedmeshes"), QJsonArray());

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-VToolPathWgt::VToolPathWgt(QWidget *parent) : BasePathWgt(parent)
+VToolPathWgt::VToolPathWgt(ProjectManager &project, QWidget *parent) : BasePathWgt(project, parent)
 {
     DialogSetup s;
     s.type = PathType::kVTool;

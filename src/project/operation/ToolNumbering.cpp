@@ -42,8 +42,13 @@ int smallestUnused(const std::map<int, KeySet> &numberKeys)
 
 QList<Paths *> allProjectPaths()
 {
+    return allProjectPaths(ProjectManager::instance()->projectData());
+}
+
+QList<Paths *> allProjectPaths(const ProjectData &project)
+{
     QList<Paths *> result;
-    const auto &items = ProjectManager::instance()->projectData().designItems;
+    const auto &items = project.designItems;
     for (const auto &entry : items) {
         if (!entry.second)
             continue;

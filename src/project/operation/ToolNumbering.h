@@ -4,6 +4,7 @@
 #include <QString>
 
 class Paths;
+class ProjectData;
 class Tool;
 
 // Keeps tool numbers consistent across the operations of a project: one
@@ -28,6 +29,8 @@ struct ToolNumberConflictReport
 // Every record of every design item of the open project, in design-item order,
 // null entries left out. The project keeps ownership.
 QList<Paths *> allProjectPaths();
+// The same of the given project's data.
+QList<Paths *> allProjectPaths(const ProjectData &project);
 
 // The tool's id, or "name|type" when the id is empty ("End Mill|1").
 QString toolIdentityKey(const Tool &tool);

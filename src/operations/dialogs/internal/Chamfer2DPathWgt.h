@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the 2D Chamfer operation (Chamfer2DPath records).
+class ProjectManager;
 class Chamfer2DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Chamfer2DPathWgt(QWidget *parent = nullptr);
+    explicit Chamfer2DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

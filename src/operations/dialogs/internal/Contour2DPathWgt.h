@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the 2D Contour operation (Contour2DPath records).
+class ProjectManager;
 class Contour2DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Contour2DPathWgt(QWidget *parent = nullptr);
+    explicit Contour2DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

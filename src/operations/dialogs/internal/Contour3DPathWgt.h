@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the 3D Contour operation (Contour3DPath records).
+class ProjectManager;
 class Contour3DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Contour3DPathWgt(QWidget *parent = nullptr);
+    explicit Contour3DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

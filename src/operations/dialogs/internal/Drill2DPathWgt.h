@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the 2D Drilling operation (Drill2DPath records).
+class ProjectManager;
 class Drill2DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Drill2DPathWgt(QWidget *parent = nullptr);
+    explicit Drill2DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

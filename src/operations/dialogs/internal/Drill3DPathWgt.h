@@ -6,12 +6,13 @@
 #include <vector>
 
 // The parameter dialog of the 3D Drilling operation (Drill3DPath records).
+class ProjectManager;
 class Drill3DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Drill3DPathWgt(QWidget *parent = nullptr);
+    explicit Drill3DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

@@ -2,6 +2,7 @@
 
 #include "../../BasePathWgt.h"
 
+class ProjectManager;
 class QLabel;
 class QSlider;
 class UnitClickableSlider;
@@ -14,7 +15,7 @@ class LaserImagePathWgt : public BasePathWgt
     Q_OBJECT
 
 public:
-    explicit LaserImagePathWgt(QWidget *parent = nullptr);
+    explicit LaserImagePathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the laser vector operation (LaserVectorPath records).
+class ProjectManager;
 class LaserVectorPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit LaserVectorPathWgt(QWidget *parent = nullptr);
+    explicit LaserVectorPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

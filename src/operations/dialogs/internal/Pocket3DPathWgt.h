@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the 3D Pocket operation (Pocket3DPath records).
+class ProjectManager;
 class Pocket3DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Pocket3DPathWgt(QWidget *parent = nullptr);
+    explicit Pocket3DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

@@ -2,6 +2,7 @@
 
 #include "../../BasePathWgt.h"
 
+class ProjectManager;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -13,7 +14,7 @@ class ReliefPathWgt : public BasePathWgt
     Q_OBJECT
 
 public:
-    explicit ReliefPathWgt(QWidget *parent = nullptr);
+    explicit ReliefPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

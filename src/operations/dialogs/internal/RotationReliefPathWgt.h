@@ -3,12 +3,13 @@
 #include "../../BasePathWgt.h"
 
 // The parameter dialog of the Rotary Carving operation (RotationReliefPath records).
+class ProjectManager;
 class RotationReliefPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit RotationReliefPathWgt(QWidget *parent = nullptr);
+    explicit RotationReliefPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }

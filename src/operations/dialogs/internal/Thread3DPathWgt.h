@@ -6,12 +6,13 @@
 #include <vector>
 
 // The parameter dialog of the 3D Thread operation (Thread3DPath records).
+class ProjectManager;
 class Thread3DPathWgt : public BasePathWgt
 {
     Q_OBJECT
 
 public:
-    explicit Thread3DPathWgt(QWidget *parent = nullptr);
+    explicit Thread3DPathWgt(ProjectManager &project, QWidget *parent = nullptr);
 
     void initTitle() override;
     Paths *pathInfo() const override { return m_record; }
