@@ -52,6 +52,18 @@ std::vector<std::array<float, 2>> intervalsOf(const DexelColumn &c)
     return {c.intervals.begin(), c.intervals.begin() + c.count};
 }
 
+// The whole loaded program at once (perTick 0), or as the view plays it, perTick moves a tick.
+void playToTheEnd(DexelSimulator &sim, int perTick)
+{
+    if (perTick == 0) {
+        sim.runAll();
+        return;
+    }
+    sim.playing = true;
+    while (sim.playing)
+        sim.step(perTick);
+}
+
 TEST(CompressedVolume, FreshColumnsHoldTheWholeStock)
 {
     CompressedVolume v(3, 2, 50);
@@ -326,13 +338,7 @@ TEST(DexelSimulator, CutsAsItsSolidsPlacedMoveByMove)
         DexelSimulator sim;
         sim.threadCap = perTick == 0 ? 4 : 1;
         sim.load(text, true);
-        if (perTick == 0) {
-            sim.runAll();
-        } else {
-            sim.playing = true;
-            while (sim.playing)
-                sim.step(perTick);
-        }
+        playToTheEnd(sim, perTick);
         const CompressedVolume &v = *sim.volume();
         CompressedVolume each(v.width, v.height, v.topZ);
         const Tool &ball = *sim.toolCache().at(2).at(0.0f);
@@ -766,13 +772,7 @@ TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
             // The rotary stock's 182 columns from the scene box's left end.
             sim.gridSize = {18.2f, 0, 0};
             sim.load(text, true);
-            if (perTick == 0) {
-                sim.runAll();
-            } else {
-                sim.playing = true;
-                while (sim.playing)
-                    sim.step(perTick);
-            }
+            playToTheEnd(sim, perTick);
             return sim.volume()->columns;
         };
         const std::vector<DexelColumn> one = stockOf(1, 0);
