@@ -312,8 +312,7 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
                             spans.begin() + first[c0 + std::size_t(stamp.width)]);
                 continue;
             }
-            for (std::int64_t column = 0; column < stamp.width; ++column) {
-                const std::int64_t k = alongX ? stamp.width - 1 - column : column;
+            for (std::int64_t k = stamp.width - 1; k >= 0; --k) {
                 const std::size_t c = std::size_t(j * stamp.width + k);
                 into.push_back(std::uint32_t(copy.size()));
                 copy.insert(copy.end(), spans.begin() + first[c], spans.begin() + first[c + 1]);
