@@ -97,6 +97,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.tools.clear();
     cnc.toolIndex.clear();
     cnc.moves.clear();
+    cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
     cnc.hasStock = false;
@@ -412,8 +413,8 @@ void CncReader::finish()
 {
     if (!m_cnc.rotary) {
         // Nothing moves after the read: the moves are finished as they are made.
-        const Placement placement = placementOf(m_cnc);
-        m_moves.moveInto(m_cnc.moves, &placement);
+        m_cnc.placement = placementOf(m_cnc);
+        m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
         placeBounds(m_cnc);
         return;
     }
@@ -425,8 +426,6 @@ void CncReader::finish()
     m_cnc.bounds = BoundingBox();
     for (const CncMove &move : m_cnc.moves)
         m_cnc.bounds.extend(move.position);
-    for (CncMove &move : m_cnc.moves)
-        move.localPosition = move.position;
     placeOnStock(m_cnc);
 }
 
