@@ -113,9 +113,10 @@ void resetForRead(CNC &cnc, const std::string &name)
 
 void CncReader::read(std::istream &in)
 {
-    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in), kSmallestRoom);
+    const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
     try {
-        readLines(in);
+        readLines(in, textBytes);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
         m_ahead->settle(m_moves.size());
@@ -126,9 +127,9 @@ void CncReader::read(std::istream &in)
     finish();
 }
 
-void CncReader::readLines(std::istream &in)
+void CncReader::readLines(std::istream &in, std::int64_t textBytes)
 {
-    GcodeText::LinePipeline lines(in, m_follower);
+    GcodeText::LinePipeline lines(in, m_follower, textBytes);
     GcodeText::LinePipeline::Line line;
     while (lines.next(line)) {
         ++m_line;
