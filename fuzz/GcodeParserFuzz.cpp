@@ -32,7 +32,7 @@ void checkProgram(const gcode::CNC &cnc, std::size_t lines)
 {
     require(cnc.moves.size() <= lines * 20001, "more moves than the input calls for");
     for (const gcode::CncMove &m : cnc.moves) {
-        require(finite(m.position) && finite(m.localPosition), "a move is not finite");
+        require(finite(m.position) && finite(cnc.localPosition(m)), "a move is not finite");
         require(m.power >= 0.0f && m.power <= 1.0f, "power outside 0..1");
     }
 }

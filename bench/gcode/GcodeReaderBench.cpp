@@ -258,6 +258,10 @@ void viewerLoad(benchmark::State &state, const Input *input)
         benchmark::DoNotOptimize(sum);
         setCounters(state, *input, before, secondsSince(start));
         state.counters["vertices"] = double(viewer.lineGeometry().vertexCount());
+        // The room of the move list, the largest thing a load holds, claimed and used.
+        const std::vector<gcode::CncMove> &moves = viewer.program()->moves;
+        state.counters["moves_MB"] = double(moves.capacity() * sizeof(gcode::CncMove)) / 1e6;
+        state.counters["moves_used_MB"] = double(moves.size() * sizeof(gcode::CncMove)) / 1e6;
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }

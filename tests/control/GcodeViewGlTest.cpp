@@ -33,6 +33,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -217,9 +218,9 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
 
         // Moves are drawn where the reader placed them on the stock.
         const gcode::CncMove &first = viewer->program()->moves.front();
-        const glm::vec3 shift(first.position[0] - first.localPosition[0],
-                              first.position[1] - first.localPosition[1],
-                              first.position[2] - first.localPosition[2]);
+        const std::array<float, 3> local = viewer->program()->localPosition(first);
+        const glm::vec3 shift(first.position[0] - local[0], first.position[1] - local[1],
+                              first.position[2] - local[2]);
         auto at = [&](float x, float y, float z) {
             return project(glm::vec3(x, y, z) + shift, frame);
         };
@@ -291,9 +292,9 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
     const QImage frame = view()->grabFramebuffer();
     saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_writers_en"));
     const gcode::CncMove &last = view()->viewer()->program()->moves.back();
-    const glm::vec3 shift(last.position[0] - last.localPosition[0],
-                          last.position[1] - last.localPosition[1],
-                          last.position[2] - last.localPosition[2]);
+    const std::array<float, 3> local = view()->viewer()->program()->localPosition(last);
+    const glm::vec3 shift(last.position[0] - local[0], last.position[1] - local[1],
+                          last.position[2] - local[2]);
     auto at = [&](float x, float y, float z) { return project(glm::vec3(x, y, z) + shift, frame); };
     // The low point of the counter-clockwise half circle about (10, 0) and the high point of
     // the clockwise one about (30, 0), both off their chords along y = 0.
@@ -311,8 +312,8 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
     float lowest = 1e9f;
     float highest = -1e9f;
     for (const gcode::CncMove &move : view()->viewer()->program()->moves) {
-        lowest = std::min(lowest, move.localPosition[2]);
-        highest = std::max(highest, move.localPosition[2]);
+        lowest = std::min(lowest, view()->viewer()->program()->localPosition(move)[2]);
+        highest = std::max(highest, view()->viewer()->program()->localPosition(move)[2]);
     }
     EXPECT_LT(lowest, -9.0f);
     EXPECT_GT(highest, 9.0f);
@@ -561,9 +562,9 @@ TEST_F(GcodeView, PreviewTakesTheMultisampledCoreFormatTheMachineMakes)
     const QImage frame = view()->grabFramebuffer();
     saveScreenshot(frame, QStringLiteral("gcode_view_multisampled"));
     const gcode::CncMove &first = view()->viewer()->program()->moves.front();
-    const glm::vec3 shift(first.position[0] - first.localPosition[0],
-                          first.position[1] - first.localPosition[1],
-                          first.position[2] - first.localPosition[2]);
+    const std::array<float, 3> local = view()->viewer()->program()->localPosition(first);
+    const glm::vec3 shift(first.position[0] - local[0], first.position[1] - local[1],
+                          first.position[2] - local[2]);
     // Along the contour's front side, away from the axes and the tool.
     int mixed = 0;
     for (int along = 20; along <= 100; along += 4) {

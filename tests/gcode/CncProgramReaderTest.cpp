@@ -1,12 +1,17 @@
 #include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/internal/GcodeText.h>
 
 #include <support/CaseName.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,7 +186,7 @@ TEST_P(ProgramEnd, LastMoveLandsWhereTheProgramSays)
     if (c.moves == 0)
         return;
     EXPECT_STREQ(motionWord(cnc.moves.back().command), c.command);
-    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0], c.x);
+    EXPECT_FLOAT_EQ(cnc.localPosition(cnc.moves.back())[0], c.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,17 +236,17 @@ TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
 {
     const CNC g2 = readText("G2 X40 Y0 I20 J0\n");
     ASSERT_EQ(g2.moves.size(), 63u);
-    EXPECT_GT(g2.moves[31].localPosition[1], 19.0f);
-    EXPECT_EQ(g2.moves.back().localPosition, (std::array<float, 3>{40, 0, 0}));
+    EXPECT_GT(g2.localPosition(g2.moves[31])[1], 19.0f);
+    EXPECT_EQ(g2.localPosition(g2.moves.back()), (std::array<float, 3>{40, 0, 0}));
     EXPECT_EQ(g2.moves.back().command, CncMotion::G2);
 
     const CNC g3 = readText("G3 X40 Y0 I20 J0\n");
     ASSERT_EQ(g3.moves.size(), 63u);
-    EXPECT_LT(g3.moves[31].localPosition[1], -19.0f);
+    EXPECT_LT(g3.localPosition(g3.moves[31])[1], -19.0f);
 
     const CNC xz = readText("G18\nG2 X40 Z0 I20 K0\n");
     ASSERT_EQ(xz.moves.size(), 63u);
-    EXPECT_LT(xz.moves[31].localPosition[2], -19.0f);
+    EXPECT_LT(xz.localPosition(xz.moves[31])[2], -19.0f);
 }
 
 TEST(CncProgramReader, InchArcIsTheMillimetreArc)
@@ -251,7 +256,7 @@ TEST(CncProgramReader, InchArcIsTheMillimetreArc)
     ASSERT_EQ(inch.moves.size(), mm.moves.size());
     for (std::size_t i = 0; i < mm.moves.size(); ++i)
         for (std::size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(inch.moves[i].localPosition[k], mm.moves[i].localPosition[k], 1e-3) << i;
+            EXPECT_NEAR(inch.localPosition(inch.moves[i])[k], mm.localPosition(mm.moves[i])[k], 1e-3) << i;
 }
 
 struct RadiusArcCase
@@ -275,10 +280,10 @@ TEST_P(RadiusArc, RunsThroughTheCentreTheRadiusGives)
     ASSERT_GE(cnc.moves.size(), c.minMoves);
     float lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
     for (const CncMove &move : cnc.moves) {
-        lo1 = std::min(lo1, move.localPosition[c.first]);
-        hi1 = std::max(hi1, move.localPosition[c.first]);
-        lo2 = std::min(lo2, move.localPosition[c.second]);
-        hi2 = std::max(hi2, move.localPosition[c.second]);
+        lo1 = std::min(lo1, cnc.localPosition(move)[c.first]);
+        hi1 = std::max(hi1, cnc.localPosition(move)[c.first]);
+        lo2 = std::min(lo2, cnc.localPosition(move)[c.second]);
+        hi2 = std::max(hi2, cnc.localPosition(move)[c.second]);
     }
     EXPECT_NEAR(lo1, c.min1, 0.05);
     EXPECT_NEAR(hi1, c.max1, 0.05);
@@ -304,8 +309,8 @@ TEST(CncProgramReader, FullCircleWhenEndMeetsStart)
     const CNC cnc = readText("G2 X0 Y0 I5\n");
     ASSERT_EQ(cnc.moves.size(), 72u);
     // Clockwise: the first piece goes to negative y from the leftmost point of the circle.
-    EXPECT_GT(cnc.moves[0].localPosition[1], 0.0f);
-    EXPECT_NEAR(cnc.moves[35].localPosition[0], 10.0f, 1e-3);
+    EXPECT_GT(cnc.localPosition(cnc.moves[0])[1], 0.0f);
+    EXPECT_NEAR(cnc.localPosition(cnc.moves[35])[0], 10.0f, 1e-3);
 }
 
 TEST(CncProgramReader, HugeArcIsBoundedInPieces)
@@ -331,7 +336,7 @@ TEST(CncProgramReader, StockAndOriginPlaceThePoints)
         readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\nG1 X1 Y2 Z-3\n");
     ASSERT_TRUE(raised.hasStock);
     EXPECT_EQ(raised.moves[0].position, (std::array<float, 3>{1, 2, 17}));
-    EXPECT_EQ(raised.moves[0].localPosition, (std::array<float, 3>{1, 2, -3}));
+    EXPECT_EQ(raised.localPosition(raised.moves[0]), (std::array<float, 3>{1, 2, -3}));
 
     const CNC centred = readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\n"
                                  ";@FNK|ORIGIN|id=6|x=-50|y=-25|z=10\nG1 X1 Y2 Z-3\n");
@@ -357,6 +362,75 @@ TEST(CncProgramReader, FlippedWithoutStockStaysFinite)
     ASSERT_EQ(cnc.moves.size(), 1u);
     for (float v : cnc.moves[0].position)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+struct WorkCoordinatesCase
+{
+    const char *name;
+    std::string header;
+    bool yUp;
+    bool flipped;
+    // A0 words: the rotary road, which places after the split.
+    bool rotary;
+};
+
+// Taken back from their places on the stock, the moves' points are the program's own however
+// the read placed them: within a rounding of the placed coordinate.
+TEST(CncProgramReader, WorkCoordinatesComeBackFromEveryPlacement)
+{
+    const std::string stock = ";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\n";
+    const std::string origin = ";@FNK|ORIGIN|x=-3.5|y=4.25|z=1.5\n";
+    const std::vector<WorkCoordinatesCase> cases = {
+        {"stock", stock, false, false, false},
+        {"stockAndOrigin", stock + origin, false, false, false},
+        {"extent", "", false, false, false},
+        {"yUp", stock + origin, true, false, false},
+        {"flipped", stock + origin, false, true, false},
+        {"flippedWithoutOrigin", stock, false, true, false},
+        {"rotary", stock, false, false, true},
+    };
+    const std::vector<std::array<float, 3>> ends = {
+        {0.001f, -7.3f, -1.25f}, {123.457f, 0.5f, 3}, {130.457f, 7.5f, 3}};
+    for (const WorkCoordinatesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string a = c.rotary ? " A0" : "";
+        CNC cnc;
+        cnc.yUp = c.yUp;
+        cnc.flipped = c.flipped;
+        cnc.readCncText(c.header + "T1\nG1 X0.001 Y-7.3 Z-1.25" + a + "\nG1 X123.457 Y0.5 Z3" + a +
+                            "\nG2 X130.457 Y7.5 I0 J7" + a + "\n",
+                        "work.nc");
+        ASSERT_EQ(cnc.rotary, c.rotary);
+        ASSERT_FALSE(cnc.moves.empty());
+        // The last move of each line ends where the line does.
+        for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
+            const CncMove &move = cnc.moves[i];
+            if (i + 1 < cnc.moves.size() && cnc.moves[i + 1].sourceLine == move.sourceLine)
+                continue;
+            // After the header's lines and the tool line.
+            const std::size_t line = move.sourceLine - 2 -
+                                     std::size_t(std::count(c.header.begin(), c.header.end(), '\n'));
+            ASSERT_LT(line, ends.size()) << "move " << i;
+            const std::array<float, 3> local = cnc.localPosition(move);
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(local[k], ends[line][k], 2e-5) << "line " << line << ", axis " << k;
+            // The point was placed somewhere else unless the placement is no shift at all.
+            EXPECT_NE(move.position, local) << "line " << line;
+        }
+    }
+}
+
+// A refused read keeps its moves as read: their work coordinates are their positions, whatever
+// the read before placed.
+TEST(CncProgramReader, RefusedReadTakesNoEarlierPlacement)
+{
+    CNC cnc;
+    cnc.readCncText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\nG1 X1 Y2 Z-3\n", "a");
+    ASSERT_NE(cnc.moves[0].position, cnc.localPosition(cnc.moves[0]));
+    EXPECT_THROW(cnc.readCncText("G1 X1 Y2 Z-3\nG1 X5000000\n", "b"), GcodeError);
+    ASSERT_EQ(cnc.moves.size(), 1u);
+    EXPECT_EQ(cnc.moves[0].position, (std::array<float, 3>{1, 2, -3}));
+    EXPECT_EQ(cnc.localPosition(cnc.moves[0]), cnc.moves[0].position);
 }
 
 TEST(CncProgramReader, LaserModeSwitchesMovesAndPower)
@@ -443,7 +517,7 @@ TEST(CncProgramReader, MovesOfManyBlocksComeOutInOrder)
         line += i % 300000 == 1 ? 2 : 1;
         const CncMove &move = cnc.moves[std::size_t(i)];
         const std::array<float, 3> expected{float(i % 997), float(i % 1009), -float(i % 7)};
-        ASSERT_EQ(move.localPosition, expected) << "move " << i;
+        ASSERT_EQ(cnc.localPosition(move), expected) << "move " << i;
         ASSERT_EQ(move.sourceLine, line) << "move " << i;
         // The tool lines follow moves 0, 300000, ...: T2, T1, T2, T1.
         ASSERT_EQ(move.toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
@@ -498,7 +572,25 @@ TEST(CncProgramReader, MovesKeepTheirLinesAcrossLongGapsAndChangingMotions)
         ASSERT_EQ(move.sourceLine, expected[i].line) << "move " << i;
         ASSERT_EQ(move.command, expected[i].motion) << "move " << i;
         ASSERT_EQ(move.toolpathNumber, expected[i].toolpath) << "move " << i;
-        ASSERT_EQ(move.localPosition[0], float(i % 1999)) << "move " << i;
+        ASSERT_EQ(cnc.localPosition(move)[0], float(i % 1999)) << "move " << i;
+    }
+}
+
+// A move keeps its line in 32 bits: a line beyond them refuses the program with its number
+// instead of giving the move another line.
+TEST(CncProgramReader, MoveLinesBeyondThirtyTwoBitsAreRefused)
+{
+    const std::int64_t last = std::int64_t(UINT32_MAX);
+    EXPECT_EQ(GcodeText::moveLine(1), 1u);
+    EXPECT_EQ(GcodeText::moveLine(last), UINT32_MAX);
+    for (const std::int64_t line : {last + 1, last * 2 + 2, INT64_MAX}) {
+        try {
+            GcodeText::moveLine(line);
+            ADD_FAILURE() << "line " << line << " was taken";
+        } catch (const GcodeError &e) {
+            EXPECT_EQ(e.line(), line);
+            EXPECT_THAT(e.what(), HasSubstr("too many lines"));
+        }
     }
 }
 
@@ -511,7 +603,7 @@ TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)
     ASSERT_EQ(sequential.moves.size(), 107u);
     EXPECT_EQ(sequential.moves[1].position, sequential.moves[0].position);
     EXPECT_NEAR(sequential.moves.back().a, 90.0f, 1e-4);
-    EXPECT_NEAR(sequential.moves.back().localPosition[2], -10.0f, 1e-4);
+    EXPECT_NEAR(sequential.localPosition(sequential.moves.back())[2], -10.0f, 1e-4);
 
     const CNC inPlace = readText(program, 1);
     ASSERT_EQ(inPlace.moves.size(), 106u);
@@ -530,7 +622,7 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
     std::vector<CncMove> expected{sequential.moves[0]};
     for (std::size_t i = 1; i < sequential.moves.size(); ++i) {
         const CncMove &m = sequential.moves[i];
-        if (m.localPosition == expected.back().localPosition &&
+        if (sequential.localPosition(m) == sequential.localPosition(expected.back()) &&
             m.sourceLine != expected.back().sourceLine) {
             // A repeated start keeps its start flag on the next piece of its line.
             continue;
@@ -637,7 +729,7 @@ TEST_P(BadWordLine, IsSkippedWithANote)
     std::istringstream in(c.text);
     ASSERT_NO_THROW(gcode::parseCncProgram(cnc, in, "test.nc", 0));
     ASSERT_EQ(cnc.moves.size(), 2u);
-    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0] - cnc.moves.front().localPosition[0],
+    EXPECT_FLOAT_EQ(cnc.localPosition(cnc.moves.back())[0] - cnc.localPosition(cnc.moves.front())[0],
                     c.lastX - 1.0f);
     EXPECT_EQ(cnc.moves.back().sourceLine, 3u);
     EXPECT_EQ(cnc.skippedLines, 1);
@@ -679,11 +771,11 @@ class DrillingCycle : public ::testing::TestWithParam<CycleCase>
 {
 };
 
-std::string described(const CncMove &m)
+std::string described(const CNC &cnc, const CncMove &m)
 {
+    const std::array<float, 3> local = cnc.localPosition(m);
     std::ostringstream out;
-    out << motionWord(m.command) << ' ' << m.localPosition[0] << ' ' << m.localPosition[1] << ' '
-        << m.localPosition[2];
+    out << motionWord(m.command) << ' ' << local[0] << ' ' << local[1] << ' ' << local[2];
     return out.str();
 }
 
@@ -698,7 +790,7 @@ TEST_P(DrillingCycle, RunsAsAController)
     std::vector<std::string> moves;
     for (const CncMove &m : cnc.moves)
         if (m.sourceLine == line)
-            moves.push_back(described(m));
+            moves.push_back(described(cnc, m));
     EXPECT_EQ(moves, c.moves);
 }
 
@@ -758,7 +850,7 @@ TEST(CncProgramReader, CycleLineStaysWithinItsMoveBudget)
     const CNC cnc = readText("G0 Z5\nG91 G99 G83 X0.01 Z-1000 R-1 Q0.0001 L9999\n");
     EXPECT_LE(cnc.moves.size(), 10001u);
     EXPECT_GT(cnc.moves.size(), 1000u);
-    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[2], 4);
+    EXPECT_FLOAT_EQ(cnc.localPosition(cnc.moves.back())[2], 4);
 }
 
 } // namespace

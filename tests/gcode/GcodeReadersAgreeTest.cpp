@@ -60,7 +60,7 @@ std::vector<Position> programReaderEnds(const std::string &program)
     std::vector<bool> moved(ends.size(), false);
     for (const gcode::CncMove &m : cnc.moves) {
         const std::size_t line = std::size_t(m.sourceLine);
-        ends.at(line) = {m.localPosition[0], m.localPosition[1], m.localPosition[2]};
+        ends.at(line) = {cnc.localPosition(m)[0], cnc.localPosition(m)[1], cnc.localPosition(m)[2]};
         moved[line] = true;
     }
     for (std::size_t i = 1; i < ends.size(); ++i)
@@ -99,7 +99,7 @@ std::vector<Position> programReaderPath(const std::string &program)
     gcode::parseCncProgram(cnc, in, "agree.nc");
     std::vector<Position> path{{0, 0, 0}};
     for (const gcode::CncMove &m : cnc.moves)
-        path.push_back({m.localPosition[0], m.localPosition[1], m.localPosition[2]});
+        path.push_back({cnc.localPosition(m)[0], cnc.localPosition(m)[1], cnc.localPosition(m)[2]});
     return withoutRepeats(path);
 }
 
@@ -205,7 +205,7 @@ TEST(ProgramReaderAgainstRs274, CyclesRunAsRs274RunsThem)
         for (const gcode::CncMove &m : cnc.moves)
             read.push_back(
                 {m.command != gcode::CncMotion::G0,
-                 glm::dvec3(m.localPosition[0], m.localPosition[1], m.localPosition[2])});
+                 glm::dvec3(cnc.localPosition(m)[0], cnc.localPosition(m)[1], cnc.localPosition(m)[2])});
         const auto expected = gcodetest::joined(gcodetest::controllerSteps(reading));
         const auto ours = gcodetest::joined(read);
         EXPECT_TRUE(gcodetest::sameSteps(expected, ours))

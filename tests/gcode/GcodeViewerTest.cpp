@@ -588,8 +588,7 @@ public:
 
 bool sameMoves(const gcode::CncMove &a, const gcode::CncMove &b)
 {
-    return a.command == b.command && a.position == b.position &&
-           a.localPosition == b.localPosition && a.toolNumber == b.toolNumber &&
+    return a.command == b.command && a.position == b.position && a.toolNumber == b.toolNumber &&
            a.sourceLine == b.sourceLine && a.toolpathNumber == b.toolpathNumber &&
            a.startsCut == b.startsCut && a.power == b.power;
 }
@@ -697,6 +696,9 @@ TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)
     const std::vector<gcode::CncMove> &plainMoves = plain.program()->moves;
     ASSERT_EQ(moves.size(), plainMoves.size());
     ASSERT_GT(moves.size(), 1300000u);
+    // The same placement gives the same work coordinates of the same positions.
+    EXPECT_EQ(ahead.program()->placement.kind, plain.program()->placement.kind);
+    EXPECT_EQ(ahead.program()->placement.at, plain.program()->placement.at);
     for (std::size_t i = 0; i < moves.size(); ++i)
         ASSERT_TRUE(sameMoves(moves[i], plainMoves[i])) << "move " << i;
     const std::vector<GcodeVertex> vertices = ahead.lineGeometry().allVertices();

@@ -67,9 +67,10 @@ std::vector<SeenLine> plainRead(const std::string &text)
     return seen;
 }
 
-std::vector<SeenLine> pipelineRead(std::istream &in, bool *failed = nullptr)
+std::vector<SeenLine> pipelineRead(std::istream &in, bool *failed = nullptr,
+                                   std::int64_t textBytes = -1)
 {
-    LinePipeline lines(in);
+    LinePipeline lines(in, nullptr, textBytes);
     std::vector<SeenLine> seen;
     LinePipeline::Line line;
     while (lines.next(line)) {
@@ -144,6 +145,24 @@ TEST(LinePipeline, HandsOverWhatAPlainReaderSeesAcrossBlocks)
     for (std::size_t i = 0; i < plain.size(); ++i)
         ASSERT_TRUE(piped[i] == plain[i])
             << "line " << i + 1 << ": " << plain[i].text.substr(0, 40);
+}
+
+// A text said to be small takes small blocks (the smallest for a size of 1, a few lines each):
+// a line still comes whole and in order, whatever size the text was said to have.
+TEST(LinePipeline, BlocksSizedToTheTextHandOverTheSame)
+{
+    const std::string text = mixedProgram();
+    const std::vector<SeenLine> plain = plainRead(text);
+    for (const std::int64_t textBytes :
+         {std::int64_t(1), std::int64_t(100) << 10, std::int64_t(text.size())}) {
+        SCOPED_TRACE(textBytes);
+        std::istringstream in(text);
+        const std::vector<SeenLine> piped = pipelineRead(in, nullptr, textBytes);
+        ASSERT_EQ(piped.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            ASSERT_TRUE(piped[i] == plain[i])
+                << "line " << i + 1 << ": " << plain[i].text.substr(0, 40);
+    }
 }
 
 // Keeps what a follower is shown, with the line numbers it is given.

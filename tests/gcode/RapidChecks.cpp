@@ -21,7 +21,7 @@ std::vector<RapidStep> programReaderSteps(const std::string &program)
     std::vector<RapidStep> steps;
     for (const gcode::CncMove &m : cnc.moves)
         steps.push_back({m.command == gcode::CncMotion::G0,
-                         {m.localPosition[0], m.localPosition[1], m.localPosition[2]},
+                         {cnc.localPosition(m)[0], cnc.localPosition(m)[1], cnc.localPosition(m)[2]},
                          m.toolNumber});
     return steps;
 }

@@ -245,8 +245,8 @@ TEST_F(GcodeRendererGl, ViewerProgramDrawsWithItsToolAtTheDisplayLine)
     // The reader places the moves on the stock; the offset takes the drawing back to the
     // program's own coordinates.
     const gcode::CncMove &last = viewer.program()->moves.back();
-    const float shiftX = last.position[0] - last.localPosition[0];
-    const float shiftY = last.position[1] - last.localPosition[1];
+    const float shiftX = last.position[0] - viewer.program()->localPosition(last)[0];
+    const float shiftY = last.position[1] - viewer.program()->localPosition(last)[1];
     GcodeViewerGl view;
     view.finishLoad(viewer);
     ASSERT_NE(view.renderer(), nullptr);

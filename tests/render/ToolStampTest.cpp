@@ -232,7 +232,7 @@ TEST(ToolStamp, StampedProgramEqualsTheSweptTool)
     // The program's first cuts, from its first move near the stock top, 5 mm into the grid.
     std::vector<std::array<float, 3>> moves;
     for (std::size_t i = 0; i < cnc.moves.size() && moves.size() < 150; ++i) {
-        const auto &p = cnc.moves[i].localPosition;
+        const auto &p = cnc.localPosition(cnc.moves[i]);
         if (moves.empty() && p[2] > 0.5f)
             continue;
         moves.push_back({p[0] + 5.0f, p[1] + 5.0f, p[2]});

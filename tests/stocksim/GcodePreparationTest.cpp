@@ -24,7 +24,7 @@ CncMove sourceMove(const char *command, std::uint64_t line, float x, float y, fl
     CncMove m;
     m.command = gcode::motionOfWord(command).value();
     m.sourceLine = line;
-    m.localPosition = {x, y, z};
+    m.position = {x, y, z};
     m.a = a;
     m.toolNumber = 1;
     return m;

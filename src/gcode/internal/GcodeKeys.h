@@ -119,6 +119,7 @@ constexpr int kLaserToolNumber = 321;
 constexpr auto kOpenCncFileFailed = "failed to open CNC file: "sv;
 constexpr auto kCoordinateOutOfRange = "coordinate beyond the machine range"sv;
 constexpr auto kTooManyMoves = "program has too many moves"sv;
+constexpr auto kTooManyLines = "program has too many lines"sv;
 constexpr auto kOpenGcodeFileFailed = "failed to open GCode file: "sv;
 constexpr auto kReadSourceFailed = "failed to read GCode source: "sv;
 constexpr auto kScanFailed = "failed to scan GCode source"sv;

@@ -37,13 +37,18 @@ std::optional<CncMotion> motionOfWord(std::string_view word);
 
 // One straight segment of a read program, given by its end point; its start is the end of
 // the move before it. Millimetres and degrees. A program holds millions of these: the fields
-// are ordered so that the record packs into 64 bytes.
+// are ordered so that the record packs into 44 bytes, and the point relative to the program
+// origin is no field of its own (CNC::localPosition takes the placement off).
 struct CncMove
 {
+    CncMove()
+        : laserMode(false), laserOn(false), startsCut(false), rotaryToolpath(false),
+          machineCoordinates(false)
+    {
+    }
+
     // End point turned by the rotary angles and placed on the stock.
     std::array<float, 3> position{};
-    // The same point turned but not placed: relative to the program origin.
-    std::array<float, 3> localPosition{};
     float a = 0;
     float b = 0;
     float c = 0;
@@ -52,20 +57,66 @@ struct CncMove
     // 0 before any tool line, 321 while the laser is selected.
     std::int32_t toolNumber = 0;
     std::int32_t toolpathNumber = 0;
-    // 1-based line of the source that produced the move.
-    std::uint64_t sourceLine = 0;
+    // 1-based line of the source that produced the move; the reader refuses a move on a line
+    // beyond what 32 bits count.
+    std::uint32_t sourceLine = 0;
     // The pieces of a split arc keep G2 or G3.
     CncMotion command = CncMotion::G0;
-    bool laserMode = false;
-    bool laserOn = false;
+    bool laserMode : 1;
+    bool laserOn : 1;
     // The move opens a run of cutting moves.
-    bool startsCut = false;
+    bool startsCut : 1;
     // The move belongs to a toolpath in which an A word occurs.
-    bool rotaryToolpath = false;
+    bool rotaryToolpath : 1;
     // The line carried G53.
-    bool machineCoordinates = false;
+    bool machineCoordinates : 1;
 };
-static_assert(sizeof(CncMove) <= 64, "a read program holds millions of moves");
+static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
+
+// Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
+// of axes; fixed once all moves are read (it may need their extent).
+struct Placement
+{
+    enum class Kind
+    {
+        // Add `at`.
+        Shift,
+        // Mirror x and z about `at`, shift y by it.
+        Flip,
+        // Take `at` off, then exchange y and z.
+        YUp
+    };
+    Kind kind = Kind::Shift;
+    std::array<float, 3> at{};
+
+    std::array<float, 3> apply(const std::array<float, 3> &p) const
+    {
+        switch (kind) {
+        case Kind::YUp:
+            return {p[0] - at[0], p[2] - at[2], p[1] - at[1]};
+        case Kind::Flip:
+            return {at[0] - p[0], at[1] + p[1], at[2] - p[2]};
+        case Kind::Shift:
+            break;
+        }
+        return {p[0] + at[0], p[1] + at[1], p[2] + at[2]};
+    }
+    // The point `placed` came from: exact where `at` is 0 on an axis, else within a rounding
+    // of the placed coordinate.
+    std::array<float, 3> unapply(const std::array<float, 3> &placed) const
+    {
+        const std::array<float, 3> &q = placed;
+        switch (kind) {
+        case Kind::YUp:
+            return {q[0] + at[0], q[2] + at[1], q[1] + at[2]};
+        case Kind::Flip:
+            return {at[0] - q[0], q[1] - at[1], at[2] - q[2]};
+        case Kind::Shift:
+            break;
+        }
+        return {q[0] - at[0], q[1] - at[1], q[2] - at[2]};
+    }
+};
 
 // A tool of the program's tool table with its revolution profiles, sampled from the tip
 // (height 0) upwards. Lengths mm, angles degrees.
@@ -127,6 +178,8 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // How the moves' positions were placed; none (a zero shift) after a refused read.
+    Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
     BoundingBox bounds;
     // From the STOCK record: min (0, 0, 0); empty without one.
@@ -140,6 +193,12 @@ struct CNC
     // why" for the first of them.
     std::int64_t skippedLines = 0;
     std::vector<std::string> notes;
+
+    // The end point of `move` turned but not placed: relative to the program origin.
+    std::array<float, 3> localPosition(const CncMove &move) const
+    {
+        return placement.unapply(move.position);
+    }
 
     // Appends the laser tool (number 321) unless the table already has that number.
     void ensureLaserTool();

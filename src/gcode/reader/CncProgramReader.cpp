@@ -97,6 +97,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.tools.clear();
     cnc.toolIndex.clear();
     cnc.moves.clear();
+    cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
     cnc.hasStock = false;
@@ -112,9 +113,10 @@ void resetForRead(CNC &cnc, const std::string &name)
 
 void CncReader::read(std::istream &in)
 {
-    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in), kSmallestRoom);
+    const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
     try {
-        readLines(in);
+        readLines(in, textBytes);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
         m_ahead->settle(m_moves.size());
@@ -125,9 +127,9 @@ void CncReader::read(std::istream &in)
     finish();
 }
 
-void CncReader::readLines(std::istream &in)
+void CncReader::readLines(std::istream &in, std::int64_t textBytes)
 {
-    GcodeText::LinePipeline lines(in, m_follower);
+    GcodeText::LinePipeline lines(in, m_follower, textBytes);
     GcodeText::LinePipeline::Line line;
     while (lines.next(line)) {
         ++m_line;
@@ -412,8 +414,8 @@ void CncReader::finish()
 {
     if (!m_cnc.rotary) {
         // Nothing moves after the read: the moves are finished as they are made.
-        const Placement placement = placementOf(m_cnc);
-        m_moves.moveInto(m_cnc.moves, &placement);
+        m_cnc.placement = placementOf(m_cnc);
+        m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
         placeBounds(m_cnc);
         return;
     }
@@ -425,8 +427,6 @@ void CncReader::finish()
     m_cnc.bounds = BoundingBox();
     for (const CncMove &move : m_cnc.moves)
         m_cnc.bounds.extend(move.position);
-    for (CncMove &move : m_cnc.moves)
-        move.localPosition = move.position;
     placeOnStock(m_cnc);
 }
 

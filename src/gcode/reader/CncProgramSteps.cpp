@@ -223,7 +223,8 @@ void placeBounds(CNC &cnc)
 
 void placeOnStock(CNC &cnc)
 {
-    const Placement placement = placementOf(cnc);
+    cnc.placement = placementOf(cnc);
+    const Placement &placement = cnc.placement;
     for (CncMove &move : cnc.moves)
         move.position = placement.apply(move.position);
     placeBounds(cnc);

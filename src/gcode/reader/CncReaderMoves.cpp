@@ -101,9 +101,10 @@ void CncReader::pushMove(int command, const Point &position, const Point &angles
                                (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
                                (machine ? PendingMoves::Machine : 0));
     state.power = power;
+    const std::uint32_t line = GcodeText::moveLine(m_line);
     const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
-    if (m_moves.push(state, turnedPosition, std::uint64_t(m_line)))
+    if (m_moves.push(state, turnedPosition, line))
         makePending();
 }
 
@@ -117,7 +118,7 @@ void CncReader::makePending()
         m_ahead->stopTouching();
     const std::size_t room = m_ahead->writable();
     if (room > m_cnc.moves.size())
-        m_moves.makeFull(m_cnc.moves, room, placementOf(m_cnc));
+        m_moves.makeFull(m_cnc.moves, room);
 }
 
 void CncReader::makeMoves(const ProgramLine &words, int motion)

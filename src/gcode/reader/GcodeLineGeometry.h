@@ -48,10 +48,11 @@ struct GcodeLineGeometry
 
     std::size_t vertexCount() const { return madeVertices + vertices.size(); }
     // Hands every vertex to `write` in order, in pieces of at most `piece` vertices for the
-    // made ones and one piece for `vertices`. A piece is held beside the program: a few
-    // hundred kilobytes, so that the upload adds little to what a load holds.
+    // made ones and one piece for `vertices`. A piece is held beside the program: about a
+    // hundred kilobytes, so that the upload adds little to what a load holds, also beside the
+    // moves of a small program (two vertices take more than their move).
     using Writer = std::function<void(const GcodeVertex *vertices, std::size_t count)>;
-    void writeVertices(const Writer &write, std::size_t piece = std::size_t(1) << 14) const;
+    void writeVertices(const Writer &write, std::size_t piece = std::size_t(1) << 12) const;
     // Every vertex in one list, as writeVertices writes them.
     std::vector<GcodeVertex> allVertices() const;
 };

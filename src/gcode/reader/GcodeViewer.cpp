@@ -63,7 +63,7 @@ void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::si
 {
     box.extend(previous.position);
     box.extend(move.position);
-    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint64_t>(move.sourceLine, INT_MAX)));
+    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint32_t>(move.sourceLine, INT_MAX)));
     if (!ranges.empty() && ranges.back().second == i)
         ranges.back().second = i + 1;
     else
@@ -180,8 +180,11 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     BoundingBox drawnBox;
     std::size_t drawnSegmentCount = 0;
     bool drewOutsideToolpaths = false;
+    // The work coordinates of the move before, carried: the placement is taken off once a move.
+    std::array<float, 3> previousLocal{};
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &move = moves[i];
+        const std::array<float, 3> local = m_program->localPosition(move);
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
         if (move.toolNumber > 0 && move.toolNumber != lastTool)
             tools.insert(move.toolNumber);
@@ -193,19 +196,22 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             firstTools.emplace(move.toolpathNumber, move.toolNumber);
             settled = move.toolpathNumber;
         }
-        if (i == 0)
+        if (i == 0) {
+            previousLocal = local;
             continue;
+        }
         const gcode::CncMove &previous = moves[i - 1];
-        m_extent.extend(previous.localPosition);
-        m_extent.extend(move.localPosition);
+        m_extent.extend(previousLocal);
+        m_extent.extend(local);
         // Every cut makes the program's extent, with a tool change before it or not: the
         // machine probes and checks where the program cuts. Rapid moves travel above the work.
         if (move.command != gcode::CncMotion::G0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
-            m_workBounds.extend(previous.localPosition);
-            m_workBounds.extend(move.localPosition);
+            m_workBounds.extend(previousLocal);
+            m_workBounds.extend(local);
         }
+        previousLocal = local;
         if (!continuesPath(previous, move))
             continue;
         distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
@@ -231,7 +237,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         m_toolpathVisibility[toolpath] = true;
 
     m_totalLines =
-        moves.empty() ? 0 : std::int32_t(std::min<std::uint64_t>(moves.back().sourceLine, INT_MAX));
+        moves.empty() ? 0 : std::int32_t(std::min<std::uint32_t>(moves.back().sourceLine, INT_MAX));
     usesRotaryAxis = m_program->rotary;
 
     m_parser->toolpaths.clear();

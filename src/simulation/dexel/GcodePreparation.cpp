@@ -105,11 +105,11 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
         }
         if (isArc(last)) {
             double length = 0;
-            const std::array<float, 3> *at =
-                prior ? &prior->localPosition : &cnc.moves[first].localPosition;
+            std::array<float, 3> at = cnc.localPosition(prior ? *prior : cnc.moves[first]);
             for (std::size_t k = first; k < past; ++k) {
-                length += distance(*at, cnc.moves[k].localPosition);
-                at = &cnc.moves[k].localPosition;
+                const std::array<float, 3> next = cnc.localPosition(cnc.moves[k]);
+                length += distance(at, next);
+                at = next;
             }
             const double steps =
                 std::clamp(std::ceil(length / kArcStep), kFewestArcSteps, kMostArcSteps);
@@ -124,8 +124,9 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
                 << '\n';
             out << 'T' << m.toolNumber << '\n';
             const double a = double(m.a) * kPi / 180.0;
-            const double x = m.localPosition[0], y = m.localPosition[1];
-            double z = m.localPosition[2];
+            const std::array<float, 3> local = cnc.localPosition(m);
+            const double x = local[0], y = local[1];
+            double z = local[2];
             bool rapid = isRapid(m);
             // The laser runs a little into the stock throughout, so each burning move leaves
             // an even mark; moves with the beam off or at no power only travel.

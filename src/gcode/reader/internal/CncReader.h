@@ -33,7 +33,8 @@ public:
     void read(std::istream &in);
 
 private:
-    void readLines(std::istream &in);
+    // `textBytes`: the size of the text, not positive when unknown.
+    void readLines(std::istream &in, std::int64_t textBytes);
     // False once the line ends the program (the thumbnail block's start).
     bool readLine(const GcodeText::LinePipeline::Line &line);
     void headerOrigin(std::string_view afterPrefix);

@@ -38,35 +38,6 @@ using LineFollower = GcodeText::LinePipeline::Follower;
 void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
                      LineFollower &follower);
 
-// Where placement puts a point; computed once all moves are read (it may need their extent).
-struct Placement
-{
-    enum class Kind
-    {
-        // Add `at`.
-        Shift,
-        // Mirror x and z about `at`, shift y by it.
-        Flip,
-        // Take `at` off, then exchange y and z.
-        YUp
-    };
-    Kind kind = Kind::Shift;
-    std::array<float, 3> at{};
-
-    std::array<float, 3> apply(const std::array<float, 3> &p) const
-    {
-        switch (kind) {
-        case Kind::YUp:
-            return {p[0] - at[0], p[2] - at[2], p[1] - at[1]};
-        case Kind::Flip:
-            return {at[0] - p[0], at[1] + p[1], at[2] - p[2]};
-        case Kind::Shift:
-            break;
-        }
-        return {p[0] + at[0], p[1] + at[1], p[2] + at[2]};
-    }
-};
-
 // The placement of the record's moves on its stock.
 Placement placementOf(const CNC &cnc);
 // The bounds after the moves were placed: y and z exchanged under yUp.

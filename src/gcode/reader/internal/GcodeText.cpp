@@ -253,6 +253,13 @@ int intOrThrow(std::string_view text, std::int64_t line)
     throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), line);
 }
 
+std::uint32_t moveLine(std::int64_t line)
+{
+    if (line < 0 || line > std::int64_t(UINT32_MAX))
+        throw GcodeError(std::string(GcodeKeys::kTooManyLines), line);
+    return std::uint32_t(line);
+}
+
 int lenientInt(std::string_view text)
 {
     std::size_t i = 0;

@@ -92,6 +92,10 @@ Conversion toInt(std::string_view text, int &value);
 float floatOrThrow(std::string_view text, std::int64_t line);
 int intOrThrow(std::string_view text, std::int64_t line);
 
+// The 1-based line of a move as the moves keep it, in 32 bits. Throws GcodeError "program has
+// too many lines", with the line, beyond.
+std::uint32_t moveLine(std::int64_t line);
+
 // Leading blanks and a sign, then digits up to the first other character; 0 without digits.
 // Values beyond the int range saturate.
 int lenientInt(std::string_view text);

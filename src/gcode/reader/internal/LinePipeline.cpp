@@ -1,5 +1,6 @@
 #include "LinePipeline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -32,8 +33,19 @@ struct LinePipeline::Block
     bool failed = false;
 };
 
-LinePipeline::LinePipeline(std::istream &in, Follower *follower)
-    : m_lines(in), m_follower(follower)
+LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
+{
+    Limits limits;
+    if (textBytes <= 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
+        return limits;
+    limits.bytes = std::max(std::size_t(textBytes) / 16, kSmallestBlockBytes);
+    limits.lines = kBlockLines * limits.bytes / kBlockBytes;
+    limits.words = kBlockWords * limits.bytes / kBlockBytes;
+    return limits;
+}
+
+LinePipeline::LinePipeline(std::istream &in, Follower *follower, std::int64_t textBytes)
+    : m_lines(in), m_limits(limitsFor(textBytes)), m_follower(follower)
 {
     try {
         m_thread = std::thread([this] { produce(); });
@@ -72,13 +84,15 @@ void LinePipeline::fill(Block &block)
     // The words' room at once, and a block ends before a line of common length could outgrow
     // it: grown a line at a time, the list took half as much again as it held.
     constexpr std::size_t kLineWords = 64;
-    block.words.reserve(kBlockWords);
+    static_assert(kBlockWords * kSmallestBlockBytes / kBlockBytes >= 2 * kLineWords,
+                  "the smallest block holds the words of a few lines");
+    block.words.reserve(m_limits.words);
     // Grown a line at a time, text and entries would hold up to twice what they take.
-    block.text.reserve(kBlockBytes);
-    block.entries.reserve(kBlockLines);
+    block.text.reserve(m_limits.bytes);
+    block.entries.reserve(m_limits.lines);
     std::string_view line;
-    while (block.entries.size() < kBlockLines && block.text.size() < kBlockBytes &&
-           block.words.size() + kLineWords <= kBlockWords) {
+    while (block.entries.size() < m_limits.lines && block.text.size() < m_limits.bytes &&
+           block.words.size() + kLineWords <= m_limits.words) {
         if (!m_lines.next(line)) {
             block.ended = true;
             block.failed = m_lines.failed();

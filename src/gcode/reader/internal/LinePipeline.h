@@ -64,10 +64,15 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
     static constexpr std::size_t kBlockWords = std::size_t(8) << 10;
     static constexpr std::size_t kQueuedBlocks = 2;
+    // A small text takes blocks of a sixteenth of it, down to this many bytes: blocks of the
+    // full size held at once are several times a program of a few hundred kilobytes.
+    static constexpr std::size_t kSmallestBlockBytes = std::size_t(4) << 10;
 
     // `follower`, when given, sees the lines as they are read, all of them when the consumer
-    // reads to the end; it must outlive the pipeline.
-    explicit LinePipeline(std::istream &in, Follower *follower = nullptr);
+    // reads to the end; it must outlive the pipeline. `textBytes`: the size of the text when
+    // known (not positive: unknown), for the size of the blocks.
+    explicit LinePipeline(std::istream &in, Follower *follower = nullptr,
+                          std::int64_t textBytes = -1);
     ~LinePipeline();
     LinePipeline(const LinePipeline &) = delete;
     LinePipeline &operator=(const LinePipeline &) = delete;
@@ -89,7 +94,17 @@ private:
 
     // The reading thread's state, the consumer's and the shared queue each on cache lines of
     // their own: they are written for every line.
+    // What a block takes at most: lines, bytes of text and words.
+    struct Limits
+    {
+        std::size_t lines = kBlockLines;
+        std::size_t bytes = kBlockBytes;
+        std::size_t words = kBlockWords;
+    };
+    static Limits limitsFor(std::int64_t textBytes);
+
     alignas(64) LineReader m_lines;
+    const Limits m_limits;
     std::string m_scratch;
     std::vector<GcodeWord> m_lineWords;
     Follower *m_follower;

@@ -17,8 +17,7 @@ void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
         moves[i].rotaryToolpath = true;
 }
 
-void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room,
-                            const Placement &placement)
+void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
 {
     std::size_t full = 0;
     std::size_t length = moves.size();
@@ -30,11 +29,8 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room,
     }
     if (full == 0)
         return;
-    if (m_made > 0 && !samePlacement(placement, m_placement))
-        m_placementChanged = true;
-    m_placement = placement;
     for (std::size_t i = 0; i < full; ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, &placement);
+        make(m_blocks[i], m_blockBases[i], moves, nullptr, true);
         m_made += m_blocks[i].size();
     }
     // A block made keeps its touched memory for the next moves; the one touched ahead is
@@ -52,22 +48,18 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
 {
     const std::size_t base = moves.size() - m_made;
     if (!placement) {
-        for (std::size_t i = base; i < moves.size(); ++i) {
-            CncMove &move = moves[i];
-            move.position = move.localPosition;
-            move.localPosition = {};
-            move.startsCut = false;
-        }
-    } else if (m_placementChanged || !samePlacement(*placement, m_placement)) {
         for (std::size_t i = base; i < moves.size(); ++i)
-            moves[i].position = placement->apply(moves[i].localPosition);
+            moves[i].startsCut = false;
+    } else {
+        for (std::size_t i = base; i < moves.size(); ++i)
+            moves[i].position = placement->apply(moves[i].position);
     }
     // Blocks not holding moves go before the room for the rest is taken.
     dropNextBlock();
     std::vector<Record>().swap(m_spare);
     GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, placement);
+        make(m_blocks[i], m_blockBases[i], moves, placement, placement != nullptr);
         std::vector<Record>().swap(m_blocks[i]);
     }
     m_blocks.clear();
@@ -76,13 +68,13 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
     m_reusable = 0;
     m_size = 0;
     m_made = 0;
-    m_placementChanged = false;
     m_previousCuts = false;
     m_previousTool = 0;
 }
 
 void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase,
-                        std::vector<CncMove> &moves, const Placement *placement)
+                        std::vector<CncMove> &moves, const Placement *placement,
+                        bool startFlags)
 {
     for (const Record &r : block) {
         const State &state = m_states[stateBase + r.state];
@@ -99,12 +91,9 @@ void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBas
         move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
         move.machineCoordinates = (state.flags & Machine) != 0;
         move.power = state.power;
-        if (!placement) {
-            move.position = r.position;
+        move.position = placement ? placement->apply(r.position) : r.position;
+        if (!startFlags)
             continue;
-        }
-        move.localPosition = r.position;
-        move.position = placement->apply(r.position);
         // A cut opens where a cutting motion follows another tool or no cutting motion.
         const bool cuts = state.command != 0;
         move.startsCut = cuts && state.tool > 0 &&

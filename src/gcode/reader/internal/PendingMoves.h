@@ -22,9 +22,9 @@ namespace gcode {
 // claimed for them allows, and at the end: the list never copies itself as it grows. A move
 // keeps its end point and line; what runs of moves share (angles, tool, toolpath, power,
 // motion, flags) is kept once per run, so the list holds a fraction of the finished moves'
-// memory until then. Moves made during the read are placed on the stock as it was then known;
-// the end places them again where that changed, or takes the placement back for the rotary
-// split.
+// memory until then. Moves made during the read keep their points as read: the placement on
+// the stock is known only at the end (a later record or the extent may change it), and a
+// point placed twice would not be the point placed once.
 class PendingMoves
 {
 public:
@@ -32,7 +32,7 @@ public:
     {
         Point angles{};
         // Line of the first move of the state; a move stores its line as an offset from it.
-        std::uint64_t firstLine = 0;
+        std::uint32_t firstLine = 0;
         std::int32_t tool = 0;
         std::int32_t toolpath = 0;
         float power = 0;
@@ -70,8 +70,9 @@ public:
     // Sets the rotary toolpath flag on the states from index `firstState` on and on the made
     // moves of `moves` from move `firstMove` (counted as size() counts) on.
     void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, std::vector<CncMove> &moves);
-    // True when the move filled a large block: makeFull() may take it now.
-    bool push(const State &state, const Point &position, std::uint64_t line)
+    // True when the move filled a large block: makeFull() may take it now. `line` fits the
+    // moves' 32 bits.
+    bool push(const State &state, const Point &position, std::uint32_t line)
     {
         const std::uint32_t index = stateFor(state, line);
         if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
@@ -90,8 +91,8 @@ public:
     }
 
     // Makes the full blocks into moves at the end of `moves`, oldest first, while `moves`
-    // stays within `room` elements; placed by `placement`.
-    void makeFull(std::vector<CncMove> &moves, std::size_t room, const Placement &placement);
+    // stays within `room` elements; their points as read, their start flags set.
+    void makeFull(std::vector<CncMove> &moves, std::size_t room);
 
     // Appends every move to `moves` and empties the list, a block at a time. With
     // `placement` the moves come out finished: placed on the stock, with their local
@@ -109,14 +110,9 @@ private:
         std::uint16_t lineOffset = 0;
     };
 
-    // Bit for bit: a shift by -0 leaves -0 where one by +0 gives +0.
-    static bool samePlacement(const Placement &a, const Placement &b)
-    {
-        return a.kind == b.kind && std::memcmp(a.at.data(), b.at.data(), sizeof a.at) == 0;
-    }
-
+    // With `placement` the moves are placed; with `startFlags` their start flags are set.
     void make(const std::vector<Record> &block, std::uint32_t stateBase,
-              std::vector<CncMove> &moves, const Placement *placement);
+              std::vector<CncMove> &moves, const Placement *placement, bool startFlags);
 
     // Small programs take small blocks; large ones blocks of a fixed size, the next of which
     // is touched on a thread of its own while this one fills: the first touch of fresh memory
@@ -126,7 +122,7 @@ private:
 
     // The index of a state equal to `state` among the last few that can take a move of
     // `line`; a new state when there is none.
-    std::uint32_t stateFor(const State &state, std::uint64_t line)
+    std::uint32_t stateFor(const State &state, std::uint32_t line)
     {
         const std::size_t count = m_states.size();
         for (std::size_t i = count; i > m_reusable && i + kRecentStates > count; --i) {
@@ -153,7 +149,7 @@ private:
     static constexpr std::size_t kRecentStates = 4;
     // A state serves the moves of this many lines after its first; a later one takes a new
     // state (one per 65536 lines at most).
-    static constexpr std::uint64_t kMaxLineOffset = UINT16_MAX;
+    static constexpr std::uint32_t kMaxLineOffset = UINT16_MAX;
     static_assert(kBlock + kRecentStates + 1 <= UINT16_MAX + 1,
                   "a block's states are counted in sixteen bits");
     std::vector<std::vector<Record>> m_blocks;
@@ -168,10 +164,8 @@ private:
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
     std::size_t m_size = 0;
-    // Moves made before moveInto(), the last ones of the list, and how they were placed.
+    // Moves made before moveInto(), the last ones of the list.
     std::size_t m_made = 0;
-    Placement m_placement;
-    bool m_placementChanged = false;
     // The move made last, for the start flags.
     bool m_previousCuts = false;
     std::int32_t m_previousTool = 0;
