@@ -112,7 +112,7 @@ PCBAlignmentController::~PCBAlignmentController()
     stopCenterAlignment(false);
     clearSideReferences();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    pcbpins::hidePreviewPins(scene);
+    pcbpins::hidePreviewPins(m_project.projectData(), scene);
     pcbpins::deleteMachiningPins(scene);
 }
 
@@ -256,7 +256,7 @@ void PCBAlignmentController::showSide(int side)
     QSet<Graphics *> visible;
     QSet<Graphics *> reference;
     if (side == kTop && pcb.boardMode == PcbBoardMode::DoubleSided)
-        if (Graphics *pins = findPcbDerivedGraphics(1))
+        if (Graphics *pins = findPcbDerivedGraphics(m_project.projectData(), 1))
             visible.insert(pins);
     for (const PcbSource &source : pcb.sources) {
         if (source.layerType == PcbLayerType::Ignore ||
@@ -500,6 +500,7 @@ void PCBAlignmentController::leaveAlignment()
     // The drilling of the dowel holes reads the pins' machining circles.
     refreshRegistrationPins(false);
     clearSideReferences();
-    pcbpins::hidePreviewPins(m_designArea ? m_designArea->scene() : nullptr);
+    pcbpins::hidePreviewPins(m_project.projectData(),
+                             m_designArea ? m_designArea->scene() : nullptr);
     emit sigViewUpdateRequested();
 }

@@ -137,7 +137,7 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
     // The board as its layers show it, under the new toolpaths: an outline previewed on the
     // pages would hide the cut that follows it.
     applyPcbGraphicsVisibility(m_project->projectData(), nullptr, controller);
-    hideGeneratedOutlines(controller->scene());
+    hideGeneratedOutlines(m_project->projectData(), controller->scene());
     m_sideOf.clear();
     m_layerTypeOf.clear();
     m_active = false;
