@@ -2,7 +2,7 @@
 
 #include "internal/PCBAlignmentParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
 #include "internal/PCBDerivedGraphics.h"
@@ -77,8 +77,7 @@ using workarea::alignment::servesStep;
 
 } // namespace
 
-PCBAlignmentController::PCBAlignmentController(ProjectManager &project,
-                                               DesignAreaController *designArea,
+PCBAlignmentController::PCBAlignmentController(ProjectManager &project, PcbSceneHost *designArea,
                                                QStackedWidget *pageStack, QWidget *view,
                                                QObject *parent)
     : QObject(parent), m_project(project), m_designArea(designArea), m_pageStack(pageStack),

@@ -5,7 +5,7 @@
 
 #include "internal/PCBAlignmentParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBDerivedGraphics.h"
 #include "PCBRegistrationPinMeshes.h"

@@ -3,7 +3,7 @@
 #include "internal/PCBBoardCopperPieces.h"
 #include "internal/PCBLoopMeshes.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerGeometry.h"
@@ -244,7 +244,7 @@ QList<Paths *> buildBoardOperations(ProjectManager &manager, Scene *scene,
 }
 
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
-                               DesignAreaController *controller)
+                               PcbSceneHost *controller)
 {
     const auto item = project.designItems.find(side - 1);
     Scene *scene = controller ? controller->scene() : nullptr;
@@ -291,7 +291,7 @@ void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDr
     }
 }
 
-PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller)
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, PcbSceneHost *controller)
 {
     return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
         invalidateDrillOperations(project, side, groups, controller);
@@ -348,7 +348,7 @@ bool restoreDerivedMesh(ProjectManager &manager, const std::string &id, Scene *s
 
 } // namespace
 
-int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller)
+int restorePcbDerivedMeshes(ProjectData &project, PcbSceneHost *controller)
 {
     workarea::boardmesh::forgetLoopMeshes();
     forgetOutlineFilterCopies();

@@ -8,7 +8,7 @@
 #include <pcb/PcbDrillToolEntries.h>
 #include <pcb/PcbGenerationDriver.h>
 
-class DesignAreaController;
+class PcbSceneHost;
 class Mesh;
 class ProjectData;
 class ProjectManager;
@@ -62,7 +62,7 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
 // not be made again. An outline's tab markers, which hang under its loops, are made again too.
 // The operations lose any rotary angle they were saved with: a board is machined on three axes.
 // `project` is the data of the controller's project, in which the meshes are made.
-int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
+int restorePcbDerivedMeshes(ProjectData &project, PcbSceneHost *controller);
 
 // What bounds the side's copper pocket: the closed loops of the board's edge alone (of the
 // manual outline when the side has one, else of its outline layers); of a drawn edge line,
@@ -87,5 +87,5 @@ QList<Paths *> buildBoardOperations(ProjectManager &project, Scene *scene,
 // coordinate that machines a hole of the groups' ordinary features (a hole's mesh, or a mesh
 // inside it) is to be generated again, its toolpaths hidden.
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
-                               DesignAreaController *controller);
-PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller);
+                               PcbSceneHost *controller);
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, PcbSceneHost *controller);

@@ -2,7 +2,7 @@
 
 #include "PCBWorkflowController.h"
 #include "internal/PCBSceneMeshes.h"
-#include "../internal/SceneNames.h"
+#include "internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -5,7 +5,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBCopperAnalysis.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"

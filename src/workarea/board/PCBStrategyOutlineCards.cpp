@@ -5,7 +5,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBOutlineState.h"
 
 #include <operations/CutterCmbWgt.h>
@@ -82,7 +82,7 @@ public:
     }
     int selectedCount() const
     {
-        DesignAreaController *area = panel->m_designArea;
+        PcbSceneHost *area = panel->m_designArea;
         return countSelectedOutlineContours(panel->m_project, panel->m_side,
                                             area ? area->scene() : nullptr);
     }

@@ -2,7 +2,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBBoardGeneration.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBSchemePages.h"
@@ -157,7 +157,7 @@ PCBStrategyWidget::~PCBStrategyWidget()
     m_copperJob.reset();
 }
 
-void PCBStrategyWidget::setDesignArea(DesignAreaController *designArea)
+void PCBStrategyWidget::setDesignArea(PcbSceneHost *designArea)
 {
     m_designArea = designArea;
 }

@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"

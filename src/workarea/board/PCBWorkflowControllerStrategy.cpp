@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerVisibility.h"
 #include "internal/PCBOutlineState.h"
