@@ -107,7 +107,7 @@ QList<Paths *> PCBStrategy::buildPaths(ISchemeContext *)
     PcbGenerationTables tables;
     QString error;
     const QList<Paths *> paths =
-        buildBoardOperations(project(), DesignAreaController::instance()->scene(), tables, &error);
+        buildBoardOperations(manager(), DesignAreaController::instance()->scene(), tables, &error);
     for (const Paths *path : paths)
         m_generation->registerOperation(path, tables.sides.value(path, 0),
                                         tables.categories.value(path, 0));

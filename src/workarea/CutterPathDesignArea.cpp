@@ -4,7 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "board/PCBBoardGeneration.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 #include "PreviewPlaybackBar.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"

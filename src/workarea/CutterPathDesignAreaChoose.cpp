@@ -3,7 +3,7 @@
 // record, and the highlight of the active operation's objects.
 
 #include "CutterPathDesignArea.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"

@@ -3,7 +3,7 @@
 
 #include "CutterPathDesignArea.h"
 
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 
 #include <operations/KnifePathControl.h>
 #include <project/PathType.h>

@@ -5,7 +5,7 @@
 
 #include "DesignAreaController.h"
 #include "SchemeContourPreviewScene.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <preview/SchemeContourPreview.h>
 #include <project/PathType.h>

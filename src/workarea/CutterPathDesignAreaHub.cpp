@@ -1,7 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 #include "PreviewPlaybackBar.h"
 #include "internal/Texts.h"
 

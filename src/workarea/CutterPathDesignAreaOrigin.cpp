@@ -2,7 +2,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 #include "internal/Log.h"
 
 #include <operations/KnifePathControl.h>

@@ -6,7 +6,7 @@
 #include "internal/OperationBounds.h"
 #include "board/internal/PCBSharedOutline.h"
 #include "internal/Log.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <platform/Job.h>

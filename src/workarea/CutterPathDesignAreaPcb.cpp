@@ -4,7 +4,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 #include "internal/Log.h"
 
 #include <project/DesignItem.h>

@@ -4,7 +4,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>

@@ -3,7 +3,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DexelReplay.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 
 #include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>

@@ -5,7 +5,7 @@
 
 #include "DexelReplay.h"
 
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 
 #include "DesignAreaController.h"
 

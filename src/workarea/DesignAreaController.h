@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChoiceCandidates.h"
+#include "board/PcbSceneHost.h"
 #include "ContourPreviews.h"
 #include "ImageTracing.h"
 #include "ObjectMeasures.h"
@@ -63,7 +64,7 @@ struct SupportTabInfo;
 // archive and auto-save reach the scene through it. The work area's 3D view
 // shows this scene and draws the thumbnail through thumbnailWriter. GUI
 // thread only.
-class DesignAreaController : public SceneStore, public OperationAnswers
+class DesignAreaController : public SceneStore, public OperationAnswers, public PcbSceneHost
 {
 public:
     // Never destroyed before the program ends; the project manager keeps it.
@@ -94,7 +95,7 @@ public:
     bool lastLoadAccepted() const { return bLastLoadAccepted; }
 
     // The project whose scene this is; the project manager outlives the controller.
-    ProjectManager &project() const { return m_project; }
+    ProjectManager &project() const override { return m_project; }
 
     // -- the collaborators, each on its own part of the work area; all live as long as this --
 
@@ -130,7 +131,7 @@ public:
     ContourPreviews &contourPreviews() { return m_contourPreviews; }
 
     // The work area's scene; never null.
-    Scene *scene() const { return m_scene.get(); }
+    Scene *scene() const override { return m_scene.get(); }
     // The scene's undo history: its own stack, else the shared one.
     CommandStack *commandStack() const;
     // A new, empty scene in place of the current one. The 3D view is told
@@ -156,16 +157,16 @@ public:
     Box3 selectionBoxInOrigin() const;
     Box3 gridBoxInOrigin() const;
     // The selection stands more than 0.001 mm out of the stock in x or y, or in z.
-    bool selectionExceedsGridXY() const;
+    bool selectionExceedsGridXY() const override;
     bool selectionExceedsGridZ() const;
     // An empty group mesh (kind 256) named after the entry under the current node, its uuid
     // the entry's only mesh; false without a node.
     bool createGraphicsGroupMesh(Graphics &entry);
     // A coordinate node at origin with those Y and Z axes; an empty name lets the scene name it.
     AxisNodeMesh *addCoordinateNode(const glm::vec3 &origin, const glm::vec3 &yAxis,
-                                    const glm::vec3 &zAxis, const std::string &name);
+                                    const glm::vec3 &zAxis, const std::string &name) override;
     // Makes the node of that name (or uuid) current; an empty name changes nothing.
-    void setCurrentCoordinate(const std::string &name);
+    void setCurrentCoordinate(const std::string &name) override;
     // The meshes of the uuids, in order, that allowed names and that have the kind.
     std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
                                              const std::vector<std::string> &allowed) const;
@@ -194,11 +195,11 @@ public:
     // one keeps it, the rest are freed. Missing uuids are skipped.
     void removeMeshesByUuid(const std::vector<std::string> &uuids);
     // The entry's meshes, after clearing the selection highlight.
-    void removeModelMeshes(const Graphics &entry);
+    void removeModelMeshes(const Graphics &entry) override;
     // The previews of the record's pass map, key by key.
     void removePreviewMeshes(const Paths &record);
     // The record's contour and tab markers, then its previews; nothing for null.
-    void removeOperationMeshes(const Paths *record);
+    void removeOperationMeshes(const Paths *record) override;
     // Removes the meshes of pendingRemovalIds and empties it.
     void clearTemporaryMeshes();
     void releaseMeshGroup(int index);
@@ -223,16 +224,16 @@ public:
     std::function<Application *()> viewApplication;
     Application *application() const;
     // The view's transform gizmo, or null.
-    GizmoController *gizmo() const;
+    GizmoController *gizmo() const override;
     // Adds the entry's meshes (their subtrees' meshes with a geometry, markers left out) to
     // the selection and frames them with the gizmo.
     void selectGraphicsMeshes(const Graphics &entry);
     // The visible meshes of the uuids become the whole selection.
-    void selectMeshesByUuid(std::vector<std::string> uuids);
+    void selectMeshesByUuid(std::vector<std::string> uuids) override;
     // The point of the targets' box (0 to 14) that carries the gizmo's pivot.
     void setGizmoAnchor(int code);
     // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
-    void setInteractionMode(int mode);
+    void setInteractionMode(int mode) override;
     // Clicks pick whole solid models (true) or single faces; second is the scene's second
     // pick flag.
     void setSceneViewFlags(bool wholeObjects, bool second);
@@ -244,15 +245,16 @@ public:
     void setRenderOption(int option);
     // Shows the gizmo with one operation (rotate before scale before translate), or hides it
     // when none is asked for.
-    void setGizmoOperation(bool translate, bool rotate, bool scale);
+    void setGizmoOperation(bool translate, bool rotate, bool scale) override;
     // The gizmo's operation (7, 56, 896; 3, 32, 384 for flat targets); without a gizmo the
     // translation that suits the first selected mesh.
     int gizmoOperation() const;
     // Shows or hides the mesh and its subtree; pickMode 1 makes it unpickable, 2 pickable.
     // A hidden mesh leaves the selection.
-    void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
+    void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode) override;
     // setMeshDisplayMode for each of them, in one walk of the scene.
-    void setMeshesDisplayMode(const std::vector<std::string> &uuids, bool visible, int pickMode);
+    void setMeshesDisplayMode(const std::vector<std::string> &uuids, bool visible,
+                              int pickMode) override;
     // One mesh's part of a mixed batch.
     struct MeshDisplayMode
     {
@@ -265,7 +267,7 @@ public:
     void setMeshesDisplayModes(const std::vector<MeshDisplayMode> &modes);
     // Only for a vector outline (kind 2).
     void setVectorMeshVisible(const std::string &uuid, bool visible);
-    void clearSelectionHighlight();
+    void clearSelectionHighlight() override;
     // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
     int addMeshGroup(const std::vector<std::string> &uuids);
 
@@ -275,7 +277,7 @@ public:
     // project's entries (done for every new scene).
     void installProjectModels();
     // The meshes of the uuids and their subtrees, markers left out, take the colour.
-    void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour);
+    void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour) override;
     // Every layer and model entry of the project colours its meshes, as an import did: an
     // opened project is drawn as its list says, whatever colours the scene file kept.
     void colorMeshesByEntries();
@@ -303,13 +305,13 @@ public:
     // a design item or for an unknown suffix.
     void enterImportedFile(const QString &path, const std::vector<Mesh *> &meshes);
     // Loads the file through the 3D view and enters it.
-    void importModel(const QString &path);
+    void importModel(const QString &path) override;
     // Reads a board file into its layer previews under the current node and enters them as
     // layer entries of the current design item, on the calling (GUI) thread and without the
     // view; false with the reader's reason when it gave nothing. `notes` gets what the reader
     // left out of what it gave.
     bool importBoardFile(const QString &path, QString *reason = nullptr,
-                         QStringList *notes = nullptr);
+                         QStringList *notes = nullptr) override;
     // Only the meshes of the project's 3D models count as bodies.
     void markModelMeshes();
 
@@ -456,7 +458,12 @@ public:
     // 0.001 mm give Mixed; no face at all gives None.
     struct FaceDepth
     {
-        enum Status { None, Mixed, Found } status = None;
+        enum Status
+        {
+            None,
+            Mixed,
+            Found
+        } status = None;
         double depth = 0.0; // mm, with Found only
     };
     FaceDepth faceSetDepth(const std::map<std::string, std::vector<int>> &faces) const;
@@ -464,11 +471,11 @@ public:
     // -- tab markers of the board generation, and the selection by kind --
 
     // The board generation's markers (see OperationTabs).
-    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize)
+    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize) override
     {
         return m_tabs.attachTabMarker(path, at, halfSize);
     }
-    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible)
+    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible) override
     {
         m_tabs.setTabMarkersVisible(tabs, visible);
     }

@@ -3,7 +3,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/SceneWalks.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour3DPath.h>

@@ -2,7 +2,7 @@
 // small clean-ups of the scene and the view.
 #include "DesignAreaController.h"
 
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/MeshRef.h>

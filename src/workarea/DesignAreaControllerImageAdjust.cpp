@@ -2,7 +2,7 @@
 // one undoable step.
 #include "DesignAreaController.h"
 
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/ImageAttributes.h>

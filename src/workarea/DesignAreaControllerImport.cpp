@@ -3,7 +3,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/EntryPalette.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -4,8 +4,8 @@
 #include "DesignAreaController.h"
 
 #include "internal/SceneWalks.h"
-#include "internal/SceneMeshIndex.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneMeshIndex.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

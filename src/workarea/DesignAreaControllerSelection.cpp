@@ -3,7 +3,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/SceneWalks.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/Graphics.h>
 #include <render/primitives/Mesh.h>

@@ -7,7 +7,7 @@
 
 #include "internal/EntryPalette.h"
 #include "internal/Log.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <cam/PocketSections.h>
 #include <geometry/FlaggedContour.h>

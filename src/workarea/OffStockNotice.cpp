@@ -6,7 +6,7 @@
 #include "internal/OffStockNotice.h"
 
 #include "DesignAreaController.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 #include "internal/Texts.h"
 #include "internal/StockPlacementNotice.h"
 

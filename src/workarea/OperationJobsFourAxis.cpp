@@ -8,7 +8,7 @@
 #include "OperationTabs.h"
 
 #include "internal/Log.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <fouraxis/job/FourAxisJob.h>
 #include <gcode/reader/GcodeViewer.h>

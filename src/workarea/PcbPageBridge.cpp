@@ -4,7 +4,7 @@
 #include "PcbPageBridge.h"
 
 #include "DesignAreaController.h"
-#include "PcbWorkflowHooks.h"
+#include "board/PcbWorkflowHooks.h"
 #include "board/PCBAlignmentController.h"
 #include "board/PCBAlignmentWidget.h"
 #include "board/PCBWorkflowController.h"

@@ -6,7 +6,7 @@
 
 #include "internal/SceneWalks.h"
 #include "internal/Log.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/Graphics.h>
 #include <project/ProjectManager.h>

@@ -4,7 +4,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>

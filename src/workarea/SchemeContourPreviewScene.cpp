@@ -1,7 +1,7 @@
 #include "SchemeContourPreviewScene.h"
 
 #include "DesignAreaController.h"
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <preview/MeshNesting.h>
 #include <preview/SchemeContourPreview.h>

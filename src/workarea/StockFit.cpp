@@ -5,7 +5,7 @@
 
 #include "DesignAreaController.h"
 
-#include "internal/SceneNames.h"
+#include "board/internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

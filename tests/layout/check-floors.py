@@ -42,9 +42,9 @@ FLOORS = [
     ['cam', 'fouraxis', 'fouraxis_research'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
-    ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
-     'control', 'app', 'monitor', 'maintenance', 'schemeui', 'toolrecui', 'recognition',
-     'camera', 'jobui', 'rft_ui'],
+    ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'boardworkflow',
+     'workarea', 'control', 'app', 'monitor', 'maintenance', 'schemeui', 'toolrecui',
+     'recognition', 'camera', 'jobui', 'rft_ui'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
@@ -56,6 +56,7 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
           ('fouraxis', 'research'): 'fouraxis_research',
+          ('workarea', 'board'): 'boardworkflow',
           ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
 # Subfolders weighed apart from their area's folder in the folder cycle check. Each is a

@@ -50,7 +50,6 @@
 #include <cmath>
 #include <optional>
 
-
 namespace controllertest {
 
 inline Tool boardTool(const QString &id, int type, double diameter, int number)
@@ -213,7 +212,7 @@ protected:
     {
         ProjectData &project = manager->projectData();
         for (int side : {1, 2}) {
-            PcbSceneOutlineServices outline(project, scene);
+            PcbSceneOutlineServices outline(*manager, scene);
             pcbSynchronizeStrategies(project, side, outline, library,
                                      sceneHoleMeshResolver(project, scene, side));
         }
@@ -237,12 +236,11 @@ protected:
     // calculated on its side, then the sides' programs.
     std::vector<Program> generateAndExport()
     {
-        ProjectData &project = manager->projectData();
         PcbGenerationContext run(*ProjectManager::instance());
         QString message;
         EXPECT_TRUE(run.prepare(controller, &message)) << message.toStdString();
         PcbGenerationTables tables;
-        QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+        QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
         EXPECT_FALSE(records.isEmpty()) << message.toStdString();
         for (Paths *record : records) {
             run.registerOperation(record, tables.sides.value(record),
@@ -345,6 +343,5 @@ inline const Program *programOf(const std::vector<Program> &programs, int side, 
             return &p;
     return nullptr;
 }
-
 
 } // namespace controllertest

@@ -1,6 +1,6 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
-#include <workarea/PcbWorkflowHooks.h>
+#include <workarea/board/PcbWorkflowHooks.h>
 
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>

@@ -117,7 +117,8 @@ struct PourBoard
     Polygon pour() const
     {
         Polygon polygon;
-        for (const glm::dvec2 &c : {low, glm::dvec2(high.x, low.y), high, glm::dvec2(low.x, high.y)})
+        for (const glm::dvec2 &c :
+             {low, glm::dvec2(high.x, low.y), high, glm::dvec2(low.x, high.y)})
             polygon.outer().emplace_back(c.x, c.y);
         polygon.outer().emplace_back(low.x, low.y);
         for (const fenrik::test::bgref::Line &hole : holes)
@@ -264,8 +265,7 @@ std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
         const int cx = int((c.x - window.minX) / out.pixel);
         const int cy = int((window.maxY - c.y) / out.pixel);
         for (int y = std::max(0, cy - reach); y <= std::min(gray.height() - 1, cy + reach); ++y)
-            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach);
-                 ++x)
+            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach); ++x)
                 if (glm::length(out.centreOf(x, y) - c) <= radius)
                     out.swept.at(x, y) = 1;
     }
@@ -293,8 +293,8 @@ const double kEngravingRadius = (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0))
 struct PourCase
 {
     const char *name;
-    bool bottom; // the pour on the Bottom of a two-sided board, else a one-sided Top
-    int columns; // rows of pads side by side
+    bool bottom;   // the pour on the Bottom of a two-sided board, else a one-sided Top
+    int columns;   // rows of pads side by side
     bool withCorn; // the 1 mm corn bit first, as the copper card recommends
 };
 
@@ -355,8 +355,7 @@ TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
             const glm::dvec2 across =
                 pad + glm::dvec2(half * (board.padHalfLength + board.padRadius + 0.254), 0.0);
             EXPECT_TRUE(raster->swept.cells[raster->indexOf(across)])
-                << "the ring round " << pad.x << ", " << pad.y << " is uncut at x "
-                << across.x;
+                << "the ring round " << pad.x << ", " << pad.y << " is uncut at x " << across.x;
         }
     }
 }
@@ -373,7 +372,7 @@ struct MarginCase
 {
     const char *name;
     const char *tool;
-    double radius; // its half cut at the copper's depth
+    double radius;  // its half cut at the copper's depth
     double keepOff; // the pour's clearance
 };
 
@@ -412,11 +411,11 @@ TEST_P(PcbIsolationMargin, TheWrittenIsolationKeepsTheToolEdgeOffTheCopper)
                                  << where.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, PcbIsolationMargin,
-    ::testing::Values(MarginCase{"EngravingBit", "E-1", kEngravingRadius, 0.508},
-                      MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, PcbIsolationMargin,
+                         ::testing::Values(MarginCase{"EngravingBit", "E-1", kEngravingRadius,
+                                                      0.508},
+                                           MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // KiCad's demo board as its plotter writes it, its Bottom cut with the tools the copper card
 // recommends: round the DIP pads at x 190.5 no disc reaches gerbv's copper, the copper gerbv
@@ -440,8 +439,8 @@ TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
     planBoard();
     // The Bottom's card analyses its copper once the Bottom is shown.
     ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
-    const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
-        manager->projectData(), 2, library.officialGroups, true, scene);
+    const PcbCopperToolRecommendation chosen =
+        recommendCopperToolsForSide(*manager, 2, library.officialGroups, true, scene);
     ASSERT_TRUE(chosen.ok) << chosen.message.toStdString();
     ASSERT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
         << chosen.toolIds.join(' ').toStdString();
@@ -471,11 +470,10 @@ TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
     for (const QString &id : chosen.toolIds) {
         Tool tool;
         ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
-        const double radius = tool.getToolType() == PcbToolType::Engraving
-                                  ? kEngravingRadius
-                                  : tool.getDiameter() / 2;
-        const std::vector<glm::dvec2> cuts = inWindow(
-            samples(cutsBelowTop(program->text, turned, tool.getToolNumber()), 0.005));
+        const double radius = tool.getToolType() == PcbToolType::Engraving ? kEngravingRadius
+                                                                           : tool.getDiameter() / 2;
+        const std::vector<glm::dvec2> cuts =
+            inWindow(samples(cutsBelowTop(program->text, turned, tool.getToolNumber()), 0.005));
         QString error;
         std::optional<SweptRaster> swept =
             sweepOverGerbv(copper, window, cuts, radius, 2000, &error);
@@ -585,14 +583,14 @@ TEST_F(PcbBoardCuts, ASlotAsWideAsItsMillIsCutAlongItsCentreLine)
         write("slot-Edge_Cuts.gbr", edgeGerber({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
     // A drilled slot (G85) of 1.0 mm and a routed one (M15 to M16) of 1.5 mm.
     const QString drill = write("slot-NPTH.drl", "M48\nMETRIC,TZ\nT1C1.0\nT2C1.5\n%\nT1\n"
-                                                  "X8.0Y6.0G85X14.0Y6.0\nT2\nG00X8.0Y14.0\n"
-                                                  "M15\nG01X20.0Y14.0\nM16\nG05\nM30\n");
+                                                 "X8.0Y6.0G85X14.0Y6.0\nT2\nG00X8.0Y14.0\n"
+                                                 "M15\nG01X20.0Y14.0\nM16\nG05\nM30\n");
     const double board = manager->projectData().stStockInfo.height;
     ASSERT_TRUE(workflow->importFiles({top, edge, drill}));
     planBoard();
     for (PcbDrillGroup &g : manager->projectData().pcbProject.drillGroups)
-        g.toolId = g.nominalToolDiameterMm < 1.2 ? QStringLiteral("corn-1.0")
-                                                 : QStringLiteral("corn-1.5");
+        g.toolId =
+            g.nominalToolDiameterMm < 1.2 ? QStringLiteral("corn-1.0") : QStringLiteral("corn-1.5");
     const std::vector<Program> programs = generateAndExport();
     for (const Slot &slot : wanted) {
         SCOPED_TRACE(slot.width);
@@ -668,13 +666,12 @@ TEST_F(PcbBoardCuts, TheCopperAnalysisMeasuresTheGapsBetweenNets)
     if (!reference)
         GTEST_SKIP() << "gerbv cannot raster the copper here";
     EXPECT_NEAR(*reference, board.clearance, 0.02) << "gerbv's raster reads another board";
-    const PcbClearanceResult gaps =
-        analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+    const PcbClearanceResult gaps = analyzeCopperClearance(*manager, 1, 1.0, 0.0, scene);
     ASSERT_TRUE(gaps.ok) << gaps.message.toStdString();
     EXPECT_NEAR(gaps.minimumWidth, *reference, 0.02)
         << "narrowest gap at " << gaps.minimumLocation.x << ", " << gaps.minimumLocation.y;
-    const PcbCopperToolRecommendation chosen = recommendCopperToolsForSide(
-        manager->projectData(), 1, library.officialGroups, true, scene);
+    const PcbCopperToolRecommendation chosen =
+        recommendCopperToolsForSide(*manager, 1, library.officialGroups, true, scene);
     EXPECT_TRUE(chosen.ok) << chosen.message.toStdString();
     EXPECT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
         << chosen.toolIds.join(' ').toStdString();

@@ -188,7 +188,7 @@ protected:
     {
         ProjectData &project = manager->projectData();
         for (int side : {1, 2}) {
-            PcbSceneOutlineServices outline(project, scene);
+            PcbSceneOutlineServices outline(*manager, scene);
             pcbSynchronizeStrategies(project, side, outline, library,
                                      sceneHoleMeshResolver(project, scene, side));
         }
@@ -331,7 +331,7 @@ protected:
         QString message;
         ASSERT_TRUE(made.run.prepare(controller, &message)) << message.toStdString();
         PcbGenerationTables tables;
-        made.records = buildBoardOperations(project, scene, tables, &message, &library);
+        made.records = buildBoardOperations(*manager, scene, tables, &message, &library);
         ASSERT_EQ(made.records.size(), 3) << message.toStdString();
         for (Paths *record : made.records)
             made.run.registerOperation(record, tables.sides.value(record),
@@ -379,8 +379,9 @@ std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records
         }
         const Tool *tool = record->getTools().front();
         // Through the board: a drill by its 118 degree point's length more.
-        const double point =
-            tool->getToolType() == 5 ? tool->getDiameter() / 2 / std::tan(59.0 * M_PI / 180.0) : 0.0;
+        const double point = tool->getToolType() == 5
+                                 ? tool->getDiameter() / 2 / std::tan(59.0 * M_PI / 180.0)
+                                 : 0.0;
         EXPECT_NEAR(record->depth().getEndDepth(), 1.6 + point + kBreakThrough, 1e-9);
         const double cut =
             tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
@@ -405,7 +406,6 @@ TEST_F(PcbBoardGeneration, EveryHoleIsDrilledOnceWhereGerbvPutsIt)
     const std::vector<Hole> reference = gerbvHoles(drill);
     if (reference.empty())
         GTEST_SKIP() << "gerbv cannot export the drill file here";
-    ProjectData &project = manager->projectData();
     // Under the names a board's files usually have, so that they are mapped without asking.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -417,7 +417,7 @@ TEST_F(PcbBoardGeneration, EveryHoleIsDrilledOnceWhereGerbvPutsIt)
     planBoard();
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     int outlines = 0;
     const std::vector<Hole> made = drilledHoles(records, tables, outlines);
@@ -455,12 +455,11 @@ TEST_F(PcbBoardGeneration, EveryHoleOfTheToolTableIsDrilledOnceAtItsSize)
 {
     if (!QFile::exists(kBoard + ".TXT"))
         GTEST_SKIP() << "gerbv's examples are not installed";
-    ProjectData &project = manager->projectData();
     ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
     planBoard();
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     int outlines = 0;
     const std::vector<Hole> made = drilledHoles(records, tables, outlines);
@@ -517,7 +516,7 @@ TEST_F(PcbBoardGeneration, AToolGoneFromTheLibraryMakesNothingAndKeepsTheEarlier
     previous->setPathState(1);
     project.designItems[0]->setPathList({previous});
     PcbGenerationTables tables;
-    EXPECT_TRUE(buildBoardOperations(project, scene, tables, &message, &without).isEmpty());
+    EXPECT_TRUE(buildBoardOperations(*manager, scene, tables, &message, &without).isEmpty());
     run.finish(controller);
     EXPECT_EQ(project.designItems[0]->getPathList(), QList<Paths *>{previous});
     EXPECT_EQ(previous->getPathState(), 1);
@@ -566,7 +565,7 @@ TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt
         }
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_EQ(records.size(), 1) << message.toStdString();
     auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
     ASSERT_NE(pocket, nullptr);
@@ -667,7 +666,7 @@ TEST_F(PcbBoardGeneration, ChangedHolesSendTheirDrillingBackToBeGenerated)
     planBoard();
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_GT(records.size(), 1) << message.toStdString();
     for (Paths *record : records)
         record->setPathState(1);
@@ -698,7 +697,7 @@ TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     int outlines = 0;
     const std::vector<Hole> made = drilledHoles(records, tables, outlines, 2);
@@ -741,7 +740,7 @@ TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     const auto cleanUp = qScopeGuard([&] {
         qDeleteAll(records);
@@ -923,7 +922,7 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
     QString message;
     ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
     PcbGenerationTables tables;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     for (Paths *record : records)
         run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
@@ -1033,12 +1032,11 @@ TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
     ASSERT_NEAR(high[0] - low[0], 105.0036, 1e-3);
     ASSERT_NEAR(high[1] - low[1], 105.0036, 1e-3);
 
-    ProjectData &project = manager->projectData();
     ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", outline}));
     planBoard();
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_EQ(records.size(), 1) << message.toStdString();
     ASSERT_EQ(records.front()->getType(), PathType::kContour2D);
     const std::vector<Hole> loops = loopsOf(records.front()->getSelectedMeshes());
@@ -1085,7 +1083,7 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
         }
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_FALSE(records.isEmpty()) << message.toStdString();
     std::size_t loops = 0, previews = 0, copperLoops = 0;
     const auto sharesItsProgram = [](const Mesh *mesh) {
@@ -1152,10 +1150,9 @@ TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoun
                             "X20000000Y0D01*\nX20000000Y20000000D01*\nX0Y20000000D01*\n"
                             "X0Y0D01*\nM02*\n"));
     ASSERT_TRUE(workflow->importFiles({copper, edge}));
-    ProjectData &project = manager->projectData();
     PcbSideCopperGeometry geometry;
     QString message;
-    ASSERT_TRUE(readPcbSideCopperGeometry(project, 1, {}, scene, geometry, &message))
+    ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, geometry, &message))
         << message.toStdString();
     ASSERT_EQ(geometry.outline.size(), 1u) << "one board, not the line's two sides";
     double low = 1e9;
@@ -1166,8 +1163,8 @@ TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoun
     }
     EXPECT_NEAR(low, -0.05, 0.001);
     EXPECT_NEAR(high, 20.05, 0.001);
-    EXPECT_EQ(boardEdgeMeshIds(project, 1, scene).size(), 1);
-    const PcbClearanceResult gap = analyzeCopperClearance(project, 1, 1.0, 0.1176, scene);
+    EXPECT_EQ(boardEdgeMeshIds(*manager, 1, scene).size(), 1);
+    const PcbClearanceResult gap = analyzeCopperClearance(*manager, 1, 1.0, 0.1176, scene);
     ASSERT_TRUE(gap.ok) << gap.message.toStdString();
     EXPECT_TRUE(gap.triggerHit);
     EXPECT_NEAR(gap.minimumWidth, 0.1, 0.001);
@@ -1211,7 +1208,7 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
     QString message;
     QElapsedTimer clock;
     clock.start();
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     RecordProperty("generation_ms", int(clock.elapsed()));
     ASSERT_EQ(records.size(), 1) << message.toStdString();
     RecordProperty("notice", message.toStdString());
@@ -1325,7 +1322,7 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
         }
     PcbGenerationTables tables;
     QString message;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    QList<Paths *> records = buildBoardOperations(*manager, scene, tables, &message, &library);
     ASSERT_EQ(records.size(), 1) << message.toStdString();
     EXPECT_EQ(message, pcbCopperClippedText(1, 1));
     auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
@@ -1434,8 +1431,9 @@ TEST(PcbCopperClippedText, NamesWhatWasCutAndWhatWasLeftOutInTheirNumbers)
              Case{1, 0, "one copper shape was cut at the edge"},
              Case{3, 0, "3 copper shapes were cut at the edge"},
              Case{0, 1, "one copper shape lying outside the board was left out"},
-             Case{1, 2, "one copper shape was cut at the edge and 2 copper shapes lying outside "
-                        "the board were left out"},
+             Case{1, 2,
+                  "one copper shape was cut at the edge and 2 copper shapes lying outside "
+                  "the board were left out"},
          })
         EXPECT_EQ(pcbCopperClippedText(c.pieces, c.dropped), head + QLatin1String(c.text) + tail)
             << c.pieces << " " << c.dropped;

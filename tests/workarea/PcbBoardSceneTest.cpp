@@ -2,6 +2,7 @@
 // Bottom layers about the turned-over board, and the switch of the machined side.
 
 #include "ControllerFixture.h"
+#include "OwnProject.h"
 
 #include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
@@ -23,6 +24,7 @@
 #include <workarea/board/internal/PCBLayerVisibility.h>
 #include <workarea/board/PCBSchemePages.h>
 #include <workarea/board/internal/PCBSharedOutline.h>
+#include <workarea/board/PCBStrategySync.h>
 
 namespace controllertest {
 namespace {
@@ -582,17 +584,17 @@ TEST_F(PcbBoardScene, DerivedEntriesAreMadeOnceTitledAndCounted)
     const std::string outline = pcbDerivedPrefix(3) + "bottom";
     EXPECT_EQ(pcbDerivedPrefix(2), "pcb-derived-2:");
     // No Bottom face yet, or no board: nothing is made.
-    registerPcbDerivedGraphics(3, {outline});
-    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    registerPcbDerivedGraphics(*manager, 3, {outline});
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 3));
     project().designItems[1] = std::make_unique<DesignItem>();
     project().emSchemeType = 0;
-    registerPcbDerivedGraphics(3, {outline});
-    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    registerPcbDerivedGraphics(*manager, 3, {outline});
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 3));
     project().emSchemeType = SchemePCB;
 
     const std::int64_t start = derivedPcbLayerGeneration();
-    registerPcbDerivedGraphics(3, {outline});
-    Graphics *entry = findPcbDerivedGraphics(3);
+    registerPcbDerivedGraphics(*manager, 3, {outline});
+    Graphics *entry = findPcbDerivedGraphics(manager->projectData(), 3);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(project().designItems[1]->getGraphicsList().contains(entry));
     EXPECT_EQ(entry->getId(), 50);
@@ -601,12 +603,12 @@ TEST_F(PcbBoardScene, DerivedEntriesAreMadeOnceTitledAndCounted)
     EXPECT_EQ(entry->getType(), 2);
     const std::int64_t made = derivedPcbLayerGeneration();
     EXPECT_GT(made, start);
-    registerPcbDerivedGraphics(3, {outline});
+    registerPcbDerivedGraphics(*manager, 3, {outline});
     EXPECT_EQ(derivedPcbLayerGeneration(), made) << "the same names change nothing";
-    registerPcbDerivedGraphics(3, {outline, outline + "2"});
+    registerPcbDerivedGraphics(*manager, 3, {outline, outline + "2"});
     EXPECT_EQ(derivedPcbLayerGeneration(), made + 1);
-    EXPECT_EQ(findPcbDerivedGraphics(3), entry);
-    EXPECT_FALSE(findPcbDerivedGraphics(0));
+    EXPECT_EQ(findPcbDerivedGraphics(manager->projectData(), 3), entry);
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 0));
 
     // An old title is brought up to date, the user's own name is left alone.
     entry->setName("PCB bottom outline");
@@ -616,13 +618,13 @@ TEST_F(PcbBoardScene, DerivedEntriesAreMadeOnceTitledAndCounted)
     EXPECT_FALSE(refreshPcbDerivedGraphicsName(*entry, 3));
     EXPECT_EQ(entry->getName(), "Board edge, mine");
 
-    setPcbDerivedGroupVisible(3, false);
+    setPcbDerivedGroupVisible(manager->projectData(), 3, false);
     EXPECT_FALSE(entry->getShowState());
     const std::int64_t hidden = derivedPcbLayerGeneration();
-    setPcbDerivedGroupVisible(3, false);
+    setPcbDerivedGroupVisible(manager->projectData(), 3, false);
     EXPECT_EQ(derivedPcbLayerGeneration(), hidden);
-    removePcbDerivedGraphics(3);
-    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    removePcbDerivedGraphics(manager->projectData(), 3);
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 3));
     EXPECT_EQ(derivedPcbLayerGeneration(), hidden + 1);
 }
 
@@ -652,15 +654,15 @@ protected:
 
 TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
 {
-    ASSERT_TRUE(buildEditableRegistrationPins(scene));
-    EXPECT_TRUE(isEditablePinLayout());
-    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_TRUE(buildEditableRegistrationPins(*manager, scene));
+    EXPECT_TRUE(isEditablePinLayout(manager->projectData()));
+    Mesh *group = findEditablePinGroup(manager->projectData(), scene);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->parent, scene->findAxisNodeMesh(project().designItems[0]->getUuid()));
     ASSERT_EQ(group->children.size(), 2u);
-    ASSERT_TRUE(buildEditableRegistrationPins(scene));
-    EXPECT_EQ(findEditablePinGroup(scene), group) << "made once";
-    Graphics *entry = findPcbDerivedGraphics(1);
+    ASSERT_TRUE(buildEditableRegistrationPins(*manager, scene));
+    EXPECT_EQ(findEditablePinGroup(manager->projectData(), scene), group) << "made once";
+    Graphics *entry = findPcbDerivedGraphics(manager->projectData(), 1);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->getName(), "PCB registration pins");
 
@@ -670,7 +672,7 @@ TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
     EXPECT_EQ(left->name, "pcb_registration_pin_left");
     // Read back unmoved: the circle's centre is the pin.
     manager->setProjectModified(false);
-    EXPECT_FALSE(syncRegistrationPinPositions(scene));
+    EXPECT_FALSE(syncRegistrationPinPositions(*manager, scene));
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_NEAR(pins().positions[0].x, -20, 1e-3);
     EXPECT_NEAR(pins().positions[0].y, 5, 1e-3);
@@ -680,7 +682,7 @@ TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
     Mesh *extra = new Mesh(new CircleGeometry(7.0f, 8.0f, 1.0f),
                            new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
     group->add(extra);
-    EXPECT_TRUE(syncRegistrationPinPositions(scene));
+    EXPECT_TRUE(syncRegistrationPinPositions(*manager, scene));
     EXPECT_TRUE(manager->isProjectModified());
     ASSERT_EQ(pins().positions.size(), 3);
     EXPECT_EQ(pins().positions[0].pointId, "left");
@@ -692,37 +694,81 @@ TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
 
     // Hidden pins leave the selection.
     scene->selection = {left, extra};
-    setEditablePinsInteractive(scene, false, false);
+    setEditablePinsInteractive(manager->projectData(), scene, false, false);
     EXPECT_TRUE(scene->selection.empty());
     EXPECT_FALSE(left->isVisible());
     EXPECT_FALSE(left->pickable);
 
     // Back to the laid-out pins: the group leaves the Top node, the entry goes.
-    revertRegistrationPinsToLayout(scene);
-    EXPECT_FALSE(isEditablePinLayout());
-    EXPECT_FALSE(findEditablePinGroup(scene));
-    EXPECT_FALSE(findPcbDerivedGraphics(1));
+    revertRegistrationPinsToLayout(manager->projectData(), scene);
+    EXPECT_FALSE(isEditablePinLayout(manager->projectData()));
+    EXPECT_FALSE(findEditablePinGroup(manager->projectData(), scene));
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 1));
 }
 
 TEST_F(PcbEditablePins, OnlyEnabledTopPinsBecomeEditableAndALostGroupLeavesNone)
 {
     pins().executionSide = PcbSide::Bottom;
-    EXPECT_FALSE(buildEditableRegistrationPins(scene));
+    EXPECT_FALSE(buildEditableRegistrationPins(*manager, scene));
     pins().executionSide = PcbSide::Top;
     pins().enabled = false;
-    EXPECT_FALSE(buildEditableRegistrationPins(scene));
+    EXPECT_FALSE(buildEditableRegistrationPins(*manager, scene));
     pins().enabled = true;
-    EXPECT_FALSE(buildEditableRegistrationPins(nullptr));
-    EXPECT_FALSE(isEditablePinLayout());
-    EXPECT_FALSE(syncRegistrationPinPositions(scene)) << "not editable";
+    EXPECT_FALSE(buildEditableRegistrationPins(*manager, nullptr));
+    EXPECT_FALSE(isEditablePinLayout(manager->projectData()));
+    EXPECT_FALSE(syncRegistrationPinPositions(*manager, scene)) << "not editable";
 
-    ASSERT_TRUE(buildEditableRegistrationPins(scene));
-    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_TRUE(buildEditableRegistrationPins(*manager, scene));
+    Mesh *group = findEditablePinGroup(manager->projectData(), scene);
     ASSERT_TRUE(group);
     group->parent->remove(group);
     delete group;
-    EXPECT_TRUE(syncRegistrationPinPositions(scene));
+    EXPECT_TRUE(syncRegistrationPinPositions(*manager, scene));
     EXPECT_TRUE(pins().positions.isEmpty());
+}
+
+TEST_F(PcbEditablePins, DerivedEntriesAndMovablePinsLandInTheProjectTheyAreGiven)
+{
+    project().designItems[1] = std::make_unique<DesignItem>();
+    OwnProject own(*manager);
+    ProjectData &mine = own.projectData();
+    registerPcbDerivedGraphics(own, 3, {pcbDerivedPrefix(3) + "bottom"});
+    Graphics *entry = findPcbDerivedGraphics(mine, 3);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(mine.designItems.at(1)->getGraphicsList().contains(entry));
+    EXPECT_TRUE(own.isProjectModified());
+
+    own.setProjectModified(false);
+    ASSERT_TRUE(buildEditableRegistrationPins(own, scene));
+    EXPECT_TRUE(isEditablePinLayout(mine));
+    EXPECT_TRUE(own.isProjectModified());
+    Mesh *group = findEditablePinGroup(mine, scene);
+    ASSERT_TRUE(group);
+    ASSERT_FALSE(group->children.empty());
+    own.setProjectModified(false);
+    group->children[0]->setPosition({3, 4, 0});
+    EXPECT_TRUE(syncRegistrationPinPositions(own, scene));
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_NEAR(mine.pcbProject.registrationPins.positions.value(0).x, -17, 1e-3);
+
+    // The process-wide project saw none of it.
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_TRUE(manager->projectData().designItems.empty());
+    EXPECT_TRUE(manager->projectData().pcbProject.registrationPins.positions.isEmpty());
+}
+
+TEST_F(PcbBoardScene, StrategiesSynchronisedInAProjectMarkThatProjectModified)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    OwnProject own(*manager);
+    EXPECT_TRUE(synchronizePcbStrategies(own, scene, 1).changed);
+    EXPECT_FALSE(own.projectData().pcbProject.layerStrategies.isEmpty());
+    EXPECT_TRUE(own.isProjectModified());
+    own.setProjectModified(false);
+    EXPECT_FALSE(synchronizePcbStrategies(own, scene, 1).changed);
+    EXPECT_FALSE(own.isProjectModified()) << "nothing changed, nothing to save";
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_TRUE(manager->projectData().pcbProject.layerStrategies.isEmpty());
 }
 
 TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
@@ -822,8 +868,7 @@ TEST_F(PcbBoardScene, EachSideReadsOnItsPageAsTheRealBoardFromThatSide)
     // Where on the screen, left to right, the mark's centre falls.
     const auto screenX = [&camera](Mesh *mesh) {
         workarea_refresh(mesh);
-        const glm::vec3 right =
-            glm::normalize(glm::cross(camera.target - camera.eye, camera.up));
+        const glm::vec3 right = glm::normalize(glm::cross(camera.target - camera.eye, camera.up));
         return glm::dot(mesh->worldBoundingBox().center(), right);
     };
     ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 1, controller));

@@ -64,21 +64,21 @@ TEST_F(PcbCopperAnalysis, MeasuresTheGapBetweenTwoPadsOfTheScene)
     addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
     manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
 
-    const PcbClearanceResult r =
-        analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+    const PcbClearanceResult r = analyzeCopperClearance(*manager, 1, 1.0, 0.0, scene);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_NEAR(r.minimumWidth, 0.3, 1e-3);
     EXPECT_EQ(r.copperContourCount, 2);
     EXPECT_EQ(r.outlineContourCount, 1);
 
-    const PcbCoverageResult c = analyzeCopperCoverage(manager->projectData(), 1, 1.0, scene);
+    const PcbCoverageResult c = analyzeCopperCoverage(*manager, 1, 1.0, scene);
     ASSERT_TRUE(c.ok) << c.message.toStdString();
     EXPECT_NEAR(c.boardArea, 400.0, 1e-6);
     EXPECT_NEAR(c.clearanceArea, 400.0 - 9.0 - 8.1, 1e-3);
 
     // Nothing on the Bottom.
-    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 2, 1.0, 0.0, scene).message,
-              QStringLiteral("No valid Bottom copper geometry is available for clearance analysis."));
+    EXPECT_EQ(
+        analyzeCopperClearance(*manager, 2, 1.0, 0.0, scene).message,
+        QStringLiteral("No valid Bottom copper geometry is available for clearance analysis."));
 }
 
 // The side's copper is read again by every page visit and analysis: made from the same line
@@ -92,8 +92,7 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
     manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
     const auto gap = [this] {
-        const PcbClearanceResult r =
-            analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+        const PcbClearanceResult r = analyzeCopperClearance(*manager, 1, 1.0, 0.0, scene);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.minimumWidth;
     };
@@ -102,10 +101,10 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     EXPECT_NEAR(gap(), 0.3, 1e-3);
     const int before = pcbCopperGeometryBuilds();
     PcbSideCopperGeometry first;
-    ASSERT_TRUE(readPcbSideCopperGeometry(manager->projectData(), 1, {}, scene, first, nullptr));
+    ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, first, nullptr));
     EXPECT_NEAR(gap(), 0.3, 1e-3);
     PcbSideCopperGeometry again;
-    ASSERT_TRUE(readPcbSideCopperGeometry(manager->projectData(), 1, {}, scene, again, nullptr));
+    ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, again, nullptr));
     EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
     EXPECT_EQ(again.copper, first.copper);
     EXPECT_EQ(again.copperContourCount, 2);
@@ -136,7 +135,7 @@ TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
     };
     const auto analyse = [this] {
         const PcbToolSuitabilityResult r =
-            analyzeCopperToolSuitability(manager->projectData(), 1, {0.5, 0.2}, 1.0, scene);
+            analyzeCopperToolSuitability(*manager, 1, {0.5, 0.2}, 1.0, scene);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         const PcbSource *edge = manager->projectData().pcbProject.findSource("edge");
         EXPECT_EQ(referenceContourDatums(scene, edge->objectReference).size(), 1u);
@@ -169,9 +168,9 @@ TEST_F(PcbCopperAnalysis, ReaderFailures)
     addSource("cu", PcbLayerType::Copper, 1, "Cu", {open});
     addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
     manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
-    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene).message,
+    EXPECT_EQ(analyzeCopperClearance(*manager, 1, 1.0, 0.0, scene).message,
               QStringLiteral("PCB clearance analysis found an open or unpaired branched contour."));
-    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, nullptr).message,
+    EXPECT_EQ(analyzeCopperClearance(*manager, 1, 1.0, 0.0, nullptr).message,
               QStringLiteral("PCB clearance analysis cannot access the current scene."));
 }
 

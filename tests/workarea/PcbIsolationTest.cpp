@@ -93,7 +93,6 @@ struct Cut
     glm::dvec2 b;
 };
 
-
 struct SweepCheck
 {
     int copperCut = 0;     // copper pixels, a pixel inside the copper's edge, under a disc
@@ -165,7 +164,7 @@ QList<Paths *> PcbIsolation::buildCopperOperations(const QString &copper, const 
     mills.setTools({*mill});
     library.officialGroups = {mills};
     for (int side : {1, 2}) {
-        PcbSceneOutlineServices outline(project, scene);
+        PcbSceneOutlineServices outline(*manager, scene);
         pcbSynchronizeStrategies(project, side, outline, library,
                                  sceneHoleMeshResolver(project, scene, side));
     }
@@ -177,7 +176,7 @@ QList<Paths *> PcbIsolation::buildCopperOperations(const QString &copper, const 
     for (PcbDrillGroup &g : project.pcbProject.drillGroups)
         g.machiningEnabled = false;
     PcbGenerationTables tables;
-    const QList<Paths *> made = buildBoardOperations(project, scene, tables, &message, &library);
+    const QList<Paths *> made = buildBoardOperations(*manager, scene, tables, &message, &library);
     records.assign(made.begin(), made.end());
     return made;
 }

@@ -81,11 +81,11 @@ TEST_F(PcbLayerGeometry, BasicGraphicsWinAndPadsStayOut)
     // The mask's pad fallback reads the copper's pads.
     PcbLayerStrategy mask = strategy(PcbLayerType::Soldermask, PcbSide::Top, {"cu"});
     mask.parameters.insert("geometrySource", "copperPadFallback");
-    ASSERT_TRUE(solderMaskMeshIds(project, mask, scene, ids, nullptr));
+    ASSERT_TRUE(solderMaskMeshIds(*manager, mask, scene, ids, nullptr));
     EXPECT_EQ(ids, QStringList({id(b)}));
     QString message;
-    EXPECT_FALSE(solderMaskMeshIds(project, strategy(PcbLayerType::Soldermask, PcbSide::Top, {"cu"}),
-                                   scene, ids, &message));
+    EXPECT_FALSE(solderMaskMeshIds(
+        *manager, strategy(PcbLayerType::Soldermask, PcbSide::Top, {"cu"}), scene, ids, &message));
     EXPECT_EQ(message, QStringLiteral("No valid Top solder mask opening geometry is available."));
 }
 
@@ -96,16 +96,17 @@ TEST_F(PcbLayerGeometry, GroupsGiveTheirLinesAndSidesMustMatch)
     group->add(line);
     Graphics *silk = addGraphics(4, "Silk", {group});
     addSource("silk", PcbLayerType::Silkscreen, PcbSide::Bottom, {silk});
-    const ProjectData &project = manager->projectData();
     QStringList ids;
-    ASSERT_TRUE(silkscreenMeshIds(
-        project, strategy(PcbLayerType::Silkscreen, PcbSide::Bottom, {"silk"}), scene, ids, nullptr));
+    ASSERT_TRUE(silkscreenMeshIds(*manager,
+                                  strategy(PcbLayerType::Silkscreen, PcbSide::Bottom, {"silk"}),
+                                  scene, ids, nullptr));
     EXPECT_EQ(ids, QStringList({id(line)}));
     QString message;
-    EXPECT_FALSE(silkscreenMeshIds(
-        project, strategy(PcbLayerType::Silkscreen, PcbSide::Top, {"silk"}), scene, ids, &message));
-    EXPECT_EQ(message,
-              QStringLiteral("No valid Top silkscreen geometry is available for laser processing."));
+    EXPECT_FALSE(silkscreenMeshIds(*manager,
+                                   strategy(PcbLayerType::Silkscreen, PcbSide::Top, {"silk"}),
+                                   scene, ids, &message));
+    EXPECT_EQ(message, QStringLiteral(
+                           "No valid Top silkscreen geometry is available for laser processing."));
 }
 
 // A hole whose meshes are gone must not stand for every hole of its drill layer.

@@ -4,6 +4,7 @@
 // against Boost.Geometry, and the outline of real boards.
 
 #include "ControllerFixture.h"
+#include "OwnProject.h"
 
 #include <project/ProjectManager.h>
 #include <support/BoardLayers.h>
@@ -170,10 +171,7 @@ protected:
         manager->projectData().designItems[1] = std::make_unique<DesignItem>();
         manager->projectData().emCurMachiningAngle = 1;
     }
-    void backToTop()
-    {
-        manager->projectData().emCurMachiningAngle = 0;
-    }
+    void backToTop() { manager->projectData().emCurMachiningAngle = 0; }
     PcbOutlineFallback &topFallback(Mesh *picked, PcbContourMode mode,
                                     const std::vector<Mesh *> &more = {})
     {
@@ -230,7 +228,7 @@ TEST_F(PcbOutlineFilter, ACopperLayerKeepsOnlyWhatIsNotTheOutline)
     std::vector<std::string> ids = {copper->id, copper->id, onlyOutline->id, "no-such-mesh",
                                     other->id};
     const std::size_t before = unsavedCount();
-    filterOutlineFromMachiningMeshes(project(), 1, ids, scene);
+    filterOutlineFromMachiningMeshes(*manager, 1, ids, scene);
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids[1], other->id);
     ASSERT_NE(ids[0], copper->id);
@@ -245,12 +243,12 @@ TEST_F(PcbOutlineFilter, ACopperLayerKeepsOnlyWhatIsNotTheOutline)
 
     // Unchanged data finds the same copy; a moved track makes a new one in its place.
     std::vector<std::string> again = {copper->id};
-    filterOutlineFromMachiningMeshes(project(), 1, again, scene);
+    filterOutlineFromMachiningMeshes(*manager, 1, again, scene);
     EXPECT_EQ(again, std::vector<std::string>{ids[0]});
     EXPECT_EQ(unsavedCount(), before + 1);
     copper->geometry->position.values.back().x += 1.0f;
     again = {copper->id};
-    filterOutlineFromMachiningMeshes(project(), 1, again, scene);
+    filterOutlineFromMachiningMeshes(*manager, 1, again, scene);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0], ids[0]);
     EXPECT_EQ(scene->findMeshRecursive(ids[0]), nullptr);
@@ -259,7 +257,7 @@ TEST_F(PcbOutlineFilter, ACopperLayerKeepsOnlyWhatIsNotTheOutline)
     // A board without an outline gets its list back as it was.
     board().sources.removeFirst();
     std::vector<std::string> unfiltered = {copper->id, "no-such-mesh"};
-    filterOutlineFromMachiningMeshes(project(), 1, unfiltered, scene);
+    filterOutlineFromMachiningMeshes(*manager, 1, unfiltered, scene);
     EXPECT_EQ(unfiltered, (std::vector<std::string>{copper->id, "no-such-mesh"}));
 }
 
@@ -282,23 +280,24 @@ TEST_F(PcbOutlineFilter, ATopOutlineCrossesOntoTheBottomAsDrawn)
     board().bottomFace.manualMirrorApplied = true;
     topFallback(picked, PcbContourMode::SingleLine);
 
-    const std::vector<PcbOutlineContour> top = sideOutlineContours(project(), 1, scene);
+    const std::vector<PcbOutlineContour> top = sideOutlineContours(*manager, 1, scene);
     ASSERT_EQ(top.size(), 1u);
-    const std::vector<PcbOutlineContour> bottom = sideOutlineContours(project(), 2, scene);
+    const std::vector<PcbOutlineContour> bottom = sideOutlineContours(*manager, 2, scene);
     ASSERT_EQ(bottom.size(), 1u);
     // Equal to the L moved across, and far from it turned over: the check can fail.
     const double area = bg::area(polygonOf(bottomL));
     EXPECT_LT(symmetricDifference(polygonOf(bottom[0].points), polygonOf(bottomL)), 1e-3 * area);
-    EXPECT_GT(symmetricDifference(polygonOf(bottom[0].points),
-                                  polygonOf(mirroredX(bottomL, 230.0f))),
-              0.1 * area);
+    EXPECT_GT(
+        symmetricDifference(polygonOf(bottom[0].points), polygonOf(mirroredX(bottomL, 230.0f))),
+        0.1 * area);
 
     std::vector<std::string> ids = {bottomCopper->id};
-    filterOutlineFromMachiningMeshes(project(), 2, ids, scene);
+    filterOutlineFromMachiningMeshes(*manager, 2, ids, scene);
     ASSERT_EQ(ids.size(), 1u);
-    EXPECT_EQ(segmentSet(worldPositions(ids[0])), segmentSet(segmentsOf({}, {{{215, 30}, {225, 30}}})));
+    EXPECT_EQ(segmentSet(worldPositions(ids[0])),
+              segmentSet(segmentsOf({}, {{{215, 30}, {225, 30}}})));
     ids = {topCopper->id};
-    filterOutlineFromMachiningMeshes(project(), 1, ids, scene);
+    filterOutlineFromMachiningMeshes(*manager, 1, ids, scene);
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(segmentSet(worldPositions(ids[0])), segmentSet(segmentsOf({}, {{{5, 5}, {20, 5}}})));
 }
@@ -307,7 +306,8 @@ Ring circleRing(float r, int n = 256)
 {
     Ring out;
     for (int i = 0; i < n; ++i)
-        out.push_back({r * std::cos(float(2 * M_PI * i / n)), r * std::sin(float(2 * M_PI * i / n))});
+        out.push_back(
+            {r * std::cos(float(2 * M_PI * i / n)), r * std::sin(float(2 * M_PI * i / n))});
     return out;
 }
 
@@ -352,7 +352,7 @@ TEST_F(PcbOutlineFilter, GeneratedOutlinesAgreeWithBoostGeometry)
         Mesh *outer = addLines(segmentsOf(std::vector<Ring>{c.outer}, {}));
         Mesh *inner = addLines(segmentsOf(std::vector<Ring>{c.inner}, {}));
         const PcbOutlineFallback &twice = topFallback(outer, PcbContourMode::DoubleLine, {inner});
-        const PcbOutlineBuildResult centre = generateFallbackOutline(project(), twice, 1, scene);
+        const PcbOutlineBuildResult centre = generateFallbackOutline(*manager, twice, 1, scene);
         ASSERT_TRUE(centre.ok) << centre.message.toStdString();
         EXPECT_TRUE(centre.objectId.startsWith(QLatin1String("pcb-derived-2:")));
         const std::vector<PcbContourPoint> line =
@@ -364,7 +364,7 @@ TEST_F(PcbOutlineFilter, GeneratedOutlinesAgreeWithBoostGeometry)
 
         board().outlineFallbacks.clear();
         const PcbOutlineFallback &once = topFallback(outer, PcbContourMode::SingleLine);
-        const PcbOutlineBuildResult single = generateFallbackOutline(project(), once, 1, scene);
+        const PcbOutlineBuildResult single = generateFallbackOutline(*manager, once, 1, scene);
         ASSERT_TRUE(single.ok) << single.message.toStdString();
         const std::vector<PcbContourPoint> same =
             polygonFromSegments(worldPositions(single.objectId.toStdString()));
@@ -373,28 +373,54 @@ TEST_F(PcbOutlineFilter, GeneratedOutlinesAgreeWithBoostGeometry)
     }
 }
 
+TEST_F(PcbOutlineFilter, AGeneratedOutlineIsPublishedInTheProjectItIsMadeFor)
+{
+    board().boardMode = PcbBoardMode::SingleTop;
+    Mesh *picked = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
+    topFallback(picked, PcbContourMode::SingleLine);
+    OwnProject own(*manager);
+    PcbOutlineFallback &fallback = own.projectData().pcbProject.outlineFallbacks.last();
+    const PcbOutlineBuildResult made = generateFallbackOutline(own, fallback, 1, scene);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    const Graphics *layer = findPcbDerivedGraphics(own.projectData(), 2);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getListMeshesUuids(), std::vector<std::string>{made.objectId.toStdString()});
+    EXPECT_EQ(pcbGeneratedOutlineBits(fallback.independentLayerState) & 1, 1);
+    EXPECT_TRUE(own.isProjectModified());
+
+    // The outline services answer for, and mark, the project they were given.
+    own.setProjectModified(false);
+    PcbSceneOutlineServices services(own, scene);
+    EXPECT_TRUE(services.generatedObjectExists(1));
+    services.markModified();
+    EXPECT_TRUE(own.isProjectModified());
+
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_TRUE(manager->projectData().designItems.empty());
+}
+
 TEST_F(PcbOutlineFilter, AnUnchangedOutlineIsFoundAgainAndAPreviewedSourceComesBack)
 {
     board().boardMode = PcbBoardMode::SingleTop;
     Mesh *picked = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
     PcbOutlineFallback &fallback = topFallback(picked, PcbContourMode::SingleLine);
-    const PcbOutlineBuildResult first = generateFallbackOutline(project(), fallback, 0, scene);
+    const PcbOutlineBuildResult first = generateFallbackOutline(*manager, fallback, 0, scene);
     ASSERT_TRUE(first.ok);
     const std::size_t count = unsavedCount();
-    EXPECT_EQ(generateFallbackOutline(project(), fallback, 1, scene).objectId, first.objectId);
+    EXPECT_EQ(generateFallbackOutline(*manager, fallback, 1, scene).objectId, first.objectId);
     EXPECT_EQ(unsavedCount(), count);
-    ASSERT_NE(findPcbDerivedGraphics(2), nullptr);
-    EXPECT_EQ(findPcbDerivedGraphics(2)->getListMeshesUuids(),
+    ASSERT_NE(findPcbDerivedGraphics(manager->projectData(), 2), nullptr);
+    EXPECT_EQ(findPcbDerivedGraphics(manager->projectData(), 2)->getListMeshesUuids(),
               std::vector<std::string>{first.objectId.toStdString()});
 
     // Previewed on its own side the picked line is hidden; hiding all shows it again even
     // though the outline is hidden too, and so does discarding after a second preview.
-    showFallbackOutlinePreview(project(), fallback, 1, scene);
+    showFallbackOutlinePreview(*manager, fallback, 1, scene);
     EXPECT_TRUE(scene->findMeshRecursive(first.objectId.toStdString())->isVisible());
     EXPECT_FALSE(picked->isVisible());
-    hideGeneratedOutlines(scene);
+    hideGeneratedOutlines(manager->projectData(), scene);
     EXPECT_TRUE(picked->isVisible());
-    showFallbackOutlinePreview(project(), fallback, 1, scene);
+    showFallbackOutlinePreview(*manager, fallback, 1, scene);
     EXPECT_FALSE(picked->isVisible());
     scene->findMeshRecursive(first.objectId.toStdString())->setVisible(false);
     discardGeneratedOutline(fallback, scene);
@@ -402,22 +428,22 @@ TEST_F(PcbOutlineFilter, AnUnchangedOutlineIsFoundAgainAndAPreviewedSourceComesB
     EXPECT_EQ(scene->findMeshRecursive(first.objectId.toStdString()), nullptr);
 
     // A moved contour is another outline under the same key.
-    const PcbOutlineBuildResult before = generateFallbackOutline(project(), fallback, 1, scene);
+    const PcbOutlineBuildResult before = generateFallbackOutline(*manager, fallback, 1, scene);
     picked->setPosition({1.0f, 0.0f, 0.0f});
-    const PcbOutlineBuildResult moved = generateFallbackOutline(project(), fallback, 1, scene);
+    const PcbOutlineBuildResult moved = generateFallbackOutline(*manager, fallback, 1, scene);
     ASSERT_TRUE(moved.ok);
     EXPECT_NE(moved.objectId, before.objectId);
     EXPECT_EQ(scene->findMeshRecursive(before.objectId.toStdString()), nullptr);
 
     // The user deleting the published outline is told, not papered over.
     fallback.independentLayerState = QStringLiteral("ManualGeneratedTop");
-    removePcbDerivedGraphics(2);
+    removePcbDerivedGraphics(manager->projectData(), 2);
     EXPECT_TRUE(isGeneratedOutlineMissing(project()));
-    EXPECT_EQ(generateFallbackOutline(project(), fallback, 1, scene).message,
+    EXPECT_EQ(generateFallbackOutline(*manager, fallback, 1, scene).message,
               pcbOutlineDeletedText());
     fallback.contourMode = PcbContourMode::Disabled;
     fallback.independentLayerState = QStringLiteral("Manual");
-    EXPECT_EQ(generateFallbackOutline(project(), fallback, 1, scene).message,
+    EXPECT_EQ(generateFallbackOutline(*manager, fallback, 1, scene).message,
               pcbOutlineModeDisabledText());
 }
 
@@ -429,14 +455,15 @@ TEST_F(PcbOutlineFilter, AFinishedRunHidesThePreviewedOutline)
     Mesh *picked = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
     addLayer(PcbSourceSide::Top, {picked}, PcbLayerType::Outline);
     PcbOutlineFallback &fallback = topFallback(picked, PcbContourMode::SingleLine);
-    showFallbackOutlinePreview(project(), fallback, 1, scene);
-    const PcbOutlineBuildResult made = generateFallbackOutline(project(), fallback, 1, scene);
+    showFallbackOutlinePreview(*manager, fallback, 1, scene);
+    const PcbOutlineBuildResult made = generateFallbackOutline(*manager, fallback, 1, scene);
     ASSERT_TRUE(made.ok) << made.message.toStdString();
     Mesh *outline = scene->findMeshRecursive(made.objectId.toStdString());
     ASSERT_NE(outline, nullptr);
     ASSERT_TRUE(outline->isVisible());
     ASSERT_FALSE(picked->isVisible());
-    ASSERT_TRUE(findPcbDerivedGraphics(2) && findPcbDerivedGraphics(2)->getShowState());
+    ASSERT_TRUE(findPcbDerivedGraphics(manager->projectData(), 2) &&
+                findPcbDerivedGraphics(manager->projectData(), 2)->getShowState());
 
     PcbGenerationContext run(*ProjectManager::instance());
     QString message;
@@ -446,7 +473,7 @@ TEST_F(PcbOutlineFilter, AFinishedRunHidesThePreviewedOutline)
     ASSERT_TRUE(run.commitExecutionCoordinates({cut}, controller, &message))
         << message.toStdString();
     EXPECT_FALSE(outline->isVisible());
-    EXPECT_FALSE(findPcbDerivedGraphics(2)->getShowState());
+    EXPECT_FALSE(findPcbDerivedGraphics(manager->projectData(), 2)->getShowState());
     EXPECT_TRUE(picked->isVisible());
 }
 
@@ -457,15 +484,15 @@ TEST_F(PcbOutlineFilter, ASecondFallbackWhoseIdStartsTheSameKeepsItsOutline)
     PcbOutlineFallback a = topFallback(picked, PcbContourMode::SingleLine);
     PcbOutlineFallback b = a;
     b.fallbackId = a.fallbackId + QStringLiteral("x");
-    const PcbOutlineBuildResult madeA = generateFallbackOutline(project(), a, 1, scene);
-    const PcbOutlineBuildResult madeB = generateFallbackOutline(project(), b, 1, scene);
+    const PcbOutlineBuildResult madeA = generateFallbackOutline(*manager, a, 1, scene);
+    const PcbOutlineBuildResult madeB = generateFallbackOutline(*manager, b, 1, scene);
     ASSERT_TRUE(madeA.ok && madeB.ok);
     discardGeneratedOutline(a, scene);
     EXPECT_EQ(scene->findMeshRecursive(madeA.objectId.toStdString()), nullptr);
     EXPECT_NE(scene->findMeshRecursive(madeB.objectId.toStdString()), nullptr);
-    removeGeneratedOutlineObjects(1, scene);
+    removeGeneratedOutlineObjects(manager->projectData(), 1, scene);
     EXPECT_EQ(scene->findMeshRecursive(madeB.objectId.toStdString()), nullptr);
-    EXPECT_EQ(findPcbDerivedGraphics(2), nullptr);
+    EXPECT_EQ(findPcbDerivedGraphics(manager->projectData(), 2), nullptr);
 }
 
 // Picking held to the outline source: other layers' meshes unpickable, their own flags back
@@ -484,32 +511,32 @@ TEST_F(PcbOutlineFilter, OnlyTheOutlineSourceCanBePickedAndItsSelectionBecomesTh
     PcbOutlineFallback &fallback = pcbEnsureOutlineFallback(board(), 1);
     fallback.contourMode = PcbContourMode::SingleLine;
 
-    restrictPickingToOutlineSource(manager->projectData(), scene, 1);
-    restrictPickingToOutlineSource(manager->projectData(), scene, 1);
+    restrictPickingToOutlineSource(*manager, scene, 1);
+    restrictPickingToOutlineSource(*manager, scene, 1);
     EXPECT_TRUE(contour->pickable);
     EXPECT_FALSE(silk->pickable);
     restoreOutlinePickability(scene);
     EXPECT_TRUE(silk->pickable);
     EXPECT_FALSE(already->pickable);
     // The side without the outline is left alone.
-    restrictPickingToOutlineSource(manager->projectData(), scene, 2);
+    restrictPickingToOutlineSource(*manager, scene, 2);
     EXPECT_TRUE(silk->pickable);
 
     scene->selection = {contour, silk};
-    EXPECT_EQ(countSelectedOutlineContours(manager->projectData(), 1, scene), 1);
-    EXPECT_EQ(countSelectedOutlineContours(manager->projectData(), 2, scene), 0);
+    EXPECT_EQ(countSelectedOutlineContours(*manager, 1, scene), 1);
+    EXPECT_EQ(countSelectedOutlineContours(*manager, 2, scene), 0);
     QString message;
-    ASSERT_TRUE(useSelectionAsOutline(manager->projectData(), 1, &message, scene))
-        << message.toStdString();
+    ASSERT_TRUE(useSelectionAsOutline(*manager, 1, &message, scene)) << message.toStdString();
     const PcbOutlineFallback &taken = *pcbFindOutlineFallback(board(), 1);
     EXPECT_TRUE(taken.enabled && taken.machiningEnabled);
     ASSERT_EQ(taken.objectReferences.size(), 1);
-    EXPECT_EQ(taken.objectReferences[0].meshUuids, QStringList{QString::fromStdString(contour->id)});
+    EXPECT_EQ(taken.objectReferences[0].meshUuids,
+              QStringList{QString::fromStdString(contour->id)});
     // Its generated outline was published and recorded.
-    EXPECT_NE(findPcbDerivedGraphics(2), nullptr);
+    EXPECT_NE(findPcbDerivedGraphics(manager->projectData(), 2), nullptr);
     EXPECT_EQ(taken.independentLayerState, "ManualGeneratedTop");
     bool changed = false;
-    PcbSceneOutlineServices services(manager->projectData(), scene);
+    PcbSceneOutlineServices services(*manager, scene);
     const PcbOutlineSideStatus status =
         pcbSynchronizeOutlineSide(board(), 1, true, changed, services);
     EXPECT_TRUE(status.ready);
@@ -522,7 +549,7 @@ TEST_F(PcbOutlineFilter, OnlyTheOutlineSourceCanBePickedAndItsSelectionBecomesTh
 TEST_F(PcbOutlineFilter, ADoubleLineCrossesWithBothItsLinesAsDrawn)
 {
     const Ring outerL = {{0, 0}, {60, 0}, {60, 20}, {30, 20}, {30, 40}, {0, 40}};
-    const Ring innerL = {{0.5f, 0.5f}, {59.5f, 0.5f}, {59.5f, 19.5f},
+    const Ring innerL = {{0.5f, 0.5f},   {59.5f, 0.5f},  {59.5f, 19.5f},
                          {29.5f, 19.5f}, {29.5f, 39.5f}, {0.5f, 39.5f}};
     Mesh *outer = addLines(segmentsOf(std::vector<Ring>{outerL}, {}));
     Mesh *inner = addLines(segmentsOf(std::vector<Ring>{innerL}, {}));
@@ -533,15 +560,14 @@ TEST_F(PcbOutlineFilter, ADoubleLineCrossesWithBothItsLinesAsDrawn)
     const Ring bottomInner = shifted(innerL, {200, 0});
     addBottomFace();
     const std::vector<std::pair<glm::vec2, glm::vec2>> track = {{{240, 30}, {250, 30}}};
-    Mesh *bottomCopper =
-        addLines(segmentsOf(std::vector<Ring>{bottomOuter, bottomInner}, track));
+    Mesh *bottomCopper = addLines(segmentsOf(std::vector<Ring>{bottomOuter, bottomInner}, track));
     addLayer(PcbSourceSide::Bottom, {bottomCopper}, PcbLayerType::Copper);
     backToTop();
     board().refreshBoardMode();
     board().bottomFace.manualMirrorApplied = true;
     topFallback(outer, PcbContourMode::DoubleLine, {inner});
 
-    const std::vector<PcbOutlineContour> bottom = sideOutlineContours(project(), 2, scene);
+    const std::vector<PcbOutlineContour> bottom = sideOutlineContours(*manager, 2, scene);
     ASSERT_EQ(bottom.size(), 2u);
     const double area = bg::area(polygonOf(bottomOuter));
     EXPECT_LT(symmetricDifference(polygonOf(bottom[0].points), polygonOf(bottomOuter)),
@@ -549,7 +575,7 @@ TEST_F(PcbOutlineFilter, ADoubleLineCrossesWithBothItsLinesAsDrawn)
     EXPECT_LT(symmetricDifference(polygonOf(bottom[1].points), polygonOf(bottomInner)),
               1e-3 * area);
     std::vector<std::string> ids = {bottomCopper->id};
-    filterOutlineFromMachiningMeshes(project(), 2, ids, scene);
+    filterOutlineFromMachiningMeshes(*manager, 2, ids, scene);
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(segmentSet(worldPositions(ids[0])), segmentSet(segmentsOf({}, track)));
 }
@@ -582,18 +608,18 @@ TEST_F(PcbOutlineFilter, ASharedOutlinesLinesHaveTheirCounterpartsOnTheOtherSide
     board().boardMode = PcbBoardMode::DoubleSided;
 
     std::vector<Mesh *> mapped;
-    ASSERT_TRUE(mapSelectionToOtherPlacement(project(), {topLines[1], topLines[0]}, 1, 2, scene,
-                                             mapped));
+    ASSERT_TRUE(
+        mapSelectionToOtherPlacement(project(), {topLines[1], topLines[0]}, 1, 2, scene, mapped));
     EXPECT_EQ(mapped, (std::vector<Mesh *>{lowLines[1], lowLines[0]}));
     // One counterpart cannot serve two picks, and the same side has none.
-    EXPECT_FALSE(mapSelectionToOtherPlacement(project(), {topLines[0], topLines[0]}, 1, 2, scene,
-                                              mapped));
+    EXPECT_FALSE(
+        mapSelectionToOtherPlacement(project(), {topLines[0], topLines[0]}, 1, 2, scene, mapped));
     EXPECT_TRUE(mapped.empty());
     EXPECT_FALSE(mapSelectionToOtherPlacement(project(), {topLines[0]}, 1, 1, scene, mapped));
 
     const PcbOutlineFallback &twice =
         topFallback(topLines[0], PcbContourMode::DoubleLine, {topLines[1]});
-    const PcbOutlineBuildResult built = buildCenterlineOutline(project(), twice, 2, scene);
+    const PcbOutlineBuildResult built = buildCenterlineOutline(*manager, twice, 2, scene);
     ASSERT_TRUE(built.ok) << built.message.toStdString();
     EXPECT_TRUE(built.objectId.startsWith(QLatin1String("pcb-derived-3:")));
     const std::vector<PcbContourPoint> line =

@@ -40,10 +40,10 @@ const QString kProtel = QStringLiteral("/usr/share/doc/gerbv/examples/protel-pnp
 class SceneGeometry : public PcbGeometrySource
 {
 public:
-    SceneGeometry(const ProjectData &project, Scene *scene) : m_project(project), m_scene(scene) {}
+    SceneGeometry(ProjectManager &project, Scene *scene) : m_project(project), m_scene(scene) {}
     bool copperMeshIds(const PcbLayerStrategy &s, QStringList &ids, QString *message) override
     {
-        return copperMeshIdsOfStrategy(m_project, s, m_scene, ids, message);
+        return copperMeshIdsOfStrategy(m_project.projectData(), s, m_scene, ids, message);
     }
     bool silkscreenMeshIds(const PcbLayerStrategy &s, QStringList &ids, QString *message) override
     {
@@ -69,7 +69,7 @@ public:
     PcbOutlineSideStatus outlineStatusForSide(int) override { return {}; }
 
 private:
-    const ProjectData &m_project;
+    ProjectManager &m_project;
     Scene *m_scene;
 };
 
@@ -197,11 +197,11 @@ TEST_F(PcbProcessOperations, SilkscreenAndMaskRecordsSelectTheirOwnSidesLayers)
                                        kProtel + ".GBO", kProtel + ".GTS", kProtel + ".GBS",
                                        kProtel + ".GM1"}));
     for (int side : {1, 2})
-        synchronizePcbStrategies(project, scene, side);
+        synchronizePcbStrategies(*manager, scene, side);
     for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
         if (s.layerType == PcbLayerType::Soldermask)
             s.toolId = QStringLiteral("mask-bit");
-    SceneGeometry geometry(project, scene);
+    SceneGeometry geometry(*manager, scene);
     PcbOperationInputs inputs;
     inputs.project = &project;
     inputs.library = &library;

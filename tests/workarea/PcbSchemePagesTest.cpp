@@ -211,7 +211,8 @@ TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
     addHoleLayer(20);
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     // A board laid out before with its dowel pins off: the steps alone are walked here.
-    board().registrationPins.layoutRuleVersion = QStringLiteral("horizontal_stock_y_axis_mirror_v1");
+    board().registrationPins.layoutRuleVersion =
+        QStringLiteral("horizontal_stock_y_axis_mirror_v1");
     board().registrationPins.enabled = false;
     int generated = 0;
     int backs = 0;
@@ -553,8 +554,7 @@ TEST_F(PcbSchemePages, TheFinalPageRefusesWhatGenerateRefuses)
         c.arrange();
         PcbGenerationTables tables;
         QString refused;
-        const QList<Paths *> run =
-            buildBoardOperations(manager->projectData(), scene, tables, &refused);
+        const QList<Paths *> run = buildBoardOperations(*manager, scene, tables, &refused);
         EXPECT_EQ(!run.isEmpty(), c.generates) << refused.toStdString();
         qDeleteAll(run);
         told.clear();
@@ -1215,8 +1215,8 @@ TEST_F(PcbSchemePages, GeneratedPinsBecomeTheTopSidesObjectsUnderTheirDrilledIds
     clickNext();
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     EXPECT_TRUE(prepared) << "the circles stood while the toolpaths were prepared";
-    ASSERT_TRUE(isEditablePinLayout());
-    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_TRUE(isEditablePinLayout(manager->projectData()));
+    Mesh *group = findEditablePinGroup(manager->projectData(), scene);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->parent, scene->findAxisNodeMesh(project.designItems[0]->getUuid()));
     const PcbRegistrationPins &pins = board().registrationPins;

@@ -817,12 +817,12 @@ QStringList squeezedRows(QFrame *card)
     for (QWidget *w : card->findChildren<QWidget *>()) {
         if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
             continue;
-        const QString name =
-            QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+        const QString name = QStringLiteral("%1 %2").arg(
+            QLatin1String(w->metaObject()->className()), w->objectName());
         if (w->layout() && w->height() < w->layout()->minimumSize().height())
             faults << name + QStringLiteral(" is lower than its rows");
-        const bool leaf = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-                          || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+        const bool leaf = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                          qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
         if (!leaf)
             continue;
         shown << w;
@@ -836,8 +836,8 @@ QStringList squeezedRows(QFrame *card)
                           .arg(name, label ? label->text() : QString())
                           .arg(w->height())
                           .arg(needed);
-        if (label && !label->wordWrap() && !label->text().isEmpty()
-            && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+        if (label && !label->wordWrap() && !label->text().isEmpty() &&
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
             faults << name + QStringLiteral(" cuts \"") + label->text() + QLatin1Char('"');
     }
     for (int i = 0; i < shown.size(); ++i)
@@ -945,7 +945,7 @@ TEST_F(PcbStrategyPanel, TheOutlineSideMovesBetweenThePagesOfATwoSidedBoard)
     EXPECT_EQ(moved, QList<int>{2});
 
     // The workflow's answer, then both pages again.
-    PcbSceneOutlineServices services(manager->projectData(), scene);
+    PcbSceneOutlineServices services(*manager, scene);
     ASSERT_TRUE(pcbSetOutlineSourceSide(board(), 2, services));
     top->refreshStrategyCards();
     bottom->refreshStrategyCards();

@@ -264,7 +264,8 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
     face->setGraphicsList(layers);
     PcbSource &outline = manager->projectData().pcbProject.sources.last();
     outline.sharedBottomObjectReference.graphicsId = 701;
-    outline.sharedBottomObjectReference.meshUuids = QStringList{QString::fromStdString(bottomOutline->id)};
+    outline.sharedBottomObjectReference.meshUuids =
+        QStringList{QString::fromStdString(bottomOutline->id)};
     outline.sharedBottomObjectReference.referenceState = PcbReferenceState::Valid;
 
     const auto look = [&](Mesh *m) {
@@ -937,7 +938,7 @@ TEST_F(PcbImport, ARealBoardHasOneClosedOutline)
         << error.toStdString();
     for (int side : {1, 2}) {
         SCOPED_TRACE(side);
-        const std::vector<PcbOutlineContour> outline = sideOutlineContours(project, side, scene);
+        const std::vector<PcbOutlineContour> outline = sideOutlineContours(*manager, side, scene);
         // The board, about 105 mm square, and the small loops of the layer's lettering.
         int spanning = 0;
         for (const PcbOutlineContour &c : outline)
@@ -958,7 +959,7 @@ namespace {
 
 // The board's spanning outline loop on a side, measured from the side's own outline contours
 // (not through the datum matching the alignment uses): its box centre.
-glm::dvec2 spanningOutlineCentre(const ProjectData &project, int side, Scene *scene)
+glm::dvec2 spanningOutlineCentre(ProjectManager &project, int side, Scene *scene)
 {
     for (const PcbOutlineContour &c : sideOutlineContours(project, side, scene))
         if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0)
@@ -981,15 +982,15 @@ TEST_F(PcbImport, TheBottomPageLinesARealBoardUpByItsOutline)
     ASSERT_TRUE(syncSharedPcbOutline(*ProjectManager::instance(), controller, &error))
         << error.toStdString();
     ASSERT_TRUE(activatePcbSide(*ProjectManager::instance(), 2, controller));
-    const glm::dvec2 topCentre = spanningOutlineCentre(project, 1, scene);
+    const glm::dvec2 topCentre = spanningOutlineCentre(*manager, 1, scene);
     ASSERT_TRUE(std::isfinite(topCentre.x));
 
     // The Bottom side knocked off by hand, as a user's stray move would.
-    const glm::dvec2 before = spanningOutlineCentre(project, 2, scene);
+    const glm::dvec2 before = spanningOutlineCentre(*manager, 2, scene);
     ASSERT_GE(alignment()->applyBottomSideTranslation(
                   glm::translate(glm::mat4(1.0f), glm::vec3(7.3f, -4.1f, 0.0f))),
               1);
-    const glm::dvec2 knocked = spanningOutlineCentre(project, 2, scene);
+    const glm::dvec2 knocked = spanningOutlineCentre(*manager, 2, scene);
     EXPECT_NEAR(knocked.x - before.x, 7.3, 1e-3);
     EXPECT_NEAR(knocked.y - before.y, -4.1, 1e-3);
 
@@ -1002,7 +1003,7 @@ TEST_F(PcbImport, TheBottomPageLinesARealBoardUpByItsOutline)
     alignment()->runAutoAlignment(false);
     EXPECT_EQ(face.alignmentState, PcbAlignmentState::Aligned)
         << face.alignmentMessage.toStdString();
-    const glm::dvec2 after = spanningOutlineCentre(project, 2, scene);
+    const glm::dvec2 after = spanningOutlineCentre(*manager, 2, scene);
     EXPECT_NEAR(after.x, topCentre.x, 0.05);
     EXPECT_NEAR(after.y, topCentre.y, 0.05);
     EXPECT_EQ(face.alignmentAlgorithmVersion, QStringLiteral("pcb_matched_outline_translation_v5"));
@@ -1246,8 +1247,8 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     const std::string drilledLeft = pcbpins::machiningIds().at(0);
     project.bCurSchemeWidget = false;
     alignment()->updatePinDisplay(true);
-    ASSERT_TRUE(isEditablePinLayout());
-    ASSERT_NE(findEditablePinGroup(scene), nullptr);
+    ASSERT_TRUE(isEditablePinLayout(manager->projectData()));
+    ASSERT_NE(findEditablePinGroup(manager->projectData(), scene), nullptr);
     EXPECT_TRUE(pcbpins::machiningIds().empty());
     EXPECT_EQ(pins.positions[0].geometryReference.meshUuids.value(0).toStdString(), drilledLeft)
         << "what drills the pin still finds it";
@@ -1336,14 +1337,14 @@ TEST_F(PcbWorkflow, ThePinCirclesFollowTheirLayerThePreparationAndTheSwitch)
     EXPECT_FALSE(left->pickable) << "picked only to be dragged";
     EXPECT_NEAR(left->worldBoundingBox().center().x, -45, 1e-4);
     EXPECT_NEAR(left->worldBoundingBox().center().z, 0.82, 1e-4) << "just above the stock";
-    Graphics *layer = findPcbDerivedGraphics(1);
+    Graphics *layer = findPcbDerivedGraphics(manager->projectData(), 1);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getListMeshesUuids(), pcbpins::previewIds());
 
     // The user removed the pins layer: it is made again with its circles.
-    removePcbDerivedGraphics(1);
+    removePcbDerivedGraphics(manager->projectData(), 1);
     alignment()->refreshRegistrationPins();
-    ASSERT_NE(findPcbDerivedGraphics(1), nullptr);
+    ASSERT_NE(findPcbDerivedGraphics(manager->projectData(), 1), nullptr);
     ASSERT_NE(pcbpins::previewPin(scene, 0), nullptr);
     EXPECT_TRUE(pcbpins::previewPin(scene, 0)->visible);
     ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
@@ -1397,7 +1398,8 @@ TEST_F(PcbWorkflow, ThePagesPinFieldsLayThePinsOutAgain)
 
     x->setValue(0.5);
     EXPECT_TRUE(pins.positions.isEmpty());
-    EXPECT_EQ(pins.layoutError, "X offset must be between 1.00 and 49.00 mm for the current stock.");
+    EXPECT_EQ(pins.layoutError,
+              "X offset must be between 1.00 and 49.00 mm for the current stock.");
     x->setValue(45.0);
     diameter->setValue(40.0);
     EXPECT_DOUBLE_EQ(pins.datumX, 30.0) << "pulled in to 50 - 20";

@@ -2,7 +2,7 @@
 
 #include "internal/PCBAlignmentParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
 #include "internal/PCBDerivedGraphics.h"
@@ -77,8 +77,7 @@ using workarea::alignment::servesStep;
 
 } // namespace
 
-PCBAlignmentController::PCBAlignmentController(ProjectManager &project,
-                                               DesignAreaController *designArea,
+PCBAlignmentController::PCBAlignmentController(ProjectManager &project, PcbSceneHost *designArea,
                                                QStackedWidget *pageStack, QWidget *view,
                                                QObject *parent)
     : QObject(parent), m_project(project), m_designArea(designArea), m_pageStack(pageStack),
@@ -112,7 +111,7 @@ PCBAlignmentController::~PCBAlignmentController()
     stopCenterAlignment(false);
     clearSideReferences();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    pcbpins::hidePreviewPins(scene);
+    pcbpins::hidePreviewPins(m_project.projectData(), scene);
     pcbpins::deleteMachiningPins(scene);
 }
 
@@ -256,7 +255,7 @@ void PCBAlignmentController::showSide(int side)
     QSet<Graphics *> visible;
     QSet<Graphics *> reference;
     if (side == kTop && pcb.boardMode == PcbBoardMode::DoubleSided)
-        if (Graphics *pins = findPcbDerivedGraphics(1))
+        if (Graphics *pins = findPcbDerivedGraphics(m_project.projectData(), 1))
             visible.insert(pins);
     for (const PcbSource &source : pcb.sources) {
         if (source.layerType == PcbLayerType::Ignore ||
@@ -500,6 +499,7 @@ void PCBAlignmentController::leaveAlignment()
     // The drilling of the dowel holes reads the pins' machining circles.
     refreshRegistrationPins(false);
     clearSideReferences();
-    pcbpins::hidePreviewPins(m_designArea ? m_designArea->scene() : nullptr);
+    pcbpins::hidePreviewPins(m_project.projectData(),
+                             m_designArea ? m_designArea->scene() : nullptr);
     emit sigViewUpdateRequested();
 }

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class DesignAreaController;
+class PcbSceneHost;
 class ProjectManager;
 class Graphics;
 class Scene;
@@ -38,7 +38,7 @@ class PCBAlignmentController : public QObject
 public:
     // project: the open project, which outlives the controller; pageStack holds the alignment
     // pages; view is the 3D view whose cursor the picks use.
-    PCBAlignmentController(ProjectManager &project, DesignAreaController *designArea,
+    PCBAlignmentController(ProjectManager &project, PcbSceneHost *designArea,
                            QStackedWidget *pageStack, QWidget *view, QObject *parent = nullptr);
     ~PCBAlignmentController() override;
 
@@ -185,7 +185,7 @@ private:
     bool editRegistrationPins(const std::function<void(PcbRegistrationPins &)> &edit);
 
     ProjectManager &m_project;
-    DesignAreaController *m_designArea = nullptr;
+    PcbSceneHost *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_view;
     bool m_topActive = false;

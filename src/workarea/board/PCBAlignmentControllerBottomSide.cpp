@@ -5,10 +5,10 @@
 
 #include "internal/PCBAlignmentParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
-#include "../internal/Log.h"
+#include "internal/BoardLog.h"
 #include "internal/PCBSceneMeshes.h"
 
 #include <pcb/PcbAlignmentDecision.h>
@@ -320,7 +320,7 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     }
     const glm::vec3 after = bottomReference->worldBoundingBox().center() - boxBefore;
     if (std::abs(after.x - dx) > kAlignTolerance || std::abs(after.y - dy) > kAlignTolerance) {
-        qCDebug(lcWorkarea) << "Bottom side alignment did not take; moved back";
+        qCDebug(lcBoard) << "Bottom side alignment did not take; moved back";
         for (std::size_t i = 0; i < moved.size(); ++i)
             moved[i]->setMatrix(before[i], true);
         return false;

@@ -5,7 +5,7 @@
 
 #include "internal/PCBAlignmentParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBDerivedGraphics.h"
 #include "PCBRegistrationPinMeshes.h"
@@ -66,13 +66,13 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
     // Pin circles of a scene that is gone are forgotten, and made anew where the user removed
     // their layer. A scene made again (a project reopened in the same run) keeps the pins
     // layer it read: dropping it would make the reopened project look changed.
-    if (!isEditablePinLayout() && project.emSchemeType == SchemePCB &&
+    if (!isEditablePinLayout(m_project.projectData()) && project.emSchemeType == SchemePCB &&
         !pcbpins::previewIds().empty()) {
         if (!pcbpins::previewPinsInScene(scene)) {
             exitPinPlacement(false);
             pcbpins::deletePreviewPins(scene);
             pcbpins::deleteMachiningPins(scene);
-        } else if (!findPcbDerivedGraphics(1)) {
+        } else if (!findPcbDerivedGraphics(m_project.projectData(), 1)) {
             resetRegistrationPins();
         }
     }
@@ -81,13 +81,13 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
     for (int i = 0; i < m_pageStack->count() && !anyPage; ++i)
         anyPage = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i)) != nullptr;
     if (!anyPage) {
-        pcbpins::hidePreviewPins(scene);
+        pcbpins::hidePreviewPins(m_project.projectData(), scene);
         return false;
     }
     PcbRegistrationPins &pins = pcb.registrationPins;
     const QJsonObject before = comparablePins(pins);
     bool changed = false;
-    if (!pcb.preservedNewerSchema && !isEditablePinLayout()) {
+    if (!pcb.preservedNewerSchema && !isEditablePinLayout(m_project.projectData())) {
         const RegistrationPinStockFrame frame = currentStockFrame(m_project);
         // Laid-out pins keep the meshes they were drilled through while they stay where they
         // were.
@@ -97,7 +97,7 @@ bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
             for (const PcbRegistrationPinPosition &old : earlier)
                 if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
                     pin.geometryReference = old.geometryReference;
-        pcbpins::syncMachiningPins(scene, pins, frame.topZ);
+        pcbpins::syncMachiningPins(m_project, scene, pins, frame.topZ);
         // A reopened board's pins come back untrusted; checked again they are the same pins.
         changed = comparablePins(pins) != before;
     }
@@ -119,41 +119,43 @@ void PCBAlignmentController::updatePinDisplay(bool show)
         project.emSchemeType == SchemePCB ||
         (project.emSchemeType == 30 && !project.bCurSchemeWidget && !pcb.sources.isEmpty());
     if (!applies) {
-        pcbpins::hidePreviewPins(scene);
+        pcbpins::hidePreviewPins(m_project.projectData(), scene);
         return;
     }
     // Past the scheme pages the pins are the Top side's objects, edited and drilled like any;
     // their machining circles become them.
-    if (!project.bCurSchemeWidget && !isEditablePinLayout() && !pcb.preservedNewerSchema && scene &&
-        buildEditableRegistrationPins(scene))
+    if (!project.bCurSchemeWidget && !isEditablePinLayout(m_project.projectData()) &&
+        !pcb.preservedNewerSchema && scene && buildEditableRegistrationPins(m_project, scene))
         pcbpins::forgetMachiningPins();
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
-    if (isEditablePinLayout()) {
-        pcbpins::hidePreviewPins(scene);
+    if (isEditablePinLayout(m_project.projectData())) {
+        pcbpins::hidePreviewPins(m_project.projectData(), scene);
         if (scene) {
-            syncRegistrationPinPositions(scene);
-            setEditablePinsInteractive(scene, show && doubleSided && pcb.registrationPins.enabled,
+            syncRegistrationPinPositions(m_project, scene);
+            setEditablePinsInteractive(project, scene,
+                                       show && doubleSided && pcb.registrationPins.enabled,
                                        !project.bCurSchemeWidget && !pcb.preservedNewerSchema);
         }
         emit sigViewUpdateRequested();
         return;
     }
     if (show && doubleSided)
-        pcbpins::syncPreviewPins(scene, pcb.registrationPins, currentStockFrame(m_project).topZ);
+        pcbpins::syncPreviewPins(m_project, scene, pcb.registrationPins,
+                                 currentStockFrame(m_project).topZ);
     else
-        pcbpins::hidePreviewPins(scene);
+        pcbpins::hidePreviewPins(m_project.projectData(), scene);
 }
 
 void PCBAlignmentController::resetRegistrationPins()
 {
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     exitPinPlacement(false);
-    pcbpins::hidePreviewPins(scene);
+    pcbpins::hidePreviewPins(m_project.projectData(), scene);
     pcbpins::deletePreviewPins(scene);
     // The positions keep naming their machining circles: made again they take those ids back,
     // so a board reopened in the same run is not changed by it.
     pcbpins::deleteMachiningPins(scene);
-    removePcbDerivedGraphics(1);
+    removePcbDerivedGraphics(m_project.projectData(), 1);
 }
 
 void PCBAlignmentController::setPreviewPinsPickable(bool first)
@@ -181,7 +183,7 @@ bool PCBAlignmentController::beginRegistrationPinPlacement()
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     // Placing lays both pins out by the rule again: pins the user moved as geometry give way.
     if (scene)
-        revertRegistrationPinsToLayout(scene);
+        revertRegistrationPinsToLayout(m_project.projectData(), scene);
     m_pinPlacement = true;
     m_placementPage = page;
     if (m_designArea) {
@@ -305,8 +307,8 @@ bool PCBAlignmentController::editRegistrationPins(
     exitPinPlacement(false);
     // An edit recomputes both pins from the rule, so moved pins give way to it.
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr)
-        revertRegistrationPinsToLayout(scene);
-    else if (isEditablePinLayout())
+        revertRegistrationPinsToLayout(m_project.projectData(), scene);
+    else if (isEditablePinLayout(m_project.projectData()))
         pins.layoutMode = QStringLiteral("HorizontalStockMirror");
     edit(pins);
     const bool laidOut = refreshRegistrationPins(true);
@@ -344,7 +346,7 @@ void PCBAlignmentController::syncPinToolpaths()
     auto *observer = static_cast<PCBEditablePinObserver *>(m_pinObserver);
     ProjectData &project = m_project.projectData();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (project.bCurSchemeWidget || !isEditablePinLayout() ||
+    if (project.bCurSchemeWidget || !isEditablePinLayout(m_project.projectData()) ||
         project.pcbProject.preservedNewerSchema || !scene) {
         if (!observer->tracker.isEmpty())
             observer->tracker.clear();
@@ -358,7 +360,7 @@ void PCBAlignmentController::syncPinToolpaths()
                 pinIds.insert(id.toStdString());
     };
     addPins();
-    if (!syncRegistrationPinPositions(scene))
+    if (!syncRegistrationPinPositions(m_project, scene))
         return;
     addPins();
     std::vector<PcbPinToolpathTracker::Toolpath> toolpaths;

@@ -3,7 +3,7 @@
 #include "internal/PCBLayerPlacement.h"
 #include "internal/PCBOutlineDatums.h"
 #include "internal/PCBSceneMeshes.h"
-#include "../internal/SceneNames.h"
+#include "internal/SceneNames.h"
 
 #include <project/ProjectData.h>
 #include <render/primitives/Mesh.h>

@@ -4,7 +4,6 @@
 #include "internal/PCBLoopMeshes.h"
 
 #include <pcb/PcbGapGeometry.h>
-#include <project/ProjectData.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -91,9 +90,9 @@ bool parseCutPieceId(const std::string &id, std::string &source, int &side)
     return parsePieceId(kCutIdMark, id, source, side);
 }
 
-Clip::PathsD copperBoard(const ProjectData &project, int side, Scene *scene)
+Clip::PathsD copperBoard(ProjectManager &manager, int side, Scene *scene)
 {
-    const QStringList edge = boardEdgeMeshIds(project, side, scene);
+    const QStringList edge = boardEdgeMeshIds(manager, side, scene);
     if (edge.isEmpty())
         return {};
     const Clip::PathD ring = loopRing(scene->findMeshRecursive(edge.front().toStdString()));

@@ -3,7 +3,7 @@
 #include "internal/PCBBoardCopperPieces.h"
 #include "internal/PCBLoopMeshes.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerGeometry.h"
@@ -57,7 +57,7 @@ using workarea::boardmesh::parseLoopMeshId;
 
 } // namespace
 
-PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)
+PcbSceneGeometry::PcbSceneGeometry(ProjectManager &project, Scene *scene)
     : m_project(project), m_scene(scene)
 {
 }
@@ -65,7 +65,7 @@ PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)
 bool PcbSceneGeometry::copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
                                      QString *message)
 {
-    return copperMeshIdsOfStrategy(m_project, strategy, m_scene, ids, message);
+    return copperMeshIdsOfStrategy(m_project.projectData(), strategy, m_scene, ids, message);
 }
 
 bool PcbSceneGeometry::silkscreenMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
@@ -86,7 +86,7 @@ bool PcbSceneGeometry::solderMaskMeshIds(const PcbLayerStrategy &strategy, QStri
 QStringList PcbSceneGeometry::featureMeshIds(const QList<PcbGraphicsReference> &references,
                                              int *unresolved)
 {
-    return collectFeatureMeshIds(m_project, references, m_scene, unresolved);
+    return collectFeatureMeshIds(m_project.projectData(), references, m_scene, unresolved);
 }
 
 QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &fallback, int side,
@@ -105,8 +105,9 @@ QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &f
 QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side)
 {
     return drawnLineCentres(
-        boardLoopsOnly(closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side, m_scene),
-                                         false, m_scene),
+        boardLoopsOnly(closedLoopMeshIds(
+                           ::outlineSourceMeshIds(m_project.projectData(), strategy, side, m_scene),
+                           false, m_scene),
                        m_scene),
         m_scene);
 }
@@ -191,20 +192,22 @@ bool PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &id
 PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
 {
     PcbSceneOutlineServices services(m_project, m_scene);
-    return pcbOutlineStatusForSide(m_project.pcbProject, side, services);
+    return pcbOutlineStatusForSide(m_project.projectData().pcbProject, side, services);
 }
 
-QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene)
+QStringList boardEdgeMeshIds(ProjectManager &manager, int side, Scene *scene)
 {
-    const QStringList manual = manualOutlineMeshIds(project, side, scene);
+    const ProjectData &project = manager.projectData();
+    const QStringList manual = manualOutlineMeshIds(manager, side, scene);
     return boardLoopsOnly(
         closedLoopMeshIds(manual.isEmpty() ? outlineLayerMeshIds(project, side, scene) : manual,
                           false, scene),
         scene, true);
 }
 
-QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)
+QStringList manualOutlineMeshIds(ProjectManager &manager, int side, Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     const PcbProjectState &state = project.pcbProject;
     const PcbOutlineFallback *first = findOutlineFallbackForOutlineSide(state);
     OrderedIdSet ids;
@@ -215,18 +218,20 @@ QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *sc
             fallback.contourMode == PcbContourMode::Disabled)
             continue;
         const PcbOutlineBuildResult result =
-            generateFallbackOutline(project, fallback, side, scene);
+            generateFallbackOutline(manager, fallback, side, scene);
         if (result.ok)
             ids.appendUniqueId(result.objectId);
     }
     return ids.ids();
 }
 
-QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene, PcbGenerationTables &tables,
-                                    QString *message, const PcbToolLibrary *library)
+QList<Paths *> buildBoardOperations(ProjectManager &manager, Scene *scene,
+                                    PcbGenerationTables &tables, QString *message,
+                                    const PcbToolLibrary *library)
 {
+    ProjectData &project = manager.projectData();
     const PcbToolLibrary installed = library ? PcbToolLibrary() : pcbToolLibrarySnapshot();
-    PcbSceneGeometry geometry(project, scene);
+    PcbSceneGeometry geometry(manager, scene);
     PcbOperationInputs inputs;
     inputs.project = &project;
     inputs.library = library ? library : &installed;
@@ -239,7 +244,7 @@ QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene, PcbGener
 }
 
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
-                               DesignAreaController *controller)
+                               PcbSceneHost *controller)
 {
     const auto item = project.designItems.find(side - 1);
     Scene *scene = controller ? controller->scene() : nullptr;
@@ -286,7 +291,7 @@ void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDr
     }
 }
 
-PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller)
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, PcbSceneHost *controller)
 {
     return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
         invalidateDrillOperations(project, side, groups, controller);
@@ -297,7 +302,7 @@ namespace {
 
 // Made again as it was made: the loops of a mesh, a mesh's filtered copy, a generated outline;
 // what they were made of first. Saved files bound nothing here: the nesting of ids is.
-bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scene, int depth)
+bool restoreDerivedMesh(ProjectManager &manager, const std::string &id, Scene *scene, int depth)
 {
     if (scene->findMeshRecursive(id))
         return true;
@@ -307,43 +312,43 @@ bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scen
     bool copper = false;
     int side = 0;
     if (std::string loop; parseClipPieceId(id, loop, side)) {
-        if (!restoreDerivedMesh(project, loop, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, loop, scene, depth + 1))
             return false;
-        clipLoopToBoard(scene->findMeshRecursive(loop), side, copperBoard(project, side, scene),
+        clipLoopToBoard(scene->findMeshRecursive(loop), side, copperBoard(manager, side, scene),
                         scene);
     } else if (parseCutPieceId(id, source, side)) {
-        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, source, scene, depth + 1))
             return false;
         clipMeshLoopsToBoard(source,
                              closedLoopMeshIds({QString::fromStdString(source)}, true, scene), side,
-                             copperBoard(project, side, scene), scene);
+                             copperBoard(manager, side, scene), scene);
     } else if (parseLoopMeshId(id, source, copper)) {
-        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, source, scene, depth + 1))
             return false;
         closedLoopMeshIds({QString::fromStdString(source)}, copper, scene);
     } else if (std::string inner; parseCentreMeshId(id, source, inner)) {
-        if (!restoreDerivedMesh(project, source, scene, depth + 1) ||
-            !restoreDerivedMesh(project, inner, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, source, scene, depth + 1) ||
+            !restoreDerivedMesh(manager, inner, scene, depth + 1))
             return false;
         centreLineMesh(source, inner, scene);
     } else if (parsePcbSlotCentreId(id, source)) {
-        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, source, scene, depth + 1))
             return false;
         pcbSlotCentreLineMesh(source, 0.0, scene);
     } else if (parsePcbFilteredMeshId(id, source, side)) {
-        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+        if (!restoreDerivedMesh(manager, source, scene, depth + 1))
             return false;
         std::vector<std::string> one{source};
-        filterOutlineFromMachiningMeshes(project, side, one, scene);
+        filterOutlineFromMachiningMeshes(manager, side, one, scene);
     } else {
-        return restoreGeneratedOutline(project, id, scene);
+        return restoreGeneratedOutline(manager, id, scene);
     }
     return scene->findMeshRecursive(id) != nullptr;
 }
 
 } // namespace
 
-int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller)
+int restorePcbDerivedMeshes(ProjectData &project, PcbSceneHost *controller)
 {
     workarea::boardmesh::forgetLoopMeshes();
     forgetOutlineFilterCopies();
@@ -351,6 +356,7 @@ int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controll
     Scene *scene = controller ? controller->scene() : nullptr;
     if (!scene)
         return 0;
+    ProjectManager &manager = controller->project();
     std::vector<std::string> wanted;
     std::vector<Contour2DPath *> contours;
     for (const auto &entry : project.designItems) {
@@ -374,7 +380,7 @@ int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controll
     }
     int missing = 0;
     for (const std::string &id : wanted)
-        if (!restoreDerivedMesh(project, id, scene, 0))
+        if (!restoreDerivedMesh(manager, id, scene, 0))
             ++missing;
     // An outline's tabs hang under the loop they hold, and went with it: each again where the
     // record keeps it, hidden as the run left it.

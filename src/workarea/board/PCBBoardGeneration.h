@@ -8,16 +8,17 @@
 #include <pcb/PcbDrillToolEntries.h>
 #include <pcb/PcbGenerationDriver.h>
 
-class DesignAreaController;
+class PcbSceneHost;
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 struct PcbOutlineContour;
 
 class PcbSceneGeometry : public PcbGeometrySource
 {
 public:
-    PcbSceneGeometry(ProjectData &project, Scene *scene);
+    PcbSceneGeometry(ProjectManager &project, Scene *scene);
     bool copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
                        QString *message) override;
     bool silkscreenMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
@@ -40,7 +41,7 @@ public:
     int copperLeftOut() const { return m_copperLeftOut; }
 
 private:
-    ProjectData &m_project;
+    ProjectManager &m_project;
     Scene *m_scene;
     int m_copperCut = 0;
     int m_copperLeftOut = 0;
@@ -60,12 +61,13 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
 // was made of (the caches of the scene it replaced forgotten). The count of ids that could
 // not be made again. An outline's tab markers, which hang under its loops, are made again too.
 // The operations lose any rotary angle they were saved with: a board is machined on three axes.
-int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
+// `project` is the data of the controller's project, in which the meshes are made.
+int restorePcbDerivedMeshes(ProjectData &project, PcbSceneHost *controller);
 
 // What bounds the side's copper pocket: the closed loops of the board's edge alone (of the
 // manual outline when the side has one, else of its outline layers); of a drawn edge line,
 // its outer side.
-QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene);
+QStringList boardEdgeMeshIds(ProjectManager &project, int side, Scene *scene);
 // The contour of one of those loop meshes, read as the ring it was made from. The contour
 // readers weld its ends within 0.01 mm: a drawn line's round turns, chords shorter than that,
 // would leave the loop open. False when the mesh holds no ring.
@@ -73,16 +75,17 @@ bool boardLoopContour(const Mesh *mesh, PcbOutlineContour &contour);
 
 // The side's manual outline objects (the outline side's enabled fallbacks, resolved for the
 // side); empty when there is none or it cannot be built.
-QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene);
+QStringList manualOutlineMeshIds(ProjectManager &project, int side, Scene *scene);
 
 // The board's operations with the library (the installed one when not given), or none with the
 // reason in message; with operations, message tells of copper the board edge cut off.
-QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene, PcbGenerationTables &tables,
-                                    QString *message, const PcbToolLibrary *library = nullptr);
+QList<Paths *> buildBoardOperations(ProjectManager &project, Scene *scene,
+                                    PcbGenerationTables &tables, QString *message,
+                                    const PcbToolLibrary *library = nullptr);
 
 // The drill tool list's invalidation against the scene: every operation of the side's
 // coordinate that machines a hole of the groups' ordinary features (a hole's mesh, or a mesh
 // inside it) is to be generated again, its toolpaths hidden.
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
-                               DesignAreaController *controller);
-PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller);
+                               PcbSceneHost *controller);
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, PcbSceneHost *controller);

@@ -189,11 +189,11 @@ bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourC
 // measure the board that is machined. A double line stands for the centreline between its two
 // lines, a drawn edge line for its outer side: the two sides of either would make the board a
 // ring with the copper outside it.
-std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, int side,
-                                                    Scene *scene)
+std::vector<PcbOutlineContour> boardOutlineContours(ProjectManager &manager, int side, Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     std::vector<PcbOutlineContour> edge;
-    for (const QString &id : boardEdgeMeshIds(project, side, scene)) {
+    for (const QString &id : boardEdgeMeshIds(manager, side, scene)) {
         PcbOutlineContour contour;
         if (boardLoopContour(scene->findMeshRecursive(id.toStdString()), contour))
             edge.push_back(std::move(contour));
@@ -205,11 +205,11 @@ std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, 
         pcbFindOutlineFallback(state, pcbEffectiveOutlineSide(state));
     if (fallback && fallback->enabled && fallback->contourMode == PcbContourMode::DoubleLine) {
         const PcbOutlineBuildResult built =
-            generateFallbackOutline(project, *fallback, side, scene);
+            generateFallbackOutline(manager, *fallback, side, scene);
         Mesh *mesh = built.ok ? scene->findMeshRecursive(built.objectId.toStdString()) : nullptr;
         return mesh ? extractClosedContours(mesh) : std::vector<PcbOutlineContour>();
     }
-    return sideOutlineContours(project, side, scene);
+    return sideOutlineContours(manager, side, scene);
 }
 
 } // namespace
@@ -226,9 +226,10 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
     return ids;
 }
 
-bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
+bool readPcbSideCopperSnapshot(ProjectManager &manager, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message)
 {
+    const ProjectData &project = manager.projectData();
     snapshot = PcbSideCopperSnapshot();
     if (side != 1 && side != 2) {
         if (message)
@@ -246,7 +247,7 @@ bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStri
             ids << source.sourceId;
     // The outline is taken out of the copper on the job, as the generation takes it out of
     // the meshes it machines.
-    snapshot.filtered = sideOutlineContours(project, side, scene);
+    snapshot.filtered = sideOutlineContours(manager, side, scene);
     std::set<QString> used;
     for (const QString &id : ids) {
         const PcbSource *source = project.pcbProject.findSource(id);
@@ -266,7 +267,7 @@ bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStri
             *message = pcbClearanceNoCopperText(side);
         return false;
     }
-    for (const PcbOutlineContour &contour : boardOutlineContours(project, side, scene)) {
+    for (const PcbOutlineContour &contour : boardOutlineContours(manager, side, scene)) {
         Clip::PathD path;
         for (const PcbContourPoint &p : contour.points)
             path.push_back({p.x, p.y});
@@ -297,12 +298,12 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
     return true;
 }
 
-bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+bool readPcbSideCopperGeometry(ProjectManager &manager, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
 {
     geometry = PcbSideCopperGeometry();
     PcbSideCopperSnapshot snapshot;
-    return readPcbSideCopperSnapshot(project, side, sourceIds, scene, snapshot, message) &&
+    return readPcbSideCopperSnapshot(manager, side, sourceIds, scene, snapshot, message) &&
            buildPcbSideCopperGeometry(std::move(snapshot), geometry, message);
 }
 
@@ -341,17 +342,18 @@ QStringList strategySources(const ProjectData &project, int side)
 
 } // namespace
 
-PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
+PcbClearanceResult analyzeCopperClearance(ProjectManager &manager, int side,
                                           double maximumRelevantWidth, double triggerWidth,
                                           Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
     result.triggerWidth = triggerWidth;
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
     PcbSideCopperGeometry geometry;
-    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+    if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
     return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
@@ -359,14 +361,15 @@ PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
         .clearance(maximumRelevantWidth, triggerWidth);
 }
 
-PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project, int side,
+PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &manager, int side,
                                                       const std::vector<double> &widths,
                                                       double coverageToolDiameter, Scene *scene,
                                                       const PcbPercentProgress &progress)
 {
+    const ProjectData &project = manager.projectData();
     PcbToolSuitabilityResult result;
     PcbSideCopperGeometry geometry;
-    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+    if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
     return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
@@ -374,9 +377,10 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project
                                   geometry.outlineContourCount);
 }
 
-PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side, double toolDiameter,
+PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, double toolDiameter,
                                         Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     PcbCoverageResult result;
     result.toolDiameter = toolDiameter;
     if (side != 1 && side != 2) {
@@ -384,18 +388,19 @@ PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side, do
         return result;
     }
     PcbSideCopperGeometry geometry;
-    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+    if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
     return measureCopperCoverage(geometry.copper, geometry.outline, side, toolDiameter,
                                  geometry.copperContourCount, geometry.outlineContourCount);
 }
 
-PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &project, int side,
+PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &manager, int side,
                                                         const QList<ToolGroup> &libraryGroups,
                                                         bool outlineConfirmed, Scene *scene,
                                                         const PcbPercentProgress &progress)
 {
+    const ProjectData &project = manager.projectData();
     PcbCopperToolRecommendation result;
     if (!outlineConfirmed)
         return recommendCopperTools(libraryGroups, false, 0.0, {}, progress);
@@ -405,7 +410,7 @@ PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &proje
                             project.stStockInfo.height, depth, &result.message))
         return result;
     PcbSideCopperGeometry geometry;
-    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+    if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
     return recommendCopperTools(libraryGroups, true, depth,

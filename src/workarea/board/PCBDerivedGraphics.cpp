@@ -2,7 +2,7 @@
 
 #include "PCBWorkflowController.h"
 #include "internal/PCBSceneMeshes.h"
-#include "../internal/SceneNames.h"
+#include "internal/SceneNames.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -38,15 +38,10 @@ QString derivedText(const char *source)
     return QCoreApplication::translate("PCBWorkflowController", source);
 }
 
-ProjectData &project()
+DesignItem *faceFor(const ProjectData &project, int kind)
 {
-    return ProjectManager::instance()->projectData();
-}
-
-DesignItem *faceFor(int kind)
-{
-    const auto found = project().designItems.find(kind == 3 ? 1 : 0);
-    return found == project().designItems.end() ? nullptr : found->second.get();
+    const auto found = project.designItems.find(kind == 3 ? 1 : 0);
+    return found == project.designItems.end() ? nullptr : found->second.get();
 }
 
 std::string editableGroupPrefix()
@@ -75,10 +70,9 @@ void giveFreshPinLook(Mesh &mesh, const QString &pointId)
     mesh.name = "pcb_registration_pin_" + pointId.toStdString();
 }
 
-QByteArray pinsForm()
+QByteArray pinsForm(const PcbRegistrationPins &pins)
 {
-    return QJsonDocument(project().pcbProject.registrationPins.toJson())
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(pins.toJson()).toJson(QJsonDocument::Compact);
 }
 
 void pinPositionFromMesh(Mesh &mesh, const QList<PcbRegistrationPinPosition> &stored,
@@ -138,11 +132,11 @@ std::string pcbDerivedPrefix(int kind)
     return "pcb-derived-" + std::to_string(kind) + ":";
 }
 
-Graphics *findPcbDerivedGraphics(int kind)
+Graphics *findPcbDerivedGraphics(const ProjectData &project, int kind)
 {
     if (kind == 0)
         return nullptr;
-    for (const auto &[key, item] : project().designItems)
+    for (const auto &[key, item] : project.designItems)
         if (item)
             for (Graphics *g : item->getGraphicsList())
                 if (g && pcbDerivedKind(*g) == kind)
@@ -170,18 +164,19 @@ bool refreshPcbDerivedGraphicsName(Graphics &entry, int kind)
     return true;
 }
 
-void registerPcbDerivedGraphics(int kind, const std::vector<std::string> &meshNames)
+void registerPcbDerivedGraphics(ProjectManager &project, int kind,
+                                const std::vector<std::string> &meshNames)
 {
     if (kind < 1 || kind > 3 || meshNames.empty())
         return;
-    ProjectData &data = project();
+    ProjectData &data = project.projectData();
     if (data.emSchemeType != SchemePCB &&
         !(data.emSchemeType == 30 && !data.pcbProject.sources.isEmpty()))
         return;
-    DesignItem *face = faceFor(kind);
+    DesignItem *face = faceFor(data, kind);
     if (!face)
         return;
-    Graphics *entry = findPcbDerivedGraphics(kind);
+    Graphics *entry = findPcbDerivedGraphics(data, kind);
     if (!entry) {
         auto made = std::make_unique<Graphics>();
         made->setId(data.nGraphihcessMaxNum++);
@@ -197,21 +192,21 @@ void registerPcbDerivedGraphics(int kind, const std::vector<std::string> &meshNa
         list << made.release();
         face->setGraphicsList(list);
         ++g_generation;
-        ProjectManager::instance()->setProjectModified(true);
+        project.setProjectModified(true);
     }
     if (refreshPcbDerivedGraphicsName(*entry, kind))
-        ProjectManager::instance()->setProjectModified(true);
+        project.setProjectModified(true);
     if (entry->getListMeshesUuids() != meshNames) {
         entry->setListMeshesUuids(meshNames);
         ++g_generation;
     }
 }
 
-void removePcbDerivedGraphics(int kind)
+void removePcbDerivedGraphics(ProjectData &project, int kind)
 {
     if (kind == 0)
         return;
-    for (auto &[key, item] : project().designItems) {
+    for (auto &[key, item] : project.designItems) {
         if (!item)
             continue;
         QList<Graphics *> list = item->getGraphicsList();
@@ -228,9 +223,9 @@ void removePcbDerivedGraphics(int kind)
     }
 }
 
-void setPcbDerivedGroupVisible(int kind, bool shown)
+void setPcbDerivedGroupVisible(const ProjectData &project, int kind, bool shown)
 {
-    Graphics *entry = findPcbDerivedGraphics(kind);
+    Graphics *entry = findPcbDerivedGraphics(project, kind);
     if (entry && entry->getShowState() != shown) {
         entry->setShowState(shown);
         ++g_generation;
@@ -242,14 +237,14 @@ std::int64_t derivedPcbLayerGeneration()
     return g_generation;
 }
 
-bool isEditablePinLayout()
+bool isEditablePinLayout(const ProjectData &project)
 {
-    return project().pcbProject.registrationPins.layoutMode == QLatin1String(kEditableLayout);
+    return project.pcbProject.registrationPins.layoutMode == QLatin1String(kEditableLayout);
 }
 
-Mesh *findEditablePinGroup(Scene *scene)
+Mesh *findEditablePinGroup(const ProjectData &project, Scene *scene)
 {
-    DesignItem *top = faceFor(1);
+    DesignItem *top = faceFor(project, 1);
     AxisNodeMesh *node = scene && top ? scene->findAxisNodeMesh(top->getUuid()) : nullptr;
     if (!node)
         return nullptr;
@@ -260,16 +255,16 @@ Mesh *findEditablePinGroup(Scene *scene)
     return nullptr;
 }
 
-bool buildEditableRegistrationPins(Scene *scene)
+bool buildEditableRegistrationPins(ProjectManager &project, Scene *scene)
 {
-    if (isEditablePinLayout())
+    ProjectData &data = project.projectData();
+    if (isEditablePinLayout(data))
         return true;
-    ProjectData &data = project();
     PcbRegistrationPins &pins = data.pcbProject.registrationPins;
     if (data.pcbProject.preservedNewerSchema || !pins.enabled ||
         pins.executionSide != PcbSide::Top || pins.positions.isEmpty())
         return false;
-    DesignItem *top = faceFor(1);
+    DesignItem *top = faceFor(data, 1);
     AxisNodeMesh *node = scene && top ? scene->findAxisNodeMesh(top->getUuid()) : nullptr;
     if (!node)
         return false;
@@ -312,21 +307,21 @@ bool buildEditableRegistrationPins(Scene *scene)
         pin.geometryReference.meshUuids << QString::fromStdString(mesh->id);
         pin.geometryReference.referenceState = PcbReferenceState::Valid;
     }
-    registerPcbDerivedGraphics(1, {group->id});
-    if (Graphics *entry = findPcbDerivedGraphics(1); entry && !entry->getShowState()) {
+    registerPcbDerivedGraphics(project, 1, {group->id});
+    if (Graphics *entry = findPcbDerivedGraphics(data, 1); entry && !entry->getShowState()) {
         entry->setShowState(true);
         ++g_generation;
     }
     pins.layoutMode = QLatin1String(kEditableLayout);
-    ProjectManager::instance()->setProjectModified(true);
+    project.setProjectModified(true);
     return true;
 }
 
-void revertRegistrationPinsToLayout(Scene *scene)
+void revertRegistrationPinsToLayout(ProjectData &project, Scene *scene)
 {
-    if (!isEditablePinLayout())
+    if (!isEditablePinLayout(project))
         return;
-    if (Mesh *group = findEditablePinGroup(scene)) {
+    if (Mesh *group = findEditablePinGroup(project, scene)) {
         scene->clearSelectionHighlight();
         group->parent->remove(group);
         group->setVisible(false);
@@ -334,36 +329,38 @@ void revertRegistrationPinsToLayout(Scene *scene)
         // Kept out of the scene file, and out of the way.
         scene->addToLayer(SceneLayer::NoSave, group);
     }
-    project().pcbProject.registrationPins.layoutMode = QLatin1String(kRuleLayout);
-    removePcbDerivedGraphics(1);
+    project.pcbProject.registrationPins.layoutMode = QLatin1String(kRuleLayout);
+    removePcbDerivedGraphics(project, 1);
 }
 
-bool syncRegistrationPinPositions(Scene *scene)
+bool syncRegistrationPinPositions(ProjectManager &project, Scene *scene)
 {
-    if (!isEditablePinLayout())
+    ProjectData &data = project.projectData();
+    if (!isEditablePinLayout(data))
         return false;
-    PcbRegistrationPins &pins = project().pcbProject.registrationPins;
-    const QByteArray before = pinsForm();
+    PcbRegistrationPins &pins = data.pcbProject.registrationPins;
+    const QByteArray before = pinsForm(pins);
     const QList<PcbRegistrationPinPosition> stored = pins.positions;
     QList<PcbRegistrationPinPosition> now;
-    if (Mesh *group = findEditablePinGroup(scene)) {
-        registerPcbDerivedGraphics(1, {group->id});
+    if (Mesh *group = findEditablePinGroup(data, scene)) {
+        registerPcbDerivedGraphics(project, 1, {group->id});
         group->traverse([&](Mesh *mesh) { pinPositionFromMesh(*mesh, stored, now); });
     }
     pins.positions = now;
     pins.layoutError.clear();
-    if (pinsForm() == before)
+    if (pinsForm(pins) == before)
         return false;
-    ProjectManager::instance()->setProjectModified(true);
+    project.setProjectModified(true);
     return true;
 }
 
-void setEditablePinsInteractive(Scene *scene, bool shown, bool selectable)
+void setEditablePinsInteractive(const ProjectData &project, Scene *scene, bool shown,
+                                bool selectable)
 {
-    Mesh *group = findEditablePinGroup(scene);
+    Mesh *group = findEditablePinGroup(project, scene);
     if (!group)
         return;
-    const Graphics *entry = findPcbDerivedGraphics(1);
+    const Graphics *entry = findPcbDerivedGraphics(project, 1);
     const bool visible = shown && (!entry || entry->getShowState());
     const bool pick = selectable && visible;
     group->traverse([&](Mesh *mesh) {

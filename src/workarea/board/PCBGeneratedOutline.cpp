@@ -66,13 +66,12 @@ void showSource(Scene *scene, const QString &id)
 
 // The side's derived outline layer names the object, and the outline side's fallback records
 // that it was generated.
-void publish(int side, const std::string &meshId, Scene *scene)
+void publish(ProjectManager &project, int side, const std::string &meshId, Scene *scene)
 {
-    registerPcbDerivedGraphics(pcbOutlineDerivedKind(side), {meshId});
-    ProjectData &project = ProjectManager::instance()->projectData();
-    if (hasGeneratedOutlineObject(side)) {
+    registerPcbDerivedGraphics(project, pcbOutlineDerivedKind(side), {meshId});
+    if (hasGeneratedOutlineObject(project.projectData(), side)) {
         PcbSceneOutlineServices services(project, scene);
-        pcbMarkGeneratedOutline(project.pcbProject, side == 2 ? 2 : 1, services);
+        pcbMarkGeneratedOutline(project.projectData().pcbProject, side == 2 ? 2 : 1, services);
     }
 }
 
@@ -87,8 +86,9 @@ std::string outlineObjectId(int side, const PcbOutlineFallback &fallback, const 
 }
 
 // The object as the registry keeps it: hidden, unpickable, unsaved, published for the side.
-QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int side,
-                       const std::string &id, const std::string &name, bool instanced, Scene *scene)
+QString addOutlineMesh(ProjectManager &project, const std::vector<PcbContourPoint> &points, float z,
+                       int side, const std::string &id, const std::string &name, bool instanced,
+                       Scene *scene)
 {
     std::vector<float> xyz;
     if (!pcbOutlineSegmentVertices(points, z, xyz))
@@ -113,7 +113,7 @@ QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int 
         delete mesh;
         return QString();
     }
-    publish(side, mesh->id, scene);
+    publish(project, side, mesh->id, scene);
     return QString::fromStdString(mesh->id);
 }
 
@@ -144,9 +144,9 @@ std::string fallbackName(const char *what, const PcbOutlineFallback &fallback, i
 
 } // namespace
 
-bool hasGeneratedOutlineObject(int side)
+bool hasGeneratedOutlineObject(const ProjectData &project, int side)
 {
-    return findPcbDerivedGraphics(pcbOutlineDerivedKind(side)) != nullptr;
+    return findPcbDerivedGraphics(project, pcbOutlineDerivedKind(side)) != nullptr;
 }
 
 bool isGeneratedOutlineMissing(const ProjectData &project)
@@ -157,15 +157,15 @@ bool isGeneratedOutlineMissing(const ProjectData &project)
     if (!fallback || !fallback->enabled)
         return false;
     const int bits = pcbGeneratedOutlineBits(fallback->independentLayerState);
-    return ((bits & 1) && !hasGeneratedOutlineObject(1)) ||
-           ((bits & 2) && !hasGeneratedOutlineObject(2));
+    return ((bits & 1) && !hasGeneratedOutlineObject(project, 1)) ||
+           ((bits & 2) && !hasGeneratedOutlineObject(project, 2));
 }
 
-PcbOutlineBuildResult generateFallbackOutline(const ProjectData &project,
+PcbOutlineBuildResult generateFallbackOutline(ProjectManager &project,
                                               const PcbOutlineFallback &fallback, int side,
                                               Scene *scene)
 {
-    if (isGeneratedOutlineMissing(project))
+    if (isGeneratedOutlineMissing(project.projectData()))
         return PcbOutlineBuildResult::failure(pcbOutlineDeletedText());
     switch (fallback.contourMode) {
     case PcbContourMode::SingleLine:
@@ -177,10 +177,11 @@ PcbOutlineBuildResult generateFallbackOutline(const ProjectData &project,
     }
 }
 
-PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
+PcbOutlineBuildResult buildSingleLineOutline(ProjectManager &manager,
                                              const PcbOutlineFallback &fallback, int side,
                                              Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     const std::vector<Mesh *> meshes = resolveFallbackOutlineMeshes(project, fallback, scene);
     if (meshes.size() != 1)
         return PcbOutlineBuildResult::failure(pcbOutlineNeedsOneText());
@@ -208,7 +209,7 @@ PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
     if (contour.points.size() < 3)
         return PcbOutlineBuildResult::failure(pcbOutlineTooFewEdgesText());
     objectId = addOutlineMesh(
-        contour.points, placed.z, target, outlineObjectId(target, fallback, signature),
+        manager, contour.points, placed.z, target, outlineObjectId(target, fallback, signature),
         fallbackName("PCB single-line outline ", fallback, target), false, scene);
     if (objectId.isEmpty())
         return PcbOutlineBuildResult::failure(pcbOutlineTooFewEdgesText());
@@ -216,10 +217,11 @@ PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
     return success(objectId, done);
 }
 
-PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
+PcbOutlineBuildResult buildCenterlineOutline(ProjectManager &manager,
                                              const PcbOutlineFallback &fallback, int side,
                                              Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     if (isGeneratedOutlineMissing(project))
         return PcbOutlineBuildResult::failure(pcbOutlineDeletedText());
     if (fallback.contourMode != PcbContourMode::DoubleLine)
@@ -265,7 +267,7 @@ PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
         return success(objectId, done);
     removeGeneratedOutline(key, scene);
     objectId = addOutlineMesh(
-        centre.points, placed.z, target, outlineObjectId(target, fallback, signature),
+        manager, centre.points, placed.z, target, outlineObjectId(target, fallback, signature),
         fallbackName("PCB double-line centerline ", fallback, target), true, scene);
     if (objectId.isEmpty())
         return PcbOutlineBuildResult::failure(pcbCenterlineTooFewEdgesText());
@@ -306,17 +308,17 @@ void discardGeneratedOutline(const PcbOutlineFallback &fallback, Scene *scene)
     removeKeysWhere([&prefix](const QString &key) { return key.startsWith(prefix); }, scene);
 }
 
-void removeGeneratedOutlineObjects(int side, Scene *scene)
+void removeGeneratedOutlineObjects(ProjectData &project, int side, Scene *scene)
 {
     const QString suffix = QLatin1Char('|') + pcbOutlineSideWord(side);
     removeKeysWhere([&suffix](const QString &key) { return key.endsWith(suffix); }, scene);
-    removePcbDerivedGraphics(pcbOutlineDerivedKind(side));
+    removePcbDerivedGraphics(project, pcbOutlineDerivedKind(side));
 }
 
-void hideGeneratedOutlines(Scene *scene)
+void hideGeneratedOutlines(const ProjectData &project, Scene *scene)
 {
-    setPcbDerivedGroupVisible(2, false);
-    setPcbDerivedGroupVisible(3, false);
+    setPcbDerivedGroupVisible(project, 2, false);
+    setPcbDerivedGroupVisible(project, 3, false);
     if (!scene)
         return;
     for (const auto &[key, entry] : registry())
@@ -327,18 +329,18 @@ void hideGeneratedOutlines(Scene *scene)
         showSource(scene, id);
 }
 
-void showFallbackOutlinePreview(const ProjectData &project, const PcbOutlineFallback &fallback,
+void showFallbackOutlinePreview(ProjectManager &project, const PcbOutlineFallback &fallback,
                                 int side, Scene *scene)
 {
-    hideGeneratedOutlines(scene);
+    hideGeneratedOutlines(project.projectData(), scene);
     const PcbOutlineBuildResult result = generateFallbackOutline(project, fallback, side, scene);
     Mesh *mesh = result.ok ? findMesh(scene, result.objectId) : nullptr;
     if (!mesh)
         return;
     const int target = pcbOutlineTargetSide(fallback, side);
     const int kind = pcbOutlineDerivedKind(target);
-    publish(target, mesh->id, scene);
-    setPcbDerivedGroupVisible(kind, true);
+    publish(project, target, mesh->id, scene);
+    setPcbDerivedGroupVisible(project.projectData(), kind, true);
     mesh->setVisible(true);
     for (const auto &[key, entry] : registry())
         if (entry.objectId == result.objectId && entry.hidesSource) {
@@ -356,7 +358,7 @@ void forgetGeneratedOutlines()
     hiddenSources().clear();
 }
 
-bool restoreGeneratedOutline(const ProjectData &project, const std::string &id, Scene *scene)
+bool restoreGeneratedOutline(ProjectManager &project, const std::string &id, Scene *scene)
 {
     for (int side : {1, 2}) {
         const std::string head = pcbDerivedPrefix(pcbOutlineDerivedKind(side)) + kOutlineIdMark;
@@ -367,7 +369,7 @@ bool restoreGeneratedOutline(const ProjectData &project, const std::string &id, 
             return false;
         const QString fallbackId =
             QString::fromStdString(id.substr(head.size(), end - head.size()));
-        for (const PcbOutlineFallback &fallback : project.pcbProject.outlineFallbacks)
+        for (const PcbOutlineFallback &fallback : project.projectData().pcbProject.outlineFallbacks)
             if (fallback.fallbackId == fallbackId &&
                 fallback.contourMode != PcbContourMode::Disabled)
                 generateFallbackOutline(project, fallback, side, scene);

@@ -1,6 +1,6 @@
 #include "PCBGenerationContext.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerPlacement.h"
 #include "internal/PCBLayerVisibility.h"
@@ -34,7 +34,7 @@ void setMessage(QString *message, const QString &text)
 
 } // namespace
 
-bool PcbGenerationContext::prepare(DesignAreaController *controller, QString *message)
+bool PcbGenerationContext::prepare(PcbSceneHost *controller, QString *message)
 {
     if (!controller) {
         setMessage(message, QStringLiteral("PCB toolpath interaction is unavailable."));
@@ -71,7 +71,7 @@ bool PcbGenerationContext::classifyOperation(const Paths *operation, int &side,
 }
 
 bool PcbGenerationContext::activateCoordinateForOperation(const Paths *operation,
-                                                          DesignAreaController *controller,
+                                                          PcbSceneHost *controller,
                                                           QString *message)
 {
     const int side = operation ? m_sideOf.value(operation, 0) : 0;
@@ -91,8 +91,7 @@ bool PcbGenerationContext::activateCoordinateForOperation(const Paths *operation
 }
 
 bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &operations,
-                                                      DesignAreaController *controller,
-                                                      QString *message)
+                                                      PcbSceneHost *controller, QString *message)
 {
     QList<Paths *> top;
     QList<Paths *> bottom;
@@ -137,7 +136,7 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
     // The board as its layers show it, under the new toolpaths: an outline previewed on the
     // pages would hide the cut that follows it.
     applyPcbGraphicsVisibility(m_project->projectData(), nullptr, controller);
-    hideGeneratedOutlines(controller->scene());
+    hideGeneratedOutlines(m_project->projectData(), controller->scene());
     m_sideOf.clear();
     m_layerTypeOf.clear();
     m_active = false;
@@ -145,7 +144,7 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
     return true;
 }
 
-void PcbGenerationContext::finish(DesignAreaController *controller)
+void PcbGenerationContext::finish(PcbSceneHost *controller)
 {
     if (!m_active)
         return;

@@ -1,6 +1,6 @@
 #include "internal/PCBImportDriver.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBLayerVisibility.h"
 
 #include <pcb/PcbFileClassification.h>
@@ -111,7 +111,7 @@ QList<Graphics *> newLayerGraphicsSince(ProjectManager &project, const QSet<int>
 struct PcbImportRun
 {
     ProjectManager *project = nullptr;
-    DesignAreaController *controller = nullptr;
+    PcbSceneHost *controller = nullptr;
     QStringList *messages = nullptr;
     PcbSameNameConfirmation confirm;
     bool changed = false;
@@ -144,7 +144,7 @@ const char *const kDriverNoLonger =
 // 0 nothing to restore, 1 restored, 2 failed with *error. Every check comes before the first
 // change: a failure leaves the scene, the project and the source as they were.
 int restoreGerberSublayers(ProjectData &project, const QString &path, PcbSource *source,
-                           DesignAreaController *controller, QString *error, bool *changed)
+                           PcbSceneHost *controller, QString *error, bool *changed)
 {
     if (!source || source->sourceKind != QLatin1String("Gerber"))
         return 0;
@@ -496,7 +496,7 @@ bool createPcbSourceFromImport(ProjectManager &project, const QString &path,
     return true;
 }
 
-bool prunePcbSourcesWithoutGraphics(ProjectManager &manager, DesignAreaController *controller)
+bool prunePcbSourcesWithoutGraphics(ProjectManager &manager, PcbSceneHost *controller)
 {
     ProjectData &project = manager.projectData();
     if (!controller || !isPcbProject(manager) || project.pcbProject.preservedNewerSchema)
@@ -513,9 +513,8 @@ bool prunePcbSourcesWithoutGraphics(ProjectManager &manager, DesignAreaControlle
     return removed;
 }
 
-bool importPcbFiles(ProjectManager &project, DesignAreaController *controller,
-                    const QStringList &paths, QStringList *messages,
-                    const PcbSameNameConfirmation &confirm)
+bool importPcbFiles(ProjectManager &project, PcbSceneHost *controller, const QStringList &paths,
+                    QStringList *messages, const PcbSameNameConfirmation &confirm)
 {
     if (messages)
         messages->clear();

@@ -52,13 +52,12 @@ QList<const PcbSource *> strategySources(const PcbProjectState &state,
 }
 
 // Segments lying on the side's board outline taken out.
-QStringList filteredForSide(const ProjectData &project, int side, const QStringList &ids,
-                            Scene *scene)
+QStringList filteredForSide(ProjectManager &manager, int side, const QStringList &ids, Scene *scene)
 {
     std::vector<std::string> list;
     for (const QString &id : ids)
         list.push_back(id.toStdString());
-    filterOutlineFromMachiningMeshes(project, side, list, scene);
+    filterOutlineFromMachiningMeshes(manager, side, list, scene);
     QStringList out;
     for (const std::string &id : list)
         out << QString::fromStdString(id);
@@ -191,9 +190,10 @@ bool copperMeshIdsOfStrategy(const ProjectData &project, const PcbLayerStrategy 
     return finish(ids, set.ids(), message, kNoCopperBasic, int(strategy.executionSide));
 }
 
-bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+bool silkscreenMeshIds(ProjectManager &manager, const PcbLayerStrategy &strategy, Scene *scene,
                        QStringList &ids, QString *message)
 {
+    const ProjectData &project = manager.projectData();
     OrderedIdSet set;
     for (const PcbSource *source : strategySources(project.pcbProject, strategy))
         if (source->layerType == PcbLayerType::Silkscreen &&
@@ -201,13 +201,14 @@ bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strat
             for (const Graphics *g : source->primaryReferences(project))
                 collectGraphicsMeshIds(g, scene, set);
     const int side = int(strategy.executionSide);
-    return finish(ids, filteredForSide(project, side, set.ids(), scene), message, kNoSilkscreen,
+    return finish(ids, filteredForSide(manager, side, set.ids(), scene), message, kNoSilkscreen,
                   side);
 }
 
-bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+bool solderMaskMeshIds(ProjectManager &manager, const PcbLayerStrategy &strategy, Scene *scene,
                        QStringList &ids, QString *message)
 {
+    const ProjectData &project = manager.projectData();
     const bool pads = strategy.parameters.value(QStringLiteral("geometrySource")).toString() ==
                       QLatin1String("copperPadFallback");
     const PcbLayerType wanted = pads ? PcbLayerType::Copper : PcbLayerType::Soldermask;
@@ -224,7 +225,7 @@ bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strat
         }
     }
     const int side = int(strategy.executionSide);
-    return finish(ids, filteredForSide(project, side, set.ids(), scene), message,
+    return finish(ids, filteredForSide(manager, side, set.ids(), scene), message,
                   pads ? kNoPads : kNoMask, side);
 }
 

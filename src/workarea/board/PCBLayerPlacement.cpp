@@ -1,6 +1,6 @@
 #include "internal/PCBLayerPlacement.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBSharedOutline.h"
 #include "PCBWorkflowController.h"
 #include "internal/PCBSceneMeshes.h"
@@ -98,8 +98,7 @@ int pcbSideOriginCode(int side, int projectCode)
     return side == 2 ? row + 5 : row;
 }
 
-DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
-                                         DesignAreaController *controller)
+DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side, PcbSceneHost *controller)
 {
     const int key = faceKey(side);
     const auto found = project.designItems.find(key);
@@ -189,7 +188,7 @@ float pcbTurnLineX(const ProjectData &project, Scene *scene)
     return (nodes[0]->getPivot().x + nodes[1]->getPivot().x) * 0.5f;
 }
 
-bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller, QString *error)
+bool placeMappedPcbLayers(ProjectManager &manager, PcbSceneHost *controller, QString *error)
 {
     if (error)
         error->clear();

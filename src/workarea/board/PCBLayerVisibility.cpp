@@ -1,6 +1,6 @@
 #include "internal/PCBLayerVisibility.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBWorkflowController.h"
 
 #include <project/DesignItem.h>
@@ -26,7 +26,7 @@ QList<Graphics *> sideReferences(const ProjectData &project, const PcbSource &so
 } // namespace
 
 void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics *> *only,
-                                DesignAreaController *controller)
+                                PcbSceneHost *controller)
 {
     if (!controller)
         return;
@@ -55,7 +55,7 @@ void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics 
 }
 
 void applyHiddenPcbSources(const ProjectData &project, const QSet<QString> &hiddenSourceIds,
-                           DesignAreaController *controller)
+                           PcbSceneHost *controller)
 {
     if (!controller)
         return;
@@ -68,7 +68,7 @@ void applyHiddenPcbSources(const ProjectData &project, const QSet<QString> &hidd
 }
 
 void showSelectedPcbLayers(const ProjectData &project, int side, const QStringList &sourceIds,
-                           DesignAreaController *controller)
+                           PcbSceneHost *controller)
 {
     if (!controller)
         return;
@@ -80,7 +80,7 @@ void showSelectedPcbLayers(const ProjectData &project, int side, const QStringLi
     applyPcbGraphicsVisibility(project, &shown, controller);
 }
 
-void showPcbSideLayers(const ProjectData &project, int side, DesignAreaController *controller,
+void showPcbSideLayers(const ProjectData &project, int side, PcbSceneHost *controller,
                        const QSet<QString> &hiddenSourceIds)
 {
     if (!controller)
@@ -116,14 +116,14 @@ void showPcbSideLayers(const ProjectData &project, int side, DesignAreaControlle
     applyPcbGraphicsVisibility(project, &shown, controller);
 }
 
-void showAllPcbGraphics(const ProjectData &project, DesignAreaController *controller)
+void showAllPcbGraphics(const ProjectData &project, PcbSceneHost *controller)
 {
     if (controller)
         applyPcbGraphicsVisibility(project, nullptr, controller);
 }
 
 void highlightPcbSource(const ProjectData &project, const QString &sourceId,
-                        DesignAreaController *controller)
+                        PcbSceneHost *controller)
 {
     if (!controller)
         return;
@@ -139,8 +139,7 @@ void highlightPcbSource(const ProjectData &project, const QString &sourceId,
     controller->selectMeshesByUuid(ids);
 }
 
-bool removePcbSource(ProjectManager &manager, const QString &sourceId,
-                     DesignAreaController *controller)
+bool removePcbSource(ProjectManager &manager, const QString &sourceId, PcbSceneHost *controller)
 {
     ProjectData &project = manager.projectData();
     PcbProjectState &pcb = project.pcbProject;

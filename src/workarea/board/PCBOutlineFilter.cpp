@@ -64,9 +64,9 @@ std::vector<Mesh *> collectFallbackOutlineMeshes(const PcbOutlineFallback &fallb
     return out;
 }
 
-std::vector<PcbOutlineContour> sideOutlineContours(const ProjectData &project, int side,
-                                                   Scene *scene)
+std::vector<PcbOutlineContour> sideOutlineContours(ProjectManager &manager, int side, Scene *scene)
 {
+    const ProjectData &project = manager.projectData();
     std::vector<PcbOutlineContour> contours;
     if (!scene)
         return contours;
@@ -78,7 +78,7 @@ std::vector<PcbOutlineContour> sideOutlineContours(const ProjectData &project, i
         if (contours.empty() || side == outlineSide)
             return contours;
         const PcbOutlineBuildResult built =
-            generateFallbackOutline(project, *fallback, side, scene);
+            generateFallbackOutline(manager, *fallback, side, scene);
         Mesh *mesh = built.ok ? scene->findMeshRecursive(built.objectId.toStdString()) : nullptr;
         if (!mesh)
             return {};
@@ -168,12 +168,12 @@ std::string outlineFilteredMeshName(Mesh *mesh, int side,
     return copy->id;
 }
 
-void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
+void filterOutlineFromMachiningMeshes(ProjectManager &manager, int side,
                                       std::vector<std::string> &meshIds, Scene *scene)
 {
     if (meshIds.empty() || !scene)
         return;
-    const std::vector<PcbOutlineContour> outline = sideOutlineContours(project, side, scene);
+    const std::vector<PcbOutlineContour> outline = sideOutlineContours(manager, side, scene);
     if (outline.empty())
         return;
     std::vector<std::string> kept;

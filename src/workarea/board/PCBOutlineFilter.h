@@ -14,6 +14,7 @@
 
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 struct PcbOutlineFallback;
 
@@ -22,8 +23,7 @@ std::vector<Mesh *> collectFallbackOutlineMeshes(const PcbOutlineFallback &fallb
 
 // The outline of side 1 (Top) or 2 (Bottom): the outline side's fallback contours, carried
 // over for the other side, else the mapped Outline layers' contours on the side.
-std::vector<PcbOutlineContour> sideOutlineContours(const ProjectData &project, int side,
-                                                   Scene *scene);
+std::vector<PcbOutlineContour> sideOutlineContours(ProjectManager &project, int side, Scene *scene);
 
 // The id to machine for one line mesh: its own when no outline contour lies in it, else that
 // of its filtered copy; empty with fullyRemoved set when it is all outline.
@@ -33,7 +33,7 @@ std::string outlineFilteredMeshName(Mesh *mesh, int side,
 
 // Replaces the ids by those to machine on the side, each once; unchanged when the side has
 // no outline.
-void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
+void filterOutlineFromMachiningMeshes(ProjectManager &project, int side,
                                       std::vector<std::string> &meshIds, Scene *scene);
 
 // "pcb-filtered:<top|bottom>:<signature>:<mesh id>", the id of a mesh's filtered copy on the

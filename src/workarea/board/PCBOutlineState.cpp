@@ -41,14 +41,14 @@ void putBackPickable(Scene *scene)
 
 } // namespace
 
-PcbSceneOutlineServices::PcbSceneOutlineServices(ProjectData &project, Scene *scene)
+PcbSceneOutlineServices::PcbSceneOutlineServices(ProjectManager &project, Scene *scene)
     : m_project(project), m_scene(scene)
 {
 }
 
 PcbOutlineDetection PcbSceneOutlineServices::detect(int side, const QString &sourceId)
 {
-    return detectOutlineContours(m_project, side, sourceId, m_scene);
+    return detectOutlineContours(m_project.projectData(), side, sourceId, m_scene);
 }
 
 PcbOutlineBuildResult PcbSceneOutlineServices::generate(const PcbOutlineFallback &fallback,
@@ -70,18 +70,18 @@ void PcbSceneOutlineServices::discardGenerated(const PcbOutlineFallback &fallbac
 
 bool PcbSceneOutlineServices::generatedObjectExists(int side)
 {
-    return hasGeneratedOutlineObject(side);
+    return hasGeneratedOutlineObject(m_project.projectData(), side);
 }
 
 void PcbSceneOutlineServices::removeGeneratedObjects(int side)
 {
-    removeGeneratedOutlineObjects(side, m_scene);
+    removeGeneratedOutlineObjects(m_project.projectData(), side, m_scene);
 }
 
 QList<int> PcbSceneOutlineServices::graphicsIdsForSide(const PcbSource &source, int side)
 {
     QList<int> ids;
-    for (const Graphics *graphics : source.referencesForSide(m_project, side))
+    for (const Graphics *graphics : source.referencesForSide(m_project.projectData(), side))
         if (graphics)
             ids << graphics->getId();
     return ids;
@@ -94,7 +94,7 @@ PcbOutlineDatum PcbSceneOutlineServices::findOutline(const QList<PcbSource> &sou
 
 void PcbSceneOutlineServices::markModified()
 {
-    ProjectManager::instance()->setProjectModified(true);
+    m_project.setProjectModified(true);
 }
 
 QList<PcbGraphicsReference> selectedOutlineReferences(const ProjectData &project,
@@ -140,9 +140,10 @@ QList<PcbGraphicsReference> selectedOutlineReferences(const ProjectData &project
     return out;
 }
 
-bool useSelectionAsOutline(ProjectData &project, int side, QString *message, Scene *scene)
+bool useSelectionAsOutline(ProjectManager &manager, int side, QString *message, Scene *scene)
 {
-    PcbSceneOutlineServices services(project, scene);
+    PcbSceneOutlineServices services(manager, scene);
+    ProjectData &project = manager.projectData();
     PcbProjectState &state = project.pcbProject;
     const QString source = pcbDefaultOutlineSource(state, side, services);
     const QList<PcbGraphicsReference> references =
@@ -151,15 +152,16 @@ bool useSelectionAsOutline(ProjectData &project, int side, QString *message, Sce
     return pcbUseReferencesAsOutline(state, side, references, message, services);
 }
 
-int countSelectedOutlineContours(ProjectData &project, int side, Scene *scene)
+int countSelectedOutlineContours(ProjectManager &manager, int side, Scene *scene)
 {
     if (!scene)
         return 0;
+    const ProjectData &project = manager.projectData();
     const PcbProjectState &state = project.pcbProject;
     if (side != pcbEffectiveOutlineSide(state) || (side != 1 && side != 2) ||
         pcbIsTopOutlineLocked(state, side))
         return 0;
-    PcbSceneOutlineServices services(project, scene);
+    PcbSceneOutlineServices services(manager, scene);
     const QString source = pcbDefaultOutlineSource(state, side, services);
     if (source.isEmpty())
         return 0;
@@ -170,11 +172,12 @@ int countSelectedOutlineContours(ProjectData &project, int side, Scene *scene)
     return count;
 }
 
-void restrictPickingToOutlineSource(ProjectData &project, Scene *scene, int side)
+void restrictPickingToOutlineSource(ProjectManager &manager, Scene *scene, int side)
 {
     putBackPickable(scene);
     if (!scene)
         return;
+    const ProjectData &project = manager.projectData();
     scene->clearSelectionHighlight();
     const PcbProjectState &state = project.pcbProject;
     if (side != pcbEffectiveOutlineSide(state))
@@ -183,7 +186,7 @@ void restrictPickingToOutlineSource(ProjectData &project, Scene *scene, int side
     const PcbContourMode mode = fallback ? fallback->contourMode : PcbContourMode::DoubleLine;
     if (pcbHasMappedOutlineLayer(state) && mode != PcbContourMode::DoubleLine)
         return;
-    PcbSceneOutlineServices services(project, scene);
+    PcbSceneOutlineServices services(manager, scene);
     const QString chosen = pcbDefaultOutlineSource(state, side, services);
     if (chosen.isEmpty())
         return;

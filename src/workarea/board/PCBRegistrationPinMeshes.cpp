@@ -2,6 +2,7 @@
 
 #include "internal/PCBDerivedGraphics.h"
 
+#include <project/ProjectManager.h>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/PCBRegistrationPinLineMaterial.h>
@@ -105,13 +106,14 @@ bool previewPinsInScene(Scene *scene)
     return true;
 }
 
-void syncPreviewPins(Scene *scene, const PcbRegistrationPins &pins, double topZ)
+void syncPreviewPins(ProjectManager &project, Scene *scene, const PcbRegistrationPins &pins,
+                     double topZ)
 {
     PinMeshes &s = state();
     const double d = pins.diameterMm;
     if (!pins.enabled || pins.executionSide != PcbSide::Top || pins.positions.isEmpty() ||
         !std::isfinite(d) || d <= 0.0 || !std::isfinite(topZ)) {
-        hidePreviewPins(scene);
+        hidePreviewPins(project.projectData(), scene);
         return;
     }
     if (!scene)
@@ -155,14 +157,14 @@ void syncPreviewPins(Scene *scene, const PcbRegistrationPins &pins, double topZ)
         s.previewIds.begin(),
         s.previewIds.begin() +
             std::min<std::ptrdiff_t>(count, std::ptrdiff_t(s.previewIds.size())));
-    registerPcbDerivedGraphics(1, named);
-    setPcbDerivedGroupVisible(1, true);
+    registerPcbDerivedGraphics(project, 1, named);
+    setPcbDerivedGroupVisible(project.projectData(), 1, true);
 }
 
-void hidePreviewPins(Scene *scene)
+void hidePreviewPins(const ProjectData &project, Scene *scene)
 {
-    if (!isEditablePinLayout())
-        setPcbDerivedGroupVisible(1, false);
+    if (!isEditablePinLayout(project))
+        setPcbDerivedGroupVisible(project, 1, false);
     for (std::size_t i = 0; i < state().previewIds.size(); ++i)
         if (Mesh *mesh = previewPin(scene, i)) {
             leaveSelection(*scene, mesh);
@@ -186,10 +188,11 @@ const std::vector<std::string> &machiningIds()
     return state().machiningIds;
 }
 
-void syncMachiningPins(Scene *scene, PcbRegistrationPins &pins, double topZ)
+void syncMachiningPins(ProjectManager &project, Scene *scene, PcbRegistrationPins &pins,
+                       double topZ)
 {
-    if (isEditablePinLayout()) {
-        syncRegistrationPinPositions(scene);
+    if (isEditablePinLayout(project.projectData())) {
+        syncRegistrationPinPositions(project, scene);
         return;
     }
     const double d = pins.diameterMm;

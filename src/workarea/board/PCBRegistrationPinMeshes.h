@@ -13,6 +13,8 @@
 #include <vector>
 
 class Mesh;
+class ProjectData;
+class ProjectManager;
 class Scene;
 
 namespace pcbpins {
@@ -26,10 +28,12 @@ bool previewPinsInScene(Scene *scene);
 
 // Makes, sizes, places and shows the preview pins of the positions at height topZ, hides the
 // spare ones, and names them in the Top face's derived pins layer. Hides them all when the
-// pins are off, not on the Top side, without positions or with no usable size.
-void syncPreviewPins(Scene *scene, const PcbRegistrationPins &pins, double topZ);
+// pins are off, not on the Top side, without positions or with no usable size. The layer is
+// the one of `project`, whose pins `pins` are.
+void syncPreviewPins(ProjectManager &project, Scene *scene, const PcbRegistrationPins &pins,
+                     double topZ);
 // Hides the preview pins (and, unless the pins are the user's geometry, the derived layer).
-void hidePreviewPins(Scene *scene);
+void hidePreviewPins(const ProjectData &project, Scene *scene);
 // Takes the preview pins out of the scene and forgets them.
 void deletePreviewPins(Scene *scene);
 
@@ -39,7 +43,8 @@ const std::vector<std::string> &machiningIds();
 // position's geometry reference at its mesh; a mesh takes the id the position named before
 // when that id is free, so a reopened board's references hold. Pins that are off give no
 // meshes and fresh references.
-void syncMachiningPins(Scene *scene, PcbRegistrationPins &pins, double topZ);
+void syncMachiningPins(ProjectManager &project, Scene *scene, PcbRegistrationPins &pins,
+                       double topZ);
 void deleteMachiningPins(Scene *scene);
 // The machining meshes were taken over by the pins made the user's geometry: forgotten here
 // without being removed.

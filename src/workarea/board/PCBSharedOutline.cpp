@@ -1,6 +1,6 @@
 #include "internal/PCBSharedOutline.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBLayerPlacement.h"
 #include "internal/PCBSceneMeshes.h"
 
@@ -66,7 +66,7 @@ bool isSharedPcbOutlineSource(PcbBoardMode mode, const PcbSource &source)
 }
 
 bool releaseReferenceGraphics(ProjectData &project, PcbGraphicsReference &reference,
-                              DesignAreaController *controller)
+                              PcbSceneHost *controller)
 {
     if (!reference.isValid())
         return false;
@@ -140,7 +140,7 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
     return true;
 }
 
-bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller, QString *error)
+bool syncSharedPcbOutline(ProjectManager &manager, PcbSceneHost *controller, QString *error)
 {
     if (error)
         error->clear();
@@ -208,7 +208,7 @@ bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *control
     return finish(true);
 }
 
-bool activatePcbSide(ProjectManager &manager, int side, DesignAreaController *controller)
+bool activatePcbSide(ProjectManager &manager, int side, PcbSceneHost *controller)
 {
     if ((side != 1 && side != 2) || !controller)
         return false;

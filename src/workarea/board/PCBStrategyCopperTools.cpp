@@ -5,7 +5,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBCopperAnalysis.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"
@@ -71,7 +71,7 @@ bool PCBStrategyWidget::analyseCopperTools()
         return false;
     ProjectData &data = cardProject();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    PcbSceneOutlineServices services(data, scene);
+    PcbSceneOutlineServices services(m_project, scene);
     if (!pcbCopperAnalysisDue(data.pcbProject, m_side, services))
         return false;
     const PcbLayerStrategy *copper =
@@ -82,7 +82,7 @@ bool PCBStrategyWidget::analyseCopperTools()
     input->side = m_side;
     input->groups = pcbToolLibrarySnapshot().groups();
     if (!readPcbCopperDepth(copper->parameters, data.stStockInfo.height, input->depth, nullptr) ||
-        !readPcbSideCopperSnapshot(data, m_side, copper->sourceIds, scene, input->snapshot,
+        !readPcbSideCopperSnapshot(m_project, m_side, copper->sourceIds, scene, input->snapshot,
                                    nullptr))
         return false;
     const PcbLayerStrategy snapshot = *copper;
@@ -118,7 +118,7 @@ bool PCBStrategyWidget::analyseCopperTools()
             if (result.ok() && result.value->ok && !result.value->toolIds.isEmpty() &&
                 isVisible() && side == m_side && !m_drill) {
                 ProjectData &data = cardProject();
-                PcbSceneOutlineServices services(data,
+                PcbSceneOutlineServices services(m_project,
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 // The warning is kept with the tools it speaks of, and saved with them.
                 stored =
@@ -162,7 +162,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     input->side = m_side;
     if (!copper ||
         !readPcbCopperDepth(copper->parameters, data.stStockInfo.height, input->depth, nullptr) ||
-        !readPcbSideCopperSnapshot(data, m_side, copper->sourceIds, scene, input->snapshot,
+        !readPcbSideCopperSnapshot(m_project, m_side, copper->sourceIds, scene, input->snapshot,
                                    nullptr))
         return false;
     const double width = pcbCuttingWidthAtDepth(tool, input->depth);

@@ -5,7 +5,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBBoardGeneration.h"
 #include "PCBStrategySync.h"
 
@@ -37,7 +37,7 @@ namespace {
 // The drill tool list's edits on the open board; the operations drilling holes whose group
 // an edit changed are sent back to be generated.
 PcbDrillEntryEditor drillEntries(ProjectData &project, const PcbToolLibrary &library,
-                                 DesignAreaController *area)
+                                 PcbSceneHost *area)
 {
     return PcbDrillEntryEditor{project.pcbProject, library, sceneDrillInvalidation(project, area)};
 }

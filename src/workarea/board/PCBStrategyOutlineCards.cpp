@@ -5,7 +5,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBOutlineState.h"
 
 #include <operations/CutterCmbWgt.h>
@@ -82,8 +82,8 @@ public:
     }
     int selectedCount() const
     {
-        DesignAreaController *area = panel->m_designArea;
-        return countSelectedOutlineContours(panel->cardProject(), panel->m_side,
+        PcbSceneHost *area = panel->m_designArea;
+        return countSelectedOutlineContours(panel->m_project, panel->m_side,
                                             area ? area->scene() : nullptr);
     }
 };
@@ -227,7 +227,7 @@ void PCBStrategyWidget::buildOutlineSetupCard(const PcbOutlineSideStatus &status
         if (m_designArea) {
             m_designArea->clearSelectionHighlight();
             // Only the outline source's contours can be picked while the outline is chosen.
-            restrictPickingToOutlineSource(cardProject(), m_designArea->scene(), m_side);
+            restrictPickingToOutlineSource(m_project, m_designArea->scene(), m_side);
         }
         row->refresh(0);
         row->timer->start();

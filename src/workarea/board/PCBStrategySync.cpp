@@ -77,14 +77,15 @@ PcbHoleMeshResolver sceneHoleMeshResolver(const ProjectData &project, Scene *sce
     };
 }
 
-PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side,
+PcbStrategySyncResult synchronizePcbStrategies(ProjectManager &project, Scene *scene, int side,
                                                const PcbDrillInvalidation &invalidate)
 {
     PcbSceneOutlineServices outline(project, scene);
+    ProjectData &data = project.projectData();
     const PcbStrategySyncResult result =
-        pcbSynchronizeStrategies(project, side, outline, pcbToolLibrarySnapshot(),
-                                 sceneHoleMeshResolver(project, scene, side), invalidate);
+        pcbSynchronizeStrategies(data, side, outline, pcbToolLibrarySnapshot(),
+                                 sceneHoleMeshResolver(data, scene, side), invalidate);
     if (result.changed)
-        ProjectManager::instance()->setProjectModified(true);
+        project.setProjectModified(true);
     return result;
 }

@@ -9,6 +9,7 @@
 #include <pcb/PcbToolRules.h>
 
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 // The installed library's groups, empty without one.
@@ -19,5 +20,5 @@ PcbToolLibrary pcbToolLibrarySnapshot();
 PcbHoleMeshResolver sceneHoleMeshResolver(const ProjectData &project, Scene *scene, int side);
 // Synchronises the side's strategies (1 Top, 2 Bottom) and marks the project modified when
 // they changed; invalidate hears of the operations whose holes changed group.
-PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side,
+PcbStrategySyncResult synchronizePcbStrategies(ProjectManager &project, Scene *scene, int side,
                                                const PcbDrillInvalidation &invalidate = {});

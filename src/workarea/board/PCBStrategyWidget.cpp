@@ -2,7 +2,7 @@
 
 #include "internal/PCBStrategyPageParts.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBBoardGeneration.h"
 #include "internal/PCBOutlineState.h"
 #include "PCBSchemePages.h"
@@ -157,7 +157,7 @@ PCBStrategyWidget::~PCBStrategyWidget()
     m_copperJob.reset();
 }
 
-void PCBStrategyWidget::setDesignArea(DesignAreaController *designArea)
+void PCBStrategyWidget::setDesignArea(PcbSceneHost *designArea)
 {
     m_designArea = designArea;
 }
@@ -190,7 +190,7 @@ bool PCBStrategyWidget::readOnly() const
 
 PcbOutlineSideStatus PCBStrategyWidget::outlineStatus(int side) const
 {
-    PcbSceneOutlineServices services(cardProject(), m_designArea ? m_designArea->scene() : nullptr);
+    PcbSceneOutlineServices services(m_project, m_designArea ? m_designArea->scene() : nullptr);
     return pcbOutlineStatusForSide(board(), side, services);
 }
 
@@ -219,8 +219,8 @@ void PCBStrategyWidget::refreshStrategyCards()
     // Marks the project modified itself when the document changed; a read-only document is
     // left as it is.
     const PcbStrategySyncResult sync =
-        synchronizePcbStrategies(cardProject(), m_designArea ? m_designArea->scene() : nullptr,
-                                 m_side, sceneDrillInvalidation(cardProject(), m_designArea));
+        synchronizePcbStrategies(m_project, m_designArea ? m_designArea->scene() : nullptr, m_side,
+                                 sceneDrillInvalidation(cardProject(), m_designArea));
     setProperty("pcbDuplicateRoundHoles", sync.duplicateRoundHoles);
     setProperty("pcbDuplicateSlots", sync.duplicateSlots);
     rebuildCards();

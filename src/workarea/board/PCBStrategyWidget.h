@@ -23,7 +23,7 @@ class Tool;
 class ProjectData;
 class ProjectManager;
 class PcbProjectState;
-class DesignAreaController;
+class PcbSceneHost;
 class Job;
 class PcbPageButtons;
 class QBoxLayout;
@@ -50,7 +50,7 @@ public:
     ~PCBStrategyWidget() override;
 
     // The work area whose scene holds the board's layers (may be null: no scene).
-    void setDesignArea(DesignAreaController *designArea);
+    void setDesignArea(PcbSceneHost *designArea);
     // side 1 Top, 2 Bottom; the drill page machines the drill layers of that side.
     void configure(int boardMode, int side);
     void setDrillPage(bool drill);
@@ -225,7 +225,7 @@ private:
     int m_heldCopperCheckSide = 0;
 
     ProjectManager &m_project;
-    DesignAreaController *m_designArea = nullptr;
+    PcbSceneHost *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;
     QLabel *labelDescription = nullptr;
     QWidget *strategySummaryBar = nullptr;

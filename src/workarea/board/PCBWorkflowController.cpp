@@ -1,6 +1,6 @@
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBLayerVisibility.h"
@@ -54,8 +54,7 @@ bool readOnlyDocument(ProjectManager &project)
 
 } // namespace
 
-PCBWorkflowController::PCBWorkflowController(ProjectManager &project,
-                                             DesignAreaController *designArea,
+PCBWorkflowController::PCBWorkflowController(ProjectManager &project, PcbSceneHost *designArea,
                                              QStackedWidget *pageStack, QWidget *host,
                                              QWidget *view, QObject *parent)
     : QObject(parent), m_project(project), m_designArea(designArea), m_pageStack(pageStack),

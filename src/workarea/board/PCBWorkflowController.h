@@ -8,7 +8,7 @@
 // the alignment pages, and takes the picks of a centre alignment.
 // GUI thread only.
 
-#include "../PcbWorkflowHooks.h"
+#include "PcbWorkflowHooks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class DesignAreaController;
+class PcbSceneHost;
 class ProjectManager;
 class Graphics;
 class PCBAlignmentController;
@@ -35,7 +35,7 @@ class PCBWorkflowController : public QObject, public PcbWorkflowHooks
 public:
     // project: the open project, which outlives the workflow; pageStack: the side panel that
     // holds the board's pages; host: the work area, whose 3D view the picks use (may be null).
-    PCBWorkflowController(ProjectManager &project, DesignAreaController *designArea,
+    PCBWorkflowController(ProjectManager &project, PcbSceneHost *designArea,
                           QStackedWidget *pageStack, QWidget *host, QWidget *view,
                           QObject *parent = nullptr);
     ~PCBWorkflowController() override;
@@ -223,7 +223,7 @@ private:
     void refreshMappingRowsLater();
 
     ProjectManager &m_project;
-    DesignAreaController *m_designArea = nullptr;
+    PcbSceneHost *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_host;
     PCBAlignmentController *m_alignment = nullptr;

@@ -3,11 +3,11 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBImportDriver.h"
-#include "../internal/Log.h"
+#include "internal/BoardLog.h"
 #include "internal/PCBSceneMeshes.h"
-#include "../internal/SceneNames.h"
+#include "internal/SceneNames.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <project/PcbProjectState.h>
@@ -135,8 +135,8 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         }
     }
     const bool placed = placeBoardOnStock(before);
-    qCDebug(lcWorkarea).noquote() << "PCB import:" << files.size() << "paths,"
-                                  << project.pcbProject.sources.size() << "sources";
+    qCDebug(lcBoard).noquote() << "PCB import:" << files.size() << "paths,"
+                               << project.pcbProject.sources.size() << "sources";
     refreshCurrentPage();
     if (changed || placed) {
         emit sigPCBDataChanged();
@@ -205,7 +205,7 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
         glm::translate(glm::mat4(1.0f), glm::vec3(middle.x - centre.x, middle.y - centre.y, 0.0f));
     moveInWorld(roots, shift);
     workarea::storePcbTransform(board.topFace.placementTransform, shift * earlier);
-    qCDebug(lcWorkarea) << "Board moved onto the stock by" << middle.x - centre.x
-                        << middle.y - centre.y;
+    qCDebug(lcBoard) << "Board moved onto the stock by" << middle.x - centre.x
+                     << middle.y - centre.y;
     return true;
 }

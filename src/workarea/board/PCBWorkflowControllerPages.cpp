@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/PCBAutoAlignment.h"
@@ -416,7 +416,7 @@ bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side,
     // What Generate will ask, against the layers and the library it will use.
     ProjectData &project = m_project.projectData();
     const PcbToolLibrary library = pcbToolLibrarySnapshot();
-    PcbSceneGeometry geometry(project, m_designArea ? m_designArea->scene() : nullptr);
+    PcbSceneGeometry geometry(m_project, m_designArea ? m_designArea->scene() : nullptr);
     PcbOperationInputs inputs;
     inputs.project = &project;
     inputs.library = &library;

@@ -3,7 +3,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "PCBAlignmentController.h"
 #include "internal/PCBLayerVisibility.h"
 #include "PCBSchemePages.h"

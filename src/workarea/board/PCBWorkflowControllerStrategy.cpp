@@ -4,7 +4,7 @@
 
 #include "PCBWorkflowController.h"
 
-#include "../DesignAreaController.h"
+#include "PcbSceneHost.h"
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerVisibility.h"
 #include "internal/PCBOutlineState.h"
@@ -49,7 +49,7 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
             if (project.pcbProject.preservedNewerSchema)
                 return;
             Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-            PcbSceneOutlineServices services(project, scene);
+            PcbSceneOutlineServices services(m_project, scene);
             if (!command(services))
                 return;
             m_project.setProjectModified(true);
@@ -59,7 +59,7 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
             if (scene) {
                 restoreOutlinePickability(scene);
                 if (page->isOutlineSelectionActive())
-                    restrictPickingToOutlineSource(project, scene, page->side());
+                    restrictPickingToOutlineSource(m_project, scene, page->side());
             }
             refreshNavigation();
             emit sigPCBDataChanged();
@@ -98,7 +98,7 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
             [this, outlineCommand](int side) {
                 QString message;
                 outlineCommand([&](PcbSceneOutlineServices &) {
-                    return useSelectionAsOutline(m_project.projectData(), side, &message,
+                    return useSelectionAsOutline(m_project, side, &message,
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 });
                 if (!message.isEmpty())
@@ -126,8 +126,8 @@ void PCBWorkflowController::showStrategyLayers(PCBStrategyWidget *page)
     const int outlineSide = pcbEffectiveOutlineSide(project.pcbProject);
     const PcbOutlineFallback *fallback = pcbFindOutlineFallback(project.pcbProject, outlineSide);
     if (!page->outlineShownForCurrentLayer() || !fallback)
-        hideGeneratedOutlines(scene);
+        hideGeneratedOutlines(project, scene);
     else if (page->isCurrentLayerOnlyActive())
-        showFallbackOutlinePreview(project, *fallback, page->side(), scene);
+        showFallbackOutlinePreview(m_project, *fallback, page->side(), scene);
     emit sigViewUpdateRequested();
 }

@@ -481,10 +481,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     Mesh *handlePin = pcbpins::previewPin(scene(), 0);
     ASSERT_NE(handlePin, nullptr);
     ASSERT_TRUE(waitUntil(
-        [this, handlePin] {
-            return scene()->selection == std::vector<Mesh *>{handlePin};
-        },
-        10000))
+        [this, handlePin] { return scene()->selection == std::vector<Mesh *>{handlePin}; }, 10000))
         << "the Move tool takes the left pin";
     area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
     view->grabFramebuffer();
@@ -538,8 +535,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     // The right pin followed the dragged one, mirrored about the stock's middle.
     EXPECT_NEAR(board.registrationPins.positions[1].x, -board.registrationPins.positions[0].x,
                 1e-3);
-    EXPECT_NEAR(board.registrationPins.positions[1].y, board.registrationPins.positions[0].y,
-                1e-9);
+    EXPECT_NEAR(board.registrationPins.positions[1].y, board.registrationPins.positions[0].y, 1e-9);
     // Drilled where the pin now stands.
     Mesh *drilledNow = scene()->findMeshRecursive(
         board.registrationPins.positions[0].geometryReference.meshUuids.value(0).toStdString());
@@ -550,8 +546,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
     // it up again by the board's outline.
-    const auto outlineCentre = [this, &project](int side) {
-        for (const PcbOutlineContour &c : sideOutlineContours(project, side, scene()))
+    const auto outlineCentre = [this](int side) {
+        for (const PcbOutlineContour &c :
+             sideOutlineContours(*ProjectManager::instance(), side, scene()))
             if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0)
                 return glm::dvec2((c.minX + c.maxX) / 2.0, (c.minY + c.maxY) / 2.0);
         return glm::dvec2(std::nan(""));
@@ -822,7 +819,8 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
     };
     ASSERT_TRUE(clickOutline(sideOutline(2), 2)) << "no click on the Bottom outline was taken";
     ASSERT_EQ(alignment->centerAlignmentStep(), 1);
-    EXPECT_EQ(page->centerAlignmentPrompt(), PCBAlignmentWidget::tr("Select a Top reference object."));
+    EXPECT_EQ(page->centerAlignmentPrompt(),
+              PCBAlignmentWidget::tr("Select a Top reference object."));
     // The Top copper hides the Top outline's line: the user takes the grey Top layers away and
     // the Top outline stays to be picked.
     auto *showTop = page->findChild<QCheckBox *>("chkSwitchTopReference");
@@ -841,8 +839,8 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
     ASSERT_TRUE(clickOutline(sideOutline(1), 1)) << "no click on the Top outline was taken";
     EXPECT_FALSE(workflow->isCenterAlignmentActive());
     EXPECT_EQ(board.bottomFace.alignmentState, PcbAlignmentState::Confirmed);
-    EXPECT_LT(glm::length(offset()), 0.05)
-        << "the Bottom side back on the Top one: " << board.bottomFace.alignmentMessage.toStdString();
+    EXPECT_LT(glm::length(offset()), 0.05) << "the Bottom side back on the Top one: "
+                                           << board.bottomFace.alignmentMessage.toStdString();
     const QList<double> corrected = board.bottomFace.manualCorrectionTransform.matrix;
     ASSERT_EQ(corrected.size(), 16);
     // Added onto the automatic correction: it takes the stray move back as well.
@@ -966,7 +964,8 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
             int key;
             int code;
             glm::vec3 corner;
-        } sides[] = {{0, 0, {on.min.x, on.min.y, on.max.z}}, {1, 5, {on.max.x, on.min.y, on.min.z}}};
+        } sides[] = {{0, 0, {on.min.x, on.min.y, on.max.z}},
+                     {1, 5, {on.max.x, on.min.y, on.min.z}}};
         for (const auto &side : sides) {
             const auto item = project.designItems.find(side.key);
             ASSERT_TRUE(item != project.designItems.end() && item->second) << side.key;

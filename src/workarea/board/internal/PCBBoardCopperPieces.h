@@ -13,6 +13,7 @@
 
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 namespace workarea::boardmesh {
@@ -25,7 +26,7 @@ bool parseCutPieceId(const std::string &id, std::string &source, int &side);
 
 // The board a side's copper is pocketed within, kept a micrometre inside its edge so that
 // copper clipped to it does not share the edge's line: empty without an edge.
-Clip::PathsD copperBoard(const ProjectData &project, int side, Scene *scene);
+Clip::PathsD copperBoard(ProjectManager &project, int side, Scene *scene);
 
 // The pieces of a copper loop alone within the board, as loop meshes; their ids.
 std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip::PathsD &board,

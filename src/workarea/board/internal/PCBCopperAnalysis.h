@@ -16,6 +16,7 @@
 #include <vector>
 
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 struct PcbSideCopperGeometry
@@ -52,7 +53,7 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
 // What readPcbSideCopperGeometry reads of the scene, on the window thread; cheap next to the
 // contours made of it (a large board's take most of a second), and to taking the outline out
 // of its segments.
-bool readPcbSideCopperSnapshot(const ProjectData &project, int side, const QStringList &sourceIds,
+bool readPcbSideCopperSnapshot(ProjectManager &project, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperSnapshot &snapshot, QString *message);
 // The contours of a snapshot, the outline taken out first, united per side; any thread. The
 // last sides made are kept, so the same drawings are made once.
@@ -61,7 +62,7 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
 // Copper of the given sources (the copper strategy's, so the analysis sees what will be
 // machined; every ready copper source of the side when empty) and the side's outline.
 // False with the user's text in message.
-bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+bool readPcbSideCopperGeometry(ProjectManager &project, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperGeometry &geometry, QString *message);
 // How many times a side's copper was made on the calling thread from its line objects rather
 // than taken as it was last made from the same ones.
@@ -73,17 +74,17 @@ void forgetPcbBoardMemos();
 // How many results the board memos hold between them.
 std::size_t pcbBoardMemoEntries();
 
-PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
+PcbClearanceResult analyzeCopperClearance(ProjectManager &project, int side,
                                           double maximumRelevantWidth, double triggerWidth,
                                           Scene *scene);
-PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project, int side,
+PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &project, int side,
                                                       const std::vector<double> &widths,
                                                       double coverageToolDiameter, Scene *scene,
                                                       const PcbPercentProgress &progress = {});
-PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side, double toolDiameter,
+PcbCoverageResult analyzeCopperCoverage(ProjectManager &project, int side, double toolDiameter,
                                         Scene *scene);
 // The side's copper read once; outlineConfirmed as the outline card reports it.
-PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &project, int side,
+PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &project, int side,
                                                         const QList<ToolGroup> &libraryGroups,
                                                         bool outlineConfirmed, Scene *scene,
                                                         const PcbPercentProgress &progress = {});

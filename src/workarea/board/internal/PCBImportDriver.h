@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class DesignAreaController;
+class PcbSceneHost;
 class ProjectManager;
 class Graphics;
 class Scene;
@@ -25,12 +25,11 @@ using PcbSameNameConfirmation = std::function<bool(const QString &, const QStrin
 // Imports the paths in order (zip archives member by member); true when the board document
 // changed. Messages (HTML, at most the import messages' limit) go to *messages when given. In
 // a project that is no board project every path goes to the model import unchanged.
-bool importPcbFiles(ProjectManager &project, DesignAreaController *controller,
-                    const QStringList &paths, QStringList *messages,
-                    const PcbSameNameConfirmation &confirm = {});
+bool importPcbFiles(ProjectManager &project, PcbSceneHost *controller, const QStringList &paths,
+                    QStringList *messages, const PcbSameNameConfirmation &confirm = {});
 
 // Removes the sources none of whose layer entries is left; true when one was removed.
-bool prunePcbSourcesWithoutGraphics(ProjectManager &project, DesignAreaController *controller);
+bool prunePcbSourcesWithoutGraphics(ProjectManager &project, PcbSceneHost *controller);
 
 // Records a file read into these new layer entries as a source of the board document; false
 // when nothing was recorded (read-only document, or an unsupported file that gave nothing).

@@ -13,6 +13,7 @@
 class Graphics;
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 
 // A line mesh (kind 2 with vertices) adds itself; anything else its children, depth first.
@@ -40,9 +41,9 @@ const PcbSource *findSourceById(const PcbProjectState &state, const QString &id)
 // Process collectors: false with the user's text in message (when given) for an empty list.
 bool copperMeshIdsOfStrategy(const ProjectData &project, const PcbLayerStrategy &strategy,
                              Scene *scene, QStringList &ids, QString *message);
-bool silkscreenMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+bool silkscreenMeshIds(ProjectManager &project, const PcbLayerStrategy &strategy, Scene *scene,
                        QStringList &ids, QString *message);
-bool solderMaskMeshIds(const ProjectData &project, const PcbLayerStrategy &strategy, Scene *scene,
+bool solderMaskMeshIds(ProjectManager &project, const PcbLayerStrategy &strategy, Scene *scene,
                        QStringList &ids, QString *message);
 
 // Mapped Outline layers of the strategy, whatever their mapped side, for the side.

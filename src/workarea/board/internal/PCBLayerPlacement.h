@@ -13,7 +13,7 @@
 #include <vector>
 
 struct Box3;
-class DesignAreaController;
+class PcbSceneHost;
 class DesignItem;
 class Graphics;
 class Mesh;
@@ -23,13 +23,11 @@ class Scene;
 
 // True when the layers are placed (or nothing had to be done); false with the reason.
 // Repeating it with an unchanged mapping moves nothing.
-bool placeMappedPcbLayers(ProjectManager &manager, DesignAreaController *controller,
-                          QString *error);
+bool placeMappedPcbLayers(ProjectManager &manager, PcbSceneHost *controller, QString *error);
 
 // The face of the side (1 Top, 2 Bottom), made with its axis node on the stock when missing
 // and a controller is given; null when it cannot be had.
-DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
-                                         DesignAreaController *controller);
+DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side, PcbSceneHost *controller);
 // The side's origin code (Top 0..4, Bottom 5..9) for the project's origin code.
 int pcbSideOriginCode(int side, int projectCode);
 

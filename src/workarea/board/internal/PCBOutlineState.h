@@ -11,12 +11,14 @@
 
 class Mesh;
 class ProjectData;
+class ProjectManager;
 class Scene;
 
+// The services on `project`, which they mark modified.
 class PcbSceneOutlineServices : public PcbOutlineServices
 {
 public:
-    PcbSceneOutlineServices(ProjectData &project, Scene *scene);
+    PcbSceneOutlineServices(ProjectManager &project, Scene *scene);
     PcbOutlineDetection detect(int side, const QString &sourceId) override;
     PcbOutlineBuildResult generate(const PcbOutlineFallback &fallback, int side) override;
     PcbOutlineBuildResult buildCenterline(const PcbOutlineFallback &fallback, int side) override;
@@ -28,7 +30,7 @@ public:
     void markModified() override;
 
 private:
-    ProjectData &m_project;
+    ProjectManager &m_project;
     Scene *m_scene;
 };
 
@@ -39,11 +41,11 @@ QList<PcbGraphicsReference> selectedOutlineReferences(const ProjectData &project
                                                       int side, const QString &sourceId,
                                                       Scene *scene);
 // The scene's selection as the side's outline.
-bool useSelectionAsOutline(ProjectData &project, int side, QString *message, Scene *scene);
+bool useSelectionAsOutline(ProjectManager &project, int side, QString *message, Scene *scene);
 // How many selected objects belong to the side's outline source; 0 where none may be picked.
-int countSelectedOutlineContours(ProjectData &project, int side, Scene *scene);
+int countSelectedOutlineContours(ProjectManager &project, int side, Scene *scene);
 
 // Every other source's meshes unpickable while the side's outline is picked from its source;
 // their flags saved first, and put back by the restore.
-void restrictPickingToOutlineSource(ProjectData &project, Scene *scene, int side);
+void restrictPickingToOutlineSource(ProjectManager &project, Scene *scene, int side);
 void restoreOutlinePickability(Scene *scene);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../internal/SceneMeshIndex.h"
+#include "SceneMeshIndex.h"
 
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>

@@ -12,7 +12,7 @@
 #include <QString>
 
 class AxisNodeMesh;
-class DesignAreaController;
+class PcbSceneHost;
 class DesignItem;
 class Graphics;
 class ProjectData;
@@ -23,8 +23,7 @@ class Scene;
 bool isSharedPcbOutlineSource(PcbBoardMode mode, const PcbSource &source);
 // Makes, releases or repairs the Bottom copies; false with the reason when a copy is needed
 // and cannot be had. True and nothing done for a read-only document.
-bool syncSharedPcbOutline(ProjectManager &manager, DesignAreaController *controller,
-                          QString *error);
+bool syncSharedPcbOutline(ProjectManager &manager, PcbSceneHost *controller, QString *error);
 // Clones the outline's meshes under the Bottom node as new entries of the Bottom face, named
 // by the source's sharedBottomObjectReference.
 bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignItem *bottom,
@@ -32,6 +31,6 @@ bool copySharedOutlineToBottom(ProjectData &project, PcbSource &source, DesignIt
 // Takes the referenced entries out of every face, their meshes out of the scene (when a
 // controller is given) and deletes them; resets the reference. False for an unset one.
 bool releaseReferenceGraphics(ProjectData &project, PcbGraphicsReference &reference,
-                              DesignAreaController *controller);
+                              PcbSceneHost *controller);
 // Makes side 1 (Top) or 2 (Bottom) the machined one: its face active and its node current.
-bool activatePcbSide(ProjectManager &manager, int side, DesignAreaController *controller);
+bool activatePcbSide(ProjectManager &manager, int side, PcbSceneHost *controller);
