@@ -124,7 +124,7 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
-    installDeveloperOverlay(*m_pDesignArea);
+    installDeveloperOverlay(m_project, *m_pDesignArea);
     // The left tool menu and its edit dialogs over the work area's 3D view; the selection
     // card's surface buttons work on the work area's scene.
     EditDialogHost::attach(m_project, m_pDesignArea);
