@@ -99,7 +99,7 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
     ui->setupUi(this, m_project);
     setAttribute(Qt::WA_DeleteOnClose);
     // The tool recommendation asks the tool library and shows its failures in our boxes.
-    installRecommendationUi();
+    installRecommendationUi(m_project);
     // Scheme items recommend through the rules and choose with the selection's chooser.
     installProgramToolAdvisor();
     installSelectionChooser();
