@@ -95,6 +95,8 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
     : QMainWindow(parent), ui(std::make_unique<Ui_MainWindow>()), m_project(project),
       m_pTranslator(translator)
 {
+    // The work area's one controller works on the project of the window that makes it.
+    DesignAreaController::instance(m_project);
     initWindowResources();
     ui->setupUi(this, m_project);
     setAttribute(Qt::WA_DeleteOnClose);
