@@ -95,11 +95,13 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
     : QMainWindow(parent), ui(std::make_unique<Ui_MainWindow>()), m_project(project),
       m_pTranslator(translator)
 {
+    // The work area's one controller works on the project of the window that makes it.
+    DesignAreaController::instance(m_project);
     initWindowResources();
     ui->setupUi(this, m_project);
     setAttribute(Qt::WA_DeleteOnClose);
     // The tool recommendation asks the tool library and shows its failures in our boxes.
-    installRecommendationUi();
+    installRecommendationUi(m_project);
     // Scheme items recommend through the rules and choose with the selection's chooser.
     installProgramToolAdvisor();
     installSelectionChooser();
@@ -124,7 +126,7 @@ MainWindow::MainWindow(ProjectManager &project, Translator *translator, QWidget 
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
-    installDeveloperOverlay(*m_pDesignArea);
+    installDeveloperOverlay(m_project, *m_pDesignArea);
     // The left tool menu and its edit dialogs over the work area's 3D view; the selection
     // card's surface buttons work on the work area's scene.
     EditDialogHost::attach(m_project, m_pDesignArea);

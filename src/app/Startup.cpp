@@ -426,7 +426,7 @@ void startMainWindow(StartupState &state)
                 const auto report = [window] {
                     writeStartupReport(QStringLiteral("project pid=%1 open=%2 view=%3")
                                            .arg(QCoreApplication::applicationPid())
-                                           .arg(ProjectManager::instance()->isProjectOpen()
+                                           .arg(window->project().isProjectOpen()
                                                     ? QStringLiteral("yes")
                                                     : QStringLiteral("no"),
                                                 shownViewGeometry(window)));

@@ -1,7 +1,5 @@
 #include "ToolDefaults.h"
 
-#include <project/ProjectManager.h>
-
 void applyLibraryToolDefaults(Tool &tool, const QString &materialId)
 {
     const QList<ToolMaterialProperty> params = tool.getMaterialParams();
@@ -19,10 +17,4 @@ void applyLibraryToolDefaults(Tool &tool, const QString &materialId)
         tool.setMaterialPropertyId(entry.propertiesId);
         return;
     }
-}
-
-void applyLibraryToolDefaults(Tool &tool)
-{
-    applyLibraryToolDefaults(
-        tool, ProjectManager::instance()->projectData().stStockInfo.materialobj.materialId);
 }

@@ -14,6 +14,3 @@ using CutterProperties = ToolMaterialProperty;
 // over in per cent and mm, coolant, material name and entry id). Without such
 // an entry the tool is left as it was.
 void applyLibraryToolDefaults(Tool &tool, const QString &materialId);
-
-// The same for the open project's stock material.
-void applyLibraryToolDefaults(Tool &tool);

@@ -40,12 +40,6 @@ namespace {
 // Where the tool library files were last exported or imported.
 const QString kLibraryFileDialog = QStringLiteral("toolLibrary");
 
-
-QString projectMaterialId()
-{
-    return ProjectManager::instance()->projectData().stStockInfo.materialobj.materialId;
-}
-
 // Drops entries whose material left the catalogue and renames the others.
 void refreshToolMaterials(const QHash<QString, QString> &names, Tool &tool)
 {
@@ -73,11 +67,43 @@ void refreshToolMaterials(const QHash<QString, QString> &names, Tool &tool)
 
 } // namespace
 
+namespace {
+
+ProjectManager *&instanceProject()
+{
+    static ProjectManager *project = nullptr;
+    return project;
+}
+
+CutterLibWgt *&madeInstance()
+{
+    static CutterLibWgt *dialog = nullptr;
+    return dialog;
+}
+
+} // namespace
+
 CutterLibWgt *CutterLibWgt::instance()
 {
     // Parentless top-level dialog: QApplication deletes it with the other windows at exit.
-    static CutterLibWgt *const dialog = new CutterLibWgt();
+    CutterLibWgt *&dialog = madeInstance();
+    if (!dialog) {
+        dialog = new CutterLibWgt();
+        dialog->setProject(instanceProject());
+    }
     return dialog;
+}
+
+void CutterLibWgt::setInstanceProject(ProjectManager *project)
+{
+    instanceProject() = project;
+    if (CutterLibWgt *dialog = madeInstance())
+        dialog->setProject(project);
+}
+
+QString CutterLibWgt::projectMaterialId() const
+{
+    return m_project ? m_project->projectData().stStockInfo.materialobj.materialId : QString();
 }
 
 CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
@@ -232,12 +258,13 @@ void CutterLibWgt::on_btnTxtMainChoose_clicked()
     m_chosenTool = chosen;
 
     m_matchingTools.clear();
-    const ProjectData &project = ProjectManager::instance()->projectData();
+    const QList<double> chucks =
+        m_project ? m_project->projectData().lstClamDiameter : QList<double>();
     const QString material = projectMaterialId();
     for (const Tool &tool : qAsConst(m_displayedTools)) {
-        const bool fits = std::any_of(
-            project.lstClamDiameter.begin(), project.lstClamDiameter.end(),
-            [&](double d) { return std::fabs(tool.getHandleDiameter() - d) < 1e-6; });
+        const bool fits = std::any_of(chucks.begin(), chucks.end(), [&](double d) {
+            return std::fabs(tool.getHandleDiameter() - d) < 1e-6;
+        });
         if (!fits)
             continue;
         const QList<CutterProperties> params = tool.getMaterialParams();

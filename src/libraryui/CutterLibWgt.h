@@ -15,6 +15,7 @@
 #include <optional>
 
 class CollapsingButtonRow;
+class ProjectManager;
 class QAction;
 class QLabel;
 class QMenu;
@@ -34,11 +35,19 @@ class CutterLibWgt : public QDialog
 
 public:
     // The one dialog of the process, built (with both group lists read from the
-    // library database) at the first call.
+    // library database) at the first call; it works on the project given to
+    // setInstanceProject.
     static CutterLibWgt *instance();
+    // The project of the process's dialog, made or still to be made; not owned.
+    static void setInstanceProject(ProjectManager *project);
 
     explicit CutterLibWgt(QWidget *parent = nullptr);
     ~CutterLibWgt() override;
+
+    // The project whose stock material the lookups and the chooser take cutting values for
+    // and whose chucks the chooser's matching tools fit; not owned. None: no material and no
+    // chucks.
+    void setProject(ProjectManager *project) { m_project = project; }
 
     // Shows and enables, or hides and disables, the Select button.
     void setChooseButtonVisible(bool visible);
@@ -49,7 +58,7 @@ public:
     void refreshMaterialNames();
     void refreshMaterials() { refreshMaterialNames(); }
 
-    // Lookups. Tools come out with the open project's material cutting values.
+    // Lookups. Tools come out with the project's material cutting values.
     // On false `tool` is left as passed in.
     bool loadToolById(const QString &toolId, Tool &tool);
     // Tools whose shank diameter is exactly one of `diameters` and which have
@@ -183,6 +192,8 @@ private:
     QAction *action_export_all_tools = nullptr;
     QAction *action_delete_all_tools = nullptr;
     bool m_allForm = false;
+    ProjectManager *m_project = nullptr;
+    QString projectMaterialId() const;
 
     Tool m_clipboardTool;
     bool m_clipboardFull = false;

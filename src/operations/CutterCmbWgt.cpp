@@ -25,6 +25,12 @@ CutterCmbWgt::CompatibleToolsFn &CutterCmbWgt::compatibleTools()
     return hook;
 }
 
+CutterCmbWgt::MaterialFn &CutterCmbWgt::projectMaterial()
+{
+    static MaterialFn hook;
+    return hook;
+}
+
 CutterCmbWgt::CutterCmbWgt(QWidget *parent, Paths *record) : QWidget(parent), m_record(record)
 {
     setObjectName(QStringLiteral("CutterCmbWgt"));
@@ -58,7 +64,8 @@ CutterCmbWgt::CutterCmbWgt(QWidget *parent, Paths *record) : QWidget(parent), m_
         // The row offers the library's tools as stored: the pick takes the cutting values
         // for the project's material.
         Tool tool = m_tools[index];
-        applyLibraryToolDefaults(tool);
+        if (projectMaterial())
+            applyLibraryToolDefaults(tool, projectMaterial()());
         emit sigCutterChanged(tool);
     });
     connect(m_show, &QCheckBox::toggled, this, &CutterCmbWgt::sigIsShowPath);

@@ -30,6 +30,10 @@ public:
     // it with the library.
     using CompatibleToolsFn = std::function<QList<Tool>(const Tool &tool)>;
     static CompatibleToolsFn &compatibleTools();
+    // The stock material of the project whose cutting values a picked row's tool takes. Empty
+    // hook: none, the tool keeps the values it has. The program installs it with the library.
+    using MaterialFn = std::function<QString()>;
+    static MaterialFn &projectMaterial();
 
     // Lists the candidates by name ("None" without any) and selects `tool` among them; the
     // tool is listed first when it is not a candidate. No signal.

@@ -187,14 +187,15 @@ bool ExportPathsWidget::applyToolNumber(int row, int number)
     if (row < 0 || row >= m_toolKeys.size())
         return false;
     const QString key = m_toolKeys.at(row);
-    if (isToolNumberTakenByOther(key, number, nullptr) &&
+    const QList<Paths *> paths = allProjectPaths(m_project.projectData());
+    if (isToolNumberTakenByOther(paths, key, number, nullptr) &&
         !SectionModals::ask(this, tr(Texts::kExportTips), tr(Texts::kNumberTakenByOtherTool)))
         return false;
     Tool planned;
     planned.setId(key);
     planned.setToolName(m_toolNames.at(row));
     planned.setToolNumber(number);
-    const ToolNumberConflictReport report = checkToolNumberConflicts({&planned}, nullptr);
+    const ToolNumberConflictReport report = checkToolNumberConflicts(paths, {&planned}, nullptr);
     if (report.paths.size() > 1 &&
         !SectionModals::ask(this, tr(Texts::kExportTips),
                             tr(Texts::kNumberChangesToolpaths).arg(report.paths.size())))
@@ -205,8 +206,9 @@ bool ExportPathsWidget::applyToolNumber(int row, int number)
 
 void ExportPathsWidget::applyAssignments(const QMap<QString, int> &numbers)
 {
+    const QList<Paths *> paths = allProjectPaths(m_project.projectData());
     for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
-        ::applyToolNumber(it.key(), it.value());
+        ::applyToolNumber(paths, it.key(), it.value());
     m_project.setProjectModified(true);
     refreshToolRows();
     rebuildPathTree(false);

@@ -467,8 +467,8 @@ void KnifePathControl::appendToDesignItem(Paths *record)
 void KnifePathControl::sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes)
 {
     const int count = selectMeshes ? selectMeshes(vecCurSelectMeshes) : int(vecCurSelectMeshes.size());
-    std::unique_ptr<Paths> record =
-        OperationCatalogue::createFromTemplate(type, vecCurSelectMeshes, count);
+    std::unique_ptr<Paths> record = OperationCatalogue::createFromTemplate(
+        m_project.projectData(), type, vecCurSelectMeshes, count);
     if (!record)
         return;
     // The design item owns its records from here on; without one the record has no owner.

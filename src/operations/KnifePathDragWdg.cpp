@@ -520,7 +520,8 @@ void KnifePathDragWdg::sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutter
     auto fresh = std::make_unique<Tool>(cutterInfo);
     QList<Tool *> others = tools;
     others.removeAt(k);
-    const bool shared = assignToolNumber(fresh.get(), &old, m_record, &others) == 1;
+    const bool shared = assignToolNumber(allProjectPaths(m_project.projectData()), fresh.get(),
+                                         &old, m_record, &others) == 1;
     if (shared && !SectionModals::ask(this, tr("Tips"),
                                          tr("Different tools are using the same tool number. "
                                             "Do you want to continue?"))) {

@@ -6,7 +6,7 @@
 #include <library/ToolDefaults.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
-#include <project/ProjectManager.h>
+#include <project/ProjectData.h>
 #include <project/Tool.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour3DPath.h>
@@ -65,8 +65,8 @@ float fourAxisStockRadius(int stockShape, double width, double height, double di
     return std::sqrt(w * w + h * h) / 2.0f;
 }
 
-std::unique_ptr<Paths> createFromTemplate(int type, const std::vector<std::string> &meshes,
-                                          int selectedCount)
+std::unique_ptr<Paths> createFromTemplate(const ProjectData &project, int type,
+                                          const std::vector<std::string> &meshes, int selectedCount)
 {
     qCDebug(lcOperations) << "KnifePathControl::sltAddCutterPath" << "type:" << type;
     std::unique_ptr<Paths> record = Paths::createForType(type);
@@ -113,14 +113,13 @@ std::unique_ptr<Paths> createFromTemplate(int type, const std::vector<std::strin
                                    : CutterLibWgt::instance()->loadToolById(tool->getId(), found);
             if (!known)
                 continue;
-            applyLibraryToolDefaults(found);
+            applyLibraryToolDefaults(found, project.stStockInfo.materialobj.materialId);
             found.setToolNumber(tool->getToolNumber());
             *tool = found;
         }
     }
-    harmonizeToolNumbers(record.get());
+    harmonizeToolNumbers(allProjectPaths(project), record.get());
 
-    ProjectData &project = ProjectManager::instance()->projectData();
     if (project.b4DType) {
         const StockInfo &stock = project.stStockInfo;
         const float radius =

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Paths;
+class ProjectData;
 class Tool;
 
 // The operation types the operations list adds, by type code: display names and new records
@@ -22,9 +23,11 @@ QString displayName(int type);
 std::function<bool(const QString &id, Tool &tool)> &libraryToolLookup();
 
 // A new record of the type from its template: id, no results, the selected meshes, the tools
-// numbered against the project and, on a four-axis project, fitted to the stock. The name is
-// the tool prefix and the display name. Null for an unknown code.
-std::unique_ptr<Paths> createFromTemplate(int type, const std::vector<std::string> &meshes,
+// with the cutting data of the project's material, numbered against the project's records
+// and, on a four-axis project, fitted to its stock. The name is the tool prefix and the
+// display name. The record is not added to the project. Null for an unknown code.
+std::unique_ptr<Paths> createFromTemplate(const ProjectData &project, int type,
+                                          const std::vector<std::string> &meshes,
                                           int selectedCount);
 
 // The stock radius of a four-axis project: half the diameter of a round stock, else half the

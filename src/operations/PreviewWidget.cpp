@@ -24,7 +24,7 @@ QCheckBox *optionBox(QWidget *parent, const char *name, const QString &text, boo
 }
 } // namespace
 
-PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
+PreviewWidget::PreviewWidget(ProjectManager &project, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreviewWidget"));
     setWindowTitle(tr("Form"));
@@ -90,7 +90,7 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     simulationScroll->setStyleSheet(
         QStringLiteral("QScrollArea#scrollSimulation, QScrollArea#scrollSimulation > QWidget > "
                        "QWidget { background: transparent; }"));
-    m_simulation = new SimulationControls(simulationScroll);
+    m_simulation = new SimulationControls(project, simulationScroll);
     simulationScroll->setWidget(m_simulation);
     body->addWidget(simulationScroll, 1);
     auto *buttons = new QHBoxLayout();

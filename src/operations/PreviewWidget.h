@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class LockerButton;
+class ProjectManager;
 class QCheckBox;
 class QLabel;
 class SimulationControls;
@@ -25,7 +26,8 @@ class PreviewWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit PreviewWidget(QWidget *parent = nullptr);
+    // The simulation shows the picture of `project`, which outlives the panel.
+    explicit PreviewWidget(ProjectManager &project, QWidget *parent = nullptr);
     ~PreviewWidget() override;
 
     // Sets the boxes (each change is signalled), then always reports the model box's state.

@@ -103,7 +103,7 @@ const char *const SimulationControls::kSpeedPresetNames[5] = {
     QT_TRANSLATE_NOOP("SimulationControls", "Fastest"),
 };
 
-SimulationControls::SimulationControls(QWidget *parent)
+SimulationControls::SimulationControls(ProjectManager &project, QWidget *parent)
     : QWidget(parent), m_visualizer(std::make_unique<stocksim::DexelVisualizer>()),
       m_cpuSessions(std::make_unique<CpuStockSessions>(*m_visualizer))
 {
@@ -119,7 +119,7 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setStyleSheet(QStringLiteral("background-color: #202428;"));
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
-    m_view = new SimulationView(*m_visualizer, *m_cpuSessions, this);
+    m_view = new SimulationView(*m_visualizer, *m_cpuSessions, project, this);
     m_view->setFixedSize(kPictureSize, kPictureSize);
     m_view->hide();
     column->addWidget(m_view, 0, Qt::AlignHCenter);

@@ -19,6 +19,7 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class CpuStockSessions;
+class ProjectManager;
 class SimulationView;
 
 namespace stocksim {
@@ -33,7 +34,8 @@ class SimulationControls : public QWidget
     Q_OBJECT
 
 public:
-    explicit SimulationControls(QWidget *parent = nullptr);
+    // The 3D view shows the picture of `project`, which outlives the controls.
+    explicit SimulationControls(ProjectManager &project, QWidget *parent = nullptr);
     ~SimulationControls() override;
 
     // Loads the program paused (an empty text only stops the run before).

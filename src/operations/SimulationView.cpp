@@ -105,8 +105,8 @@ private:
 } // namespace
 
 SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
-                               QWidget *parent)
-    : QOpenGLWidget(parent), m_visualizer(visualizer), m_cpuSessions(sessions),
+                               ProjectManager &project, QWidget *parent)
+    : QOpenGLWidget(parent), m_visualizer(visualizer), m_cpuSessions(sessions), m_project(project),
       m_scene(std::make_unique<Scene>()), m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName(QStringLiteral("simulationView"));
@@ -426,15 +426,20 @@ void SimulationView::setProgram(const std::string &program)
     keepPolling();
 }
 
+QSize SimulationView::projectPictureSize() const
+{
+    return m_scene->picture.empty() ? QSize()
+                                    : QSize(m_scene->pictureWidth, m_scene->pictureHeight);
+}
+
 void SimulationView::takeProjectPicture()
 {
     Scene &s = *m_scene;
     s.picture.clear();
     s.pictureWidth = 0;
     s.pictureHeight = 0;
-    if (ProjectManager *project = ProjectManager::instance())
-        loadProjectDisplayPicture(project->projectData().arrPrjImage, s.picture, s.pictureWidth,
-                                  s.pictureHeight);
+    loadProjectDisplayPicture(m_project.projectData().arrPrjImage, s.picture, s.pictureWidth,
+                              s.pictureHeight);
     if (s.picture.empty())
         return;
     makeCurrent();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QOpenGLWidget>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <map>
 
 class CpuStockSessions;
+class ProjectManager;
 class DexelDisplay;
 struct ToolpathLineBuffer;
 
@@ -55,9 +57,10 @@ public:
         CpuSimulation
     };
 
-    // The visualizer and the CPU preview's sessions are not owned and must outlive the view.
+    // The visualizer, the CPU preview's sessions and the project whose picture is shown on the
+    // stock are not owned and must outlive the view.
     SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
-                   QWidget *parent = nullptr);
+                   ProjectManager &project, QWidget *parent = nullptr);
     ~SimulationView() override;
 
     // The worker program to start; empty (the default) is shadehost beside the running program.
@@ -90,6 +93,8 @@ public:
     // For checks: the line vertices held, and whether the tool is held at the origin.
     std::int32_t toolpathLineVertexCount() const;
     bool overlaysReleased() const;
+    // For checks: the size of the project's picture the last program took; empty without one.
+    QSize projectPictureSize() const;
     // Lines only up to the move the stock was cut to (the default), or the whole program.
     void setOnlyTraversed(bool only);
     // The lights of the GPU stock picture.
@@ -154,6 +159,7 @@ private:
 
     stocksim::DexelVisualizer &m_visualizer;
     CpuStockSessions &m_cpuSessions;
+    ProjectManager &m_project;
     std::unique_ptr<Scene> m_scene;
     // Filled by the preparation thread, taken over on the GUI thread.
     std::mutex m_startMutex;

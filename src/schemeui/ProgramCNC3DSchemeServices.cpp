@@ -64,7 +64,8 @@ Mesh *schemeui_internal::rootModelOf(Mesh *mesh)
 
 QString schemeui_internal::holeSelectionDigest(const std::vector<std::string> &ids)
 {
-    return sceneSelectionDigest(ids, DesignAreaController::instance()->scene());
+    DesignAreaController *area = DesignAreaController::instance();
+    return sceneSelectionDigest(area->project().projectData(), ids, area->scene());
 }
 
 HoleFeatureAnalysis schemeui_internal::sceneHoleAnalysis(const std::vector<std::string> &ids)
@@ -84,7 +85,7 @@ HoleFeatureAnalysis schemeui_internal::sceneHoleAnalysis(const std::vector<std::
     if (shown.empty())
         return HoleFeatureAnalysis();
     return HoleAnalysisCache::analysis(
-        sceneSelectionDigest(shown, scene),
+        sceneSelectionDigest(area->project().projectData(), shown, scene),
         schemeui_internal::SceneHoleRecognitionSource(scene, area->project().projectData()),
         solidIds(shown));
 }

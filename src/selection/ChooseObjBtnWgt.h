@@ -8,6 +8,7 @@
 #include <vector>
 
 class Paths;
+class ProjectManager;
 class QPushButton;
 class SelectObjectPopupBase;
 class SelectObject3DCard;
@@ -62,8 +63,10 @@ public:
     SelectObjectPopupBase *popup() const;
 
     // The face-match state of the recognition for a choice about to start (the arguments of
-    // sigStartChooseObj; fromOperationList 1 from the operations list, 0 from the scheme).
-    static void applyMatchSettings(QObject *widget, int emChooseType, int fromOperationList);
+    // sigStartChooseObj; fromOperationList 1 from the operations list, 0 from the scheme). The
+    // record is the button's, else the one being edited in `project`.
+    static void applyMatchSettings(const ProjectManager &project, QObject *widget, int emChooseType,
+                                   int fromOperationList);
     // How the work area matches picked faces while counting them: 0 none, 1 contour or
     // chamfer faces, 2 pocket faces, 3 holes, 4 thread walls.
     static int featureMatchMode(QObject *widget, Paths *pPathInfo);

@@ -21,12 +21,13 @@ bool flagOf(const ChooseObjBtnWgt *b, const char *key)
 
 } // namespace
 
-void ChooseObjBtnWgt::applyMatchSettings(QObject *widget, int emChooseType, int fromOperationList)
+void ChooseObjBtnWgt::applyMatchSettings(const ProjectManager &project, QObject *widget,
+                                         int emChooseType, int fromOperationList)
 {
     auto *b = qobject_cast<ChooseObjBtnWgt *>(widget);
     Paths *record = b ? b->pathInfo() : nullptr;
     if (!record)
-        record = ProjectManager::instance()->currentPath();
+        record = project.currentPath();
     const int type = selection::recordType(record);
     const int family = b ? b->matchFamily() : 0;
     const bool d = b && b->sameDiameterChecked();

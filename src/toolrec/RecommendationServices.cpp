@@ -1,39 +1,37 @@
 #include "RecommendationServices.h"
 
 #include <project/ProjectData.h>
-#include <project/ProjectManager.h>
 
 RecommendationLibrary::~RecommendationLibrary() = default;
 RecommendationProject::~RecommendationProject() = default;
 RecommendationSelection::~RecommendationSelection() = default;
 
-namespace {
+ProjectDataFacts::ProjectDataFacts(const ProjectData *project) : m_project(project) {}
 
-// The open project of the process.
-class OpenProject final : public RecommendationProject
+ProjectFacts ProjectDataFacts::facts() const
 {
-public:
-    ProjectFacts facts() const override
-    {
-        const ProjectData &p = ProjectManager::instance()->projectData();
-        ProjectFacts f;
-        f.materialId = p.stStockInfo.materialobj.materialId;
-        f.materialName = p.stStockInfo.materialobj.materialSubcategoryName;
-        f.materialMetalDuty = p.stStockInfo.material.metalDuty;
-        f.chuckDiameters = p.lstClamDiameter;
-        f.chuckCodes = p.vecClamDiameter;
-        f.stockShape = p.stStockInfo.StockShape;
-        f.stockLength = p.stStockInfo.length;
-        f.stockWidth = p.stStockInfo.width;
-        f.stockHeight = p.stStockInfo.height;
-        f.stockDiameter = p.stStockInfo.diameter;
-        f.modelLength = p.stModelInfo.modelLength;
-        f.modelWidth = p.stModelInfo.modelWidth;
-        f.modelHeight = p.stModelInfo.modelHeight;
-        f.requiredCutDepth = p.stModelInfo.requiredCutDepth;
-        return f;
-    }
-};
+    if (!m_project)
+        return ProjectFacts();
+    const ProjectData &p = *m_project;
+    ProjectFacts f;
+    f.materialId = p.stStockInfo.materialobj.materialId;
+    f.materialName = p.stStockInfo.materialobj.materialSubcategoryName;
+    f.materialMetalDuty = p.stStockInfo.material.metalDuty;
+    f.chuckDiameters = p.lstClamDiameter;
+    f.chuckCodes = p.vecClamDiameter;
+    f.stockShape = p.stStockInfo.StockShape;
+    f.stockLength = p.stStockInfo.length;
+    f.stockWidth = p.stStockInfo.width;
+    f.stockHeight = p.stStockInfo.height;
+    f.stockDiameter = p.stStockInfo.diameter;
+    f.modelLength = p.stModelInfo.modelLength;
+    f.modelWidth = p.stModelInfo.modelWidth;
+    f.modelHeight = p.stModelInfo.modelHeight;
+    f.requiredCutDepth = p.stModelInfo.requiredCutDepth;
+    return f;
+}
+
+namespace {
 
 RecommendationLibrary *g_library = nullptr;
 RecommendationProject *g_project = nullptr;
@@ -51,8 +49,8 @@ RecommendationSelection *selection() { return g_selection; }
 
 RecommendationProject *project()
 {
-    static OpenProject open;
-    return g_project ? g_project : &open;
+    static ProjectDataFacts none(nullptr);
+    return g_project ? g_project : &none;
 }
 
 double chuckDiameterForCode(int code)

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the recommendation reads from outside: the tool library, the open project's settings
-// and the boxes of selected meshes. The program installs the real ones at start-up; tests
-// install in-memory fakes. Installed objects are not owned. GUI thread.
+// What the recommendation reads from outside: the tool library, the project's settings and
+// the boxes of selected meshes. The program installs the real ones, on the project its window
+// works on, at start-up; tests install in-memory fakes. Installed objects are not owned. GUI
+// thread.
 
 #include <project/Tool.h>
 #include <project/ToolGroup.h>
@@ -59,6 +60,21 @@ public:
     virtual ProjectFacts facts() const = 0;
 };
 
+class ProjectData;
+
+// The facts of a project's settings record, read at each call; not owned. Null: a project
+// without settings (no material, no chucks).
+class ProjectDataFacts final : public RecommendationProject
+{
+public:
+    explicit ProjectDataFacts(const ProjectData *project);
+    void setProject(const ProjectData *project) { m_project = project; }
+    ProjectFacts facts() const override;
+
+private:
+    const ProjectData *m_project;
+};
+
 class RecommendationSelection
 {
 public:
@@ -112,7 +128,8 @@ namespace RecommendationServices {
 void setLibrary(RecommendationLibrary *library);
 void setProject(RecommendationProject *project);
 void setSelection(RecommendationSelection *selection);
-// Null when none is installed, except project(), which falls back to the open project.
+// Null when none is installed, except project(), which falls back to a project without
+// settings (no material, no chucks).
 RecommendationLibrary *library();
 RecommendationProject *project();
 RecommendationSelection *selection();

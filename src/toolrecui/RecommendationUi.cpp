@@ -3,6 +3,7 @@
 #include "SceneMeasures.h"
 
 #include <library/ToolDefaults.h>
+#include <project/ProjectManager.h>
 #include <libraryui/CutterLibWgt.h>
 #include <operations/CutterCmbWgt.h>
 #include <sections/SectionModals.h>
@@ -75,11 +76,15 @@ private:
 
 } // namespace
 
-void installRecommendationUi()
+void installRecommendationUi(ProjectManager &project)
 {
     static CutterLibrary library;
     static SceneSelection selection;
+    static ProjectDataFacts facts(nullptr);
+    CutterLibWgt::setInstanceProject(&project);
+    facts.setProject(&project.projectData());
     RecommendationServices::setLibrary(&library);
+    RecommendationServices::setProject(&facts);
     RecommendationServices::setSelection(&selection);
     setRecommendationWarning([](QWidget *parent, const QString &title, const QString &text) {
         SectionModals::warn(parent, title, text);
@@ -90,5 +95,8 @@ void installRecommendationUi()
         int index = -1;
         compatibleGroupTools(tool.getId(), tools, index);
         return tools;
+    };
+    CutterCmbWgt::projectMaterial() = [&project] {
+        return project.projectData().stStockInfo.materialobj.materialId;
     };
 }

@@ -1,7 +1,7 @@
 #include "SceneSelectionDigest.h"
 
 #include <geometry/features/FaceChoice.h>
-#include <project/ProjectManager.h>
+#include <project/ProjectData.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -119,7 +119,8 @@ void addOperationFaces(SelectionDigest &d, const Entries &entries)
 
 } // namespace
 
-QString sceneSelectionDigest(const std::vector<std::string> &ids, Scene *given)
+QString sceneSelectionDigest(const ProjectData &project, const std::vector<std::string> &ids,
+                             Scene *given)
 {
     Scene *scene = digestScene(given);
     if (!scene || ids.empty())
@@ -163,7 +164,6 @@ QString sceneSelectionDigest(const std::vector<std::string> &ids, Scene *given)
         });
     }
 
-    const ProjectData &project = ProjectManager::instance()->projectData();
     addOperationFaces(d, project.cnc3DScheme.lstThread3DScheme);
     addOperationFaces(d, project.cnc3DScheme.lstDrill3DScheme);
     return d.result();

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class ProjectData;
 class Scene;
 
 // Lower-case hex SHA-256; empty without a scene, a current coordinate node, ids, a
 // "Coordinate" layer, or when an id names no mesh. Null scene: the work area's.
-QString sceneSelectionDigest(const std::vector<std::string> &ids, Scene *scene = nullptr);
+QString sceneSelectionDigest(const ProjectData &project, const std::vector<std::string> &ids,
+                             Scene *scene = nullptr);

@@ -109,7 +109,7 @@ void CutterPathDesignArea::connectChooseSignals()
 {
     connect(m_pathControl, &KnifePathControl::sigStartChooseObj, this,
             [this](const std::vector<std::string> &ids, QWidget *widget, int type) {
-                ChooseObjBtnWgt::applyMatchSettings(widget, type, 1);
+                ChooseObjBtnWgt::applyMatchSettings(m_project, widget, type, 1);
                 sltStartChooseObj(ids, widget, type);
             });
     connect(m_pathControl, &KnifePathControl::sigEndChooseObj, this, [this](bool contour) {

@@ -57,7 +57,7 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     auto *hostLayout = new QVBoxLayout(m_dialogHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     m_sidePanel->addWidget(m_dialogHost);
-    m_previewPanel = new PreviewWidget(m_sidePanel);
+    m_previewPanel = new PreviewWidget(m_project, m_sidePanel);
     m_previewPanel->setObjectName(QStringLiteral("widgetPreview"));
     m_sidePanel->addWidget(m_previewPanel);
     m_addPathDlg = new AddKnifeTypeDlg(this);

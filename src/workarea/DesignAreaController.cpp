@@ -43,18 +43,30 @@ bool shadeModelFromStep(const std::string &path, std::vector<FaceRecord> &record
                                      coneLimitDegrees, only.empty() ? nullptr : &restricted);
 }
 
+DesignAreaController *madeController = nullptr;
+
 } // namespace
 
-DesignAreaController *DesignAreaController::instance()
+DesignAreaController *DesignAreaController::instance(ProjectManager &project)
 {
-    static DesignAreaController controller;
+    // A local static, made after what its constructor first reaches: it goes at exit before
+    // them, as it uses them while it goes.
+    static DesignAreaController controller(project);
+    madeController = &controller;
     return &controller;
 }
 
-DesignAreaController::DesignAreaController()
-    : m_project(*ProjectManager::instance()), m_requests(m_project),
-      m_export(m_project, m_requests, *this), m_tabs(*this), m_choice(*this), m_solidGroups(*this),
-      m_measures(*this), m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
+DesignAreaController *DesignAreaController::instance()
+{
+    if (!madeController)
+        qFatal("The work-area controller is used before it was made on a project");
+    return madeController;
+}
+
+DesignAreaController::DesignAreaController(ProjectManager &project)
+    : m_project(project), m_requests(m_project), m_export(m_project, m_requests, *this),
+      m_tabs(*this), m_choice(*this), m_solidGroups(*this), m_measures(*this),
+      m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
       m_contourPreviews(*this), m_edits(m_project, *this),
       m_jobs(m_project, m_requests, m_tabs, m_toolpaths, *this)
 {

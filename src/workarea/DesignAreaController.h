@@ -67,7 +67,11 @@ struct SupportTabInfo;
 class DesignAreaController : public SceneStore, public OperationAnswers, public PcbSceneHost
 {
 public:
-    // Never destroyed before the program ends; the project manager keeps it.
+    // The process's controller, never destroyed before the program ends. The first call makes
+    // it on `project`, which must outlive it (the program's start gives the project its main
+    // window works on); later calls return that one and leave their argument alone.
+    static DesignAreaController *instance(ProjectManager &project);
+    // The controller instance(project) made; using it before is a programming error.
     static DesignAreaController *instance();
     ~DesignAreaController() override;
 
@@ -372,7 +376,7 @@ public:
     void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
 
 private:
-    DesignAreaController();
+    explicit DesignAreaController(ProjectManager &project);
     QSet<QString> modelFilesSnapshot() const;
 
     ProjectManager &m_project;

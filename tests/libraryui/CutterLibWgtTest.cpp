@@ -48,6 +48,7 @@ protected:
             QStringLiteral("wood");
         ProjectManager::instance()->projectData().lstClamDiameter = {3.175};
         dialog = std::make_unique<CutterLibWgt>();
+        dialog->setProject(ProjectManager::instance());
         dialog->setPromptForTest([this](QWidget *, const QString &, const QString &text) {
             prompts.append(text);
         });
@@ -220,6 +221,37 @@ TEST_F(CutterLibWgtTest, SelectToolFallsBackToOfficialRoot)
     EXPECT_EQ(child<QTableWidget>("tableWidget_tool")->currentRow(), 0);
     dialog->selectTool(QStringLiteral("nowhere"), QString());
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+// A project manager of its own instead of the process-wide one.
+class OwnProjectManager : public ProjectManager
+{
+public:
+    OwnProjectManager() = default;
+};
+
+// A dialog on a project of its own takes that project's material and chucks, not the
+// shared project's.
+TEST_F(CutterLibWgtTest, LookupsAndTheChooserFollowTheDialogsProject)
+{
+    OwnProjectManager own;
+    own.projectData().stStockInfo.materialobj.materialId = QStringLiteral("alu");
+    own.projectData().lstClamDiameter = {3.175};
+    ProjectManager::instance()->projectData().lstClamDiameter = {6.0};
+    dialog->setProject(&own);
+
+    Tool tool;
+    ASSERT_TRUE(dialog->loadToolById(QStringLiteral("t1"), tool));
+    EXPECT_EQ(tool.getFeedrate(), 300);
+    EXPECT_EQ(tool.getMaterialPropertyId(), QStringLiteral("p2"));
+
+    dialog->setChooseButtonVisible(true);
+    dialog->selectTool(QStringLiteral("t1"), QStringLiteral("p1"));
+    child<QPushButton>("btnTxtMainChoose")->click();
+    ASSERT_TRUE(dialog->isToolChosen());
+    ASSERT_EQ(dialog->matchingTools().size(), 1);
+    EXPECT_EQ(dialog->matchingTools()[0].getId(), QStringLiteral("t1"));
+    dialog->setProject(nullptr);
 }
 
 TEST_F(CutterLibWgtTest, LookupsCarryTheProjectMaterialValues)

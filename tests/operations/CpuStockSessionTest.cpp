@@ -3,6 +3,7 @@
 #include <operations/SimulationControls.h>
 #include <operations/SimulationView.h>
 #include <operations/internal/CpuStockSession.h>
+#include <project/ProjectManager.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <support/Wait.h>
 
@@ -20,7 +21,7 @@ namespace {
 TEST(CpuStockSession, AnUncutRunIsMeshedOnceFromItsLoad)
 {
     QTemporaryDir folder;
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     // The panel's own preview stays out of it.
     controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
     const std::string program = stocksimtest::pocketProgram();

@@ -41,7 +41,8 @@ protected:
     // Opens the record's dialog with these face boxes, gives it a tool and calculates.
     Paths *calculateWith(int type, std::vector<DepthReadout::FaceBox> boxes)
     {
-        Paths *record = addRecord(OperationCatalogue::createFromTemplate(type, {"solid"}, 1));
+        Paths *record = addRecord(
+            OperationCatalogue::createFromTemplate(manager->projectData(), type, {"solid"}, 1));
         record->depth().setStartDepth(-1.0);
         record->depth().setEndDepth(-4.0);
         DepthReadout::faceBoxSource() = [boxes](const Paths &) { return boxes; };
@@ -84,7 +85,8 @@ TEST_F(DepthReadoutDialogs, NoFacesLeaveTheStoredDepths)
 
 TEST_F(DepthReadoutDialogs, AnEnteredDepthReplacesTheMark)
 {
-    Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kDrill3D, {}, 0));
+    Paths *record = addRecord(
+        OperationCatalogue::createFromTemplate(manager->projectData(), PathType::kDrill3D, {}, 0));
     DepthReadout::faceBoxSource() = [](const Paths &) {
         return std::vector<DepthReadout::FaceBox>{{-1.0f, 0.0f}, {-2.0f, 0.0f}};
     };

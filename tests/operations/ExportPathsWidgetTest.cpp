@@ -22,7 +22,8 @@ protected:
     // A record of the current design item in the given generation state.
     Paths *made(int state, const QString &name)
     {
-        Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0));
+        Paths *record = addRecord(OperationCatalogue::createFromTemplate(
+            manager->projectData(), PathType::kDrill2D, {}, 0));
         record->setPathState(state);
         record->setPathName(name);
         return record;

@@ -1,6 +1,7 @@
 // The operations list: records added from templates, copied, deleted and reordered in the
 // design item, the cards' quick edits and the requests it relays.
 #include "OperationsTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/CutterCmbWgt.h>
@@ -134,6 +135,39 @@ TEST_F(KnifePathControlTest, FourAxisProjectFitsDepthsAndHeightsToTheStock)
             EXPECT_FLOAT_EQ(float(record->getSafePosition().getStartZ()), c.radius + 3.0f);
         }
     }
+}
+
+// A list on a project of its own makes the new record from that project: fitted to its
+// four-axis stock and its tools numbered against its records; the shared project is neither.
+TEST_F(KnifePathControlTest, ARecordAddedOnItsOwnProjectFollowsThatProject)
+{
+    Pocket2DPath pocket;
+    QJsonObject obj = pocket.toJson();
+    obj.insert(QStringLiteral("tools"), QJsonArray{toolJson("a", 1)});
+    writeTemplate(QStringLiteral("Pocket2DPath.json"), obj);
+    addRecord(std::make_unique<Pocket2DPath>())->addTool(new Tool(makeTool("a", "Mill a", 1, 4)));
+
+    fenrik::test::FreshProjectManager own;
+    ProjectData &data = own.projectData();
+    data.designItems[0] = std::make_unique<DesignItem>();
+    data.b4DType = true;
+    data.stStockInfo.StockShape = 0;
+    data.stStockInfo.diameter = 40;
+    Paths *held = new Pocket2DPath();
+    held->addTool(new Tool(makeTool("a", "Mill a", 1, 6)));
+    data.designItems[0]->setPathList({held});
+
+    KnifePathControl list{own};
+    list.sltAddCutterPath(PathType::kPocket2D, {});
+    const QList<Paths *> made = data.designItems[0]->getPathList();
+    ASSERT_EQ(made.size(), 2);
+    Paths *record = made.last();
+    ASSERT_EQ(record->getTools().size(), 1);
+    EXPECT_EQ(record->getTools().first()->getToolNumber(), 6);
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T6]2D Pocket"));
+    EXPECT_FLOAT_EQ(float(record->depth().getStartDepth()), -20.0f);
+    EXPECT_FLOAT_EQ(float(record->getSafePosition().getSafeZ()), 23.0f);
+    EXPECT_EQ(records().size(), 1);
 }
 
 TEST_F(KnifePathControlTest, CopyGetsANewIdAndTheActiveCard)
@@ -434,7 +468,8 @@ protected:
 TEST_F(CardToolRows, ReplacedToolKeepsAFreeNumberOrTakesTheProjectsNumber)
 {
     Paths *record = pocketWithTools();
-    auto elsewhere = OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0);
+    auto elsewhere =
+        OperationCatalogue::createFromTemplate(manager->projectData(), PathType::kDrill2D, {}, 0);
     elsewhere->addTool(new Tool(makeTool("e", "E", 1, 5)));
     addRecord(std::move(elsewhere));
     KnifePathDragWdg *card = panel.findPathCard(record->getId());
@@ -450,6 +485,28 @@ TEST_F(CardToolRows, ReplacedToolKeepsAFreeNumberOrTakesTheProjectsNumber)
     choose(card, 1, makeTool("e", "E", 1, 0));
     EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,5]Pocket-2"));
     EXPECT_EQ(changes, 2);
+}
+
+// A card on a project of its own numbers a chosen tool against that project's records.
+TEST_F(CardToolRows, AChosenToolTakesTheNumberItHasInTheCardsProject)
+{
+    addRecord(std::make_unique<Pocket2DPath>())->addTool(new Tool(makeTool("e", "E", 1, 5)));
+    fenrik::test::FreshProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    Paths *elsewhere = new Pocket2DPath();
+    elsewhere->addTool(new Tool(makeTool("e", "E", 1, 8)));
+    Paths *record = new Pocket2DPath();
+    record->addTool(new Tool(makeTool("a", "A", 1, 1)));
+    record->setPathName(QStringLiteral("[T1]Pocket"));
+    own.projectData().designItems[0]->setPathList({elsewhere, record});
+
+    KnifePathControl list{own};
+    list.rebuildPathCards();
+    KnifePathDragWdg *card = list.findPathCard(record->getId());
+    ASSERT_NE(card, nullptr);
+    choose(card, 0, makeTool("e", "E", 1, 0));
+    EXPECT_EQ(record->getTools().at(0)->getToolNumber(), 8);
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T8]Pocket"));
 }
 
 // A fresh V-tool card showed an empty tool box that did nothing on a click; the section is
@@ -496,7 +553,8 @@ TEST_F(CardToolRows, RowWithoutAToolAboveStillChangesItsOwnTool)
 TEST_F(CardToolRows, DecliningTheSharedNumberKeepsEverything)
 {
     Paths *record = pocketWithTools();
-    auto other = OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0);
+    auto other =
+        OperationCatalogue::createFromTemplate(manager->projectData(), PathType::kDrill2D, {}, 0);
     other->addTool(new Tool(makeTool("q", "Q", 1, 1)));
     other->addTool(new Tool(makeTool("r", "R", 1, 3)));
     addRecord(std::move(other));
@@ -583,7 +641,8 @@ TEST_F(ToolRow, TheEditButtonTakesAnyLibraryToolWithItsGroup)
 
 TEST_F(ToolRow, AThreadOperationsRowTakesThreadToolsOnly)
 {
-    auto thread = OperationCatalogue::createFromTemplate(PathType::kThread2D, {}, 0);
+    auto thread =
+        OperationCatalogue::createFromTemplate(manager->projectData(), PathType::kThread2D, {}, 0);
     CutterCmbWgt row(nullptr, thread.get());
     QSignalSpy changed(&row, &CutterCmbWgt::sigCutterChanged);
     libraryChooses(makeTool("f6", "Flat 6", 1, 0));

@@ -63,7 +63,8 @@ TEST_F(LaserImageAdjust, EveryChangeAppliesTheToneToTheOperationsPictures)
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_EQ(dialog.brightnessSlider()->value(), 0);
 
-    Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"img"}, 0));
+    Paths *record = addRecord(OperationCatalogue::createFromTemplate(
+        manager->projectData(), PathType::kLaserImage, {"img"}, 0));
     const QJsonObject before = record->toJson();
     dialog.setPathInfo(record);
     dialog.show();
@@ -105,7 +106,8 @@ TEST_F(LaserImageAdjust, EveryChangeAppliesTheToneToTheOperationsPictures)
 TEST_F(LaserImageAdjust, ASelectionThatIsNoPictureIsRefused)
 {
     LaserImagePathWgt dialog{*ProjectManager::instance()};
-    Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"curve"}, 0));
+    Paths *record = addRecord(OperationCatalogue::createFromTemplate(
+        manager->projectData(), PathType::kLaserImage, {"curve"}, 0));
     dialog.setPathInfo(record);
     pictures = false;
     dialog.contrastBox()->setValue(40);
@@ -121,8 +123,8 @@ TEST_F(LaserImageAdjust, ASelectionThatIsNoPictureIsRefused)
 TEST_F(LaserImageAdjust, CalculateAlwaysDithersThePicture)
 {
     LaserImagePathWgt dialog{*ProjectManager::instance()};
-    auto *record = static_cast<LaserImagePath *>(
-        addRecord(OperationCatalogue::createFromTemplate(PathType::kLaserImage, {"img"}, 0)));
+    auto *record = static_cast<LaserImagePath *>(addRecord(OperationCatalogue::createFromTemplate(
+        manager->projectData(), PathType::kLaserImage, {"img"}, 0)));
     record->setBranches(false);
     dialog.setPathInfo(record);
     dialog.findChild<QPushButton *>("btnMainCalculate")->click();

@@ -75,7 +75,8 @@ class OperationDialogs : public ProjectFixture, public ::testing::WithParamInter
 protected:
     Paths *addFromTemplate(int type)
     {
-        return addRecord(OperationCatalogue::createFromTemplate(type, {}, 0));
+        return addRecord(
+            OperationCatalogue::createFromTemplate(manager->projectData(), type, {}, 0));
     }
     std::unique_ptr<BasePathWgt> openDialog(Paths *record, std::int32_t answer = 0)
     {
@@ -401,7 +402,8 @@ TEST_F(OperationDialogRefusals, VCarveClearanceToolsFollowTheVBit)
 
 TEST_F(OperationDialogRefusals, VCarveWithoutADesignRefusesAndWritesNothing)
 {
-    std::unique_ptr<Paths> record = OperationCatalogue::createFromTemplate(PathType::kVCarve, {}, 0);
+    std::unique_ptr<Paths> record =
+        OperationCatalogue::createFromTemplate(manager->projectData(), PathType::kVCarve, {}, 0);
     Paths *raw = addRecord(std::move(record));
     std::unique_ptr<BasePathWgt> dialog = openDialog(raw);
     Tool vbit = makeTool("v", "V-bit", 2, 1);
@@ -731,7 +733,9 @@ TEST_F(OperationDialogs, ADialogOnItsOwnProjectMarksThatProject)
     fenrik::test::FreshProjectManager own;
     own.projectData().designItems[0] = std::make_unique<DesignItem>();
     DesignItem &face = *own.projectData().designItems[0];
-    Paths *record = OperationCatalogue::createFromTemplate(PathType::kPocket2D, {}, 0).release();
+    Paths *record =
+        OperationCatalogue::createFromTemplate(own.projectData(), PathType::kPocket2D, {}, 0)
+            .release();
     face.setPathList({record});
     own.setProjectModified(false);
     std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kPocket2D, own);

@@ -197,7 +197,7 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     origin.setFourAxisMode(true);
     shoot(origin, QStringLiteral("set_origin_four_axis"));
 
-    PreviewWidget preview;
+    PreviewWidget preview{*ProjectManager::instance()};
     preview.resize(360, 506);
     shoot(preview, QStringLiteral("preview_panel"));
 
@@ -241,7 +241,7 @@ G0 Z5
 // The preview panel once its milling simulation has cut a program to its end.
 TEST_P(OperationScreens, ThePreviewPanelShowsTheFinishedSimulation)
 {
-    PreviewWidget preview;
+    PreviewWidget preview{*ProjectManager::instance()};
     preview.resize(360, 900);
     SimulationControls &simulation = *preview.simulation();
     simulation.loadProgram(pocketProgram());

@@ -1,6 +1,7 @@
 // The preview side panel and the scheme item header.
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PreviewWidget.h>
+#include <project/ProjectManager.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,7 +28,7 @@ struct ToggleSpy
 
 TEST(PreviewWidget, PreviewStartReportsChangesAndAlwaysTheModelState)
 {
-    PreviewWidget panel;
+    PreviewWidget panel{*ProjectManager::instance()};
     ToggleSpy spy(panel);
     panel.setDisplaySettings(PreviewDisplayFlags{});
     // Tool path lines go off, the tool comes on; the model is reported though unchanged.
@@ -36,7 +37,7 @@ TEST(PreviewWidget, PreviewStartReportsChangesAndAlwaysTheModelState)
 
 TEST(PreviewWidget, FoldedSummaryListsTheCheckedOptions)
 {
-    PreviewWidget panel;
+    PreviewWidget panel{*ProjectManager::instance()};
     PreviewDisplayFlags none;
     none.showMaterial = none.showTool = none.showTexture = false;
     panel.setDisplaySettings(none);
@@ -57,7 +58,7 @@ TEST(PreviewWidget, FoldedSummaryListsTheCheckedOptions)
 
 TEST(PreviewWidget, ExitTellsTheWorkAreaAndHides)
 {
-    PreviewWidget panel;
+    PreviewWidget panel{*ProjectManager::instance()};
     panel.show();
     int exits = 0;
     QObject::connect(&panel, &PreviewWidget::sigExitPreview, [&] { ++exits; });

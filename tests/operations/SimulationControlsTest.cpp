@@ -4,6 +4,7 @@
 
 #include <operations/SimulationControls.h>
 #include <operations/SimulationView.h>
+#include <project/ProjectManager.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
     QCheckBox *box(const QString &name) { return controls.findChild<QCheckBox *>(name); }
 
     QTemporaryDir folder;
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     QString answer;
 };
 

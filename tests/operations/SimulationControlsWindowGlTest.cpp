@@ -6,6 +6,7 @@
 #include <operations/SimulationControls.h>
 #include <operations/SimulationControlsWindow.h>
 #include <operations/SimulationView.h>
+#include <project/ProjectManager.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        controls = std::make_unique<SimulationControls>();
+        controls = std::make_unique<SimulationControls>(*ProjectManager::instance());
         controls->chooseProgramFile = [this](QWidget *, const QString &, const QString &,
                                              const QString &) { return answer; };
         // Hooked as the program hooks it: the menu item switches the panel on, each workbench

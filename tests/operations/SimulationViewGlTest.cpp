@@ -1,10 +1,12 @@
 // The side panel's milling simulation with its 3D view: the real preview worker renders the
 // cut stock, and without a worker the panel keeps the stock from above and says why.
+#include "../project/ProjectTestSupport.h"
 #include "../stocksim/GeneratedPrograms.h"
 
 #include <operations/SimulationControls.h>
 #include <operations/SimulationStockLayer.h>
 #include <operations/SimulationView.h>
+#include <project/ProjectManager.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <simulation/dexel/GcodePreparation.h>
 
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,7 +110,7 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
             ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
             QCoreApplication::installTranslator(&translator);
         }
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
         controls.resize(300, 560);
         controls.show();
@@ -135,6 +139,35 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
     }
 }
 
+// A new program shows the picture of the project the controls were made on.
+TEST(SimulationView, AProgramTakesThePictureOfTheControlsProject)
+{
+    const IsolatedDeviceSettings settings;
+    fenrik::test::FreshProjectManager own;
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QBuffer encoded(&own.projectData().arrPrjImage);
+    encoded.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&encoded, "PNG"));
+    ProjectData &shared = ProjectManager::instance()->projectData();
+    const QByteArray kept = shared.arrPrjImage;
+    shared.arrPrjImage.clear();
+
+    SimulationControls controls{own};
+    controls.resize(300, 560);
+    controls.show();
+    SimulationView *view = controls.view();
+    view->grabFramebuffer();
+    if (!view->isValid()) {
+        shared.arrPrjImage = kept;
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    view->setProgram("G0 X1 Y1 Z1\n");
+    const QSize shown = view->projectPictureSize();
+    shared.arrPrjImage = kept;
+    EXPECT_EQ(shown, QSize(6, 4));
+}
+
 // A 30 x 20 mm board, program zero at its top front left corner; a 1 mm end mill isolates a
 // 10 x 6 mm pad through the copper.
 const char kBoard[] = ";@FNK|STOCK|id=cuboid|length=30|width=20|height=1.6\n"
@@ -157,7 +190,7 @@ TEST(SimulationView, PcbBoardsShowTheirCopperAndTheIsolationCuts)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
     const IsolatedDeviceSettings settings;
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
     controls.view()->setSurfaceKind(1);
     controls.resize(300, 560);
@@ -202,7 +235,7 @@ TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         const fenrik::test::ScreenLanguage screen(language);
         ASSERT_TRUE(screen.loaded(language));
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.setShowSimulationControls(true);
         controls.loadProgram(kBoard);
         controls.resize(300, controls.sizeHint().height());
@@ -250,7 +283,7 @@ TEST(SimulationView, ARendererStartStoppedWhileItWaitsIsCancelled)
         return QSettings(ini, QSettings::IniFormat).value(QLatin1String(key)).toString();
     };
     {
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(worker);
         controls.resize(300, 560);
         controls.show();
@@ -286,7 +319,7 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
             earlier.setValue(QStringLiteral("Runtime/error_message"), QStringLiteral("old error"));
             earlier.setValue(QStringLiteral("Diagnostics/platform_count"), 3);
         }
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
         controls.resize(300, 560);
         controls.show();
@@ -358,7 +391,7 @@ TEST(SimulationView, AWorkerThatCannotStartFallsBackToTheCpuPreview)
             script.close();
             script.setPermissions(c.permissions);
         }
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(worker);
         controls.resize(300, 560);
         controls.show();
@@ -406,7 +439,7 @@ TEST(SimulationView, APausedRunShowsTheStockCutSoFar)
     const IsolatedDeviceSettings settings;
     for (const bool worker : {true, false}) {
         SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(
             worker ? fenrik::test::builtFile(SHADEHOST)
                    : settings.folder.filePath(QStringLiteral("no-such-worker")));
@@ -483,7 +516,7 @@ TEST(SimulationView, ALaserBurnIsDrawnCharred)
     };
     for (const bool worker : {true, false}) {
         SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(
             worker ? fenrik::test::builtFile(SHADEHOST)
                    : settings.folder.filePath(QStringLiteral("no-such-worker")));
@@ -520,7 +553,7 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
     const IsolatedDeviceSettings settings;
     for (const bool worker : {true, false}) {
         SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
-        SimulationControls controls;
+        SimulationControls controls{*ProjectManager::instance()};
         controls.view()->setWorkerProgram(
             worker ? fenrik::test::builtFile(SHADEHOST)
                    : settings.folder.filePath(QStringLiteral("no-such-worker")));
@@ -576,7 +609,7 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
 TEST(SimulationView, TheStockLayerAndTheCpuPreviewCutTheProgramOnce)
 {
     const IsolatedDeviceSettings settings;
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
     controls.resize(300, 560);
     controls.show();
@@ -630,7 +663,7 @@ TEST(SimulationView, TheStockLayerAndTheCpuPreviewCutTheProgramOnce)
 TEST(SimulationView, AHiddenPanelCutsNothingUntilShown)
 {
     const IsolatedDeviceSettings settings;
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
     controls.resize(300, 560);
     SimulationView *view = controls.view();

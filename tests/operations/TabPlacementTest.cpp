@@ -52,8 +52,8 @@ protected:
 
 TEST_F(TabPlacement, PlacedTabsReachTheRecordWhenPlacingEnds)
 {
-    auto *record = static_cast<Contour2DPath *>(
-        addRecord(OperationCatalogue::createFromTemplate(PathType::kContour2D, {}, 0)));
+    auto *record = static_cast<Contour2DPath *>(addRecord(OperationCatalogue::createFromTemplate(
+        manager->projectData(), PathType::kContour2D, {}, 0)));
     record->setPathState(1);
     std::unique_ptr<BasePathWgt> dialog =
         createPathDialog(PathType::kContour2D, *ProjectManager::instance());
@@ -80,8 +80,9 @@ TEST_F(TabPlacement, PlacedTabsReachTheRecordWhenPlacingEnds)
 
 TEST_F(TabPlacement, CloseWhilePlacingKeepsThePlacedTabsAndClearRemovesThem)
 {
-    auto *record = static_cast<TangentialCutPath *>(
-        addRecord(OperationCatalogue::createFromTemplate(PathType::kTangentialCut, {}, 0)));
+    auto *record =
+        static_cast<TangentialCutPath *>(addRecord(OperationCatalogue::createFromTemplate(
+            manager->projectData(), PathType::kTangentialCut, {}, 0)));
     std::unique_ptr<BasePathWgt> dialog =
         createPathDialog(PathType::kTangentialCut, *ProjectManager::instance());
     dialog->setPathInfo(record);

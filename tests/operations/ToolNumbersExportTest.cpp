@@ -2,6 +2,7 @@
 // when two rows clash, how a number change reaches every toolpath of the project (and when the
 // user is asked first), automatic and batch numbering, and the check before leaving.
 #include "OperationsTestSupport.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <operations/ExportPathsWidget.h>
 #include <operations/OperationCatalogue.h>
@@ -48,7 +49,8 @@ protected:
     // A generated record named "[T..]name" holding copies of the tools.
     Paths *made(const QString &name, const QList<Tool> &tools, int state = 1)
     {
-        Paths *record = addRecord(OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0));
+        Paths *record = addRecord(OperationCatalogue::createFromTemplate(
+            manager->projectData(), PathType::kDrill2D, {}, 0));
         record->clearTools();
         for (const Tool &tool : tools)
             record->addTool(new Tool(tool));
@@ -212,6 +214,36 @@ TEST_F(ToolNumbersExportTest, RowEditRenumbersTheToolEverywhereOrAsksFirst)
     // Out of range rows are refused.
     EXPECT_FALSE(dialog.applyToolNumber(-1, 3));
     EXPECT_FALSE(dialog.applyToolNumber(99, 3));
+}
+
+// A dialog on a project of its own asks about and renumbers that project's toolpaths, not
+// the shared project's.
+TEST_F(ToolNumbersExportTest, ARowEditRenumbersTheToolpathsOfTheDialogsProject)
+{
+    Paths *shared = made("S", {mill});
+    fenrik::test::FreshProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    QList<Paths *> held;
+    for (const Tool &tool : {mill, mill, vbit}) {
+        Paths *record = Paths::createForType(PathType::kDrill2D).release();
+        record->addTool(new Tool(tool));
+        record->setPathState(1);
+        held.append(record);
+    }
+    own.projectData().designItems[0]->setPathList(held);
+    ExportPathsWidget ownDialog{own};
+    ownDialog.setPathsBySurface({{0, held}});
+    ownDialog.rebuildPathTree(true);
+
+    EXPECT_TRUE(ownDialog.applyToolNumber(0, 2));
+    EXPECT_EQ(asked, (QStringList{
+                         "Different tools are using the same tool number. Do you want to continue?",
+                         "This change will update the tool number in 2 toolpaths using the same "
+                         "tool. Do you want to continue?"}));
+    EXPECT_EQ(held.at(0)->getTools().first()->getToolNumber(), 2);
+    EXPECT_EQ(held.at(1)->getTools().first()->getToolNumber(), 2);
+    EXPECT_TRUE(own.isProjectModified());
+    EXPECT_EQ(shared->getTools().first()->getToolNumber(), 1);
 }
 
 TEST_F(ToolNumbersExportTest, EditorEscapeAndEmptyText)

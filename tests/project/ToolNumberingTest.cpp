@@ -1,6 +1,6 @@
 #include <project/DesignItem.h>
 #include <project/Paths.h>
-#include <project/ProjectManager.h>
+#include <project/ProjectData.h>
 #include <project/Tool.h>
 #include <project/operation/ToolNumbering.h>
 #include <project/operation/VCarvePath.h>
@@ -330,9 +330,8 @@ TEST(RefreshToolNumberLabel, ReplacesOnlyTheLeadingLabel)
 
 TEST(AllProjectPaths, WalksDesignItemsInKeyOrderSkippingNulls)
 {
-    auto &items = ProjectManager::instance()->projectData().designItems;
-    auto saved = std::move(items);
-    items.clear();
+    ProjectData project;
+    auto &items = project.designItems;
 
     auto later = std::make_unique<DesignItem>();
     auto earlier = std::make_unique<DesignItem>();
@@ -345,8 +344,7 @@ TEST(AllProjectPaths, WalksDesignItemsInKeyOrderSkippingNulls)
     items[2] = std::move(earlier);
     items[4] = nullptr;
 
-    const QList<Paths *> all = allProjectPaths();
-    items = std::move(saved);
+    const QList<Paths *> all = allProjectPaths(project);
 
     EXPECT_EQ(all, QList<Paths *>({a, b, c}));
 }

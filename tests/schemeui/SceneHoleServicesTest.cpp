@@ -139,33 +139,48 @@ TEST_F(SceneHoleTest, DigestFollowsEverythingTheAnalysisReads)
     Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
     ASSERT_NE(part, nullptr);
     const std::string id = part->id;
-    const QString first = sceneSelectionDigest({id}, scene);
+    const QString first = sceneSelectionDigest(fixture.project(), {id}, scene);
     ASSERT_EQ(first.size(), 64);
-    EXPECT_EQ(sceneSelectionDigest({id}, scene), first);
-    EXPECT_EQ(sceneSelectionDigest({id, id}, scene), first);
-    EXPECT_TRUE(sceneSelectionDigest({id, "missing"}, scene).isEmpty());
-    EXPECT_TRUE(sceneSelectionDigest({}, scene).isEmpty());
+    EXPECT_EQ(sceneSelectionDigest(fixture.project(), {id}, scene), first);
+    EXPECT_EQ(sceneSelectionDigest(fixture.project(), {id, id}, scene), first);
+    EXPECT_TRUE(sceneSelectionDigest(fixture.project(), {id, "missing"}, scene).isEmpty());
+    EXPECT_TRUE(sceneSelectionDigest(fixture.project(), {}, scene).isEmpty());
 
     // A thread operation taking faces changes which holes are free.
     Thread3DScheme thread;
     thread.stepmesh_face_selection_map = {{id, {3}}};
     fixture.project().cnc3DScheme.lstThread3DScheme = {thread};
-    const QString claimed = sceneSelectionDigest({id}, scene);
+    const QString claimed = sceneSelectionDigest(fixture.project(), {id}, scene);
     EXPECT_NE(claimed, first);
     fixture.project().cnc3DScheme.lstThread3DScheme.clear();
-    EXPECT_EQ(sceneSelectionDigest({id}, scene), first);
+    EXPECT_EQ(sceneSelectionDigest(fixture.project(), {id}, scene), first);
 
     // A changed recognition tolerance.
     features::FaceMatchSettings &settings = scene->featureCache.settings;
     const double kept = settings.holeRadiusTolerance;
     settings.holeRadiusTolerance = kept + 1.0;
-    EXPECT_NE(sceneSelectionDigest({id}, scene), first);
+    EXPECT_NE(sceneSelectionDigest(fixture.project(), {id}, scene), first);
     settings.holeRadiusTolerance = kept;
 
     // The part moved.
     part->localMatrix[3][0] += 1.0f;
     part->updateMatrixWorld();
-    EXPECT_NE(sceneSelectionDigest({id}, scene), first);
+    EXPECT_NE(sceneSelectionDigest(fixture.project(), {id}, scene), first);
+}
+
+// The faces claimed are those of the project the digest is asked about.
+TEST_F(SceneHoleTest, DigestReadsTheClaimedFacesOfTheProjectItIsGiven)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    const std::string id = part->id;
+    ProjectData own;
+    const QString unclaimed = sceneSelectionDigest(own, {id}, scene);
+    Thread3DScheme thread;
+    thread.stepmesh_face_selection_map = {{id, {3}}};
+    own.cnc3DScheme.lstThread3DScheme = {thread};
+    EXPECT_NE(sceneSelectionDigest(own, {id}, scene), unclaimed);
+    EXPECT_EQ(sceneSelectionDigest(fixture.project(), {id}, scene), unclaimed);
 }
 
 TEST_F(SceneHoleTest, DigestIsEmptyWithoutTheCoordinateLayer)
@@ -173,9 +188,9 @@ TEST_F(SceneHoleTest, DigestIsEmptyWithoutTheCoordinateLayer)
     Mesh *part = load(writePlate(dir, {{5.0, 0}}));
     ASSERT_NE(part, nullptr);
     const std::string id = part->id;
-    ASSERT_FALSE(sceneSelectionDigest({id}, scene).isEmpty());
+    ASSERT_FALSE(sceneSelectionDigest(fixture.project(), {id}, scene).isEmpty());
     auto layer = scene->layers.extract(SceneLayer::Coordinate);
-    EXPECT_TRUE(sceneSelectionDigest({id}, scene).isEmpty());
+    EXPECT_TRUE(sceneSelectionDigest(fixture.project(), {id}, scene).isEmpty());
     scene->layers.insert(std::move(layer));
 }
 
@@ -253,10 +268,10 @@ TEST_F(SceneHoleTest, AnalysisIsReusedWhileTheSceneIsUnchanged)
     const HoleClassificationView a = CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
     ASSERT_TRUE(a.detail);
     // Reading the faces fills the records the digest covers; from then on it holds still.
-    const QString digest = sceneSelectionDigest({part->id}, scene);
+    const QString digest = sceneSelectionDigest(fixture.project(), {part->id}, scene);
     CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
     EXPECT_TRUE(HoleAnalysisCache::contains(digest));
-    EXPECT_EQ(sceneSelectionDigest({part->id}, scene), digest);
+    EXPECT_EQ(sceneSelectionDigest(fixture.project(), {part->id}, scene), digest);
     EXPECT_FALSE(a.hasLargeHoles);
 }
 

@@ -3,6 +3,7 @@
 
 #include "ChooserScene.h"
 #include "RecordingWorkArea.h"
+#include "../project/ProjectTestSupport.h"
 
 #include <selection/internal/ChooseObj3DChamferDlg.h>
 #include <selection/internal/ChooseObj3DChamferSchemeDlg.h>
@@ -238,7 +239,8 @@ TEST_P(MatchSettings, StartAChoiceInTheRightPickMode)
     button.setInnerMode(true);
     button.setPathInfo(record.get());
     button.setMatchFamily(c.family);
-    ChooseObjBtnWgt::applyMatchSettings(&button, c.chooseType, c.fromList);
+    ChooseObjBtnWgt::applyMatchSettings(*ProjectManager::instance(), &button, c.chooseType,
+                                        c.fromList);
     EXPECT_EQ(chooser.choice().mode, c.mode);
     EXPECT_EQ(button.property(SelectionKeys::kCustomThreadWallChoose).toBool(), c.threadWalls);
     EXPECT_EQ(ChooseObjBtnWgt::featureMatchMode(&button, nullptr), c.countMode);
@@ -266,6 +268,24 @@ INSTANTIATE_TEST_SUITE_P(
                (c.fromList ? "_list" : "_scheme") + "_choose" + std::to_string(c.chooseType);
     });
 
+// Without a record on the button, the choice is for the record being edited in the project
+// it is given, not in the shared one.
+TEST(ChooseObjBtnWgt, WithoutARecordTheProjectsCurrentRecordSetsTheMode)
+{
+    ChooserScene chooser;
+    ProjectManager &shared = *ProjectManager::instance();
+    Paths *const kept = shared.currentPath();
+    shared.setCurrentPath(nullptr);
+    auto record = Paths::createForType(PathType::kDrill3D);
+    fenrik::test::FreshProjectManager own;
+    own.setCurrentPath(record.get());
+    ChooseObjBtnWgt::applyMatchSettings(own, nullptr, 1, 0);
+    const features::FaceSelectionMode mode = chooser.choice().mode;
+    shared.setCurrentPath(kept);
+    own.setCurrentPath(nullptr);
+    EXPECT_EQ(mode, features::FaceSelectionMode::Hole);
+}
+
 TEST(ChooseObjBtnWgt, PocketOptionsReachTheSettingsOnlyForFaces)
 {
     auto record = Paths::createForType(PathType::kPocket3D);
@@ -277,11 +297,11 @@ TEST(ChooseObjBtnWgt, PocketOptionsReachTheSettingsOnlyForFaces)
     button.setProperty(SelectionKeys::kSchemePocketFinishing, true);
     ChooserScene chooser;
     features::FeatureCache &cache = chooser.choice();
-    ChooseObjBtnWgt::applyMatchSettings(&button, 1, 0);
+    ChooseObjBtnWgt::applyMatchSettings(*ProjectManager::instance(), &button, 1, 0);
     EXPECT_TRUE(cache.settings.sameBoundsCenterZ);
     EXPECT_FALSE(cache.settings.sameBoundsSize);
     EXPECT_TRUE(cache.finishingWallFilter);
-    ChooseObjBtnWgt::applyMatchSettings(&button, 0, 0);
+    ChooseObjBtnWgt::applyMatchSettings(*ProjectManager::instance(), &button, 0, 0);
     EXPECT_FALSE(cache.settings.sameBoundsCenterZ);
     EXPECT_FALSE(cache.finishingWallFilter);
     ChooseObjBtnWgt::resetMatchSettings();

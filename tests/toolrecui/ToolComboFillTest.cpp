@@ -1,12 +1,14 @@
 // Recommendations into a scheme item's tool combo: replacing or keeping the item's tool,
 // without change signals.
 
+#include "../project/ProjectTestSupport.h"
 #include "../toolrec/ToolrecFakes.h"
 
 #include <operations/CutterCmbWgt.h>
 #include <toolrecui/RecommendationUi.h>
 #include <toolrecui/ToolComboFill.h>
 
+#include <QComboBox>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -87,7 +89,7 @@ TEST(ToolComboFill, KeepingKeepsTheItemsToolAndItsData)
 // project; before, nothing was installed and every card's drop-down offered its own tool alone.
 TEST(ToolComboFill, TheProgramsRowsOfferTheToolsFittingGroup)
 {
-    installRecommendationUi();
+    installRecommendationUi(*ProjectManager::instance());
     toolrec_test::InstalledFakes fakes;
     const auto member = [](const QString &id, double shank) {
         Tool t = toolrec_test::makeTool(id, 1, 3, shank, 1);
@@ -108,4 +110,35 @@ TEST(ToolComboFill, TheProgramsRowsOfferTheToolsFittingGroup)
     EXPECT_EQ(offered[0].getId(), "a");
     EXPECT_EQ(offered[1].getId(), "b");
     CutterCmbWgt::compatibleTools() = nullptr;
+}
+
+// The program's services read the project they were installed on: the recommendation's
+// settings and the cutting values a picked row's tool takes.
+TEST(ToolComboFill, TheProgramsServicesReadTheProjectTheyWereInstalledOn)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().stStockInfo.materialobj.materialId = QStringLiteral("mat-own");
+    own.projectData().lstClamDiameter = {6.0};
+    installRecommendationUi(own);
+    const ProjectFacts facts = RecommendationServices::project()->facts();
+
+    Tool listed = named("a");
+    ToolMaterialProperty cutting;
+    cutting.materialId = QStringLiteral("mat-own");
+    cutting.feedRate = 777;
+    listed.setMaterialParams({cutting});
+    CutterCmbWgt combo;
+    combo.resetCutterList(listed, {listed});
+    QSignalSpy picked(&combo, &CutterCmbWgt::sigCutterChanged);
+    QMetaObject::invokeMethod(combo.findChild<QComboBox *>(), "activated", Q_ARG(int, 0));
+
+    installRecommendationUi(*ProjectManager::instance());
+    RecommendationServices::setProject(nullptr);
+    CutterCmbWgt::projectMaterial() = nullptr;
+    CutterCmbWgt::compatibleTools() = nullptr;
+
+    EXPECT_EQ(facts.materialId, QStringLiteral("mat-own"));
+    EXPECT_EQ(facts.chuckDiameters, QList<double>{6.0});
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).value<Tool>().getFeedrate(), 777);
 }

@@ -11,6 +11,7 @@
 #include <operations/PreviewWidget.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationView.h>
+#include <project/ProjectManager.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
@@ -399,7 +400,7 @@ TEST_F(PagePlayback, ThePanelsStoppedRunIsStoppedNotLoadingAndPlaysAgain)
     addDesign();
     preview({pocket});
     ASSERT_EQ(sim->loaded.size(), 1u);
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     const std::unique_ptr<PreviewSimulation> simulation = makePanelSimulation(controls);
     EXPECT_EQ(simulation->loadState(), PreviewSimulation::Idle);
     EXPECT_FALSE(simulation->canPlay());
@@ -666,7 +667,7 @@ TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
 // The panel's own simulation takes the board look as the view's surface kind of the next run.
 TEST(PanelSimulation, TheBoardLookIsTheViewsPcbSurface)
 {
-    SimulationControls controls;
+    SimulationControls controls{*ProjectManager::instance()};
     ASSERT_NE(controls.view(), nullptr);
     std::unique_ptr<PreviewSimulation> simulation = makePanelSimulation(controls);
     simulation->setPcbMaterial(true);

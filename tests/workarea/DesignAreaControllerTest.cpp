@@ -1,3 +1,5 @@
+#include "../project/ProjectTestSupport.h"
+
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
@@ -345,4 +347,19 @@ TEST_F(WorkAreaProject, LoadingASceneLeavesNothingSelectedInTheMeshesItReplaces)
     EXPECT_TRUE(scene->selection.empty());
     EXPECT_TRUE(told.empty());
     scene->selectionChanged = nullptr;
+}
+
+// The first caller makes the controller on its own project; later callers get that one.
+// Runs in a process where no controller is made before the first test.
+TEST(DesignAreaControllerMaking, TheFirstCallMakesItOnTheCallersProject)
+{
+    if (!qEnvironmentVariableIsSet("FENRIK_TEST_OWN_CONTROLLER"))
+        GTEST_SKIP() << "this program's controller was made on the shared project";
+    // Outlives the controller, which lives to the end of the program.
+    static fenrik::test::FreshProjectManager own;
+    DesignAreaController *made = DesignAreaController::instance(own);
+    EXPECT_EQ(&made->project(), &own);
+    EXPECT_EQ(DesignAreaController::instance(), made);
+    EXPECT_EQ(DesignAreaController::instance(*ProjectManager::instance()), made);
+    EXPECT_EQ(&made->project(), &own);
 }

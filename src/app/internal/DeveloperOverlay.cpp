@@ -22,11 +22,11 @@ void installSimulationControlsOverlay(SimulationControls &controls)
     };
 }
 
-void installDeveloperOverlay(CutterPathDesignArea &area)
+void installDeveloperOverlay(ProjectManager &project, CutterPathDesignArea &area)
 {
     QPointer<CutterPathDesignArea> page(&area);
-    area.onViewReady = [page](Application &app) {
-        workbench::installDiagnosticWorkbench(app);
+    area.onViewReady = [page, &project](Application &app) {
+        workbench::installDiagnosticWorkbench(app, project);
         workbench::settings().gcodeHeader = [] {
             return DesignAreaController::instance()->programExport().writeGcodeHeader({});
         };

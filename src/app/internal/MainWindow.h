@@ -49,6 +49,9 @@ public:
     MainWindow(ProjectManager &project, Translator *translator, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The project the window was made on.
+    ProjectManager &project() const { return m_project; }
+
     // The process's one tool-library dialog, created on first use and destroyed at exit.
     static CutterLibWgt *cutterLibWidget();
 

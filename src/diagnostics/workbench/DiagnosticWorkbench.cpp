@@ -231,6 +231,12 @@ WorkbenchSettings &settings()
     return values;
 }
 
+DesignItem *workbenchDesignItem()
+{
+    ProjectManager *project = settings().project;
+    return project ? project->currentDesignItem() : nullptr;
+}
+
 int sliceNumberOf(const char *text) { return std::atoi(text); }
 
 std::string pathDumpText(const std::vector<GCodeGeometry *> &paths)
@@ -255,7 +261,7 @@ std::string pathDumpText(const std::vector<GCodeGeometry *> &paths)
 std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene)
 {
     std::vector<GCodeGeometry *> found;
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    DesignItem *item = workbenchDesignItem();
     if (!item)
         return found;
     for (int i = 0; i < item->getPathList().size(); ++i) {
@@ -347,8 +353,9 @@ void addOverlayGlyphs()
     atlas.SetTexID(nullptr);
 }
 
-void installDiagnosticWorkbench(Application &application)
+void installDiagnosticWorkbench(Application &application, ProjectManager &project)
 {
+    settings().project = &project;
     addOverlayGlyphs();
     application.workbenchFrame = [] {
         if (!ImGui::GetCurrentContext())

@@ -11,6 +11,8 @@
 #include <vector>
 
 class Application;
+class DesignItem;
+class ProjectManager;
 class QImage;
 class DiagnosticActionQueue;
 class GCodeGeometry;
@@ -27,6 +29,9 @@ struct WorkbenchSettings
 {
     bool toolpath4DWindow = false;
     int sliceNumber = 0;
+    // The project whose current design item the workbench reads and adds records to; not
+    // owned. Set by installDiagnosticWorkbench.
+    ProjectManager *project = nullptr;
     // The project's G-code metadata header, from the work area that owns the project.
     std::function<std::string()> gcodeHeader;
     // The save dialog (title, start path, filter) -> chosen path, empty when cancelled. Null:
@@ -48,6 +53,8 @@ struct WorkbenchSettings
     std::function<void(const std::string &, const QImage &)> showPicture;
 };
 WorkbenchSettings &settings();
+// The current design item of the workbench's project; null without a project or an item.
+DesignItem *workbenchDesignItem();
 
 // The voxel simulation of the "VoxelSimulation" menu: "Init" builds the grid once.
 struct VoxelSimulationState
@@ -79,8 +86,9 @@ bool isDiagnosticUiHovered();
 // a system font when one is installed; the atlas is uploaded again at the next frame start.
 void addOverlayGlyphs();
 
-// Hooks the workbench into the application's frame and mouse handler (and adds its glyphs).
-void installDiagnosticWorkbench(Application &application);
+// Hooks the workbench into the application's frame and mouse handler (and adds its glyphs);
+// it works on `project`, which must outlive the application.
+void installDiagnosticWorkbench(Application &application, ProjectManager &project);
 
 // Where the workbench writes its files: the per-user folder
 // "<AppData>/workbench", made owner-only on first use; never the working
@@ -90,7 +98,7 @@ std::string outputPath(const std::string &fileName);
 // The path dump of "ArcFitter": one block per toolpath mesh, "path_ N(count:M):" and one
 // line per point, position with 16 decimals and colour with 2.
 std::string pathDumpText(const std::vector<GCodeGeometry *> &paths);
-// The toolpath meshes of the project's current design item, in its path order.
+// The toolpath meshes of the workbench project's current design item, in its path order.
 std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene);
 
 // "get centerline": the centre of each 1 mm cut of the meshes across X, in world coordinates,

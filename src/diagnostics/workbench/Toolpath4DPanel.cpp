@@ -53,8 +53,6 @@ const char *const kFinishTools[] = {"Flat end", "Ball nose", "Tapered ball nose"
 const ImVec4 kErrorColour(1.0f, 0.45f, 0.35f, 1.0f);
 const ImVec4 kNormalColour(0.45f, 1.0f, 0.55f, 1.0f);
 
-DesignItem *currentItem() { return ProjectManager::instance()->currentDesignItem(); }
-
 void setMessage(const std::string &text, bool error)
 {
     Toolpath4DPanelState &s = toolpath4DPanel();
@@ -288,9 +286,10 @@ void applyToolpath4DResult(const std::vector<fouraxis::PreviewSegment> &segments
         s.stageMeshIds[k] = mesh->id;
         updateToolpath4DOperation(stage, stageDiameter(s, stage), mesh->id);
     }
-    ProjectManager *project = ProjectManager::instance();
-    project->setProjectModified(true);
-    emit project->sigPathListChanged();
+    if (ProjectManager *project = settings().project) {
+        project->setProjectModified(true);
+        emit project->sigPathListChanged();
+    }
 }
 
 RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage)
@@ -306,7 +305,7 @@ RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage)
 
 void updateToolpath4DOperation(int stage, float diameter, const std::string &meshId)
 {
-    DesignItem *item = currentItem();
+    DesignItem *item = workbenchDesignItem();
     if (!item || stage < 0 || stage >= kToolpath4DStages)
         return;
     const Toolpath4DPanelState &s = toolpath4DPanel();
@@ -385,7 +384,7 @@ void setToolpath4DStageVisible(int stage, bool visible)
     if (Scene *sc = workbenchScene(); sc && !id.empty())
         if (Mesh *mesh = sc->findMeshRecursive(id))
             mesh->setVisible(visible);
-    if (RotationVReliefPath *record = findToolpath4DOperation(currentItem(), stage))
+    if (RotationVReliefPath *record = findToolpath4DOperation(workbenchDesignItem(), stage))
         record->setShowState(visible);
 }
 
@@ -639,7 +638,7 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
             ImGui::InputFloat("Finish included angle (deg)", &s.finishIncludedAngle, 1.0f, 5.0f, "%.1f");
         }
         ImGui::PopItemWidth();
-        const DesignItem *item = currentItem();
+        const DesignItem *item = workbenchDesignItem();
         for (int stage = 0; stage < kToolpath4DStages; ++stage) {
             if (const RotationVReliefPath *record = findToolpath4DOperation(item, stage))
                 s.stageVisible[std::size_t(stage)] = record->getShowState();

@@ -3,7 +3,6 @@
 #include "DesignItem.h"
 #include "Paths.h"
 #include "ProjectData.h"
-#include "ProjectManager.h"
 #include "Tool.h"
 
 #include <QRegularExpression>
@@ -39,11 +38,6 @@ int smallestUnused(const std::map<int, KeySet> &numberKeys)
 }
 
 } // namespace
-
-QList<Paths *> allProjectPaths()
-{
-    return allProjectPaths(ProjectManager::instance()->projectData());
-}
 
 QList<Paths *> allProjectPaths(const ProjectData &project)
 {
@@ -138,12 +132,6 @@ int assignToolNumber(const QList<Paths *> &paths, Tool *tool, const Tool *replac
     return others.empty() ? 0 : 1;
 }
 
-int assignToolNumber(Tool *tool, const Tool *replacedTool, const Paths *skipPath,
-                     const QList<Tool *> *extraTools)
-{
-    return assignToolNumber(allProjectPaths(), tool, replacedTool, skipPath, extraTools);
-}
-
 void harmonizeToolNumbers(const QList<Paths *> &paths, Paths *path)
 {
     if (!path)
@@ -193,11 +181,6 @@ void harmonizeToolNumbers(const QList<Paths *> &paths, Paths *path)
         refreshToolNumberLabel(path);
 }
 
-void harmonizeToolNumbers(Paths *path)
-{
-    harmonizeToolNumbers(allProjectPaths(), path);
-}
-
 int applyToolNumber(const QList<Paths *> &paths, const QString &key, int number)
 {
     if (key.isEmpty())
@@ -232,11 +215,6 @@ int applyToolNumber(const QList<Paths *> &paths, const QString &key, int number)
     return changedPaths;
 }
 
-int applyToolNumber(const QString &key, int number)
-{
-    return applyToolNumber(allProjectPaths(), key, number);
-}
-
 int findToolNumberElsewhere(const QList<Paths *> &paths, const QString &key, const Tool *skipTool,
                             const Paths *skipPath)
 {
@@ -256,11 +234,6 @@ int findToolNumberElsewhere(const QList<Paths *> &paths, const QString &key, con
     return -1;
 }
 
-int findToolNumberElsewhere(const QString &key, const Tool *skipTool, const Paths *skipPath)
-{
-    return findToolNumberElsewhere(allProjectPaths(), key, skipTool, skipPath);
-}
-
 bool isToolNumberTakenByOther(const QList<Paths *> &paths, const QString &key, int number,
                               const Tool *skipTool)
 {
@@ -278,11 +251,6 @@ bool isToolNumberTakenByOther(const QList<Paths *> &paths, const QString &key, i
         }
     }
     return false;
-}
-
-bool isToolNumberTakenByOther(const QString &key, int number, const Tool *skipTool)
-{
-    return isToolNumberTakenByOther(allProjectPaths(), key, number, skipTool);
 }
 
 ToolNumberConflictReport checkToolNumberConflicts(const QList<Paths *> &paths,
@@ -324,11 +292,6 @@ ToolNumberConflictReport checkToolNumberConflicts(const QList<Paths *> &paths,
         }
     }
     return report;
-}
-
-ToolNumberConflictReport checkToolNumberConflicts(const QList<Tool *> &tools, const Paths *skipPath)
-{
-    return checkToolNumberConflicts(allProjectPaths(), tools, skipPath);
 }
 
 void refreshToolNumberLabel(Paths *path)

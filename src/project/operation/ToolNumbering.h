@@ -12,8 +12,8 @@ class Tool;
 // number names one tool. Every operation owns its own Tool copies, so these
 // functions look at all records at once and renumber them in place.
 //
-// Each project-wide function comes in two forms: one taking the records to
-// look at (null entries are skipped), and one using allProjectPaths(). Only
+// Each project-wide function takes the records to look at (null entries are
+// skipped), e.g. allProjectPaths() of the project being edited. Only
 // tools with a non-empty name take part; a number counts as assigned when it
 // is above 0. GUI thread only; nothing is saved.
 
@@ -26,10 +26,8 @@ struct ToolNumberConflictReport
     QList<Paths *> paths;
 };
 
-// Every record of every design item of the open project, in design-item order,
+// Every record of every design item of the project, in design-item order,
 // null entries left out. The project keeps ownership.
-QList<Paths *> allProjectPaths();
-// The same of the given project's data.
 QList<Paths *> allProjectPaths(const ProjectData &project);
 
 // The tool's id, or "name|type" when the id is empty ("End Mill|1").
@@ -46,36 +44,28 @@ bool hasToolIdentity(const Tool *tool);
 // chosen number is also used by a different tool, else 0.
 int assignToolNumber(const QList<Paths *> &paths, Tool *tool, const Tool *replacedTool,
                      const Paths *skipPath, const QList<Tool *> *extraTools);
-int assignToolNumber(Tool *tool, const Tool *replacedTool, const Paths *skipPath,
-                     const QList<Tool *> *extraTools);
 
 // Numbers the tools of a newly added `path`: known keys take their number from
 // the other records (the first record wins), the rest keep a free number or
 // take the smallest free ones. Refreshes the label when a number changed.
 void harmonizeToolNumbers(const QList<Paths *> &paths, Paths *path);
-void harmonizeToolNumbers(Paths *path);
 
 // Gives `number` to every tool with this key; returns how many records changed
 // (their labels are refreshed). An empty key changes nothing.
 int applyToolNumber(const QList<Paths *> &paths, const QString &key, int number);
-int applyToolNumber(const QString &key, int number);
 
 // The assigned number of the first other tool with this key, or -1.
 int findToolNumberElsewhere(const QList<Paths *> &paths, const QString &key, const Tool *skipTool,
                             const Paths *skipPath);
-int findToolNumberElsewhere(const QString &key, const Tool *skipTool, const Paths *skipPath);
 
 // True when a tool other than `skipTool` with a different key has this number.
 bool isToolNumberTakenByOther(const QList<Paths *> &paths, const QString &key, int number,
                               const Tool *skipTool);
-bool isToolNumberTakenByOther(const QString &key, int number, const Tool *skipTool);
 
 // What setting `tools` (as they are about to be) would do to the records other
 // than `skipPath`.
 ToolNumberConflictReport checkToolNumberConflicts(const QList<Paths *> &paths,
                                                   const QList<Tool *> &tools,
-                                                  const Paths *skipPath);
-ToolNumberConflictReport checkToolNumberConflicts(const QList<Tool *> &tools,
                                                   const Paths *skipPath);
 
 // Rewrites the "[T...]" label at the start of the record's name from its

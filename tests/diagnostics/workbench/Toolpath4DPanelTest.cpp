@@ -1,9 +1,13 @@
 // The four-axis window's input check, the job it hands the service and the ids its stage
 // records are found by.
 
+#include "../../project/ProjectTestSupport.h"
+
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <diagnostics/workbench/internal/Toolpath4DPanel.h>
 
 #include <project/DesignItem.h>
+#include <project/operation/RotationVReliefPath.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,21 @@ TEST(Toolpath4DOperationId, UsesTheUuidElseTheNumberAndRefusesOtherStages)
 
 // The panel's tools reach the job as they are; the mode picks the stages and the layer height
 // is half the middle tool.
+// A stage's record goes to the current design item of the project the workbench was given.
+TEST(Toolpath4DOperation, AStageRecordJoinsTheWorkbenchsProject)
+{
+    fenrik::test::FreshProjectManager own;
+    own.projectData().designItems[0] = std::make_unique<DesignItem>();
+    DesignItem *item = own.currentDesignItem();
+    ASSERT_NE(item, nullptr);
+    ProjectManager *const kept = workbench::settings().project;
+    workbench::settings().project = &own;
+    workbench::updateToolpath4DOperation(1, 4.0f, "stage-mesh");
+    workbench::settings().project = kept;
+    ASSERT_EQ(item->getPathList().size(), 1);
+    EXPECT_EQ(workbench::findToolpath4DOperation(item, 1), item->getPathList().first());
+}
+
 TEST(Toolpath4DJob, CarriesThePanelsToolsAndTheModesStages)
 {
     Toolpath4DPanelState state;

@@ -3,6 +3,7 @@
 #include "Wait.h"
 
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
+#include <project/ProjectManager.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
@@ -25,7 +26,7 @@ inline std::unique_ptr<MainWidget> showWorkbenchView(QSize size, std::function<v
     MainWidget *view = widget.get();
     view->applicationReady = [view, ready = std::move(ready)] {
         ImGui::GetIO().IniFilename = nullptr;
-        workbench::installDiagnosticWorkbench(*view->app());
+        workbench::installDiagnosticWorkbench(*view->app(), *ProjectManager::instance());
         if (ready)
             ready();
         view->app()->workbenchShown = true;
