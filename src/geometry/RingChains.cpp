@@ -629,6 +629,30 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         return offsetLevelByColumns(x, delta, state.precision);
     };
+    // A level's offset, and the area of its rings grown back by the step when asked: the
+    // next level's is worked out on the shared workers while this one's rings are attached
+    // to their chains, which needs none of it.
+    struct Offset
+    {
+        Clip::PathsD rings;
+        double grown = 0.0;
+    };
+    const int precision = state.precision;
+    const auto levelOffset = [precision](const Clip::PathsD &x, double delta, double back,
+                                         bool grownBack) {
+        throwIfRingLevelsCancelled();
+        Offset o{offsetLevelByColumns(x, delta, precision), 0.0};
+        if (grownBack) {
+            // Only the area is asked, so its columns are not joined.
+            throwIfRingLevelsCancelled();
+            o.grown = Clip::InflatedAreaByColumns(o.rings, back, Clip::JoinType::Round,
+                                                  Clip::EndType::Polygon, 2.0, precision);
+        }
+        return o;
+    };
+    geometry::SideTask<Offset> next;
+    Clip::PathsD nextFrom;
+    double nextDistance = 0.0;
     Clip::PathsD P = paths;
     double d = distance;
     // Each pass is one level; the next starts from this level's kept rings at the step.
@@ -640,7 +664,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 helper.appendPolylines(closedRings(helper, P, 0.001));
             return;
         }
-        Clip::PathsD L = offset(P, d);
+        const bool asksGrowth = !state.firstLevel && F != 0.0;
+        Offset first = next.valid() && nextDistance == d && nextFrom == P
+                           ? next.take()
+                           : levelOffset(P, d, -D, asksGrowth);
+        next = geometry::SideTask<Offset>();
+        Clip::PathsD L = std::move(first.rings);
         double c;
         bool tiny = false;
         if (state.firstLevel) {
@@ -650,11 +679,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         } else {
             // A first ring that moved much more than a step would leave material: take a
             // smaller step instead.
-            // Only the area of the ring grown back is asked, so its columns are not joined;
-            // the smaller step is offset only when it is taken.
-            throwIfRingLevelsCancelled();
-            const double grown = Clip::InflatedAreaByColumns(
-                L, -D, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, state.precision);
+            // Only the area of the ring grown back is asked; the smaller step is offset only
+            // when it is taken.
+            const double grown = first.grown;
             if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
                 L = offset(P, F * kFactor04);
                 d = F * kFactor04;
@@ -684,6 +711,15 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         sortByStartDistance(L, state.startPoint);
         Clip::PathsD K, outers, holes;
         classifyRings(L, K, outers, holes);
+        // The next level goes from these rings by the step, growth asked after the first.
+        if (count > 1 && !K.empty()) {
+            nextFrom = K;
+            nextDistance = D;
+            next = geometry::SideTask<Offset>(
+                [levelOffset, from = K, D, grownBack = F != 0.0] {
+                    return levelOffset(from, D, -D, grownBack);
+                });
+        }
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();

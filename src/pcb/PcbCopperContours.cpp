@@ -139,5 +139,9 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
         if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::EvenOdd, tree))
             appendOriented(tree, 0, oriented);
     }
+    // One drawing's rings, out of one union and oriented by depth, already are the region:
+    // uniting them again cost a whole board's sweep for nothing.
+    if (perDrawing.size() == 1)
+        return oriented;
     return Clip::Union(oriented, Clip::FillRule::NonZero, kPcbClipPrecision);
 }

@@ -157,8 +157,17 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         return result;
     }
     const Clip::PathsD board = pcbUnion(outline);
-    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
-    const Clip::PathsD region = pcbDifference(board, boardCopper);
+    // The copper on the board and the clearance, each with its polygons, from one clipping
+    // call each, side by side: board - (board and copper) is board - copper.
+    Clip::PathsD boardCopper, region;
+    std::vector<Clip::PathsD> copperPolygons, polygons;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+        if (k == 0)
+            copperPolygons =
+                clipToPolygons(Clip::ClipType::Intersection, board, copper, &boardCopper);
+        else
+            polygons = clipToPolygons(Clip::ClipType::Difference, board, copper, &region);
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     if (!hasPositiveArea(boardCopper) || !hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
         return result;
@@ -174,15 +183,8 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
                 order.end());
     reportPercent(progress, 15);
 
-    // What every width's check shares, made only when there is a width to check.
     const std::size_t n = order.size();
     const PathBoundsIndex copperIndex(boardCopper);
-    // The copper's polygons and the clearance's, side by side.
-    std::vector<Clip::PathsD> copperPolygons, polygons;
-    if (n)
-        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
-            (k == 0 ? copperPolygons : polygons) = unionToPolygons(k == 0 ? boardCopper : region);
-        }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     const bool measureCoverage = validCoverageDiameter(coverageToolDiameter);
     double widest = n ? widths[order.front()] : 0.0;
     if (measureCoverage)

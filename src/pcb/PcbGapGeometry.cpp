@@ -33,8 +33,11 @@ double length(const Clip::PointD &a, const Clip::PointD &b)
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
-void visitPolygons(const Clip::PolyPathD &node, unsigned depth, std::vector<Clip::PathsD> &out)
+void visitPolygons(const Clip::PolyPathD &node, unsigned depth, std::vector<Clip::PathsD> &out,
+                   Clip::PathsD *rings = nullptr)
 {
+    if (rings && depth > 0)
+        rings->push_back(node.Polygon());
     if (depth % 2 == 1) {
         Clip::PathsD polygon{node.Polygon()};
         for (const auto &child : node)
@@ -43,7 +46,7 @@ void visitPolygons(const Clip::PolyPathD &node, unsigned depth, std::vector<Clip
             out.push_back(std::move(polygon));
     }
     for (const auto &child : node)
-        visitPolygons(*child, depth + 1, out);
+        visitPolygons(*child, depth + 1, out, rings);
 }
 
 } // namespace
@@ -420,6 +423,14 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
                                          const Clip::PathsD &clips)
 {
+    return clipToPolygons(type, subjects, clips, nullptr);
+}
+
+std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
+                                         const Clip::PathsD &clips, Clip::PathsD *rings)
+{
+    if (rings)
+        rings->clear();
     Clip::ClipperD clipper(kPcbClipPrecision);
     clipper.AddSubject(subjects);
     if (!clips.empty())
@@ -428,7 +439,7 @@ std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD
     std::vector<Clip::PathsD> polygons;
     if (!clipper.Execute(type, Clip::FillRule::EvenOdd, tree))
         return polygons;
-    visitPolygons(tree, 0, polygons);
+    visitPolygons(tree, 0, polygons, rings);
     return polygons;
 }
 

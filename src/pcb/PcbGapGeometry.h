@@ -76,6 +76,10 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // The same polygons of one even-odd clipping call of the subjects by the clips.
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
                                          const Clip::PathsD &clips);
+// The same, with every ring of the call (those of polygons of no area too) in rings: the
+// contours the plain clipping call gives, in another order.
+std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
+                                         const Clip::PathsD &clips, Clip::PathsD *rings);
 // pcbInflate of a closed region, the same area worked out in columns across a large one.
 Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta);
 // The part of the region a round tool of that diameter sweeps staying inside it (the

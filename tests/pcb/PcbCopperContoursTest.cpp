@@ -2,6 +2,7 @@
 // branches and points, the union across objects, and gerbv's example copper layers drawn as
 // the import draws them, against the rings' own areas from Boost.Geometry.
 
+#include <geometry/Clipper.h>
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbFabricationFile.h>
@@ -186,7 +187,16 @@ TEST(PcbCopperContours, RealCopperLayersRebuildEveryRing)
         // The objects of one file are one drawing: a hole may sit in another object than the
         // copper around it.
         const double expected = netArea(pcbUnion(allDrawn));
-        EXPECT_NEAR(netArea(pcbMergeObjectContours({allRebuilt})), expected, 2e-4 * expected);
+        const Clip::PathsD merged = pcbMergeObjectContours({allRebuilt});
+        EXPECT_NEAR(netArea(merged), expected, 2e-4 * expected);
+        // Rings apart from each other, outer boundaries counter-clockwise and holes clockwise:
+        // filled by winding they are the file's even-odd drawing, with nothing left over.
+        const Clip::PathsD byWinding =
+            Clip::Union(merged, Clip::FillRule::NonZero, kPcbClipPrecision);
+        const Clip::PathsD asDrawn = pcbUnion(allRebuilt);
+        EXPECT_LT(netArea(pcbDifference(byWinding, asDrawn)), 1e-6 * expected);
+        EXPECT_LT(netArea(pcbDifference(asDrawn, byWinding)), 1e-6 * expected);
+        EXPECT_NEAR(netArea(byWinding), netArea(merged), 1e-6 * expected);
         ++checked;
     }
     if (checked == 0)

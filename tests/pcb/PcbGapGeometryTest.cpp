@@ -338,6 +338,53 @@ TEST(PcbGapGeometry, PolygonsKeepTheirHolesAndIslands)
     EXPECT_DOUBLE_EQ(netArea({rect(0, 0, 10, 10), hole}), 64.0);
 }
 
+// The rings given beside the polygons are the plain clipping call's contours, every one
+// (holes and the islands in them too), whatever the call; what was in the list goes.
+TEST(PcbGapGeometry, PolygonsWithTheirRingsGiveThePlainCallsContours)
+{
+    const Clip::PathsD board{rect(0, 0, 20, 12)};
+    // A pad with a hole holding an island, a pad across the edge, and a line enclosing nothing.
+    const Clip::PathsD copper{rect(2, 2, 8, 8),  rect(3, 3, 7, 7),          rect(4, 4, 6, 6),
+                              rect(18, 5, 22, 7), {{10, 1}, {12, 1}, {14, 1}}};
+    const auto sorted = [](Clip::PathsD paths) {
+        for (Clip::PathD &path : paths)
+            std::rotate(path.begin(),
+                        std::min_element(path.begin(), path.end(),
+                                         [](const Clip::PointD &a, const Clip::PointD &b) {
+                                             return a.x < b.x || (a.x == b.x && a.y < b.y);
+                                         }),
+                        path.end());
+        std::sort(paths.begin(), paths.end(), [](const Clip::PathD &a, const Clip::PathD &b) {
+            return std::lexicographical_compare(
+                a.begin(), a.end(), b.begin(), b.end(),
+                [](const Clip::PointD &p, const Clip::PointD &q) {
+                    return p.x < q.x || (p.x == q.x && p.y < q.y);
+                });
+        });
+        return paths;
+    };
+    const struct
+    {
+        Clip::ClipType type;
+        Clip::PathsD plain;
+        std::size_t polygons;
+    } cases[] = {
+        {Clip::ClipType::Intersection, pcbIntersection(board, copper), 3},
+        {Clip::ClipType::Difference, pcbDifference(board, copper), 2},
+        {Clip::ClipType::Union, pcbUnion(copper), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        Clip::PathsD rings{rect(100, 100, 101, 101)};
+        const std::vector<Clip::PathsD> polygons =
+            clipToPolygons(c.type, c.type == Clip::ClipType::Union ? copper : board,
+                           c.type == Clip::ClipType::Union ? Clip::PathsD() : copper, &rings);
+        EXPECT_EQ(polygons.size(), c.polygons);
+        ASSERT_EQ(rings.size(), c.plain.size());
+        EXPECT_EQ(sorted(rings), sorted(c.plain));
+    }
+}
+
 TEST(PcbGapGeometry, ReachableRegionAgainstBoostBuffer)
 {
     // A 1 mm strip: a 1.2 mm tool fits nowhere, a 0.8 mm one rounds the corners.

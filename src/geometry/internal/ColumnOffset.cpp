@@ -6,6 +6,8 @@
 
 #include "RingLevelStop.h"
 #include "internal/RingRepair.h"
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,34 +149,43 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
     return !plan.lines.empty();
 }
 
-// Offsets each column's share and hands its kept parts to take. False when a column's
-// lowest ring is turned against the set's (its winding cannot be told alone).
+// Offsets each column's share and hands its kept parts to take, in column order. False when
+// a column's lowest ring is turned against the set's (its winding cannot be told alone). The
+// columns are offset side by side on the shared workers and this thread, so what take is
+// given does not depend on how many threads there are; Stop is asked before each column is
+// taken, as often as when they were offset one after another, a level's offset at most late.
 template <typename Take>
 bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
                    double arcTolerance, const char *operation, Take take)
 {
-    ClipperLib::Paths share;
-    ClipperLib::Paths kept;
-    ClipperLib::Path scratch, part;
-    for (std::size_t c = 0; c <= plan.lines.size(); ++c) {
-        // A whole board's level is many columns: Stop reaches in between them.
-        Utility::throwIfRingLevelsCancelled();
+    const std::size_t count = plan.lines.size() + 1;
+    std::vector<ClipperLib::Paths> kept(count);
+    std::vector<char> turned(count, 0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
         const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
-        share.clear();
+        ClipperLib::Paths share;
+        ClipperLib::Path scratch, part;
         for (const ClipperLib::Path &ring : plan.rings)
             keepBetween(ring, lo == -kOpenEnd ? lo : lo - plan.margin,
                         hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
         const int lowest = lowestClosedPath(share);
         if (lowest < 0)
-            continue;
-        if ((ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest)
-            return false;
-        kept.clear();
+            return;
+        if ((ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest) {
+            turned[c] = 1;
+            return;
+        }
         for (const ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon,
                                                     miterLimit, arcTolerance, operation, false))
-            keepBetween(ring, lo, hi, kept, scratch, part);
-        take(kept);
+            keepBetween(ring, lo, hi, kept[c], scratch, part);
+    }).finish([](double) {}, 0.0, 0.0);
+    for (std::size_t c = 0; c < count; ++c) {
+        // A whole board's level is many columns: Stop reaches in between them.
+        Utility::throwIfRingLevelsCancelled();
+        if (turned[c])
+            return false;
+        take(kept[c]);
     }
     return true;
 }

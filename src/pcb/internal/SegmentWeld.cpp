@@ -37,7 +37,20 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
 {
     WeldedSegments graph;
     const double weldSquared = weldDistance * weldDistance;
-    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, CellHash> cells;
+    const std::size_t vertexCount = xyz.size() / 3;
+    // Each cell's nodes in the order they were made: the cell's first and last, and each
+    // node's next in its cell. A vector per cell cost an allocation for nearly every node.
+    constexpr std::size_t kNone = ~std::size_t(0);
+    struct CellNodes
+    {
+        std::size_t first, last;
+    };
+    std::unordered_map<std::pair<long long, long long>, CellNodes, CellHash> cells;
+    std::vector<std::size_t> nextInCell;
+    cells.reserve(vertexCount / 2 + 1);
+    graph.nodes.reserve(vertexCount / 2 + 1);
+    graph.incident.reserve(vertexCount / 2 + 1);
+    nextInCell.reserve(vertexCount / 2 + 1);
     const auto cellOf = [&](double v) { return static_cast<long long>(std::floor(v / weldDistance)); };
     const auto weldNew = [&](const PcbContourPoint &p) {
         const long long cx = cellOf(p.x);
@@ -46,18 +59,25 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
             for (long long dy = -1; dy <= 1; ++dy) {
                 const auto found = cells.find({cx + dx, cy + dy});
                 if (found != cells.end())
-                    for (std::size_t i : found->second)
+                    for (std::size_t i = found->second.first; i != kNone; i = nextInCell[i])
                         if (squaredDistance(graph.nodes[i], p) <= weldSquared)
                             return i;
             }
+        const std::size_t made = graph.nodes.size();
         graph.nodes.push_back(p);
         graph.incident.emplace_back();
-        cells[{cx, cy}].push_back(graph.nodes.size() - 1);
-        return graph.nodes.size() - 1;
+        nextInCell.push_back(kNone);
+        const auto [cell, added] = cells.try_emplace({cx, cy}, CellNodes{made, made});
+        if (!added) {
+            nextInCell[cell->second.last] = made;
+            cell->second.last = made;
+        }
+        return made;
     };
     // The same point always lands on the same node, even when a nearer one was made since it
     // was first seen (a loop's first point comes back at its end).
     std::unordered_map<std::pair<double, double>, std::size_t, PointHash> seen;
+    seen.reserve(vertexCount / 2 + 1);
     const auto weld = [&](const PcbContourPoint &p) {
         const auto known = seen.find({p.x, p.y});
         if (known != seen.end())
@@ -78,7 +98,6 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.minY = std::min(graph.minY, p.y);
         graph.maxY = std::max(graph.maxY, p.y);
     };
-    const std::size_t vertexCount = xyz.size() / 3;
     std::vector<std::pair<std::size_t, std::size_t>> shortPairs;
     for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
         const PcbContourPoint a = placeXY(world, &xyz[k * 3]);
