@@ -137,7 +137,16 @@ void CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     run->done = std::move(done);
     if (m_bGenerating) {
         tellUser(tr(kWarning), tr(kRunFailed));
-        rollBackSchemeRun(*run, kGenerationBusy);
+        // The calculation under way keeps its meshes, its progress and its batch: only the
+        // records given go.
+        for (Paths *record : std::exchange(run->records, {})) {
+            DesignAreaController::instance()->removeOperationMeshes(record);
+            delete record;
+        }
+        SchemeRunResult refused;
+        refused.answer = kGenerationBusy;
+        if (run->done)
+            run->done(refused);
         return;
     }
     // Keeps the progress dialog between the items; cleared on every way out, so that a later
@@ -234,7 +243,6 @@ bool CutterPathDesignArea::schemeItemAnswered(const std::shared_ptr<SchemeRun> &
 
 void CutterPathDesignArea::rollBackSchemeRun(SchemeRun &run, std::int32_t answer)
 {
-    // A run refused for another one under way leaves that one's guard alone.
     if (std::exchange(run.guarded, false))
         m_calculation.reset();
     DesignAreaController *controller = DesignAreaController::instance();

@@ -593,7 +593,8 @@ TEST_F(NewProjectWizard, CustomAndPcbProjectsHaveNoSchemeSteps)
 
 // The scheme steps as the user walks them after the set-up page: "Add Path"
 // makes a real item with the recommended tool, and the last "Next" writes the
-// items into the project, from which the strategy makes the operations.
+// items into the project, from which the strategy makes the operations. The click
+// returns while their jobs run; the steps are finished at the last one's end.
 TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
 {
     if (!QFileInfo::exists(kDrawing))
@@ -640,7 +641,25 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 1);
     EXPECT_EQ(next->text(), "Generate Path");
-    const QStringList warnings = generate(next);
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int finished = 0;
+    const QMetaObject::Connection finishing = QObject::connect(
+        steps, &SchemeStepsPage::sigStepsFinished, [&finished] { ++finished; });
+    {
+        // The calculation's progress shows over the window while the items run.
+        const OwnModalHandling progressShows;
+        next->click();
+        // The click returns with the pocket's job under way: the steps are finished at its end.
+        EXPECT_TRUE(area->isGenerating());
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(steps->isVisible());
+        // A guard against a hang only.
+        EXPECT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 600000));
+    }
+    area->showWarning = nullptr;
+    QObject::disconnect(finishing);
+    EXPECT_EQ(finished, 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
     EXPECT_TRUE(area->pathControl()->isVisible());

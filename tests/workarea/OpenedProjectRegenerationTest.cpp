@@ -325,6 +325,10 @@ TEST_F(OpenedProjectRegeneration, ASchemeRunGoesOnFromEachJobsEnd)
     });
     EXPECT_TRUE(refused);
     EXPECT_TRUE(area->isGenerating());
+    ASSERT_NE(area->calculationProgressDialog(), nullptr);
+    EXPECT_TRUE(area->calculationProgressDialog()->isVisible())
+        << "the refusal took the running item's progress away";
+    EXPECT_TRUE(area->isBatchGenerating());
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return result->has_value(); }, 600000));
     pulse.stop();
     ASSERT_TRUE(result->has_value());
