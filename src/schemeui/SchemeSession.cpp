@@ -290,20 +290,34 @@ void SchemeSession::addStepsAfterSetUp()
     emit stepsChanged();
 }
 
-bool SchemeSession::generateOperations()
+void SchemeSession::generateOperations(std::function<void(bool)> done)
 {
-    if (!m_area)
-        return false;
+    if (!m_area) {
+        if (done)
+            done(false);
+        return;
+    }
+    // A run under way works on the records a new one would prepare: the area refuses it.
+    if (m_area->isGenerating()) {
+        m_area->generateSchemePaths({}, {});
+        if (done)
+            done(false);
+        return;
+    }
     DesignAreaController *controller = DesignAreaController::instance();
-    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind, m_project);
+    // The run's hooks use the strategy until its last item has ended.
+    const std::shared_ptr<SchemeStrategy> strategy =
+        SchemeStrategy::createStrategy(m_kind, m_project);
     if (!strategy->prepareGeneration(this, controller)) {
         // A run without records tells why the preparation failed.
         CutterPathDesignArea::SchemeRunHooks refused;
         refused.emptyReason = strategy->lastError().isEmpty()
                                   ? CutterPathDesignArea::generationFailedMessage(-1, 0, QString())
                                   : strategy->lastError();
-        m_area->generateSchemePaths({}, refused, nullptr);
-        return false;
+        m_area->generateSchemePaths({}, refused);
+        if (done)
+            done(false);
+        return;
     }
     QList<Paths *> paths = strategy->buildPaths(this);
     const bool milling = strategy->schemeType() == Scheme3DCNC;
@@ -315,11 +329,11 @@ bool SchemeSession::generateOperations()
         origins << origin;
     }
     CutterPathDesignArea::SchemeRunHooks hooks;
-    hooks.accept = [&strategy, controller](Paths *path) {
+    hooks.accept = [strategy, controller](Paths *path) {
         return strategy->preparePath(path, controller);
     };
     if (strategy->storesPathsItself())
-        hooks.commit = [&strategy, controller](const QList<Paths *> &done) {
+        hooks.commit = [strategy, controller](const QList<Paths *> &done) {
             return strategy->commitPaths(done, controller);
         };
     hooks.emptyReason = strategy->lastError();
@@ -328,11 +342,11 @@ bool SchemeSession::generateOperations()
     hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
         return CNC3DSchemeServices::instance().smallHoleContours(bodies);
     };
-    hooks.itemIndex = [&strategy](const Paths *path) {
+    hooks.itemIndex = [strategy](const Paths *path) {
         PathOrigin origin;
         return strategy->pathOrigin(path, origin) ? origin.entryIndex : -1;
     };
-    hooks.stepOf = [&strategy](const Paths *path, int &type, bool &variant) {
+    hooks.stepOf = [strategy](const Paths *path, int &type, bool &variant) {
         PathOrigin origin;
         if (!strategy->pathOrigin(path, origin))
             return false;
@@ -358,7 +372,7 @@ bool SchemeSession::generateOperations()
     hooks.bodiesBottomDepth = [](const std::vector<std::string> &ids, double &depth) {
         return CNC3DSchemeServices::instance().bodiesBottomDepth(ids, depth);
     };
-    hooks.mayFindNothing = [&strategy](const Paths *path) {
+    hooks.mayFindNothing = [strategy](const Paths *path) {
         PathOrigin origin;
         return strategy->pathOrigin(path, origin) && origin.mayFindNothing;
     };
@@ -367,19 +381,31 @@ bool SchemeSession::generateOperations()
         hooks.numberTools = [](const QList<Paths *> &done) { renumberTools(done); };
     // A 3D run that fails on a later item keeps the toolpaths made before it, for export.
     hooks.keepMadeOnFailure = m_kind == Scheme3DCNC || m_kind == Scheme3DRelief;
-    int kept = 0;
-    hooks.keptToolpaths = &kept;
-    int failed = -1;
-    const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
-    if (answer == 0)
+    const QPointer<SchemeSession> self(this);
+    m_area->generateSchemePaths(
+        paths, hooks,
+        [self, strategy, origins, done = std::move(done)](const SchemeRunResult &result) {
+            // The session went with its project while the run's last job ran.
+            if (!self)
+                return;
+            const bool generated = self->schemeRunEnded(*strategy, origins, result);
+            if (done)
+                done(generated);
+        });
+}
+
+bool SchemeSession::schemeRunEnded(SchemeStrategy &strategy, const QList<PathOrigin> &origins,
+                                   const SchemeRunResult &result)
+{
+    if (result.answer == 0)
         return true;
     // The operations list shows what was made and the failed item; the steps stay behind its
     // return button.
-    if (kept > 0)
+    if (result.keptToolpaths > 0)
         return false;
-    strategy->abortGeneration(this, controller);
-    if (failed >= 0 && failed < origins.size())
-        showFailedItem(origins[failed]);
+    strategy.abortGeneration(this, DesignAreaController::instance());
+    if (result.failedIndex >= 0 && result.failedIndex < origins.size())
+        showFailedItem(origins[result.failedIndex]);
     return false;
 }
 

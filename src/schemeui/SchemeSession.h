@@ -5,9 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class CutterPathDesignArea;
 class ProjectManager;
 class SchemeStepWidget;
+struct SchemeRunResult;
 
 // The guided workflow of the open project on the work area: the strategy's
 // scheme steps and, on request, the records its scheme lists make. One per
@@ -57,8 +60,10 @@ public:
     // The scheme run: the kind's strategy makes the records of the project's scheme lists
     // and the work area generates them; all generated, they are the face's operations and
     // the operations list shows. A failure is told, brings the step and item that made the
-    // failing record forward and leaves the face as it was. True when the run succeeded.
-    bool generateOperations();
+    // failing record forward and leaves the face as it was. The items' jobs run one after
+    // another while the window takes events; done, if given, is told at the run's end whether
+    // it succeeded (not when the session went meanwhile).
+    void generateOperations(std::function<void(bool generated)> done = {});
     // Back from the operations list: the project is of the session's kind on its steps
     // again and the step it was left on shows, its items untouched.
     void returnToSteps();
@@ -89,6 +94,10 @@ private:
     // project: the open project, which outlives the session.
     SchemeSession(ProjectManager &project, CutterPathDesignArea *area);
     void onModelsImported();
+    // What the run's end leaves to the session: the failed item brought forward unless made
+    // toolpaths were kept. Whether the run succeeded.
+    bool schemeRunEnded(SchemeStrategy &strategy, const QList<PathOrigin> &origins,
+                        const SchemeRunResult &result);
     void relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget, int type);
     // Calls the work area's slot of that signature where the page has one.
     template<typename... Args>

@@ -9,6 +9,7 @@
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -299,11 +300,17 @@ void SchemeStepsPage::goNext()
     if (m_area)
         m_area->clearSchemeContourPreviews();
     if (SchemeSession *session = SchemeSession::of(m_area)) {
-        if (!session->generateOperations())
-            return;
-    } else if (m_area) {
-        m_area->sltBackToPathList(nullptr);
+        // The steps are finished once the run's last item has ended, and only when it made
+        // them all.
+        const QPointer<SchemeStepsPage> self(this);
+        session->generateOperations([self](bool generated) {
+            if (generated && self)
+                emit self->sigStepsFinished();
+        });
+        return;
     }
+    if (m_area)
+        m_area->sltBackToPathList(nullptr);
     emit sigStepsFinished();
 }
 

@@ -144,16 +144,21 @@ public:
     // another on the operation job, as Calculate runs them, under one progress whose Stop ends
     // the whole regeneration: the stopped operation and those after it lose the file's
     // previews and count as not calculated. Failures are reported and marked on the cards.
-    // The count of operations made again.
-    int renewOpenedToolpaths();
+    // The operations wait for each other through their jobs' ends, never in an event loop of
+    // their own: the call returns once the first job has started. The count of operations it
+    // goes through (0: nothing to make again, nothing happens); done, if given, gets the count
+    // made again once the last has ended (at once for 0).
+    int renewOpenedToolpaths(std::function<void(int renewed)> done = {});
     // Set by a scheme step's Next before its checks: while set, a calculation's end keeps the
     // progress dialog for the step's next item unless the operations list is shown. Every
-    // generation through sltApplyPath clears it, whatever its outcome.
+    // generation through sltApplyPath clears it, whatever its outcome, unless it is refused
+    // while another calculation runs.
     void setBatchGenerating(bool batch) { m_bBatchGenerating = batch; }
     bool isBatchGenerating() const { return m_bBatchGenerating; }
-    // Runs the record's preparation (depths from its chosen faces) and job; the job's answer.
+    // Starts the record's preparation (depths from its chosen faces) and job: kJobStarted, done
+    // then given the job's answer at its end; else the refusal at once, done never called.
     // No selection check, card or project change: sltApplyPath and the scheme run do those.
-    std::int32_t generateToolpath(Paths *record);
+    std::int32_t generateToolpath(Paths *record, std::function<void(std::int32_t)> done);
 
     // The depths the chosen faces of solid models give, in the work-origin frame (positive
     // downwards). Faces within 0.001 mm of each other share a depth; faces at different
@@ -230,13 +235,15 @@ public:
     // What a guided project's kind adds to the scheme run, kept under its old name here.
     using SchemeRunHooks = ::SchemeRunHooks;
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
-    // order. All generated: they are handed over, the operations list shows them and the
-    // project becomes a custom one of its axes. Otherwise the user is told which item
-    // failed, `failedIndex` gets its index (-1 when no item is to blame), every record is
-    // deleted with its meshes and the face keeps its operations, unless the hooks keep what
-    // was made. 0 or the failing answer.
-    std::int32_t generateSchemePaths(QList<Paths *> records, const SchemeRunHooks &hooks,
-                                     int *failedIndex);
+    // order, each item's job started from the end of the one before. All generated: they are
+    // handed over, the operations list shows them and the project becomes a custom one of its
+    // axes. Otherwise the user is told which item failed, every record is deleted with its
+    // meshes and the face keeps its operations, unless the hooks keep what was made. done
+    // gets the outcome once the run has ended (before the call returns when no job started);
+    // not called when the page went meanwhile. A calculation runs (isGenerating) until then.
+    using SchemeRunResult = ::SchemeRunResult;
+    void generateSchemePaths(QList<Paths *> records, const SchemeRunHooks &hooks,
+                             std::function<void(const SchemeRunResult &)> done = {});
     // The translated name of an operation type in run messages; "Toolpath" when unknown.
     static QString pathTypeName(int type);
     // The failure of item `index` (from 0) of `count` named `name`; the plain failure when
@@ -607,9 +614,6 @@ private:
     // the job's refusal, done never called. A four-axis job's notice of stages left out is
     // told after a success.
     std::int32_t startPathJob(Paths &record, std::function<void(std::int32_t)> done);
-    // The same, waiting for the job's answer in an event loop of its own: the scheme run and
-    // the regeneration at open, which go on from each operation's answer.
-    std::int32_t runPathJob(Paths &record);
     // Starts a job through start (which gets the answer callback) with the progress dialog
     // and its Stop: kJobStarted, done then called at the job's end; else start's refusal.
     std::int32_t startOperationJob(
@@ -629,8 +633,22 @@ private:
     bool prepareSchemeHoleContours(QList<Paths *> &records, const SchemeRunHooks &hooks,
                                    int &failed, QString &message);
     // A 3D contour of a 3D milling run: along its fixed contours, else along the outlines of
-    // its bodies made now. The job's code.
-    std::int32_t generateSchemeContour3D(Paths &record);
+    // its bodies made now. Started as generateToolpath is.
+    std::int32_t generateSchemeContour3D(Paths &record, std::function<void(std::int32_t)> done);
+    // A scheme run under way and a regeneration at open under way, each going on from its
+    // jobs' ends (CutterPathDesignAreaScheme.cpp, CutterPathDesignAreaPaths.cpp).
+    struct SchemeRun;
+    struct RenewalRun;
+    // Starts the scheme run's items from the current one until a job runs or the run ends.
+    void runSchemeItems(const std::shared_ptr<SchemeRun> &run);
+    // The current item's answer: true when the run goes on with the next item.
+    bool schemeItemAnswered(const std::shared_ptr<SchemeRun> &run, std::int32_t answer);
+    // Hands the records over, or rolls them back, after the last item or a failing one.
+    void finishSchemeRun(const std::shared_ptr<SchemeRun> &run, std::int32_t answer);
+    void rollBackSchemeRun(SchemeRun &run, std::int32_t answer);
+    void renewInTurn(const std::shared_ptr<RenewalRun> &run);
+    void renewalAnswered(RenewalRun &run, const std::string &id, std::int32_t answer);
+    void endRenewal(const std::shared_ptr<RenewalRun> &run);
     // The top-clearance contour pockets of a 3D milling run (CutterPathDesignAreaSchemeTopClearance.cpp):
     // each gets its tool, its outlines at the clearance height and its depths; one without
     // room above its models is dropped. The later records of the bodies then start where the
@@ -707,7 +725,8 @@ private:
     bool bViewPaused = false;
     bool bPreviewActive = false;
     bool m_bGenerating = false;
-    // Held from Calculate's start to its job's end (m_bGenerating set, auto-save held off).
+    // Held from the start of Calculate, a scheme run or the regeneration at open to its last
+    // job's end (m_bGenerating set, auto-save held off).
     std::optional<GenerationGuard> m_calculation;
     // Why the last job was refused before it started (kOutOfBounds).
     QString m_strBoundsRefusal;

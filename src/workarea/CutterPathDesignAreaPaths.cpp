@@ -30,8 +30,6 @@
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
 
-#include <QEventLoop>
-#include <QScopeGuard>
 #include <QHash>
 #include <QRect>
 #include <QMetaObject>
@@ -350,22 +348,6 @@ std::int32_t CutterPathDesignArea::startPathJob(Paths &record,
     return kUnsupportedPath;
 }
 
-std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
-{
-    std::optional<std::int32_t> answer;
-    QEventLoop loop;
-    const std::int32_t started = startPathJob(record, [&](std::int32_t code) {
-        answer = code;
-        loop.quit();
-    });
-    if (started != DesignAreaController::kJobStarted)
-        return started;
-    // The answer may have come already with the dialog's events; a quit before exec is lost.
-    if (!answer)
-        loop.exec();
-    return answer.value_or(toolpath::kGenerationStopped);
-}
-
 std::int32_t CutterPathDesignArea::startOperationJob(
     const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start,
     std::function<void(std::int32_t)> done)
@@ -456,15 +438,15 @@ void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
 
 std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
 {
+    // The window stays live while the job runs: a second request, a delete or an auto-save
+    // must not reach the records it works on. A scheme run under way keeps its batch.
+    if (m_bGenerating)
+        return kGenerationBusy;
     // Whatever follows, a batch that led here has ended: a later calculation's end must not
     // keep the progress dialog open.
     m_bBatchGenerating = false;
     if (!record)
         return kCheckRefused;
-    // The window stays live while the job runs: a second request, a delete or an auto-save
-    // must not reach the records it works on.
-    if (m_bGenerating)
-        return kGenerationBusy;
     auto *dialog = qobject_cast<BasePathWgt *>(sender());
     std::int32_t checked = checkBeforeGeneration(*record, dialog);
     // Depths from the chosen objects are refused as a check is: before the job, told once.
@@ -542,13 +524,14 @@ void CutterPathDesignArea::calculateInTurn(const QList<Paths *> &records, int at
     }
 }
 
-std::int32_t CutterPathDesignArea::generateToolpath(Paths *record)
+std::int32_t CutterPathDesignArea::generateToolpath(Paths *record,
+                                                   std::function<void(std::int32_t)> done)
 {
     if (!record)
         return kCheckRefused;
     if (const std::int32_t refused = prepareFaceDepths(*record))
         return refused;
-    return runPathJob(*record);
+    return startPathJob(*record, std::move(done));
 }
 
 bool CutterPathDesignArea::hasExportableToolpath(const Paths &record)
@@ -572,12 +555,32 @@ void CutterPathDesignArea::dropUnrenewedPreviews(Paths &record)
     m_pathControl->updatePathState(record.getId(), 0);
 }
 
-int CutterPathDesignArea::renewOpenedToolpaths()
+struct CutterPathDesignArea::RenewalRun
+{
+    // The faces to go through, each with its operations by id.
+    std::vector<std::pair<int, std::vector<std::string>>> faces;
+    // The face under way, whether its side has been made current, and its next operation.
+    std::size_t face = 0;
+    bool entered = false;
+    std::size_t next = 0;
+    bool board = false;
+    // The side shown when the regeneration started, and its face.
+    int shown = 1;
+    const DesignItem *item = nullptr;
+    int renewed = 0;
+    bool stopped = false;
+    std::function<void(int)> done;
+};
+
+int CutterPathDesignArea::renewOpenedToolpaths(std::function<void(int)> done)
 {
     ProjectManager *manager = &m_project;
     DesignItem *item = manager->currentDesignItem();
-    if (!item || m_bGenerating)
+    if (!item || m_bGenerating) {
+        if (done)
+            done(0);
         return 0;
+    }
     // Previews read from a project file carry the drawn lines only, not the passes a program
     // is written from: the calculated operations are made again from their stored values.
     const auto stale = [](const Paths *record) {
@@ -585,10 +588,12 @@ int CutterPathDesignArea::renewOpenedToolpaths()
                !hasExportableToolpath(*record);
     };
     ProjectData &project = manager->projectData();
-    const bool board = project.holdsBoard();
-    // The faces to go through, each with its operations by id: a board's operations are on
-    // both sides' coordinates, each calculated on its own, as the generation made them.
-    std::vector<std::pair<int, std::vector<std::string>>> faces;
+    auto run = std::make_shared<RenewalRun>();
+    run->board = project.holdsBoard();
+    run->item = item;
+    run->done = std::move(done);
+    // A board's operations are on both sides' coordinates, each calculated on its own, as the
+    // generation made them.
     int count = 0;
     const auto collect = [&](int side, const DesignItem &face) {
         std::vector<std::string> ids;
@@ -597,9 +602,9 @@ int CutterPathDesignArea::renewOpenedToolpaths()
                 ids.push_back(record->getId());
         count += static_cast<int>(ids.size());
         if (!ids.empty())
-            faces.emplace_back(side, std::move(ids));
+            run->faces.emplace_back(side, std::move(ids));
     };
-    if (!board) {
+    if (!run->board) {
         collect(0, *item);
     } else {
         for (int side : {1, 2}) {
@@ -608,63 +613,95 @@ int CutterPathDesignArea::renewOpenedToolpaths()
                 collect(side, *face->second);
         }
     }
-    if (count == 0)
+    if (count == 0) {
+        if (run->done)
+            run->done(0);
         return 0;
-
-    const GenerationGuard running(m_bGenerating, m_project);
+    }
+    m_calculation.emplace(m_bGenerating, m_project);
     m_bStopAsked = false;
     m_renewal = Renewal{0, count, QString()};
-    const auto ended = qScopeGuard([this] {
-        m_renewal.reset();
-        onCalculationBusy(false);
-        m_view->requestFrame();
-    });
-    DesignAreaController *controller = DesignAreaController::instance();
-    const int shown = project.emCurMachiningAngle == 1 ? 2 : 1;
-    const auto recordOf = [manager](const std::string &id) { return manager->findPathById(id); };
-    int renewed = 0;
-    bool stopped = false;
-    for (const auto &[side, ids] : faces) {
-        if (board && !stopped) {
+    run->shown = project.emCurMachiningAngle == 1 ? 2 : 1;
+    renewInTurn(run);
+    return count;
+}
+
+void CutterPathDesignArea::renewInTurn(const std::shared_ptr<RenewalRun> &run)
+{
+    ProjectManager *manager = &m_project;
+    ProjectData &project = manager->projectData();
+    while (run->face < run->faces.size()) {
+        const auto &[side, ids] = run->faces[run->face];
+        if (!std::exchange(run->entered, true) && run->board && !run->stopped) {
             const auto face = project.designItems.find(side - 1);
-            if (manager->currentDesignItem() != face->second.get() &&
-                !activatePcbSide(*manager, side, controller)) {
-                m_renewal->at += static_cast<int>(ids.size());
-                continue;
+            const bool there = face != project.designItems.end() && face->second;
+            if (!there || (manager->currentDesignItem() != face->second.get() &&
+                           !activatePcbSide(*manager, side, DesignAreaController::instance()))) {
+                m_renewal->at += static_cast<int>(ids.size() - run->next);
+                run->next = ids.size();
             }
         }
-        for (const std::string &id : ids) {
-            Paths *record = recordOf(id);
+        while (run->next < ids.size()) {
+            const std::string id = ids[run->next++];
+            Paths *record = manager->findPathById(id);
             if (!record)
                 continue;
-            if (stopped || m_bStopAsked) {
-                stopped = true;
+            if (run->stopped || m_bStopAsked) {
+                run->stopped = true;
                 dropUnrenewedPreviews(*record);
                 continue;
             }
             m_renewal->name = record->getPathName();
-            const std::int32_t answer = runPathJob(*record);
-            ++m_renewal->at;
-            // A Stop that came after the job had ended leaves its result standing.
-            if (m_bStopAsked && answer != 0) {
-                stopped = true;
-                qCInfo(lcWorkarea).noquote()
-                    << "Regeneration of the opened project stopped at" << record->getPathName();
-                dropUnrenewedPreviews(*record);
-                continue;
-            }
-            // A refusal is told in a box: the progress makes way for it and comes back for
-            // the next operation.
-            if (answer != 0)
-                progressDialog()->hide();
-            finishPathJob(*record, answer);
-            ++renewed;
+            // The next operation starts from this one's end.
+            const std::int32_t started = startPathJob(*record, [this, run, id](std::int32_t answer) {
+                renewalAnswered(*run, id, answer);
+                renewInTurn(run);
+            });
+            if (started == DesignAreaController::kJobStarted)
+                return;
+            renewalAnswered(*run, id, started);
         }
+        ++run->face;
+        run->entered = false;
+        run->next = 0;
     }
+    endRenewal(run);
+}
+
+void CutterPathDesignArea::renewalAnswered(RenewalRun &run, const std::string &id,
+                                           std::int32_t answer)
+{
+    ++m_renewal->at;
+    Paths *record = m_project.findPathById(id);
+    if (!record)
+        return;
+    // A Stop that came after the job had ended leaves its result standing.
+    if (m_bStopAsked && answer != 0) {
+        run.stopped = true;
+        qCInfo(lcWorkarea).noquote()
+            << "Regeneration of the opened project stopped at" << record->getPathName();
+        dropUnrenewedPreviews(*record);
+        return;
+    }
+    // A refusal is told in a box: the progress makes way for it and comes back for the next
+    // operation.
+    if (answer != 0)
+        progressDialog()->hide();
+    finishPathJob(*record, answer);
+    ++run.renewed;
+}
+
+void CutterPathDesignArea::endRenewal(const std::shared_ptr<RenewalRun> &run)
+{
     // The side shown is shown again afterwards.
-    if (board && manager->currentDesignItem() != item)
-        activatePcbSide(*manager, shown, controller);
-    return renewed;
+    if (run->board && m_project.currentDesignItem() != run->item)
+        activatePcbSide(m_project, run->shown, DesignAreaController::instance());
+    m_renewal.reset();
+    onCalculationBusy(false);
+    m_view->requestFrame();
+    m_calculation.reset();
+    if (run->done)
+        std::exchange(run->done, nullptr)(run->renewed);
 }
 
 void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)

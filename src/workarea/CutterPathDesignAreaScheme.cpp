@@ -20,7 +20,8 @@
 #include <QProgressDialog>
 #include <QStackedWidget>
 
-#include <optional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -103,108 +104,181 @@ SchemeType CutterPathDesignArea::customKindOf(SchemeType kind)
     }
 }
 
-std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
-                                                       const SchemeRunHooks &hooks,
-                                                       int *failedIndex)
+struct CutterPathDesignArea::SchemeRun
 {
-    const auto &commit = hooks.commit;
+    QList<Paths *> records;
+    // Records the run drops shift the list; the caller knows the failing one by its place
+    // among those it gave.
+    QList<Paths *> given;
+    SchemeRunHooks hooks;
+    std::function<void(const SchemeRunResult &)> done;
+    // The item under way and how many there are left in the list.
+    int at = 0;
+    int count = 0;
     int failed = -1;
+    // The run holds the page's calculation guard.
+    bool guarded = false;
+
+    SchemeRun() = default;
+    SchemeRun(const SchemeRun &) = delete;
+    SchemeRun &operator=(const SchemeRun &) = delete;
+    // The page went while a job ran: the records it had not handed over are freed.
+    ~SchemeRun() { qDeleteAll(records); }
+};
+
+void CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
+                                               const SchemeRunHooks &hooks,
+                                               std::function<void(const SchemeRunResult &)> done)
+{
+    auto run = std::make_shared<SchemeRun>();
+    run->given = records;
+    run->records = std::move(records);
+    run->hooks = hooks;
+    run->done = std::move(done);
+    if (m_bGenerating) {
+        tellUser(tr(kWarning), tr(kRunFailed));
+        // The calculation under way keeps its meshes, its progress and its batch: only the
+        // records given go.
+        for (Paths *record : std::exchange(run->records, {})) {
+            DesignAreaController::instance()->removeOperationMeshes(record);
+            delete record;
+        }
+        SchemeRunResult refused;
+        refused.answer = kGenerationBusy;
+        if (run->done)
+            run->done(refused);
+        return;
+    }
     // Keeps the progress dialog between the items; cleared on every way out, so that a later
     // calculation closes its dialog.
     m_bBatchGenerating = true;
-    DesignAreaController *controller = DesignAreaController::instance();
-    // Records the run drops shift the list; the caller knows the failing one by its place
-    // among those it gave.
-    const QList<Paths *> given = records;
-    if (hooks.keptToolpaths)
-        *hooks.keptToolpaths = 0;
-    const auto rollBack = [&](std::int32_t answer) {
-        if (failed >= 0 && failed < records.size())
-            failed = given.indexOf(records[failed]);
-        for (Paths *record : records) {
-            controller->removeOperationMeshes(record);
-            delete record;
-        }
-        controller->clearTemporaryMeshes();
-        m_bBatchGenerating = false;
-        m_view->requestFrame();
-        if (m_pProgressDlg)
-            m_pProgressDlg->hide();
-        if (failedIndex)
-            *failedIndex = failed;
-        return answer;
-    };
-    if (m_bGenerating) {
-        tellUser(tr(kWarning), tr(kRunFailed));
-        return rollBack(kGenerationBusy);
-    }
-    ProjectManager *manager = &m_project;
-    if (records.isEmpty()) {
+    if (run->records.isEmpty()) {
         qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
         // Nothing was made, so nothing is rolled back: the box only acknowledges.
         tellUser(tr(kWarning),
                  hooks.emptyReason.isEmpty() ? nothingToGenerateMessage() : hooks.emptyReason,
                  QMessageBox::Yes);
-        return rollBack(kCheckRefused);
+        rollBackSchemeRun(*run, kCheckRefused);
+        return;
     }
     // From the first contour made until the records are handed over no auto-save may write a
     // half-built project, nor may anything delete what the run works on.
-    std::optional<GenerationGuard> running;
-    running.emplace(m_bGenerating, m_project);
+    m_calculation.emplace(m_bGenerating, m_project);
+    run->guarded = true;
     if (hooks.contoursFromBodies) {
         QString why;
-        if (!prepareSchemeTopClearance(records, hooks, failed, why) ||
-            !prepareSchemeHoleContours(records, hooks, failed, why)) {
+        if (!prepareSchemeTopClearance(run->records, hooks, run->failed, why) ||
+            !prepareSchemeHoleContours(run->records, hooks, run->failed, why)) {
             tellUser(tr(kWarning), why);
-            return rollBack(kCheckRefused);
+            rollBackSchemeRun(*run, kCheckRefused);
+            return;
         }
-        if (records.isEmpty()) {
+        if (run->records.isEmpty()) {
             tellUser(tr(kWarning), tr(kRunFailed));
-            return rollBack(kCheckRefused);
+            rollBackSchemeRun(*run, kCheckRefused);
+            return;
         }
     }
     // Only now has every record its tools: the top-clearance pockets got theirs above.
     if (hooks.numberTools)
-        hooks.numberTools(records);
-    int count = records.size();
-    std::int32_t answer = 0;
-    {
-        for (int a = 0; a < count; ++a) {
-            Paths *record = records[a];
-            if (hooks.accept && !hooks.accept(record)) {
-                answer = kCheckRefused;
-            } else if (record->getSelectObjCount() < 1) {
-                qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
-                answer = kCheckRefused;
-            } else if (hooks.contoursFromBodies && record->getType() == PathType::kContour3D) {
-                answer = generateSchemeContour3D(*record);
-            } else {
-                answer = generateToolpath(record);
-            }
-            if (answer == 0)
-                continue;
-            if (hooks.mayFindNothing && foundNothing(*record, answer) &&
-                hooks.mayFindNothing(record) && count > 1) {
-                qCInfo(lcWorkarea) << "Scheme item" << a << "of" << count
-                                   << "found nothing its tool can machine; left out";
-                controller->removeOperationMeshes(record);
-                records.removeAt(a);
-                delete record;
-                --a;
-                --count;
-                answer = 0;
-                continue;
-            }
-            failed = a;
-            qCWarning(lcWorkarea) << "Scheme item" << a << "of" << count << "failed with" << answer;
-            break;
+        hooks.numberTools(run->records);
+    run->count = run->records.size();
+    runSchemeItems(run);
+}
+
+void CutterPathDesignArea::runSchemeItems(const std::shared_ptr<SchemeRun> &run)
+{
+    const SchemeRunHooks &hooks = run->hooks;
+    while (run->at < run->count) {
+        Paths *record = run->records[run->at];
+        std::int32_t answer = kCheckRefused;
+        if (hooks.accept && !hooks.accept(record)) {
+            answer = kCheckRefused;
+        } else if (record->getSelectObjCount() < 1) {
+            qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
+            answer = kCheckRefused;
+        } else {
+            // The next item starts from this one's end.
+            const auto ended = [this, run](std::int32_t code) {
+                if (schemeItemAnswered(run, code))
+                    runSchemeItems(run);
+            };
+            answer = hooks.contoursFromBodies && record->getType() == PathType::kContour3D
+                         ? generateSchemeContour3D(*record, ended)
+                         : generateToolpath(record, ended);
+            if (answer == DesignAreaController::kJobStarted)
+                return;
         }
+        if (!schemeItemAnswered(run, answer))
+            return;
     }
+    finishSchemeRun(run, 0);
+}
+
+bool CutterPathDesignArea::schemeItemAnswered(const std::shared_ptr<SchemeRun> &run,
+                                              std::int32_t answer)
+{
+    const int a = run->at;
+    Paths *record = run->records[a];
+    if (answer == 0) {
+        ++run->at;
+        return true;
+    }
+    const SchemeRunHooks &hooks = run->hooks;
+    if (hooks.mayFindNothing && foundNothing(*record, answer) && hooks.mayFindNothing(record) &&
+        run->count > 1) {
+        qCInfo(lcWorkarea) << "Scheme item" << a << "of" << run->count
+                           << "found nothing its tool can machine; left out";
+        DesignAreaController::instance()->removeOperationMeshes(record);
+        run->records.removeAt(a);
+        delete record;
+        --run->count;
+        return true;
+    }
+    run->failed = a;
+    qCWarning(lcWorkarea) << "Scheme item" << a << "of" << run->count << "failed with" << answer;
+    finishSchemeRun(run, answer);
+    return false;
+}
+
+void CutterPathDesignArea::rollBackSchemeRun(SchemeRun &run, std::int32_t answer)
+{
+    if (std::exchange(run.guarded, false))
+        m_calculation.reset();
+    DesignAreaController *controller = DesignAreaController::instance();
+    int failed = run.failed;
+    if (failed >= 0 && failed < run.records.size())
+        failed = run.given.indexOf(run.records[failed]);
+    for (Paths *record : std::exchange(run.records, {})) {
+        controller->removeOperationMeshes(record);
+        delete record;
+    }
+    controller->clearTemporaryMeshes();
+    m_bBatchGenerating = false;
+    m_view->requestFrame();
+    if (m_pProgressDlg)
+        m_pProgressDlg->hide();
+    SchemeRunResult result;
+    result.answer = answer;
+    result.failedIndex = failed;
+    if (run.done)
+        std::exchange(run.done, nullptr)(result);
+}
+
+void CutterPathDesignArea::finishSchemeRun(const std::shared_ptr<SchemeRun> &run,
+                                           std::int32_t answer)
+{
     // The hand-over below deletes the face's old operations, which a running calculation
     // refuses.
-    running.reset();
+    if (std::exchange(run->guarded, false))
+        m_calculation.reset();
+    const SchemeRunHooks &hooks = run->hooks;
+    QList<Paths *> &records = run->records;
+    const int failed = run->failed;
+    const int count = run->count;
+    ProjectManager *manager = &m_project;
     // What a failing item leaves: the toolpaths made before it stay when the run keeps them.
-    const bool keep = answer != 0 && hooks.keepMadeOnFailure && !commit && failed > 0;
+    const bool keep = answer != 0 && hooks.keepMadeOnFailure && !hooks.commit && failed > 0;
     if (answer != 0) {
         const QString reason = answer == kCheckRefused || answer == kUnsupportedPath
                                    ? QString()
@@ -217,23 +291,26 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
             tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
                                         : generationFailedMessage(failed, count, name));
         }
-        if (!keep)
-            return rollBack(answer);
+        if (!keep) {
+            rollBackSchemeRun(*run, answer);
+            return;
+        }
     }
     // Made, failed, or (after a failed item) not calculated.
     for (int a = 0; a < records.size(); ++a)
         records[a]->setPathState(!keep || a < failed ? 1 : a == failed ? 2 : 0);
+    SchemeRunResult result;
     if (keep) {
         qCInfo(lcWorkarea) << "Scheme run kept" << failed << "made toolpaths of" << count;
-        if (hooks.keptToolpaths)
-            *hooks.keptToolpaths = failed;
-        if (failedIndex)
-            *failedIndex = given.indexOf(records[failed]);
+        result.answer = answer;
+        result.keptToolpaths = failed;
+        result.failedIndex = run->given.indexOf(records[failed]);
     }
-    if (commit) {
-        if (!commit(records)) {
+    if (hooks.commit) {
+        if (!hooks.commit(records)) {
             tellUser(tr(kWarning), tr(kRunFailed));
-            return rollBack(kCheckRefused);
+            rollBackSchemeRun(*run, kCheckRefused);
+            return;
         }
     } else {
         ProjectData &faces = manager->projectData();
@@ -265,9 +342,6 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     manager->setProjectModified(true);
     if (!hooks.doneNotice.isEmpty())
         tellUser(tr(kWarning), hooks.doneNotice);
-    if (keep)
-        return answer;
-    if (failedIndex)
-        *failedIndex = -1;
-    return 0;
+    if (run->done)
+        std::exchange(run->done, nullptr)(result);
 }

@@ -175,7 +175,8 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
     return true;
 }
 
-std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
+std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path,
+                                                           std::function<void(std::int32_t)> done)
 {
     auto *record = dynamic_cast<Contour3DPath *>(&path);
     if (!record)
@@ -226,10 +227,19 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
         // The run's contours take the automatic tabs of the record's tab settings.
         controller->tabs().placeRecordTabs(record);
     }
-    const std::int32_t answer = generateToolpath(record);
     // The outlines show only while the record's own dialog edits them.
-    if (!record->appliedFromDialog && answer != DesignAreaController::kNothingGenerated)
-        for (const std::string &id : contours)
-            controller->setMeshDisplayMode(id, false, 0);
-    return answer;
+    const auto hideOutlines = [record, contours](std::int32_t answer) {
+        if (!record->appliedFromDialog && answer != DesignAreaController::kNothingGenerated)
+            for (const std::string &id : contours)
+                DesignAreaController::instance()->setMeshDisplayMode(id, false, 0);
+    };
+    const std::int32_t started =
+        generateToolpath(record, [hideOutlines, done = std::move(done)](std::int32_t answer) {
+            hideOutlines(answer);
+            if (done)
+                done(answer);
+        });
+    if (started != DesignAreaController::kJobStarted)
+        hideOutlines(started);
+    return started;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,7 +63,15 @@ struct SchemeRunHooks
     // the same, the failed one marked failed and those after it not calculated, so the
     // user can export what was made and mend the rest. Only for runs without `commit`.
     bool keepMadeOnFailure = false;
-    // Set by the run: how many made toolpaths a failed run handed over (0 when it rolled
-    // back or succeeded).
-    int *keptToolpaths = nullptr;
+};
+
+// How a scheme run ended.
+struct SchemeRunResult
+{
+    // 0 or the failing answer.
+    std::int32_t answer = 0;
+    // The failing item's index among the records given; -1 when no item is to blame.
+    int failedIndex = -1;
+    // How many made toolpaths a failed run handed over (0 when it rolled back or succeeded).
+    int keptToolpaths = 0;
 };

@@ -6,6 +6,7 @@
 #include "SchemeTestSupport.h"
 
 #include "../app/window/WindowTestSupport.h"
+#include "../workarea/CalculateOnJob.h"
 #include "../toolrec/StepPlate.h"
 #include "../toolrec/ToolrecFakes.h"
 
@@ -190,6 +191,8 @@ protected:
             // The calculation's progress shows over the window while the items run.
             const OwnModalHandling progressShows;
             next->click();
+            // The run's items end with the events after the click. A guard against a hang only.
+            EXPECT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 600000));
         }
         area->showWarning = nullptr;
         return warnings;
@@ -224,7 +227,7 @@ protected:
         {
             // The calculation's progress shows over the window while the records run.
             const OwnModalHandling progressShows;
-            answer = area->generateSchemePaths(given, hooks, nullptr);
+            answer = controllertest::runSchemeInArea(*area, given, hooks).answer;
         }
         area->showWarning = nullptr;
         CNC3DSchemeServices::install(nullptr);
@@ -239,7 +242,11 @@ protected:
         {
             // The calculation's progress shows over the window while the items run.
             const OwnModalHandling progressShows;
-            done = session->generateOperations();
+            const auto generated = std::make_shared<std::optional<bool>>();
+            session->generateOperations([generated](bool made) { *generated = made; });
+            // A guard against a hang only: the items' jobs end by themselves.
+            EXPECT_TRUE(waitUntil([&] { return generated->has_value(); }, 600000));
+            done = generated->value_or(false);
         }
         area->showWarning = nullptr;
         return done;
@@ -295,7 +302,9 @@ protected:
             hooks.accept = [](Paths *) { return false; };
         QStringList warnings;
         area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-        area->generateSchemePaths(given, hooks, failed);
+        const SchemeRunResult result = controllertest::runSchemeInArea(*area, given, hooks);
+        if (failed)
+            *failed = result.failedIndex;
         area->showWarning = nullptr;
         return warnings;
     }
@@ -584,7 +593,8 @@ TEST_F(NewProjectWizard, CustomAndPcbProjectsHaveNoSchemeSteps)
 
 // The scheme steps as the user walks them after the set-up page: "Add Path"
 // makes a real item with the recommended tool, and the last "Next" writes the
-// items into the project, from which the strategy makes the operations.
+// items into the project, from which the strategy makes the operations. The click
+// returns while their jobs run; the steps are finished at the last one's end.
 TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
 {
     if (!QFileInfo::exists(kDrawing))
@@ -631,7 +641,25 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 1);
     EXPECT_EQ(next->text(), "Generate Path");
-    const QStringList warnings = generate(next);
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int finished = 0;
+    const QMetaObject::Connection finishing = QObject::connect(
+        steps, &SchemeStepsPage::sigStepsFinished, [&finished] { ++finished; });
+    {
+        // The calculation's progress shows over the window while the items run.
+        const OwnModalHandling progressShows;
+        next->click();
+        // The click returns with the pocket's job under way: the steps are finished at its end.
+        EXPECT_TRUE(area->isGenerating());
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(steps->isVisible());
+        // A guard against a hang only.
+        EXPECT_TRUE(waitUntil([this] { return !area->isGenerating(); }, 600000));
+    }
+    area->showWarning = nullptr;
+    QObject::disconnect(finishing);
+    EXPECT_EQ(finished, 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
     EXPECT_TRUE(area->pathControl()->isVisible());
@@ -1411,8 +1439,9 @@ TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
     hooks.itemIndex = [](const Paths *) { return 0; };
     QStringList warnings;
     area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    int failed = -2;
-    const std::int32_t answer = area->generateSchemePaths(given, hooks, &failed);
+    const SchemeRunResult result = controllertest::runSchemeInArea(*area, given, hooks);
+    const std::int32_t answer = result.answer;
+    const int failed = result.failedIndex;
     area->showWarning = nullptr;
     EXPECT_NE(answer, 0);
     EXPECT_EQ(failed, 1);
@@ -2248,7 +2277,7 @@ TEST_P(TopClearanceScreens, OperationsListShowsTheClearanceFirst)
         title = t;
         text = m;
     };
-    area->generateSchemePaths({refused.release()}, hooks, nullptr);
+    controllertest::runSchemeInArea(*area, {refused.release()}, hooks);
     area->showWarning = nullptr;
     ASSERT_FALSE(text.isEmpty());
     if (language == 1) {

@@ -203,10 +203,12 @@ TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
                                           int button) {
         boxes << QStringLiteral("%1|%2|%3").arg(title, text).arg(button);
     };
-    EXPECT_EQ(area.generateSchemePaths({}, {}, nullptr), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(controllertest::runSchemeInArea(area, {}, {}).answer,
+              CutterPathDesignArea::kCheckRefused);
     CutterPathDesignArea::SchemeRunHooks hooks;
     hooks.emptyReason = QStringLiteral("No objects in the scheme.");
-    EXPECT_EQ(area.generateSchemePaths({}, hooks, nullptr), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(controllertest::runSchemeInArea(area, {}, hooks).answer,
+              CutterPathDesignArea::kCheckRefused);
     EXPECT_EQ(boxes, QStringList({QStringLiteral("Warning|There is nothing to generate: add an "
                                                  "operation first, then generate again.|%1")
                                       .arg(int(QMessageBox::Yes)),
@@ -222,7 +224,7 @@ TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
         if (kind == SectionModals::Kind::Warning)
             plain << text;
     };
-    area.generateSchemePaths({}, {}, nullptr);
+    area.generateSchemePaths({}, {});
     EXPECT_EQ(plain, QStringList{CutterPathDesignArea::nothingToGenerateMessage()});
 }
 

@@ -3,7 +3,9 @@
 // GUI thread keeps taking events; the store then holds what the export writes, the same program
 // as before the save. A Stop in the middle ends the whole regeneration within a second: the
 // operations not made again keep no preview from the file and count as not calculated, and a
-// later Calculate makes them.
+// later Calculate makes them. Like a scheme run over the same operations, the regeneration goes
+// on from each job's end on the window's own event loop, never from a loop of its own, and the
+// page may go while it runs.
 
 #include "CalculateOnJob.h"
 #include "ControllerFixture.h"
@@ -20,9 +22,12 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace controllertest {
@@ -40,9 +45,18 @@ protected:
         auto item = std::make_unique<DesignItem>();
         item->setUuid(scene->currentAxisNode()->id);
         project.designItems[project.emCurMachiningAngle] = std::move(item);
-        Mesh *plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
-        Mesh *hole = addOutline({{20, 15}, {30, 15}, {30, 25}, {20, 25}});
+        plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+        hole = addOutline({{20, 15}, {30, 15}, {30, 25}, {20, 25}});
+        QList<Paths *> list = makeRecords();
+        manager->currentDesignItem()->setPathList(list);
+        for (Paths *record : list)
+            ids.push_back(record->getId());
+    }
 
+    // A pocket, a profile and a drilling over the plate and its hole (until a reopen replaces
+    // the scene), owned by the caller.
+    QList<Paths *> makeRecords() const
+    {
         std::vector<std::unique_ptr<Tool>> mill;
         mill.push_back(flatTool(3.0, 1, QStringLiteral("Mill")));
         auto pocket = pocketOf({hole}, std::move(mill), 2.0);
@@ -54,10 +68,7 @@ protected:
         auto drill = std::make_unique<Drill2DPath>();
         setUpRecord(*drill, {hole}, flatTool(3.0, 1, QStringLiteral("Mill")), 3.0,
                     QStringLiteral("Drilling"));
-        QList<Paths *> list{pocket.release(), profile.release(), drill.release()};
-        manager->currentDesignItem()->setPathList(list);
-        for (Paths *record : list)
-            ids.push_back(record->getId());
+        return {pocket.release(), profile.release(), drill.release()};
     }
 
     void TearDown() override
@@ -114,7 +125,12 @@ protected:
         return dialog ? dialog->findChild<QProgressBar *>() : nullptr;
     }
 
+    // The event loop's nesting on the GUI thread: the deepest seen at its beats.
+    static int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
     std::unique_ptr<CutterPathDesignArea> area;
+    Mesh *plate = nullptr;
+    Mesh *hole = nullptr;
     std::vector<std::string> ids;
     std::map<int, std::string> programs;
     QStringList warnings;
@@ -153,37 +169,61 @@ TEST_F(OpenedProjectRegeneration, MakesEveryOperationAgainOnTheJobIntoTheStore)
 {
     calculateSaveAndReopen();
     ASSERT_FALSE(HasFatalFailure());
-    // The event loop's pulse, and the progress shown over the three operations.
+    // The event loop's pulse and how deep it was nested at its beats, and the progress shown
+    // over the three operations.
+    const int topLevel = loopLevel();
     int beats = 0;
+    int deepest = topLevel;
     QTimer pulse;
-    QObject::connect(&pulse, &QTimer::timeout, [&beats] { ++beats; });
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        ++beats;
+        deepest = std::max(deepest, loopLevel());
+    });
     pulse.start(1);
     std::vector<int> values;
     QMetaObject::Connection seen;
     if (QProgressBar *bar = progressBar())
         seen = QObject::connect(bar, &QProgressBar::valueChanged,
                                 [&values](int value) { values.push_back(value); });
+    // What the progress names while an operation's job runs: read when the call has started
+    // the first and at each job's end, once the next has started from it.
     QStringList labels;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    const auto lookAtLabel = [&] {
         QProgressDialog *dialog = area->calculationProgressDialog();
         if (dialog && dialog->isVisible() &&
             (labels.isEmpty() || labels.last() != dialog->labelText()))
             labels << dialog->labelText();
-    });
-    look.start(0);
-    EXPECT_EQ(area->renewOpenedToolpaths(), 3);
-    look.stop();
+    };
+    const auto renewed = std::make_shared<std::optional<int>>();
+    int endLevel = -1;
+    EXPECT_EQ(area->renewOpenedToolpaths([renewed, &endLevel](int count) {
+        *renewed = count;
+        endLevel = loopLevel();
+    }),
+              3);
+    EXPECT_FALSE(renewed->has_value()) << "the call waited for the operations' jobs";
+    EXPECT_TRUE(area->isGenerating());
+    lookAtLabel();
+    const QMetaObject::Connection ends = QObject::connect(
+        controller->jobs().operationJob(), &Job::finished, area.get(), lookAtLabel);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return renewed->has_value(); }, 600000));
+    QObject::disconnect(ends);
     pulse.stop();
     QObject::disconnect(seen);
+    EXPECT_EQ(renewed->value_or(-1), 3);
+    EXPECT_EQ(endLevel, topLevel) << "the end came through an event loop of its own";
+    EXPECT_EQ(deepest, topLevel) << "the jobs were waited for in an event loop of its own";
+    EXPECT_FALSE(area->isGenerating());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_GT(beats, 0) << "the GUI thread took no events while the jobs ran";
     ASSERT_NE(area->calculationProgressDialog(), nullptr);
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
-    // One progress for the whole: it names each operation and never goes back.
-    for (const char *name : {"Pocket (1 of 3)", "Profile (2 of 3)", "Drilling (3 of 3)"})
-        EXPECT_TRUE(labels.filter(QLatin1String(name)).size() == 1)
-            << name << " in " << labels.join('|').toStdString();
+    // One progress for the whole: it names each operation in turn and never goes back.
+    ASSERT_EQ(labels.size(), 3) << labels.join('|').toStdString();
+    const char *const names[] = {"Pocket (1 of 3)", "Profile (2 of 3)", "Drilling (3 of 3)"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(labels[i].endsWith(QLatin1String(names[i])))
+            << names[i] << " in " << labels.join('|').toStdString();
     ASSERT_FALSE(values.empty());
     for (std::size_t i = 1; i < values.size(); ++i)
         EXPECT_GE(values[i], values[i - 1]) << i;
@@ -199,6 +239,146 @@ TEST_F(OpenedProjectRegeneration, MakesEveryOperationAgainOnTheJobIntoTheStore)
     }
     // Nothing is left to make again.
     EXPECT_EQ(area->renewOpenedToolpaths(), 0);
+}
+
+// The page closed while the regeneration's slow second operation runs: its job's end finds
+// nobody to tell, nothing is left holding the project's auto-save, and a new page makes the
+// operations that were not made again.
+TEST_F(OpenedProjectRegeneration, ThePageGoingAwayMidRunLeavesTheProjectFree)
+{
+    calculateSaveAndReopen([this] { record(1)->getTools().front()->setStepDown(0.0005); });
+    ASSERT_FALSE(HasFatalFailure());
+    bool ended = false;
+    ASSERT_EQ(area->renewOpenedToolpaths([&ended](int) { ended = true; }), 3);
+    Job *job = controller->jobs().operationJob();
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] {
+            QProgressDialog *dialog = area->calculationProgressDialog();
+            return ended || (dialog && dialog->labelText().contains(QLatin1String("(2 of 3)")));
+        },
+        600000));
+    ASSERT_FALSE(ended) << "the profile ended before the page could go";
+    EXPECT_TRUE(manager->isAutoSaveSuspended());
+    area.reset();
+    EXPECT_FALSE(manager->isAutoSaveSuspended());
+    controller->jobs().cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil(
+        [&] { return !controller->jobs().operationJob()->isRunning(); }, 600000));
+    fenrik::test::flushDeletes();
+    EXPECT_FALSE(ended) << "the end was told to a page that had gone";
+
+    // The pocket was made before; the profile and the drilling are made by the next page.
+    EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(0)));
+    record(1)->getTools().front()->setStepDown(1.0);
+    area = std::make_unique<CutterPathDesignArea>(1.0);
+    area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(record(i)->getPathName().toStdString());
+        ASSERT_EQ(controllertest::calculateInArea(*area, record(i)), 0)
+            << warnings.join('\n').toStdString();
+        EXPECT_EQ(program(i), programs[i]);
+    }
+}
+
+// A scheme run of three operations: the call returns with the first item's job under way, each
+// item starts from the end of the one before on the window's own event loop, and the run's end
+// hands the records over in their order, each with its toolpath.
+TEST_F(OpenedProjectRegeneration, ASchemeRunGoesOnFromEachJobsEnd)
+{
+    QList<Paths *> given = makeRecords();
+    // The scheme's items count their objects as their choosers did.
+    for (Paths *record : given)
+        record->setSelectObjCount(static_cast<int>(record->getSelectedMeshes().size()));
+    QStringList started;
+    QList<Paths *> taken;
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.accept = [&started](Paths *record) {
+        started << record->getPathName();
+        return true;
+    };
+    hooks.commit = [&taken](const QList<Paths *> &done) {
+        taken = done;
+        return true;
+    };
+    const int topLevel = loopLevel();
+    int deepest = topLevel;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout,
+                     [&deepest] { deepest = std::max(deepest, loopLevel()); });
+    pulse.start(1);
+    const auto result = std::make_shared<std::optional<CutterPathDesignArea::SchemeRunResult>>();
+    int endLevel = -1;
+    area->generateSchemePaths(given, hooks,
+                              [result, &endLevel](const CutterPathDesignArea::SchemeRunResult &r) {
+                                  *result = r;
+                                  endLevel = loopLevel();
+                              });
+    EXPECT_FALSE(result->has_value()) << "the call waited for the items' jobs";
+    EXPECT_EQ(started, QStringList{QStringLiteral("Pocket")});
+    EXPECT_TRUE(area->isGenerating());
+    EXPECT_TRUE(manager->isAutoSaveSuspended());
+    // A second run meanwhile is refused and leaves this one running.
+    bool refused = false;
+    area->generateSchemePaths({}, {}, [&refused](const CutterPathDesignArea::SchemeRunResult &r) {
+        refused = r.answer == CutterPathDesignArea::kGenerationBusy;
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(area->isGenerating());
+    ASSERT_NE(area->calculationProgressDialog(), nullptr);
+    EXPECT_TRUE(area->calculationProgressDialog()->isVisible())
+        << "the refusal took the running item's progress away";
+    EXPECT_TRUE(area->isBatchGenerating());
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return result->has_value(); }, 600000));
+    pulse.stop();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->answer, 0) << warnings.join('\n').toStdString();
+    EXPECT_EQ((*result)->failedIndex, -1);
+    EXPECT_EQ(endLevel, topLevel) << "the end came through an event loop of its own";
+    EXPECT_EQ(deepest, topLevel) << "the jobs were waited for in an event loop of its own";
+    EXPECT_FALSE(area->isGenerating());
+    EXPECT_FALSE(manager->isAutoSaveSuspended());
+    EXPECT_EQ(started, QStringList({QStringLiteral("Pocket"), QStringLiteral("Profile"),
+                                    QStringLiteral("Drilling")}));
+    EXPECT_EQ(taken, given);
+    for (Paths *record : taken) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+        controller->removeOperationMeshes(record);
+    }
+    qDeleteAll(taken);
+}
+
+// The page closed while a scheme run's slow second item runs: the run's end finds nobody to
+// tell and nothing is left holding the project's auto-save.
+TEST_F(OpenedProjectRegeneration, ThePageGoingAwayMidSchemeRunLeavesTheProjectFree)
+{
+    QList<Paths *> given = makeRecords();
+    for (Paths *record : given)
+        record->setSelectObjCount(static_cast<int>(record->getSelectedMeshes().size()));
+    // The profile's thousands of layers last well past the page.
+    given[1]->getTools().front()->setStepDown(0.0005);
+    QStringList started;
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.accept = [&started](Paths *record) {
+        started << record->getPathName();
+        return true;
+    };
+    bool ended = false;
+    area->generateSchemePaths(given, hooks,
+                              [&ended](const CutterPathDesignArea::SchemeRunResult &) { ended = true; });
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return ended || started.size() == 2; }, 600000));
+    ASSERT_FALSE(ended) << "the run ended before the page could go";
+    EXPECT_TRUE(manager->isAutoSaveSuspended());
+    area.reset();
+    EXPECT_FALSE(manager->isAutoSaveSuspended());
+    controller->jobs().cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil(
+        [&] { return !controller->jobs().operationJob()->isRunning(); }, 600000));
+    fenrik::test::flushDeletes();
+    EXPECT_FALSE(ended) << "the end was told to a page that had gone";
+    EXPECT_EQ(started.size(), 2) << "an item started after the page had gone";
 }
 
 TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
@@ -227,7 +407,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
         stop->click();
     });
     press.start(1);
-    area->renewOpenedToolpaths();
+    controllertest::renewInArea(*area);
     press.stop();
     ASSERT_TRUE(pressed);
     // How soon the run ends is told, not held: a loaded machine decides it.

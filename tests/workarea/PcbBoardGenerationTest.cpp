@@ -976,6 +976,8 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
     scene = controller->scene();
     ASSERT_EQ(manager->projectData().emCurMachiningAngle, 0);
     area.rebuildFromProject();
+    // The operations are made again one after another, with the events after it.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area.isGenerating(); }, 600000));
     // The side it was opened on is the one shown after.
     EXPECT_EQ(manager->projectData().emCurMachiningAngle, 0);
     Programs after;

@@ -260,6 +260,8 @@ TEST_F(PcbBoardPrograms, ABoardSavedWithARotaryAngleReopensToProgramsTheMachineT
     ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
     scene = controller->scene();
     area.rebuildFromProject();
+    // The operations are made again one after another, with the events after it.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area.isGenerating(); }, 600000));
     const std::vector<Program> programs = exportSides(true);
     EXPECT_EQ(int(programs.size()), records);
     for (const Program &p : programs)

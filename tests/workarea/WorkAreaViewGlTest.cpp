@@ -734,7 +734,7 @@ TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsIts
     beat.start(10);
     QElapsedTimer whole;
     whole.start();
-    ASSERT_EQ(area->generateToolpath(&record), 0);
+    ASSERT_EQ(controllertest::generateInArea(*area, &record), 0);
     beat.stop();
     std::cout << "relief job: " << whole.elapsed() << " ms, longest event-loop stall "
               << longest << " ms while it ran" << std::endl;
@@ -758,7 +758,7 @@ TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsIts
                 save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
                 sinceStop.start();
             },
-            [&] { answer = area->generateToolpath(&record); });
+            [&] { answer = controllertest::generateInArea(*area, &record); });
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "relief stopped " << sinceStop.elapsed() << " ms after Stop" << std::endl;
         EXPECT_EQ(answer, toolpath::kGenerationStopped);
@@ -830,7 +830,7 @@ TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKe
     beat.start(10);
     QElapsedTimer whole;
     whole.start();
-    const std::int32_t made = area->generateToolpath(&record);
+    const std::int32_t made = controllertest::generateInArea(*area, &record);
     beat.stop();
     ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, made)
                               .toStdString();
@@ -856,7 +856,7 @@ TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKe
                 save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
                 sinceStop.start();
             },
-            [&] { answer = area->generateToolpath(&record); });
+            [&] { answer = controllertest::generateInArea(*area, &record); });
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "3D pocket stopped " << sinceStop.elapsed() << " ms after Stop" << std::endl;
         EXPECT_EQ(answer, cam::kPocketStopped);
@@ -916,7 +916,7 @@ TEST_F(WorkAreaView, ALaserImageEngravesOnTheJobWhileTheWindowServesAndStopKeeps
     beat.start(10);
     QElapsedTimer whole;
     whole.start();
-    const std::int32_t made = area->generateToolpath(&record);
+    const std::int32_t made = controllertest::generateInArea(*area, &record);
     beat.stop();
     ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kLaserImage, made)
                               .toStdString();
@@ -948,7 +948,7 @@ TEST_F(WorkAreaView, ALaserImageEngravesOnTheJobWhileTheWindowServesAndStopKeeps
                 save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
                 sinceStop.start();
             },
-            [&] { answer = area->generateToolpath(&record); });
+            [&] { answer = controllertest::generateInArea(*area, &record); });
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "laser image stopped " << sinceStop.elapsed() << " ms after Stop"
                   << std::endl;
@@ -1018,7 +1018,7 @@ TEST_F(WorkAreaView, ALaserFillBurnsOnTheJobWhileTheWindowServesAndStopKeepsItsT
     beat.start(10);
     QElapsedTimer whole;
     whole.start();
-    const std::int32_t made = area->generateToolpath(&record);
+    const std::int32_t made = controllertest::generateInArea(*area, &record);
     beat.stop();
     ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kLaserVector, made)
                               .toStdString();
@@ -1044,7 +1044,7 @@ TEST_F(WorkAreaView, ALaserFillBurnsOnTheJobWhileTheWindowServesAndStopKeepsItsT
                 save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
                 sinceStop.start();
             },
-            [&] { answer = area->generateToolpath(&record); });
+            [&] { answer = controllertest::generateInArea(*area, &record); });
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "laser fill stopped " << sinceStop.elapsed() << " ms after Stop"
                   << std::endl;

@@ -648,6 +648,8 @@ protected:
         restartProgram();
         window->openProject(saved);
         ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+        // The opened operations are made again after the open, one job after another.
+        ASSERT_TRUE(calculationsEnded());
         takeArea();
         ASSERT_EQ(operations().size(), operationCount);
         QStringList reopened;
@@ -733,6 +735,8 @@ protected:
             // The calculation's progress shows over the window while the items run.
             const OwnModalHandling progressShows;
             next->click();
+            // The run's items end with the events after the click.
+            EXPECT_TRUE(calculationsEnded());
         }
         EXPECT_FALSE(steps->isVisible()) << warnings.join('\n').toStdString();
         EXPECT_TRUE(area->pathControl()->isVisible());

@@ -650,6 +650,11 @@ protected:
             ADD_FAILURE() << "the project never opened";
             return -1;
         }
+        // The opened operations are made again after the open, one job after another.
+        if (!calculationsEnded()) {
+            ADD_FAILURE() << "the opened operations were never made again";
+            return -1;
+        }
         EXPECT_TRUE(starting.seen.isEmpty()) << starting.seen.join('\n').toStdString();
         if (!takeArea()) {
             ADD_FAILURE() << "no work area after reopening";
@@ -790,6 +795,8 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
         }
         next->click();
         QCoreApplication::processEvents();
+        // The last step's run ends with the events after the click.
+        ASSERT_TRUE(calculationsEnded());
         if (steps->isVisible())
             ASSERT_NE(steps->currentStep(), step) << "the step did not pass: "
                                               << warnings.join('\n').toStdString();
@@ -931,6 +938,8 @@ TEST_P(ModelBoardRoad, ReliefOfAnStlModelIsRoughedAndFinished)
         }
         next->click();
         QCoreApplication::processEvents();
+        // The last step's run ends with the events after the click.
+        ASSERT_TRUE(calculationsEnded());
         if (steps->isVisible())
             ASSERT_NE(steps->currentStep(), step)
                 << "the step did not pass: " << warnings.join('\n').toStdString();
@@ -1023,6 +1032,8 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
     auto *steps = area->findChild<SchemeStepsPage *>();
     ASSERT_NE(steps, nullptr);
     steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"))->click();
+    // The run's items end with the events after the click; the watch presses Stop meanwhile.
+    ASSERT_TRUE(calculationsEnded());
     watch.stop();
     ASSERT_TRUE(stopped) << "no progress shown: " << warnings.join('\n').toStdString();
     EXPECT_FALSE(stalled) << "the progress stood still in the roughing tool's steps";
@@ -1511,6 +1522,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         const StallMeter stall;
         next->click();
         QCoreApplication::processEvents();
+        // The board's operations end with the events after the click.
+        EXPECT_TRUE(calculationsEnded());
         RecordProperty("board_generation_ms", int(stall.longestMs()));
     };
     // The user gives the smallest holes' drill entry a drill too wide for them: those holes
@@ -1757,6 +1770,8 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     ASSERT_TRUE(generate && generate->isEnabled()) << generate->toolTip().toStdString();
     generate->click();
     QCoreApplication::processEvents();
+    // The board's operations end with the events after the click.
+    ASSERT_TRUE(calculationsEnded());
     const QList<Paths *> made = boardOperations();
     ASSERT_FALSE(made.isEmpty()) << warnings.join('\n').toStdString();
     std::size_t previews = 0;

@@ -580,6 +580,8 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
 
     window->openProject(saved);
     ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+    // The opened operations are made again after the open, one job after another.
+    ASSERT_TRUE(calculationsEnded());
     ASSERT_EQ(operations().size(), 3);
     for (Paths *record : operations()) {
         EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();

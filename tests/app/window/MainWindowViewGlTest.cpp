@@ -8,6 +8,7 @@
 #include "startup/ProgramEnvironment.h"
 
 #include "../../preview/LineMeshes.h"
+#include "../../workarea/CalculateOnJob.h"
 #include "../../workarea/WorkAreaViewProbe.h"
 
 #include <gcode/reader/GcodeMotionParser.h>
@@ -1382,7 +1383,7 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
         std::int32_t result = 0;
-        const bool stopped = runAndStop(shown, [&] { result = area->generateToolpath(&record); });
+        const bool stopped = runAndStop(shown, [&] { result = controllertest::generateInArea(*area, &record); });
         EXPECT_TRUE(stopped) << "the run served no event after its progress showed";
         EXPECT_EQ(result, toolpath::kGenerationStopped);
         EXPECT_TRUE(record.getGcodeMeshUuidMap().empty()) << "a stopped carve leaves no preview";
@@ -1393,7 +1394,7 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     const QImage before = frame();
     // One layer: the program read back is checked against every preview point.
     record.getTools().front()->setStepDown(2.0);
-    ASSERT_EQ(area->generateToolpath(&record), 0);
+    ASSERT_EQ(controllertest::generateInArea(*area, &record), 0);
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
     ASSERT_NE(DesignAreaController::instance()->jobs().operationJob(), nullptr);
     EXPECT_FALSE(DesignAreaController::instance()->jobs().operationJob()->isRunning());

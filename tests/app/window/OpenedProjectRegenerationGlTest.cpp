@@ -247,6 +247,8 @@ TEST_P(OpenedProjectRegenerationWindow, ShowsItsProgressAndStopsMidWay)
     press.start(5);
     window->openProject(saved);
     ASSERT_TRUE(waitUntil([&] { return !openEnded.isEmpty(); }, kRegenerationLimitMs));
+    // The opened operations are made again after the open, one job after another.
+    ASSERT_TRUE(calculationsEnded());
     press.stop();
     ASSERT_TRUE(pressed) << "the profile's regeneration was never seen";
     // How soon the run ends is told, not held: a loaded machine decides it.
