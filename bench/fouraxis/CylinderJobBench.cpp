@@ -1,6 +1,7 @@
 // The whole rotary job, all three stages at the job's default values, on a plain cylinder
 // 40 mm long and 15 mm in radius tessellated ever finer: N segments round give 4N triangles
-// (two per side facet, a fan on each cap). The program's moves grow with the triangles (the
+// (two per side facet, a fan on each cap), up to 6000 segments: 24,000 triangles and sections
+// of 12,000 points, within what a slice may hold. The program's moves grow with the triangles (the
 // finish follows every section vertex), so the cost can at best grow as they do. Beside it,
 // one slicing of the same part at the finish sampling, which every stage starts from.
 //
@@ -78,7 +79,6 @@ BENCHMARK(CylinderJob)
     ->Arg(1500)
     ->Arg(3000)
     ->Arg(6000)
-    ->Arg(12000)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
@@ -104,7 +104,6 @@ BENCHMARK(CylinderJobSliceReference)
     ->Arg(1500)
     ->Arg(3000)
     ->Arg(6000)
-    ->Arg(12000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
