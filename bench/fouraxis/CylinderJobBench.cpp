@@ -1,9 +1,10 @@
 // The whole rotary job, all three stages at the job's default values, on a plain cylinder
 // 40 mm long and 15 mm in radius tessellated ever finer: N segments round give 4N triangles
 // (two per side facet, a fan on each cap), up to 6000 segments: 24,000 triangles and sections
-// of 12,000 points, within what a slice may hold. The program's moves grow with the triangles (the
-// finish follows every section vertex), so the cost can at best grow as they do. Beside it,
-// one slicing of the same part at the finish sampling, which every stage starts from.
+// of 12,000 points, within what a slice may hold. The program's moves grow with the
+// triangles (the finish follows every section vertex), so the cost can at best grow as they
+// do. Beside it, one slicing of the same part at the finish sampling, which every stage
+// starts from.
 //
 //   fouraxis_bench --benchmark_filter='CylinderJob/(500|1500)/' [benchmark flags]
 //
@@ -72,7 +73,8 @@ void CylinderJob(benchmark::State &state)
     state.counters["triangles"] = triangles;
     state.counters["moves"] = double(moves);
     state.counters["cpu_ms_per_triangle"] =
-        1000.0 * cpu / (triangles * double(std::max<benchmark::IterationCount>(1, state.iterations())));
+        1000.0 * cpu /
+        (triangles * double(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 BENCHMARK(CylinderJob)
     ->Arg(500)

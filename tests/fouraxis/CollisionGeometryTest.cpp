@@ -141,8 +141,10 @@ std::vector<MeshTriangle> finelyFacetedRod(int facets)
         const float length = 40.0f + 1e-5f * float((k * 7919) % 13);
         const double a0 = 2 * 3.14159265358979323846 * k / facets;
         const double a1 = 2 * 3.14159265358979323846 * (k + 1) / facets;
-        const std::array<float, 3> p0{float(radius * std::cos(a0)), float(radius * std::sin(a0)), 0};
-        const std::array<float, 3> p1{float(radius * std::cos(a1)), float(radius * std::sin(a1)), 0};
+        const std::array<float, 3> p0{float(radius * std::cos(a0)), float(radius * std::sin(a0)),
+                                      0};
+        const std::array<float, 3> p1{float(radius * std::cos(a1)), float(radius * std::sin(a1)),
+                                      0};
         const std::array<float, 3> q0{p0[0], p0[1], length}, q1{p1[0], p1[1], length};
         out.push_back({{p0, q0, q1}});
         out.push_back({{p0, q1, p1}});

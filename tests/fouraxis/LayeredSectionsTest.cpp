@@ -290,13 +290,16 @@ TEST(SectionOutlineUnion, MatchesTheStrictRunOnOutlinesThatTouchCrossAndNest)
 
     const std::vector<std::pair<std::string, Paths>> cases = {
         {"one fine circle", {fineCircle(0, 0, r, 3000)}},
-        {"two circles meeting at one point", {fineCircle(0, 0, r, 1500), fineCircle(2 * r, 0, r, 1500, 3.14159265358979323846)}},
+        {"two circles meeting at one point",
+         {fineCircle(0, 0, r, 1500), fineCircle(2 * r, 0, r, 1500, 3.14159265358979323846)}},
         {"a ring through one point twice", {eight}},
         {"overlapping circles", {fineCircle(0, 0, r, 1200), fineCircle(r, 0, r, 1300, 0.1)}},
         {"a circle inside a circle", {fineCircle(0, 0, r, 1200), fineCircle(0, 0, r / 2, 700)}},
-        {"a hole and an island in it", {fineCircle(0, 0, r, 1200), hole, fineCircle(0, 0, r / 6, 600)}},
+        {"a hole and an island in it",
+         {fineCircle(0, 0, r, 1200), hole, fineCircle(0, 0, r / 6, 600)}},
         {"squares sharing part of a side", {square, beside}},
-        {"a vertex on another ring's edge", {square, fineCircle(20000000 + 5e6, 0, 5e6, 800, 3.14159265358979323846)}},
+        {"a vertex on another ring's edge",
+         {square, fineCircle(20000000 + 5e6, 0, 5e6, 800, 3.14159265358979323846)}},
         {"the same circle twice", {fineCircle(0, 0, r, 1000), fineCircle(0, 0, r, 1000)}},
     };
     for (const auto &[what, paths] : cases)

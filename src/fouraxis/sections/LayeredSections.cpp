@@ -323,8 +323,8 @@ int orientation(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
 bool withinBox(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
                const ClipperLib::IntPoint &b)
 {
-    return p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) &&
-           p.Y >= std::min(a.Y, b.Y) && p.Y <= std::max(a.Y, b.Y);
+    return p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) &&
+           p.Y <= std::max(a.Y, b.Y);
 }
 
 bool onSegment(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
@@ -345,7 +345,12 @@ bool segmentsMeet(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
            (o3 == 0 && withinBox(a, c, d)) || (o4 == 0 && withinBox(b, c, d));
 }
 
-enum class Meeting { None, Some, Unknown };
+enum class Meeting
+{
+    None,
+    Some,
+    Unknown
+};
 
 // Units apart across the sweep below which the engine's strict run takes two edges for
 // touching: its edges stand at rounded x at each sweep line.
@@ -362,8 +367,8 @@ std::pair<double, double> xAt(const Edge &e, double y)
 {
     if (e.a.Y == e.b.Y)
         return {double(std::min(e.a.X, e.b.X)), double(std::max(e.a.X, e.b.X))};
-    const double x = double(e.a.X) + double(e.b.X - e.a.X) * (y - double(e.a.Y)) /
-                                         double(e.b.Y - e.a.Y);
+    const double x =
+        double(e.a.X) + double(e.b.X - e.a.X) * (y - double(e.a.Y)) / double(e.b.Y - e.a.Y);
     return {x, x};
 }
 
@@ -388,8 +393,8 @@ bool edgesNear(const Edge &p, const Edge &q, std::size_t ringSize)
         // Neighbours share their corner; past it they must not fold back over each other,
         // nor run side by side within the gap where both stand on the sweep.
         const Edge &first = pThenQ ? p : q, &second = pThenQ ? q : p;
-        if (first.a == first.b || second.a == second.b ||
-            onSegment(second.b, first.a, first.b) || onSegment(first.a, second.a, second.b))
+        if (first.a == first.b || second.a == second.b || onSegment(second.b, first.a, first.b) ||
+            onSegment(first.a, second.a, second.b))
             return true;
         if (!(y0 < y1))
             return false;
@@ -476,8 +481,8 @@ bool uniteSectionOutlines(const ClipperLib::Paths &paths, ClipperLib::PolyTree &
     // Outlines whose edges meet nowhere but at their own corners give the engine no crossing
     // to round and no point where rings touch: its strict run then only adds the split pass,
     // which finds nothing to split.
-    const bool split = withSplitPass || points < kFewOutlinePoints ||
-                       edgesMeet(paths) != Meeting::None;
+    const bool split =
+        withSplitPass || points < kFewOutlinePoints || edgesMeet(paths) != Meeting::None;
     return uniteWithEngine(paths, tree, split);
 }
 
@@ -514,8 +519,7 @@ bool needsSlabFallback(const SectionGraphDefects &defects, bool allowed)
 LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                                 const std::array<float, 3> &direction, float layerStep,
                                 float weldTolerance, LayerSegmentMap *rawSegments,
-                                bool allowSlabFallback, float firstLayerOffset,
-                                JobContext *job)
+                                bool allowSlabFallback, float firstLayerOffset, JobContext *job)
 {
     LayerContourMap result;
     if (rawSegments)
