@@ -478,9 +478,10 @@ bool uniteSectionOutlines(const ClipperLib::Paths &paths, ClipperLib::PolyTree &
     std::size_t points = 0;
     for (const ClipperLib::Path &path : paths)
         points += path.size();
-    // Outlines whose edges meet nowhere but at their own corners give the engine no crossing
-    // to round and no point where rings touch: its strict run then only adds the split pass,
-    // which finds nothing to split.
+    // Outlines whose edges neither meet (but at their own corners) nor pass within the
+    // engine's rounding of each other give it no crossing to round and nothing its strict
+    // sweep takes for a touch: the strict run then only adds the split pass, which finds
+    // nothing to split.
     const bool split =
         withSplitPass || points < kFewOutlinePoints || edgesMeet(paths) != Meeting::None;
     return uniteWithEngine(paths, tree, split);
