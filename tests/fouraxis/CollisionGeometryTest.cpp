@@ -1,9 +1,13 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/collision/internal/SweepChecks.h>
+#include <fouraxis/collision/internal/ToolPoseQuery.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -124,6 +128,74 @@ TEST(MeshCollisionGeometry, TransformCarriesMeshIntoThePlanningFrame)
     EXPECT_DOUBLE_EQ(g.triangles[0].v[0][0], 3);
     EXPECT_DOUBLE_EQ(g.triangles[0].v[0][1], 6);
     EXPECT_DOUBLE_EQ(g.triangles[0].v[0][2], 5);
+}
+
+// The sides of a cylinder along Z cut into many facets: every triangle as long as the part.
+// Its ends wander by a few microns, as a part carried into the planning frame does, so the
+// triangles' middles along Z differ in their last digits.
+std::vector<MeshTriangle> finelyFacetedRod(int facets)
+{
+    std::vector<MeshTriangle> out;
+    const float radius = 15;
+    for (int k = 0; k < facets; ++k) {
+        const float length = 40.0f + 1e-5f * float((k * 7919) % 13);
+        const double a0 = 2 * 3.14159265358979323846 * k / facets;
+        const double a1 = 2 * 3.14159265358979323846 * (k + 1) / facets;
+        const std::array<float, 3> p0{float(radius * std::cos(a0)), float(radius * std::sin(a0)),
+                                      0};
+        const std::array<float, 3> p1{float(radius * std::cos(a1)), float(radius * std::sin(a1)),
+                                      0};
+        const std::array<float, 3> q0{p0[0], p0[1], length}, q1{p1[0], p1[1], length};
+        out.push_back({{p0, q0, q1}});
+        out.push_back({{p0, q1, p1}});
+    }
+    return out;
+}
+
+TEST(MeshCollisionGeometry, LongSliversAreSplitAcrossNotAlongTheirLength)
+{
+    const auto g = buildMeshCollisionGeometry(finelyFacetedRod(600), identityPlanningTransform());
+    ASSERT_GE(g.nodes.size(), 3u);
+    // Halves of the ring, not two copies of it.
+    for (const int child : {g.nodes[0].left, g.nodes[0].right}) {
+        const auto &n = g.nodes[std::size_t(child)];
+        const double across = std::min(n.boxMax[0] - n.boxMin[0], n.boxMax[1] - n.boxMin[1]);
+        EXPECT_LT(across, 0.6 * (g.nodes[0].boxMax[0] - g.nodes[0].boxMin[0]));
+    }
+}
+
+// Whatever the tree, a pose or a move touches the part exactly when some triangle does: the
+// tree only passes over triangles that cannot. Against one leaf holding every triangle.
+TEST(MeshCollisionGeometry, TheTreeAnswersAsATestOfEveryTriangle)
+{
+    const auto g = buildMeshCollisionGeometry(finelyFacetedRod(600), identityPlanningTransform());
+    fouraxis::MeshCollisionGeometry flat = g;
+    flat.nodes.resize(1);
+    flat.nodes[0].first = 0;
+    flat.nodes[0].end = flat.triangles.size();
+    flat.nodes[0].left = flat.nodes[0].right = -1;
+    const fouraxis::ToolBody tool(
+        tridexel::CutterShape{tridexel::TaperedBallEnd, 1, 0.2, 3.175, 30, 15, 15});
+    int hits = 0, misses = 0, sweptHits = 0, sweptMisses = 0;
+    fouraxistest::Seeded random(11);
+    for (const fouraxis::MachinePose &m : fouraxistest::posesNearSurface(g, 3, 3000, 0.5)) {
+        const fouraxis::PlanningToolPose pose = fouraxis::planningToolPoseFromMachine(m);
+        for (const double c : {0.0, 0.05}) {
+            const bool ours = fouraxis::toolPoseCollides(g, tool, pose, c);
+            EXPECT_EQ(ours, fouraxis::toolPoseCollides(flat, tool, pose, c));
+            (ours ? hits : misses) += 1;
+        }
+        const double tip1[3] = {pose.tip[0] + random.uniform(-1, 1),
+                                pose.tip[1] + random.uniform(-1, 1),
+                                pose.tip[2] + random.uniform(-3, 3)};
+        const bool clear = fouraxis::checkTranslationSweep(g, tool, pose, tip1, 0.0);
+        EXPECT_EQ(clear, fouraxis::checkTranslationSweep(flat, tool, pose, tip1, 0.0));
+        (clear ? sweptMisses : sweptHits) += 1;
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+    EXPECT_GT(sweptHits, 100);
+    EXPECT_GT(sweptMisses, 100);
 }
 
 } // namespace

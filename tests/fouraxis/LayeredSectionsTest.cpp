@@ -1,5 +1,6 @@
 #include "FourAxisFixtures.h"
 
+#include <fouraxis/internal/SectionFrame.h>
 #include <fouraxis/sections/LayeredSections.h>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <support/CgalSections.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -212,6 +215,121 @@ TEST(LayeredSections, RealShaftMatchesCgalPlaneByPlane)
         ++compared;
     }
     EXPECT_GT(compared, 10);
+}
+
+// A layer's loops are united without the engine's quadratic split pass when nothing in the
+// result touches: the rings, their order, holes and nesting must be those of the strict run,
+// on outlines that touch, cross, repeat points and nest as well as on plain ones.
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+Path fineCircle(double cx, double cy, double r, int points, double phase = 0)
+{
+    Path p;
+    for (int i = 0; i < points; ++i) {
+        const double a = phase + 2 * 3.14159265358979323846 * i / points;
+        p.emplace_back(ClipperLib::cInt(std::llround(cx + r * std::cos(a))),
+                       ClipperLib::cInt(std::llround(cy + r * std::sin(a))));
+    }
+    return p;
+}
+
+std::string treeText(const ClipperLib::PolyTree &tree)
+{
+    std::map<const ClipperLib::PolyNode *, int> index;
+    std::string out;
+    int n = 0;
+    for (ClipperLib::PolyNode *node = tree.GetFirst(); node; node = node->GetNext()) {
+        index[node] = n++;
+        const auto parent = index.find(node->Parent);
+        out += "ring " + std::to_string(parent == index.end() ? -1 : parent->second) +
+               (node->IsHole() ? " hole" : " outer") + ":";
+        for (const IntPoint &p : node->Contour)
+            out += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+        out += "\n";
+    }
+    return out;
+}
+
+void expectSameAsStrict(const Paths &paths, const std::string &what)
+{
+    ClipperLib::PolyTree fast, strict;
+    ASSERT_TRUE(fouraxis::detail::uniteSectionOutlines(paths, fast)) << what;
+    ASSERT_TRUE(fouraxis::detail::uniteSectionOutlines(paths, strict, true)) << what;
+    EXPECT_EQ(treeText(fast), treeText(strict)) << what;
+    EXPECT_GT(fast.Total(), 0) << what;
+}
+
+TEST(SectionOutlineUnion, MatchesTheStrictRunOnOutlinesThatTouchCrossAndNest)
+{
+    const double r = 15e6;
+    Path eight = fineCircle(0, 0, r, 1500);
+    {
+        // One ring through the same point twice: the strict run splits it there.
+        Path other = fineCircle(2 * r, 0, r, 1500, 3.14159265358979323846);
+        eight.insert(eight.end(), other.begin(), other.end());
+    }
+    Path square;
+    for (int i = 0; i < 800; ++i)
+        square.emplace_back(-20000000 + 50000 * i, -20000000);
+    for (int i = 0; i < 800; ++i)
+        square.emplace_back(20000000, -20000000 + 50000 * i);
+    for (int i = 0; i < 800; ++i)
+        square.emplace_back(20000000 - 50000 * i, 20000000);
+    for (int i = 0; i < 800; ++i)
+        square.emplace_back(-20000000, 20000000 - 50000 * i);
+    // A second square whose side lies along the first's, its corners on the first's edges.
+    Path beside;
+    for (int i = 0; i <= 600; ++i)
+        beside.emplace_back(20000000, -15025000 + 50000 * i);
+    beside.emplace_back(30000000, 15000000);
+    beside.emplace_back(30000000, -15025000);
+    Path hole = fineCircle(0, 0, r / 3, 900);
+    std::reverse(hole.begin(), hole.end());
+
+    const std::vector<std::pair<std::string, Paths>> cases = {
+        {"one fine circle", {fineCircle(0, 0, r, 3000)}},
+        {"two circles meeting at one point",
+         {fineCircle(0, 0, r, 1500), fineCircle(2 * r, 0, r, 1500, 3.14159265358979323846)}},
+        {"a ring through one point twice", {eight}},
+        {"overlapping circles", {fineCircle(0, 0, r, 1200), fineCircle(r, 0, r, 1300, 0.1)}},
+        {"a circle inside a circle", {fineCircle(0, 0, r, 1200), fineCircle(0, 0, r / 2, 700)}},
+        {"a hole and an island in it",
+         {fineCircle(0, 0, r, 1200), hole, fineCircle(0, 0, r / 6, 600)}},
+        {"squares sharing part of a side", {square, beside}},
+        {"a vertex on another ring's edge",
+         {square, fineCircle(20000000 + 5e6, 0, 5e6, 800, 3.14159265358979323846)}},
+        {"the same circle twice", {fineCircle(0, 0, r, 1000), fineCircle(0, 0, r, 1000)}},
+    };
+    for (const auto &[what, paths] : cases)
+        expectSameAsStrict(paths, what);
+}
+
+TEST(SectionOutlineUnion, MatchesTheStrictRunOnRandomTangles)
+{
+    // Star-shaped and wildly self-crossing loops, on grids from coarse (points repeat, edges
+    // run through other rings' vertices) to fine.
+    fouraxistest::Seeded random(17);
+    for (int round = 0; round < 40; ++round) {
+        Paths paths;
+        const int rings = 1 + round % 3;
+        for (int k = 0; k < rings; ++k) {
+            const int points = 200 + int(random.uniform(0, 600));
+            const double cx = random.uniform(-3, 3), cy = random.uniform(-3, 3);
+            const double wild = round % 2 ? 0.05 : 0.6;
+            Path p;
+            for (int i = 0; i < points; ++i) {
+                const double a = 2 * 3.14159265358979323846 * i / points;
+                const double rr = 10 * (1 + random.uniform(-wild, wild));
+                const double snap = std::pow(10.0, -double(round % 4) * 1.5);
+                p.emplace_back(ClipperLib::cInt(std::llround((cx + rr * std::cos(a)) / snap)),
+                               ClipperLib::cInt(std::llround((cy + rr * std::sin(a)) / snap)));
+            }
+            paths.push_back(p);
+        }
+        expectSameAsStrict(paths, "round " + std::to_string(round));
+    }
 }
 
 } // namespace

@@ -42,7 +42,26 @@ std::int32_t buildNode(MeshCollisionGeometry &g, std::uint64_t first, std::uint6
     const double ex = node.boxMax[0] - node.boxMin[0];
     const double ey = node.boxMax[1] - node.boxMin[1];
     const double ez = node.boxMax[2] - node.boxMin[2];
-    const int axis = ez > std::max(ex, ey) ? 2 : (ey > ex ? 1 : 0);
+    int axis = ez > std::max(ex, ey) ? 2 : (ey > ex ? 1 : 0);
+    // Long slivers (a finely faceted cylinder's sides, each as long as the part) give every
+    // node their full length, and a split along it parts nothing: then split across the
+    // widest spread of the triangles' middles.
+    double low[3], high[3];
+    for (int i = 0; i < 3; ++i) {
+        low[i] = std::numeric_limits<double>::max();
+        high[i] = -std::numeric_limits<double>::max();
+    }
+    for (std::uint64_t t = first; t < end; ++t)
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], key(g.triangles[t], i));
+            high[i] = std::max(high[i], key(g.triangles[t], i));
+        }
+    // Keys are twice the middles.
+    const double spread[3] = {(high[0] - low[0]) / 2, (high[1] - low[1]) / 2,
+                              (high[2] - low[2]) / 2};
+    const double extent[3] = {ex, ey, ez};
+    if (spread[axis] < 0.5 * extent[axis])
+        axis = spread[2] > std::max(spread[0], spread[1]) ? 2 : (spread[1] > spread[0] ? 1 : 0);
     const std::uint64_t mid = (first + end) / 2;
     const auto begin = g.triangles.begin();
     std::nth_element(begin + static_cast<std::ptrdiff_t>(first),

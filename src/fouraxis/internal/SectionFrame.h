@@ -2,6 +2,8 @@
 
 #include "../sections/SectionLoops.h"
 
+#include <polyclipping/clipper.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -20,5 +22,14 @@ struct LocalTriangle
 std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &triangles,
                                            const std::vector<std::uint32_t> &indices, float z,
                                            float layerStep);
+
+// The NonZero union of integer outlines (outer boundaries EvenOdd among themselves) as a tree
+// of rings none of which touches itself; false when the engine fails. The engine's pass that
+// splits rings at repeated points costs the square of a ring's points: a large set whose
+// edges meet nowhere but at the corners of one ring, nor pass within a few units of each
+// other, is united without it, as it would find nothing to split there. withSplitPass takes
+// it whatever the set.
+bool uniteSectionOutlines(const ClipperLib::Paths &paths, ClipperLib::PolyTree &tree,
+                          bool withSplitPass = false);
 
 } // namespace fouraxis::detail

@@ -274,11 +274,8 @@ void sliceLayer(const LayerInput &in, const std::vector<std::uint32_t> &bucket, 
     }
     if (paths.empty())
         return;
-    ClipperLib::Clipper clipper;
-    clipper.StrictlySimple(true);
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
-    if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd))
+    if (!detail::uniteSectionOutlines(paths, tree))
         return;
     for (ClipperLib::PolyNode *node = tree.GetFirst(); node; node = node->GetNext()) {
         const ClipperLib::Path &c = node->Contour;
@@ -296,6 +293,201 @@ void sliceLayer(const LayerInput &in, const std::vector<std::uint32_t> &bucket, 
 }
 
 } // namespace
+
+namespace detail {
+
+namespace {
+
+// Below this many points the engine's own split pass is cheap.
+constexpr std::size_t kFewOutlinePoints = 512;
+// Grid cells an edge of the meeting search may fill, per edge on average, before the search
+// gives the question back to the engine.
+constexpr std::size_t kMostCellsPerEdge = 16;
+
+bool uniteWithEngine(const ClipperLib::Paths &paths, ClipperLib::PolyTree &tree, bool split)
+{
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(split);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    return clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
+                           ClipperLib::pftEvenOdd);
+}
+
+int orientation(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
+                const ClipperLib::IntPoint &p)
+{
+    const __int128 cross = __int128(b.X - a.X) * (p.Y - a.Y) - __int128(b.Y - a.Y) * (p.X - a.X);
+    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+bool withinBox(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
+               const ClipperLib::IntPoint &b)
+{
+    return p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) &&
+           p.Y <= std::max(a.Y, b.Y);
+}
+
+bool onSegment(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
+               const ClipperLib::IntPoint &b)
+{
+    return withinBox(p, a, b) && orientation(a, b, p) == 0;
+}
+
+// Whether the closed segments ab and cd share a point.
+bool segmentsMeet(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
+                  const ClipperLib::IntPoint &c, const ClipperLib::IntPoint &d)
+{
+    const int o1 = orientation(a, b, c), o2 = orientation(a, b, d);
+    const int o3 = orientation(c, d, a), o4 = orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0)
+        return true;
+    return (o1 == 0 && withinBox(c, a, b)) || (o2 == 0 && withinBox(d, a, b)) ||
+           (o3 == 0 && withinBox(a, c, d)) || (o4 == 0 && withinBox(b, c, d));
+}
+
+enum class Meeting
+{
+    None,
+    Some,
+    Unknown
+};
+
+// Units apart across the sweep below which the engine's strict run takes two edges for
+// touching: its edges stand at rounded x at each sweep line.
+constexpr double kNearGap = 2.0;
+
+struct Edge
+{
+    ClipperLib::IntPoint a, b;
+    std::uint32_t ring, index;
+};
+
+// The x range of the edge at height y (the whole edge when it lies along y).
+std::pair<double, double> xAt(const Edge &e, double y)
+{
+    if (e.a.Y == e.b.Y)
+        return {double(std::min(e.a.X, e.b.X)), double(std::max(e.a.X, e.b.X))};
+    const double x =
+        double(e.a.X) + double(e.b.X - e.a.X) * (y - double(e.a.Y)) / double(e.b.Y - e.a.Y);
+    return {x, x};
+}
+
+double gapAt(const Edge &p, const Edge &q, double y)
+{
+    const auto [p0, p1] = xAt(p, y);
+    const auto [q0, q1] = xAt(q, y);
+    return std::max({0.0, q0 - p1, p0 - q1});
+}
+
+// Whether the engine's sweep could find p and q at one x on some sweep line: they meet, or
+// come nearer than kNearGap across it where both stand, away from a corner they share.
+bool edgesNear(const Edge &p, const Edge &q, std::size_t ringSize)
+{
+    const bool pThenQ = p.ring == q.ring && (p.index + 1) % ringSize == q.index;
+    const bool qThenP = p.ring == q.ring && (q.index + 1) % ringSize == p.index;
+    double y0 = double(std::max(std::min(p.a.Y, p.b.Y), std::min(q.a.Y, q.b.Y)));
+    double y1 = double(std::min(std::max(p.a.Y, p.b.Y), std::max(q.a.Y, q.b.Y)));
+    if (pThenQ || qThenP) {
+        if (pThenQ && qThenP)
+            return true;
+        // Neighbours share their corner; past it they must not fold back over each other,
+        // nor run side by side within the gap where both stand on the sweep.
+        const Edge &first = pThenQ ? p : q, &second = pThenQ ? q : p;
+        if (first.a == first.b || second.a == second.b || onSegment(second.b, first.a, first.b) ||
+            onSegment(first.a, second.a, second.b))
+            return true;
+        if (!(y0 < y1))
+            return false;
+        const double corner = double(first.b.Y);
+        if (corner == y0)
+            y0 += 1.0;
+        else
+            y1 -= 1.0;
+        return y0 <= y1 && std::min(gapAt(p, q, y0), gapAt(p, q, y1)) < kNearGap;
+    }
+    if (segmentsMeet(p.a, p.b, q.a, q.b))
+        return true;
+    // Both stand on the sweep between y0 and y1, where their gap is linear and does not
+    // change sign (they do not meet): nearest at an end.
+    return y0 <= y1 && std::min(gapAt(p, q, y0), gapAt(p, q, y1)) < kNearGap;
+}
+
+// Whether any two edges of the rings meet or run nearer than the engine's strict run tells
+// apart, other than at the corner between two neighbours of one ring: Unknown when edges are
+// too long for the grid to stay cheap.
+Meeting edgesMeet(const ClipperLib::Paths &rings)
+{
+    std::vector<Edge> edges;
+    std::vector<ClipperLib::cInt> extents;
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        const ClipperLib::Path &ring = rings[r];
+        for (std::uint32_t i = 0; i < ring.size(); ++i) {
+            const ClipperLib::IntPoint &q = ring[(i + 1) % ring.size()];
+            edges.push_back({ring[i], q, r, i});
+            extents.push_back(std::max(std::abs(q.X - ring[i].X), std::abs(q.Y - ring[i].Y)));
+        }
+    }
+    if (edges.empty())
+        return Meeting::None;
+    // Cells a few median edges wide: a fine outline puts a handful of edges in each. Each
+    // edge fills the cells of its box grown by the gap, so near edges share one.
+    std::nth_element(extents.begin(), extents.begin() + std::ptrdiff_t(extents.size() / 2),
+                     extents.end());
+    const double cell = std::max(4.0 * kNearGap, 4.0 * double(extents[extents.size() / 2]));
+    const auto cellOf = [cell](double v) { return std::int64_t(std::floor(v / cell)); };
+    struct WideCellHash
+    {
+        std::size_t operator()(const std::pair<std::int64_t, std::int64_t> &c) const
+        {
+            return std::hash<std::uint64_t>()(std::uint64_t(c.first) * 0x9E3779B97F4A7C15ull ^
+                                              std::uint64_t(c.second));
+        }
+    };
+    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::vector<std::uint32_t>,
+                       WideCellHash>
+        grid;
+    double filled = 0;
+    for (std::uint32_t e = 0; e < edges.size(); ++e) {
+        const Edge &edge = edges[e];
+        const std::int64_t x0 = cellOf(double(std::min(edge.a.X, edge.b.X)) - kNearGap);
+        const std::int64_t x1 = cellOf(double(std::max(edge.a.X, edge.b.X)) + kNearGap);
+        const std::int64_t y0 = cellOf(double(std::min(edge.a.Y, edge.b.Y)) - kNearGap);
+        const std::int64_t y1 = cellOf(double(std::max(edge.a.Y, edge.b.Y)) + kNearGap);
+        filled += double(x1 - x0 + 1) * double(y1 - y0 + 1);
+        if (filled > double(kMostCellsPerEdge * edges.size() + 64))
+            return Meeting::Unknown;
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                grid[{x, y}].push_back(e);
+    }
+    for (const auto &[key, inCell] : grid)
+        for (std::size_t i = 0; i < inCell.size(); ++i)
+            for (std::size_t j = i + 1; j < inCell.size(); ++j) {
+                const Edge &p = edges[inCell[i]], &q = edges[inCell[j]];
+                if (edgesNear(p, q, rings[p.ring].size()))
+                    return Meeting::Some;
+            }
+    return Meeting::None;
+}
+
+} // namespace
+
+bool uniteSectionOutlines(const ClipperLib::Paths &paths, ClipperLib::PolyTree &tree,
+                          bool withSplitPass)
+{
+    std::size_t points = 0;
+    for (const ClipperLib::Path &path : paths)
+        points += path.size();
+    // Outlines whose edges neither meet (but at their own corners) nor pass within the
+    // engine's rounding of each other give it no crossing to round and nothing its strict
+    // sweep takes for a touch: the strict run then only adds the split pass, which finds
+    // nothing to split.
+    const bool split =
+        withSplitPass || points < kFewOutlinePoints || edgesMeet(paths) != Meeting::None;
+    return uniteWithEngine(paths, tree, split);
+}
+
+} // namespace detail
 
 SectionGraphDefects measureSectionGraph(const std::vector<SectionPoint> &vertices,
                                         const std::vector<SectionEdge> &edges)
@@ -328,8 +520,7 @@ bool needsSlabFallback(const SectionGraphDefects &defects, bool allowed)
 LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                                 const std::array<float, 3> &direction, float layerStep,
                                 float weldTolerance, LayerSegmentMap *rawSegments,
-                                bool allowSlabFallback, float firstLayerOffset,
-                                JobContext *job)
+                                bool allowSlabFallback, float firstLayerOffset, JobContext *job)
 {
     LayerContourMap result;
     if (rawSegments)
