@@ -125,6 +125,20 @@ protected:
         return dialog ? dialog->findChild<QProgressBar *>() : nullptr;
     }
 
+    // The page goes while its run holds the project: the auto-save is free again at once, and
+    // the running job's end, once it comes, is told to nobody.
+    void closePageMidRun(const bool &ended)
+    {
+        EXPECT_TRUE(manager->isAutoSaveSuspended());
+        area.reset();
+        EXPECT_FALSE(manager->isAutoSaveSuspended());
+        controller->jobs().cancelOperationJob();
+        EXPECT_TRUE(fenrik::test::waitUntil(
+            [&] { return !controller->jobs().operationJob()->isRunning(); }, 600000));
+        fenrik::test::flushDeletes();
+        EXPECT_FALSE(ended) << "the end was told to a page that had gone";
+    }
+
     // The event loop's nesting on the GUI thread: the deepest seen at its beats.
     static int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
@@ -259,14 +273,7 @@ TEST_F(OpenedProjectRegeneration, ThePageGoingAwayMidRunLeavesTheProjectFree)
         },
         600000));
     ASSERT_FALSE(ended) << "the profile ended before the page could go";
-    EXPECT_TRUE(manager->isAutoSaveSuspended());
-    area.reset();
-    EXPECT_FALSE(manager->isAutoSaveSuspended());
-    controller->jobs().cancelOperationJob();
-    EXPECT_TRUE(fenrik::test::waitUntil(
-        [&] { return !controller->jobs().operationJob()->isRunning(); }, 600000));
-    fenrik::test::flushDeletes();
-    EXPECT_FALSE(ended) << "the end was told to a page that had gone";
+    closePageMidRun(ended);
 
     // The pocket was made before; the profile and the drilling are made by the next page.
     EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(0)));
@@ -370,14 +377,7 @@ TEST_F(OpenedProjectRegeneration, ThePageGoingAwayMidSchemeRunLeavesTheProjectFr
                               [&ended](const CutterPathDesignArea::SchemeRunResult &) { ended = true; });
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return ended || started.size() == 2; }, 600000));
     ASSERT_FALSE(ended) << "the run ended before the page could go";
-    EXPECT_TRUE(manager->isAutoSaveSuspended());
-    area.reset();
-    EXPECT_FALSE(manager->isAutoSaveSuspended());
-    controller->jobs().cancelOperationJob();
-    EXPECT_TRUE(fenrik::test::waitUntil(
-        [&] { return !controller->jobs().operationJob()->isRunning(); }, 600000));
-    fenrik::test::flushDeletes();
-    EXPECT_FALSE(ended) << "the end was told to a page that had gone";
+    closePageMidRun(ended);
     EXPECT_EQ(started.size(), 2) << "an item started after the page had gone";
 }
 
