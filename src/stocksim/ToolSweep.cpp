@@ -225,9 +225,11 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
 
 } // namespace
 
-SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows, std::uint32_t wanted)
 {
     SolidStamp stamp;
+    // Nothing to make: every grid is as made as it will be.
+    stamp.gridsMade = SolidStamp::kAllGrids;
     if (map.solidRadii.empty() || map.countX == 0 || map.countY == 0 || !(map.cellSize > 0))
         return stamp;
     stamp.width = std::int64_t(map.countX) + 2;
@@ -270,10 +272,22 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
     const int workers =
         threadsForWork(std::min<std::int64_t>(made, cells * made / 16384), threadCap);
     const auto gridOf = [&](int i) { return i / columnsMade * n + i % columnsMade; };
+    // The grids wanted and, behind each copy, the grid it is copied from.
+    std::uint32_t need = wanted & SolidStamp::kAllGrids;
+    const auto bit = [](int v) { return std::uint32_t(1) << v; };
+    for (int v = grids / 2; mirroredY && v < grids; ++v)
+        if (need & bit(v))
+            need |= bit((n - 1 - v / n) * n + v % n);
+    for (int v = 0; mirrored && v < grids; ++v)
+        if (v % n >= columnsMade && (need & bit(v)))
+            need |= bit(v / n * n + (n - 1 - v % n));
+    stamp.gridsMade = need;
     const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
 #pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
     for (int i = 0; i < made; ++i) {
         const int v = gridOf(i);
+        if (!(need & bit(v)))
+            continue;
         const double fy = (v / n + 0.5) / n;
         std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
         std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
@@ -322,10 +336,15 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
     };
     for (int i = 0; mirrored && i < made; ++i) {
         const int from = gridOf(i);
-        mirror(from, from / n * n + (n - 1 - from % n), true, false);
+        const int to = from / n * n + (n - 1 - from % n);
+        if (need & bit(to))
+            mirror(from, to, true, false);
     }
-    for (int from = 0; mirroredY && from < grids / 2; ++from)
-        mirror(from, (n - 1 - from / n) * n + from % n, false, true);
+    for (int from = 0; mirroredY && from < grids / 2; ++from) {
+        const int to = (n - 1 - from / n) * n + from % n;
+        if (need & bit(to))
+            mirror(from, to, false, true);
+    }
     std::size_t total = 0;
     for (const auto &spans : own)
         total += spans.size();
@@ -338,6 +357,35 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
                            own[std::size_t(v)].end());
     }
     return stamp;
+}
+
+SolidStamp withSolidStampGrids(const ToolDexelMap &map, const SolidStamp &made,
+                               std::uint32_t wanted, int threadCap)
+{
+    const std::uint32_t missing = wanted & SolidStamp::kAllGrids & ~made.gridsMade;
+    SolidStamp out = made;
+    if (missing == 0)
+        return out;
+    const SolidStamp extra = solidStampOf(map, threadCap, false, missing);
+    if (extra.width != made.width || extra.height != made.height ||
+        extra.rowBegin != made.rowBegin || extra.rowEnd != made.rowEnd)
+        return solidStampOf(map, threadCap, false, made.gridsMade | wanted);
+    for (std::size_t v = 0; v < out.first.size(); ++v) {
+        const std::vector<std::uint32_t> &first = extra.first[v];
+        if (!(extra.gridsMade & ~made.gridsMade & (std::uint32_t(1) << v)) || first.empty())
+            continue;
+        // The grid's intervals moved to the end of the ones held.
+        const std::uint32_t from = first.front();
+        const auto base = std::uint32_t(out.spans.size());
+        out.first[v].clear();
+        out.first[v].reserve(first.size());
+        for (const std::uint32_t f : first)
+            out.first[v].push_back(base + (f - from));
+        out.spans.insert(out.spans.end(), extra.spans.begin() + from,
+                         extra.spans.begin() + first.back());
+    }
+    out.gridsMade |= extra.gridsMade;
+    return out;
 }
 
 void prepareSolidStamp(const ToolDexelMap &map, int threadCap)
@@ -465,13 +513,12 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
     }
 }
 
-
 // The samples of a move from start to end, every half cell, that lie where some map can
 // reach the stock: i in [first, last] places the tool at i / samples of the move.
 bool sweep::sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
-                  const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps, Vec3 start,
-                  Vec3 end, bool skipStart, double &samples, std::int64_t &first,
-                  std::int64_t &last, double spacing)
+                         const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
+                         Vec3 start, Vec3 end, bool skipStart, double &samples, std::int64_t &first,
+                         std::int64_t &last, double spacing)
 {
     const double s = volume.cellSize;
     const double dx = double(end[0]) - start[0];
@@ -549,7 +596,7 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
 }
 
 std::optional<PreparedMove> sweep::prepareMove(const CompressData &data, std::int32_t index,
-                                              MapMemo &memo)
+                                               MapMemo &memo)
 {
     if (index < 1 || index >= std::int32_t(data.moves.size()))
         return std::nullopt;

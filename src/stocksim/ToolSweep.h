@@ -137,10 +137,25 @@ struct SolidStamp
     // The rows made; the others are left empty.
     std::int64_t rowBegin = 0;
     std::int64_t rowEnd = 0;
+    // Bit v set for each grid v made; the others are left empty.
+    std::uint32_t gridsMade = 0;
+    static constexpr std::uint32_t kAllGrids = (std::uint32_t(1) << (kPhases * kPhases)) - 1;
 };
 // Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
-// has) make the grids: the rows the map says its placements read, or all of them.
-SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1, bool allRows = false);
+// has) make the grids in `wanted` (and those they are mirrored from): the rows the map says
+// its placements read, or all of them. Each grid is the same whichever others are made.
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1, bool allRows = false,
+                        std::uint32_t wanted = SolidStamp::kAllGrids);
+// `made`, a stamp of the map as solidStampOf(map, ...) gave it, with the grids in `wanted` it
+// lacks made as well.
+SolidStamp withSolidStampGrids(const ToolDexelMap &map, const SolidStamp &made,
+                               std::uint32_t wanted, int threadCap = 1);
+// Which place of the tip within a cell (0 to kPhases - 1) a placement's grid coordinate g
+// stands for.
+inline int solidStampPhase(double g)
+{
+    return std::clamp(int((g - std::floor(g)) * SolidStamp::kPhases), 0, SolidStamp::kPhases - 1);
+}
 // A grid of countX x countY columns of cell `cell`, column (0, 0) from (minX, minY): the
 // stock a solid stamp is placed on, in whatever unit the map has.
 struct StampGrid
@@ -163,8 +178,8 @@ struct StampMirror
 // solid's intervals along that column's centre line, relative to the tip's height, never
 // empty. Nothing for a point that is not finite or a stamp wholly off the grid. With a
 // mirror, the mirrored solid's columns: rows and phases along Y read backwards, intervals
-// negated in rising order. False, having cut nothing, when the placement reads rows the
-// stamp did not make.
+// negated in rising order. False, having cut nothing, when the placement reads rows or a grid
+// the stamp did not make.
 template <class Cut>
 bool forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, double px, double py,
                              const StampGrid &grid, RowBand rows, Cut &&cut,
@@ -186,10 +201,12 @@ bool forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
         return true;
     const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fyb);
     const int n = SolidStamp::kPhases;
-    const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
-    const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
+    const int phaseX = solidStampPhase(gx0);
+    const int phaseY = solidStampPhase(gy0);
     const int gridY = mirror.alongY ? n - 1 - phaseY : phaseY;
     const std::vector<std::uint32_t> &first = solid.first[std::size_t(gridY * n + phaseX)];
+    if (first.empty() && solid.width > 0)
+        return false;
     const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
     const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
     const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);

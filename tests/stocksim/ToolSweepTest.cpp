@@ -472,8 +472,8 @@ DenseTops denseSweep(const CompressVolume &grid, bool ball, double radius,
             const std::int64_t y1 = std::min<std::int64_t>(ny, std::int64_t((py + radius) / s) + 2);
             for (std::int64_t y = y0; y < y1; ++y)
                 for (std::int64_t x = x0; x < x1; ++x) {
-                    const double rho = std::hypot((double(x) + 0.5) * s - px,
-                                                  (double(y) + 0.5) * s - py);
+                    const double rho =
+                        std::hypot((double(x) + 0.5) * s - px, (double(y) + 0.5) * s - py);
                     const std::size_t k = std::size_t(y * nx + x);
                     if (rho > radius)
                         continue;
@@ -493,12 +493,13 @@ DenseTops denseSweep(const CompressVolume &grid, bool ball, double radius,
 TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCentre)
 {
     const std::vector<std::array<float, 6>> flatMoves = {
-        {2.03f, 3.01f, 8.0f, 9.97f, 3.01f, 8.0f},   {2.2f, 2.1f, 7.5f, 9.3f, 7.7f, 7.5f},
-        {2.0f, 8.0f, 9.0f, 10.0f, 6.5f, 6.0f},      {6.04f, 5.02f, 9.5f, 6.04f, 5.02f, 5.0f},
+        {2.03f, 3.01f, 8.0f, 9.97f, 3.01f, 8.0f}, {2.2f, 2.1f, 7.5f, 9.3f, 7.7f, 7.5f},
+        {2.0f, 8.0f, 9.0f, 10.0f, 6.5f, 6.0f},    {6.04f, 5.02f, 9.5f, 6.04f, 5.02f, 5.0f},
         {9.5f, 1.5f, 7.0f, 9.5f, 8.75f, 8.5f},
     };
     const std::vector<std::array<float, 6>> ballMoves = {
-        {3.01f, 1.5f, 7.0f, 3.01f, 8.7f, 7.0f},     {2.5f, 8.5f, 6.5f, 9.1f, 1.9f, 6.5f},
+        {3.01f, 1.5f, 7.0f, 3.01f, 8.7f, 7.0f},
+        {2.5f, 8.5f, 6.5f, 9.1f, 1.9f, 6.5f},
         {1.7f, 5.05f, 8.25f, 10.3f, 5.05f, 8.25f},
     };
     for (const bool ball : {false, true}) {
@@ -667,8 +668,7 @@ TEST(ToolSweep, ColumnTopsReadOnFirstReachCutWhatTopsReadAheadCut)
                                           ? top(ahead.columns[k])
                                           : -std::numeric_limits<float>::infinity();
             // Sized with the tops, or the first step would set both afresh.
-            ahead.pendingCuts.assign(ahead.columns.size(),
-                                     std::numeric_limits<float>::infinity());
+            ahead.pendingCuts.assign(ahead.columns.size(), std::numeric_limits<float>::infinity());
             CompressData late = program.make();
             for (CompressData *data : {&ahead, &late})
                 while (data->nextMove < data->totalMoves)
@@ -798,6 +798,71 @@ TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
                         }
                     }
                 }
+            }
+}
+
+// A stamp made with some of its grids holds each of them as the whole stamp does, and the
+// grids it gains later too; a placement reading a grid it lacks cuts nothing and says so. On
+// upright maps (mirrored across X and Y) and turned ones (across X alone, or not at all).
+TEST(SolidStamp, GridsMadeApartAreTheWholeStampsOwn)
+{
+    constexpr int n = SolidStamp::kPhases;
+    const auto sameGrid = [](const SolidStamp &a, const SolidStamp &b, int v) {
+        for (std::int64_t j = 0; j < a.height; ++j)
+            for (std::int64_t k = 0; k < a.width; ++k)
+                if (stampColumn(a, v, j, k) != stampColumn(b, v, j, k))
+                    return false;
+        return true;
+    };
+    for (const bool ball : {false, true})
+        for (const double degrees : {0.0, 37.0})
+            for (const bool centred : {true, false}) {
+                const ToolDexelMap map = turnedMap(ball, degrees, centred);
+                const SolidStamp whole = solidStampOf(map);
+                ASSERT_EQ(whole.gridsMade, SolidStamp::kAllGrids);
+                SolidStamp grown = solidStampOf(map, 1, false, 0);
+                EXPECT_EQ(grown.gridsMade, 0u);
+                // Lower grids last: those the others are mirrored from.
+                for (int v = n * n - 1; v >= 0; --v) {
+                    const std::uint32_t bit = std::uint32_t(1) << v;
+                    const SolidStamp alone = solidStampOf(map, 1, false, bit);
+                    ASSERT_TRUE(alone.gridsMade & bit);
+                    EXPECT_TRUE(sameGrid(alone, whole, v))
+                        << ball << " " << degrees << " " << centred << " grid " << v;
+                    for (int other = 0; other < n * n; ++other)
+                        if (!(alone.gridsMade & (std::uint32_t(1) << other)))
+                            EXPECT_TRUE(alone.first[std::size_t(other)].empty()) << other;
+                    grown = withSolidStampGrids(map, grown, bit);
+                    ASSERT_TRUE(grown.gridsMade & bit);
+                }
+                ASSERT_EQ(grown.gridsMade, SolidStamp::kAllGrids);
+                for (int v = 0; v < n * n; ++v)
+                    EXPECT_TRUE(sameGrid(grown, whole, v))
+                        << ball << " " << degrees << " " << centred << " grown grid " << v;
+
+                // Placed at (40.1, 70.1) the stamp reads one grid: made, the cut is the whole
+                // stamp's; lacking it, there is none, and the placement says so.
+                const auto read = [&](const SolidStamp &stamp, bool *covered) {
+                    std::size_t columns = 0;
+                    *covered = forEachSolidStampColumn(
+                        map, stamp, 40.1, 70.1, StampGrid{0.0, 0.0, 1.0, 80, 140}, RowBand{0, 140},
+                        [&](std::int64_t, std::int64_t, const std::array<float, 2> *,
+                            const std::array<float, 2> *) { ++columns; });
+                    return columns;
+                };
+                bool covered = false;
+                const std::size_t all = read(whole, &covered);
+                ASSERT_TRUE(covered);
+                ASSERT_GT(all, 100u);
+                int made = 0, lacking = 0;
+                for (int v = 0; v < n * n; ++v) {
+                    const std::size_t columns =
+                        read(solidStampOf(map, 1, false, std::uint32_t(1) << v), &covered);
+                    EXPECT_EQ(columns, covered ? all : 0u) << v;
+                    (covered ? made : lacking) += 1;
+                }
+                EXPECT_GT(made, 0);
+                EXPECT_GT(lacking, 0);
             }
 }
 

@@ -272,7 +272,7 @@ void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int thr
             try {
                 const Tool *source = classes[i].source;
                 for (Tool *solid : classes[i].solids) {
-                    solid->buildFootprint(source);
+                    solid->buildFootprint(source, classes[i].grids);
                     if (!source)
                         source = solid;
                 }
@@ -319,16 +319,33 @@ void DexelSimulator::cutRange(int begin, int end)
     placements.reserve(std::size_t(std::max(end - begin, 0)));
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
-    std::vector<Tool *> fresh;
     std::set<const Tool *> used;
+    // The grids of its stamp each solid's placements here read.
+    std::map<Tool *, std::uint32_t> grids;
+    for (int i = begin; i < end; ++i) {
+        const SimMove &m = m_moves[std::size_t(i)];
+        Tool &tool = solidFor(m);
+        used.insert(&tool);
+        grids[&tool] |= tool.stampGridAt(float(m.x), float(m.y));
+    }
+    // What a fresh solid held before, to count out once the build is done.
+    struct Fresh
+    {
+        Tool *tool;
+        const void *heldKey;
+        std::size_t heldBytes;
+    };
+    std::vector<Fresh> fresh;
+    std::set<const Tool *> queued;
     std::vector<SolidClass> classes;
     std::map<std::pair<int, float>, std::size_t> classOf;
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         Tool &tool = solidFor(m);
-        if (!used.insert(&tool).second || !tool.needsBuild())
+        const std::uint32_t wanted = grids[&tool];
+        if (!tool.needsBuild(wanted) || !queued.insert(&tool).second)
             continue;
-        fresh.push_back(&tool);
+        fresh.push_back({&tool, tool.stampKey(), tool.stampBytes()});
         const std::pair<int, float> key{m.tool, tool.classAngle()};
         const auto [at, added] = classOf.emplace(key, classes.size());
         if (added) {
@@ -340,19 +357,47 @@ void DexelSimulator::cutRange(int begin, int end)
                 }
         }
         classes[at->second].solids.push_back(&tool);
+        classes[at->second].grids |= wanted;
     }
-    buildSolids(classes, cap);
+    // A stamp shared by solids of one class counts once, and is freed with its last holder.
+    // Solids whose stamp was replaced (one gaining grids) count out of the old one first, all
+    // of them before any new stamp counts in: a freed stamp's address may come back.
+    const auto settle = [&] {
+        std::set<const Tool *> replaced;
+        for (const Fresh &f : fresh) {
+            if (f.tool->stampKey() == f.heldKey || !f.heldKey)
+                continue;
+            replaced.insert(f.tool);
+            const auto held = m_stampHolders.find(f.heldKey);
+            if (held != m_stampHolders.end() && --held->second == 0) {
+                m_stampBytes -= std::min(m_stampBytes, f.heldBytes);
+                m_stampHolders.erase(held);
+            }
+        }
+        m_built.erase(std::remove_if(m_built.begin(), m_built.end(),
+                                     [&](const Tool *t) { return replaced.count(t) != 0; }),
+                      m_built.end());
+        for (const Fresh &f : fresh) {
+            Tool *t = f.tool;
+            if (t->stampKey() == f.heldKey || !t->stampKey())
+                continue;
+            m_built.push_back(t);
+            if (m_stampHolders[t->stampKey()]++ == 0)
+                m_stampBytes += t->stampBytes();
+            m_largestStamp = std::max(m_largestStamp, t->stampBytes());
+        }
+    };
+    try {
+        buildSolids(classes, cap);
+    } catch (...) {
+        settle();
+        throw;
+    }
     // The solids used here move to the back; the longest unused go first once the stamps
     // outgrow their budget.
     std::stable_partition(m_built.begin(), m_built.end(),
                           [&](const Tool *t) { return used.count(t) == 0; });
-    // A stamp shared by solids of one class counts once, and is freed with its last holder.
-    for (Tool *t : fresh) {
-        m_built.push_back(t);
-        if (m_stampHolders[t->stampKey()]++ == 0)
-            m_stampBytes += t->stampBytes();
-        m_largestStamp = std::max(m_largestStamp, t->stampBytes());
-    }
+    settle();
     std::size_t dropped = 0;
     while (m_stampBytes > stampBudget && dropped < m_built.size() &&
            used.count(m_built[dropped]) == 0) {

@@ -153,6 +153,8 @@ private:
     {
         const Tool *source = nullptr;
         std::vector<Tool *> solids;
+        // The stamp's grids the class's placements read (see Tool::stampGridAt).
+        std::uint32_t grids = 0;
     };
     // Makes the classes' stamps side by side on up to `threads` threads, each class on one;
     // rethrows the first failure.

@@ -322,18 +322,60 @@ void Tool::checkFootprint() const
         throw std::length_error(kFootprintTooLarge);
 }
 
-void Tool::buildFootprint(const Tool *shareWith)
+std::array<int, 4> Tool::reachedCells() const
 {
-    if (!needsBuild())
-        return;
-    checkFootprint();
     const double ex = m_length * m_axis[0];
     const double ey = m_length * m_axis[1];
     const double r = reach();
-    minX = int(std::floor((std::min(ex, 0.0) - r) / kStep));
-    maxX = int(std::ceil((std::max(ex, 0.0) + r) / kStep));
-    minY = int(std::floor((std::min(ey, 0.0) - r) / kStep));
-    maxY = int(std::ceil((std::max(ey, 0.0) + r) / kStep));
+    return {int(std::floor((std::min(ex, 0.0) - r) / kStep)),
+            int(std::ceil((std::max(ex, 0.0) + r) / kStep)),
+            int(std::floor((std::min(ey, 0.0) - r) / kStep)),
+            int(std::ceil((std::max(ey, 0.0) + r) / kStep))};
+}
+
+std::uint32_t Tool::stampGridAt(float x, float y) const
+{
+    // Where cut's stamp would land, worked out as it does, on the map buildFootprint makes.
+    const std::array<int, 4> cells = reachedCells();
+    const double gx0 = 0.5 + double(float(cells[0]) - 0.5f) + double(x);
+    const double gy0 = 0.5 + double(float(cells[2]) - 0.5f) + double(y);
+    if (!std::isfinite(gx0) || !std::isfinite(gy0))
+        return 0;
+    constexpr int n = stocksim::SolidStamp::kPhases;
+    const int phaseY = stocksim::solidStampPhase(gy0);
+    const int gridY = m_flipY ? n - 1 - phaseY : phaseY;
+    return std::uint32_t(1) << (gridY * n + stocksim::solidStampPhase(gx0));
+}
+
+stocksim::ToolDexelMap Tool::stampSource() const
+{
+    stocksim::ToolDexelMap unturned = m_map;
+    unturned.solidCache.reset();
+    if (m_flipY) {
+        unturned.minY = -m_map.maxY;
+        unturned.maxY = -m_map.minY;
+        unturned.solidAxis[1] = -m_map.solidAxis[1];
+    }
+    if (m_flipZ)
+        unturned.solidAxis[2] = -m_map.solidAxis[2];
+    return unturned;
+}
+
+void Tool::buildFootprint(const Tool *shareWith, std::uint32_t grids)
+{
+    // An upright solid's bottoms read every grid.
+    if (m_classAngle == 0.0f)
+        grids = stocksim::SolidStamp::kAllGrids;
+    if (!needsBuild(grids))
+        return;
+    checkFootprint();
+    // A stamp of this pose lacking grids is kept and added to.
+    const std::shared_ptr<const stocksim::SolidStamp> held = m_dirty ? nullptr : m_map.solidCache;
+    const std::array<int, 4> cells = reachedCells();
+    minX = cells[0];
+    maxX = cells[1];
+    minY = cells[2];
+    maxY = cells[3];
 
     // The map in cells: column (ix, iy) stands at (minX + ix, minY + iy) from the tip.
     m_map = stocksim::ToolDexelMap{};
@@ -359,22 +401,20 @@ void Tool::buildFootprint(const Tool *shareWith)
                         shareWith->m_classAngle == m_classAngle && shareWith->m_type == m_type &&
                         shareWith->m_map.solidRadii == m_map.solidRadii &&
                         shareWith->m_map.solidHeights == m_map.solidHeights;
-    if (shares) {
-        m_map.solidCache = shareWith->m_map.solidCache;
-    } else if (!m_flipY && !m_flipZ) {
+    // Made from another's stamp, this one keeps the grids it had.
+    if (shares && held)
+        grids |= held->gridsMade;
+    const std::shared_ptr<const stocksim::SolidStamp> base =
+        shares ? shareWith->m_map.solidCache : held;
+    if (shares && !shareWith->needsBuild(grids)) {
+        m_map.solidCache = base;
+    } else if (base) {
         // One thread: the simulator builds the solids a slice of moves meets side by side.
-        stocksim::prepareSolidStamp(m_map, 1);
+        m_map.solidCache = std::make_shared<stocksim::SolidStamp>(
+            stocksim::withSolidStampGrids(stampSource(), *base, grids, 1));
     } else {
-        stocksim::ToolDexelMap unturned = m_map;
-        if (m_flipY) {
-            unturned.minY = -m_map.maxY;
-            unturned.maxY = -m_map.minY;
-            unturned.solidAxis[1] = -m_map.solidAxis[1];
-        }
-        if (m_flipZ)
-            unturned.solidAxis[2] = -m_map.solidAxis[2];
-        m_map.solidCache =
-            std::make_shared<stocksim::SolidStamp>(stocksim::solidStampOf(unturned, 1));
+        m_map.solidCache = std::make_shared<stocksim::SolidStamp>(
+            stocksim::solidStampOf(stampSource(), 1, false, grids));
     }
     // A tool standing upright, as every one of a three-axis program does, may cut from above
     // through its bottoms. The class's solid at 180 degrees shares the stamp but not them.
@@ -439,21 +479,27 @@ void Tool::cut(CompressedVolume &volume, double px, double py, double pz, int ro
     // Column i spans [i, i + 1) cells from the volume's corner.
     const stocksim::StampGrid grid{0.0, 0.0, 1.0, volume.width, volume.height};
     DexelColumn tool;
-    stocksim::forEachSolidStampColumn(
-        m_map, *stamp, px, py, grid, {rowBegin, std::min(rowEnd, volume.height)},
-        [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
-            const std::array<float, 2> *e) {
-            DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
-            // A tool that only touches the material's bottom or top leaves it as it is: most
-            // columns of a pass over a floor or a surface already cut.
-            if (column.count <= 0 || z + e[-1][1] <= column.intervals[0][0] ||
-                z + b[0][0] >= column.top())
-                return;
-            tool.count = int(std::min<std::ptrdiff_t>(e - b, kDexelSegments));
-            std::copy(b, b + tool.count, tool.intervals.begin());
-            subtractDexelInterval(column, tool, z);
-        },
-        {m_flipY, m_flipZ});
+    const auto cutColumn = [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
+                               const std::array<float, 2> *e) {
+        DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
+        // A tool that only touches the material's bottom or top leaves it as it is: most
+        // columns of a pass over a floor or a surface already cut.
+        if (column.count <= 0 || z + e[-1][1] <= column.intervals[0][0] ||
+            z + b[0][0] >= column.top())
+            return;
+        tool.count = int(std::min<std::ptrdiff_t>(e - b, kDexelSegments));
+        std::copy(b, b + tool.count, tool.intervals.begin());
+        subtractDexelInterval(column, tool, z);
+    };
+    const stocksim::RowBand rows{rowBegin, std::min(rowEnd, volume.height)};
+    if (stocksim::forEachSolidStampColumn(m_map, *stamp, px, py, grid, rows, cutColumn,
+                                          {m_flipY, m_flipZ}))
+        return;
+    // A grid the stamp was not made with: the whole stamp, for this placement alone.
+    m_wholeStampCuts.fetch_add(1, std::memory_order_relaxed);
+    const stocksim::SolidStamp whole = stocksim::solidStampOf(stampSource(), 1);
+    stocksim::forEachSolidStampColumn(m_map, whole, px, py, grid, rows, cutColumn,
+                                      {m_flipY, m_flipZ});
 }
 
 void Tool::cutAtPose(CompressedVolume &volume) const

@@ -3,6 +3,7 @@
 #include "CompressedVolume.h"
 
 #include <stocksim/ToolDexelMap.h>
+#include <stocksim/ToolSweep.h>
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -68,8 +70,18 @@ public:
     // Rebuilds the stamp that cuts when stale or empty: the class's solid at its angle in
     // [0, 90], which this one cuts with mirrored. With `shareWith`, a solid of the same body
     // and class holding its stamp, that stamp is shared instead of made again; it is the same
-    // either way. Throws std::length_error for a body wider than any G-code tool.
-    void buildFootprint(const Tool *shareWith = nullptr);
+    // either way. Only the grids in `grids` (see stampGridAt) need be made, and a stamp
+    // lacking some of them gains them: a turned solid met at a few points reads one or two of
+    // its sixteen. An upright solid makes all, for its bottoms. Throws std::length_error for
+    // a body wider than any G-code tool.
+    void buildFootprint(const Tool *shareWith = nullptr,
+                        std::uint32_t grids = stocksim::SolidStamp::kAllGrids);
+    // The grid of the stamp a cut with the tip at (x, y) cells reads, as a bit of `grids`;
+    // 0 for a point that is not finite.
+    std::uint32_t stampGridAt(float x, float y) const;
+    // Cuts that read a grid the stamp lacks, each made with a whole stamp of its own: none
+    // when the stamp was built for what it cuts.
+    std::uint64_t wholeStampCuts() const { return m_wholeStampCuts.load(); }
     // The stamp held, shared by the solids of a class that were built from one another; null
     // when none.
     const void *stampKey() const { return m_map.solidCache.get(); }
@@ -80,6 +92,10 @@ public:
     void checkFootprint() const;
     // Whether buildFootprint has something to do.
     bool needsBuild() const { return m_dirty || !m_map.solidCache; }
+    bool needsBuild(std::uint32_t grids) const
+    {
+        return needsBuild() || (m_map.solidCache->gridsMade & grids) != grids;
+    }
     // Memory the stamp holds (the inspection footprint and an upright solid's bottoms aside:
     // one tool's bottoms, against the thousands of angles a four-axis program may stamp;
     // whole, though other solids may share it), and its release: the next build makes it
@@ -152,6 +168,10 @@ protected:
 private:
     void cut(CompressedVolume &volume, double x, double y, double z, int rowBegin,
              int rowEnd) const;
+    // The cells [minX, maxX] x [minY, maxY] from the tip the body reaches at this pose.
+    std::array<int, 4> reachedCells() const;
+    // The map the stamp is made from: the class's solid, unmirrored.
+    stocksim::ToolDexelMap stampSource() const;
 
     int m_type;
     bool m_dirty = true;
@@ -169,6 +189,7 @@ private:
     float m_classAngle = 0.0f;
     bool m_flipY = false;
     bool m_flipZ = false;
+    mutable std::atomic<std::uint64_t> m_wholeStampCuts{0};
 };
 
 // A ball end and above it a cylinder up to `length` from the tip.

@@ -203,24 +203,59 @@ TEST(DexelTools, CutsOffTheVolumeEdgeSkipThoseCells)
 // Placements gathered as floors per column leave the stock byte for byte as cutAt one after
 // another does: upright tools from above, placements whose tops dip into the stock, turned
 // and upside-down solids between them, tips off the grid or not finite, on all rows at once
-// or band by band over one floor.
+// or band by band over one floor. So do turned solids whose stamps hold only the grids met so
+// far, made as their placements come.
 TEST(PlacementCutter, CutsTheStockAsEachPlacementInTurn)
 {
+    // How a turned solid's twin gains the grids its placements read: by itself, from a
+    // class-mate's stamp that has the grid every other time and lacks it otherwise, or never
+    // past its first, the cut then taking the whole stamp for the others.
+    enum class Growth
+    {
+        None,
+        Alone,
+        FromMate,
+        FirstOnly
+    };
     struct Solid
     {
+        std::function<std::unique_ptr<Tool>()> make;
+        float angle = 0.0f;
+        Growth growth = Growth::None;
         std::unique_ptr<Tool> tool;
-        float angle;
+        std::unique_ptr<Tool> twin;
+        std::unique_ptr<Tool> mate;
     };
     std::vector<Solid> solids;
-    solids.push_back({std::make_unique<ToolCylinder>(1.0, 3.0), 0.0f});
-    solids.push_back({std::make_unique<ToolSphere>(1.5, 2.0), 0.0f});
-    solids.push_back({std::make_unique<ToolPyramid>(0.3, 4.0, 1.2f), 0.0f});
-    solids.push_back({std::make_unique<ToolTaperedBall>(0.4, 5.0, 1.0f, 10.0f), 0.0f});
-    solids.push_back({std::make_unique<ToolSphere>(1.0, 3.0), 30.0f});
-    solids.push_back({std::make_unique<ToolCylinder>(1.0, 3.0), 180.0f});
+    const auto add = [&](auto make, float angle, Growth growth = Growth::None) {
+        solids.emplace_back();
+        solids.back().make = make;
+        solids.back().angle = angle;
+        solids.back().growth = growth;
+    };
+    add([] { return std::make_unique<ToolCylinder>(1.0, 3.0); }, 0.0f);
+    add([] { return std::make_unique<ToolSphere>(1.5, 2.0); }, 0.0f);
+    add([] { return std::make_unique<ToolPyramid>(0.3, 4.0, 1.2f); }, 0.0f);
+    add([] { return std::make_unique<ToolTaperedBall>(0.4, 5.0, 1.0f, 10.0f); }, 0.0f);
+    add([] { return std::make_unique<ToolSphere>(1.0, 3.0); }, 30.0f, Growth::Alone);
+    add([] { return std::make_unique<ToolCylinder>(1.0, 3.0); }, 180.0f);
+    add([] { return std::make_unique<ToolCylinder>(0.8, 3.0); }, 330.0f, Growth::FromMate);
+    add([] { return std::make_unique<ToolSphere>(1.0, 3.0); }, 210.0f, Growth::FirstOnly);
+    add([] { return std::make_unique<ToolTaperedBall>(0.4, 4.0, 1.0f, 10.0f); }, 123.4f,
+        Growth::FromMate);
     for (Solid &s : solids) {
+        s.tool = s.make();
         s.tool->setPose(0, 0, 0, s.angle);
         s.tool->buildFootprint();
+        if (s.growth == Growth::None)
+            continue;
+        s.twin = s.make();
+        s.twin->setPose(0, 0, 0, s.angle);
+        // Of the class, a stamp of no grids yet.
+        s.mate = s.make();
+        s.mate->setPose(0, 0, 0, 180.0f - s.angle);
+        s.mate->buildFootprint(nullptr, 0);
+        ASSERT_EQ(s.mate->classAngle(), s.tool->classAngle());
     }
     ASSERT_TRUE(solids[0].tool->lowersFloor(80.0f, 100.0f));
     ASSERT_FALSE(solids[0].tool->lowersFloor(60.0f, 100.0f)) << "its top would stay in the stock";
@@ -238,7 +273,8 @@ TEST(PlacementCutter, CutsTheStockAsEachPlacementInTurn)
     std::vector<Placement> placements;
     for (int i = 0; i < 400; ++i) {
         // Mostly upright tools, in runs, so floors gather over several placements.
-        const std::size_t solid = i % 40 < 30 ? std::size_t(i / 40 % 4) : std::size_t(i % 6);
+        const std::size_t solid =
+            i % 40 < 30 ? std::size_t(i / 40 % 4) : std::size_t(i % int(solids.size()));
         placements.push_back({solid, across(random), along(random), height(random)});
     }
     placements.push_back({0, 40.0f, 40.0f, std::numeric_limits<float>::quiet_NaN()});
@@ -272,6 +308,44 @@ TEST(PlacementCutter, CutsTheStockAsEachPlacementInTurn)
         EXPECT_TRUE(std::all_of(floor.begin(), floor.end(), [&](float f) { return f == inf; }))
             << "bands of " << band << " rows";
     }
+
+    for (const int band : {90, 7}) {
+        CompressedVolume gathered(120, 90, 100);
+        std::vector<float> floor(gathered.columns.size(), inf);
+        std::vector<PlacementCutter> cutters;
+        for (int row = 0; row < gathered.height; row += band)
+            cutters.emplace_back(gathered, floor.data(), row, row + band);
+        int met = 0;
+        for (const Placement &p : placements) {
+            Solid &s = solids[p.solid];
+            const std::uint32_t grid = s.growth == Growth::None ? 0 : s.twin->stampGridAt(p.x, p.y);
+            if (s.growth == Growth::Alone)
+                s.twin->buildFootprint(nullptr, grid);
+            if (s.growth == Growth::FromMate) {
+                if (met++ % 2 == 0)
+                    s.mate->buildFootprint(nullptr, grid);
+                s.twin->buildFootprint(s.mate.get(), grid);
+            }
+            if (s.growth == Growth::FirstOnly && s.twin->needsBuild())
+                s.twin->buildFootprint(nullptr, grid);
+            const Tool &tool = s.growth == Growth::None ? *s.tool : *s.twin;
+            for (PlacementCutter &cutter : cutters)
+                cutter.cut(tool, p.x, p.y, p.z);
+        }
+        for (PlacementCutter &cutter : cutters)
+            cutter.flush();
+        EXPECT_EQ(std::memcmp(gathered.columns.data(), each.columns.data(),
+                              each.columns.size() * sizeof(DexelColumn)),
+                  0)
+            << "grids as met, bands of " << band << " rows";
+    }
+    for (const Solid &s : solids)
+        if (s.twin) {
+            EXPECT_TRUE(s.twin->needsBuild(stocksim::SolidStamp::kAllGrids))
+                << s.angle << ": made only some grids";
+            // Each grid made before it was read, but for the twin that stops growing.
+            EXPECT_EQ(s.twin->wholeStampCuts() > 0, s.growth == Growth::FirstOnly) << s.angle;
+        }
 }
 
 // A solid cut comes after the floors gathered before it: in a column of twelve pieces, the
@@ -631,8 +705,8 @@ TEST(DexelSimulator, DrawsTheProjectPictureOnItsStockAndDropsItWhenItGoes)
         1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
     const auto middleColour = [&] {
         const SimFrame &frame = *sim.frame();
-        const std::size_t p = std::size_t(frame.height / 2) * std::size_t(frame.width) +
-                              std::size_t(frame.width / 2);
+        const std::size_t p =
+            std::size_t(frame.height / 2) * std::size_t(frame.width) + std::size_t(frame.width / 2);
         return std::array<float, 3>{frame.color[4 * p], frame.color[4 * p + 1],
                                     frame.color[4 * p + 2]};
     };
@@ -665,8 +739,8 @@ SimCamera cameraLookingDown(float eyeX)
     c.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -eyeX, -25, -40, 1};
     const float half = 30.0f;
     const float n = 1.0f, f = 100.0f;
-    c.projection = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0,
-                    0,        0, -(f + n) / (f - n), 1};
+    c.projection = {1 / half,           0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0,
+                    -(f + n) / (f - n), 1};
     c.viewportWidth = 640;
     c.viewportHeight = 480;
     return c;
@@ -968,6 +1042,56 @@ TEST(DexelSimulator, AQuarterTurnClassHoldsOneStamp)
     for (const auto &[angle, solid] : angles)
         EXPECT_EQ(solid->stampKey(), first.stampKey()) << angle;
     EXPECT_EQ(sim.stampBytes(), first.stampBytes());
+}
+
+// A turned solid's stamp holds the grids its placements read, made before they cut, and not
+// the others: the stock is the same as every placement cut with the whole stamp.
+TEST(DexelSimulator, ATurnedSolidMakesTheGridsItsPlacementsRead)
+{
+    std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                       "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    // Every quadrant, a few moves per angle along the bar, some across it.
+    for (int i = 0; i <= 48; ++i)
+        text += "G1 X" + std::to_string(i * 0.25) + " Y" + std::to_string(i % 3 * 0.35) + " Z8 A" +
+                std::to_string(15 * (i / 2)) + " F500\n";
+    for (const int perTick : {0, 5}) {
+        DexelSimulator sim;
+        sim.gridSize = {12.2f, 0, 0};
+        sim.load(text, true);
+        const std::vector<DexelColumn> fresh = sim.volume()->columns;
+        playToTheEnd(sim, perTick);
+        const auto &angles = sim.toolCache().at(1);
+        const auto solidOf = [&](const SimMove &m) {
+            return angles.at(float(std::fmod(m.a, 360.0))).get();
+        };
+        std::size_t turned = 0;
+        for (const SimMove &m : sim.moves()) {
+            const Tool *tool = solidOf(m);
+            EXPECT_FALSE(tool->needsBuild(tool->stampGridAt(float(m.x), float(m.y))))
+                << m.a << " at " << m.x << ", " << m.y;
+            EXPECT_EQ(tool->wholeStampCuts(), 0u) << m.a;
+            if (tool->classAngle() != 0.0f) {
+                ++turned;
+                EXPECT_TRUE(tool->needsBuild(stocksim::SolidStamp::kAllGrids)) << m.a;
+            }
+        }
+        ASSERT_GT(turned, 0u);
+        CompressedVolume whole = *sim.volume();
+        whole.columns = fresh;
+        for (const SimMove &m : sim.moves()) {
+            Tool *tool = angles.at(float(std::fmod(m.a, 360.0))).get();
+            tool->buildFootprint();
+            tool->cutAt(whole, float(m.x), float(m.y), float(m.z));
+        }
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            cut += std::memcmp(&fresh[i], &whole.columns[i], sizeof(DexelColumn)) != 0 ? 1 : 0;
+        ASSERT_GT(cut, 500u);
+        EXPECT_EQ(std::memcmp(whole.columns.data(), sim.volume()->columns.data(),
+                              fresh.size() * sizeof(DexelColumn)),
+                  0)
+            << perTick;
+    }
 }
 
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
