@@ -25,6 +25,7 @@
 #include <render/scene/CameraFit.h>
 #include <render/scene/Scene.h>
 #include <render/scene/gizmo/GizmoController.h>
+#include <sections/SectionModals.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QApplication>
@@ -51,7 +52,14 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
 
 CutterPathDesignArea::CutterPathDesignArea(ProjectManager &project, qreal devicePixelRatio,
                                            QWidget *parent)
-    : QWidget(parent), m_project(project), dDevicePixelRatio(devicePixelRatio)
+    : QWidget(parent), m_project(project),
+      m_checks(project, *DesignAreaController::instance(), this,
+               [this](const QString &title, const QString &text) { tellUser(title, text); }),
+      m_schemePrep(*DesignAreaController::instance(),
+                   [this](Paths *record, std::function<void(std::int32_t)> done) {
+                       return generateToolpath(record, std::move(done));
+                   }),
+      dDevicePixelRatio(devicePixelRatio)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     m_project.setSceneStore(controller);
@@ -147,6 +155,22 @@ CutterPathDesignArea::CutterPathDesignArea(ProjectManager &project, qreal device
         if (Application *app = m_view->app())
             app->pendingClick = pick;
     };
+}
+
+void CutterPathDesignArea::tellUser(const QString &title, const QString &text)
+{
+    if (showWarning)
+        showWarning(title, text);
+    else
+        SectionModals::warn(this, title, text);
+}
+
+void CutterPathDesignArea::tellUser(const QString &title, const QString &text, int button)
+{
+    if (showWarning)
+        showWarning(title, text);
+    else
+        SectionModals::warn(this, title, text, button);
 }
 
 CutterPathDesignArea::~CutterPathDesignArea()

@@ -1,21 +1,19 @@
 #pragma once
 
+#include "GenerationChecks.h"
 #include "ModelImportQueue.h"
 #include "PcbPageBridge.h"
-#include "SchemeRunHooks.h"
+#include "SchemePreparation.h"
 
 #include <QPointer>
-#include <QRect>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
-#include <QTimer>
 #include <QWidget>
 
 #include <operations/BasePathWgt.h>
 #include <operations/ModeSelectorWidget.h>
-#include <geometry/Box3.h>
 #include <project/FaceSelection.h>
 #include <project/ProjectData.h>
 #include <render/scene/OriginPoint.h>
@@ -29,7 +27,6 @@
 #include <optional>
 #include <utility>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,9 +40,6 @@ class KnifePathControl;
 class MainWidget;
 class Paths;
 class ProjectManager;
-class RotationV4DPath;
-class Pocket2DPath;
-class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
 class PreviewPlaybackBar;
@@ -131,7 +125,7 @@ public:
     QProgressDialog *calculationProgressDialog() const { return m_pProgressDlg; }
 
     // The answer of a check that refused an operation before its job ran, or of a Cancel.
-    static constexpr std::int32_t kCheckRefused = -1;
+    static constexpr std::int32_t kCheckRefused = GenerationChecks::kRefused;
     static constexpr std::int32_t kGenerationBusy = -1001;
     static constexpr std::int32_t kUnsupportedPath = -1002;
     // A value of the record is past OperationBounds: the job was not started.
@@ -159,18 +153,6 @@ public:
     // then given the job's answer at its end; else the refusal at once, done never called.
     // No selection check, card or project change: sltApplyPath and the scheme run do those.
     std::int32_t generateToolpath(Paths *record, std::function<void(std::int32_t)> done);
-
-    // The depths the chosen faces of solid models give, in the work-origin frame (positive
-    // downwards). Faces within 0.001 mm of each other share a depth; faces at different
-    // depths give Mixed and change nothing, as does an empty list.
-    enum class FaceDepthOutcome { NoFaces, Found, Mixed };
-    // The faces' common bottom, negated.
-    static FaceDepthOutcome commonFaceBottomDepth(const std::vector<Box3> &boxes, double &depth);
-    // Start from the faces' tops, end from their bottoms; both or neither.
-    static FaceDepthOutcome applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth);
-    // Start from the faces' bottoms; with alreadyChamfer also the end as the faces' height.
-    static FaceDepthOutcome applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
-                                                   bool alreadyChamfer);
 
     // The window title of the parameter dialog of an operation type; empty for a type without.
     static QString pathDialogTitle(int type);
@@ -253,8 +235,6 @@ public:
     static QString generationFailedKeptMessage(int index, int count, const QString &name);
     // A run asked for with no operation to generate.
     static QString nothingToGenerateMessage();
-    // A 3D contour that clears the stock above its models' tops along their outer outlines.
-    static bool isTopClearancePocket(const Paths *record);
     // What a scheme project becomes once its operations are made: 40 for the rotary relief,
     // 30 for the other guided kinds, other codes unchanged.
     static SchemeType customKindOf(SchemeType kind);
@@ -627,14 +607,6 @@ private:
     void calculateInTurn(const QList<Paths *> &records, int at);
     // What the user is told for a job's answer; empty when nothing is known to tell.
     QString jobAnswerText(int pathType, std::int32_t answer) const;
-    // The hole contours of a 3D milling run's inner-contour records (CutterPathDesignAreaSchemeContours.cpp):
-    // records left without any are dropped; false, with the failing index and the message,
-    // when a small-hole record gets none or too few.
-    bool prepareSchemeHoleContours(QList<Paths *> &records, const SchemeRunHooks &hooks,
-                                   int &failed, QString &message);
-    // A 3D contour of a 3D milling run: along its fixed contours, else along the outlines of
-    // its bodies made now. Started as generateToolpath is.
-    std::int32_t generateSchemeContour3D(Paths &record, std::function<void(std::int32_t)> done);
     // A scheme run under way and a regeneration at open under way, each going on from its
     // jobs' ends (CutterPathDesignAreaScheme.cpp, CutterPathDesignAreaPaths.cpp).
     struct SchemeRun;
@@ -649,24 +621,6 @@ private:
     void renewInTurn(const std::shared_ptr<RenewalRun> &run);
     void renewalAnswered(RenewalRun &run, const std::string &id, std::int32_t answer);
     void endRenewal(const std::shared_ptr<RenewalRun> &run);
-    // The top-clearance contour pockets of a 3D milling run (CutterPathDesignAreaSchemeTopClearance.cpp):
-    // each gets its tool, its outlines at the clearance height and its depths; one without
-    // room above its models is dropped. The later records of the bodies then start where the
-    // clearance ended. False, with the failing index and the message, when a pocket cannot
-    // be made.
-    bool prepareSchemeTopClearance(QList<Paths *> &records, const SchemeRunHooks &hooks,
-                                   int &failed, QString &message);
-    // The checks of the record's type before its job (CutterPathDesignAreaChecks.cpp): 0, or
-    // kCheckRefused once the user has been told why (or chose Cancel).
-    std::int32_t checkBeforeGeneration(Paths &record, BasePathWgt *sender);
-    bool selectionIsVectorOnly(const Paths &record) const;
-    std::vector<Box3> selectedFaceBoxes(const Paths &record) const;
-    // Depths of 3D drilling, thread and chamfer from their faces, of a 3D contour from its
-    // objects: 0 or kCheckRefused (objects at different depths, the user told).
-    std::int32_t prepareFaceDepths(Paths &record);
-    // The tools the user picked for the record, once its depths are known, within their
-    // ToolReach: 0, or kCheckRefused once the user has been told the figures.
-    std::int32_t checkToolReach(const Paths &record);
     void removeFace(int key);
     // A warning box through the showWarning seam.
     void tellUser(const QString &title, const QString &text);
@@ -715,6 +669,8 @@ private:
     PreviewWidget *m_previewPanel = nullptr;
     // The project of the controller the page works with.
     ProjectManager &m_project;
+    GenerationChecks m_checks;
+    SchemePreparation m_schemePrep;
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;

@@ -448,12 +448,12 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     if (!record)
         return kCheckRefused;
     auto *dialog = qobject_cast<BasePathWgt *>(sender());
-    std::int32_t checked = checkBeforeGeneration(*record, dialog);
+    std::int32_t checked = m_checks.checkBeforeGeneration(*record, dialog);
     // Depths from the chosen objects are refused as a check is: before the job, told once.
     if (checked == 0)
-        checked = prepareFaceDepths(*record);
+        checked = m_checks.prepareFaceDepths(*record);
     if (checked == 0)
-        checked = checkToolReach(*record);
+        checked = m_checks.checkToolReach(*record);
     m_pathControl->setNeedPreview(true);
     if (checked != 0) {
         record->setPathState(2);
@@ -529,7 +529,7 @@ std::int32_t CutterPathDesignArea::generateToolpath(Paths *record,
 {
     if (!record)
         return kCheckRefused;
-    if (const std::int32_t refused = prepareFaceDepths(*record))
+    if (const std::int32_t refused = m_checks.prepareFaceDepths(*record))
         return refused;
     return startPathJob(*record, std::move(done));
 }

@@ -167,8 +167,8 @@ void CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     run->guarded = true;
     if (hooks.contoursFromBodies) {
         QString why;
-        if (!prepareSchemeTopClearance(run->records, hooks, run->failed, why) ||
-            !prepareSchemeHoleContours(run->records, hooks, run->failed, why)) {
+        if (!m_schemePrep.prepareTopClearance(run->records, hooks, run->failed, why) ||
+            !m_schemePrep.prepareHoleContours(run->records, hooks, run->failed, why)) {
             tellUser(tr(kWarning), why);
             rollBackSchemeRun(*run, kCheckRefused);
             return;
@@ -204,7 +204,7 @@ void CutterPathDesignArea::runSchemeItems(const std::shared_ptr<SchemeRun> &run)
                     runSchemeItems(run);
             };
             answer = hooks.contoursFromBodies && record->getType() == PathType::kContour3D
-                         ? generateSchemeContour3D(*record, ended)
+                         ? m_schemePrep.generateContour3D(*record, ended)
                          : generateToolpath(record, ended);
             if (answer == DesignAreaController::kJobStarted)
                 return;

@@ -2,8 +2,10 @@
 // and the batch flag that every generation ends.
 #include "CalculateOnJob.h"
 #include "ControllerFixture.h"
+#include "OwnProject.h"
 
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/GenerationChecks.h>
 
 #include <project/PathType.h>
 #include <project/StockInfo.h>
@@ -23,7 +25,7 @@
 namespace {
 
 using controllertest::ControllerTest;
-using Outcome = CutterPathDesignArea::FaceDepthOutcome;
+using Outcome = GenerationChecks::FaceDepthOutcome;
 
 Box3 faceBox(float bottom, float top)
 {
@@ -50,7 +52,7 @@ TEST(FaceDepths, BottomOfOneDepthOrNone)
     };
     for (const Case &c : cases) {
         double depth = 3.0;
-        EXPECT_EQ(CutterPathDesignArea::commonFaceBottomDepth(c.boxes, depth), c.outcome);
+        EXPECT_EQ(GenerationChecks::commonFaceBottomDepth(c.boxes, depth), c.outcome);
         EXPECT_NEAR(depth, c.depth, 1e-3);
     }
 }
@@ -61,12 +63,12 @@ TEST(FaceDepths, ThreadAndChamferChangeTheirDepthsOnlyWhenAllAgree)
     depth.setStartDepth(1.0);
     depth.setEndDepth(4.0);
     // Tops agree, bottoms do not: neither depth is touched and no marker enters them.
-    EXPECT_EQ(CutterPathDesignArea::applyThreadFaceDepths(
+    EXPECT_EQ(GenerationChecks::applyThreadFaceDepths(
                   {faceBox(-8.0f, -1.5f), faceBox(-9.0f, -1.5f)}, depth),
               Outcome::Mixed);
     EXPECT_DOUBLE_EQ(depth.getStartDepth(), 1.0);
     EXPECT_DOUBLE_EQ(depth.getEndDepth(), 4.0);
-    EXPECT_EQ(CutterPathDesignArea::applyThreadFaceDepths({faceBox(-8.0f, -1.5f)}, depth),
+    EXPECT_EQ(GenerationChecks::applyThreadFaceDepths({faceBox(-8.0f, -1.5f)}, depth),
               Outcome::Found);
     EXPECT_NEAR(depth.getStartDepth(), 1.5, 1e-6);
     EXPECT_NEAR(depth.getEndDepth(), 8.0, 1e-6);
@@ -74,18 +76,81 @@ TEST(FaceDepths, ThreadAndChamferChangeTheirDepthsOnlyWhenAllAgree)
     // A flat edge to chamfer keeps its end; a chamfer face gives its height as the end.
     PathDepth chamfer;
     chamfer.setEndDepth(0.7);
-    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, false),
+    EXPECT_EQ(GenerationChecks::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, false),
               Outcome::Found);
     EXPECT_NEAR(chamfer.getStartDepth(), 3.0, 1e-6);
     EXPECT_DOUBLE_EQ(chamfer.getEndDepth(), 0.7);
-    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, true),
+    EXPECT_EQ(GenerationChecks::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, true),
               Outcome::Found);
     EXPECT_NEAR(chamfer.getEndDepth(), 2.0, 1e-6);
     // Same bottoms, different heights: several ends refuse only when the height is taken.
     const std::vector<Box3> two{faceBox(-3.0f, -1.0f), faceBox(-3.0f, -2.0f)};
-    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths(two, chamfer, false), Outcome::Found);
-    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths(two, chamfer, true), Outcome::Mixed);
+    EXPECT_EQ(GenerationChecks::applyChamferFaceDepths(two, chamfer, false), Outcome::Found);
+    EXPECT_EQ(GenerationChecks::applyChamferFaceDepths(two, chamfer, true), Outcome::Mixed);
     EXPECT_NEAR(chamfer.getEndDepth(), 2.0, 1e-6);
+}
+
+// Without a page: the checks read the project they were given, not the process-wide one, and
+// tell the user only through their callback.
+TEST_F(ControllerTest, ChecksOnAProjectOfTheirOwnTellThroughTheirCallback)
+{
+    Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    controllertest::OwnProject own(*manager);
+    // A round bar of radius 25 in the checks' project; a block of radius about 7 elsewhere,
+    // past which every height below passes.
+    own.projectData().stStockInfo.StockShape = 0;
+    own.projectData().stStockInfo.diameter = 50.0;
+    StockInfo &other = manager->projectData().stStockInfo;
+    other.StockShape = 1;
+    other.width = 10.0;
+    other.height = 10.0;
+    QStringList told;
+    GenerationChecks checks(own, *controller, nullptr,
+                            [&](const QString &title, const QString &text) {
+                                told << title + QStringLiteral(": ") + text;
+                            });
+
+    RotationReliefPath rotary;
+    rotary.setSelectedMeshes({outline->id});
+    PathSafePosition safe;
+    safe.setSafeZ(24.0);
+    safe.setStartZ(30.0);
+    rotary.setSafePosition(safe);
+    EXPECT_EQ(checks.checkBeforeGeneration(rotary, nullptr), GenerationChecks::kRefused);
+    EXPECT_FALSE(rotary.getIsSquareStockShape());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("Clearance Height"))) << told.front().toStdString();
+    safe.setSafeZ(26.0);
+    rotary.setSafePosition(safe);
+    told.clear();
+    EXPECT_EQ(checks.checkBeforeGeneration(rotary, nullptr), 0);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+
+    // A drill picked for a pocket breaks when moved sideways.
+    Pocket2DPath pocket;
+    pocket.setSelectedMeshes({outline->id});
+    pocket.depth().setEndDepth(2.0);
+    std::unique_ptr<Tool> drill = controllertest::flatTool(3.0, 5, QStringLiteral("Drill 3"));
+    drill->setToolType(5);
+    drill->setFluteLength(9.0);
+    pocket.addTool(drill.release());
+    EXPECT_EQ(checks.checkToolReach(pocket), GenerationChecks::kRefused);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("\"Drill 3\" is a drill")))
+        << told.front().toStdString();
+
+    // Objects at two depths give a 3D contour no depth to cut to: it keeps its own.
+    Mesh *lower = addOutline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, -5.0f);
+    outline->updateBoundingBox();
+    lower->updateBoundingBox();
+    Contour3DPath contour;
+    contour.depth().setEndDepth(1.0);
+    contour.setSelectedMeshes({outline->id, lower->id});
+    told.clear();
+    EXPECT_EQ(checks.prepareFaceDepths(contour), GenerationChecks::kRefused);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("different depths")));
+    EXPECT_DOUBLE_EQ(contour.depth().getEndDepth(), 1.0);
 }
 
 class PageChecks : public ControllerTest

@@ -1,8 +1,9 @@
-// The 3D contours of a 3D milling scheme run: a contour record holds bodies, not outlines, so
+// The contours of a 3D milling scheme run: a contour record holds bodies, not outlines, so
 // the run makes the outlines it cuts along, as hidden line meshes the record then owns.
-#include "CutterPathDesignArea.h"
+#include "SchemePreparation.h"
 
 #include "DesignAreaController.h"
+#include "GenerationChecks.h"
 #include "internal/Log.h"
 #include "internal/SchemeChoice.h"
 
@@ -40,15 +41,15 @@ constexpr char kDrillMillingContourPrefix[] = "drillMillingHoleContour_";
 
 // The outlines of the bodies along the coordinate node's z axis, at their bottom so the
 // contour's depth reaches it, hidden; their ids.
-std::vector<std::string> schemeOutlines(const std::vector<std::string> &bodies,
+std::vector<std::string> schemeOutlines(DesignAreaController &controller,
+                                        const std::vector<std::string> &bodies,
                                         std::int32_t selectMode)
 {
-    DesignAreaController *controller = DesignAreaController::instance();
-    std::vector<Mesh *> objects = controller->findMeshesByUuid(bodies);
+    std::vector<Mesh *> objects = controller.findMeshesByUuid(bodies);
     std::vector<std::string> ids;
     if (objects.empty())
         return ids;
-    for (Mesh *mesh : controller->pathBuilder()->buildProjectedContourMesh(
+    for (Mesh *mesh : controller.pathBuilder()->buildProjectedContourMesh(
              objects, kSchemeContourColour, false, selectMode)) {
         if (!mesh)
             continue;
@@ -56,16 +57,17 @@ std::vector<std::string> schemeOutlines(const std::vector<std::string> &bodies,
         mesh->updateMatrixWorld();
         mesh->worldBoundingBox();
         ids.push_back(mesh->id);
-        controller->setMeshDisplayMode(mesh->id, false, 0);
+        controller.setMeshDisplayMode(mesh->id, false, 0);
     }
     return ids;
 }
 
 // One closed line mesh per hole the chosen faces belong to, at the hole's bottom, under the
 // coordinate node; none when a hole is missing (the count differs from `expected`).
-std::vector<std::string> drillMillingContours(const FaceSelectionMap &faces, int expected)
+std::vector<std::string> drillMillingContours(DesignAreaController &controller,
+                                              const FaceSelectionMap &faces, int expected)
 {
-    Scene *scene = DesignAreaController::instance()->scene();
+    Scene *scene = controller.scene();
     std::vector<std::string> ids;
     if (!scene)
         return ids;
@@ -99,7 +101,7 @@ std::vector<std::string> drillMillingContours(const FaceSelectionMap &faces, int
         ids.push_back(mesh->id);
     }
     if (static_cast<int>(ids.size()) != expected) {
-        DesignAreaController::instance()->removeMeshesByUuid(ids);
+        controller.removeMeshesByUuid(ids);
         ids.clear();
     }
     return ids;
@@ -114,9 +116,14 @@ std::vector<std::string> sortedUnique(std::vector<std::string> ids)
 
 } // namespace
 
-bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
-                                                     const SchemeRunHooks &hooks, int &failed,
-                                                     QString &message)
+SchemePreparation::SchemePreparation(DesignAreaController &controller, Generate generate)
+    : m_controller(controller), m_generate(std::move(generate))
+{
+}
+
+bool SchemePreparation::prepareHoleContours(QList<Paths *> &records,
+                                            const SchemeRunHooks &hooks, int &failed,
+                                            QString &message)
 {
     using Key = std::pair<int, std::vector<std::string>>;
     // Records of one item over the same bodies share the hole outlines, made once.
@@ -126,7 +133,6 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
         return Key(hooks.itemIndex ? hooks.itemIndex(&record) : -1,
                    sortedUnique(record.getModelMeshIds()));
     };
-    DesignAreaController *controller = DesignAreaController::instance();
     for (int k = records.size() - 1; k >= 0; --k) {
         auto *record = dynamic_cast<Contour3DPath *>(records[k]);
         if (!record || !record->innerContourOnly)
@@ -145,7 +151,8 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
         } else {
             auto it = holes.find(key);
             if (it == holes.end())
-                it = holes.emplace(key, schemeOutlines(key.second, kHoleOutlines)).first;
+                it = holes.emplace(key, schemeOutlines(m_controller, key.second, kHoleOutlines))
+                         .first;
             contours = it->second;
         }
         if (contours.empty()) {
@@ -156,7 +163,7 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
             }
             qCDebug(lcWorkarea) << "Scheme item" << k << "has no hole contour; dropped";
             records.removeAt(k);
-            controller->removeOperationMeshes(record);
+            m_controller.removeOperationMeshes(record);
             delete record;
             continue;
         }
@@ -175,21 +182,21 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
     return true;
 }
 
-std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path,
-                                                           std::function<void(std::int32_t)> done)
+std::int32_t SchemePreparation::generateContour3D(Paths &path,
+                                                  std::function<void(std::int32_t)> done)
 {
     auto *record = dynamic_cast<Contour3DPath *>(&path);
     if (!record)
-        return kCheckRefused;
-    DesignAreaController *controller = DesignAreaController::instance();
+        return GenerationChecks::kRefused;
     if (record->getContourMeshIds().empty() && record->getChooseType() == kChosenContours &&
         record->isShowStrategy2 && !record->outerContourOnly &&
         !record->getStepMeshFaceSelectionMap().empty()) {
         // Milling holes: the contours are the holes of the chosen faces, one per hole.
         const std::vector<std::string> rings =
-            drillMillingContours(record->getStepMeshFaceSelectionMap(), record->getSelectObjCount());
+            drillMillingContours(m_controller, record->getStepMeshFaceSelectionMap(),
+                                 record->getSelectObjCount());
         if (rings.empty())
-            return kCheckRefused;
+            return GenerationChecks::kRefused;
         record->setContourMeshIds(rings);
         record->setSelectedMeshes(rings);
         record->setSelectObjCount(static_cast<int>(rings.size()));
@@ -206,7 +213,8 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path,
         std::vector<std::string> bodies = record->getModelMeshIds();
         if (bodies.empty())
             bodies = before;
-        contours = schemeOutlines(bodies, record->outerContourOnly ? kOuterOutline : kAllOutlines);
+        contours = schemeOutlines(m_controller, bodies,
+                                  record->outerContourOnly ? kOuterOutline : kAllOutlines);
         if (contours.empty())
             return DesignAreaController::kNothingGenerated;
         // Owned by the record from now on, so a failed run takes them away with it.
@@ -214,27 +222,28 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path,
         record->setModelMeshIds(before);
         record->setModelObjCount(record->getSelectObjCount());
     }
-    controller->clearSelectionHighlight();
+    m_controller.clearSelectionHighlight();
     record->setSelectedMeshes(contours);
     record->setSelectObjCount(static_cast<int>(contours.size()));
     record->setChooseType(workarea::kFixedByScheme);
     if (isTopClearancePocket(record)) {
         // The clearance leaves nothing standing to hold: it cuts no tabs.
-        controller->tabs().removeTabMeshes(*record);
+        m_controller.tabs().removeTabMeshes(*record);
         record->setSupportMeshesUuid({});
         record->setSupportTabList({});
     } else {
         // The run's contours take the automatic tabs of the record's tab settings.
-        controller->tabs().placeRecordTabs(record);
+        m_controller.tabs().placeRecordTabs(record);
     }
     // The outlines show only while the record's own dialog edits them.
-    const auto hideOutlines = [record, contours](std::int32_t answer) {
+    DesignAreaController *controller = &m_controller;
+    const auto hideOutlines = [controller, record, contours](std::int32_t answer) {
         if (!record->appliedFromDialog && answer != DesignAreaController::kNothingGenerated)
             for (const std::string &id : contours)
-                DesignAreaController::instance()->setMeshDisplayMode(id, false, 0);
+                controller->setMeshDisplayMode(id, false, 0);
     };
     const std::int32_t started =
-        generateToolpath(record, [hideOutlines, done = std::move(done)](std::int32_t answer) {
+        m_generate(record, [hideOutlines, done = std::move(done)](std::int32_t answer) {
             hideOutlines(answer);
             if (done)
                 done(answer);

@@ -1,6 +1,6 @@
 // What the page checks of an operation before its job runs, and the depths it takes from the
 // chosen faces of solid models.
-#include "CutterPathDesignArea.h"
+#include "GenerationChecks.h"
 
 #include "DesignAreaController.h"
 #include "internal/ToolReach.h"
@@ -19,6 +19,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,22 +33,22 @@ constexpr int kFlatEndTool = 1;
 constexpr int kVBitTool = 2;
 
 // The one depth of the values within kFaceDepthTolerance of the first; Mixed otherwise.
-CutterPathDesignArea::FaceDepthOutcome commonFaceValue(const std::vector<double> &values,
+GenerationChecks::FaceDepthOutcome commonFaceValue(const std::vector<double> &values,
                                                    double &value)
 {
     if (values.empty())
-        return CutterPathDesignArea::FaceDepthOutcome::NoFaces;
+        return GenerationChecks::FaceDepthOutcome::NoFaces;
     for (const double v : values)
         if (std::abs(v - values.front()) > kFaceDepthTolerance)
-            return CutterPathDesignArea::FaceDepthOutcome::Mixed;
+            return GenerationChecks::FaceDepthOutcome::Mixed;
     value = values.front();
-    return CutterPathDesignArea::FaceDepthOutcome::Found;
+    return GenerationChecks::FaceDepthOutcome::Found;
 }
 
-CutterPathDesignArea::FaceDepthOutcome worseOutcome(CutterPathDesignArea::FaceDepthOutcome a,
-                                             CutterPathDesignArea::FaceDepthOutcome b)
+GenerationChecks::FaceDepthOutcome worseOutcome(GenerationChecks::FaceDepthOutcome a,
+                                                GenerationChecks::FaceDepthOutcome b)
 {
-    using O = CutterPathDesignArea::FaceDepthOutcome;
+    using O = GenerationChecks::FaceDepthOutcome;
     if (a == O::Mixed || b == O::Mixed)
         return O::Mixed;
     return a == O::NoFaces || b == O::NoFaces ? O::NoFaces : O::Found;
@@ -55,24 +56,15 @@ CutterPathDesignArea::FaceDepthOutcome worseOutcome(CutterPathDesignArea::FaceDe
 
 } // namespace
 
-void CutterPathDesignArea::tellUser(const QString &title, const QString &text)
+GenerationChecks::GenerationChecks(ProjectManager &project, DesignAreaController &controller,
+                                   QWidget *dialogParent, Tell tell)
+    : m_project(project), m_controller(controller), m_dialogParent(dialogParent),
+      m_tell(std::move(tell))
 {
-    if (showWarning)
-        showWarning(title, text);
-    else
-        SectionModals::warn(this, title, text);
 }
 
-void CutterPathDesignArea::tellUser(const QString &title, const QString &text, int button)
-{
-    if (showWarning)
-        showWarning(title, text);
-    else
-        SectionModals::warn(this, title, text, button);
-}
-
-CutterPathDesignArea::FaceDepthOutcome
-CutterPathDesignArea::commonFaceBottomDepth(const std::vector<Box3> &boxes, double &depth)
+GenerationChecks::FaceDepthOutcome
+GenerationChecks::commonFaceBottomDepth(const std::vector<Box3> &boxes, double &depth)
 {
     std::vector<double> bottoms;
     for (const Box3 &box : boxes)
@@ -81,8 +73,8 @@ CutterPathDesignArea::commonFaceBottomDepth(const std::vector<Box3> &boxes, doub
     return commonFaceValue(bottoms, depth);
 }
 
-CutterPathDesignArea::FaceDepthOutcome
-CutterPathDesignArea::applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth)
+GenerationChecks::FaceDepthOutcome
+GenerationChecks::applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth)
 {
     std::vector<double> tops, bottoms;
     for (const Box3 &box : boxes)
@@ -100,8 +92,8 @@ CutterPathDesignArea::applyThreadFaceDepths(const std::vector<Box3> &boxes, Path
     return outcome;
 }
 
-CutterPathDesignArea::FaceDepthOutcome
-CutterPathDesignArea::applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
+GenerationChecks::FaceDepthOutcome
+GenerationChecks::applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
                                              bool alreadyChamfer)
 {
     std::vector<double> starts, heights;
@@ -122,14 +114,13 @@ CutterPathDesignArea::applyChamferFaceDepths(const std::vector<Box3> &boxes, Pat
     return outcome;
 }
 
-std::vector<Box3> CutterPathDesignArea::selectedFaceBoxes(const Paths &record) const
+std::vector<Box3> GenerationChecks::selectedFaceBoxes(const Paths &record) const
 {
     // The faces this operation chose, in the current work-origin frame.
-    DesignAreaController *controller = DesignAreaController::instance();
-    const glm::mat4 toOrigin = glm::inverse(controller->userOriginMatrix());
+    const glm::mat4 toOrigin = glm::inverse(m_controller.userOriginMatrix());
     const FaceSelectionMap faces = record.getStepMeshFaceSelectionMap();
     std::vector<Box3> all;
-    for (const Mesh *mesh : controller->findMeshesByUuid(record.getSelectedMeshes())) {
+    for (const Mesh *mesh : m_controller.findMeshesByUuid(record.getSelectedMeshes())) {
         const auto found = faces.find(mesh->id);
         if (found == faces.end() || found->second.empty())
             continue;
@@ -142,19 +133,18 @@ std::vector<Box3> CutterPathDesignArea::selectedFaceBoxes(const Paths &record) c
     return all;
 }
 
-std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
+std::int32_t GenerationChecks::prepareFaceDepths(Paths &record)
 {
     const int type = record.getType();
     if (type == PathType::kContour3D) {
         // The contours run down to the chosen objects' common bottom, which must show.
-        DesignAreaController *controller = DesignAreaController::instance();
-        const std::vector<std::string> selected = record.getSelectedMeshes();
+            const std::vector<std::string> selected = record.getSelectedMeshes();
         for (const std::string &uuid : selected)
-            controller->setMeshDisplayMode(uuid, true, 0);
-        const StockFit::BottomDepth bottom = controller->stock().commonBottomDepth(selected);
+            m_controller.setMeshDisplayMode(uuid, true, 0);
+        const StockFit::BottomDepth bottom = m_controller.stock().commonBottomDepth(selected);
         if (bottom.state == StockFit::BottomDepth::Mixed) {
-            tellUser(tr("Tips"), tr(kMixedDepths));
-            return kCheckRefused;
+            m_tell(tr("Tips"), tr(kMixedDepths));
+            return kRefused;
         }
         if (bottom.state == StockFit::BottomDepth::Common)
             record.depth().setEndDepth(bottom.depth);
@@ -178,28 +168,28 @@ std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
     }
     if (outcome == FaceDepthOutcome::Mixed) {
         // No builder cuts several depths from one value: the record keeps its own depths.
-        tellUser(tr("Tips"), tr(kMixedDepths));
-        return -1;
+        m_tell(tr("Tips"), tr(kMixedDepths));
+        return kRefused;
     }
     record.setDepth(depth);
     return 0;
 }
 
-std::int32_t CutterPathDesignArea::checkToolReach(const Paths &record)
+std::int32_t GenerationChecks::checkToolReach(const Paths &record)
 {
     const QString refused = ToolReach::refusal(
         record,
-        DesignAreaController::instance()->stock().depthBelowStockTop(record.getSelectedMeshes()));
+        m_controller.stock().depthBelowStockTop(record.getSelectedMeshes()));
     if (refused.isEmpty())
         return 0;
-    tellUser(tr("Tips"), refused);
-    return kCheckRefused;
+    m_tell(tr("Tips"), refused);
+    return kRefused;
 }
 
-bool CutterPathDesignArea::selectionIsVectorOnly(const Paths &record) const
+bool GenerationChecks::selectionIsVectorOnly(const Paths &record) const
 {
     const std::vector<Mesh *> meshes =
-        DesignAreaController::instance()->findMeshesByUuid(record.getSelectedMeshes());
+        m_controller.findMeshesByUuid(record.getSelectedMeshes());
     if (meshes.empty())
         return false;
     for (const Mesh *mesh : meshes)
@@ -208,18 +198,17 @@ bool CutterPathDesignArea::selectionIsVectorOnly(const Paths &record) const
     return true;
 }
 
-std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePathWgt *sender)
+std::int32_t GenerationChecks::checkBeforeGeneration(Paths &record, BasePathWgt *sender)
 {
-    DesignAreaController *controller = DesignAreaController::instance();
     const std::vector<std::string> selected = record.getSelectedMeshes();
     const auto vectorAndDepthChecks = [&]() -> std::int32_t {
         if (!selectionIsVectorOnly(record)) {
-            tellUser(tr("error"), tr("No 2D vector graphics selected"));
-            return -1;
+            m_tell(tr("error"), tr("No 2D vector graphics selected"));
+            return kRefused;
         }
         if (record.depth().getStartDepth() > record.depth().getEndDepth()) {
-            tellUser(tr("Tips"), tr("Data error, start depth is greater than end depth."));
-            return -1;
+            m_tell(tr("Tips"), tr("Data error, start depth is greater than end depth."));
+            return kRefused;
         }
         return 0;
     };
@@ -230,49 +219,49 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
     case PathType::kLaserVector:
         return vectorAndDepthChecks();
     case PathType::kLaserImage:
-        if (!controller->namedAreImages(selected)) {
-            tellUser(tr("error"), tr("No image has been selected!"));
-            return -1;
+        if (!m_controller.namedAreImages(selected)) {
+            m_tell(tr("error"), tr("No image has been selected!"));
+            return kRefused;
         }
         return 0;
     case PathType::kPocket3D:
-        if (!controller->namedAreSolidFaces(selected)) {
-            tellUser(tr("error"), tr("No 3D surfaces has been selected!"));
-            return -1;
+        if (!m_controller.namedAreSolidFaces(selected)) {
+            m_tell(tr("error"), tr("No 3D surfaces has been selected!"));
+            return kRefused;
         }
         return 0;
     case PathType::kRelief3D: {
         auto &relief = static_cast<Relief3DPath &>(record);
         const QStringList buttons{tr("Continue"), tr("Cancel")};
         bool changed = false;
-        if (controller->namedHaveNoFlatObjects(selected)) {
+        if (m_controller.namedHaveNoFlatObjects(selected)) {
             if (relief.getBounding() == 2) {
-                if (SectionModals::choose(this, tr("Tips"),
+                if (SectionModals::choose(m_dialogParent, tr("Tips"),
                                           tr("No 2D vector graphics in the selected object, the "
                                              "boundary in the parameters will be adjusted to the "
                                              "model boundary when calculating the tool path."),
                                           buttons) != 0)
-                    return -1;
+                    return kRefused;
                 relief.setBounding(0);
                 changed = true;
             }
-        } else if (controller->namedHaveOutlineAndModel(selected)) {
+        } else if (m_controller.namedHaveOutlineAndModel(selected)) {
             if (relief.getBounding() != 2) {
-                if (SectionModals::choose(this, tr("Tips"),
+                if (SectionModals::choose(m_dialogParent, tr("Tips"),
                                           tr("The selected object contains 2D vector graphics, "
                                              "the boundary in the parameters will be adjusted to "
                                              "an appropriate graphic boundary when calculating "
                                              "the tool path."),
                                           buttons) != 0)
-                    return -1;
+                    return kRefused;
                 relief.setBounding(2);
                 relief.setBoundOffset(0.0f);
                 changed = true;
             }
         } else {
-            tellUser(tr("error"), tr("The selected object does not match the rules of the tool "
+            m_tell(tr("error"), tr("The selected object does not match the rules of the tool "
                                      "path!"));
-            return -1;
+            return kRefused;
         }
         if (changed && sender)
             sender->setPathInfo(&record);
@@ -282,9 +271,9 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
         auto &rotary = static_cast<RotationReliefPath &>(record);
         const StockInfo &stock = m_project.projectData().stStockInfo;
         rotary.setIsSquareStockShape(stock.StockShape == 1);
-        if (!controller->namedAreModelsOrOutlines(selected)) {
-            tellUser(tr("error"), tr("No 3D Model has been selected!"));
-            return -1;
+        if (!m_controller.namedAreModelsOrOutlines(selected)) {
+            m_tell(tr("error"), tr("No 3D Model has been selected!"));
+            return kRefused;
         }
         const float radius =
             stock.StockShape != 0
@@ -292,16 +281,16 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
                 : float(0.5 * stock.diameter);
         const PathSafePosition safe = record.getSafePosition();
         if (radius > float(safe.getSafeZ())) {
-            tellUser(tr("error"), tr("To avoid tool collision, please ensure that the Clearance "
+            m_tell(tr("error"), tr("To avoid tool collision, please ensure that the Clearance "
                                      "Height is higher than the surface height of the blank "
                                      "material."));
-            return -1;
+            return kRefused;
         }
         if (radius > float(safe.getStartZ())) {
-            tellUser(tr("error"), tr("To avoid tool collision, please ensure that the Retract "
+            m_tell(tr("error"), tr("To avoid tool collision, please ensure that the Retract "
                                      "Height is higher than the surface height of the blank "
                                      "material."));
-            return -1;
+            return kRefused;
         }
         return 0;
     }
@@ -322,8 +311,8 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
             }
         }
         if (!fits) {
-            tellUser(tr("Tips"), tr("VToolPath requires one VTool."));
-            return -1;
+            m_tell(tr("Tips"), tr("VToolPath requires one VTool."));
+            return kRefused;
         }
         return 0;
     }
@@ -332,8 +321,8 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
             return refused;
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front() || tools.front()->getToolType() != kVBitTool) {
-            tellUser(tr("Tips"), tr("The V-carve operation carves with a V-bit: choose one as its tool."));
-            return -1;
+            m_tell(tr("Tips"), tr("The V-carve operation carves with a V-bit: choose one as its tool."));
+            return kRefused;
         }
         return 0;
     }

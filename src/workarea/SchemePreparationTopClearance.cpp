@@ -1,7 +1,7 @@
 // The top-clearance contour pockets of a 3D milling run. When the stock stands above the
 // models, a pocket clears it down to just above their tops first; the records machining the
 // same bodies afterwards start at that depth instead of cutting air from the stock top.
-#include "CutterPathDesignArea.h"
+#include "SchemePreparation.h"
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
@@ -56,7 +56,7 @@ void recordDepth(DepthMap &depths, const std::string &body, double depth)
         depths[body] = depth;
 }
 
-bool onStep(const CutterPathDesignArea::SchemeRunHooks &hooks, const Paths *record, int &type,
+bool onStep(const SchemeRunHooks &hooks, const Paths *record, int &type,
             bool &variant)
 {
     type = 0;
@@ -64,18 +64,18 @@ bool onStep(const CutterPathDesignArea::SchemeRunHooks &hooks, const Paths *reco
     return hooks.stepOf && hooks.stepOf(record, type, variant);
 }
 
-bool locatedTopClearancePocket(const CutterPathDesignArea::SchemeRunHooks &hooks,
+bool locatedTopClearancePocket(const SchemeRunHooks &hooks,
                                const Paths *record)
 {
     int type = 0;
     bool variant = false;
-    return CutterPathDesignArea::isTopClearancePocket(record) &&
+    return SchemePreparation::isTopClearancePocket(record) &&
            onStep(hooks, record, type, variant) && type == kPocketStep && !variant;
 }
 
 } // namespace
 
-bool CutterPathDesignArea::isTopClearancePocket(const Paths *record)
+bool SchemePreparation::isTopClearancePocket(const Paths *record)
 {
     const auto *contour = dynamic_cast<const Contour3DPath *>(record);
     return contour && contour->isShowStrategy2 && contour->outerContourOnly &&
@@ -102,13 +102,12 @@ double minTopClearanceDepth(const std::vector<std::string> &bodyIds, const Depth
 
 } // namespace
 
-bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
-                                                     const SchemeRunHooks &hooks, int &failed,
-                                                     QString &message)
+bool SchemePreparation::prepareTopClearance(QList<Paths *> &records,
+                                            const SchemeRunHooks &hooks, int &failed,
+                                            QString &message)
 {
     if (!hooks.stepOf || !hooks.planTopClearance)
         return true;
-    DesignAreaController *controller = DesignAreaController::instance();
     DepthMap allBodies;
     std::unordered_map<int, DepthMap> byItem;
     const auto fail = [&](int k, const char *text) {
@@ -128,7 +127,7 @@ bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
             // No room above its models: nothing to clear.
             qCDebug(lcWorkarea) << "Scheme item" << k << "has no top clearance; dropped";
             records.removeAt(k);
-            controller->removeOperationMeshes(record);
+            m_controller.removeOperationMeshes(record);
             delete record;
             continue;
         }
@@ -173,7 +172,7 @@ bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
             hooks.topClearanceContours ? hooks.topClearanceContours(plan)
                                        : std::vector<std::string>();
         for (const std::string &id : contours)
-            controller->setMeshDisplayMode(id, false, 0);
+            m_controller.setMeshDisplayMode(id, false, 0);
         // Owned by the record from now on, so a failed run takes them away with it.
         record->setContourMeshIds(contours);
         std::size_t expected = 0;
