@@ -747,7 +747,7 @@
 <context>
     <name>Chamfer2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+28"/>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+29"/>
         <source>2D Chamfer</source>
         <translation>2D 倒角</translation>
     </message>
@@ -755,7 +755,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/Chamfer2DSchemeItemWgt.cpp" line="+36"/>
+        <location filename="../src/schemeui/Chamfer2DSchemeItemWgt.cpp" line="+37"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -803,7 +803,7 @@
 <context>
     <name>Chamfer3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+22"/>
         <source>Clearance</source>
         <translation>間隙</translation>
     </message>
@@ -821,7 +821,7 @@
 <context>
     <name>Chamfer3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/Chamfer3DSchemeItemWgt.cpp" line="+41"/>
+        <location filename="../src/schemeui/Chamfer3DSchemeItemWgt.cpp" line="+42"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1035,7 +1035,7 @@
 <context>
     <name>Contour2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+23"/>
+        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+24"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>連接筋</translation>
@@ -1114,7 +1114,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/Contour2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/schemeui/Contour2DSchemeItemWgt.cpp" line="+58"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1172,7 +1172,7 @@
 <context>
     <name>Contour3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
+        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+31"/>
         <source>Outer Contour Only</source>
         <translation>僅外輪廓</translation>
     </message>
@@ -1261,7 +1261,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/Contour3DSchemeItemWgt.cpp" line="+82"/>
+        <location filename="../src/schemeui/Contour3DSchemeItemWgt.cpp" line="+83"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -2602,14 +2602,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
-        <location line="+1219"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+237"/>
+        <location line="+366"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-833"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+45"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2619,7 +2619,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+466"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelManual.cpp" line="+156"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2629,8 +2629,8 @@ Then press Confirm to continue.</source>
         <translation>目前機器不支援定位塊2。</translation>
     </message>
     <message>
-        <location line="+264"/>
-        <location line="+189"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+271"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2650,7 +2650,7 @@ Then press Confirm to continue.</source>
         <translation>已用時間</translation>
     </message>
     <message>
-        <location line="-913"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="-195"/>
         <source>The job stopped at line %1 of %2: the machine went into an alarm.</source>
         <translation>作業在第 %1 行（共 %2 行）停止：機器進入了警報狀態。</translation>
     </message>
@@ -2660,8 +2660,8 @@ Then press Confirm to continue.</source>
         <translation>作業在第 %1 行（共 %2 行）停止：機器進入了警報狀態（%3）。</translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location line="+895"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+10"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+25"/>
         <source>Not answering</source>
         <translation>無回應</translation>
     </message>
@@ -2975,7 +2975,7 @@ Then press Confirm to continue.</source>
         <translation>3D 探針</translation>
     </message>
     <message>
-        <location line="+247"/>
+        <location line="+50"/>
         <source>Storage:[</source>
         <translation>儲存:[</translation>
     </message>
@@ -3389,7 +3389,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CreateDlg</name>
     <message>
-        <location filename="../src/editing/CreateDlg.cpp" line="+68"/>
+        <location filename="../src/editing/CreateDlg.cpp" line="+69"/>
         <source>Create</source>
         <translation>建立</translation>
     </message>
@@ -3662,12 +3662,12 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterCmbWgt</name>
     <message>
-        <location filename="../src/operations/CutterCmbWgt.cpp" line="+45"/>
+        <location filename="../src/operations/CutterCmbWgt.cpp" line="+51"/>
         <source>Choose a tool from the tool library</source>
         <translation>從刀具庫中選擇刀具</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>None</source>
         <translation>無</translation>
     </message>
@@ -3931,7 +3931,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+107"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+133"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具庫檔案(*.tlslibrary)</translation>
     </message>
@@ -4335,7 +4335,7 @@ Then press Confirm to continue.</source>
         <translation>確定要刪除該刀具及其對應的加工屬性嗎？</translation>
     </message>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+156"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+157"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -4385,14 +4385,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+220"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+221"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+412"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4402,28 +4402,28 @@ Then press Confirm to continue.</source>
         <translation>正在重新計算所開啟專案的刀路：%1（第 %2 個，共 %3 個）</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+42"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+45"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+35"/>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
+        <location line="+1"/>
+        <location filename="../src/workarea/ModelImportQueue.cpp" line="+25"/>
         <source>Import</source>
         <translation>匯入</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/ModelImportQueue.cpp" line="+2"/>
         <source>Importing %1 (%2 of %3)...</source>
         <translation>正在匯入 %1（第 %2 個，共 %3 個）...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/internal/Texts.h" line="+9"/>
+        <location filename="../src/workarea/internal/Texts.h" line="+11"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
         <source>Import Failed</source>
         <translation>匯入失敗</translation>
     </message>
@@ -4828,24 +4828,24 @@ Then press Confirm to continue.</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+27"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="+28"/>
         <source>The selected objects lie at different depths. Choose objects of one depth for this operation, or make one operation per depth.</source>
         <translation>所選物件位於不同深度。請為此操作選擇同一深度的物件，或按深度分別建立操作。</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+22"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="+178"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
-        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+22"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="-84"/>
         <source>No 2D vector graphics selected</source>
         <translation>未選擇二維向量圖形</translation>
     </message>
@@ -4941,8 +4941,8 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-74"/>
-        <location line="+100"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-58"/>
+        <location line="+84"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -4977,16 +4977,16 @@ Then press Confirm to continue.</source>
         <translation>正在寫入 G 代碼程式...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-179"/>
+        <location line="-2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="-178"/>
         <location line="+25"/>
         <location line="+14"/>
-        <location line="+26"/>
+        <location line="+25"/>
         <location line="+29"/>
         <location line="+11"/>
         <location line="+64"/>
         <location line="+10"/>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="-2"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <location filename="../src/workarea/OperationJobs.cpp" line="+424"/>
         <location filename="../src/workarea/OperationJobsCarving.cpp" line="+98"/>
         <location line="+36"/>
@@ -4994,7 +4994,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+24"/>
+        <location filename="../src/workarea/DexelReplay.cpp" line="+26"/>
         <source>Dexel Replay</source>
         <translation>Dexel 重播</translation>
     </message>
@@ -5044,12 +5044,12 @@ Then press Confirm to continue.</source>
         <translation>圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+46"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+39"/>
         <source>Preview Processing...</source>
         <translation>正在處理預覽...</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/PreviewPlaybackBar.cpp" line="+32"/>
         <source>Preparing simulation...</source>
         <translation>正在準備模擬...</translation>
     </message>
@@ -5061,7 +5061,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+69"/>
         <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+27"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+28"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5071,7 +5071,7 @@ Then press Confirm to continue.</source>
         <translation>預覽渲染器無法使用。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/PreviewPlaybackBar.cpp" line="+2"/>
         <source>Preview initialization failed.</source>
         <translation>預覽初始化失敗。</translation>
     </message>
@@ -5096,7 +5096,7 @@ Then press Confirm to continue.</source>
         <translation>變更毛坯尺寸已更新受影響的刀路參數。請在預覽或匯出前重新計算這些刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+30"/>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+32"/>
         <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
         <translation>【切換左鍵模式】 [A] - 指標模式 | [W] - 平移視圖 | [X] - 旋轉視圖 | [Z] - 放大 / Alt 縮小</translation>
     </message>
@@ -5155,7 +5155,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>刀路</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+26"/>
+        <location filename="../src/workarea/SchemePreparation.cpp" line="+27"/>
         <source>The small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
         <translation>無法生成小通孔輪廓。請返回挖槽粗加工，檢查模型和孔的選擇。</translation>
     </message>
@@ -5165,7 +5165,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>部分小通孔輪廓無法生成。請返回挖槽粗加工，檢查模型和孔的選擇。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeTopClearance.cpp" line="+20"/>
+        <location filename="../src/workarea/SchemePreparationTopClearance.cpp" line="+20"/>
         <source>The stock bounds could not be determined for the top-clearance contour pocket.</source>
         <translation>無法確定頂部清理輪廓挖槽的毛坯邊界。</translation>
     </message>
@@ -5202,7 +5202,7 @@ Go back to the steps?</source>
 要返回步驟嗎？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaStockNotice.cpp" line="+28"/>
+        <location filename="../src/workarea/OffStockNotice.cpp" line="+32"/>
         <source>%1 does not lie on the stock.</source>
         <translation>%1 不在毛坯上。</translation>
     </message>
@@ -5376,7 +5376,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+209"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+189"/>
         <source>G-Code</source>
         <translation>G 代碼</translation>
     </message>
@@ -5396,12 +5396,12 @@ The network configuration operation was just performed and may take some time. P
         <translation>傳送</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdgPages.cpp" line="+109"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+189"/>
         <source>The command is too long.</source>
         <translation>命令過長。</translation>
     </message>
@@ -5549,7 +5549,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+28"/>
+        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+29"/>
         <source>2D Drilling</source>
         <translation>2D 鑽孔</translation>
     </message>
@@ -5607,7 +5607,7 @@ Switched to milling.</source>
 <context>
     <name>Drill3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+29"/>
+        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+30"/>
         <source>3D Drilling</source>
         <translation>3D 鑽孔</translation>
     </message>
@@ -5658,7 +5658,7 @@ Switched to milling.</source>
 已切換為銑削。</translation>
     </message>
     <message>
-        <location line="+143"/>
+        <location line="+142"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5709,7 +5709,7 @@ Switched to milling.</source>
         <translation>毛坯背面</translation>
     </message>
     <message>
-        <location line="+133"/>
+        <location line="+134"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -5759,7 +5759,7 @@ Switched to milling.</source>
         <translation>設定刀具編號</translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location line="+131"/>
         <source>Yes</source>
         <translation>是</translation>
     </message>
@@ -6298,13 +6298,13 @@ Switched to milling.</source>
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+132"/>
-        <location line="+447"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+133"/>
+        <location line="+448"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-446"/>
         <source>copy the path</source>
         <translation>複製刀路</translation>
     </message>
@@ -6330,12 +6330,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+21"/>
-        <location line="+328"/>
+        <location line="+329"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-329"/>
         <source>Delete this toolpath?</source>
         <translation>刪除此刀路？</translation>
     </message>
@@ -6470,7 +6470,7 @@ Switched to milling.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+193"/>
         <source>Different tools are using the same tool number. Do you want to continue?</source>
         <translation>不同的刀具使用了相同的刀具編號。是否繼續？</translation>
     </message>
@@ -6491,7 +6491,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImagePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+39"/>
+        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+40"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
@@ -6599,7 +6599,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+81"/>
+        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+82"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
@@ -6635,7 +6635,7 @@ Switched to milling.</source>
 <context>
     <name>LaserVectorPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/LaserVectorPathWgt.cpp" line="+26"/>
+        <location filename="../src/operations/dialogs/LaserVectorPathWgt.cpp" line="+27"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
@@ -6713,7 +6713,7 @@ Switched to milling.</source>
 <context>
     <name>LaserVectorSchemeItemWgt</name>
     <message>
-        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+79"/>
+        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+80"/>
         <source>Automatically select the same object</source>
         <translation>自動選擇相同物件</translation>
     </message>
@@ -9570,7 +9570,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/board/PCBStrategyWidget.cpp" line="+352"/>
+        <location filename="../src/workarea/board/PCBStrategyWidget.cpp" line="+353"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
@@ -9654,7 +9654,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>頂面</translation>
     </message>
     <message>
-        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="+76"/>
+        <location filename="../src/workarea/board/PCBStrategyDrillCards.cpp" line="+78"/>
         <source>Unassigned holes — add or change tools before calculating.</source>
         <translation>未分配的孔——計算前請新增或更換刀具。</translation>
     </message>
@@ -9706,7 +9706,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/board/PCBStrategyCards.cpp" line="+55"/>
+        <location filename="../src/workarea/board/PCBStrategyCards.cpp" line="+45"/>
         <source>Round holes and routed slots are grouped by finished diameter or slot width.</source>
         <translation>圓孔和銑槽按成品直徑或槽寬分組。</translation>
     </message>
@@ -9883,18 +9883,18 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location line="+264"/>
+        <location line="+265"/>
         <source>Reset drill tools</source>
         <translation>重設鑽孔刀具</translation>
     </message>
     <message>
-        <location line="-204"/>
+        <location line="-205"/>
         <source>Add tool</source>
         <translation>新增刀具</translation>
     </message>
     <message>
         <location line="+133"/>
-        <location line="+49"/>
+        <location line="+50"/>
         <location line="+11"/>
         <source>Drill tools</source>
         <translation>鑽孔刀具</translation>
@@ -10210,7 +10210,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>PCB 底面外形</translation>
     </message>
     <message>
-        <location filename="../src/workarea/board/PCBBoardCopperPieces.cpp" line="+163"/>
+        <location filename="../src/workarea/board/PCBBoardCopperPieces.cpp" line="+162"/>
         <source>one copper shape was cut at the edge</source>
         <translation>1 個銅形狀在板邊處被截斷</translation>
     </message>
@@ -10942,7 +10942,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+207"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+198"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>
@@ -11052,7 +11052,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>從上到下：粗加工、中加工、精加工。用箭頭調整順序。</translation>
     </message>
     <message>
-        <location line="+210"/>
+        <location filename="../src/sections/PathToolWidgetTools.cpp" line="+154"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所選刀具類型不正確，請重新選擇。</translation>
     </message>
@@ -11116,7 +11116,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>更改刀具編號還將更新使用同一刀具的其他 %1 條刀具路徑。是否繼續？</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+152"/>
         <source>Side Allowance : </source>
         <translation>側面餘量 : </translation>
     </message>
@@ -12112,7 +12112,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Pocket2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+30"/>
+        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+31"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
     </message>
@@ -12148,7 +12148,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Pocket3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+23"/>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+24"/>
         <source>Allowance</source>
         <translation>餘量</translation>
     </message>
@@ -12931,7 +12931,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+171"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+176"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -12960,7 +12960,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="-181"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="-186"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -12985,7 +12985,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+84"/>
         <source>SetUp</source>
         <translation>設定</translation>
     </message>
@@ -13021,7 +13021,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location filename="../src/schemeui/ProjectBasicInfoWidgetStock.cpp" line="+242"/>
+        <location filename="../src/schemeui/ProjectBasicInfoWidgetStock.cpp" line="+241"/>
         <source>Length (X)</source>
         <translation>長度(X)</translation>
     </message>
@@ -13610,7 +13610,7 @@ Missing roles: %1</source>
 <context>
     <name>Relief4AxisPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Relief4AxisPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Relief4AxisPathWgt.cpp" line="+21"/>
         <source>Top to bottom: Rough, Middle, Finish.</source>
         <translation>從上到下依次為：粗加工、半精加工、精加工。</translation>
     </message>
@@ -13628,7 +13628,7 @@ Missing roles: %1</source>
 <context>
     <name>Relief4DSchemeWgt</name>
     <message>
-        <location filename="../src/schemeui/Relief4DSchemeWgt.cpp" line="+236"/>
+        <location filename="../src/schemeui/Relief4DSchemeWgt.cpp" line="+237"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -13770,7 +13770,7 @@ Check the roughing tool, or tick a larger collet in the project settings for a l
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+80"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+81"/>
         <source>Allowance</source>
         <translation>餘量</translation>
     </message>
@@ -13829,7 +13829,7 @@ Check the roughing tool, or tick a larger collet in the project settings for a l
         <translation>3D浮雕粗加工-</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+31"/>
         <source>3D Relief Finishing-</source>
         <translation>3D浮雕精加工-</translation>
     </message>
@@ -14308,7 +14308,7 @@ Upload and verify?</source>
 <context>
     <name>RotationReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+22"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
@@ -14402,12 +14402,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/schemeui/SchemeSetUpPage.cpp" line="+36"/>
+        <location filename="../src/schemeui/SchemeSetUpPage.cpp" line="+37"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+108"/>
+        <location line="+113"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -14608,7 +14608,7 @@ Upload and verify?</source>
         <translation>三維倒角</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -14633,32 +14633,32 @@ Upload and verify?</source>
         <translation>二維挖槽-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>2D Drilling-</source>
         <translation>二維鑽孔-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>2D Contour-</source>
         <translation>二維輪廓-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>2D Thread-</source>
         <translation>二維螺紋-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Laser Image-</source>
         <translation>雷射圖像-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Laser Vector-</source>
         <translation>雷射向量-</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>3D Relief Finishing-</source>
         <translation>3D浮雕精加工-</translation>
     </message>
@@ -14683,7 +14683,7 @@ Upload and verify?</source>
         <translation>3D鑽孔-</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>3D Thread-</source>
         <translation>3D螺紋-</translation>
     </message>
@@ -14694,17 +14694,17 @@ Upload and verify?</source>
         <translation>3D輪廓-</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>2D Chamfer-</source>
         <translation>2D 倒角-</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>3D Chamfer-</source>
         <translation>3D 倒角-</translation>
     </message>
     <message>
-        <location line="+139"/>
+        <location line="+140"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -14725,62 +14725,62 @@ Upload and verify?</source>
     </message>
     <message>
         <location filename="../src/schemeui/SchemeStepWidgetChecks.cpp" line="+45"/>
-        <location line="+185"/>
+        <location line="+183"/>
         <location line="+20"/>
         <location line="+24"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-219"/>
-        <location line="+11"/>
+        <location line="-217"/>
+        <location line="+10"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+205"/>
+        <location line="+204"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：請選擇物件。</translation>
     </message>
     <message>
-        <location line="-248"/>
-        <location line="+11"/>
+        <location line="-246"/>
+        <location line="+10"/>
         <location line="+9"/>
         <location line="+11"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
         <translation>%1：資料錯誤，起始深度必須小於結束深度。</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-28"/>
         <source>%1: At least one recommended tool is required.</source>
         <translation>%1：至少需要一把推薦刀具。</translation>
     </message>
     <message>
-        <location line="+20"/>
-        <location line="+228"/>
+        <location line="+19"/>
+        <location line="+227"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推薦螺紋刀具。</translation>
     </message>
     <message>
-        <location line="-225"/>
-        <location line="+228"/>
+        <location line="-224"/>
+        <location line="+227"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
-        <location line="-150"/>
-        <location line="+100"/>
+        <location line="-149"/>
+        <location line="+99"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>產生刀路前請先選擇物件。</translation>
     </message>
     <message>
-        <location line="-98"/>
-        <location line="+100"/>
+        <location line="-97"/>
+        <location line="+99"/>
         <source>Please select a TOOL before generating the toolpath.</source>
         <translation>產生刀路前請先選擇刀具。</translation>
     </message>
     <message>
-        <location line="-96"/>
+        <location line="-95"/>
         <source>Please select a milling opening tool before generating the thread toolpath.</source>
         <translation>產生螺紋刀路前請先選擇銑削開孔刀具。</translation>
     </message>
@@ -14790,7 +14790,7 @@ Upload and verify?</source>
         <translation>產生螺紋刀路前請先選擇鑽孔刀具。</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+64"/>
         <source>[%1] contains finishing surfaces from a model that is not included in 3D Pocket Roughing.
 Continuing may machine stock that has not been roughed. Continue to the next step?</source>
         <translation>[%1] 包含的精加工面所屬模型未包含在三維挖槽粗加工中。
@@ -14807,10 +14807,10 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>%1：需要推薦銑削開孔刀具。</translation>
     </message>
     <message>
-        <location line="-238"/>
+        <location line="-237"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+181"/>
+        <location line="+180"/>
         <location line="+24"/>
         <location line="+12"/>
         <location line="+3"/>
@@ -14818,8 +14818,8 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>%1：需要推薦刀具。</translation>
     </message>
     <message>
-        <location line="-217"/>
-        <location line="+133"/>
+        <location line="-216"/>
+        <location line="+132"/>
         <location line="+20"/>
         <location line="+13"/>
         <location line="+11"/>
@@ -14831,7 +14831,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/schemeui/SchemeStepsPage.cpp" line="+59"/>
+        <location filename="../src/schemeui/SchemeStepsPage.cpp" line="+61"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -14847,7 +14847,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>產生刀路</translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+65"/>
         <source>At least one roughing tool is required before generating toolpaths.
 Please calculate roughing tools on the scheme page first.</source>
         <translation>產生刀路前至少需要一把粗加工刀具。
@@ -14886,7 +14886,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/schemeui/SchemeStrategy.cpp" line="+118"/>
+        <location filename="../src/schemeui/SchemeStrategy.cpp" line="+120"/>
         <source>Cannot read the default parameters: %1</source>
         <translation>無法讀取預設參數：%1</translation>
     </message>
@@ -15014,7 +15014,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatametWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+186"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+157"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -15065,7 +15065,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisTLOWdg</name>
     <message>
-        <location line="+386"/>
+        <location filename="../src/monitor/SetControlPatemetPrincipalAxisTLOWdg.cpp" line="+167"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -15143,7 +15143,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisWdg</name>
     <message>
-        <location line="-711"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="-172"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -15181,7 +15181,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetCoordinateDlg</name>
     <message>
-        <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
+        <location filename="../src/operations/SetCoordinateDlg.cpp" line="+128"/>
         <source>Set Origin Point</source>
         <translation>設定原點</translation>
     </message>
@@ -15229,7 +15229,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetPointWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+373"/>
+        <location filename="../src/monitor/SetPointWdg.cpp" line="+132"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -15676,7 +15676,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>TangentialCutPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+25"/>
+        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+26"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>連接筋</translation>
@@ -15755,7 +15755,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>Thread2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+22"/>
         <source>Thread</source>
         <translation>螺紋</translation>
     </message>
@@ -15906,7 +15906,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+22"/>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+23"/>
         <source>Thread</source>
         <translation>螺紋</translation>
     </message>
