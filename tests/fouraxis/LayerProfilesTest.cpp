@@ -2,7 +2,9 @@
 
 #include <fouraxis/layer_planner/internal/LayerProfiles.h>
 #include <fouraxis/layer_planner/internal/SliceFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/radial/internal/MeshSlicer.h>
+#include <geometry/Clipper.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -179,6 +182,90 @@ TEST(ProfileContraction, AFailedFirstComputationLeavesTheKeyFree)
     EXPECT_ANY_THROW(acquireContraction(entry, paths, 0.5, counters));
     EXPECT_FALSE(entry.in_progress);
     EXPECT_ANY_THROW(acquireContraction(entry, paths, 0.5, counters));
+}
+
+double distanceToRings(const Clip::PointD &p, const Clip::PathsD &rings)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (const Clip::PathD &r : rings)
+        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const double dx = r[i].x - r[j].x, dy = r[i].y - r[j].y;
+            const double len2 = dx * dx + dy * dy;
+            const double t =
+                len2 > 0 ? std::clamp(((p.x - r[j].x) * dx + (p.y - r[j].y) * dy) / len2, 0.0, 1.0)
+                         : 0.0;
+            best = std::min(best, std::hypot(p.x - r[j].x - t * dx, p.y - r[j].y - t * dy));
+        }
+    return best;
+}
+
+// A fine ring as the slicer gives it: a point on every facet edge and one on each facet's
+// diagonal, between them on the chord. The lobes make concave stretches, where the shrink
+// rounds its corners.
+Clip::PathD fineRing(int segments, double lobes)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    Clip::PathD ring;
+    auto at = [&](double a) {
+        const double r = 15.0 + 1.5 * std::cos(lobes * a);
+        return Clip::PointD{r * std::cos(a), r * std::sin(a)};
+    };
+    for (int k = 0; k < segments; ++k) {
+        const Clip::PointD a = at(kTwoPi * k / segments), b = at(kTwoPi * (k + 1) / segments);
+        ring.push_back(a);
+        ring.push_back({0.3 * a.x + 0.7 * b.x, 0.3 * a.y + 0.7 * b.y});
+    }
+    return ring;
+}
+
+// The thinned shrink of a fine ring against the plain shrink of the same ring: as near as the
+// thinning allows, and never inside it, where the tool would reach material.
+TEST(ProfileContraction, AFineRingShrinksAsThePlainShrinkAndNeverLess)
+{
+    // The clipper rounds to a nanometre grid: a few of its steps are noise, not material.
+    constexpr double kGrid = 3e-6;
+    const double bound = fouraxis::layerclip::kArcTolerance + 3.0 * kContractionThinning + kGrid;
+    for (const double lobes : {0.0, 5.0})
+        for (const int segments : {300, 6000}) {
+            SCOPED_TRACE(testing::Message() << "lobes " << lobes << ", segments " << segments);
+            const Clip::PathD ring = fineRing(segments, lobes);
+            if (segments == 6000)
+                EXPECT_LT(thinRing(ring, kContractionThinning).points.size(), ring.size() / 4);
+            for (const double d : {0.4, 5.5}) {
+                const Clip::PathsD plain = fouraxis::layerclip::inflateRegions({ring}, -d);
+                const Clip::PathsD thinned = contractPaths({ring}, d)->paths;
+                ASSERT_FALSE(plain.empty());
+                ASSERT_EQ(thinned.size(), plain.size());
+                double apart = 0.0;
+                for (const Clip::PathD &r : plain)
+                    for (const Clip::PointD &p : r) {
+                        const double gap = distanceToRings(p, thinned);
+                        apart = std::max(apart, gap);
+                        if (gap > kGrid)
+                            ASSERT_NE(Clip::PointsInPaths({p}, thinned).front(),
+                                      Clip::PointInPolygonResult::IsOutside)
+                                << "a point of the plain shrink is outside by " << gap;
+                    }
+                for (const Clip::PathD &r : thinned)
+                    for (const Clip::PointD &p : r)
+                        apart = std::max(apart, distanceToRings(p, plain));
+                EXPECT_LE(apart, bound) << "shrink by " << d;
+            }
+        }
+}
+
+// Points off their chord by more than the tolerance stay, wherever the ring starts; a ring
+// that would thin below three points comes back whole.
+TEST(ProfileContraction, ThinningKeepsCornersAndSmallRings)
+{
+    const Clip::PathD square = {{0, 0}, {1, 0}, {2, 0}, {2, 3e-4}, {2, 2}, {1, 2 + 4e-5}, {0, 2}};
+    const ThinnedRing thin = thinRing(square, 5e-5);
+    const Clip::PathD expected = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    EXPECT_EQ(thin.points, expected);
+    EXPECT_NEAR(thin.deviation, 4e-5, 1e-9);
+    const Clip::PathD flat = {{0, 0}, {1, 0}, {2, 0}, {3, 1e-6}};
+    EXPECT_EQ(thinRing(flat, 5e-5).points, flat);
+    EXPECT_EQ(thinRing(flat, 5e-5).deviation, 0.0);
 }
 
 // The layer's own error reaches the caller, not the use-count mismatch it leaves behind.

@@ -57,7 +57,58 @@ private:
     bool m_active = true;
 };
 
+double distanceToSegment(const Clip::PointD &p, const Clip::PointD &a, const Clip::PointD &b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Longer runs are cut so a straight stretch of many points stays linear to thin.
+constexpr std::size_t kMaxThinnedRun = 64;
+
 } // namespace
+
+ThinnedRing thinRing(const Clip::PathD &ring, double tolerance)
+{
+    ThinnedRing out;
+    const std::size_t n = ring.size();
+    if (n <= 3 || !(tolerance > 0.0)) {
+        out.points = ring;
+        return out;
+    }
+    out.points.reserve(n);
+    out.points.push_back(ring[0]);
+    std::size_t anchor = 0;
+    double runDeviation = 0.0;
+    // Greedy: the chord from the last kept point reaches as far as every point it skips
+    // stays within the tolerance of it; index n is the first point again, closing the ring.
+    for (std::size_t next = 2; next <= n; ++next) {
+        const Clip::PointD &end = ring[next % n];
+        double worst = 0.0;
+        bool fits = next - anchor - 1 <= kMaxThinnedRun;
+        for (std::size_t k = anchor + 1; fits && k < next; ++k) {
+            worst = std::max(worst, distanceToSegment(ring[k], ring[anchor], end));
+            fits = worst <= tolerance;
+        }
+        if (fits) {
+            runDeviation = worst;
+            continue;
+        }
+        anchor = next - 1;
+        out.points.push_back(ring[anchor]);
+        out.deviation = std::max(out.deviation, runDeviation);
+        runDeviation = 0.0;
+    }
+    out.deviation = std::max(out.deviation, runDeviation);
+    if (out.points.size() < 3) {
+        out.points = ring;
+        out.deviation = 0.0;
+    }
+    return out;
+}
 
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d)
 {
@@ -67,7 +118,16 @@ std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths
     r->cpu_seconds.reserve(paths.size());
     for (const Clip::PathD &path : paths) {
         const auto t0 = Clock::now();
-        Clip::PathsD out = layerclip::inflateRegions({path}, -d);
+        // Each ring bounds material on its inside (holes too, as each is shrunk on its own),
+        // and the union of the shrunk rings is where the tool must not reach. A fine ring
+        // offset by millimetres crosses itself about once per pair of near points, so it is
+        // thinned first. The thinned ring strays by up to its deviation to either side, so
+        // the shrink is made three deviations shorter: the result then holds the plain
+        // shrink whole, never giving the tool a point of it.
+        const ThinnedRing thin = d > 3.0 * kContractionThinning
+                                     ? thinRing(path, kContractionThinning)
+                                     : ThinnedRing{path, 0.0};
+        Clip::PathsD out = layerclip::inflateRegions({thin.points}, -(d - 3.0 * thin.deviation));
         const double seconds = contractionSecondsSince(t0);
         std::uint64_t points = 0;
         for (const Clip::PathD &p : out)

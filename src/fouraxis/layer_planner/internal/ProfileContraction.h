@@ -88,6 +88,23 @@ struct ContractionCacheEntry
 using ContractionKey = std::pair<std::int32_t, std::int32_t>; // source layer, delta index
 using ContractionCache = std::map<ContractionKey, std::unique_ptr<ContractionCacheEntry>>;
 
+// How far a ring point may lie from the chord that replaces it before a shrink: far below
+// the micron the programs are written in.
+constexpr double kContractionThinning = 5e-5;
+
+struct ThinnedRing
+{
+    Clip::PathD points;
+    double deviation = 0.0; // the farthest a dropped point lay from its chord
+};
+
+// The closed ring without the points that lie within tolerance of the chord between their
+// kept neighbours; the first point is kept. Rings of three points or fewer, or that would
+// thin below three, come back whole.
+ThinnedRing thinRing(const Clip::PathD &ring, double tolerance);
+
+// Each path shrunk by d on its own, thinned first where it is fine: the result may exceed the
+// plain shrink by up to three times the thinning, never fall inside it.
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d);
 
 // Keys (l, k) for every layer l whose neighbours l - k and l + k both exist, for k in 1..window
