@@ -158,6 +158,22 @@ static bool boxesApart(const RingBox &a, const RingBox &b)
     return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
 }
 
+// Whether inner's box stands out of outer's by clearly more than rounding: a vertex that far
+// beside every vertex of outer is outside it whichever way the point test casts its ray, so
+// such rings do not nest. A hair's breadth is left to the vertex test.
+static bool standsOut(const RingBox &outer, const RingBox &inner)
+{
+    if (!outer.finite || !inner.finite)
+        return false;
+    const double scale =
+        std::max({std::fabs(outer.minX), std::fabs(outer.maxX), std::fabs(outer.minY),
+                  std::fabs(outer.maxY), std::fabs(inner.minX), std::fabs(inner.maxX),
+                  std::fabs(inner.minY), std::fabs(inner.maxY)});
+    const double margin = 1e-9 * (1.0 + scale);
+    return inner.minX < outer.minX - margin || inner.maxX > outer.maxX + margin ||
+           inner.minY < outer.minY - margin || inner.maxY > outer.maxY + margin;
+}
+
 // A ring inside another has every vertex inside it, so one vertex that answers otherwise rules
 // the pair out before the whole relation sorts both rings. That vertex is asked just as the
 // relation asks all of them, and a point's answer there does not depend on the other points:
@@ -189,9 +205,11 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
         if (boxesApart(lastBox, own))
             continue;
         const Clip::PathD &last = chains[j].back();
-        if (relation == PathRelation::SecondInside && !mayHold(last, ring, own.finite))
+        if (relation == PathRelation::SecondInside &&
+            (standsOut(lastBox, own) || !mayHold(last, ring, own.finite)))
             continue;
-        if (relation == PathRelation::FirstInside && !mayHold(ring, last, lastBox.finite))
+        if (relation == PathRelation::FirstInside &&
+            (standsOut(own, lastBox) || !mayHold(ring, last, lastBox.finite)))
             continue;
         if (helper.pathRelation(last, ring) != relation)
             continue;
@@ -249,12 +267,26 @@ void classifyRings(const Clip::PathsD &level, Clip::PathsD &kept, Clip::PathsD &
     }
 }
 
-// boundary indexes the state's reference region.
-void attachLevel(RingChainState &state, const RingLinkBoundary &boundary,
+// The chains' boxes, kept from level to level: a whole board's level adds a few rings to a
+// thousand chains.
+struct ChainBoxes
+{
+    RingAttachBoxes outer, hole;
+    // After the chains were cut back: worked out again from them.
+    void reset()
+    {
+        outer.lastRings.clear();
+        hole.lastRings.clear();
+    }
+};
+
+// boundary indexes the state's reference region; boxes were kept beside the state's chains.
+void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
                  const Clip::PathsD &outers, const Clip::PathsD &holes)
 {
     const ClipperHelper &helper = *state.clipperHelper;
-    RingAttachBoxes outerBoxes, holeBoxes;
+    RingAttachBoxes &outerBoxes = boxes.outer;
+    RingAttachBoxes &holeBoxes = boxes.hole;
     for (std::size_t i = 0; i < outers.size(); ++i) {
         // Thousands of rings on a whole board's level: Stop is asked between them.
         if (i % 64 == 63)
@@ -527,6 +559,7 @@ private:
         state.startPoint = o.startPoint;
         cutBack(state.outerChains, o.outerLengths);
         cutBack(state.holeChains, o.holeLengths);
+        boxes.reset();
         nextLevel = SideTask();
         grownNext = SideTask();
     }
@@ -602,7 +635,7 @@ private:
         }
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
-        attachLevel(state, boundary, outers, holes);
+        attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
             for (Clip::PathD &ring : reference.take())
@@ -659,6 +692,7 @@ private:
     double nextDistance = 0.0;
     std::deque<OpenCheck> open;
     RingLinkBoundary boundary;
+    ChainBoxes boxes;
 };
 
 } // namespace
@@ -712,6 +746,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     Clip::PathsD P = paths;
     double d = distance;
     RingLinkBoundary boundary(state.referenceRegion);
+    ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
         throwIfRingLevelsCancelled();
@@ -777,7 +812,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                     return levelOffset(from, D, -D, grownBack);
                 });
         }
-        attachLevel(state, boundary, outers, holes);
+        attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
             for (Clip::PathD &ring : offset(P, F + 0.002))
