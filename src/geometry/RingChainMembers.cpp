@@ -43,6 +43,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
         return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, precision);
     };
     Clip::PathsD P = paths;
+    RingLinkBoundary links(boundary);
     double d = step;
     bool first = firstLevel;
     // One pass per level, so a large depth cannot exhaust the stack.
@@ -87,16 +88,14 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             (area > 0 ? outers : holes).push_back(ring);
         }
         RingAttachBoxes outerBoxes, holeBoxes;
-        outerBoxes.setBoundary(boundary);
-        holeBoxes.boundary = outerBoxes.boundary;
         for (std::size_t i = 0; i < outers.size(); ++i) {
             const Clip::PointD at = attachRing(*this, outers[i], PathRelation::SecondInside,
-                                               outerGroups, boundary, nullptr, outerBoxes);
+                                               outerGroups, links, nullptr, outerBoxes);
             if (i == 0)
                 start = narrowPoint(at);
         }
         for (const Clip::PathD &ring : holes)
-            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, boundary, &start,
+            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, links, &start,
                        holeBoxes);
 
         if (first) {
@@ -104,6 +103,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             for (Clip::PathD &ring : offset(P, f + 0.002))
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     boundary.push_back(std::move(ring));
+            links = RingLinkBoundary(boundary);
             const double e = -d - 4 * margin;
             Polylines finishing;
             if (margin > 0 && e > 0) {

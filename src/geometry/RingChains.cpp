@@ -13,6 +13,13 @@
 
 #include <platform/Job.h>
 
+#include <boost/geometry/algorithms/disjoint.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/strategies/disjoint.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -74,22 +81,76 @@ void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint)
 
 RingBox ringBox(const Clip::PathD &ring)
 {
-    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y};
+    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y, true};
     for (const Clip::PointD &p : ring) {
         box.minX = std::min(box.minX, p.x);
         box.maxX = std::max(box.maxX, p.x);
         box.minY = std::min(box.minY, p.y);
         box.maxY = std::max(box.maxY, p.y);
+        box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
     return box;
 }
 
-void RingAttachBoxes::setBoundary(const Clip::PathsD &rings)
+// The crossing test has no tolerance: a link that meets an edge passes within rounding of it,
+// well inside a micrometre, so each edge's box grown by that takes every edge it can meet.
+constexpr double kLinkSlack = 1e-6;
+
+struct RingLinkBoundary::Index
 {
-    boundary.clear();
-    boundary.reserve(rings.size());
+    using Point = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;
+    using Box = boost::geometry::model::box<Point>;
+    using Segment = boost::geometry::model::segment<Point>;
+    using Entry = std::pair<Box, std::size_t>;
+    struct Edge
+    {
+        Clip::PointD p, q;
+    };
+    std::vector<Edge> edges;
+    boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>> tree;
+};
+
+RingLinkBoundary::RingLinkBoundary() = default;
+RingLinkBoundary::RingLinkBoundary(RingLinkBoundary &&) noexcept = default;
+RingLinkBoundary &RingLinkBoundary::operator=(RingLinkBoundary &&) noexcept = default;
+RingLinkBoundary::~RingLinkBoundary() = default;
+
+RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_unique<Index>())
+{
+    std::vector<Index::Entry> entries;
     for (const Clip::PathD &ring : rings)
-        boundary.push_back(ring.empty() ? RingBox{} : ringBox(ring));
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const Clip::PointD &p = ring[j];
+            const Clip::PointD &q = ring[(j + 1) % ring.size()];
+            // An edge with a coordinate that is not finite meets no link.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+                !std::isfinite(q.y))
+                continue;
+            const Index::Point low(std::min(p.x, q.x) - kLinkSlack,
+                                   std::min(p.y, q.y) - kLinkSlack);
+            const Index::Point high(std::max(p.x, q.x) + kLinkSlack,
+                                    std::max(p.y, q.y) + kLinkSlack);
+            entries.emplace_back(Index::Box(low, high), index->edges.size());
+            index->edges.push_back({p, q});
+        }
+    // Packed in one go: the boundary does not change while its levels are filed.
+    index->tree = decltype(index->tree)(entries.begin(), entries.end());
+}
+
+// Links run across a board's region, often tens of millimetres: the index is asked along the
+// link itself, not its box, which would hold hundreds of edges.
+bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &to) const
+{
+    if (!index)
+        return false;
+    const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
+    for (auto it = index->tree.qbegin(boost::geometry::index::intersects(link));
+         it != index->tree.qend(); ++it) {
+        const Index::Edge &e = index->edges[it->second];
+        if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
+            return true;
+    }
+    return false;
 }
 
 static bool boxesApart(const RingBox &a, const RingBox &b)
@@ -97,32 +158,37 @@ static bool boxesApart(const RingBox &a, const RingBox &b)
     return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
 }
 
-// Whether the link from-to crosses a ring of the boundary. Only rings whose box comes near the
-// link's are walked: the crossing test has no tolerance, a micrometre covers its rounding.
-static bool linkCrossesBoundary(const Clip::PathsD &boundary, const RingAttachBoxes &boxes,
-                                const Clip::PointD &from, const Clip::PointD &to)
+// Whether inner's box stands out of outer's by clearly more than rounding: a vertex that far
+// beside every vertex of outer is outside it whichever way the point test casts its ray, so
+// such rings do not nest. A hair's breadth is left to the vertex test.
+static bool standsOut(const RingBox &outer, const RingBox &inner)
 {
-    constexpr double kSlack = 1e-6;
-    const RingBox link{std::min(from.x, to.x) - kSlack, std::min(from.y, to.y) - kSlack,
-                       std::max(from.x, to.x) + kSlack, std::max(from.y, to.y) + kSlack};
-    const std::size_t n = boundary.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        if (boundary[k].empty() ||
-            (k < boxes.boundary.size() && boxesApart(boxes.boundary[k], link)))
-            continue;
-        const Clip::PathD &ring = boundary[k];
-        for (std::size_t j = 0; j < ring.size(); ++j) {
-            const Clip::PointD &p = ring[j];
-            const Clip::PointD &q = ring[(j + 1) % ring.size()];
-            if (segmentMeetsEdge(from.x, from.y, to.x, to.y, p.x, p.y, q.x, q.y))
-                return true;
-        }
-    }
-    return false;
+    if (!outer.finite || !inner.finite)
+        return false;
+    const double scale =
+        std::max({std::fabs(outer.minX), std::fabs(outer.maxX), std::fabs(outer.minY),
+                  std::fabs(outer.maxY), std::fabs(inner.minX), std::fabs(inner.maxX),
+                  std::fabs(inner.minY), std::fabs(inner.maxY)});
+    const double margin = 1e-9 * (1.0 + scale);
+    return inner.minX < outer.minX - margin || inner.maxX > outer.maxX + margin ||
+           inner.minY < outer.minY - margin || inner.maxY > outer.maxY + margin;
+}
+
+// A ring inside another has every vertex inside it, so one vertex that answers otherwise rules
+// the pair out before the whole relation sorts both rings. That vertex is asked just as the
+// relation asks all of them, and a point's answer there does not depend on the other points:
+// no pair the relation would nest is passed over. Rings with points that are not finite are
+// answered point by point there, so they are left to the relation.
+static bool mayHold(const Clip::PathD &outer, const Clip::PathD &inner, bool innerFinite)
+{
+    if (!innerFinite)
+        return true;
+    return Clip::PointsInPolygon(Clip::PathD{inner.front()}, outer).front() ==
+           Clip::PointInPolygonResult::IsInside;
 }
 
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                        std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                        std::vector<Clip::PathsD> &chains, const RingLinkBoundary &boundary,
                         const glm::vec2 *seed, RingAttachBoxes &boxes)
 {
     if (ring.empty())
@@ -135,15 +201,22 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
     const RingBox own = ringBox(ring);
     for (std::size_t j = chains.size(); j-- > 0;) {
         // Apart boxes are apart rings, never nested ones.
-        if (boxesApart(boxes.lastRings[j], own))
+        const RingBox &lastBox = boxes.lastRings[j];
+        if (boxesApart(lastBox, own))
             continue;
         const Clip::PathD &last = chains[j].back();
+        if (relation == PathRelation::SecondInside &&
+            (standsOut(lastBox, own) || !mayHold(last, ring, own.finite)))
+            continue;
+        if (relation == PathRelation::FirstInside &&
+            (standsOut(own, lastBox) || !mayHold(ring, last, lastBox.finite)))
+            continue;
         if (helper.pathRelation(last, ring) != relation)
             continue;
         const Clip::PointD from = last.front();
         helper.startAtNearestPoint(ring, from.x, from.y);
         const Clip::PointD start = ring.front();
-        if (linkCrossesBoundary(boundary, boxes, from, start)) {
+        if (boundary.crossedBy(from, start)) {
             chains.push_back({std::move(ring)});
             boxes.lastRings.push_back(own);
         } else {
@@ -194,27 +267,40 @@ void classifyRings(const Clip::PathsD &level, Clip::PathsD &kept, Clip::PathsD &
     }
 }
 
-void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::PathsD &holes)
+// The chains' boxes, kept from level to level: a whole board's level adds a few rings to a
+// thousand chains.
+struct ChainBoxes
+{
+    RingAttachBoxes outer, hole;
+    // After the chains were cut back: worked out again from them.
+    void reset()
+    {
+        outer.lastRings.clear();
+        hole.lastRings.clear();
+    }
+};
+
+// boundary indexes the state's reference region; boxes were kept beside the state's chains.
+void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
+                 const Clip::PathsD &outers, const Clip::PathsD &holes)
 {
     const ClipperHelper &helper = *state.clipperHelper;
-    RingAttachBoxes outerBoxes, holeBoxes;
-    outerBoxes.setBoundary(state.referenceRegion);
-    holeBoxes.boundary = outerBoxes.boundary;
+    RingAttachBoxes &outerBoxes = boxes.outer;
+    RingAttachBoxes &holeBoxes = boxes.hole;
     for (std::size_t i = 0; i < outers.size(); ++i) {
         // Thousands of rings on a whole board's level: Stop is asked between them.
         if (i % 64 == 63)
             throwIfRingLevelsCancelled();
-        const Clip::PointD start =
-            attachRing(helper, outers[i], PathRelation::SecondInside, state.outerChains,
-                       state.referenceRegion, nullptr, outerBoxes);
+        const Clip::PointD start = attachRing(helper, outers[i], PathRelation::SecondInside,
+                                              state.outerChains, boundary, nullptr, outerBoxes);
         if (i == 0)
             state.startPoint = narrowPoint(start);
     }
     for (std::size_t i = 0; i < holes.size(); ++i) {
         if (i % 64 == 63)
             throwIfRingLevelsCancelled();
-        attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains,
-                   state.referenceRegion, &state.startPoint, holeBoxes);
+        attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains, boundary,
+                   &state.startPoint, holeBoxes);
     }
 }
 
@@ -241,7 +327,7 @@ public:
         : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
           R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
           checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
-          count(count)
+          count(count), boundary(state.referenceRegion)
     {
     }
 
@@ -473,6 +559,7 @@ private:
         state.startPoint = o.startPoint;
         cutBack(state.outerChains, o.outerLengths);
         cutBack(state.holeChains, o.holeLengths);
+        boxes.reset();
         nextLevel = SideTask();
         grownNext = SideTask();
     }
@@ -548,12 +635,13 @@ private:
         }
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
-        attachLevel(state, outers, holes);
+        attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
             for (Clip::PathD &ring : reference.take())
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     state.referenceRegion.push_back(std::move(ring));
+            boundary = RingLinkBoundary(state.referenceRegion);
             if (R > 0) {
                 helper.appendPolylines(closedRings(helper, P, 0.001));
                 const double e = -d - 4 * R;
@@ -603,6 +691,8 @@ private:
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
     std::deque<OpenCheck> open;
+    RingLinkBoundary boundary;
+    ChainBoxes boxes;
 };
 
 } // namespace
@@ -655,6 +745,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     double nextDistance = 0.0;
     Clip::PathsD P = paths;
     double d = distance;
+    RingLinkBoundary boundary(state.referenceRegion);
+    ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
         throwIfRingLevelsCancelled();
@@ -720,12 +812,13 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                     return levelOffset(from, D, -D, grownBack);
                 });
         }
-        attachLevel(state, outers, holes);
+        attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
             for (Clip::PathD &ring : offset(P, F + 0.002))
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     state.referenceRegion.push_back(std::move(ring));
+            boundary = RingLinkBoundary(state.referenceRegion);
             if (R > 0) {
                 helper.appendPolylines(closedRings(helper, P, 0.001));
                 const double e = -d - 4 * R;

@@ -5,7 +5,9 @@
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/SegmentCrossing.h>
 #include <geometry/internal/RingChainState.h>
+#include <geometry/internal/RingLevels.h>
 
 #include <support/StopAtAsk.h>
 
@@ -395,6 +397,148 @@ TEST(ChainOffsetRings, CountedFormMatchesOnASquare)
     ASSERT_EQ(outers.size(), 1u);
     EXPECT_EQ(outers[0].size(), 3u);
     EXPECT_EQ(helper.polylines().size(), 1u);
+}
+
+// Filing a ring the plain way: every chain from the end, the whole relation for each, and the
+// link tried against every edge of the boundary.
+Clip::PointD fileRingPlainly(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
+                             std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                             const glm::vec2 *seed)
+{
+    for (std::size_t j = chains.size(); j-- > 0;) {
+        const Clip::PathD &last = chains[j].back();
+        if (helper.pathRelation(last, ring) != relation)
+            continue;
+        const Clip::PointD from = last.front();
+        helper.startAtNearestPoint(ring, from.x, from.y);
+        const Clip::PointD start = ring.front();
+        bool crosses = false;
+        for (const Clip::PathD &b : boundary)
+            for (std::size_t k = 0; k < b.size(); ++k) {
+                const Clip::PointD &p = b[k];
+                const Clip::PointD &q = b[(k + 1) % b.size()];
+                crosses = crosses || Utility::segmentMeetsEdge(from.x, from.y, start.x, start.y,
+                                                               p.x, p.y, q.x, q.y);
+            }
+        if (crosses)
+            chains.push_back({std::move(ring)});
+        else
+            chains[j].push_back(std::move(ring));
+        return start;
+    }
+    if (seed && chains.empty())
+        helper.startAtNearestPoint(ring, static_cast<double>(seed->x),
+                                   static_cast<double>(seed->y));
+    const Clip::PointD start = ring.front();
+    chains.push_back({std::move(ring)});
+    return start;
+}
+
+Clip::PathD diamond(double cx, double cy, double r)
+{
+    return {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+}
+
+struct FilingCase
+{
+    const char *name;
+    PathRelation relation;
+    Clip::PathsD boundary;
+    std::vector<Clip::PathsD> levels;
+};
+
+// Squares on a grid, each level shrinking them about their centres; every third cell's level
+// comes in a different order, and walls stand between some columns.
+FilingCase manyRings()
+{
+    FilingCase c{"many rings", PathRelation::SecondInside, {}, {}};
+    c.levels.push_back({square(-1, -1, 122)});
+    for (int level = 0; level < 4; ++level) {
+        Clip::PathsD rings;
+        const double inset = 0.5 + level;
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j) {
+                const int k = (i * 12 + j) * 7 % 144;
+                const double x = (k / 12) * 10, y = (k % 12) * 10;
+                rings.push_back(square(x + inset, y + inset, 10 - 2 * inset));
+            }
+        c.levels.push_back(std::move(rings));
+    }
+    for (double x : {30.0, 60.0, 90.0})
+        c.boundary.push_back(rect(x - 0.1, 5, 0.2, 50));
+    return c;
+}
+
+std::vector<FilingCase> filingCases()
+{
+    std::vector<FilingCase> cases;
+    cases.push_back({"nested squares",
+                     PathRelation::SecondInside,
+                     {square(-1, -1, 42)},
+                     {{square(0, 0, 40), square(50, 0, 10)},
+                      {square(1, 1, 38), square(51, 1, 8)},
+                      {square(2, 2, 36), square(52, 2, 6), square(3, 3, 2)}}});
+    // Rings on the last one's edges, at its corners, boxes just touching or sticking out by
+    // far less than a micrometre: none of these nest.
+    cases.push_back(
+        {"touching",
+         PathRelation::SecondInside,
+         {},
+         {{square(0, 0, 10), square(20, 0, 10), square(40, 0, 10)},
+          {diamond(5, 5, 5), square(20, 0, 5), rect(40.5, -1e-12, 9, 9), square(10, 10, 2)},
+          {square(1, 1, 8), diamond(25, 5, 4.999999999999), rect(41, 1, 8, 8)}}});
+    // The wall makes the middle ring a chain of its own: the rings inside both chains' last
+    // rings go to the later chain.
+    cases.push_back({"inside two chains",
+                     PathRelation::SecondInside,
+                     {rect(2, 1, 1, 3)},
+                     {{square(0, 0, 30), square(100, 0, 10)},
+                      {square(5, 5, 20)},
+                      {square(10, 10, 5), square(12, 12, 1)}}});
+    // Links across a wall, through its corner and along its edge start chains of their own.
+    cases.push_back({"links across the boundary",
+                     PathRelation::SecondInside,
+                     {rect(2, -5, 1, 10), rect(20, 0, 0.5, 0.5), {{35, 0}, {36, 0}, {36, 1}}},
+                     {{square(0, 0, 10), square(15, -5, 10), square(30, -1, 10)},
+                      {square(5, 5, 4), square(20.5, 0.5, 2), square(36, 0, 3)},
+                      {square(6, 6, 2), square(21, 1, 1)}}});
+    cases.push_back({"holes growing",
+                     PathRelation::FirstInside,
+                     {square(-50, -50, 200)},
+                     {{square(0, 0, 2), square(10, 0, 2), square(30, 30, 2)},
+                      {square(-1, -1, 4), square(9, -1, 4), square(29, 29, 4)},
+                      {rect(-2, -2, 18, 6), square(28, 28, 6), square(60, 60, 1)}}});
+    cases.push_back(manyRings());
+    return cases;
+}
+
+TEST(RingFiling, FilesEveryRingAsThePlainSearchDoes)
+{
+    const ClipperHelper helper;
+    std::size_t laterChains = 0;
+    for (const FilingCase &c : filingCases()) {
+        const Utility::Internal::RingLinkBoundary boundary(c.boundary);
+        const glm::vec2 seed(-3.0f, 2.0f);
+        const glm::vec2 *seedOrNone = c.relation == PathRelation::FirstInside ? &seed : nullptr;
+        std::vector<Clip::PathsD> chains, plain;
+        std::size_t filed = 0;
+        for (const Clip::PathsD &level : c.levels) {
+            Utility::Internal::RingAttachBoxes boxes;
+            for (const Clip::PathD &ring : level) {
+                const Clip::PointD a = Utility::Internal::attachRing(
+                    helper, ring, c.relation, chains, boundary, seedOrNone, boxes);
+                const Clip::PointD b =
+                    fileRingPlainly(helper, ring, c.relation, plain, c.boundary, seedOrNone);
+                EXPECT_TRUE(a == b) << c.name << " ring " << filed;
+                ++filed;
+            }
+        }
+        EXPECT_EQ(chains, plain) << c.name;
+        EXPECT_LT(chains.size(), filed) << c.name;
+        laterChains += chains.size() - c.levels.front().size();
+    }
+    // Rings of later levels started chains too, or the table tries only the joining.
+    EXPECT_GT(laterChains, 6u);
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // Steps shared by the ring procedures: the offset-and-simplify of one level, the ring order
 // by start point and the filing of a ring into its chain.
 
-#include "ClipTypes.h"
+#include "../ClipTypes.h"
 
 #include <glm/vec2.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace Utility {
@@ -39,20 +40,38 @@ bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint);
 glm::vec2 narrowPoint(const Clip::PointD &p);
 
-// A ring's bounding box.
+// A ring's bounding box, and whether all its points are finite.
 struct RingBox
 {
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool finite = true;
 };
 RingBox ringBox(const Clip::PathD &ring);
 
-// The boxes a level's filing reads again and again: each chain's last ring, and the boundary's
-// rings. Kept beside the chains by attachRing; the boundary's are set with setBoundary.
+// The boundary a link between two rings of a chain must not cross, its edges indexed by their
+// boxes: a whole board's boundary has tens of thousands of edges, a link comes near a few.
+// Built once per boundary; any thread may read it.
+class RingLinkBoundary
+{
+public:
+    RingLinkBoundary();
+    explicit RingLinkBoundary(const Clip::PathsD &rings);
+    RingLinkBoundary(RingLinkBoundary &&) noexcept;
+    RingLinkBoundary &operator=(RingLinkBoundary &&) noexcept;
+    ~RingLinkBoundary();
+
+    // Whether the link from-to meets an edge of the boundary (segmentMeetsEdge).
+    bool crossedBy(const Clip::PointD &from, const Clip::PointD &to) const;
+
+private:
+    struct Index;
+    std::unique_ptr<Index> index;
+};
+
+// The box of each chain's last ring, kept in step with the chains by attachRing.
 struct RingAttachBoxes
 {
     std::vector<RingBox> lastRings;
-    std::vector<RingBox> boundary;
-    void setBoundary(const Clip::PathsD &rings);
 };
 
 // Files ring into the last chain (searched from the end) whose last ring stands to it in
@@ -60,10 +79,11 @@ struct RingAttachBoxes
 // link crosses the boundary, else it starts a chain. A ring without a chain starts one; when
 // seed is given and chains is empty, it is first restarted nearest the seed. Returns the
 // ring's first point as filed. relation is one of nesting (never Apart): chains whose last
-// ring's box is apart from the ring's are passed over without a look at their vertices, and
-// boxes, kept in step with chains, says where they are.
+// ring's box is apart from the ring's, or whose one vertex already answers against the other
+// ring as no such nesting allows, are passed over without the whole relation; boxes, kept in
+// step with chains, says where they are.
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                        std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                        std::vector<Clip::PathsD> &chains, const RingLinkBoundary &boundary,
                         const glm::vec2 *seed, RingAttachBoxes &boxes);
 
 } // namespace Utility::Internal
