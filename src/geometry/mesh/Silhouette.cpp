@@ -316,7 +316,7 @@ Clip::PathsD GeometryHelper::projectSilhouette(const TriangleMesh &mesh,
     // failure by leaf order is rethrown once every leaf has ended.
     std::vector<Clip::PathsD> merged(leaves.size());
     std::vector<std::exception_ptr> failures(leaves.size());
-    std::atomic<std::size_t> done{0};
+    std::size_t done = 0;
     std::mutex progressLock;
     const auto leafCount = static_cast<std::ptrdiff_t>(leaves.size());
     const int team = std::max(1, static_cast<int>(std::min<std::ptrdiff_t>(
@@ -328,12 +328,12 @@ Clip::PathsD GeometryHelper::projectSilhouette(const TriangleMesh &mesh,
             if (job && job->cancelled())
                 continue;
             merged[slot] = Silhouette::unionLeafTriangles(*leaves[slot], projected);
+            // Counted under the lock that reports it, so the fractions come in order.
+            const std::lock_guard<std::mutex> lock(progressLock);
             const std::size_t finished = ++done;
-            if (job) {
-                const std::lock_guard<std::mutex> lock(progressLock);
+            if (job)
                 job->progress(0.9 * static_cast<double>(finished) /
                               static_cast<double>(leafCount));
-            }
         } catch (...) {
             failures[slot] = std::current_exception();
         }
