@@ -8,18 +8,17 @@ work area, by an include or by a link, must fail it; the work area reaching down
 board folder must not.
 """
 import contextlib
-import importlib.util
 import io
 import os
+import runpy
 import sys
 import tempfile
+import types
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location('check_floors', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Its globals, not run as a script: main is called on the trees below.
+    return types.SimpleNamespace(**runpy.run_path(path, run_name='check_floors'))
 
 
 def run(floors, files, links):
