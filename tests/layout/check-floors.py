@@ -47,7 +47,7 @@ FLOORS = [
      'recognition', 'camera', 'jobui', 'rft_ui'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
-FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
+FLOOR_NAMES = ['bottom', 'document and services', 'CAM jobs', 'render', 'preview and view', 'pages']
 
 # Layers of an area that are targets of their own: (area, subfolder or header) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
