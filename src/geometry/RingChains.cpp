@@ -81,6 +81,42 @@ void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainB
     }
 }
 
+// After the first level's rings are filed: the start grown by the first step (its slivers
+// left out) becomes the region later links may not cross. With a second radius the start's
+// rings are finishing contours, and so are the kept rings grown out by the step less four
+// second radii, united, or the kept rings themselves where that growth is not above 0.
+void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
+                      const Clip::PathsD &start, const Clip::PathsD &kept, double step,
+                      Clip::JoinType joinType, double miterLimit)
+{
+    ClipperHelper &helper = *state.clipperHelper;
+    state.referenceRegion.clear();
+    for (Clip::PathD &ring : grownStart)
+        if (std::fabs(Clip::Area(ring)) > 0.001)
+            state.referenceRegion.push_back(std::move(ring));
+    boundary = RingLinkBoundary(state.referenceRegion);
+    const double R = state.second_radio;
+    if (!(R > 0))
+        return;
+    helper.appendPolylines(closedRings(helper, start, 0.001));
+    const double e = -step - 4 * R;
+    if (!(e > 0)) {
+        helper.appendPolylines(closedRings(helper, kept, -1.0));
+        return;
+    }
+    const Clip::PathsD G = Clip::SimplifyPaths(
+        Clip::InflatePaths(kept, e, joinType, Clip::EndType::Polygon, miterLimit, state.precision,
+                           0.0),
+        0.001, true);
+    Clip::ClipperD clipper(4);
+    clipper.AddSubject(G);
+    Clip::PathsD united;
+    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
+        sortByStartDistance(united, state.startPoint);
+        helper.appendPolylines(closedRings(helper, united, 0.001));
+    }
+}
+
 using SideTask = geometry::SideTask<Clip::PathsD>;
 
 void requireHelper(const RingChainState &state, const char *operation)
@@ -413,33 +449,9 @@ private:
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
         attachLevel(state, boundary, boxes, outers, holes);
-        if (state.firstLevel && F != 0.0) {
-            state.referenceRegion.clear();
-            for (Clip::PathD &ring : reference.take())
-                if (std::fabs(Clip::Area(ring)) > 0.001)
-                    state.referenceRegion.push_back(std::move(ring));
-            boundary = RingLinkBoundary(state.referenceRegion);
-            if (R > 0) {
-                helper.appendPolylines(closedRings(helper, P, 0.001));
-                const double e = -d - 4 * R;
-                if (e > 0) {
-                    Clip::PathsD G =
-                        Clip::InflatePaths(K, e, state.joinType, Clip::EndType::Polygon,
-                                           state.miterLimit, state.precision, 0.0);
-                    for (Clip::PathD &g : G)
-                        g = Clip::SimplifyPath(g, 0.001, true);
-                    Clip::ClipperD clipper(4);
-                    clipper.AddSubject(G);
-                    Clip::PathsD united;
-                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
-                        sortByStartDistance(united, state.startPoint);
-                        helper.appendPolylines(closedRings(helper, united, 0.001));
-                    }
-                } else {
-                    helper.appendPolylines(closedRings(helper, K, -1.0));
-                }
-            }
-        }
+        if (state.firstLevel && F != 0.0)
+            finishFirstLevel(state, boundary, reference.take(), P, K, d, state.joinType,
+                             state.miterLimit);
         state.firstLevel = false;
         P = std::move(K);
         --count;
@@ -590,32 +602,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 });
         }
         attachLevel(state, boundary, boxes, outers, holes);
-        if (state.firstLevel && F != 0.0) {
-            state.referenceRegion.clear();
-            for (Clip::PathD &ring : offset(P, F + 0.002))
-                if (std::fabs(Clip::Area(ring)) > 0.001)
-                    state.referenceRegion.push_back(std::move(ring));
-            boundary = RingLinkBoundary(state.referenceRegion);
-            if (R > 0) {
-                helper.appendPolylines(closedRings(helper, P, 0.001));
-                const double e = -d - 4 * R;
-                if (e > 0) {
-                    const Clip::PathsD G = Clip::SimplifyPaths(
-                        Clip::InflatePaths(K, e, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
-                                           state.precision, 0.0),
-                        0.001, true);
-                    Clip::ClipperD clipper(4);
-                    clipper.AddSubject(G);
-                    Clip::PathsD united;
-                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
-                        sortByStartDistance(united, state.startPoint);
-                        helper.appendPolylines(closedRings(helper, united, 0.001));
-                    }
-                } else {
-                    helper.appendPolylines(closedRings(helper, K, -1.0));
-                }
-            }
-        }
+        if (state.firstLevel && F != 0.0)
+            finishFirstLevel(state, boundary, offset(P, F + 0.002), P, K, d,
+                             Clip::JoinType::Round, 2.0);
         state.firstLevel = false;
         P = std::move(K);
         --count;

@@ -11,24 +11,6 @@
 
 namespace Utility::Internal {
 
-RingBox ringBox(const Clip::PathD &ring)
-{
-    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y, true};
-    for (const Clip::PointD &p : ring) {
-        box.minX = std::min(box.minX, p.x);
-        box.maxX = std::max(box.maxX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxY = std::max(box.maxY, p.y);
-        box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y);
-    }
-    return box;
-}
-
-static bool boxesApart(const RingBox &a, const RingBox &b)
-{
-    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
-}
-
 // Whether inner's box stands out of outer's by clearly more than rounding: a vertex that far
 // beside every vertex of outer is outside it whichever way the point test casts its ray, so
 // such rings do not nest. A hair's breadth is left to the vertex test.
