@@ -104,10 +104,10 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
         helper.appendPolylines(closedRings(helper, kept, -1.0));
         return;
     }
-    const Clip::PathsD G = Clip::SimplifyPaths(
-        Clip::InflatePaths(kept, e, joinType, Clip::EndType::Polygon, miterLimit, state.precision,
-                           0.0),
-        0.001, true);
+    const Clip::PathsD G =
+        Clip::SimplifyPaths(Clip::InflatePaths(kept, e, joinType, Clip::EndType::Polygon,
+                                               miterLimit, state.precision, 0.0),
+                            0.001, true);
     Clip::ClipperD clipper(4);
     clipper.AddSubject(G);
     Clip::PathsD united;
@@ -603,8 +603,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         }
         attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0)
-            finishFirstLevel(state, boundary, offset(P, F + 0.002), P, K, d,
-                             Clip::JoinType::Round, 2.0);
+            finishFirstLevel(state, boundary, offset(P, F + 0.002), P, K, d, Clip::JoinType::Round,
+                             2.0);
         state.firstLevel = false;
         P = std::move(K);
         --count;
