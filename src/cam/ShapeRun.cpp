@@ -1,7 +1,9 @@
 #include "ShapeRun.h"
 
+#include "Chamfer2DGenerator.h"
 #include "MoveSegments.h"
 #include "PassRules.h"
+#include "Profile2DGenerator.h"
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
 
@@ -521,6 +523,34 @@ OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const Ste
         ~Hand() { *out = run.lastWork(); }
     } hand{run, lastWork};
     return run.run();
+}
+
+namespace {
+
+template <class Input> ShapeRunInput oneToolRunOf(const Input &input)
+{
+    static const std::vector<toolpath::PathGenParams> none;
+    ShapeRunInput run;
+    run.primary = &input.params;
+    run.furtherTools = &none;
+    run.shapes = &input.shapes;
+    run.workFrame = input.workFrame;
+    run.selectionCentre = input.selectionCentre;
+    return run;
+}
+
+} // namespace
+
+ShapeRunInput oneToolRun(const Profile2DInput &input)
+{
+    ShapeRunInput run = oneToolRunOf(input);
+    run.tabs = &input.tabs;
+    return run;
+}
+
+ShapeRunInput oneToolRun(const Chamfer2DInput &input)
+{
+    return oneToolRunOf(input);
 }
 
 OperationResult refuseRequestKind(JobContext &job)
