@@ -365,17 +365,7 @@ void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern 
             m_helper->generateSupportedPaths(m_contours, request);
         stepProgress(++done, passes);
     };
-    for (std::int32_t i = 1; i <= levels.count; ++i) {
-        request.firstPass = i == 1;
-        request.passZ = levels.levelZ(i);
-        level();
-    }
-    if (levels.finalLevel) {
-        request.firstPass = false;
-        request.passZ = -levels.endDepth;
-        request.layerStep = params.finishStepDown;
-        level();
-    }
+    forEachPassLevel(levels, params, request, level);
 }
 
 void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
