@@ -39,26 +39,15 @@ bool isDrillFaceModel(const Mesh *mesh)
     return mesh && mesh->kind == MeshKind::FaceSelectable;
 }
 
-// The model's hole points in the work frame: one per entry of the index list, only of the
-// wanted faces when the geometry names faces and wanted is not empty.
-std::vector<glm::vec3> holeFacePoints(const Mesh &model, const glm::mat4 &toWork,
-                                      const std::unordered_set<std::int32_t> &wanted)
+// The model's hole points (cam::holeFacePoints) for a face model.
+std::vector<glm::vec3> modelHolePoints(const Mesh &model, const glm::mat4 &toWork,
+                                       const std::unordered_set<std::int32_t> &wanted)
 {
-    std::vector<glm::vec3> points;
     const Geometry *g = model.geometry;
     if (!isDrillFaceModel(&model) || !g)
-        return points;
-    const auto &positions = g->position.values;
-    const auto &faceIds = g->face_id.values;
-    const bool filtered = !wanted.empty() && faceIds.size() == positions.size();
-    for (std::uint32_t v : g->indices.values) {
-        if (v >= positions.size() || !geometry::isFinitePoint(positions[v]))
-            continue;
-        if (filtered && !wanted.count(static_cast<std::int32_t>(faceIds[v])))
-            continue;
-        points.emplace_back(toWork * glm::vec4(positions[v], 1.0f));
-    }
-    return points;
+        return {};
+    return cam::holeFacePoints(g->position.values, g->indices.values, g->face_id.values, toWork,
+                               wanted);
 }
 
 } // namespace
@@ -73,27 +62,8 @@ std::vector<glm::vec3> drillSceneCorners(Scene &scene, const glm::mat4 &frame)
         if ((m.kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) == 0 || !g ||
             g->drawMode == kDrawLines)
             return;
-        const auto &positions = g->position.values;
-        const glm::mat4 toWork = frame * m.worldMatrix;
-        auto corner = [&](std::size_t k) {
-            return g->indices.values.empty() ? k : std::size_t(g->indices.values[k]);
-        };
-        const std::size_t count =
-            g->indices.values.empty() ? positions.size() : g->indices.values.size();
-        for (std::size_t k = 0; k + 2 < count; k += 3) {
-            glm::vec3 t[3];
-            bool usable = true;
-            for (int c = 0; c < 3 && usable; ++c) {
-                const std::size_t v = corner(k + std::size_t(c));
-                usable = v < positions.size();
-                if (usable) {
-                    t[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
-                    usable = geometry::isFinitePoint(t[c]);
-                }
-            }
-            if (usable)
-                corners.insert(corners.end(), t, t + 3);
-        }
+        cam::appendTriangleCorners(g->position.values, g->indices.values, frame * m.worldMatrix,
+                                   corners);
     };
     for (const MeshRef &top : scene.layers[SceneLayer::Coordinate])
         if (top)
@@ -228,7 +198,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const toolpath::PathGenPara
     cam::Drill3DHole hole;
     hole.id = model->id;
     hole.contours = lstContours;
-    hole.facePoints = holeFacePoints(*model, toWork, wanted);
+    hole.facePoints = modelHolePoints(*model, toWork, wanted);
     hole.modelBox = transformedBox(model->worldBoundingBox(), frame);
     if (model->geometry)
         for (const glm::vec3 &p : model->geometry->position.values)
