@@ -11,13 +11,7 @@ OperationResult generateChamfer2D(const Chamfer2DInput &input, JobContext &job,
 {
     if (!isContourKind(input.params.pathKind))
         return refuseRequestKind(job);
-    const std::vector<toolpath::PathGenParams> none;
-    ShapeRunInput run;
-    run.primary = &input.params;
-    run.furtherTools = &none;
-    run.shapes = &input.shapes;
-    run.workFrame = input.workFrame;
-    run.selectionCentre = input.selectionCentre;
+    ShapeRunInput run = oneToolRun(input);
     run.levels = LevelPasses::OneLayer;
     return runShapes(run, job, observer, nullptr);
 }

@@ -11,14 +11,7 @@ OperationResult generateChamfer3D(const Profile2DInput &input, JobContext &job,
 {
     if (!isContourKind(input.params.pathKind))
         return refuseRequestKind(job);
-    const std::vector<toolpath::PathGenParams> none;
-    ShapeRunInput run;
-    run.primary = &input.params;
-    run.furtherTools = &none;
-    run.shapes = &input.shapes;
-    run.tabs = &input.tabs;
-    run.workFrame = input.workFrame;
-    run.selectionCentre = input.selectionCentre;
+    ShapeRunInput run = oneToolRun(input);
     run.depths = GroupDepths::ObjectTop;
     // Both depths from each object's top, as the chamfer's tip offset and end are given.
     run.endFromTop = true;

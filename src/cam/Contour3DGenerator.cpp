@@ -9,14 +9,7 @@ namespace cam {
 OperationResult generateContour3D(const Profile2DInput &input, JobContext &job,
                                   const StepObserver *observer)
 {
-    const std::vector<toolpath::PathGenParams> none;
-    ShapeRunInput run;
-    run.primary = &input.params;
-    run.furtherTools = &none;
-    run.shapes = &input.shapes;
-    run.tabs = &input.tabs;
-    run.workFrame = input.workFrame;
-    run.selectionCentre = input.selectionCentre;
+    ShapeRunInput run = oneToolRun(input);
     run.depths = GroupDepths::ShapeTop;
     return runShapes(run, job, observer, nullptr);
 }

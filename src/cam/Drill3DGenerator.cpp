@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace cam {
 
@@ -54,7 +55,32 @@ std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
         SupportPathProcessor::clear(*helper);
     else
         helper = makePathHelper();
+    std::optional<glm::vec3> at;
+    if (const std::int32_t refused = drillHolePasses(hole, params, above, *helper, at))
+        return refused;
+    if (!at)
+        return kGenerationDone;
+    DrillMark mark;
+    mark.pivot = glm::vec3(input.worldFromWork * glm::vec4(*at, 1.0f));
+    mark.radius = params.toolRadius;
+    mark.beforePath = out.passes[0].size();
+    out.drillMarks.push_back(mark);
+    out.passParams.push_back(params);
+    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
+    if (!merged.empty()) {
+        out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
+        out.processingTime += estimateMachiningTime(merged, params);
+    }
+    return kGenerationDone;
+}
 
+} // namespace
+
+std::int32_t drillHolePasses(const Drill3DHole &hole, const PathGenParams &params,
+                             const DrillSceneTriangles &above, PathHelper &helper,
+                             std::optional<glm::vec3> &marker)
+{
+    marker.reset();
     const std::vector<glm::vec3> &facePoints = hole.facePoints;
     Box3 box = boxOfPoints(facePoints);
     if (box.isEmpty())
@@ -116,13 +142,13 @@ std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
     auto drillTo = [&](double z) {
         request.passZ = z;
         request.fillStep = params.toolRadius;
-        helper->contoursForKindAt(hole.contours, centre, request);
+        helper.contoursForKindAt(hole.contours, centre, request);
         if (params.retractMode == 0)
             return;
         request.passZ =
             params.retractMode == 1 ? double(params.retractZ) : z + double(params.retractDistance);
         request.fillStep = 0.0;
-        helper->contoursForKindAt(hole.contours, centre, request);
+        helper.contoursForKindAt(hole.contours, centre, request);
     };
     if (params.retractMode >= 0 && params.retractMode <= 2) {
         for (std::int32_t i = 1; i <= levels; ++i)
@@ -141,23 +167,10 @@ std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
         above.nearestHit(origin, glm::vec3(0.0f, 0.0f, -1.0f), std::numeric_limits<float>::max());
     const bool open = zHigh - zLow >= 0.000001 && (hit < 0.0f || points.front().z > top - hit);
 
-    const glm::vec3 at =
+    marker =
         axis.point - glm::vec3(0.0f, 0.0f, open ? static_cast<float>((zHigh - zLow) / 2.0) : 0.0f);
-    DrillMark mark;
-    mark.pivot = glm::vec3(input.worldFromWork * glm::vec4(at, 1.0f));
-    mark.radius = params.toolRadius;
-    mark.beforePath = out.passes[0].size();
-    out.drillMarks.push_back(mark);
-    out.passParams.push_back(params);
-    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
-    if (!merged.empty()) {
-        out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
-        out.processingTime += estimateMachiningTime(merged, params);
-    }
     return kGenerationDone;
 }
-
-} // namespace
 
 DrillSceneTriangles::DrillSceneTriangles(std::vector<glm::vec3> points)
     : corners(std::move(points)), triangleCount(corners.size() / 3)

@@ -88,25 +88,12 @@ void appendFeatures(std::size_t index, const PocketMesh &model,
         else
             features.push_back({index, std::move(faces)});
     }
-    // A selected face beside a selected hole, such as a blind hole's floor, is drilled with
-    // that hole, not as a hole of its own.
     const auto &adjacency = adjacencyOf(model);
-    for (std::int32_t id : others) {
-        const auto hole = std::find_if(
-            features.begin() + static_cast<std::ptrdiff_t>(first), features.end(),
-            [&](const FaceFeature &f) {
-                return std::any_of(f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
-                    return features::groupedHoleFace(records, h) && areNeighbours(adjacency, id, h);
-                });
-            });
-        if (hole == features.end()) {
-            // Drilling there would cut into solid material.
-            if (!isKnownNotHole(records, id))
-                features.push_back({index, {id}});
-            continue;
-        }
-        hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);
-    }
+    fileFacesBesideHoles(
+        features, first, others, FaceFeature{index, {}},
+        [&](std::int32_t h) { return features::groupedHoleFace(records, h) != nullptr; },
+        [&](std::int32_t a, std::int32_t b) { return areNeighbours(adjacency, a, b); },
+        [&](std::int32_t id) { return isKnownNotHole(records, id); });
 }
 
 // The faces the drilling reads for the selection: the selected list, or the picked face.
@@ -154,24 +141,14 @@ std::vector<FlaggedContour> selectedFaceContours(const PocketScene &scene, std::
     return contours;
 }
 
-// The model's hole points in the work frame: one per entry of the index list, only of the
-// wanted faces when the geometry names faces and wanted is not empty.
-std::vector<glm::vec3> holeFacePoints(const PocketMesh &model, const glm::mat4 &toWork,
-                                      const std::unordered_set<std::int32_t> &wanted)
+// The model's hole points (holeFacePoints) for a face model.
+std::vector<glm::vec3> modelHolePoints(const PocketMesh &model, const glm::mat4 &toWork,
+                                       const std::unordered_set<std::int32_t> &wanted)
 {
-    std::vector<glm::vec3> points;
     if (model.kind != kFaceMeshKind || !model.data)
-        return points;
+        return {};
     const MeshData &g = *model.data;
-    const bool filtered = !wanted.empty() && g.faceIds.size() == g.positions.size();
-    for (std::uint32_t v : g.indices) {
-        if (v >= g.positions.size() || !geometry::isFinitePoint(g.positions[v]))
-            continue;
-        if (filtered && !wanted.count(static_cast<std::int32_t>(g.faceIds[v])))
-            continue;
-        points.emplace_back(toWork * glm::vec4(g.positions[v], 1.0f));
-    }
-    return points;
+    return holeFacePoints(g.positions, g.indices, g.faceIds, toWork, wanted);
 }
 
 // The triangles of the project's models in the work frame, three corners each.
@@ -180,32 +157,53 @@ std::vector<glm::vec3> modelCorners(const PocketScene &scene)
     std::vector<glm::vec3> corners;
     for (std::size_t i : scene.models) {
         const PocketMesh &m = scene.meshes[i];
-        if (!m.data || !m.triangles)
-            continue;
-        const MeshData &g = *m.data;
-        const glm::mat4 toWork = scene.toWork * m.worldMatrix;
-        const std::size_t count = g.indices.empty() ? g.positions.size() : g.indices.size();
-        for (std::size_t k = 0; k + 2 < count; k += 3) {
-            glm::vec3 t[3];
-            bool usable = true;
-            for (int c = 0; c < 3 && usable; ++c) {
-                const std::size_t v = g.indices.empty()
-                                          ? k + std::size_t(c)
-                                          : std::size_t(g.indices[k + std::size_t(c)]);
-                usable = v < g.positions.size();
-                if (usable) {
-                    t[c] = glm::vec3(toWork * glm::vec4(g.positions[v], 1.0f));
-                    usable = geometry::isFinitePoint(t[c]);
-                }
-            }
-            if (usable)
-                corners.insert(corners.end(), t, t + 3);
-        }
+        if (m.data && m.triangles)
+            appendTriangleCorners(m.data->positions, m.data->indices, scene.toWork * m.worldMatrix,
+                                  corners);
     }
     return corners;
 }
 
 } // namespace
+
+std::vector<glm::vec3> holeFacePoints(const std::vector<glm::vec3> &positions,
+                                      const std::vector<std::uint32_t> &indices,
+                                      const std::vector<float> &faceIds, const glm::mat4 &toWork,
+                                      const std::unordered_set<std::int32_t> &wanted)
+{
+    std::vector<glm::vec3> points;
+    const bool filtered = !wanted.empty() && faceIds.size() == positions.size();
+    for (std::uint32_t v : indices) {
+        if (v >= positions.size() || !geometry::isFinitePoint(positions[v]))
+            continue;
+        if (filtered && !wanted.count(static_cast<std::int32_t>(faceIds[v])))
+            continue;
+        points.emplace_back(toWork * glm::vec4(positions[v], 1.0f));
+    }
+    return points;
+}
+
+void appendTriangleCorners(const std::vector<glm::vec3> &positions,
+                           const std::vector<std::uint32_t> &indices, const glm::mat4 &toWork,
+                           std::vector<glm::vec3> &corners)
+{
+    const std::size_t count = indices.empty() ? positions.size() : indices.size();
+    for (std::size_t k = 0; k + 2 < count; k += 3) {
+        glm::vec3 t[3];
+        bool usable = true;
+        for (int c = 0; c < 3 && usable; ++c) {
+            const std::size_t v =
+                indices.empty() ? k + std::size_t(c) : std::size_t(indices[k + std::size_t(c)]);
+            usable = v < positions.size();
+            if (usable) {
+                t[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
+                usable = geometry::isFinitePoint(t[c]);
+            }
+        }
+        if (usable)
+            corners.insert(corners.end(), t, t + 3);
+    }
+}
 
 std::vector<FaceRecord> workFaceRecords(const PocketScene &scene, const PocketMesh &model)
 {
@@ -272,7 +270,7 @@ std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &para
         std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());
         if (model.pickedFace > 0)
             wanted.insert(model.pickedFace);
-        hole.facePoints = holeFacePoints(model, toWork, wanted);
+        hole.facePoints = modelHolePoints(model, toWork, wanted);
         hole.modelBox = transformedBox(scene.worldBox(feature.model), frame);
         for (const glm::vec3 &p : model.data->positions)
             if (geometry::isFinitePoint(p))

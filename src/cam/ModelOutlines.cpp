@@ -266,25 +266,6 @@ FlaggedContour closedContour(const std::vector<glm::dvec2> &points)
     return c;
 }
 
-// Outer boundaries only: the first contour of every region, again until the grouping is
-// stable; the first contour when the grouping gives no region.
-std::vector<FlaggedContour> reduceToOuter(const std::vector<FlaggedContour> &set)
-{
-    if (set.empty())
-        return {};
-    const std::vector<std::vector<FlaggedContour>> regions = groupIntoRegions(set);
-    if (regions.empty())
-        return {set.front()};
-    if (regions.size() == set.size())
-        return set;
-    std::vector<FlaggedContour> outer;
-    outer.reserve(regions.size());
-    for (const std::vector<FlaggedContour> &region : regions)
-        if (!region.empty())
-            outer.push_back(region.front());
-    return reduceToOuter(outer);
-}
-
 } // namespace
 
 std::vector<std::vector<glm::dvec3>> facingOutlineLoops(const std::vector<glm::vec3> &corners,
@@ -370,7 +351,27 @@ std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<Flag
 
 std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours)
 {
-    return reduceToOuter(contours);
+    return reduceToOuterBoundaries(contours, groupIntoRegions, false);
+}
+
+std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours,
+                                                    const ContourGrouping &group,
+                                                    bool noRegionGivesNone)
+{
+    if (contours.empty())
+        return {};
+    const std::vector<std::vector<FlaggedContour>> regions = group(contours);
+    if (regions.empty())
+        return noRegionGivesNone ? std::vector<FlaggedContour>{}
+                                 : std::vector<FlaggedContour>{contours.front()};
+    if (regions.size() == contours.size())
+        return contours;
+    std::vector<FlaggedContour> outer;
+    outer.reserve(regions.size());
+    for (const std::vector<FlaggedContour> &region : regions)
+        if (!region.empty())
+            outer.push_back(region.front());
+    return reduceToOuterBoundaries(outer, group, noRegionGivesNone);
 }
 
 } // namespace cam

@@ -62,6 +62,26 @@ toolpath::PassRequest passRequestFor(const toolpath::PathGenParams &params,
                                      const PassPattern &pattern, double layerStep,
                                      float nextToolRadius);
 
+// Calls level() for each level of levels in order, request set for it: the ordinary levels at
+// their Z, the first of them the first pass, then the final level at the end depth with the
+// request's finishing step.
+template <class Level>
+void forEachPassLevel(const DepthLevels &levels, const toolpath::PathGenParams &params,
+                      toolpath::PassRequest &request, Level &&level)
+{
+    for (std::int32_t i = 1; i <= levels.count; ++i) {
+        request.firstPass = i == 1;
+        request.passZ = levels.levelZ(i);
+        level();
+    }
+    if (levels.finalLevel) {
+        request.firstPass = false;
+        request.passZ = -levels.endDepth;
+        request.layerStep = params.finishStepDown;
+        level();
+    }
+}
+
 // The first value of a request that the plain passes (and drilling) cannot be built from, so a
 // refusal can name it; None for a usable request.
 enum class RequestValue : std::int32_t {

@@ -11,15 +11,7 @@ OperationResult generateProfile2D(const Profile2DInput &input, JobContext &job,
 {
     if (!isContourKind(input.params.pathKind))
         return refuseRequestKind(job);
-    const std::vector<toolpath::PathGenParams> none;
-    ShapeRunInput run;
-    run.primary = &input.params;
-    run.furtherTools = &none;
-    run.shapes = &input.shapes;
-    run.tabs = &input.tabs;
-    run.workFrame = input.workFrame;
-    run.selectionCentre = input.selectionCentre;
-    return runShapes(run, job, observer, nullptr);
+    return runShapes(oneToolRun(input), job, observer, nullptr);
 }
 
 } // namespace cam

@@ -1,7 +1,9 @@
 #include "ShapeRun.h"
 
+#include "Chamfer2DGenerator.h"
 #include "MoveSegments.h"
 #include "PassRules.h"
+#include "Profile2DGenerator.h"
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
 
@@ -363,17 +365,7 @@ void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern 
             m_helper->generateSupportedPaths(m_contours, request);
         stepProgress(++done, passes);
     };
-    for (std::int32_t i = 1; i <= levels.count; ++i) {
-        request.firstPass = i == 1;
-        request.passZ = levels.levelZ(i);
-        level();
-    }
-    if (levels.finalLevel) {
-        request.firstPass = false;
-        request.passZ = -levels.endDepth;
-        request.layerStep = params.finishStepDown;
-        level();
-    }
+    forEachPassLevel(levels, params, request, level);
 }
 
 void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
@@ -521,6 +513,34 @@ OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const Ste
         ~Hand() { *out = run.lastWork(); }
     } hand{run, lastWork};
     return run.run();
+}
+
+namespace {
+
+template <class Input> ShapeRunInput oneToolRunOf(const Input &input)
+{
+    static const std::vector<toolpath::PathGenParams> none;
+    ShapeRunInput run;
+    run.primary = &input.params;
+    run.furtherTools = &none;
+    run.shapes = &input.shapes;
+    run.workFrame = input.workFrame;
+    run.selectionCentre = input.selectionCentre;
+    return run;
+}
+
+} // namespace
+
+ShapeRunInput oneToolRun(const Profile2DInput &input)
+{
+    ShapeRunInput run = oneToolRunOf(input);
+    run.tabs = &input.tabs;
+    return run;
+}
+
+ShapeRunInput oneToolRun(const Chamfer2DInput &input)
+{
+    return oneToolRunOf(input);
 }
 
 OperationResult refuseRequestKind(JobContext &job)

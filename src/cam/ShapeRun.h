@@ -66,6 +66,14 @@ struct ShapeRunInput
     bool startFromTop = false;
 };
 
+struct Profile2DInput;
+struct Chamfer2DInput;
+
+// One request's run over the input's shapes (and tabs), frame and selection centre, without
+// further tools; depths and levels as ShapeRunInput has them. The input outlives the run.
+ShapeRunInput oneToolRun(const Profile2DInput &input);
+ShapeRunInput oneToolRun(const Chamfer2DInput &input);
+
 // Runs the shapes by the primary request's path kind: OnLine along every shape alone (its
 // groups by nesting under the object-top rule), the clearing kinds with the further tools, the
 // contour kinds once per group; rings of outside groups that would touch join where the depths

@@ -103,29 +103,6 @@ Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::Pat
     return first;
 }
 
-struct PathBox
-{
-    double minX, minY, maxX, maxY;
-};
-
-PathBox boxOf(const Clip::PathD &path)
-{
-    PathBox box{path.front().x, path.front().y, path.front().x, path.front().y};
-    for (const Clip::PointD &p : path) {
-        box.minX = std::min(box.minX, p.x);
-        box.maxX = std::max(box.maxX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxY = std::max(box.maxY, p.y);
-    }
-    return box;
-}
-
-// Boxes that do not even touch: every vertex of each path lies outside the other.
-bool boxesApart(const PathBox &a, const PathBox &b)
-{
-    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
-}
-
 bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
 {
     const std::size_t n = ring.size();
@@ -147,7 +124,7 @@ PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
         throw GeometryError("pathRelation: a path without points has no relation");
     // Rings of a level are mostly far from each other: the vertex tests below sort both
     // rings' edges and sweep them, the boxes only read each point once.
-    if (boxesApart(boxOf(first), boxOf(second)))
+    if (Internal::boxesApart(Internal::ringBox(first), Internal::ringBox(second)))
         return PathRelation::Apart;
     bool agree = false;
     const Clip::PointInPolygonResult a = commonAnswer(first, second, agree);

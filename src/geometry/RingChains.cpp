@@ -6,242 +6,19 @@
 #include "Clipper.h"
 #include "GeometryError.h"
 #include "RingLevelStop.h"
-#include "SegmentCrossing.h"
 #include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
 #include "mesh/SideTask.h"
 
 #include <platform/Job.h>
 
-#include <boost/geometry/algorithms/disjoint.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/geometries/segment.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/geometry/strategies/disjoint.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numeric>
 
 namespace Utility {
 
-namespace Internal {
-
-Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
-                         double miterLimit, int precision, double arcTolerance)
-{
-    return Clip::SimplifyPaths(Clip::InflatePaths(paths, delta, joinType, Clip::EndType::Polygon,
-                                                  miterLimit, precision, arcTolerance),
-                               0.001, true);
-}
-
-Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision)
-{
-    return Clip::SimplifyPaths(Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
-                                                           Clip::EndType::Polygon, 2.0, precision),
-                               0.001, true);
-}
-
-bool holdsSmallRing(const Clip::PathsD &paths, double limit)
-{
-    return std::any_of(paths.begin(), paths.end(),
-                       [limit](const Clip::PathD &p) { return std::fabs(Clip::Area(p)) < limit; });
-}
-
-glm::vec2 narrowPoint(const Clip::PointD &p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y)};
-}
-
-static double startDistance(const glm::vec2 &start, const Clip::PathD &ring)
-{
-    if (ring.empty())
-        throw GeometryError("ring order: a ring without points");
-    return std::hypot(ring.front().x - static_cast<double>(start.x),
-                      ring.front().y - static_cast<double>(start.y));
-}
-
-void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint)
-{
-    std::vector<double> keys(rings.size());
-    for (std::size_t i = 0; i < rings.size(); ++i)
-        keys[i] = startDistance(startPoint, rings[i]);
-    std::vector<std::size_t> order(rings.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    Clip::PathsD sorted;
-    sorted.reserve(rings.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(rings[i]));
-    rings = std::move(sorted);
-}
-
-RingBox ringBox(const Clip::PathD &ring)
-{
-    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y, true};
-    for (const Clip::PointD &p : ring) {
-        box.minX = std::min(box.minX, p.x);
-        box.maxX = std::max(box.maxX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxY = std::max(box.maxY, p.y);
-        box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y);
-    }
-    return box;
-}
-
-// The crossing test has no tolerance: a link that meets an edge passes within rounding of it,
-// well inside a micrometre, so each edge's box grown by that takes every edge it can meet.
-constexpr double kLinkSlack = 1e-6;
-
-struct RingLinkBoundary::Index
-{
-    using Point = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;
-    using Box = boost::geometry::model::box<Point>;
-    using Segment = boost::geometry::model::segment<Point>;
-    using Entry = std::pair<Box, std::size_t>;
-    struct Edge
-    {
-        Clip::PointD p, q;
-    };
-    std::vector<Edge> edges;
-    boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>> tree;
-};
-
-RingLinkBoundary::RingLinkBoundary() = default;
-RingLinkBoundary::RingLinkBoundary(RingLinkBoundary &&) noexcept = default;
-RingLinkBoundary &RingLinkBoundary::operator=(RingLinkBoundary &&) noexcept = default;
-RingLinkBoundary::~RingLinkBoundary() = default;
-
-RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_unique<Index>())
-{
-    std::vector<Index::Entry> entries;
-    for (const Clip::PathD &ring : rings)
-        for (std::size_t j = 0; j < ring.size(); ++j) {
-            const Clip::PointD &p = ring[j];
-            const Clip::PointD &q = ring[(j + 1) % ring.size()];
-            // An edge with a coordinate that is not finite meets no link.
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
-                !std::isfinite(q.y))
-                continue;
-            const Index::Point low(std::min(p.x, q.x) - kLinkSlack,
-                                   std::min(p.y, q.y) - kLinkSlack);
-            const Index::Point high(std::max(p.x, q.x) + kLinkSlack,
-                                    std::max(p.y, q.y) + kLinkSlack);
-            entries.emplace_back(Index::Box(low, high), index->edges.size());
-            index->edges.push_back({p, q});
-        }
-    // Packed in one go: the boundary does not change while its levels are filed.
-    index->tree = decltype(index->tree)(entries.begin(), entries.end());
-}
-
-// Links run across a board's region, often tens of millimetres: the index is asked along the
-// link itself, not its box, which would hold hundreds of edges.
-bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &to) const
-{
-    if (!index)
-        return false;
-    const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
-    for (auto it = index->tree.qbegin(boost::geometry::index::intersects(link));
-         it != index->tree.qend(); ++it) {
-        const Index::Edge &e = index->edges[it->second];
-        if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
-            return true;
-    }
-    return false;
-}
-
-static bool boxesApart(const RingBox &a, const RingBox &b)
-{
-    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
-}
-
-// Whether inner's box stands out of outer's by clearly more than rounding: a vertex that far
-// beside every vertex of outer is outside it whichever way the point test casts its ray, so
-// such rings do not nest. A hair's breadth is left to the vertex test.
-static bool standsOut(const RingBox &outer, const RingBox &inner)
-{
-    if (!outer.finite || !inner.finite)
-        return false;
-    const double scale =
-        std::max({std::fabs(outer.minX), std::fabs(outer.maxX), std::fabs(outer.minY),
-                  std::fabs(outer.maxY), std::fabs(inner.minX), std::fabs(inner.maxX),
-                  std::fabs(inner.minY), std::fabs(inner.maxY)});
-    const double margin = 1e-9 * (1.0 + scale);
-    return inner.minX < outer.minX - margin || inner.maxX > outer.maxX + margin ||
-           inner.minY < outer.minY - margin || inner.maxY > outer.maxY + margin;
-}
-
-// A ring inside another has every vertex inside it, so one vertex that answers otherwise rules
-// the pair out before the whole relation sorts both rings. That vertex is asked just as the
-// relation asks all of them, and a point's answer there does not depend on the other points:
-// no pair the relation would nest is passed over. Rings with points that are not finite are
-// answered point by point there, so they are left to the relation.
-static bool mayHold(const Clip::PathD &outer, const Clip::PathD &inner, bool innerFinite)
-{
-    if (!innerFinite)
-        return true;
-    return Clip::PointsInPolygon(Clip::PathD{inner.front()}, outer).front() ==
-           Clip::PointInPolygonResult::IsInside;
-}
-
-Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                        std::vector<Clip::PathsD> &chains, const RingLinkBoundary &boundary,
-                        const glm::vec2 *seed, RingAttachBoxes &boxes)
-{
-    if (ring.empty())
-        throw GeometryError("ring filing: a ring without points");
-    if (boxes.lastRings.size() != chains.size()) {
-        boxes.lastRings.clear();
-        for (const Clip::PathsD &chain : chains)
-            boxes.lastRings.push_back(ringBox(chain.back()));
-    }
-    const RingBox own = ringBox(ring);
-    for (std::size_t j = chains.size(); j-- > 0;) {
-        // Apart boxes are apart rings, never nested ones.
-        const RingBox &lastBox = boxes.lastRings[j];
-        if (boxesApart(lastBox, own))
-            continue;
-        const Clip::PathD &last = chains[j].back();
-        if (relation == PathRelation::SecondInside &&
-            (standsOut(lastBox, own) || !mayHold(last, ring, own.finite)))
-            continue;
-        if (relation == PathRelation::FirstInside &&
-            (standsOut(own, lastBox) || !mayHold(ring, last, lastBox.finite)))
-            continue;
-        if (helper.pathRelation(last, ring) != relation)
-            continue;
-        const Clip::PointD from = last.front();
-        helper.startAtNearestPoint(ring, from.x, from.y);
-        const Clip::PointD start = ring.front();
-        if (boundary.crossedBy(from, start)) {
-            chains.push_back({std::move(ring)});
-            boxes.lastRings.push_back(own);
-        } else {
-            chains[j].push_back(std::move(ring));
-            boxes.lastRings[j] = own;
-        }
-        return start;
-    }
-    if (seed && chains.empty())
-        helper.startAtNearestPoint(ring, static_cast<double>(seed->x),
-                                   static_cast<double>(seed->y));
-    const Clip::PointD start = ring.front();
-    chains.push_back({std::move(ring)});
-    boxes.lastRings.push_back(own);
-    return start;
-}
-
-} // namespace Internal
-
 using namespace Internal;
-
-bool startDistanceLess(const glm::vec2 &startPoint, const Clip::PathD &a, const Clip::PathD &b)
-{
-    return Internal::startDistance(startPoint, a) < Internal::startDistance(startPoint, b);
-}
 
 namespace {
 
@@ -301,6 +78,42 @@ void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainB
             throwIfRingLevelsCancelled();
         attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains, boundary,
                    &state.startPoint, holeBoxes);
+    }
+}
+
+// After the first level's rings are filed: the start grown by the first step (its slivers
+// left out) becomes the region later links may not cross. With a second radius the start's
+// rings are finishing contours, and so are the kept rings grown out by the step less four
+// second radii, united, or the kept rings themselves where that growth is not above 0.
+void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
+                      const Clip::PathsD &start, const Clip::PathsD &kept, double step,
+                      Clip::JoinType joinType, double miterLimit)
+{
+    ClipperHelper &helper = *state.clipperHelper;
+    state.referenceRegion.clear();
+    for (Clip::PathD &ring : grownStart)
+        if (std::fabs(Clip::Area(ring)) > 0.001)
+            state.referenceRegion.push_back(std::move(ring));
+    boundary = RingLinkBoundary(state.referenceRegion);
+    const double R = state.second_radio;
+    if (!(R > 0))
+        return;
+    helper.appendPolylines(closedRings(helper, start, 0.001));
+    const double e = -step - 4 * R;
+    if (!(e > 0)) {
+        helper.appendPolylines(closedRings(helper, kept, -1.0));
+        return;
+    }
+    const Clip::PathsD G =
+        Clip::SimplifyPaths(Clip::InflatePaths(kept, e, joinType, Clip::EndType::Polygon,
+                                               miterLimit, state.precision, 0.0),
+                            0.001, true);
+    Clip::ClipperD clipper(4);
+    clipper.AddSubject(G);
+    Clip::PathsD united;
+    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
+        sortByStartDistance(united, state.startPoint);
+        helper.appendPolylines(closedRings(helper, united, 0.001));
     }
 }
 
@@ -636,33 +449,9 @@ private:
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
         attachLevel(state, boundary, boxes, outers, holes);
-        if (state.firstLevel && F != 0.0) {
-            state.referenceRegion.clear();
-            for (Clip::PathD &ring : reference.take())
-                if (std::fabs(Clip::Area(ring)) > 0.001)
-                    state.referenceRegion.push_back(std::move(ring));
-            boundary = RingLinkBoundary(state.referenceRegion);
-            if (R > 0) {
-                helper.appendPolylines(closedRings(helper, P, 0.001));
-                const double e = -d - 4 * R;
-                if (e > 0) {
-                    Clip::PathsD G =
-                        Clip::InflatePaths(K, e, state.joinType, Clip::EndType::Polygon,
-                                           state.miterLimit, state.precision, 0.0);
-                    for (Clip::PathD &g : G)
-                        g = Clip::SimplifyPath(g, 0.001, true);
-                    Clip::ClipperD clipper(4);
-                    clipper.AddSubject(G);
-                    Clip::PathsD united;
-                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
-                        sortByStartDistance(united, state.startPoint);
-                        helper.appendPolylines(closedRings(helper, united, 0.001));
-                    }
-                } else {
-                    helper.appendPolylines(closedRings(helper, K, -1.0));
-                }
-            }
-        }
+        if (state.firstLevel && F != 0.0)
+            finishFirstLevel(state, boundary, reference.take(), P, K, d, state.joinType,
+                             state.miterLimit);
         state.firstLevel = false;
         P = std::move(K);
         --count;
@@ -813,32 +602,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 });
         }
         attachLevel(state, boundary, boxes, outers, holes);
-        if (state.firstLevel && F != 0.0) {
-            state.referenceRegion.clear();
-            for (Clip::PathD &ring : offset(P, F + 0.002))
-                if (std::fabs(Clip::Area(ring)) > 0.001)
-                    state.referenceRegion.push_back(std::move(ring));
-            boundary = RingLinkBoundary(state.referenceRegion);
-            if (R > 0) {
-                helper.appendPolylines(closedRings(helper, P, 0.001));
-                const double e = -d - 4 * R;
-                if (e > 0) {
-                    const Clip::PathsD G = Clip::SimplifyPaths(
-                        Clip::InflatePaths(K, e, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
-                                           state.precision, 0.0),
-                        0.001, true);
-                    Clip::ClipperD clipper(4);
-                    clipper.AddSubject(G);
-                    Clip::PathsD united;
-                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
-                        sortByStartDistance(united, state.startPoint);
-                        helper.appendPolylines(closedRings(helper, united, 0.001));
-                    }
-                } else {
-                    helper.appendPolylines(closedRings(helper, K, -1.0));
-                }
-            }
-        }
+        if (state.firstLevel && F != 0.0)
+            finishFirstLevel(state, boundary, offset(P, F + 0.002), P, K, d, Clip::JoinType::Round,
+                             2.0);
         state.firstLevel = false;
         P = std::move(K);
         --count;

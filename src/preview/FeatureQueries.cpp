@@ -1,5 +1,6 @@
 #include "FeatureQueries.h"
 
+#include <cam/Drill3DHoles.h>
 #include <geometry/features/FaceChoice.h>
 #include <geometry/mesh/FaceRecord.h>
 #include <render/primitives/Mesh.h>
@@ -103,24 +104,11 @@ RecognisedFeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
             else if (!object.faceIds.empty())
                 features.push_back({model, std::move(object.faceIds)});
         }
-        // A selected face beside a selected hole, such as a blind hole's floor, is drilled with
-        // that hole, not as a hole of its own.
-        for (std::int32_t id : others) {
-            const auto hole = std::find_if(
-                features.begin() + static_cast<std::ptrdiff_t>(first), features.end(),
-                [&](const FaceFeature &f) {
-                    return std::any_of(f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
-                        return isHoleFaceOf(*model, h) && areNeighbours(*model, id, h);
-                    });
-                });
-            if (hole == features.end()) {
-                // Drilling there would cut into solid material.
-                if (!isKnownNotHole(*model, id))
-                    features.push_back({model, {id}});
-                continue;
-            }
-            hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);
-        }
+        cam::fileFacesBesideHoles(
+            features, first, others, FaceFeature{model, {}},
+            [&](std::int32_t h) { return isHoleFaceOf(*model, h); },
+            [&](std::int32_t a, std::int32_t b) { return areNeighbours(*model, a, b); },
+            [&](std::int32_t id) { return isKnownNotHole(*model, id); });
     }
     return features;
 }

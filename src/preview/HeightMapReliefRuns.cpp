@@ -143,7 +143,7 @@ void HeightMapPreviewBuilder::roughPassesAndMesh(const toolpath::PathGenParams &
 
 bool HeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
 {
-    return preview::setBoundaryFromContour(*generator, *queries, lineMeshContour(vector, true));
+    return queries->setReliefBoundary(*generator, lineMeshContour(vector, true));
 }
 
 std::int32_t HeightMapPreviewBuilder::runOffsetStrategy(const toolpath::PathGenParams &request)

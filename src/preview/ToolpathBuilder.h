@@ -32,6 +32,10 @@ namespace Utility {
 class ClipperHelper;
 }
 
+namespace fbvh {
+class FBVH;
+}
+
 namespace cam {
 class DrillSceneTriangles;
 struct Drill3DInput;
@@ -329,6 +333,8 @@ public:
     // The contour's one ring distance away, outward or inward; empty when nothing is left or
     // the distance is not finite. The contours are not touched.
     FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
+    // cam::setReliefBoundary on the builder's path work.
+    bool setReliefBoundary(fbvh::FBVH &generator, FlaggedContour contour);
 
     // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
     // descendants; ordinary and face meshes, face selection applied) that face direction and

@@ -227,27 +227,15 @@ bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
     addTabSupports(params, meshes, pattern.sideOffset);
     toolpath::PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
     const bool cutsNothing = dispatchCutsNothing(request);
-    auto level = [&] {
-        if (cutsNothing)
-            return;
-        if (checked)
-            pathHelper->generateSupportedPathsChecked(lstContours, request);
-        else
-            pathHelper->generateSupportedPaths(lstContours, request);
-    };
-    for (std::int32_t i = 1; i <= levels.count; ++i) {
-        request.firstPass = i == 1;
-        request.passZ = levels.levelZ(i);
-        level();
+    cam::forEachPassLevel(levels, params, request, [&] {
+        if (!cutsNothing) {
+            if (checked)
+                pathHelper->generateSupportedPathsChecked(lstContours, request);
+            else
+                pathHelper->generateSupportedPaths(lstContours, request);
+        }
         stepProgress();
-    }
-    if (levels.finalLevel) {
-        request.firstPass = false;
-        request.passZ = -levels.endDepth;
-        request.layerStep = params.finishStepDown;
-        level();
-        stepProgress();
-    }
+    });
     return true;
 }
 

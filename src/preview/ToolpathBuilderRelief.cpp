@@ -3,6 +3,7 @@
 #include "ToolpathBuilder.h"
 
 #include <cam/ReliefBoundary.h>
+#include <cam/ReliefRules.h>
 #include <toolpath/path/PathHelper.h>
 
 #include <utility>
@@ -40,6 +41,13 @@ FlaggedContour ToolpathBuilder::offsetContour(FlaggedContour contour, double &di
     if (!pathHelper)
         pathHelper = toolpath::makePathHelper();
     return cam::offsetReliefContour(*pathHelper, std::move(contour), distance, bOutward);
+}
+
+bool ToolpathBuilder::setReliefBoundary(fbvh::FBVH &generator, FlaggedContour contour)
+{
+    if (!pathHelper)
+        pathHelper = toolpath::makePathHelper();
+    return cam::setReliefBoundary(generator, *pathHelper, std::move(contour));
 }
 
 } // namespace preview

@@ -105,30 +105,6 @@ std::vector<FlaggedContour> unitedTriangleContours(Scene *scene, const std::vect
     return contours;
 }
 
-using Grouping =
-    std::function<std::vector<std::vector<FlaggedContour>>(const std::vector<FlaggedContour> &)>;
-
-// Outer boundaries only: the first contour of every region, again until the grouping is
-// stable. noRegionGivesNone: a grouping without regions leaves nothing (else the first contour).
-std::vector<FlaggedContour> reduceToOuter(const std::vector<FlaggedContour> &set,
-                                          const Grouping &group, bool noRegionGivesNone)
-{
-    if (set.empty())
-        return {};
-    const std::vector<std::vector<FlaggedContour>> regions = group(set);
-    if (regions.empty())
-        return noRegionGivesNone ? std::vector<FlaggedContour>{}
-                                 : std::vector<FlaggedContour>{set.front()};
-    if (regions.size() == set.size())
-        return set;
-    std::vector<FlaggedContour> outer;
-    outer.reserve(regions.size());
-    for (const std::vector<FlaggedContour> &region : regions)
-        if (!region.empty())
-            outer.push_back(region.front());
-    return reduceToOuter(outer, group, noRegionGivesNone);
-}
-
 } // namespace
 
 toolpath::OutlineRelation classifyContourPair(FlaggedContour first, FlaggedContour second)
@@ -268,7 +244,7 @@ bool hasNoModelOutline(Scene *scene, std::vector<Mesh *> meshes)
               [](const FlaggedContour &a, const FlaggedContour &b) {
                   return contourArea(a) > contourArea(b);
               });
-    return reduceToOuter(contours, groupByContainment, true).empty();
+    return cam::reduceToOuterBoundaries(contours, groupByContainment, true).empty();
 }
 
 } // namespace preview

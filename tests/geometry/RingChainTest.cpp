@@ -118,15 +118,32 @@ TEST(RingChainLevels, PocketWithIslandChainsNestedRingsApartFromTheBoundary)
 
 TEST(RingChainLevels, FinishingContoursFollowTheFirstLevel)
 {
-    ClipperHelper helper;
-    RingChainState state = stateFor(helper, {square(0, 0, 10)}, -1, -1, 0.1);
-    Utility::runRingChainLevels(state, {square(0, 0, 10)}, 1, -1);
-    const Polylines finishing = helper.polylines();
-    // The input contour, then the first ring grown by 1 - 4 x 0.1 = 0.6.
-    ASSERT_EQ(finishing.size(), 2u);
-    EXPECT_NEAR(regionArea({toPath(finishing[0])}), 100, 1e-9);
-    EXPECT_NEAR(regionArea({toPath(finishing[1])}), 64 + 4 * 8 * 0.6 + M_PI * 0.36, 0.01);
-    EXPECT_EQ(finishing[1].front(), finishing[1].back());
+    // The input contour, then the first ring grown by the step less four second radii when
+    // that is above 0 (1 - 4 x 0.1 = 0.6), else the first ring itself.
+    struct Case
+    {
+        double secondRadio;
+        double grownArea;
+    };
+    const Case cases[] = {{0.1, 64 + 4 * 8 * 0.6 + M_PI * 0.36}, {0.3, 64}};
+    for (bool loopForm : {true, false})
+        for (const Case &c : cases) {
+            ClipperHelper helper;
+            RingChainState state = stateFor(helper, {square(0, 0, 10)}, -1, -1, c.secondRadio);
+            state.referenceRegion.clear();
+            if (loopForm)
+                Utility::runRingChainLevels(state, {square(0, 0, 10)}, 1, -1);
+            else
+                Utility::runRingGroupLevels(state, {square(0, 0, 10)}, 1, -1);
+            const Polylines finishing = helper.polylines();
+            ASSERT_EQ(finishing.size(), 2u) << loopForm << " " << c.secondRadio;
+            EXPECT_NEAR(regionArea({toPath(finishing[0])}), 100, 1e-9);
+            EXPECT_NEAR(regionArea({toPath(finishing[1])}), c.grownArea, 0.01)
+                << loopForm << " " << c.secondRadio;
+            EXPECT_EQ(finishing[1].front(), finishing[1].back());
+            // Later links may not cross the start grown by the first step.
+            EXPECT_NEAR(regionArea(state.referenceRegion), 8.004 * 8.004, 1e-6) << loopForm;
+        }
 }
 
 TEST(RingChainLevels, LastRingSmallerThanTheToolIsFinishedWhole)

@@ -112,6 +112,44 @@ TEST(PrimitiveGeometries, InvalidCircleIsEmptyUntilGivenARadius)
     EXPECT_EQ(ellipse.segmentCount, 1885);
 }
 
+TEST(PrimitiveGeometries, CircleAndEllipseOutlinesAreClosedLinePairsOnTheirCurve)
+{
+    struct Case
+    {
+        const char *name;
+        Geometry *outline;
+        float cx, cy, rx, ry, z;
+        int segments;
+    };
+    CircleGeometry circle(1.0f, -2.0f, 0.5f);
+    circle.setCircle({1.0f, -2.0f}, 0.5f, 3.0f);
+    EllipseGeometry ellipse(-1.0f, 4.0f, 2.0f, 0.5f);
+    EllipseGeometry coarse(0.0f, 0.0f, 1.0f, 1.0f);
+    // Fewer than 13 segments asked for are 12.
+    coarse.rebuild(5);
+    const Case cases[] = {{"circle", &circle, 1.0f, -2.0f, 0.5f, 0.5f, 3.0f, 629},
+                          {"ellipse", &ellipse, -1.0f, 4.0f, 2.0f, 0.5f, 0.0f, 1571},
+                          {"coarse", &coarse, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<glm::vec3> &points = c.outline->position.values;
+        const std::vector<std::uint32_t> &order = c.outline->indices.values;
+        ASSERT_EQ(points.size(), 2u * std::size_t(c.segments));
+        ASSERT_EQ(order.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(order[i], i);
+            const float u = (points[i].x - c.cx) / c.rx;
+            const float v = (points[i].y - c.cy) / c.ry;
+            EXPECT_NEAR(u * u + v * v, 1.0f, 1e-4f) << i;
+            EXPECT_EQ(points[i].z, c.z);
+        }
+        // Each segment starts where the one before ends, and the last ends at the first.
+        for (std::size_t i = 1; i + 1 < points.size(); i += 2)
+            EXPECT_EQ(points[i], points[i + 1]) << i;
+        EXPECT_EQ(points.back(), points.front());
+    }
+}
+
 TEST(PrimitiveGeometries, RectangleForms)
 {
     const RectGeometry plain(1, 2, 4, 2);

@@ -1,5 +1,7 @@
 #include "FaceSets.h"
 
+#include "ModelFaces.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 namespace features {
 
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
 
 bool curved(SurfaceKind k)
 {

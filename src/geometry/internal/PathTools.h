@@ -1,10 +1,11 @@
 #pragma once
 
-// Orientation and rounding helpers shared by the region service's sources.
+// Orientation, rounding and ring box helpers shared by the region service's sources.
 
-#include "Clipper.h"
+#include "../Clipper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Utility::Internal {
 
@@ -23,5 +24,32 @@ inline void makeClockwise(Clip::PathD &path)
 
 // The nearest single-precision value, widened back.
 inline double toFloatPrecision(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+// A ring's bounding box, and whether all its points are finite.
+struct RingBox
+{
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool finite = true;
+};
+
+// The ring has a point.
+inline RingBox ringBox(const Clip::PathD &ring)
+{
+    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y, true};
+    for (const Clip::PointD &p : ring) {
+        box.minX = std::min(box.minX, p.x);
+        box.maxX = std::max(box.maxX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxY = std::max(box.maxY, p.y);
+        box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    return box;
+}
+
+// Boxes that do not even touch: every vertex of each ring lies outside the other.
+inline bool boxesApart(const RingBox &a, const RingBox &b)
+{
+    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+}
 
 } // namespace Utility::Internal

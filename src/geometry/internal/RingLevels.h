@@ -4,6 +4,7 @@
 // by start point and the filing of a ring into its chain.
 
 #include "../ClipTypes.h"
+#include "PathTools.h"
 
 #include <glm/vec2.hpp>
 
@@ -39,14 +40,6 @@ bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.
 void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint);
 glm::vec2 narrowPoint(const Clip::PointD &p);
-
-// A ring's bounding box, and whether all its points are finite.
-struct RingBox
-{
-    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    bool finite = true;
-};
-RingBox ringBox(const Clip::PathD &ring);
 
 // The boundary a link between two rings of a chain must not cross, its edges indexed by their
 // boxes: a whole board's boundary has tens of thousands of edges, a link comes near a few.

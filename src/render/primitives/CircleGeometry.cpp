@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 constexpr int kMaxSegments = 65536;
@@ -50,14 +52,18 @@ void CircleGeometry::rebuild(int n)
         clearAttributes();
         return;
     }
+    segmentCount = setEllipseOutline(*this, centerX, centerY, radius, radius, z, n);
+}
+
+int setEllipseOutline(Geometry &g, float cx, float cy, float rx, float ry, float z, int n)
+{
     n = std::min(n, kMaxSegments);
     if (n < 13)
         n = kMinSegments;
-    segmentCount = n;
     const auto step = static_cast<float>(6.283185307179586 / n);
     const auto point = [&](int i) {
         const float a = static_cast<float>(i % n) * step;
-        return glm::vec3(centerX + radius * std::cos(a), centerY + radius * std::sin(a), z);
+        return glm::vec3(cx + rx * std::cos(a), cy + ry * std::sin(a), z);
     };
     std::vector<glm::vec3> points;
     std::vector<std::uint32_t> order;
@@ -68,9 +74,10 @@ void CircleGeometry::rebuild(int n)
         order.push_back(static_cast<std::uint32_t>(2 * i));
         order.push_back(static_cast<std::uint32_t>(2 * i + 1));
     }
-    position.setData(points);
-    normal.setData(std::vector<glm::vec3>(points.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
-    uv.setData(std::vector<glm::vec2>(points.size(), glm::vec2(0.0f, 1.0f)));
-    indices.setData(order);
-    uploadBuffers(true, false);
+    g.position.setData(points);
+    g.normal.setData(std::vector<glm::vec3>(points.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
+    g.uv.setData(std::vector<glm::vec2>(points.size(), glm::vec2(0.0f, 1.0f)));
+    g.indices.setData(order);
+    g.uploadBuffers(true, false);
+    return n;
 }

@@ -25,3 +25,8 @@ public:
 // Segments for a curve of the given length: 0 for a length that is not
 // finite or not positive, else ceil(length / 0.005) within [12, 65536].
 int circleSegmentCount(double length);
+
+// Sets g's attributes to the closed outline of the ellipse of radii rx, ry about (cx, cy) at
+// height z, n segments as line pairs (n at most 65536, 12 below 13), and uploads them.
+// Returns the segments made. The values are finite, the radii and n above 0.
+int setEllipseOutline(Geometry &g, float cx, float cy, float rx, float ry, float z, int n);

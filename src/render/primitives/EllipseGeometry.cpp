@@ -2,7 +2,6 @@
 
 #include "CircleGeometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 EllipseGeometry::EllipseGeometry(float x, float y, float rx, float ry)
@@ -38,26 +37,5 @@ void EllipseGeometry::rebuild(int n)
         clearAttributes();
         return;
     }
-    n = std::min(n, 65536);
-    if (n < 13)
-        n = 12;
-    segmentCount = n;
-    const auto step = static_cast<float>(6.283185307179586 / n);
-    const auto point = [&](int i) {
-        const float a = static_cast<float>(i % n) * step;
-        return glm::vec3(centerX + radiusX * std::cos(a), centerY + radiusY * std::sin(a), z);
-    };
-    std::vector<glm::vec3> points;
-    std::vector<std::uint32_t> order;
-    for (int i = 0; i < n; ++i) {
-        points.push_back(point(i));
-        points.push_back(point(i + 1));
-        order.push_back(static_cast<std::uint32_t>(2 * i));
-        order.push_back(static_cast<std::uint32_t>(2 * i + 1));
-    }
-    position.setData(points);
-    normal.setData(std::vector<glm::vec3>(points.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
-    uv.setData(std::vector<glm::vec2>(points.size(), glm::vec2(0.0f, 1.0f)));
-    indices.setData(order);
-    uploadBuffers(true, false);
+    segmentCount = setEllipseOutline(*this, centerX, centerY, radiusX, radiusY, z, n);
 }

@@ -1,0 +1,80 @@
+// The boundary a link between two rings of a chain must not cross, its edges in an R-tree.
+
+#include "internal/RingLevels.h"
+
+#include "SegmentCrossing.h"
+
+#include <boost/geometry/algorithms/disjoint.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/strategies/disjoint.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Utility::Internal {
+
+// The crossing test has no tolerance: a link that meets an edge passes within rounding of it,
+// well inside a micrometre, so each edge's box grown by that takes every edge it can meet.
+constexpr double kLinkSlack = 1e-6;
+
+struct RingLinkBoundary::Index
+{
+    using Point = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;
+    using Box = boost::geometry::model::box<Point>;
+    using Segment = boost::geometry::model::segment<Point>;
+    using Entry = std::pair<Box, std::size_t>;
+    struct Edge
+    {
+        Clip::PointD p, q;
+    };
+    std::vector<Edge> edges;
+    boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>> tree;
+};
+
+RingLinkBoundary::RingLinkBoundary() = default;
+RingLinkBoundary::RingLinkBoundary(RingLinkBoundary &&) noexcept = default;
+RingLinkBoundary &RingLinkBoundary::operator=(RingLinkBoundary &&) noexcept = default;
+RingLinkBoundary::~RingLinkBoundary() = default;
+
+RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_unique<Index>())
+{
+    std::vector<Index::Entry> entries;
+    for (const Clip::PathD &ring : rings)
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const Clip::PointD &p = ring[j];
+            const Clip::PointD &q = ring[(j + 1) % ring.size()];
+            // An edge with a coordinate that is not finite meets no link.
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+                !std::isfinite(q.y))
+                continue;
+            const Index::Point low(std::min(p.x, q.x) - kLinkSlack,
+                                   std::min(p.y, q.y) - kLinkSlack);
+            const Index::Point high(std::max(p.x, q.x) + kLinkSlack,
+                                    std::max(p.y, q.y) + kLinkSlack);
+            entries.emplace_back(Index::Box(low, high), index->edges.size());
+            index->edges.push_back({p, q});
+        }
+    // Packed in one go: the boundary does not change while its levels are filed.
+    index->tree = decltype(index->tree)(entries.begin(), entries.end());
+}
+
+// Links run across a board's region, often tens of millimetres: the index is asked along the
+// link itself, not its box, which would hold hundreds of edges.
+bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &to) const
+{
+    if (!index)
+        return false;
+    const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
+    for (auto it = index->tree.qbegin(boost::geometry::index::intersects(link));
+         it != index->tree.qend(); ++it) {
+        const Index::Edge &e = index->edges[it->second];
+        if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
+            return true;
+    }
+    return false;
+}
+
+} // namespace Utility::Internal
