@@ -17,12 +17,12 @@
 #include <widgets/HeldProgressDialog.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -35,6 +35,7 @@ const char *const kWriteFailed =
 const char *const kTips = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tips");
 const char *const kExporting =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Writing the G-code program...");
+constexpr int kExportSteps = 1000;
 // A part of a file name longer than this is cut: names come from project files.
 constexpr int kNamePartLimit = 80;
 
@@ -87,72 +88,103 @@ QString CutterPathDesignArea::sendFolder()
     return AppDataPaths::path(QLatin1String(kSendFolder));
 }
 
-bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QString &path)
+void CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QString &path,
+                                        std::function<void(bool written)> done)
 {
     if (path.isEmpty()) {
         warnProgramNotWritten(QStringLiteral("no file name was given"));
-        return false;
+        done(false);
+        return;
     }
     // The program is made and written on the export job, the window answering meanwhile: a
     // board's takes long. The dialog shows how far it is; its Stop reaches the job
-    // (progressDialog).
-    DesignAreaController *controller = DesignAreaController::instance();
-    awaitStoppedExport();
-    std::optional<ProgramExport::ExportAnswer> answer;
-    QEventLoop loop;
-    QString error;
-    if (!controller->programExport().startExportJob(
-            records, 0,
-            [&](ProgramExport::ExportAnswer made) {
-                answer = std::move(made);
-                loop.quit();
-            },
-            &error, path)) {
-        warnProgramNotWritten(error);
-        return false;
-    }
-    constexpr int kSteps = 1000;
+    // (progressDialog). Shown at once: a stopped export may still be ending, and this one
+    // starts from its end.
     HeldProgressDialog *dialog = progressDialog();
-    const QMetaObject::Connection progress =
-        connect(controller->programExport().exportJob(), &Job::progressed, this,
-                [dialog](double fraction, const QString &) {
-                    dialog->setValue(static_cast<int>(fraction * kSteps));
-                });
     dialog->reset();
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setLabelText(tr(kExporting));
     dialog->setCancelButtonText(tr(workarea::texts::kStop));
-    dialog->setRange(0, kSteps);
+    dialog->setRange(0, kExportSteps);
     dialog->setValue(0);
     dialog->present();
-    // The answer may have come already with the dialog's events; a quit before exec is lost.
-    if (!answer)
-        loop.exec();
-    disconnect(progress);
-    // hide, not close: closing a progress dialog emits its cancel.
-    dialog->hide();
-    if (m_view)
-        m_view->setFocus();
-    if (answer->cancelled) {
-        qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
-        return false;
-    }
-    if (!answer->error.isEmpty()) {
-        warnProgramNotWritten(answer->error);
-        return false;
-    }
-    return true;
+    afterStoppedExport([this, records, path, done = std::move(done)] {
+        startProgramExport(records, path, done);
+    });
 }
 
-void CutterPathDesignArea::awaitStoppedExport()
+void CutterPathDesignArea::startProgramExport(const QList<Paths *> &records, const QString &path,
+                                              const std::function<void(bool written)> &done)
+{
+    HeldProgressDialog *dialog = progressDialog();
+    // A Stop taken while a stopped export was ending: this one never starts.
+    if (dialog->wasCanceled()) {
+        endProgramExport();
+        qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
+        done(false);
+        return;
+    }
+    // The stopped export's end hid the dialog.
+    dialog->present();
+    ProgramExport &exporter = DesignAreaController::instance()->programExport();
+    const QPointer<CutterPathDesignArea> self(this);
+    auto progress = std::make_shared<QMetaObject::Connection>();
+    QString error;
+    const bool started = exporter.startExportJob(
+        records, 0,
+        [self, path, done, progress](ProgramExport::ExportAnswer answer) {
+            QObject::disconnect(*progress);
+            // A page gone meanwhile has no one to tell; the file is placed all the same.
+            if (!self)
+                return;
+            self->endProgramExport();
+            if (answer.cancelled) {
+                qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
+                done(false);
+                return;
+            }
+            if (!answer.error.isEmpty()) {
+                self->warnProgramNotWritten(answer.error);
+                done(false);
+                return;
+            }
+            done(true);
+        },
+        &error, path);
+    if (!started) {
+        endProgramExport();
+        warnProgramNotWritten(error);
+        done(false);
+        return;
+    }
+    *progress = connect(exporter.exportJob(), &Job::progressed, this,
+                        [dialog](double fraction, const QString &) {
+                            dialog->setValue(static_cast<int>(fraction * kExportSteps));
+                        });
+}
+
+void CutterPathDesignArea::endProgramExport()
+{
+    // hide, not close: closing a progress dialog emits its cancel.
+    progressDialog()->hide();
+    if (m_view)
+        m_view->setFocus();
+}
+
+void CutterPathDesignArea::afterStoppedExport(std::function<void()> next)
 {
     Job *job = DesignAreaController::instance()->programExport().exportJob();
-    if (!job || !job->isRunning() || !job->cancelRequested())
+    if (!job || !job->isRunning() || !job->cancelRequested()) {
+        next();
         return;
-    QEventLoop loop;
-    connect(job, &Job::finished, &loop, &QEventLoop::quit);
-    // Only the job's own end is waited for: no click starts anything meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // It ends at its next mesh; started before, the next export would be refused for it.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(job, &Job::finished, this, [once, next = std::move(next)] {
+        const std::function<void()> run = next;
+        QObject::disconnect(*once);
+        run();
+    });
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)
@@ -178,11 +210,12 @@ void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
             : QFileDialog::getSaveFileName(this, tr(kSaveCaption), proposed, tr(kGcodeFilter));
     if (path.isEmpty())
         return;
-    const bool written = writeProgram(lstPathInfo, path);
     config.setValue(QLatin1String(kPreviousExportKey),
                     QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    if (written)
-        emit sigProgramExported(path);
+    writeProgram(lstPathInfo, path, [this, path](bool written) {
+        if (written)
+            emit sigProgramExported(path);
+    });
 }
 
 void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
@@ -201,6 +234,8 @@ void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
         return;
     }
     // The machine page gets only a file that was written.
-    if (writeProgram(lstPathInfo, path))
-        emit sigSendToMachine(path);
+    writeProgram(lstPathInfo, path, [this, path](bool written) {
+        if (written)
+            emit sigSendToMachine(path);
+    });
 }
