@@ -657,8 +657,8 @@ private:
     void endProgramExport();
     // Runs next now, or from the end of a stopped export job (a preview's left meanwhile)
     // that is still ending at its next mesh: the next export would be refused for it. Dropped
-    // when the page goes first.
-    void afterStoppedExport(std::function<void()> next);
+    // when the page goes first. True when it waits.
+    bool afterStoppedExport(std::function<void()> next);
     QWidget *buildViewColumn();
     void onSelectionChanged();
     void showSelectionStatus();

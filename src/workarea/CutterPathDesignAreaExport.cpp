@@ -98,8 +98,7 @@ void CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     }
     // The program is made and written on the export job, the window answering meanwhile: a
     // board's takes long. The dialog shows how far it is; its Stop reaches the job
-    // (progressDialog). Shown at once: a stopped export may still be ending, and this one
-    // starts from its end.
+    // (progressDialog).
     HeldProgressDialog *dialog = progressDialog();
     dialog->reset();
     dialog->setWindowModality(Qt::WindowModal);
@@ -107,10 +106,13 @@ void CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     dialog->setCancelButtonText(tr(workarea::texts::kStop));
     dialog->setRange(0, kExportSteps);
     dialog->setValue(0);
-    dialog->present();
-    afterStoppedExport([this, records, path, done = std::move(done)] {
+    const bool waits = afterStoppedExport([this, records, path, done = std::move(done)] {
         startProgramExport(records, path, done);
     });
+    // A stopped export is still ending, and this one starts from its end: shown meanwhile,
+    // and its Stop keeps this one from starting.
+    if (waits)
+        dialog->present();
 }
 
 void CutterPathDesignArea::startProgramExport(const QList<Paths *> &records, const QString &path,
@@ -124,8 +126,6 @@ void CutterPathDesignArea::startProgramExport(const QList<Paths *> &records, con
         done(false);
         return;
     }
-    // The stopped export's end hid the dialog.
-    dialog->present();
     ProgramExport &exporter = DesignAreaController::instance()->programExport();
     const QPointer<CutterPathDesignArea> self(this);
     auto progress = std::make_shared<QMetaObject::Connection>();
@@ -161,6 +161,8 @@ void CutterPathDesignArea::startProgramExport(const QList<Paths *> &records, con
                         [dialog](double fraction, const QString &) {
                             dialog->setValue(static_cast<int>(fraction * kExportSteps));
                         });
+    // Once the job runs, so a Stop given as it shows reaches it; a stopped export's end hid it.
+    dialog->present();
 }
 
 void CutterPathDesignArea::endProgramExport()
@@ -171,12 +173,12 @@ void CutterPathDesignArea::endProgramExport()
         m_view->setFocus();
 }
 
-void CutterPathDesignArea::afterStoppedExport(std::function<void()> next)
+bool CutterPathDesignArea::afterStoppedExport(std::function<void()> next)
 {
     Job *job = DesignAreaController::instance()->programExport().exportJob();
     if (!job || !job->isRunning() || !job->cancelRequested()) {
         next();
-        return;
+        return false;
     }
     // It ends at its next mesh; started before, the next export would be refused for it.
     auto once = std::make_shared<QMetaObject::Connection>();
@@ -185,6 +187,7 @@ void CutterPathDesignArea::afterStoppedExport(std::function<void()> next)
         QObject::disconnect(*once);
         run();
     });
+    return true;
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)
