@@ -649,16 +649,12 @@ private:
     // goes first.
     void writeProgram(const QList<Paths *> &records, const QString &path,
                       std::function<void(bool written)> done);
-    // writeProgram's job started, once no stopped export is ending; a Stop given meanwhile
-    // keeps it from starting.
+    // writeProgram's job started, once no stopped export is ending
+    // (ProgramExport::afterStoppedExportJob); a Stop given meanwhile keeps it from starting.
     void startProgramExport(const QList<Paths *> &records, const QString &path,
                             const std::function<void(bool written)> &done);
     // The export's dialog goes and the view has the keys again.
     void endProgramExport();
-    // Runs next now, or from the end of a stopped export job (a preview's left meanwhile)
-    // that is still ending at its next mesh: the next export would be refused for it. Dropped
-    // when the page goes first. True when it waits.
-    bool afterStoppedExport(std::function<void()> next);
     QWidget *buildViewColumn();
     void onSelectionChanged();
     void showSelectionStatus();

@@ -106,11 +106,12 @@ void CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QSt
     dialog->setCancelButtonText(tr(workarea::texts::kStop));
     dialog->setRange(0, kExportSteps);
     dialog->setValue(0);
-    const bool waits = afterStoppedExport([this, records, path, done = std::move(done)] {
-        startProgramExport(records, path, done);
-    });
-    // A stopped export is still ending, and this one starts from its end: shown meanwhile,
-    // and its Stop keeps this one from starting.
+    const bool waits = DesignAreaController::instance()->programExport().afterStoppedExportJob(
+        this, [this, records, path, done = std::move(done)] {
+            startProgramExport(records, path, done);
+        });
+    // A stopped export (a preview's left meanwhile) is still ending, and this one starts after
+    // it: shown meanwhile, and its Stop keeps this one from starting.
     if (waits)
         dialog->present();
 }
@@ -171,23 +172,6 @@ void CutterPathDesignArea::endProgramExport()
     progressDialog()->hide();
     if (m_view)
         m_view->setFocus();
-}
-
-bool CutterPathDesignArea::afterStoppedExport(std::function<void()> next)
-{
-    Job *job = DesignAreaController::instance()->programExport().exportJob();
-    if (!job || !job->isRunning() || !job->cancelRequested()) {
-        next();
-        return false;
-    }
-    // It ends at its next mesh; started before, the next export would be refused for it.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(job, &Job::finished, this, [once, next = std::move(next)] {
-        const std::function<void()> run = next;
-        QObject::disconnect(*once);
-        run();
-    });
-    return true;
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)

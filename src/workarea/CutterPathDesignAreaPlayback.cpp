@@ -219,8 +219,8 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     // (progressDialog) stops the job and leaves the preview.
     const bool pcb = previewUsesPcbMaterial(lstPathInfo);
     const int run = ++m_nPreviewRun;
-    afterStoppedExport(
-        [this, lstPathInfo, run, pcb] { startPreviewProgram(lstPathInfo, run, pcb); });
+    controller->programExport().afterStoppedExportJob(
+        this, [this, lstPathInfo, run, pcb] { startPreviewProgram(lstPathInfo, run, pcb); });
 }
 
 void CutterPathDesignArea::startPreviewProgram(const QList<Paths *> &records, int run, bool pcb)

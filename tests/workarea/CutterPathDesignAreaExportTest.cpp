@@ -8,6 +8,7 @@
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -71,6 +72,12 @@ protected:
         pd.strProjectName = QStringLiteral("Plate");
         pd.designItems[pd.emCurMachiningAngle] = std::make_unique<DesignItem>();
         pd.designItems[pd.emCurMachiningAngle]->setName(QStringLiteral("Top"));
+        makeArea();
+        ASSERT_TRUE(dir.isValid());
+    }
+    // A page that asks for no file but answer and tells its warnings here.
+    void makeArea()
+    {
         area = std::make_unique<CutterPathDesignArea>(1.0);
         area->programClock = [] { return QTime(9, 8, 7); };
         area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
@@ -79,7 +86,6 @@ protected:
             proposals << proposed;
             return answer;
         };
-        ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
@@ -365,6 +371,135 @@ TEST_F(PageExport, AnExportAskedWhileAStoppedOneEndsFollowsIt)
     }
 }
 
+// Stands for the window's work that waits in the event queue, as a repaint does: handled is
+// called when its event comes.
+class PendingWork : public QObject
+{
+public:
+    std::function<void()> handled;
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (handled)
+            handled();
+        return true;
+    }
+};
+
+// An export that waits for a stopped one takes its snapshots and draws its picture after the
+// window's work that was pending when that one's end came, not in that end: a board's repaint
+// and the picture, one after the other, held the window for both. It is seen running
+// meanwhile, so nothing else starts beside it.
+TEST_F(PageExport, AnExportAfterAStoppedOneStartsAfterTheWorkPendingAtItsEnd)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    const QImage picture = slowPicture();
+    int draws = 0;
+    bool pendingDone = false;
+    bool pendingDoneAtDraw = false;
+    bool runningMeanwhile = false;
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
+                                                    int) {
+        // The stopped export's, then the waiting one's.
+        if (++draws == 1)
+            return picture;
+        pendingDoneAtDraw = pendingDone;
+        return QImage();
+    };
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    answer = dir.filePath(QStringLiteral("stopped.nc"));
+    area->sltExportToolPaths({record.get()});
+    Job *job = controller->programExport().exportJob();
+    ASSERT_TRUE(job && job->isRunning());
+    controller->programExport().cancelExportJob();
+    PendingWork pending;
+    pending.handled = [&] {
+        pendingDone = true;
+        runningMeanwhile = controller->programExport().isExportJobRunning();
+    };
+    // The stopped job's end is its only event: the work is posted as it is about to come.
+    OnStoppedJobEvent filter([&] {
+        answer = dir.filePath(QStringLiteral("next.nc"));
+        area->sltExportToolPaths({record.get()});
+        pending.post();
+    });
+    job->installEventFilter(&filter);
+    EXPECT_TRUE(awaitExportJob());
+    job->removeEventFilter(&filter);
+    ASSERT_TRUE(pendingDone);
+    ASSERT_EQ(draws, 2);
+    EXPECT_TRUE(pendingDoneAtDraw) << "the waiting export drew its picture in the stopped one's end";
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(exported, QStringList{answer});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("stopped.nc"))));
+}
+
+// The page may go while its export waits for a stopped one, before that one's end or after it
+// with the start still to come: nothing starts, no export is seen running any more, and the
+// next page exports again.
+TEST_F(PageExport, ThePageGoingAwayWhileItsExportWaitsStartsNothing)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    const QImage picture = slowPicture();
+    bool slow = true;
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
+                                                    int) {
+        return std::exchange(slow, false) ? picture : QImage();
+    };
+    ProgramExport &exporter = controller->programExport();
+    for (const bool afterTheEnd : {false, true}) {
+        SCOPED_TRACE(afterTheEnd);
+        slow = true;
+        if (!area)
+            makeArea();
+        const QString tag = QString::number(afterTheEnd);
+        const QString first = dir.filePath(QStringLiteral("stopped%1.nc").arg(tag));
+        const QString second = dir.filePath(QStringLiteral("dropped%1.nc").arg(tag));
+        answer = first;
+        area->sltExportToolPaths({record.get()});
+        Job *job = exporter.exportJob();
+        ASSERT_TRUE(job && job->isRunning());
+        exporter.cancelExportJob();
+        bool gone = false;
+        PendingWork pending;
+        pending.handled = [&] {
+            area.reset();
+            gone = true;
+        };
+        OnStoppedJobEvent filter([&] {
+            answer = second;
+            area->sltExportToolPaths({record.get()});
+            if (afterTheEnd) {
+                pending.post();
+                return;
+            }
+            area.reset();
+            gone = true;
+        });
+        job->installEventFilter(&filter);
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return gone && !job->isRunning(); }, 600000));
+        job->removeEventFilter(&filter);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(exporter.isExportJobRunning()) << "a dropped start is still seen waiting";
+        EXPECT_FALSE(QFileInfo::exists(first));
+        EXPECT_FALSE(QFileInfo::exists(second));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+    makeArea();
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    answer = dir.filePath(QStringLiteral("again.nc"));
+    exportInArea(*area, {record.get()});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(exported, QStringList{answer});
+}
+
 // The page may go while its export's job runs: the job ends on its own, the file the user
 // asked for is placed whole, and the next page exports again.
 TEST_F(PageExport, ThePageGoingAwayMidExportLeavesTheJobToEnd)
@@ -381,11 +516,7 @@ TEST_F(PageExport, ThePageGoingAwayMidExportLeavesTheJobToEnd)
     EXPECT_GT(text.size(), 100);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("orphan.nc")});
 
-    area = std::make_unique<CutterPathDesignArea>(1.0);
-    area->programClock = [] { return QTime(9, 8, 7); };
-    area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
-    area->chooseExportFile = [this](QWidget *, const QString &, const QString &,
-                                    const QString &) { return answer; };
+    makeArea();
     QStringList exported;
     QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
                      [&exported](const QString &path) { exported << path; });

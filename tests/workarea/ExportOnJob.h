@@ -21,8 +21,7 @@
 
 namespace controllertest {
 
-// Until no export job runs: a start waiting for a stopped job follows from that job's end
-// in the same event, so it is seen running too.
+// Until no export job runs, nor waits to start after a stopped one.
 inline bool awaitExportJob()
 {
     // A guard against a hang only: the job ends by itself.
