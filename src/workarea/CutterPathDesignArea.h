@@ -643,10 +643,18 @@ private:
         bool &m_flag;
         ProjectManager &m_project;
     };
-    bool writeProgram(const QList<Paths *> &records, const QString &path);
-    // Waits for a stopped export job (a preview's left meanwhile) to end at its next mesh, so
-    // the next export is not refused for it.
-    void awaitStoppedExport();
+    // Writes the records' program into path on the export job, with the progress dialog and
+    // its Stop; done follows on this thread from the job's end (written: the file is placed
+    // whole), or at once when it cannot start, the user told why. Not called when the page
+    // goes first.
+    void writeProgram(const QList<Paths *> &records, const QString &path,
+                      std::function<void(bool written)> done);
+    // writeProgram's job started, once no stopped export is ending
+    // (ProgramExport::afterStoppedExportJob); a Stop given meanwhile keeps it from starting.
+    void startProgramExport(const QList<Paths *> &records, const QString &path,
+                            const std::function<void(bool written)> &done);
+    // The export's dialog goes and the view has the keys again.
+    void endProgramExport();
     QWidget *buildViewColumn();
     void onSelectionChanged();
     void showSelectionStatus();
@@ -730,6 +738,9 @@ private:
     // Counts the preview's entries and exits: a program written for an earlier one is dropped.
     int m_nPreviewRun = 0;
     QMetaObject::Connection m_previewJobProgress;
+    // The preview's program of run started on the export job, unless the preview was left,
+    // entered again or stopped meanwhile.
+    void startPreviewProgram(const QList<Paths *> &records, int run, bool pcb);
     // The preview's program, written on the export job, loaded into the simulation; a
     // cancelled one (its Stop) leaves the preview.
     void previewProgramMade(int run, bool pcb, const std::string &program, bool cancelled);

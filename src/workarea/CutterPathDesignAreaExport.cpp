@@ -17,12 +17,12 @@
 #include <widgets/HeldProgressDialog.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -35,6 +35,7 @@ const char *const kWriteFailed =
 const char *const kTips = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tips");
 const char *const kExporting =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Writing the G-code program...");
+constexpr int kExportSteps = 1000;
 // A part of a file name longer than this is cut: names come from project files.
 constexpr int kNamePartLimit = 80;
 
@@ -87,72 +88,90 @@ QString CutterPathDesignArea::sendFolder()
     return AppDataPaths::path(QLatin1String(kSendFolder));
 }
 
-bool CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QString &path)
+void CutterPathDesignArea::writeProgram(const QList<Paths *> &records, const QString &path,
+                                        std::function<void(bool written)> done)
 {
     if (path.isEmpty()) {
         warnProgramNotWritten(QStringLiteral("no file name was given"));
-        return false;
+        done(false);
+        return;
     }
     // The program is made and written on the export job, the window answering meanwhile: a
     // board's takes long. The dialog shows how far it is; its Stop reaches the job
     // (progressDialog).
-    DesignAreaController *controller = DesignAreaController::instance();
-    awaitStoppedExport();
-    std::optional<ProgramExport::ExportAnswer> answer;
-    QEventLoop loop;
-    QString error;
-    if (!controller->programExport().startExportJob(
-            records, 0,
-            [&](ProgramExport::ExportAnswer made) {
-                answer = std::move(made);
-                loop.quit();
-            },
-            &error, path)) {
-        warnProgramNotWritten(error);
-        return false;
-    }
-    constexpr int kSteps = 1000;
     HeldProgressDialog *dialog = progressDialog();
-    const QMetaObject::Connection progress =
-        connect(controller->programExport().exportJob(), &Job::progressed, this,
-                [dialog](double fraction, const QString &) {
-                    dialog->setValue(static_cast<int>(fraction * kSteps));
-                });
     dialog->reset();
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setLabelText(tr(kExporting));
     dialog->setCancelButtonText(tr(workarea::texts::kStop));
-    dialog->setRange(0, kSteps);
+    dialog->setRange(0, kExportSteps);
     dialog->setValue(0);
-    dialog->present();
-    // The answer may have come already with the dialog's events; a quit before exec is lost.
-    if (!answer)
-        loop.exec();
-    disconnect(progress);
-    // hide, not close: closing a progress dialog emits its cancel.
-    dialog->hide();
-    if (m_view)
-        m_view->setFocus();
-    if (answer->cancelled) {
-        qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
-        return false;
-    }
-    if (!answer->error.isEmpty()) {
-        warnProgramNotWritten(answer->error);
-        return false;
-    }
-    return true;
+    const bool waits = DesignAreaController::instance()->programExport().afterStoppedExportJob(
+        this, [this, records, path, done = std::move(done)] {
+            startProgramExport(records, path, done);
+        });
+    // A stopped export (a preview's left meanwhile) is still ending, and this one starts after
+    // it: shown meanwhile, and its Stop keeps this one from starting.
+    if (waits)
+        dialog->present();
 }
 
-void CutterPathDesignArea::awaitStoppedExport()
+void CutterPathDesignArea::startProgramExport(const QList<Paths *> &records, const QString &path,
+                                              const std::function<void(bool written)> &done)
 {
-    Job *job = DesignAreaController::instance()->programExport().exportJob();
-    if (!job || !job->isRunning() || !job->cancelRequested())
+    HeldProgressDialog *dialog = progressDialog();
+    // A Stop taken while a stopped export was ending: this one never starts.
+    if (dialog->wasCanceled()) {
+        endProgramExport();
+        qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
+        done(false);
         return;
-    QEventLoop loop;
-    connect(job, &Job::finished, &loop, &QEventLoop::quit);
-    // Only the job's own end is waited for: no click starts anything meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    ProgramExport &exporter = DesignAreaController::instance()->programExport();
+    const QPointer<CutterPathDesignArea> self(this);
+    auto progress = std::make_shared<QMetaObject::Connection>();
+    QString error;
+    const bool started = exporter.startExportJob(
+        records, 0,
+        [self, path, done, progress](ProgramExport::ExportAnswer answer) {
+            QObject::disconnect(*progress);
+            // A page gone meanwhile has no one to tell; the file is placed all the same.
+            if (!self)
+                return;
+            self->endProgramExport();
+            if (answer.cancelled) {
+                qCInfo(lcWorkarea).noquote() << "G-code export stopped:" << path;
+                done(false);
+                return;
+            }
+            if (!answer.error.isEmpty()) {
+                self->warnProgramNotWritten(answer.error);
+                done(false);
+                return;
+            }
+            done(true);
+        },
+        &error, path);
+    if (!started) {
+        endProgramExport();
+        warnProgramNotWritten(error);
+        done(false);
+        return;
+    }
+    *progress = connect(exporter.exportJob(), &Job::progressed, this,
+                        [dialog](double fraction, const QString &) {
+                            dialog->setValue(static_cast<int>(fraction * kExportSteps));
+                        });
+    // Once the job runs, so a Stop given as it shows reaches it; a stopped export's end hid it.
+    dialog->present();
+}
+
+void CutterPathDesignArea::endProgramExport()
+{
+    // hide, not close: closing a progress dialog emits its cancel.
+    progressDialog()->hide();
+    if (m_view)
+        m_view->setFocus();
 }
 
 void CutterPathDesignArea::warnProgramNotWritten(const QString &reason)
@@ -178,11 +197,12 @@ void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
             : QFileDialog::getSaveFileName(this, tr(kSaveCaption), proposed, tr(kGcodeFilter));
     if (path.isEmpty())
         return;
-    const bool written = writeProgram(lstPathInfo, path);
     config.setValue(QLatin1String(kPreviousExportKey),
                     QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    if (written)
-        emit sigProgramExported(path);
+    writeProgram(lstPathInfo, path, [this, path](bool written) {
+        if (written)
+            emit sigProgramExported(path);
+    });
 }
 
 void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
@@ -201,6 +221,8 @@ void CutterPathDesignArea::sltSendToMachine(const QList<Paths *> &lstPathInfo)
         return;
     }
     // The machine page gets only a file that was written.
-    if (writeProgram(lstPathInfo, path))
-        emit sigSendToMachine(path);
+    writeProgram(lstPathInfo, path, [this, path](bool written) {
+        if (written)
+            emit sigSendToMachine(path);
+    });
 }

@@ -218,12 +218,28 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     // The program is written on a job: the dialog shows how far it is, and its Stop
     // (progressDialog) stops the job and leaves the preview.
     const bool pcb = previewUsesPcbMaterial(lstPathInfo);
-    const QPointer<CutterPathDesignArea> self(this);
     const int run = ++m_nPreviewRun;
-    awaitStoppedExport();
+    controller->programExport().afterStoppedExportJob(
+        this, [this, lstPathInfo, run, pcb] { startPreviewProgram(lstPathInfo, run, pcb); });
+}
+
+void CutterPathDesignArea::startPreviewProgram(const QList<Paths *> &records, int run, bool pcb)
+{
+    // Left, or entered again, while a stopped export was ending.
+    if (run != m_nPreviewRun || !bPreviewActive)
+        return;
+    HeldProgressDialog *progress = progressDialog();
+    if (progress->wasCanceled()) {
+        sltExitPreview();
+        return;
+    }
+    // A stopped export's end hid it.
+    progress->present();
+    DesignAreaController *controller = DesignAreaController::instance();
+    const QPointer<CutterPathDesignArea> self(this);
     QString why;
     const bool started = controller->programExport().startExportJob(
-        lstPathInfo, 1,
+        records, 1,
         [self, run, pcb](ProgramExport::ExportAnswer answer) {
             if (!answer.error.isEmpty())
                 qCWarning(lcWorkarea).noquote() << "Preview program:" << answer.error;

@@ -28,6 +28,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,20 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
+
+// Counts a start that waits for a stopped export job while it lives: until it has run, or
+// was dropped with its context.
+class WaitingStart
+{
+public:
+    explicit WaitingStart(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+    ~WaitingStart() { --*m_count; }
+    WaitingStart(const WaitingStart &) = delete;
+    WaitingStart &operator=(const WaitingStart &) = delete;
+
+private:
+    std::shared_ptr<int> m_count;
+};
 
 } // namespace
 
@@ -374,7 +389,25 @@ bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
 
 bool ProgramExport::isExportJobRunning() const
 {
-    return m_exportJob && m_exportJob->isRunning();
+    return (m_exportJob && m_exportJob->isRunning()) || *m_waitingStarts > 0;
+}
+
+bool ProgramExport::afterStoppedExportJob(QObject *context, std::function<void()> next)
+{
+    Job *job = m_exportJob.get();
+    if (!job || !job->isRunning() || !job->cancelRequested()) {
+        next();
+        return false;
+    }
+    auto waiting = std::make_shared<WaitingStart>(m_waitingStarts);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(job, &Job::finished, context,
+                             [context, once, waiting, next = std::move(next)] {
+                                 QObject::disconnect(*once);
+                                 QMetaObject::invokeMethod(
+                                     context, [waiting, next] { next(); }, Qt::QueuedConnection);
+                             });
+    return true;
 }
 
 void ProgramExport::cancelExportJob()

@@ -15,6 +15,7 @@ class DesignAreaController;
 class OperationRequests;
 class Paths;
 class ProjectManager;
+class QObject;
 namespace gcode {
 struct ExportOperation;
 struct ExportOptions;
@@ -82,7 +83,14 @@ public:
                         const QString &path = QString());
     // The export job's progress (Job::progressed) comes from here; null before any.
     Job *exportJob() const { return m_exportJob.get(); }
+    // The export job runs, or a start waits for a stopped one to end (afterStoppedExportJob).
     bool isExportJobRunning() const;
+    // Runs next at once, unless the export job was stopped and still ends at its next mesh (a
+    // start now would be refused): then from a turn of the event loop after its end, not from
+    // the end itself, which comes with the window's pending work (a board's repaint once its
+    // preview was left) that would wait for next's snapshots and picture too. Dropped when
+    // context goes first. True when it waits.
+    bool afterStoppedExportJob(QObject *context, std::function<void()> next);
     // The running export job stops at its next mesh; its done gets a cancelled answer.
     void cancelExportJob();
     // exportGcode with mode 0 written to path through a temporary file: false, with any
@@ -117,4 +125,7 @@ private:
     bool bExporting = false;
     // Writes the programs of startExportJob, one at a time.
     std::unique_ptr<Job> m_exportJob;
+    // The starts waiting in afterStoppedExportJob; shared with them, as one may be dropped
+    // after this is gone.
+    std::shared_ptr<int> m_waitingStarts = std::make_shared<int>(0);
 };

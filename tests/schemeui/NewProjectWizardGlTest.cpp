@@ -1755,6 +1755,12 @@ TEST_F(NewProjectWizard, Cnc3DRunKeepsTheToolpathsMadeBeforeAFailingLastItem)
         area->chooseExportFile = nullptr;
     });
     exportButton->click();
+    // Written on the export job, placed at its end.
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [controller = DesignAreaController::instance()] {
+            return !controller->programExport().isExportJobRunning();
+        },
+        600000));
     QFile written(program);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing exported";
     const QByteArray text = written.readAll();

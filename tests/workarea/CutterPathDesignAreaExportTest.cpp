@@ -1,24 +1,30 @@
 // Export and send on the work-area page: the proposed file name, the remembered folder, the send
 // folder a project name cannot leave, and writes that fail reported instead of handed on.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <workarea/CutterPathDesignArea.h>
 
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace controllertest {
 namespace {
@@ -66,6 +72,12 @@ protected:
         pd.strProjectName = QStringLiteral("Plate");
         pd.designItems[pd.emCurMachiningAngle] = std::make_unique<DesignItem>();
         pd.designItems[pd.emCurMachiningAngle]->setName(QStringLiteral("Top"));
+        makeArea();
+        ASSERT_TRUE(dir.isValid());
+    }
+    // A page that asks for no file but answer and tells its warnings here.
+    void makeArea()
+    {
         area = std::make_unique<CutterPathDesignArea>(1.0);
         area->programClock = [] { return QTime(9, 8, 7); };
         area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
@@ -74,7 +86,6 @@ protected:
             proposals << proposed;
             return answer;
         };
-        ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
@@ -114,12 +125,12 @@ TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
     QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
                      [&exported](const QString &path) { exported << path; });
     // Nothing listed: nothing asked.
-    area->sltExportToolPaths({});
+    exportInArea(*area, {});
     EXPECT_TRUE(proposals.isEmpty());
 
     // Cancelled: nothing written, no folder remembered. With no folder remembered yet the
     // proposal still names a folder: a bare name is saved wherever the program was started.
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     ASSERT_EQ(proposals.size(), 1);
     EXPECT_TRUE(QDir::isAbsolutePath(proposals.at(0))) << proposals.at(0).toStdString();
     EXPECT_EQ(QFileInfo(proposals.at(0)).fileName(), QStringLiteral("Plate_Top_090807.nc"));
@@ -128,13 +139,13 @@ TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
     EXPECT_EQ(exported.size(), 0);
 
     answer = dir.filePath(QStringLiteral("a.nc"));
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_EQ(exported.size(), 1);
     EXPECT_EQ(exported.at(0), answer);
     EXPECT_GT(QFileInfo(answer).size(), 100);
     EXPECT_EQ(rememberedFolder(), dir.path() + QLatin1Char('/'));
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     EXPECT_EQ(proposals.last(), dir.path() + QStringLiteral("/Plate_Top_090807.nc"));
 }
 
@@ -154,7 +165,7 @@ TEST_F(PageExport, TheWrittenProgramCarriesThePictureOfItsObjects)
         return drawn;
     };
     answer = dir.filePath(QStringLiteral("pictured.nc"));
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(asked.size(), 1);
     QFile file(answer);
@@ -186,7 +197,7 @@ TEST_F(PageExport, AFailedExportIsReportedAndKeepsTheEarlierFile)
                      [&exported](const QString &path) { exported << path; });
     // Not calculated: the controller refuses to write it.
     record->setPathState(0);
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("The G-code file could not be written")));
     EXPECT_EQ(exported.size(), 0);
@@ -237,7 +248,7 @@ TEST_F(PageExport, AStopAfterTheProgramIsWrittenKeepsTheEarlierFile)
         stopped = true;
     };
     QTimer::singleShot(0, stopOnceWritten);
-    area->sltExportToolPaths({record.get()});
+    exportInArea(*area, {record.get()});
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_TRUE(exported.isEmpty()) << "a stopped export was handed on";
@@ -256,7 +267,7 @@ TEST_F(PageExport, SendWritesInsideTheSendFolderAndHandsOnlyWrittenFiles)
     manager->projectData().strProjectName = QStringLiteral("../../x");
     // A fresh profile has no send folder: it is made.
     ASSERT_FALSE(QFileInfo::exists(CutterPathDesignArea::sendFolder()));
-    area->sltSendToMachine({record.get()});
+    sendInArea(*area, {record.get()});
     ASSERT_EQ(sent.size(), 1) << warnings.join('\n').toStdString();
     const QFileInfo file(sent.at(0));
     EXPECT_EQ(file.absolutePath(), QDir(CutterPathDesignArea::sendFolder()).absolutePath());
@@ -265,9 +276,254 @@ TEST_F(PageExport, SendWritesInsideTheSendFolderAndHandsOnlyWrittenFiles)
 
     // Nothing the controller writes: the user is told and the machine page gets nothing.
     record->setPathState(0);
-    area->sltSendToMachine({record.get()});
+    sendInArea(*area, {record.get()});
     EXPECT_EQ(sent.size(), 1);
     EXPECT_EQ(warnings.size(), 1);
+}
+
+// The export call hands the program to the job and returns; the file is placed and the signal
+// sent from the job's end, through the top-level event loop, with no loop of the page's own.
+TEST_F(PageExport, TheExportGoesOnFromItsJobsEndInTheTopLevelLoop)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    answer = dir.filePath(QStringLiteral("later.nc"));
+    const int topLevel = QThread::currentThread()->loopLevel();
+    QStringList exported;
+    int levelAtSignal = -1;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&](const QString &path) {
+                         exported << path;
+                         levelAtSignal = QThread::currentThread()->loopLevel();
+                     });
+    area->sltExportToolPaths({record.get()});
+    EXPECT_TRUE(exported.isEmpty()) << "the export call waited for its job";
+    EXPECT_TRUE(controller->programExport().isExportJobRunning());
+    EXPECT_FALSE(QFileInfo::exists(answer)) << "the file was placed before the job's end";
+    // The folder chosen is remembered whatever the job's end brings.
+    EXPECT_EQ(rememberedFolder(), dir.path() + QLatin1Char('/'));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !exported.isEmpty(); }, 600000));
+    EXPECT_EQ(exported, QStringList{answer});
+    EXPECT_EQ(levelAtSignal, topLevel);
+    EXPECT_GT(QFileInfo(answer).size(), 100);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+}
+
+// An export asked while a stopped one is still ending starts from that one's end: it is
+// neither refused nor run beside it, and only its own file is placed and handed on. A Stop
+// given to it while it waits keeps it from starting.
+TEST_F(PageExport, AnExportAskedWhileAStoppedOneEndsFollowsIt)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    const QImage picture = slowPicture();
+    bool slow = true;
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
+                                                    int) {
+        return std::exchange(slow, false) ? picture : QImage();
+    };
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    const auto pressStop = [this] {
+        auto *stop = area->calculationProgressDialog()->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(stop->isVisible());
+        stop->click();
+    };
+    for (const bool stopWhileWaiting : {false, true}) {
+        SCOPED_TRACE(stopWhileWaiting);
+        slow = true;
+        exported.clear();
+        const QString tag = QString::number(stopWhileWaiting);
+        const QString first = dir.filePath(QStringLiteral("stopped%1.nc").arg(tag));
+        const QString second = dir.filePath(QStringLiteral("next%1.nc").arg(tag));
+        answer = first;
+        area->sltExportToolPaths({record.get()});
+        Job *job = controller->programExport().exportJob();
+        ASSERT_TRUE(job && job->isRunning());
+        // The dialog's Stop, as the user gives it.
+        pressStop();
+        ASSERT_TRUE(job->cancelRequested());
+        bool waited = false;
+        OnStoppedJobEvent filter([&] {
+            answer = second;
+            area->sltExportToolPaths({record.get()});
+            // The stopped job is still the one running: the new export waits for its end.
+            waited = job->isRunning() && job->cancelRequested();
+            EXPECT_TRUE(area->calculationProgressDialog()->isVisible());
+            if (stopWhileWaiting)
+                pressStop();
+        });
+        job->installEventFilter(&filter);
+        EXPECT_TRUE(awaitExportJob());
+        job->removeEventFilter(&filter);
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(first));
+        if (stopWhileWaiting) {
+            EXPECT_TRUE(exported.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(second));
+        } else {
+            EXPECT_EQ(exported, QStringList{second});
+            EXPECT_GT(QFileInfo(second).size(), 100);
+        }
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+}
+
+// Stands for the window's work that waits in the event queue, as a repaint does: handled is
+// called when its event comes.
+class PendingWork : public QObject
+{
+public:
+    std::function<void()> handled;
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (handled)
+            handled();
+        return true;
+    }
+};
+
+// An export that waits for a stopped one takes its snapshots and draws its picture after the
+// window's work that was pending when that one's end came, not in that end: a board's repaint
+// and the picture, one after the other, held the window for both. It is seen running
+// meanwhile, so nothing else starts beside it.
+TEST_F(PageExport, AnExportAfterAStoppedOneStartsAfterTheWorkPendingAtItsEnd)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    const QImage picture = slowPicture();
+    int draws = 0;
+    bool pendingDone = false;
+    bool pendingDoneAtDraw = false;
+    bool runningMeanwhile = false;
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
+                                                    int) {
+        // The stopped export's, then the waiting one's.
+        if (++draws == 1)
+            return picture;
+        pendingDoneAtDraw = pendingDone;
+        return QImage();
+    };
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    answer = dir.filePath(QStringLiteral("stopped.nc"));
+    area->sltExportToolPaths({record.get()});
+    Job *job = controller->programExport().exportJob();
+    ASSERT_TRUE(job && job->isRunning());
+    controller->programExport().cancelExportJob();
+    PendingWork pending;
+    pending.handled = [&] {
+        pendingDone = true;
+        runningMeanwhile = controller->programExport().isExportJobRunning();
+    };
+    // The stopped job's end is its only event: the work is posted as it is about to come.
+    OnStoppedJobEvent filter([&] {
+        answer = dir.filePath(QStringLiteral("next.nc"));
+        area->sltExportToolPaths({record.get()});
+        pending.post();
+    });
+    job->installEventFilter(&filter);
+    EXPECT_TRUE(awaitExportJob());
+    job->removeEventFilter(&filter);
+    ASSERT_TRUE(pendingDone);
+    ASSERT_EQ(draws, 2);
+    EXPECT_TRUE(pendingDoneAtDraw) << "the waiting export drew its picture in the stopped one's end";
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(exported, QStringList{answer});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("stopped.nc"))));
+}
+
+// The page may go while its export waits for a stopped one, before that one's end or after it
+// with the start still to come: nothing starts, no export is seen running any more, and the
+// next page exports again.
+TEST_F(PageExport, ThePageGoingAwayWhileItsExportWaitsStartsNothing)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    const QImage picture = slowPicture();
+    bool slow = true;
+    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
+                                                    int) {
+        return std::exchange(slow, false) ? picture : QImage();
+    };
+    ProgramExport &exporter = controller->programExport();
+    for (const bool afterTheEnd : {false, true}) {
+        SCOPED_TRACE(afterTheEnd);
+        slow = true;
+        if (!area)
+            makeArea();
+        const QString tag = QString::number(afterTheEnd);
+        const QString first = dir.filePath(QStringLiteral("stopped%1.nc").arg(tag));
+        const QString second = dir.filePath(QStringLiteral("dropped%1.nc").arg(tag));
+        answer = first;
+        area->sltExportToolPaths({record.get()});
+        Job *job = exporter.exportJob();
+        ASSERT_TRUE(job && job->isRunning());
+        exporter.cancelExportJob();
+        bool gone = false;
+        PendingWork pending;
+        pending.handled = [&] {
+            area.reset();
+            gone = true;
+        };
+        OnStoppedJobEvent filter([&] {
+            answer = second;
+            area->sltExportToolPaths({record.get()});
+            if (afterTheEnd) {
+                pending.post();
+                return;
+            }
+            area.reset();
+            gone = true;
+        });
+        job->installEventFilter(&filter);
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return gone && !job->isRunning(); }, 600000));
+        job->removeEventFilter(&filter);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(exporter.isExportJobRunning()) << "a dropped start is still seen waiting";
+        EXPECT_FALSE(QFileInfo::exists(first));
+        EXPECT_FALSE(QFileInfo::exists(second));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+    makeArea();
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    answer = dir.filePath(QStringLiteral("again.nc"));
+    exportInArea(*area, {record.get()});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(exported, QStringList{answer});
+}
+
+// The page may go while its export's job runs: the job ends on its own, the file the user
+// asked for is placed whole, and the next page exports again.
+TEST_F(PageExport, ThePageGoingAwayMidExportLeavesTheJobToEnd)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    answer = dir.filePath(QStringLiteral("orphan.nc"));
+    area->sltExportToolPaths({record.get()});
+    ASSERT_TRUE(controller->programExport().isExportJobRunning());
+    area.reset();
+    ASSERT_TRUE(awaitExportJob());
+    QFile orphan(answer);
+    ASSERT_TRUE(orphan.open(QIODevice::ReadOnly));
+    const QByteArray text = orphan.readAll();
+    EXPECT_GT(text.size(), 100);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("orphan.nc")});
+
+    makeArea();
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    answer = dir.filePath(QStringLiteral("again.nc"));
+    exportInArea(*area, {record.get()});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(exported, QStringList{answer});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The toolpath preview from the page: the design meshes hidden and back, the loading
 // indicator, play and pause, the position slider and the speed buttons.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/Wait.h>
 
@@ -22,10 +23,13 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +223,61 @@ TEST_F(PagePlayback, EnteringHidesTheDesignAndLeavingBringsItBackAsShown)
     EXPECT_FALSE(barShown());
     EXPECT_GE(sim->resets, 2);
     manager->projectData().designItems[0]->setPathList({pocket});
+}
+
+// A preview asked while a stopped export is still ending starts from that export's end: its
+// program is written then, neither refused for the export still running nor run beside it. A
+// preview left while it waits writes nothing.
+TEST_F(PagePlayback, APreviewAskedWhileAStoppedExportEndsStartsAfterIt)
+{
+    addDesign();
+    // Calculated, as the list marks it: a file export refuses it otherwise.
+    pocket->setPathState(1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("stopped.nc"));
+    area->chooseExportFile = [&file](QWidget *, const QString &, const QString &,
+                                     const QString &) { return file; };
+    const QImage picture = controllertest::slowPicture();
+    controller->programExport().imageRenderer = [&picture](const std::vector<std::string> &,
+                                                           int, int) { return picture; };
+    for (const bool leftWhileWaiting : {true, false}) {
+        SCOPED_TRACE(leftWhileWaiting);
+        area->sltExportToolPaths({pocket});
+        Job *job = controller->programExport().exportJob();
+        ASSERT_TRUE(job && job->isRunning()) << warnings.join('\n').toStdString();
+        auto *stop = area->calculationProgressDialog()->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        stop->click();
+        ASSERT_TRUE(job->cancelRequested());
+        bool waited = false;
+        bool loadedAtOnce = false;
+        controllertest::OnStoppedJobEvent filter([&] {
+            area->sltPreviewPath({pocket});
+            waited = job->isRunning() && job->cancelRequested();
+            loadedAtOnce = !sim->loaded.empty();
+            if (leftWhileWaiting)
+                area->sltExitPreview();
+        });
+        job->installEventFilter(&filter);
+        EXPECT_TRUE(controllertest::awaitExportJob());
+        job->removeEventFilter(&filter);
+        EXPECT_TRUE(waited);
+        EXPECT_FALSE(loadedAtOnce);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file)) << "the stopped export placed its file";
+        if (leftWhileWaiting) {
+            EXPECT_FALSE(area->isPreviewActive());
+            EXPECT_TRUE(sim->loaded.empty()) << "a program was written for a preview left";
+            EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(area->isPreviewActive());
+        ASSERT_EQ(sim->loaded.size(), 1u);
+        EXPECT_NE(sim->loaded.front().find("G1"), std::string::npos) << "the pocket's program";
+        EXPECT_TRUE(area->calculationProgressDialog()->isVisible())
+            << "the preview's program was written without its progress shown";
+    }
 }
 
 TEST_F(PagePlayback, EnteringAlwaysStartsAtTheFastestSpeed)

@@ -9,6 +9,7 @@
 
 #include "CalculateOnJob.h"
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <workarea/CutterPathDesignArea.h>
 
@@ -166,14 +167,14 @@ TEST_F(OpenedProjectRegeneration, AnOperationWithTheFilesPreviewOnlyIsNotExporte
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         warnings.clear();
-        area->sltExportToolPaths({record(i)});
+        exportInArea(*area, {record(i)});
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_NE(warnings[0].indexOf(record(i)->getPathName()), -1)
             << warnings[0].toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
     warnings.clear();
-    area->sltExportToolPaths({record(0), record(1), record(2)});
+    exportInArea(*area, {record(0), record(1), record(2)});
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(exported.isEmpty());

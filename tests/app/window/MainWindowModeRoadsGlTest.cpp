@@ -625,6 +625,7 @@ protected:
     {
         exportTo = files.filePath(name);
         area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+        EXPECT_TRUE(awaitExportJob());
         return readAllOf(exportTo);
     }
 

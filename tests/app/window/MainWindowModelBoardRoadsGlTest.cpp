@@ -607,6 +607,7 @@ protected:
         exportTo = files.filePath(name);
         QFile::remove(exportTo);
         area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+        EXPECT_TRUE(awaitExportJob());
         return readAllOf(exportTo);
     }
 
@@ -1826,6 +1827,7 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
                                  });
         area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))
             ->click();
+        EXPECT_TRUE(awaitExportJob());
         EXPECT_TRUE(stop.clicked());
         EXPECT_FALSE(QFile::exists(exportTo)) << "a program was written after its Stop";
         EXPECT_FALSE(progress->isVisible());

@@ -497,6 +497,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     // Export from the list's button (a preview first is declined).
     exportTo = files.filePath(QStringLiteral("first.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+    ASSERT_TRUE(awaitExportJob());
     ASSERT_EQ(proposals.size(), 1);
     const QByteArray first = readAllOf(exportTo);
     ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
@@ -589,6 +590,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     }
     exportTo = files.filePath(QStringLiteral("second.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+    ASSERT_TRUE(awaitExportJob());
     const QByteArray second = readAllOf(exportTo);
     ASSERT_FALSE(second.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());

@@ -65,6 +65,16 @@ inline QString roadShotDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
+// Until no export job runs: the page's export or send writes its program on the controller's
+// export job and places and hands on the file from the job's end.
+inline bool awaitExportJob()
+{
+    // A guard against a hang only: the job ends by itself.
+    return waitUntil(
+        [] { return !DesignAreaController::instance()->programExport().isExportJobRunning(); },
+        600000);
+}
+
 inline QByteArray readAllOf(const QString &path)
 {
     QFile file(path);
