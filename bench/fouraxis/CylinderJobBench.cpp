@@ -1,17 +1,18 @@
 // The whole rotary job, all three stages at the job's default values, on a plain cylinder
 // 40 mm long and 15 mm in radius tessellated ever finer: N segments round give 4N triangles
 // (two per side facet, a fan on each cap), up to 6000 segments: 24,000 triangles and sections
-// of 12,000 points, within what a slice may hold. The program's moves grow with the
-// triangles (the finish follows every section vertex), so the cost can at best grow as they
+// of 12,000 points, within what a slice may hold. The finish thins fine sections to within
+// its moves' chord tolerance before it plans on them, so past a few thousand segments its
+// moves no longer grow with the triangles; the slicing and the rough and middle stages still
 // do. Beside it, one slicing of the same part at the finish sampling, which every stage
 // starts from.
 //
 //   fouraxis_bench --benchmark_filter='CylinderJob/(500|1500)/' [benchmark flags]
 //
-// The larger parts run for many minutes each: pick them by name. CPU is the process's, all
-// threads. Counters: triangles, moves of the program, and CPU milliseconds per triangle, which
-// stays level where the cost grows linearly. Each step of the job is printed with its wall and
-// CPU seconds. PartJob runs the same job on packaged sample parts.
+// The larger parts run for a minute or more each: pick them by name. CPU is the process's,
+// all threads. Counters: triangles, moves of the program, and CPU milliseconds per triangle,
+// which stays level where the cost grows linearly. Each step of the job is printed with its
+// wall and CPU seconds. PartJob runs the same job on packaged sample parts.
 //
 // With FENRIK_FOURAXIS_PROGRAMS naming a folder, each run writes its program there
 // (cylinder-N.nc, part-NAME.nc) for comparing builds.
