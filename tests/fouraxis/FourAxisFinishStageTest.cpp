@@ -494,9 +494,8 @@ TEST(FourAxisFinishStage, ThinnedSectionsCutNoNearerThanEveryPoint)
     EXPECT_LT(2 * poses.size(), ballPlaces(plainText, frame, part, ball, false).size())
         << "the sections were not thinned";
 
-    // Output rounding: coordinates are written to 0.00001 mm. The poses are proven clear to
-    // the contact tolerance, and the ball of a tool turned up to half a direction step off
-    // the normal (2.5 degrees) stands up to 0.1 mm (1 - cos 2.5 degrees) lower.
+    // Output rounding: coordinates are written to 0.00001 mm. Moves are proven clear to the
+    // contact tolerance.
     constexpr double kRounding = 2e-5, kContact = 1e-4;
     double nearer = -1, farther = -1;
     std::size_t compared = 0;
@@ -518,8 +517,7 @@ TEST(FourAxisFinishStage, ThinnedSectionsCutNoNearerThanEveryPoint)
         farther = std::max(farther, p.clearance - q.second);
     }
     EXPECT_GT(compared, poses.size() / 2);
-    EXPECT_LE(nearer, kContact + kRounding)
-        << "a thinned pose stands nearer the part than the plain one";
+    EXPECT_LE(nearer, kRounding) << "a thinned pose stands nearer the part than the plain one";
     EXPECT_LE(farther, 0.004 + kRounding) << "a thinned pose leaves more than the tolerance";
 
     double fastLeast = std::numeric_limits<double>::infinity();

@@ -108,11 +108,12 @@ ThinnedRing thinRing(const Clip::PathD &ring, double tolerance);
 // How far a thinned outline stands outside its material at its points, and how far a point of
 // the grown outline may lie from the chord that replaces it: less than the growth, so no chord
 // comes back to the material. The finish thins its sections and then their tool profiles, so
-// where both were thinned its tool stands off the part by 0.0008 to 0.0032 mm, at the
-// sharpest corners up to 0.004 mm: within the chord tolerance its moves are simplified to, and
-// never nearer.
-constexpr double kOutlineGrowth = 0.001;
-constexpr double kOutlineThinning = 0.0006;
+// where both were thinned its outlines stand off the part by 0.4 to 1.6 um, at the sharpest
+// corners up to 2 um: below the 2 um its contact filter pushes a pose off the part by, so
+// every pose is pushed as before and lands farther out, within the 4 um chord tolerance its
+// moves are simplified to.
+constexpr double kOutlineGrowth = 0.0005;
+constexpr double kOutlineThinning = 0.0003;
 
 // The layers' outlines (model coordinates, on planes across axis) each grown by kOutlineGrowth
 // with squared corners and thinned by kOutlineThinning: every outline then holds all of its
