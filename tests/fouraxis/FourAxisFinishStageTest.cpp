@@ -8,6 +8,7 @@
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/StageRecords.h>
 
+#include <gcode/reader/GcodeMotionParser.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -352,6 +355,179 @@ TEST(FourAxisFinishStage, ATaperedToolCleansUpTheBridgesToo)
         fouraxistest::auditProgramWithFcl(r.program, fcl, tools, r.safeRadius, 3, kTouchMargin);
     EXPECT_GT(audit.samples, 1000);
     EXPECT_EQ(audit.contacts, 0);
+}
+
+} // namespace finishstage_cases
+
+namespace finishstage_cases {
+
+// A prism 1.2 mm long of five lobes round the rotary axis, r = 12 + 1.5 cos 5a, of `facets`
+// faces, capped: its sections hold two points a facet (one on an edge, one on a diagonal)
+// and are convex over the lobes, concave between them.
+struct LobedPrism
+{
+    static constexpr double kLength = 1.2;
+    int facets = 0;
+    double radius(double a) const { return 12.0 + 1.5 * std::cos(5.0 * a); }
+    std::array<double, 2> corner(int k) const
+    {
+        const double a = 2.0 * kPi * k / facets;
+        return {radius(a) * std::cos(a), radius(a) * std::sin(a)};
+    }
+    std::vector<std::array<float, 3>> vertices() const
+    {
+        std::vector<std::array<float, 3>> out;
+        const auto at = [&](int k, double x) {
+            const std::array<double, 2> c = corner(k);
+            return std::array<float, 3>{float(x), float(c[0]), float(c[1])};
+        };
+        for (int k = 0; k < facets; ++k) {
+            const auto a0 = at(k, 0), a1 = at(k + 1, 0), b0 = at(k, kLength),
+                       b1 = at(k + 1, kLength);
+            out.insert(out.end(), {a0, b0, b1, a0, b1, a1});
+            out.insert(out.end(), {{0.0f, 0.0f, 0.0f}, a1, a0});
+            out.insert(out.end(), {{float(kLength), 0.0f, 0.0f}, b0, b1});
+        }
+        return out;
+    }
+    // Signed distance of a point of a section plane from the section: below 0 inside.
+    double distance(double y, double z) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        bool inside = false;
+        for (int k = 0; k < facets; ++k) {
+            const std::array<double, 2> p = corner(k), q = corner(k + 1);
+            const double dx = q[0] - p[0], dy = q[1] - p[1];
+            const double t =
+                std::clamp(((y - p[0]) * dx + (z - p[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            best = std::min(best, std::hypot(y - p[0] - t * dx, z - p[1] - t * dy));
+            if ((p[1] > z) != (q[1] > z) && y < p[0] + (z - p[1]) * dx / dy)
+                inside = !inside;
+        }
+        return inside ? -best : best;
+    }
+    static constexpr double kPi = 3.14159265358979323846;
+};
+
+// The finish tool's ball centres along a finish program planned in `frame`, in model
+// coordinates, each with how far the ball stands off the part: at every written pose, or at
+// the middle of every feed move between two poses near the part.
+struct BallPlace
+{
+    double x = 0, angle = 0, clearance = 0;
+};
+
+std::vector<BallPlace> ballPlaces(const std::string &program, const PlanningTransform &frame,
+                                  const LobedPrism &part, double ballRadius, bool midMoves)
+{
+    // The stage's program with the spindle start the job puts after its tool change.
+    std::string headed = program;
+    const std::size_t change = headed.find("T1 M6\n");
+    if (change != std::string::npos)
+        headed.insert(change + 6, "S12000 M3\n");
+    GcodeMotionParser parser;
+    std::istringstream in(headed);
+    parser.parseProgram(in);
+    const auto place = [&](double x, double y, double z, double a) {
+        const PlanningToolPose pose = fouraxistest::planningPoseOfMachine(x, y, z, a);
+        double planning[3], model[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            planning[i] = pose.tip[i] + ballRadius * pose.axis[i] - frame[std::size_t(9 + i)];
+        // The frame's linear part is a rotation: its transpose takes planning to model.
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                model[r] += double(frame[std::size_t(3 * r + c)]) * planning[c];
+        return BallPlace{model[0], std::atan2(model[2], model[1]),
+                         part.distance(model[1], model[2]) - ballRadius};
+    };
+    std::vector<BallPlace> out;
+    const GcodePathPoint *previous = nullptr;
+    for (const GcodePathPoint &p : parser.points) {
+        if (p.tool == 1 && p.cutting > 0) {
+            const BallPlace end = place(p.x, p.y, p.z, p.a);
+            if (!midMoves)
+                out.push_back(end);
+            else if (previous && previous->tool == 1 && end.clearance < 0.05)
+                out.push_back(place((p.x + previous->x) / 2, (p.y + previous->y) / 2,
+                                    (p.z + previous->z) / 2, (p.a + previous->a) / 2));
+        }
+        previous = &p;
+    }
+    return out;
+}
+
+// The finish thins fine sections before it plans on them. On a part of 2400-point sections
+// its program is much shorter than the one on every point, and where that one cuts, each
+// pose of the thinned program stands off the part by no less and by no more than the moves'
+// chord tolerance more; no move goes into the part by more than the contact tolerance the
+// moves are proven to.
+TEST(FourAxisFinishStage, ThinnedSectionsCutNoNearerThanEveryPoint)
+{
+    const LobedPrism part{1200};
+    std::vector<MeshTriangle> triangles;
+    const std::vector<std::array<float, 3>> corners = part.vertices();
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3)
+        triangles.push_back({{corners[t], corners[t + 1], corners[t + 2]}});
+    FinishParams params;
+    params.finishTool = makeToolShape(2, 0.2, 3.175, 200.0, 30.0);
+    const SliceSet slices = sliceMeshAlongAxis(triangles, {1, 0, 0}, params.samplingSpacing, 1e-5f);
+    const PlanningTransform frame = fouraxistest::axisAlongMeshX(triangles);
+    const FinishStageResult fast =
+        runFourAxisFinishStage(slices, triangles, params, frame, 0.1f, 150.0f);
+    params.thinSections = false;
+    const FinishStageResult plain =
+        runFourAxisFinishStage(slices, triangles, params, frame, 0.1f, 150.0f);
+    const double ball = params.finishTool.tipDiameter * 0.5;
+    const std::string fastText = fast.program.text(), plainText = plain.program.text();
+
+    // Plain poses on each plane, by angle.
+    std::map<long, std::vector<std::pair<double, double>>> plainByPlane;
+    double plainLeast = std::numeric_limits<double>::infinity();
+    for (const BallPlace &p : ballPlaces(plainText, frame, part, ball, false))
+        plainByPlane[std::lround(p.x * 1000)].push_back({p.angle, p.clearance});
+    for (auto &[plane, places] : plainByPlane)
+        std::sort(places.begin(), places.end());
+    for (const BallPlace &p : ballPlaces(plainText, frame, part, ball, true))
+        plainLeast = std::min(plainLeast, p.clearance);
+    const std::vector<BallPlace> poses = ballPlaces(fastText, frame, part, ball, false);
+    ASSERT_FALSE(poses.empty());
+    EXPECT_LT(2 * poses.size(), ballPlaces(plainText, frame, part, ball, false).size())
+        << "the sections were not thinned";
+
+    // Output rounding: coordinates are written to 0.00001 mm. Moves are proven clear to the
+    // contact tolerance.
+    constexpr double kRounding = 2e-5, kContact = 1e-4;
+    double nearer = -1, farther = -1;
+    std::size_t compared = 0;
+    for (const BallPlace &p : poses) {
+        const auto plane = plainByPlane.find(std::lround(p.x * 1000));
+        ASSERT_NE(plane, plainByPlane.end()) << "a pose off the plain program's planes at " << p.x;
+        const auto &places = plane->second;
+        auto next = std::lower_bound(places.begin(), places.end(), std::make_pair(p.angle, -1e9));
+        if (next == places.end())
+            next = places.begin();
+        const auto before = next == places.begin() ? places.end() - 1 : next - 1;
+        // The nearer neighbour by angle; the plain poses lie 0.02 mm apart or less.
+        const auto &q =
+            std::fabs(next->first - p.angle) < std::fabs(before->first - p.angle) ? *next : *before;
+        if (q.second > 0.01 || p.clearance > 0.01)
+            continue; // links and retracts: the plain program does not cut there
+        ++compared;
+        nearer = std::max(nearer, q.second - p.clearance);
+        farther = std::max(farther, p.clearance - q.second);
+    }
+    EXPECT_GT(compared, poses.size() / 2);
+    EXPECT_LE(nearer, kRounding) << "a thinned pose stands nearer the part than the plain one";
+    EXPECT_LE(farther, 0.004 + kRounding) << "a thinned pose leaves more than the tolerance";
+
+    double fastLeast = std::numeric_limits<double>::infinity();
+    for (const BallPlace &p : ballPlaces(fastText, frame, part, ball, true))
+        fastLeast = std::min(fastLeast, p.clearance);
+    EXPECT_GE(plainLeast, -kContact - kRounding);
+    EXPECT_GE(fastLeast, -kContact - kRounding) << "a thinned move goes into the part";
+    std::cerr << "thinned poses " << poses.size() << "; pose clearance: at most " << nearer
+              << " nearer, " << farther << " farther; least along moves: thinned " << fastLeast
+              << ", plain " << plainLeast << "\n";
 }
 
 } // namespace finishstage_cases

@@ -1,6 +1,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/layer_planner/internal/LayerProfiles.h>
+#include <fouraxis/layer_planner/internal/ProfileContraction.h>
 #include <fouraxis/layer_planner/internal/SliceFrame.h>
 #include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/radial/internal/MeshSlicer.h>
@@ -266,6 +267,148 @@ TEST(ProfileContraction, ThinningKeepsCornersAndSmallRings)
     const Clip::PathD flat = {{0, 0}, {1, 0}, {2, 0}, {3, 1e-6}};
     EXPECT_EQ(thinRing(flat, 5e-5).points, flat);
     EXPECT_EQ(thinRing(flat, 5e-5).deviation, 0.0);
+}
+
+// A section on the plane x = 2.5 across the rotary axis as the slicer leaves it: the ring's
+// points as (y, z), its first point repeated.
+std::vector<Vec3f> sectionOn(const Clip::PathD &ring)
+{
+    std::vector<Vec3f> out;
+    for (const Clip::PointD &p : ring)
+        out.push_back({2.5f, float(p.x), float(p.y)});
+    out.push_back(out.front());
+    return out;
+}
+
+// A star of sharp convex and concave corners, each edge split into fine steps.
+Clip::PathD fineStar(int tips, int steps)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    Clip::PathD corners, ring;
+    for (int k = 0; k < 2 * tips; ++k) {
+        const double a = kTwoPi * k / (2 * tips), r = k % 2 ? 6.0 : 14.0;
+        corners.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Clip::PointD &a = corners[k], &b = corners[(k + 1) % corners.size()];
+        for (int i = 0; i < steps; ++i) {
+            const double t = double(i) / steps;
+            ring.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        }
+    }
+    return ring;
+}
+
+// The least distance between segments a-b and c-d, 0 where they cross; no less than `known`
+// when their boxes lie that far apart.
+double segmentGap(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &c,
+                  const Clip::PointD &d, double known)
+{
+    const double boxGap = std::max(
+        {std::min(c.x, d.x) - std::max(a.x, b.x), std::min(a.x, b.x) - std::max(c.x, d.x),
+         std::min(c.y, d.y) - std::max(a.y, b.y), std::min(a.y, b.y) - std::max(c.y, d.y)});
+    if (boxGap >= known)
+        return known;
+    const auto side = [](const Clip::PointD &p, const Clip::PointD &q, const Clip::PointD &r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    if (side(a, b, c) * side(a, b, d) <= 0 && side(c, d, a) * side(c, d, b) <= 0)
+        return 0;
+    const auto toSegment = [](const Clip::PointD &p, const Clip::PointD &q, const Clip::PointD &r) {
+        return distanceToRings(p, {{q, r}});
+    };
+    return std::min(
+        {toSegment(a, c, d), toSegment(b, c, d), toSegment(c, a, b), toSegment(d, a, b)});
+}
+
+// Thinned fine sections hold all their material and stand off it by no less than the growth
+// less the thinning anywhere along them, and by no more than the growth and the thinning (at
+// a sharp corner the squared growth stands off up to sqrt(2) times as far): on circles, lobes
+// with concave stretches and sharp stars, turning either way. They keep their plane, their
+// turning sense and their repeated first point, with at most half the points.
+TEST(SectionThinning, FineSectionsHoldTheirMaterialWithinTheBand)
+{
+    // Sections are floats: a few of their ulps at 15 mm are noise, not material.
+    constexpr double kGrid = 4e-6;
+    const double least = kOutlineGrowth - kOutlineThinning - kGrid;
+    const double most = std::sqrt(2.0) * kOutlineGrowth + kOutlineThinning + kGrid;
+    const struct
+    {
+        const char *name;
+        Clip::PathD ring;
+    } cases[] = {{"circle", fineRing(6000, 0.0)},
+                 {"lobes", fineRing(3000, 5.0)},
+                 {"star", fineStar(7, 400)}};
+    for (const auto &c : cases)
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", clockwise" : ""));
+            Clip::PathD ring;
+            for (const Clip::PointD &p : c.ring) {
+                const Vec3f q = sectionOn({p}).front();
+                ring.push_back({double(q[1]), double(q[2])});
+            }
+            if (reversed)
+                std::reverse(ring.begin(), ring.end());
+            const SliceLayerMap thinned = thinSectionsOutward({{4, {sectionOn(ring)}}}, {1, 0, 0});
+            ASSERT_EQ(thinned.size(), 1u);
+            ASSERT_EQ(thinned.begin()->first, 4);
+            ASSERT_EQ(thinned.begin()->second.size(), 1u);
+            const std::vector<Vec3f> &loop = thinned.begin()->second.front();
+            ASSERT_GE(loop.size(), 4u);
+            EXPECT_EQ(loop.front(), loop.back());
+            Clip::PathD outline;
+            for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+                EXPECT_EQ(loop[i][0], 2.5f);
+                outline.push_back({double(loop[i][1]), double(loop[i][2])});
+            }
+            EXPECT_LE(2 * outline.size(), ring.size());
+            EXPECT_EQ(fouraxis::layerclip::signedArea(outline) > 0,
+                      fouraxis::layerclip::signedArea(ring) > 0);
+            for (const Clip::PointD &p : ring)
+                if (distanceToRings(p, {outline}) > kGrid)
+                    ASSERT_NE(Clip::PointsInPaths({p}, {outline}).front(),
+                              Clip::PointInPolygonResult::IsOutside)
+                        << "material left outside at " << p.x << ", " << p.y;
+            // Nearest exactly, edge against edge; farthest at points along each edge.
+            double nearest = std::numeric_limits<double>::infinity(), farthest = 0;
+            for (std::size_t i = 0; i < outline.size(); ++i) {
+                const Clip::PointD &a = outline[i], &b = outline[(i + 1) % outline.size()];
+                for (std::size_t j = 0; j < ring.size(); ++j)
+                    nearest = std::min(
+                        nearest, segmentGap(a, b, ring[j], ring[(j + 1) % ring.size()], nearest));
+                for (int k = 0; k < 4; ++k) {
+                    const double t = k / 4.0;
+                    const Clip::PointD p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                    farthest = std::max(farthest, distanceToRings(p, {ring}));
+                }
+            }
+            ASSERT_NE(Clip::PointsInPaths({outline.front()}, {ring}).front(),
+                      Clip::PointInPolygonResult::IsInside);
+            EXPECT_GT(nearest, 0.0) << "the outline comes back into its material";
+            EXPECT_GE(nearest, least);
+            EXPECT_LE(farthest, most);
+        }
+}
+
+// What thinning would not halve, or has too few points to gain from, comes back as it was:
+// a coarse polygon whose corners all stand off their chords, a small ring, an empty layer.
+TEST(SectionThinning, CoarseLayersComeBackAsTheyWere)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    Clip::PathD coarse;
+    for (int k = 0; k < 300; ++k)
+        coarse.push_back({15.0 * std::cos(kTwoPi * k / 300), 15.0 * std::sin(kTwoPi * k / 300)});
+    const Clip::PathD small = {{40, 0}, {42, 0}, {42, 2}, {40, 2}};
+    const SliceLayerMap layers{{0, {sectionOn(coarse)}},
+                               {1, {sectionOn(small)}},
+                               {2, {}},
+                               {3, {sectionOn(fineRing(2000, 0.0)), sectionOn(small)}}};
+    const SliceLayerMap thinned = thinSectionsOutward(layers, {1, 0, 0});
+    ASSERT_EQ(thinned.size(), layers.size());
+    for (const int k : {0, 1, 2})
+        EXPECT_EQ(thinned.at(k), layers.at(k)) << "layer " << k;
+    // A fine ring and a small one on one plane: both grown, the small one kept a ring of its own.
+    EXPECT_EQ(thinned.at(3).size(), 2u);
 }
 
 // The layer's own error reaches the caller, not the use-count mismatch it leaves behind.

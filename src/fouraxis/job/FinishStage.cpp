@@ -5,6 +5,7 @@
 #include "../layer_planner/internal/AtomRecords.h"
 #include "../layer_planner/internal/ClosedBackboneMds.h"
 #include "../layer_planner/internal/LayerProfiles.h"
+#include "../layer_planner/internal/ProfileContraction.h"
 #include "../layer_planner/internal/SafeContourMds.h"
 #include "../layers/internal/BridgeCleanup.h"
 #include "../layers/internal/ConnectedBoundaries.h"
@@ -32,8 +33,8 @@ constexpr char kNoBoundary[] = "闭合MDS没有生成有效材料边界";
 constexpr char kNothingToWrite[] = "闭合MDS没有生成可导出的刀路";
 
 // Where each phase of the stage starts in its share of the job.
-constexpr double kProfilesTo = 0.15, kBoundariesTo = 0.25, kBackboneTo = 0.6, kSafeTo = 0.7,
-                 kConnectionsTo = 0.85;
+constexpr double kSectionsTo = 0.02, kProfilesBuiltTo = 0.13, kProfilesTo = 0.15,
+                 kBoundariesTo = 0.25, kBackboneTo = 0.6, kSafeTo = 0.7, kConnectionsTo = 0.85;
 
 bool finishToolTapered(const ToolShape &tool)
 {
@@ -181,27 +182,56 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     const float length = float(tool.overallLength);
     const std::array<float, 3> axis = slices.axis;
 
+    // A tapered tool follows every point of the sections, making an atom, a pose and a move
+    // of each. Where its moves are simplified to the chord tolerance, fine sections and their
+    // profiles are thinned first, standing off the part by no more than that.
+    const bool simplify = params.simplifyMoves && tapered;
+    const bool thin = simplify && params.thinSections;
     auto start = Clock::now();
-    LayerContourMap before, after;
+    LayerContourMap thinned, before, after;
+    if (thin) {
+        const auto part = finishPhase(job, 0.0, kSectionsTo);
+        thinned = lp::thinSectionsOutward(slices.contours, axis, part.get());
+    }
+    const LayerContourMap &sections = thin ? thinned : slices.contours;
     if (tapered) {
         const float rs = float(tool.shankDiameter * 0.5);
         before = shiftedSlices(triangles, slices, -rs);
         after = shiftedSlices(triangles, slices, rs);
+        if (thin) {
+            before = lp::thinSectionsOutward(before, axis);
+            after = lp::thinSectionsOutward(after, axis);
+        }
         qCInfo(lcFourAxisFinish).nospace()
             << "Finish tapered collision profile: radius=" << rs
             << " mm, included angle=" << 2 * tool.taperHalfAngle << " deg";
     }
     LayerContourMap profiles;
     {
-        const auto part = finishPhase(job, 0.0, kProfilesTo);
+        const auto part = finishPhase(job, kSectionsTo, kProfilesBuiltTo);
         if (tool.kind == tridexel::BallEnd)
-            profiles = lp::buildWindowLayerProfiles(slices.contours, axis, tipRadius,
-                                                    slices.spacing, part.get());
+            profiles =
+                lp::buildWindowLayerProfiles(sections, axis, tipRadius, slices.spacing, part.get());
         else
-            profiles = lp::buildToolLayerProfiles(slices.contours, axis, tool, slices.spacing,
-                                                  tapered ? &before : nullptr,
-                                                  tapered ? &after : nullptr, true, nullptr,
-                                                  nullptr, part.get());
+            profiles = lp::buildToolLayerProfiles(
+                sections, axis, tool, slices.spacing, tapered ? &before : nullptr,
+                tapered ? &after : nullptr, true, nullptr, nullptr, part.get());
+    }
+    if (thin) {
+        // Neighbouring layers' thinned sections differ a little, and their union has the
+        // points of them all.
+        const auto part = finishPhase(job, kProfilesBuiltTo, kProfilesTo);
+        profiles = lp::thinSectionsOutward(profiles, axis, part.get());
+        const auto points = [](const LayerContourMap &layers) {
+            std::size_t n = 0;
+            for (const auto &[index, rings] : layers)
+                for (const SectionLoop &ring : rings)
+                    n += ring.size();
+            return n;
+        };
+        qCInfo(lcFourAxisFinish).nospace()
+            << "Finish thinned sections: points " << points(slices.contours) << " -> "
+            << points(sections) << ", profile points " << points(profiles);
     }
     const double profileSeconds = finishSecondsSince(start);
 
@@ -233,7 +263,7 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     lp::SlicedMeshPlan backbone;
     {
         const auto part = finishPhase(job, kBoundariesTo, kBackboneTo);
-        backbone = lp::planClosedBackboneMds(request, loops, profiles, slices.contours, normal,
+        backbone = lp::planClosedBackboneMds(request, loops, profiles, sections, normal,
                                              planningFrame, nullptr, part.get());
     }
     std::size_t withPaths = 0;
@@ -312,7 +342,7 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     FinishExportOptions options;
     options.fast = params.fastChecks;
     options.geometry = geometry.get();
-    options.simplify = params.simplifyMoves && tapered;
+    options.simplify = simplify;
     options.chordTolerance = 0.004f;
     options.adaptiveLinks = params.adaptiveLayerLinks;
     options.linkMaxDistance = params.maxLinkDistance;

@@ -41,6 +41,10 @@ struct FinishParams
     float samplingSpacing = 0.2f;
     float atomicSpacing = 0.2f;
     bool simplifyMoves = true;
+    // With simplifyMoves, a tapered tool plans on fine sections thinned to within the moves'
+    // chord tolerance, never nearer the part; off, on every point of them, as the reference
+    // the thinned plan is measured against.
+    bool thinSections = true;
     ToolShape finishTool;
     float toolLength = 200;
     float retractDistance = 200;

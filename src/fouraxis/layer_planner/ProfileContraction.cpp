@@ -1,6 +1,9 @@
 #include "internal/ProfileContraction.h"
 
+#include "../internal/ParallelItems.h"
 #include "../layers/internal/PlaneFrame.h"
+
+#include <geometry/Clipper.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +110,105 @@ ThinnedRing thinRing(const Clip::PathD &ring, double tolerance)
         out.points = ring;
         out.deviation = 0.0;
     }
+    return out;
+}
+
+namespace {
+
+// Below this a layer's thinning would not pay for its offset.
+constexpr std::size_t kThinnedLayerPoints = 64;
+
+double dot(const std::array<float, 3> &a, const Vec3f &b)
+{
+    return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+}
+
+std::vector<std::vector<Vec3f>> thinnedLayer(const std::vector<std::vector<Vec3f>> &rings,
+                                             const PlaneFrame &frame,
+                                             const std::array<float, 3> &normal)
+{
+    Clip::PathsD paths;
+    std::size_t points = 0;
+    double turning = 0.0, height = 0.0;
+    bool repeated = false;
+    for (const std::vector<Vec3f> &ring : rings) {
+        if (paths.empty() && !ring.empty())
+            height = dot(normal, ring.front());
+        Clip::PathD path;
+        path.reserve(ring.size());
+        for (const Vec3f &p : ring)
+            path.push_back({dot(frame.u, p), dot(frame.v, p)});
+        if (path.size() >= 2 && path.front().x == path.back().x &&
+            path.front().y == path.back().y) {
+            path.pop_back();
+            repeated = true;
+        }
+        if (path.size() < 3)
+            continue;
+        points += path.size();
+        const double area = layerclip::signedArea(path);
+        turning += area;
+        // Each outline bounds material on its inside, whichever way it runs.
+        if (area < 0)
+            std::reverse(path.begin(), path.end());
+        paths.push_back(std::move(path));
+    }
+    if (points < kThinnedLayerPoints)
+        return rings;
+    // Squared corners hold the whole round offset, where the layers' round joins would cut
+    // their chords into it, and stand off less than mitred ones.
+    const Clip::PathsD grown = layerclip::outerBoundaries(
+        Clip::InflatePaths(paths, kOutlineGrowth, Clip::JoinType::Square, Clip::EndType::Polygon,
+                           layerclip::kMiterLimit, layerclip::kPrecision));
+    Clip::PathsD thinned;
+    thinned.reserve(grown.size());
+    for (const Clip::PathD &ring : grown)
+        thinned.push_back(thinRing(ring, kOutlineThinning).points);
+    // Chords of near stretches may cross; their union is still a region holding the material.
+    const Clip::PathsD united = layerclip::outerBoundaries(layerclip::unionPolygons(thinned));
+    std::size_t kept = 0;
+    for (const Clip::PathD &ring : united)
+        kept += ring.size();
+    if (united.empty() || 2 * kept > points)
+        return rings;
+    std::vector<std::vector<Vec3f>> out;
+    out.reserve(united.size());
+    for (const Clip::PathD &ring : united) {
+        std::vector<Vec3f> loop;
+        loop.reserve(ring.size() + 1);
+        for (const Clip::PointD &q : ring) {
+            Vec3f p{};
+            for (std::size_t k = 0; k < 3; ++k)
+                p[k] = float(height * normal[k] + q.x * frame.u[k] + q.y * frame.v[k]);
+            loop.push_back(p);
+        }
+        if (turning < 0)
+            std::reverse(loop.begin(), loop.end());
+        if (repeated)
+            loop.push_back(loop.front());
+        out.push_back(std::move(loop));
+    }
+    return out;
+}
+
+} // namespace
+
+SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &axis, JobContext *job)
+{
+    const std::array<float, 3> normal = normalisedSliceAxis(axis);
+    const PlaneFrame frame = planeFrameFromAxis(normal);
+    std::vector<const SliceLayerMap::value_type *> layers;
+    layers.reserve(sections.size());
+    for (const auto &entry : sections)
+        layers.push_back(&entry);
+    std::vector<std::vector<std::vector<Vec3f>>> thinned(layers.size());
+    detail::parallelItems(layers.size(), job, 1, [&](std::size_t i) {
+        if (!layers[i]->second.empty())
+            thinned[i] = thinnedLayer(layers[i]->second, frame, normal);
+    });
+    SliceLayerMap out;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        out.emplace_hint(out.end(), layers[i]->first, std::move(thinned[i]));
     return out;
 }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class JobContext;
+
 namespace fouraxis::layerplanner {
 
 // A layer's planar paths, each offset inward on its own (so holes shrink too), with per-path
@@ -102,6 +104,27 @@ struct ThinnedRing
 // kept neighbours; the first point is kept. Rings of three points or fewer, or that would
 // thin below three, come back whole.
 ThinnedRing thinRing(const Clip::PathD &ring, double tolerance);
+
+// How far a thinned outline stands outside its material at its points, and how far a point of
+// the grown outline may lie from the chord that replaces it: less than the growth, so no chord
+// comes back to the material. The finish thins its sections and then their tool profiles, so
+// where both were thinned its outlines stand off the part by 0.4 to 1.6 um, at the sharpest
+// corners up to 2 um: below the 2 um its contact filter pushes a pose off the part by, so
+// every pose is pushed as before and lands farther out, within the 4 um chord tolerance its
+// moves are simplified to.
+constexpr double kOutlineGrowth = 0.0005;
+constexpr double kOutlineThinning = 0.0003;
+
+// The layers' outlines (model coordinates, on planes across axis) each grown by kOutlineGrowth
+// with squared corners and thinned by kOutlineThinning: every outline then holds all of its
+// layer's material and runs outside it by at least kOutlineGrowth - kOutlineThinning and at
+// most kOutlineGrowth + kOutlineThinning, sqrt(2) kOutlineGrowth + kOutlineThinning at a
+// corner that turns back on itself. A layer the thinning leaves more than half its points
+// stays as it is, and so does one of too few points to gain anything. Outlines keep the
+// input's turning sense and its repeated first point. Layers run on the OpenMP team; with a
+// job, each asks for its Stop first.
+SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &axis,
+                                  JobContext *job = nullptr);
 
 // Each path shrunk by d on its own, thinned first where it is fine: the result may exceed the
 // plain shrink by up to three times the thinning, never fall inside it.
