@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -85,6 +86,7 @@ struct PcbIsolationColumns::Data
         Clip::PathD own;
         // The region within the margin of the column, the region and the board in it.
         Clip::PathsD near, region, board;
+        std::size_t nearPoints = 0;
         // The copper polygons whose inner point lies in the column, with those points.
         std::vector<std::size_t> copper;
         std::vector<Clip::PointD> copperPoints;
@@ -93,6 +95,8 @@ struct PcbIsolationColumns::Data
     // A copper polygon without an inner point: the columns cannot place it.
     bool unplacedCopper = false;
     mutable std::unique_ptr<pcbisolation::PolygonLocator> clearance;
+    // The column that failed the last width to fail in a column; past the end before any.
+    mutable std::size_t failedColumn = std::size_t(-1);
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -100,13 +104,25 @@ struct PcbIsolationColumns::Data
     {
     }
 
-    // The opening of the region in column k, good to one width short of the margin.
-    Clip::PathsD opened(const Column &column, double width) const
+    // The region in column k shrunk by half the width, empty when nothing is left.
+    static Clip::PathsD shrunk(const Column &column, double width)
     {
-        const Clip::PathsD shrunk = pcbInflate(column.near, -width / 2.0);
-        if (!hasPositiveArea(shrunk))
+        Clip::PathsD inner = pcbInflate(column.near, -width / 2.0);
+        if (!hasPositiveArea(inner))
+            inner.clear();
+        return inner;
+    }
+    // The opening of the region in column k from its shrunk region, good to one width short
+    // of the margin.
+    static Clip::PathsD opened(const Column &column, const Clip::PathsD &inner, double width)
+    {
+        if (inner.empty())
             return {};
-        return pcbIntersection(pcbInflate(shrunk, width / 2.0), column.near);
+        return pcbIntersection(pcbInflate(inner, width / 2.0), column.near);
+    }
+    static Clip::PathsD opened(const Column &column, double width)
+    {
+        return opened(column, shrunk(column, width), width);
     }
 
     bool wholeBoard(double width, const std::function<void(double)> &fraction) const
@@ -142,14 +158,29 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
                                                                           double width) const
 {
     ColumnCut cut;
-    const Clip::PathsD opening = opened(column, width);
+    const Clip::PathsD inner = shrunk(column, width);
+    // The clearance the tool reaches far from its path is found by growing the opening by the
+    // width, which is the shrunk region grown by both at once. Where the width is narrow for
+    // the gaps, the shrunk region is many slivers (more points than the region), each of
+    // which the opening rounds into dozens of arc points: one offset of the shrunk region
+    // then costs a fraction. Else the shrunk region's few rings follow the copper's corners,
+    // which an offset by both widths makes cross one another many times: the opening is
+    // grown, as cheap as it is to make.
+    std::size_t innerPoints = 0;
+    for (const Clip::PathD &path : inner)
+        innerPoints += path.size();
+    const bool reachFromShrunk = innerPoints > column.nearPoints;
+    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
     // far from its path: two runs side by side. The second is not read when the first
     // decides the column.
     const auto sweepAndPatches = [&] {
-        const std::vector<Clip::PathsD> parts =
-            opening.empty() ? std::vector<Clip::PathsD>()
-                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        std::vector<Clip::PathsD> parts;
+        if (reachFromShrunk)
+            parts = clipToPolygons(Clip::ClipType::Intersection,
+                                   pcbInflate(inner, width / 2.0), column.region);
+        else if (!opening.empty())
+            parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
         for (const Clip::PathsD &part : parts) {
             cut.anySwept = cut.anySwept || hasPositiveArea(part);
             Clip::PointD inside;
@@ -178,8 +209,9 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
         }
     };
     const auto leftovers = [&] {
-        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
-        Clip::PathsD inner;
+        const Clip::PathsD reach = reachFromShrunk ? pcbInflate(inner, 1.5 * width + 0.001)
+                                                   : pcbInflate(opening, width + 0.001);
+        Clip::PathsD small;
         for (Clip::PathsD &piece :
              clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
             // A part on a seam is judged with the seam's other parts.
@@ -189,10 +221,10 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
                 cut.largeLeftovers.push_back(std::move(piece.front()));
                 continue;
             }
-            Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
+            Clip::PathsD &to = onSeam ? cut.seamLeftover : small;
             to.insert(to.end(), piece.begin(), piece.end());
         }
-        cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+        cut.innerLeft = !small.empty() && hasPositiveArea(pcbInflate(small, -0.001));
     };
     geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
         if (k == 0)
@@ -272,6 +304,8 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         c.near =
             pcbIntersection(regionIndex.overlapping(near),
                             {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
+        for (const Clip::PathD &path : c.near)
+            c.nearPoints += path.size();
         c.region = pcbIntersection(c.near, {c.own});
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
@@ -336,24 +370,34 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         return false;
     };
+    // A column that fails a width fails it whichever columns were met before, and the
+    // narrower widths after a failing one mostly fail in the same column (a gap too narrow
+    // for both): that column is met first, then the others in order.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (failedColumn < n)
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(failedColumn),
+                    order.begin() + std::ptrdiff_t(failedColumn) + 1);
     // The columns' clips run side by side, a batch at a time; their answers are then taken
-    // in column order as one column after another would give them, so the batch after the
-    // column that decides is never begun. Most widths that fail do so in the first columns:
-    // the batches start at one column and double, up to one for each worker and this thread.
+    // in that order as one column after another would give them, so the batch after the
+    // column that decides is never begun. Most widths that fail do so in the first columns
+    // met: the batches start at one column and double, up to one for each worker and this
+    // thread.
     std::vector<ColumnCut> cuts;
     const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
     std::size_t batch = 0, batchStart = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
-        if (k == batchStart + batch) {
-            batchStart = k;
-            batch = std::min({n - k, widestBatch, std::max<std::size_t>(1, 2 * batch)});
+        if (met == batchStart + batch) {
+            batchStart = met;
+            batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
             cuts.assign(batch, ColumnCut());
             geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
-                cuts[c] = cutColumn(columns[batchStart + c], width);
+                cuts[c] = cutColumn(columns[order[batchStart + c]], width);
             }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
         }
-        ColumnCut &cut = cuts[k - batchStart];
+        const std::size_t k = order[met];
+        ColumnCut &cut = cuts[met - batchStart];
         // Each swept part lies in one clearance polygon.
         anySwept = anySwept || cut.anySwept;
         for (const Clip::PointD &inside : cut.partPoints) {
@@ -375,11 +419,13 @@ bool PcbIsolationColumns::Data::isolates(double width,
                     {run.from, run.to, first + run.patch});
         for (const std::ptrdiff_t j : cut.copperPatches) {
             if (j < 0) {
-                const double at = 0.9 * double(k) / double(n);
+                const double at = 0.9 * double(met) / double(n);
                 return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
             }
-            if (++held[first + std::size_t(j)] > 1)
+            if (++held[first + std::size_t(j)] > 1) {
+                failedColumn = k;
                 return false;
+            }
         }
 
         // Clearance far from the tool's path, judged whole: a part on a seam goes on with
@@ -387,9 +433,11 @@ bool PcbIsolationColumns::Data::isolates(double width,
         for (Clip::PathD &piece : cut.largeLeftovers)
             largeLeftovers.push_back(std::move(piece));
         seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
-        if (cut.innerLeft)
+        if (cut.innerLeft) {
+            failedColumn = k;
             return false;
-        pcbisolation::report(fraction, 0.9 * double(k + 1) / double(n));
+        }
+        pcbisolation::report(fraction, 0.9 * double(met + 1) / double(n));
         cut = ColumnCut();
     }
     if (!anySwept)
