@@ -11,11 +11,14 @@
 #include <platform/Job.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -190,17 +193,61 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     if (measureCoverage)
         widest = std::max(widest, coverageToolDiameter / 2.0);
     const PcbIsolationColumns columns(board, copperIndex, copperPolygons, region, polygons, widest);
-    for (std::size_t j = 0; j < n; ++j) {
-        const auto fraction = [&](double f) {
-            reportPercent(progress, 15 + int((double(j) + f) * 65.0 / double(n)));
-        };
-        if (columns.isolates(widths[order[j]], fraction)) {
+    // The widths and the coverage side by side, each on a worker or this thread: a width
+    // mostly fails in its first column, so asked one after another the widths wait for each
+    // other's first column. The answer is the widest that isolates; a width is not begun once
+    // a wider one is known to. Only this thread asks the job and reports, a step for each
+    // task done whenever it ends; the workers stop once it has heard Stop.
+    const std::size_t first = measureCoverage ? 1 : 0;
+    std::vector<char> isolating(n, 0);
+    std::atomic<std::size_t> done{0};
+    std::size_t reported = 0;
+    const auto reportDone = [&](std::size_t upTo) {
+        for (; reported < upTo; ++reported)
+            reportPercent(progress, 15 + int(80.0 * double(reported + 1) / double(n + first)));
+    };
+    std::atomic<std::size_t> widestIsolating{n};
+    double reachable = 0.0;
+    InlineJobContext workersStop;
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto stopWorkersOnThrow = [&](const auto &work) {
+        try {
+            work();
+        } catch (...) {
+            workersStop.cancelRequested = true;
+            throw;
+        }
+    };
+    geometry::SharedEach(geometry::ThreadPool::lasting(), n + first, [&](std::size_t t) {
+        std::optional<Utility::RingLevelJobScope> scope;
+        if (std::this_thread::get_id() != caller)
+            scope.emplace(workersStop);
+        stopWorkersOnThrow([&] {
+            if (t < first) {
+                reachable = columns.reachableArea(coverageToolDiameter);
+            } else if (const std::size_t j = t - first;
+                       widestIsolating.load() >= j && columns.isolates(widths[order[j]])) {
+                isolating[j] = 1;
+                std::size_t known = widestIsolating.load();
+                while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
+                }
+            }
+        });
+        ++done;
+    }).finish(
+        [&](double) {
+            stopWorkersOnThrow([&] {
+                Utility::throwIfRingLevelsCancelled();
+                reportDone(done.load());
+            });
+        },
+        0.0, 1.0);
+    reportDone(n + first);
+    for (std::size_t j = 0; j < n; ++j)
+        if (isolating[j]) {
             result.selectedIndex = static_cast<std::int32_t>(order[j]);
             break;
         }
-        reportPercent(progress, 15 + int(double(j + 1) * 65.0 / double(n)));
-    }
-    reportPercent(progress, 80);
 
     if (measureCoverage) {
         PcbCoverageResult &coverage = result.coverage;
@@ -209,11 +256,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         coverage.clearanceArea = netArea(region);
         coverage.copperContourCount = copperCount;
         coverage.outlineContourCount = outlineCount;
-        // Long on a large board: a Stop is heard between its steps.
-        coverage.reachableArea = std::min(
-            columns.reachableArea(coverageToolDiameter,
-                                  [&](double f) { reportPercent(progress, 80 + int(15.0 * f)); }),
-            coverage.clearanceArea);
+        coverage.reachableArea = std::min(reachable, coverage.clearanceArea);
         coverage.ok = true;
     }
     reportPercent(progress, 95);

@@ -10,6 +10,7 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -94,9 +95,8 @@ struct PcbIsolationColumns::Data
     std::vector<Column> columns;
     // A copper polygon without an inner point: the columns cannot place it.
     bool unplacedCopper = false;
-    mutable std::unique_ptr<pcbisolation::PolygonLocator> clearance;
     // The column that failed the last width to fail in a column; past the end before any.
-    mutable std::size_t failedColumn = std::size_t(-1);
+    mutable std::atomic<std::size_t> failedColumn{std::size_t(-1)};
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -338,8 +338,8 @@ bool PcbIsolationColumns::Data::isolates(double width,
 {
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width, fraction);
-    if (!clearance)
-        clearance = std::make_unique<pcbisolation::PolygonLocator>(regionPolygons);
+    // Each width's own: its containment is built as points need it.
+    pcbisolation::PolygonLocator clearance(regionPolygons);
     const std::size_t n = columns.size();
     std::vector<char> touched(regionPolygons.size(), 0);
     // Every swept part, for the clearance polygons no part's point was placed in.
@@ -375,9 +375,10 @@ bool PcbIsolationColumns::Data::isolates(double width,
     // for both): that column is met first, then the others in order.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
-    if (failedColumn < n)
-        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(failedColumn),
-                    order.begin() + std::ptrdiff_t(failedColumn) + 1);
+    const std::size_t failed = failedColumn.load(std::memory_order_relaxed);
+    if (failed < n)
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(failed),
+                    order.begin() + std::ptrdiff_t(failed) + 1);
     // The columns' clips run side by side, a batch at a time; their answers are then taken
     // in that order as one column after another would give them, so the batch after the
     // column that decides is never begun. Most widths that fail do so in the first columns
@@ -401,7 +402,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
         // Each swept part lies in one clearance polygon.
         anySwept = anySwept || cut.anySwept;
         for (const Clip::PointD &inside : cut.partPoints) {
-            const std::ptrdiff_t i = clearance->find(inside);
+            const std::ptrdiff_t i = clearance.find(inside);
             if (i >= 0)
                 touched[std::size_t(i)] = 1;
         }
@@ -423,7 +424,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
                 return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
             }
             if (++held[first + std::size_t(j)] > 1) {
-                failedColumn = k;
+                failedColumn.store(k, std::memory_order_relaxed);
                 return false;
             }
         }
@@ -434,7 +435,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
             largeLeftovers.push_back(std::move(piece));
         seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
         if (cut.innerLeft) {
-            failedColumn = k;
+            failedColumn.store(k, std::memory_order_relaxed);
             return false;
         }
         pcbisolation::report(fraction, 0.9 * double(met + 1) / double(n));

@@ -511,6 +511,47 @@ TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
     EXPECT_GT(failed, 0);
 }
 
+// The widths are checked side by side with the coverage: on real layers the analysis chooses
+// the width the whole board's check, asked widest first, passes first, and its coverage is
+// the columns' reach.
+TEST(PcbCopperSuitability, WidthsSideBySideChooseAsTheWholeBoardOneAfterAnother)
+{
+    int read = 0, chosen = 0;
+    for (const char *name : {"uwe/example.gbr", "eaglecad1/top-cop.gbx"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        ++read;
+        const Clip::PathsD board = pcbUnion(layer.board);
+        const Clip::PathsD copper = pcbIntersection(board, layer.copper);
+        const Clip::PathsD region = pcbDifference(board, copper);
+        const PathBoundsIndex index(copper);
+        const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
+        const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+        // Listed narrowest first, asked widest first.
+        int expected = -1;
+        for (int i = int(kBitWidths.size()) - 1; i >= 0 && expected < 0; --i)
+            if (toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
+                                        kBitWidths[std::size_t(i)], {},
+                                        PcbIsolationCheck::Located))
+                expected = i;
+        pcbForgetCopperSuitability();
+        const PcbToolSuitabilityResult r =
+            analyzeToolSuitability(layer.copper, layer.board, 1, kBitWidths, 1.0);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.selectedIndex, expected);
+        chosen += r.selectedIndex >= 0 ? 1 : 0;
+        const double reach = netArea(reachableRegion(region, 1.0));
+        EXPECT_NEAR(r.coverage.reachableArea, reach, 1e-6 * reach + 1e-9);
+    }
+    pcbForgetCopperSuitability();
+    if (read == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    // A width is chosen somewhere, so the choice can be told apart from none.
+    EXPECT_GT(chosen, 0);
+}
+
 // The region a tool reaches, put together from its columns, against Boost.Geometry's opening of
 // the same clearance, and its area as the columns add it up.
 TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
