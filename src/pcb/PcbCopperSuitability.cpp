@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -210,38 +211,58 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     double reachable = 0.0;
     InlineJobContext workersStop;
     const std::thread::id caller = std::this_thread::get_id();
+    // The first failure other than a stop: the workers it stops fail too, and may be first.
+    std::mutex failureLock;
+    std::exception_ptr failure;
     const auto stopWorkersOnThrow = [&](const auto &work) {
         try {
             work();
+        } catch (const JobCancelled &) {
+            workersStop.cancelRequested = true;
+            throw;
         } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
             workersStop.cancelRequested = true;
             throw;
         }
     };
-    geometry::SharedEach(geometry::ThreadPool::lasting(), n + first, [&](std::size_t t) {
-        std::optional<Utility::RingLevelJobScope> scope;
-        if (std::this_thread::get_id() != caller)
-            scope.emplace(workersStop);
-        stopWorkersOnThrow([&] {
-            if (t < first) {
-                reachable = columns.reachableArea(coverageToolDiameter);
-            } else if (const std::size_t j = t - first;
-                       widestIsolating.load() >= j && columns.isolates(widths[order[j]])) {
-                isolating[j] = 1;
-                std::size_t known = widestIsolating.load();
-                while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
-                }
-            }
-        });
-        ++done;
-    }).finish(
-        [&](double) {
-            stopWorkersOnThrow([&] {
-                Utility::throwIfRingLevelsCancelled();
-                reportDone(done.load());
-            });
-        },
-        0.0, 1.0);
+    try {
+        geometry::SharedEach(
+            geometry::ThreadPool::lasting(), n + first,
+            [&](std::size_t t) {
+                std::optional<Utility::RingLevelJobScope> scope;
+                if (std::this_thread::get_id() != caller)
+                    scope.emplace(workersStop);
+                stopWorkersOnThrow([&] {
+                    if (t < first) {
+                        reachable = columns.reachableArea(coverageToolDiameter);
+                    } else if (const std::size_t j = t - first;
+                               widestIsolating.load() >= j && columns.isolates(widths[order[j]])) {
+                        isolating[j] = 1;
+                        std::size_t known = widestIsolating.load();
+                        while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
+                        }
+                    }
+                });
+                ++done;
+            })
+            .finish(
+                [&](double) {
+                    stopWorkersOnThrow([&] {
+                        Utility::throwIfRingLevelsCancelled();
+                        reportDone(done.load());
+                    });
+                },
+                0.0, 1.0);
+    } catch (...) {
+        if (failure)
+            std::rethrow_exception(failure);
+        throw;
+    }
     reportDone(n + first);
     for (std::size_t j = 0; j < n; ++j)
         if (isolating[j]) {

@@ -177,8 +177,8 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
     const auto sweepAndPatches = [&] {
         std::vector<Clip::PathsD> parts;
         if (reachFromShrunk)
-            parts = clipToPolygons(Clip::ClipType::Intersection,
-                                   pcbInflate(inner, width / 2.0), column.region);
+            parts = clipToPolygons(Clip::ClipType::Intersection, pcbInflate(inner, width / 2.0),
+                                   column.region);
         else if (!opening.empty())
             parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
         for (const Clip::PathsD &part : parts) {

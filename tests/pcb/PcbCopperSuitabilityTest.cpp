@@ -477,9 +477,9 @@ TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
         const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons,
                                       widths.front(), columns);
         for (double width : widths) {
-            const bool whole = toolWidthIsolatesCopper(board, index, copperPolygons, region,
-                                                       polygons, width, {},
-                                                       PcbIsolationCheck::Located);
+            const bool whole =
+                toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons, width, {},
+                                        PcbIsolationCheck::Located);
             EXPECT_EQ(cut.isolates(width), whole) << "width " << width;
             (whole ? passed : failed) += 1;
         }
@@ -488,17 +488,17 @@ TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
     {
         SCOPED_TRACE("seam");
         int seamPassed = 0, seamFailed = 0;
-        askWidestFirst({rect(0, 0, 20, 10)},
-                       {rect(3, 3, 9.925, 7), rect(10.075, 4.9, 12, 5.1),
-                        rect(12.25, 4.9, 14, 5.1)},
-                       {0.3, 0.2, 0.1}, 2, seamPassed, seamFailed);
+        askWidestFirst(
+            {rect(0, 0, 20, 10)},
+            {rect(3, 3, 9.925, 7), rect(10.075, 4.9, 12, 5.1), rect(12.25, 4.9, 14, 5.1)},
+            {0.3, 0.2, 0.1}, 2, seamPassed, seamFailed);
         EXPECT_EQ(seamPassed, 1);
         EXPECT_EQ(seamFailed, 2);
     }
     std::vector<double> widest = kBitWidths;
     std::reverse(widest.begin(), widest.end());
-    for (const char *name : {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL",
-                             "protel-pnp/SE_SG_IF_V2.GBL"}) {
+    for (const char *name :
+         {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GBL"}) {
         SCOPED_TRACE(name);
         pcbtest::RealLayer layer;
         if (!pcbtest::readLayer(name, layer))
@@ -533,8 +533,7 @@ TEST(PcbCopperSuitability, WidthsSideBySideChooseAsTheWholeBoardOneAfterAnother)
         int expected = -1;
         for (int i = int(kBitWidths.size()) - 1; i >= 0 && expected < 0; --i)
             if (toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
-                                        kBitWidths[std::size_t(i)], {},
-                                        PcbIsolationCheck::Located))
+                                        kBitWidths[std::size_t(i)], {}, PcbIsolationCheck::Located))
                 expected = i;
         pcbForgetCopperSuitability();
         const PcbToolSuitabilityResult r =
