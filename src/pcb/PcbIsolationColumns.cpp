@@ -172,15 +172,22 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
     const bool reachFromShrunk = innerPoints > column.nearPoints;
     const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
-    // far from its path: two runs side by side. The second is not read when the first
-    // decides the column.
+    // far from its path: two runs side by side. Either decides the column alone (the width
+    // fails there, or the whole board is asked), and the other then ends at its next step
+    // unread.
+    std::atomic<bool> decided{false};
     const auto sweepAndPatches = [&] {
         std::vector<Clip::PathsD> parts;
-        if (reachFromShrunk)
-            parts = clipToPolygons(Clip::ClipType::Intersection, pcbInflate(inner, width / 2.0),
-                                   column.region);
-        else if (!opening.empty())
+        if (reachFromShrunk) {
+            const Clip::PathsD grown = pcbInflate(inner, width / 2.0);
+            if (decided.load())
+                return;
+            parts = clipToPolygons(Clip::ClipType::Intersection, grown, column.region);
+        } else if (!opening.empty()) {
             parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        }
+        if (decided.load())
+            return;
         for (const Clip::PathsD &part : parts) {
             cut.anySwept = cut.anySwept || hasPositiveArea(part);
             Clip::PointD inside;
@@ -191,6 +198,8 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
 
         const std::vector<Clip::PathsD> patches =
             clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
+        if (decided.load())
+            return;
         cut.patches = patches.size();
         for (std::size_t j = 0; j < patches.size(); ++j) {
             if (column.hasLeft)
@@ -204,13 +213,17 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
             const std::ptrdiff_t j = unmilled.find(p);
             cut.copperPatches.push_back(j);
             // The column is decided where a point finds no patch or a second point finds one.
-            if (j < 0 || ++held[std::size_t(j)] > 1)
+            if (j < 0 || ++held[std::size_t(j)] > 1) {
+                decided = true;
                 return;
+            }
         }
     };
     const auto leftovers = [&] {
         const Clip::PathsD reach = reachFromShrunk ? pcbInflate(inner, 1.5 * width + 0.001)
                                                    : pcbInflate(opening, width + 0.001);
+        if (decided.load())
+            return;
         Clip::PathsD small;
         for (Clip::PathsD &piece :
              clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
@@ -225,6 +238,8 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
             to.insert(to.end(), piece.begin(), piece.end());
         }
         cut.innerLeft = !small.empty() && hasPositiveArea(pcbInflate(small, -0.001));
+        if (cut.innerLeft)
+            decided = true;
     };
     geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
         if (k == 0)
@@ -399,6 +414,12 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         const std::size_t k = order[met];
         ColumnCut &cut = cuts[met - batchStart];
+        // Clearance far from the tool's path in the column fails the width whatever the
+        // sweep found, which may have been left unfinished.
+        if (cut.innerLeft) {
+            failedColumn.store(k, std::memory_order_relaxed);
+            return false;
+        }
         // Each swept part lies in one clearance polygon.
         anySwept = anySwept || cut.anySwept;
         for (const Clip::PointD &inside : cut.partPoints) {
@@ -429,15 +450,11 @@ bool PcbIsolationColumns::Data::isolates(double width,
             }
         }
 
-        // Clearance far from the tool's path, judged whole: a part on a seam goes on with
-        // the seam's other parts, a large one is judged last.
+        // The rest of the clearance far from the tool's path, judged whole: a part on a seam
+        // goes on with the seam's other parts, a large one is judged last.
         for (Clip::PathD &piece : cut.largeLeftovers)
             largeLeftovers.push_back(std::move(piece));
         seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
-        if (cut.innerLeft) {
-            failedColumn.store(k, std::memory_order_relaxed);
-            return false;
-        }
         pcbisolation::report(fraction, 0.9 * double(met + 1) / double(n));
         cut = ColumnCut();
     }
