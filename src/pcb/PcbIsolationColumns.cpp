@@ -148,14 +148,20 @@ struct PcbIsolationColumns::Data
         Clip::PathsD largeLeftovers;
         Clip::PathsD seamLeftover;
         bool innerLeft = false;
+        // The column alone fails the width: two copper points in one patch, or clearance far
+        // from the tool's path. What else it gives may then be unfinished.
+        bool fails = false;
     };
-    ColumnCut cutColumn(const Column &column, double width) const;
+    // batchFailed is set when the column fails, and ends the column at its next step when
+    // another column of its batch has.
+    ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
     bool isolates(double width, const std::function<void(double)> &fraction) const;
 };
 
-PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const Column &column,
-                                                                          double width) const
+PcbIsolationColumns::Data::ColumnCut
+PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
+                                     std::atomic<bool> &batchFailed) const
 {
     ColumnCut cut;
     const Clip::PathsD inner = shrunk(column, width);
@@ -176,17 +182,18 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
     // fails there, or the whole board is asked), and the other then ends at its next step
     // unread.
     std::atomic<bool> decided{false};
+    const auto ended = [&] { return decided.load() || batchFailed.load(); };
     const auto sweepAndPatches = [&] {
         std::vector<Clip::PathsD> parts;
         if (reachFromShrunk) {
             const Clip::PathsD grown = pcbInflate(inner, width / 2.0);
-            if (decided.load())
+            if (ended())
                 return;
             parts = clipToPolygons(Clip::ClipType::Intersection, grown, column.region);
         } else if (!opening.empty()) {
             parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
         }
-        if (decided.load())
+        if (ended())
             return;
         for (const Clip::PathsD &part : parts) {
             cut.anySwept = cut.anySwept || hasPositiveArea(part);
@@ -198,7 +205,7 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
 
         const std::vector<Clip::PathsD> patches =
             clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
-        if (decided.load())
+        if (ended())
             return;
         cut.patches = patches.size();
         for (std::size_t j = 0; j < patches.size(); ++j) {
@@ -213,7 +220,11 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
             const std::ptrdiff_t j = unmilled.find(p);
             cut.copperPatches.push_back(j);
             // The column is decided where a point finds no patch or a second point finds one.
-            if (j < 0 || ++held[std::size_t(j)] > 1) {
+            if (j >= 0 && ++held[std::size_t(j)] > 1) {
+                cut.fails = true;
+                batchFailed = true;
+            }
+            if (j < 0 || cut.fails) {
                 decided = true;
                 return;
             }
@@ -222,7 +233,7 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
     const auto leftovers = [&] {
         const Clip::PathsD reach = reachFromShrunk ? pcbInflate(inner, 1.5 * width + 0.001)
                                                    : pcbInflate(opening, width + 0.001);
-        if (decided.load())
+        if (ended())
             return;
         Clip::PathsD small;
         for (Clip::PathsD &piece :
@@ -238,8 +249,11 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
             to.insert(to.end(), piece.begin(), piece.end());
         }
         cut.innerLeft = !small.empty() && hasPositiveArea(pcbInflate(small, -0.001));
-        if (cut.innerLeft)
+        if (cut.innerLeft) {
+            cut.fails = true;
             decided = true;
+            batchFailed = true;
+        }
     };
     geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
         if (k == 0)
@@ -408,18 +422,21 @@ bool PcbIsolationColumns::Data::isolates(double width,
             batchStart = met;
             batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
             cuts.assign(batch, ColumnCut());
+            // A column that fails the width ends the others of its batch: whichever columns
+            // come before it, the width fails.
+            std::atomic<bool> batchFailed{false};
             geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
-                cuts[c] = cutColumn(columns[order[batchStart + c]], width);
+                if (!batchFailed.load())
+                    cuts[c] = cutColumn(columns[order[batchStart + c]], width, batchFailed);
             }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+            for (std::size_t c = 0; c < batch; ++c)
+                if (cuts[c].fails) {
+                    failedColumn.store(order[batchStart + c], std::memory_order_relaxed);
+                    return false;
+                }
         }
         const std::size_t k = order[met];
         ColumnCut &cut = cuts[met - batchStart];
-        // Clearance far from the tool's path in the column fails the width whatever the
-        // sweep found, which may have been left unfinished.
-        if (cut.innerLeft) {
-            failedColumn.store(k, std::memory_order_relaxed);
-            return false;
-        }
         // Each swept part lies in one clearance polygon.
         anySwept = anySwept || cut.anySwept;
         for (const Clip::PointD &inside : cut.partPoints) {
