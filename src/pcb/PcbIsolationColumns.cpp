@@ -169,9 +169,9 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     // width, which is the shrunk region grown by both at once. Where the width is narrow for
     // the gaps, the shrunk region is many slivers (more points than the region), each of
     // which the opening rounds into dozens of arc points: one offset of the shrunk region
-    // then costs a fraction. Else the shrunk region's few rings follow the copper's corners,
-    // which an offset by both widths makes cross one another many times: the opening is
-    // grown, as cheap as it is to make.
+    // then costs a fraction. Else an offset of the shrunk region by both widths at once
+    // crosses its own arcs round the copper's corners many times over, and the opening, cheap
+    // to make there, is grown instead.
     std::size_t innerPoints = 0;
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();

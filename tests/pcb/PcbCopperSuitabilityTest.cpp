@@ -458,8 +458,8 @@ TEST(PcbCopperSuitability, ColumnsAnswerAsTheWholeBoard)
     EXPECT_GT(failed, 0);
 }
 
-// The strategy page asks one set of columns the widths widest first, and a width meets first
-// the column the last failing one failed in: each answer is still the whole board's. Two
+// Asked the widths widest first, one set of columns makes each width meet first the column
+// the last failing one failed in: each answer is still the whole board's. Two
 // columns meet at x = 10: a pad faces a strip 0.15 across the seam, and on the right the strip
 // faces another 0.25 away, over a length short enough to leave no clearance far from the
 // tool: 0.3 fails in the right column, 0.2 only where the seam joins its patches.
