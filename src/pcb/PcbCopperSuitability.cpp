@@ -18,8 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
-#include <optional>
-#include <thread>
 
 namespace {
 
@@ -33,6 +31,48 @@ bool validCoverageDiameter(double d)
 {
     return std::isfinite(d) && d > 0.001;
 }
+
+// The job of the thread that started an analysis, asked from the threads working for it one
+// at a time: once it has said stop (or a failure has), it says so without being asked again,
+// and progress is reported under the same lock, so the job sees one caller.
+class RelayedStop : public JobContext
+{
+public:
+    explicit RelayedStop(JobContext *job) : job_(job) {}
+
+    bool cancelled() const override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopped_ && job_ && job_->cancelled())
+            stopped_ = true;
+        return stopped_;
+    }
+    void progress(double, const QString &) override {}
+
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    // Runs a report, which may ask the job itself, unless a stop was heard.
+    template <typename Report> void report(const Report &work)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_)
+            throw JobCancelled();
+        try {
+            work();
+        } catch (...) {
+            stopped_ = true;
+            throw;
+        }
+    }
+
+private:
+    JobContext *job_;
+    mutable std::mutex mutex_;
+    mutable bool stopped_ = false;
+};
 
 // Rule 2 by clipping each unmilled patch with the copper contours near it.
 bool patchesHoldOneFeatureByClipping(const std::vector<Clip::PathsD> &patches,
@@ -197,28 +237,29 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     // The widths and the coverage side by side, each on a worker or this thread: a width
     // mostly fails in its first column, so asked one after another the widths wait for each
     // other's first column. The answer is the widest that isolates; a width is not begun once
-    // a wider one is known to. Only this thread asks the job and reports, a step for each
-    // task done whenever it ends; the workers stop once it has heard Stop.
+    // a wider one is known to. Every thread asks the job through one relay, and progress is
+    // reported a step for each task done.
     const std::size_t first = measureCoverage ? 1 : 0;
     std::vector<char> isolating(n, 0);
     std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> widestIsolating{n};
+    double reachable = 0.0;
+    RelayedStop relay(Utility::ringLevelJob());
     std::size_t reported = 0;
     const auto reportDone = [&](std::size_t upTo) {
         for (; reported < upTo; ++reported)
-            reportPercent(progress, 15 + int(80.0 * double(reported + 1) / double(n + first)));
+            relay.report([&] {
+                reportPercent(progress, 15 + int(80.0 * double(reported + 1) / double(n + first)));
+            });
     };
-    std::atomic<std::size_t> widestIsolating{n};
-    double reachable = 0.0;
-    InlineJobContext workersStop;
-    const std::thread::id caller = std::this_thread::get_id();
     // The first failure other than a stop: the workers it stops fail too, and may be first.
     std::mutex failureLock;
     std::exception_ptr failure;
-    const auto stopWorkersOnThrow = [&](const auto &work) {
+    const auto stopAllOnThrow = [&](const auto &work) {
         try {
             work();
         } catch (const JobCancelled &) {
-            workersStop.cancelRequested = true;
+            relay.stop();
             throw;
         } catch (...) {
             {
@@ -226,18 +267,17 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
                 if (!failure)
                     failure = std::current_exception();
             }
-            workersStop.cancelRequested = true;
+            relay.stop();
             throw;
         }
     };
     try {
+        const Utility::RingLevelJobScope callerStop(relay);
         geometry::SharedEach(
             geometry::ThreadPool::lasting(), n + first,
             [&](std::size_t t) {
-                std::optional<Utility::RingLevelJobScope> scope;
-                if (std::this_thread::get_id() != caller)
-                    scope.emplace(workersStop);
-                stopWorkersOnThrow([&] {
+                const Utility::RingLevelJobScope stop(relay);
+                stopAllOnThrow([&] {
                     if (t < first) {
                         reachable = columns.reachableArea(coverageToolDiameter);
                     } else if (const std::size_t j = t - first;
@@ -252,7 +292,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
             })
             .finish(
                 [&](double) {
-                    stopWorkersOnThrow([&] {
+                    stopAllOnThrow([&] {
                         Utility::throwIfRingLevelsCancelled();
                         reportDone(done.load());
                     });

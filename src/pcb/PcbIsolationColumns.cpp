@@ -28,6 +28,8 @@ constexpr double kColumnSpare = 0.05;
 // The intersection's grid: seams on it stay where they are through every clip.
 constexpr double kSeamGrid = 16384.0;
 constexpr double kOnSeam = 1e-9;
+// Below this many points a ring of the shrunk clearance on average, it is slivers.
+constexpr std::size_t kSliverPoints = 16;
 
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
@@ -87,7 +89,6 @@ struct PcbIsolationColumns::Data
         Clip::PathD own;
         // The region within the margin of the column, the region and the board in it.
         Clip::PathsD near, region, board;
-        std::size_t nearPoints = 0;
         // The copper polygons whose inner point lies in the column, with those points.
         std::vector<std::size_t> copper;
         std::vector<Clip::PointD> copperPoints;
@@ -167,15 +168,15 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     const Clip::PathsD inner = shrunk(column, width);
     // The clearance the tool reaches far from its path is found by growing the opening by the
     // width, which is the shrunk region grown by both at once. Where the width is narrow for
-    // the gaps, the shrunk region is many slivers (more points than the region), each of
-    // which the opening rounds into dozens of arc points: one offset of the shrunk region
-    // then costs a fraction. Else an offset of the shrunk region by both widths at once
-    // crosses its own arcs round the copper's corners many times over, and the opening, cheap
-    // to make there, is grown instead.
+    // the gaps, the shrunk region is thousands of slivers of a few points each, which the
+    // opening rounds into dozens of arc points each: one offset of the shrunk region then
+    // costs a fraction. Else (a pour's few long rings) an offset by both widths at once
+    // crosses its own arcs round the copper's corners many times over, and the opening,
+    // cheap to make there, is grown instead.
     std::size_t innerPoints = 0;
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();
-    const bool reachFromShrunk = innerPoints > column.nearPoints;
+    const bool reachFromShrunk = innerPoints < kSliverPoints * inner.size();
     const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
     // far from its path: two runs side by side. Either decides the column alone (the width
@@ -333,8 +334,6 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         c.near =
             pcbIntersection(regionIndex.overlapping(near),
                             {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
-        for (const Clip::PathD &path : c.near)
-            c.nearPoints += path.size();
         c.region = pcbIntersection(c.near, {c.own});
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
