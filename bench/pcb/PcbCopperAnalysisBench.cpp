@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +192,14 @@ double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, 
                 best = std::min(best, bgref::distance(polygons[i], polygons[j]));
     }
     return best;
+}
+
+// The processor time of the whole process so far, every thread's.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 // Times the gap between two Stop checks.
@@ -428,7 +437,8 @@ void suitability(benchmark::State &state, std::string name)
 
 // The same question for a side beside gerbv's drawing of the side's copper file to a PNG at
 // its default resolution, in the same run (gerbv run as a child, its output discarded):
-// "gerbv_s" its time, "ratio" ours over it. A Bottom side is mirrored as the program places
+// "gerbv_s" its time, "ratio" ours over it, "cpu_s" the processor time our analysis took on
+// all threads. A Bottom side is mirrored as the program places
 // it, which changes the order its columns are met in (each failing width stops at the first
 // failing column).
 void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
@@ -444,7 +454,7 @@ void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
     const std::string png = dir.filePath(QStringLiteral("layer.png")).toStdString();
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
-    double ours = 0.0, gerbv = 0.0;
+    double ours = 0.0, gerbv = 0.0, cpu = 0.0;
     // The page remembers the questions it was asked (the other benchmarks ask this one): the
     // copper a hair (one unit in the last place) off, which makes it a new one.
     Clip::PathsD own = l->copper;
@@ -452,9 +462,11 @@ void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
         for (Clip::PointD &p : path)
             p.x = std::nextafter(p.x, p.x + 1.0);
     for (auto _ : state) {
+        const double c0 = processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         r = analyzeToolSuitability(own, l->board, side, widths, 1.0);
         const auto t1 = std::chrono::steady_clock::now();
+        cpu = processSeconds() - c0;
         if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
             0) {
             state.SkipWithError("gerbv failed");
@@ -468,6 +480,7 @@ void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
     state.counters["selected"] = r.selectedIndex;
     state.counters["gerbv_s"] = gerbv;
     state.counters["ratio"] = gerbv > 0.0 ? ours / gerbv : 0.0;
+    state.counters["cpu_s"] = cpu;
 }
 
 // The shipped bits' widths checked column by column beside the whole-board check, each timed,

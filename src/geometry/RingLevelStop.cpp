@@ -26,4 +26,9 @@ void throwIfRingLevelsCancelled()
         t_ringJob->throwIfCancelled();
 }
 
+JobContext *ringLevelJob()
+{
+    return t_ringJob;
+}
+
 } // namespace Utility

@@ -23,5 +23,7 @@ private:
 
 // Throws JobCancelled when the thread's ring-offset job is cancelled.
 void throwIfRingLevelsCancelled();
+// The thread's ring-offset job; null without a scope.
+JobContext *ringLevelJob();
 
 } // namespace Utility

@@ -11,7 +11,9 @@
 #include <platform/Job.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,48 @@ bool validCoverageDiameter(double d)
 {
     return std::isfinite(d) && d > 0.001;
 }
+
+// The job of the thread that started an analysis, asked from the threads working for it one
+// at a time: once it has said stop (or a failure has), it says so without being asked again,
+// and progress is reported under the same lock, so the job sees one caller.
+class RelayedStop : public JobContext
+{
+public:
+    explicit RelayedStop(JobContext *job) : job_(job) {}
+
+    bool cancelled() const override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopped_ && job_ && job_->cancelled())
+            stopped_ = true;
+        return stopped_;
+    }
+    void progress(double, const QString &) override {}
+
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+    }
+    // Runs a report, which may ask the job itself, unless a stop was heard.
+    template <typename Report> void report(const Report &work)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_)
+            throw JobCancelled();
+        try {
+            work();
+        } catch (...) {
+            stopped_ = true;
+            throw;
+        }
+    }
+
+private:
+    JobContext *job_;
+    mutable std::mutex mutex_;
+    mutable bool stopped_ = false;
+};
 
 // Rule 2 by clipping each unmilled patch with the copper contours near it.
 bool patchesHoldOneFeatureByClipping(const std::vector<Clip::PathsD> &patches,
@@ -190,17 +234,81 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     if (measureCoverage)
         widest = std::max(widest, coverageToolDiameter / 2.0);
     const PcbIsolationColumns columns(board, copperIndex, copperPolygons, region, polygons, widest);
-    for (std::size_t j = 0; j < n; ++j) {
-        const auto fraction = [&](double f) {
-            reportPercent(progress, 15 + int((double(j) + f) * 65.0 / double(n)));
-        };
-        if (columns.isolates(widths[order[j]], fraction)) {
+    // The widths and the coverage side by side, each on a worker or this thread: a width
+    // mostly fails in its first column, so asked one after another the widths wait for each
+    // other's first column. The answer is the widest that isolates; a width is not begun once
+    // a wider one is known to. Every thread asks the job through one relay, and progress is
+    // reported a step for each task done.
+    const std::size_t first = measureCoverage ? 1 : 0;
+    std::vector<char> isolating(n, 0);
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> widestIsolating{n};
+    double reachable = 0.0;
+    RelayedStop relay(Utility::ringLevelJob());
+    std::size_t reported = 0;
+    const auto reportDone = [&](std::size_t upTo) {
+        for (; reported < upTo; ++reported)
+            relay.report([&] {
+                reportPercent(progress, 15 + int(80.0 * double(reported + 1) / double(n + first)));
+            });
+    };
+    // The first failure other than a stop: the workers it stops fail too, and may be first.
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto stopAllOnThrow = [&](const auto &work) {
+        try {
+            work();
+        } catch (const JobCancelled &) {
+            relay.stop();
+            throw;
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            relay.stop();
+            throw;
+        }
+    };
+    try {
+        const Utility::RingLevelJobScope callerStop(relay);
+        geometry::SharedEach(
+            geometry::ThreadPool::lasting(), n + first,
+            [&](std::size_t t) {
+                const Utility::RingLevelJobScope stop(relay);
+                stopAllOnThrow([&] {
+                    if (t < first) {
+                        reachable = columns.reachableArea(coverageToolDiameter);
+                    } else if (const std::size_t j = t - first;
+                               widestIsolating.load() >= j && columns.isolates(widths[order[j]])) {
+                        isolating[j] = 1;
+                        std::size_t known = widestIsolating.load();
+                        while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
+                        }
+                    }
+                });
+                ++done;
+            })
+            .finish(
+                [&](double) {
+                    stopAllOnThrow([&] {
+                        Utility::throwIfRingLevelsCancelled();
+                        reportDone(done.load());
+                    });
+                },
+                0.0, 1.0);
+    } catch (...) {
+        if (failure)
+            std::rethrow_exception(failure);
+        throw;
+    }
+    reportDone(n + first);
+    for (std::size_t j = 0; j < n; ++j)
+        if (isolating[j]) {
             result.selectedIndex = static_cast<std::int32_t>(order[j]);
             break;
         }
-        reportPercent(progress, 15 + int(double(j + 1) * 65.0 / double(n)));
-    }
-    reportPercent(progress, 80);
 
     if (measureCoverage) {
         PcbCoverageResult &coverage = result.coverage;
@@ -209,11 +317,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         coverage.clearanceArea = netArea(region);
         coverage.copperContourCount = copperCount;
         coverage.outlineContourCount = outlineCount;
-        // Long on a large board: a Stop is heard between its steps.
-        coverage.reachableArea = std::min(
-            columns.reachableArea(coverageToolDiameter,
-                                  [&](double f) { reportPercent(progress, 80 + int(15.0 * f)); }),
-            coverage.clearanceArea);
+        coverage.reachableArea = std::min(reachable, coverage.clearanceArea);
         coverage.ok = true;
     }
     reportPercent(progress, 95);

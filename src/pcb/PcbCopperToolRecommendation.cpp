@@ -1,5 +1,6 @@
 #include "PcbCopperToolRecommendation.h"
 
+#include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
 
 #include <QCoreApplication>
@@ -200,6 +201,8 @@ PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::Pat
     analyses.suitability = [=, &job](const std::vector<double> &widths, double coverageDiameter,
                                      const PcbPercentProgress &progress) {
         job.throwIfCancelled();
+        // Stop is heard while the widths' checks are awaited, not only as they end.
+        const Utility::RingLevelJobScope stop(job);
         return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter,
                                       progress ? progress : pcbJobPercentProgress(job, 0.0, 0.85),
                                       copperCount, outlineCount);

@@ -10,8 +10,10 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr double kColumnSpare = 0.05;
 // The intersection's grid: seams on it stay where they are through every clip.
 constexpr double kSeamGrid = 16384.0;
 constexpr double kOnSeam = 1e-9;
+// Below this many points a ring of the shrunk clearance on average, it is slivers.
+constexpr std::size_t kSliverPoints = 16;
 
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
@@ -92,7 +96,8 @@ struct PcbIsolationColumns::Data
     std::vector<Column> columns;
     // A copper polygon without an inner point: the columns cannot place it.
     bool unplacedCopper = false;
-    mutable std::unique_ptr<pcbisolation::PolygonLocator> clearance;
+    // The column that failed the last width to fail in a column; past the end before any.
+    mutable std::atomic<std::size_t> failedColumn{std::size_t(-1)};
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -100,13 +105,25 @@ struct PcbIsolationColumns::Data
     {
     }
 
-    // The opening of the region in column k, good to one width short of the margin.
-    Clip::PathsD opened(const Column &column, double width) const
+    // The region in column k shrunk by half the width, empty when nothing is left.
+    static Clip::PathsD shrunk(const Column &column, double width)
     {
-        const Clip::PathsD shrunk = pcbInflate(column.near, -width / 2.0);
-        if (!hasPositiveArea(shrunk))
+        Clip::PathsD inner = pcbInflate(column.near, -width / 2.0);
+        if (!hasPositiveArea(inner))
+            inner.clear();
+        return inner;
+    }
+    // The opening of the region in column k from its shrunk region, good to one width short
+    // of the margin.
+    static Clip::PathsD opened(const Column &column, const Clip::PathsD &inner, double width)
+    {
+        if (inner.empty())
             return {};
-        return pcbIntersection(pcbInflate(shrunk, width / 2.0), column.near);
+        return pcbIntersection(pcbInflate(inner, width / 2.0), column.near);
+    }
+    static Clip::PathsD opened(const Column &column, double width)
+    {
+        return opened(column, shrunk(column, width), width);
     }
 
     bool wholeBoard(double width, const std::function<void(double)> &fraction) const
@@ -132,24 +149,53 @@ struct PcbIsolationColumns::Data
         Clip::PathsD largeLeftovers;
         Clip::PathsD seamLeftover;
         bool innerLeft = false;
+        // The column alone fails the width: two copper points in one patch, or clearance far
+        // from the tool's path. What else it gives may then be unfinished.
+        bool fails = false;
     };
-    ColumnCut cutColumn(const Column &column, double width) const;
+    // batchFailed is set when the column fails, and ends the column at its next step when
+    // another column of its batch has.
+    ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
     bool isolates(double width, const std::function<void(double)> &fraction) const;
 };
 
-PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const Column &column,
-                                                                          double width) const
+PcbIsolationColumns::Data::ColumnCut
+PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
+                                     std::atomic<bool> &batchFailed) const
 {
     ColumnCut cut;
-    const Clip::PathsD opening = opened(column, width);
+    const Clip::PathsD inner = shrunk(column, width);
+    // The clearance the tool reaches far from its path is found by growing the opening by the
+    // width, which is the shrunk region grown by both at once. Where the width is narrow for
+    // the gaps, the shrunk region is thousands of slivers of a few points each, which the
+    // opening rounds into dozens of arc points each: one offset of the shrunk region then
+    // costs a fraction. Else (a pour's few long rings) an offset by both widths at once
+    // crosses its own arcs round the copper's corners many times over, and the opening,
+    // cheap to make there, is grown instead.
+    std::size_t innerPoints = 0;
+    for (const Clip::PathD &path : inner)
+        innerPoints += path.size();
+    const bool reachFromShrunk = innerPoints < kSliverPoints * inner.size();
+    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
-    // far from its path: two runs side by side. The second is not read when the first
-    // decides the column.
+    // far from its path: two runs side by side. Either decides the column alone (the width
+    // fails there, or the whole board is asked), and the other then ends at its next step
+    // unread.
+    std::atomic<bool> decided{false};
+    const auto ended = [&] { return decided.load() || batchFailed.load(); };
     const auto sweepAndPatches = [&] {
-        const std::vector<Clip::PathsD> parts =
-            opening.empty() ? std::vector<Clip::PathsD>()
-                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        std::vector<Clip::PathsD> parts;
+        if (reachFromShrunk) {
+            const Clip::PathsD grown = pcbInflate(inner, width / 2.0);
+            if (ended())
+                return;
+            parts = clipToPolygons(Clip::ClipType::Intersection, grown, column.region);
+        } else if (!opening.empty()) {
+            parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        }
+        if (ended())
+            return;
         for (const Clip::PathsD &part : parts) {
             cut.anySwept = cut.anySwept || hasPositiveArea(part);
             Clip::PointD inside;
@@ -160,6 +206,8 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
 
         const std::vector<Clip::PathsD> patches =
             clipToPolygons(Clip::ClipType::Difference, column.board, cut.swept);
+        if (ended())
+            return;
         cut.patches = patches.size();
         for (std::size_t j = 0; j < patches.size(); ++j) {
             if (column.hasLeft)
@@ -173,13 +221,22 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
             const std::ptrdiff_t j = unmilled.find(p);
             cut.copperPatches.push_back(j);
             // The column is decided where a point finds no patch or a second point finds one.
-            if (j < 0 || ++held[std::size_t(j)] > 1)
+            if (j >= 0 && ++held[std::size_t(j)] > 1) {
+                cut.fails = true;
+                batchFailed = true;
+            }
+            if (j < 0 || cut.fails) {
+                decided = true;
                 return;
+            }
         }
     };
     const auto leftovers = [&] {
-        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
-        Clip::PathsD inner;
+        const Clip::PathsD reach = reachFromShrunk ? pcbInflate(inner, 1.5 * width + 0.001)
+                                                   : pcbInflate(opening, width + 0.001);
+        if (ended())
+            return;
+        Clip::PathsD small;
         for (Clip::PathsD &piece :
              clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
             // A part on a seam is judged with the seam's other parts.
@@ -189,10 +246,15 @@ PcbIsolationColumns::Data::ColumnCut PcbIsolationColumns::Data::cutColumn(const 
                 cut.largeLeftovers.push_back(std::move(piece.front()));
                 continue;
             }
-            Clip::PathsD &to = onSeam ? cut.seamLeftover : inner;
+            Clip::PathsD &to = onSeam ? cut.seamLeftover : small;
             to.insert(to.end(), piece.begin(), piece.end());
         }
-        cut.innerLeft = !inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001));
+        cut.innerLeft = !small.empty() && hasPositiveArea(pcbInflate(small, -0.001));
+        if (cut.innerLeft) {
+            cut.fails = true;
+            decided = true;
+            batchFailed = true;
+        }
     };
     geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
         if (k == 0)
@@ -304,8 +366,8 @@ bool PcbIsolationColumns::Data::isolates(double width,
 {
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width, fraction);
-    if (!clearance)
-        clearance = std::make_unique<pcbisolation::PolygonLocator>(regionPolygons);
+    // Each width's own: its containment is built as points need it.
+    pcbisolation::PolygonLocator clearance(regionPolygons);
     const std::size_t n = columns.size();
     std::vector<char> touched(regionPolygons.size(), 0);
     // Every swept part, for the clearance polygons no part's point was placed in.
@@ -336,28 +398,48 @@ bool PcbIsolationColumns::Data::isolates(double width,
         }
         return false;
     };
+    // A column that fails a width fails it whichever columns were met before, and the
+    // narrower widths after a failing one mostly fail in the same column (a gap too narrow
+    // for both): that column is met first, then the others in order.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    const std::size_t failed = failedColumn.load(std::memory_order_relaxed);
+    if (failed < n)
+        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(failed),
+                    order.begin() + std::ptrdiff_t(failed) + 1);
     // The columns' clips run side by side, a batch at a time; their answers are then taken
-    // in column order as one column after another would give them, so the batch after the
-    // column that decides is never begun. Most widths that fail do so in the first columns:
-    // the batches start at one column and double, up to one for each worker and this thread.
+    // in that order as one column after another would give them, so the batch after the
+    // column that decides is never begun. Most widths that fail do so in the first columns
+    // met: the batches start at one column and double, up to one for each worker and this
+    // thread.
     std::vector<ColumnCut> cuts;
     const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
     std::size_t batch = 0, batchStart = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
-        if (k == batchStart + batch) {
-            batchStart = k;
-            batch = std::min({n - k, widestBatch, std::max<std::size_t>(1, 2 * batch)});
+        if (met == batchStart + batch) {
+            batchStart = met;
+            batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
             cuts.assign(batch, ColumnCut());
+            // A column that fails the width ends the others of its batch: whichever columns
+            // come before it, the width fails.
+            std::atomic<bool> batchFailed{false};
             geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
-                cuts[c] = cutColumn(columns[batchStart + c], width);
+                if (!batchFailed.load())
+                    cuts[c] = cutColumn(columns[order[batchStart + c]], width, batchFailed);
             }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+            for (std::size_t c = 0; c < batch; ++c)
+                if (cuts[c].fails) {
+                    failedColumn.store(order[batchStart + c], std::memory_order_relaxed);
+                    return false;
+                }
         }
-        ColumnCut &cut = cuts[k - batchStart];
+        const std::size_t k = order[met];
+        ColumnCut &cut = cuts[met - batchStart];
         // Each swept part lies in one clearance polygon.
         anySwept = anySwept || cut.anySwept;
         for (const Clip::PointD &inside : cut.partPoints) {
-            const std::ptrdiff_t i = clearance->find(inside);
+            const std::ptrdiff_t i = clearance.find(inside);
             if (i >= 0)
                 touched[std::size_t(i)] = 1;
         }
@@ -375,21 +457,21 @@ bool PcbIsolationColumns::Data::isolates(double width,
                     {run.from, run.to, first + run.patch});
         for (const std::ptrdiff_t j : cut.copperPatches) {
             if (j < 0) {
-                const double at = 0.9 * double(k) / double(n);
+                const double at = 0.9 * double(met) / double(n);
                 return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
             }
-            if (++held[first + std::size_t(j)] > 1)
+            if (++held[first + std::size_t(j)] > 1) {
+                failedColumn.store(k, std::memory_order_relaxed);
                 return false;
+            }
         }
 
-        // Clearance far from the tool's path, judged whole: a part on a seam goes on with
-        // the seam's other parts, a large one is judged last.
+        // The rest of the clearance far from the tool's path, judged whole: a part on a seam
+        // goes on with the seam's other parts, a large one is judged last.
         for (Clip::PathD &piece : cut.largeLeftovers)
             largeLeftovers.push_back(std::move(piece));
         seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
-        if (cut.innerLeft)
-            return false;
-        pcbisolation::report(fraction, 0.9 * double(k + 1) / double(n));
+        pcbisolation::report(fraction, 0.9 * double(met + 1) / double(n));
         cut = ColumnCut();
     }
     if (!anySwept)

@@ -18,8 +18,8 @@
 // engine's sweep carries every edge that crosses its scan line, so a whole board's clearance
 // costs it the board's width at each of a million heights; a column only its own. The answers
 // are those of toolWidthIsolatesCopper. columns 0 chooses their count by the region's size.
-// board, copper and region must outlive it; one thread at a time, whose columns are clipped
-// side by side on the geometry area's workers.
+// board, copper and region must outlive it. Its questions may be asked from several threads at
+// once; each clips its columns side by side on the geometry area's workers.
 class PcbIsolationColumns
 {
 public:

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -455,6 +456,99 @@ TEST(PcbCopperSuitability, ColumnsAnswerAsTheWholeBoard)
     }
     EXPECT_GT(passed, 0);
     EXPECT_GT(failed, 0);
+}
+
+// Asked the widths widest first, one set of columns makes each width meet first the column
+// the last failing one failed in: each answer is still the whole board's. Two
+// columns meet at x = 10: a pad faces a strip 0.15 across the seam, and on the right the strip
+// faces another 0.25 away, over a length short enough to leave no clearance far from the
+// tool: 0.3 fails in the right column, 0.2 only where the seam joins its patches.
+TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
+{
+    const auto askWidestFirst = [](const Clip::PathsD &outline, const Clip::PathsD &copper,
+                                   const std::vector<double> &widths, std::size_t columns,
+                                   int &passed, int &failed) {
+        const Clip::PathsD board = pcbUnion(outline);
+        const Clip::PathsD boardCopper = pcbIntersection(board, copper);
+        const Clip::PathsD region = pcbDifference(board, boardCopper);
+        const PathBoundsIndex index(boardCopper);
+        const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
+        const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+        const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons,
+                                      widths.front(), columns);
+        for (double width : widths) {
+            const bool whole =
+                toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons, width, {},
+                                        PcbIsolationCheck::Located);
+            EXPECT_EQ(cut.isolates(width), whole) << "width " << width;
+            (whole ? passed : failed) += 1;
+        }
+    };
+    int passed = 0, failed = 0;
+    {
+        SCOPED_TRACE("seam");
+        int seamPassed = 0, seamFailed = 0;
+        askWidestFirst(
+            {rect(0, 0, 20, 10)},
+            {rect(3, 3, 9.925, 7), rect(10.075, 4.9, 12, 5.1), rect(12.25, 4.9, 14, 5.1)},
+            {0.3, 0.2, 0.1}, 2, seamPassed, seamFailed);
+        EXPECT_EQ(seamPassed, 1);
+        EXPECT_EQ(seamFailed, 2);
+    }
+    std::vector<double> widest = kBitWidths;
+    std::reverse(widest.begin(), widest.end());
+    for (const char *name :
+         {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GBL"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        pcbtest::cropLayerMiddle(layer, 10.0);
+        for (std::size_t columns : {std::size_t(3), std::size_t(7)})
+            askWidestFirst(layer.board, layer.copper, widest, columns, passed, failed);
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(failed, 0);
+}
+
+// The widths are checked side by side with the coverage: on real layers the analysis chooses
+// the width the whole board's check, asked widest first, passes first, and its coverage is
+// the columns' reach.
+TEST(PcbCopperSuitability, WidthsSideBySideChooseAsTheWholeBoardOneAfterAnother)
+{
+    int read = 0, chosen = 0;
+    for (const char *name : {"uwe/example.gbr", "eaglecad1/top-cop.gbx"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        ++read;
+        const Clip::PathsD board = pcbUnion(layer.board);
+        const Clip::PathsD copper = pcbIntersection(board, layer.copper);
+        const Clip::PathsD region = pcbDifference(board, copper);
+        const PathBoundsIndex index(copper);
+        const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
+        const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+        // Listed narrowest first, asked widest first.
+        int expected = -1;
+        for (int i = int(kBitWidths.size()) - 1; i >= 0 && expected < 0; --i)
+            if (toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
+                                        kBitWidths[std::size_t(i)], {}, PcbIsolationCheck::Located))
+                expected = i;
+        pcbForgetCopperSuitability();
+        const PcbToolSuitabilityResult r =
+            analyzeToolSuitability(layer.copper, layer.board, 1, kBitWidths, 1.0);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.selectedIndex, expected);
+        chosen += r.selectedIndex >= 0 ? 1 : 0;
+        const double reach = netArea(reachableRegion(region, 1.0));
+        EXPECT_NEAR(r.coverage.reachableArea, reach, 1e-6 * reach + 1e-9);
+    }
+    pcbForgetCopperSuitability();
+    if (read == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    // A width is chosen somewhere, so the choice can be told apart from none.
+    EXPECT_GT(chosen, 0);
 }
 
 // The region a tool reaches, put together from its columns, against Boost.Geometry's opening of
