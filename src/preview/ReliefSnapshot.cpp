@@ -1,6 +1,6 @@
 #include "ReliefSnapshot.h"
 
-#include "HeightMapPreviewBuilder.h"
+#include "internal/ReliefSceneQueries.h"
 #include "ToolpathBuilder.h"
 #include "internal/ReliefTargets.h"
 
@@ -22,7 +22,7 @@ cam::ReliefZRange zRangeOf(const std::vector<Mesh *> &meshes, const glm::mat4 &f
     cam::ReliefZRange range;
     if (meshes.empty())
         return range;
-    HeightMapPreviewBuilder::zRangeIn(meshes, frame, range.low, range.high);
+    zRangeIn(meshes, frame, range.low, range.high);
     range.set = true;
     return range;
 }
@@ -33,7 +33,6 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
                                    toolpath::PathGenParams primary,
                                    std::vector<toolpath::PathGenParams> furtherTools)
 {
-    using Builder = HeightMapPreviewBuilder;
     cam::Relief3DInput input;
     input.primary = std::move(primary);
     input.furtherTools = std::move(furtherTools);
@@ -53,12 +52,12 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
             input.part.push_back(std::move(piece));
         }
     }
-    const std::vector<Mesh *> resolved = Builder::resolveTargets(targets);
+    const std::vector<Mesh *> resolved = resolveReliefTargets(targets);
     for (Mesh *mesh : resolved) {
         cam::ReliefTarget target;
         if (mesh->kind == MeshKind::Shape) {
             target.kind = cam::ReliefTarget::Shape;
-            target.contour = Builder::lineMeshContourIn(mesh, frame, true).points;
+            target.contour = lineMeshContourIn(mesh, frame, true).points;
         } else {
             target.kind = mesh->kind == MeshKind::FaceSelectable ? cam::ReliefTarget::FaceModel
                                                                  : cam::ReliefTarget::Model;
@@ -67,7 +66,7 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
         input.targets.push_back(std::move(target));
     }
     if (view.hasNode)
-        input.gridContour = Builder::gridContourIn(view.gridBox, frame);
+        input.gridContour = gridContourIn(view.gridBox, frame);
     input.targetsZ = zRangeOf(resolved, frame);
     std::vector<Mesh *> vectors;
     std::vector<Mesh *> models;
@@ -84,8 +83,7 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
                                    std::vector<toolpath::PathGenParams> furtherTools)
 {
     ReliefSceneView view;
-    HeightMapPreviewBuilder parts(&scene);
-    view.parts = parts.collectPartMeshes();
+    view.parts = reliefPartMeshes(scene);
     if (AxisNodeMesh *node = scene.currentAxisNode()) {
         refreshWorldMatrices(node);
         view.hasNode = true;

@@ -32,10 +32,6 @@ namespace Utility {
 class ClipperHelper;
 }
 
-namespace fbvh {
-class FBVH;
-}
-
 namespace cam {
 class DrillSceneTriangles;
 struct Drill3DInput;
@@ -308,33 +304,6 @@ public:
     std::int32_t generateThread2D(toolpath::Thread2DPathRequest &request);
 
     // -- relief boundary, mesh queries, tab markers --
-
-    // A relief's boundary is first moved by params.boundOffset (outward when positive), then
-    // by params.toolContainment: 0 the tool stays inside it, 2 the tool's centre runs on it,
-    // 1 the tool runs one reach outside it. The passes are one layer at z 0 inside the moved
-    // boundary, the first one reach in: zig-zag lines (TwoWay) or offset rings (Offset). They
-    // need no scene. Each call replaces pathHelper's content and the contours with the
-    // boundary worked on. Empty for another path kind, a zero step down, a containment other
-    // than 0 to 2, or a request that is not finite or has no positive tool radius or step.
-    // Throws ToolpathError as the ring builder does (a contour set without one outer boundary).
-    std::vector<toolpath::PathMove> reliefBoundaryPasses(FlaggedContour contour,
-                                                         const toolpath::PathGenParams &params);
-    // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
-    // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
-    // it was when the request is refused.
-    std::vector<std::vector<glm::dvec2>>
-    reliefBoundaryPassLines(FlaggedContour contour, const toolpath::PathGenParams &params,
-                            FlaggedContour &outline);
-    // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
-    // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
-    // kept for callers: the boundary does not depend on it, so preview and passes agree.
-    FlaggedContour reliefBoundaryContour(FlaggedContour contour,
-                                         const toolpath::PathGenParams &params, bool bOutside);
-    // The contour's one ring distance away, outward or inward; empty when nothing is left or
-    // the distance is not finite. The contours are not touched.
-    FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
-    // cam::setReliefBoundary on the builder's path work.
-    bool setReliefBoundary(fbvh::FBVH &generator, FlaggedContour contour);
 
     // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
     // descendants; ordinary and face meshes, face selection applied) that face direction and

@@ -1,5 +1,5 @@
 // The 3D relief job: one request per tool of the operation, the first leading, carved by the
-// relief preview builder.
+// relief run on the scene's snapshot.
 #include "OperationJobs.h"
 
 #include "DesignAreaController.h"

@@ -1,11 +1,16 @@
-// The relief preview of an installed sample part drawn on Mesa under Xvfb: its vertices are the
-// generator's pass points, and the cutting moves show blue where the part lies.
+// The relief of an installed sample part drawn on Mesa under Xvfb as the program shows a job's
+// toolpath: its vertices are the job's pass points, and the cutting moves show blue where the
+// part lies.
 #include "GlFixture.h"
 #include "ReliefScene.h"
 
+#include <platform/Job.h>
+#include <preview/ReliefSnapshot.h>
+
 #include <render/core/Camera.h>
+#include <preview/ToolpathMesh.h>
 #include <render/primitives/GCodeGeometry.h>
-#include <toolpath/heightmap/FBVH.h>
+#include <render/primitives/Mesh.h>
 
 #include <algorithm>
 #include <limits>
@@ -19,7 +24,6 @@ class ReliefPreviewGl : public GlTest
 {
 protected:
     Scene scene;
-    preview::HeightMapPreviewBuilder builder{&scene};
 };
 
 TEST_F(ReliefPreviewGl, HeadReliefPreviewIsItsPassPointsAndDraws)
@@ -33,31 +37,26 @@ TEST_F(ReliefPreviewGl, HeadReliefPreviewIsItsPassPointsAndDraws)
     Mesh *head = soupModel(soup);
     node->add(head);
     head->updateMatrixWorld();
-    builder.setTargetMeshes({head});
 
     toolpath::PathGenParams q = ballRequest(0.75f, 2.0f);
     q.bounding = 0;
     q.finishing = true;
-    std::int32_t status = 1;
-    const preview::MeshNameMap map = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(map.size(), 1u);
-    ASSERT_EQ(map.at(0).size(), 1u);
-    Mesh *preview = scene.findMeshRecursive(map.at(0).front());
-    ASSERT_NE(preview, nullptr);
+    InlineJobContext job;
+    const cam::OperationResult made =
+        cam::generateRelief3D(preview::relief3DInputOf(scene, {head}, q, {}), job);
+    ASSERT_EQ(made.code, 0);
+    ASSERT_EQ(made.passes.size(), 1u);
+    ASSERT_EQ(made.passes.at(0).size(), 1u);
+    const std::shared_ptr<const toolpath::Toolpath> path = made.passes.at(0).front();
+    ASSERT_GT(path->size(), 100u);
+    std::unique_ptr<Mesh> owned = preview::makeToolpathMesh(path);
+    Mesh *preview = owned.get();
 
-    // The drawn vertices are the pass list of the one tool, segment by segment.
-    const std::vector<glm::vec4> passes = builder.heightMapGenerator()->passList();
-    ASSERT_GT(passes.size(), 100u);
-    std::vector<vec3> expected, colours;
-    std::vector<std::int32_t> flags;
-    preview::HeightMapPreviewBuilder::passMeshVertices(passes, expected, colours, flags);
-    EXPECT_EQ(preview->geometry->position.values, expected);
+    // The drawn vertices are the job's pass points, one per move, and the export's value.
+    EXPECT_EQ(preview->geometry->position.values, path->positions);
     const auto *g = dynamic_cast<const GCodeGeometry *>(preview->geometry);
     ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->sourceToolpath->positions.size(), passes.size());
-    for (std::size_t i = 0; i < passes.size(); ++i)
-        ASSERT_EQ(g->sourceToolpath->positions[i], vec3(passes[i])) << i;
+    EXPECT_EQ(g->sourceToolpath, path);
 
     ASSERT_TRUE(preview->geometry->bindVertexArray());
     preview->updateMatrixWorld();

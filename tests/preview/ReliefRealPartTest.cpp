@@ -1,8 +1,6 @@
-// The relief builder on an installed sample part: no tool of the operation reaches into the
+// The relief job on an installed sample part: no tool of the operation reaches into the
 // part, whatever tool went before it.
 #include "ReliefScene.h"
-
-#include <render/primitives/GCodeGeometry.h>
 
 #include <geometry/Box3.h>
 
@@ -57,7 +55,6 @@ TEST_F(ReliefTest, NoToolOfTheHeadReliefReachesIntoTheHead)
     if (soup.empty())
         GTEST_SKIP() << "occt-misc head.stl is not installed";
     Mesh *head = addModel(soupModel(soup));
-    builder.setTargetMeshes({head});
 
     // A ball of 1.5, then a ball of 0.5 and a bull nose of 2 with a 0.5 corner after it.
     PathGenParams q = ballRequest(1.5f, 2.0f);
@@ -70,11 +67,9 @@ TEST_F(ReliefTest, NoToolOfTheHeadReliefReachesIntoTheHead)
     bull.toolType = 4;
     bull.cornerRadius = 0.5f;
     bull.finishing = true;
-    builder.setToolRequests({small, bull});
-    std::int32_t status = 1;
-    const preview::MeshNameMap map = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(map.size(), 3u);
+    const cam::OperationResult made = relief({head}, q, {small, bull});
+    ASSERT_EQ(made.code, 0);
+    ASSERT_EQ(made.passes.size(), 3u);
 
     std::vector<dvec3> corners(soup.begin(), soup.end());
     std::vector<Box3> boxes;
@@ -82,14 +77,12 @@ TEST_F(ReliefTest, NoToolOfTheHeadReliefReachesIntoTheHead)
         boxes.push_back(Box3::fromPoints(glm::min(glm::min(soup[k], soup[k + 1]), soup[k + 2]),
                                          glm::max(glm::max(soup[k], soup[k + 1]), soup[k + 2])));
     const PathGenParams *tools[] = {&q, &small, &bull};
-    for (const auto &[key, ids] : map) {
+    for (const auto &[key, paths] : made.passes) {
         const PathGenParams &t = *tools[key];
         SCOPED_TRACE("tool " + std::to_string(key));
-        for (const std::string &id : ids) {
-            const auto *g =
-                dynamic_cast<const GCodeGeometry *>(scene.findMeshRecursive(id)->geometry);
-            ASSERT_NE(g, nullptr);
-            const std::vector<vec3> &points = g->sourceToolpath->positions;
+        for (const auto &path : paths) {
+            ASSERT_NE(path, nullptr);
+            const std::vector<vec3> &points = path->positions;
             ASSERT_GT(points.size(), 100u);
             const std::size_t stride = std::max<std::size_t>(1, points.size() / 150);
             double worst = std::numeric_limits<double>::max();

@@ -2,6 +2,8 @@
 
 #include <geometry/mesh/MeshData.h>
 #include <import/mesh/StlReader.h>
+#include <platform/Job.h>
+#include <preview/ReliefSnapshot.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <QFile>
@@ -120,6 +122,14 @@ Mesh *ReliefTest::addGrid(float x0, float y0, float x1, float y1)
 std::size_t ReliefTest::meshesUnderNode() const
 {
     return node->children.size();
+}
+
+cam::OperationResult ReliefTest::relief(const std::vector<Mesh *> &targets,
+                                        const toolpath::PathGenParams &primary,
+                                        const std::vector<toolpath::PathGenParams> &further)
+{
+    InlineJobContext job;
+    return cam::generateRelief3D(preview::relief3DInputOf(scene, targets, primary, further), job);
 }
 
 } // namespace relieftest

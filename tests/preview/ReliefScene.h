@@ -1,9 +1,10 @@
 #pragma once
 
-// Scenes for the relief builder tests: an axis node, closed box models and installed sample
-// parts, all headless.
+// Scenes for the relief tests: an axis node, closed box models and installed sample parts, all
+// headless, and the relief job run on their snapshot.
 
-#include <preview/HeightMapPreviewBuilder.h>
+#include <cam/Relief3DGenerator.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -44,10 +45,13 @@ protected:
     // A mesh named "grid" whose box is the rectangle at z 0.
     Mesh *addGrid(float x0, float y0, float x1, float y1);
     std::size_t meshesUnderNode() const;
+    // The relief job on the scene's snapshot of the targets, run inline.
+    cam::OperationResult relief(const std::vector<Mesh *> &targets,
+                                const toolpath::PathGenParams &primary,
+                                const std::vector<toolpath::PathGenParams> &further = {});
 
     Scene scene;
     AxisNodeMesh *node = nullptr;
-    preview::HeightMapPreviewBuilder builder{&scene};
 };
 
 } // namespace relieftest

@@ -1,8 +1,9 @@
-// The builder's relief boundaries, its outline and triangle queries on model meshes and its
+// The relief job's boundaries, the builder's outline and triangle queries on model meshes and its
 // support-tab marker updates.
 
 #include "LineMeshes.h"
 
+#include <cam/ReliefBoundary.h>
 #include <preview/internal/DebugPathMeshes.h>
 #include <preview/ToolpathBuilder.h>
 
@@ -14,6 +15,7 @@
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,34 @@ std::vector<double> distinctXBelow(const std::vector<PathMove> &moves, double li
     return out;
 }
 
+// The path work and contours a relief run keeps, over the job's boundary operations.
+class ReliefBoundaryWork
+{
+public:
+    std::vector<PathMove> reliefBoundaryPasses(FlaggedContour contour, const PathGenParams &p)
+    {
+        return cam::reliefBoundaryPasses({*helper, lst}, std::move(contour), p);
+    }
+    std::vector<std::vector<glm::dvec2>>
+    reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &p, FlaggedContour &outline)
+    {
+        return cam::reliefBoundaryPassLines({*helper, lst}, std::move(contour), p, outline);
+    }
+    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &p, bool)
+    {
+        return cam::reliefBoundaryContour({*helper, lst}, std::move(contour), p);
+    }
+    FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool outward)
+    {
+        return cam::offsetReliefContour(*helper, std::move(contour), distance, outward);
+    }
+    const std::vector<FlaggedContour> &contours() const { return lst; }
+
+private:
+    std::shared_ptr<toolpath::PathHelper> helper = toolpath::makePathHelper();
+    std::vector<FlaggedContour> lst;
+};
+
 TEST(ReliefBoundary, ContainmentPlacesTheOuterPassOnTheTool)
 {
     // 0 keeps the tool inside (its centre one reach in), 2 puts its centre on the boundary,
@@ -98,8 +128,8 @@ TEST(ReliefBoundary, ContainmentPlacesTheOuterPassOnTheTool)
     };
     for (const Case &c : {Case{0, 2.0}, Case{2, 0.0}, Case{1, -2.0}}) {
         SCOPED_TRACE(c.containment);
-        ToolpathBuilder builder(nullptr);
-        const std::vector<PathMove> moves = builder.reliefBoundaryPasses(
+        ReliefBoundaryWork work;
+        const std::vector<PathMove> moves = work.reliefBoundaryPasses(
             squareContour(0, 0, 40, 40), reliefRequest(Offset, c.containment, 0.0f));
         ASSERT_FALSE(moves.empty());
         const XRange r = xRangeOf(moves);
@@ -112,16 +142,16 @@ TEST(ReliefBoundary, ContainmentPlacesTheOuterPassOnTheTool)
 
 TEST(ReliefBoundary, BoundOffsetMovesTheBoundaryBeforeTheContainment)
 {
-    ToolpathBuilder builder(nullptr);
+    ReliefBoundaryWork work;
     const std::vector<PathMove> grown =
-        builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), reliefRequest(Offset, 0, 3.0f));
+        work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), reliefRequest(Offset, 0, 3.0f));
     EXPECT_NEAR(xRangeOf(grown).min, -3.0 + 2.0, kTol);
     // The contours hold the moved boundary afterwards.
-    ASSERT_EQ(builder.contours().size(), 1u);
-    EXPECT_NEAR(builder.contours()[0].bounds.min.x, -3.0, kTol);
+    ASSERT_EQ(work.contours().size(), 1u);
+    EXPECT_NEAR(work.contours()[0].bounds.min.x, -3.0, kTol);
 
     const std::vector<PathMove> shrunk =
-        builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), reliefRequest(Offset, 2, -3.0f));
+        work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), reliefRequest(Offset, 2, -3.0f));
     EXPECT_NEAR(xRangeOf(shrunk).min, 3.0, kTol);
 }
 
@@ -135,23 +165,23 @@ TEST(ReliefBoundary, BoundaryContourAgreesWithThePasses)
             SCOPED_TRACE("containment " + std::to_string(containment) + ", bound offset " +
                          std::to_string(boundOffset));
             const PathGenParams p = reliefRequest(Offset, containment, boundOffset);
-            ToolpathBuilder builder(nullptr);
+            ReliefBoundaryWork work;
             for (bool outside : {true, false}) {
                 const FlaggedContour boundary =
-                    builder.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, outside);
+                    work.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, outside);
                 ASSERT_FALSE(boundary.points.empty());
                 const double expectedMin = -boundOffset - growth[containment];
                 EXPECT_NEAR(boundary.bounds.min.x, expectedMin, kTol);
                 EXPECT_NEAR(boundary.bounds.max.y, 40.0 - expectedMin, kTol);
 
                 FlaggedContour outline;
-                builder.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline);
+                work.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline);
                 EXPECT_NEAR(outline.bounds.min.x, boundary.bounds.min.x, 1e-6);
                 EXPECT_NEAR(outline.bounds.max.x, boundary.bounds.max.x, 1e-6);
                 EXPECT_EQ(outline.points.size(), boundary.points.size());
 
                 const std::vector<PathMove> passes =
-                    builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
+                    work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
                 EXPECT_NEAR(xRangeOf(passes).min, boundary.bounds.min.x + 2.0, kTol);
             }
         }
@@ -187,9 +217,9 @@ TEST(ReliefBoundary, TaperedToolsReachWhatTheCutDepthGivesThem)
         p.tipRadius = c.tipRadius;
         p.endDepth = c.depth;
         p.offset = c.offset;
-        ToolpathBuilder builder(nullptr);
+        ReliefBoundaryWork work;
         const FlaggedContour boundary =
-            builder.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, true);
+            work.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, true);
         EXPECT_NEAR(boundary.bounds.min.x, -c.reach, kTol);
     }
 }
@@ -211,9 +241,9 @@ TEST(ReliefBoundary, StepFollowsTheRadiusTheToolTypeCutsWith)
         p.tipRadius = 0.5f;
         p.cornerRadius = 1.5f;
         p.toolHalfAngle = 45.0f;
-        ToolpathBuilder builder(nullptr);
+        ReliefBoundaryWork work;
         const std::vector<double> rings =
-            distinctXBelow(builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p), 15.0);
+            distinctXBelow(work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p), 15.0);
         ASSERT_GE(rings.size(), 3u);
         EXPECT_NEAR(rings[1] - rings[0], c.step, kTol);
         EXPECT_NEAR(rings[2] - rings[1], c.step, kTol);
@@ -224,9 +254,9 @@ TEST(ReliefBoundary, ZigZagPassesStayOneReachInside)
 {
     PathGenParams p = reliefRequest(TwoWay, 0, 0.0f);
     p.parallelAngle = 30.0f;
-    ToolpathBuilder builder(nullptr);
+    ReliefBoundaryWork work;
     const std::vector<PathMove> moves =
-        builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
+        work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
     ASSERT_GT(moves.size(), 10u);
     for (const PathMove &m : moves) {
         EXPECT_GE(m.x, 2.0 - kTol);
@@ -237,7 +267,7 @@ TEST(ReliefBoundary, ZigZagPassesStayOneReachInside)
 
     FlaggedContour outline;
     const Polylines lines =
-        builder.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline);
+        work.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline);
     EXPECT_FALSE(lines.empty());
     // The fill's region: the boundary one reach in.
     EXPECT_NEAR(outline.bounds.min.x, 2.0, kTol);
@@ -267,32 +297,32 @@ TEST(ReliefBoundary, RequestsThatCannotGivePassesGiveNone)
         SCOPED_TRACE(c.name);
         PathGenParams p = reliefRequest(Offset, 0, 0.0f);
         c.spoil(p, nan);
-        ToolpathBuilder builder(nullptr);
-        EXPECT_TRUE(builder.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p).empty());
+        ReliefBoundaryWork work;
+        EXPECT_TRUE(work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p).empty());
         FlaggedContour outline = squareContour(5, 5, 6, 6);
         EXPECT_TRUE(
-            builder.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline).empty());
+            work.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline).empty());
         EXPECT_EQ(outline.bounds.min.x, 5.0f);
     }
 }
 
 TEST(ReliefBoundary, OffsetContourMovesOneContourToOneSide)
 {
-    ToolpathBuilder builder(nullptr);
+    ReliefBoundaryWork work;
     double distance = 3.0;
-    const FlaggedContour out = builder.offsetContour(squareContour(0, 0, 40, 40), distance, true);
+    const FlaggedContour out = work.offsetContour(squareContour(0, 0, 40, 40), distance, true);
     EXPECT_NEAR(out.bounds.min.x, -3.0, kTol);
     EXPECT_NEAR(out.bounds.max.y, 43.0, kTol);
-    const FlaggedContour in = builder.offsetContour(squareContour(0, 0, 40, 40), distance, false);
+    const FlaggedContour in = work.offsetContour(squareContour(0, 0, 40, 40), distance, false);
     EXPECT_NEAR(in.bounds.min.x, 3.0, kTol);
-    EXPECT_TRUE(builder.contours().empty()); // untouched
+    EXPECT_TRUE(work.contours().empty()); // untouched
 
     double beyondInradius = 25.0;
     EXPECT_TRUE(
-        builder.offsetContour(squareContour(0, 0, 40, 40), beyondInradius, false).points.empty());
+        work.offsetContour(squareContour(0, 0, 40, 40), beyondInradius, false).points.empty());
     double notANumber = std::nan("");
     EXPECT_TRUE(
-        builder.offsetContour(squareContour(0, 0, 40, 40), notANumber, true).points.empty());
+        work.offsetContour(squareContour(0, 0, 40, 40), notANumber, true).points.empty());
 }
 
 // ---- outline and triangle queries ----

@@ -4,7 +4,8 @@
 #include <support/Wait.h>
 
 #include <cam/Relief3DGenerator.h>
-#include <preview/HeightMapPreviewBuilder.h>
+#include <cam/TriDexelSimulation.h>
+#include <preview/ToolpathBuilder.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/PathType.h>
 #include <project/operation/Relief3DPath.h>

@@ -3,7 +3,7 @@
 // messages the user reads for every answer.
 #include "ControllerFixture.h"
 
-#include <preview/HeightMapPreviewBuilder.h>
+#include <cam/Relief3DGenerator.h>
 #include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>

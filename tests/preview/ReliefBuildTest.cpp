@@ -1,19 +1,24 @@
-// The relief preview builder over headless scenes: pass meshes and their time, the keys of
-// its map, what a second build leaves, what a failed one leaves, and the scene queries.
+// The relief job on headless scenes: the time of its passes, the keys of its layers, what it
+// refuses, its progress, its boundaries and rest machining, and the scene queries its snapshot
+// reads.
 
 #include "LineMeshes.h"
 #include "ReliefScene.h"
 
 #include <cam/Relief3DGenerator.h>
+#include <cam/ReliefRules.h>
+#include <platform/Job.h>
+#include <preview/internal/ReliefSceneQueries.h>
 #include <geometry/Box3.h>
-#include <render/primitives/GCodeGeometry.h>
 #include <render/scene/MeshRef.h>
-#include <render/scene/Sigs.h>
-#include <toolpath/heightmap/FBVH.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 #include <map>
 #include <cmath>
 #include <set>
@@ -23,8 +28,6 @@ namespace {
 
 using glm::vec3;
 using glm::vec4;
-using preview::HeightMapPreviewBuilder;
-using preview::MeshNameMap;
 using toolpath::PathGenParams;
 
 double seconds(double length, double rate)
@@ -71,7 +74,7 @@ TEST(ReliefEstimate, ChargesEveryMoveOfTheTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(HeightMapPreviewBuilder::estimatePassProcessingTime(c.points, q), c.expected,
+        EXPECT_NEAR(cam::estimateReliefPassTime(c.points, q), c.expected,
                     1e-9 + c.expected * 1e-6);
     }
     // With the start position, the traverse from it comes first at rapid.
@@ -79,25 +82,8 @@ TEST(ReliefEstimate, ChargesEveryMoveOfTheTable)
     s.enableStartPosition = true;
     s.startX = -3.0f;
     s.startY = -4.0f;
-    EXPECT_NEAR(HeightMapPreviewBuilder::estimatePassProcessingTime(cases[1].points, s),
+    EXPECT_NEAR(cam::estimateReliefPassTime(cases[1].points, s),
                 cases[1].expected + seconds(5.0, 3000.0), 1e-9);
-}
-
-TEST(ReliefPassMesh, SegmentsTakeTheColourOfTheirStartAndLinksSixVertices)
-{
-    std::vector<vec3> positions, colours;
-    std::vector<std::int32_t> flags;
-    HeightMapPreviewBuilder::passMeshVertices({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}},
-                                              positions, colours, flags);
-    EXPECT_EQ(positions, (std::vector<vec3>{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
-    EXPECT_EQ(colours, std::vector<vec3>(4, vec3(0, 0, 1)));
-    EXPECT_EQ(flags, (std::vector<std::int32_t>{1, 0, 0, 0}));
-
-    HeightMapPreviewBuilder::passMeshVertices({{0, 0, 0, 1}, {5, 0, 0, 0}}, positions, colours,
-                                              flags);
-    EXPECT_EQ(positions, (std::vector<vec3>{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {5, 0, 0},
-                                            {5, 0, 0}, {5, 0, 0}}));
-    EXPECT_EQ(colours, std::vector<vec3>(6, vec3(1, 0, 0)));
 }
 
 TEST(TriDexelStatusRecord, StartsReadyAndCopiesWhole)
@@ -123,7 +109,7 @@ TEST(TriDexelStatusRecord, StartsReadyAndCopiesWhole)
     EXPECT_EQ(b.moveCount, 7u);
 }
 
-// -- builds on box models --
+// -- runs on box models --
 
 class ReliefBuild : public ReliefTest
 {
@@ -154,55 +140,10 @@ protected:
     Mesh *model = nullptr;
 };
 
-std::set<std::string> idsOf(const MeshNameMap &map)
-{
-    std::set<std::string> ids;
-    for (const auto &entry : map)
-        ids.insert(entry.second.begin(), entry.second.end());
-    return ids;
-}
-
-TEST_F(ReliefBuild, ASecondBuildLeavesOnlyItsOwnPreviewsAndFreesTheFirst)
+TEST_F(ReliefBuild, KeysAreTheToolsPlacesWithOnePassListEach)
 {
     addTwoBoxes();
     addGrid(-5, -5, 35, 15);
-    builder.setTargetMeshes({model});
-    PathGenParams q = ballRequest(1.5f, 2.0f);
-    q.finishing = true;
-    std::int32_t status = 1;
-    const MeshNameMap first = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_FALSE(first.empty());
-    const std::size_t children = meshesUnderNode();
-    const int alive = Mesh::liveCount();
-
-    // The first preview is selected: it must leave the selection with the scene.
-    Mesh *firstMesh = scene.findMeshRecursive(first.begin()->second.front());
-    ASSERT_NE(firstMesh, nullptr);
-    scene.selection.push_back(firstMesh);
-
-    builder.setMeshIdMap(first);
-    const MeshNameMap second = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(meshesUnderNode(), children);
-    EXPECT_EQ(Mesh::liveCount(), alive) << "the first build's previews are still alive";
-    EXPECT_TRUE(scene.selection.empty());
-    for (const std::string &id : idsOf(first))
-        EXPECT_EQ(scene.findMeshRecursive(id), nullptr);
-    for (const std::string &id : idsOf(second)) {
-        Mesh *mesh = scene.findMeshRecursive(id);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(mesh->kind, MeshKind::Toolpath);
-        EXPECT_EQ(mesh->name, "gcode_polyline");
-        EXPECT_EQ(mesh->parent, node);
-    }
-}
-
-TEST_F(ReliefBuild, KeysAreTheToolsPlacesAndStartAgainEachBuild)
-{
-    addTwoBoxes();
-    addGrid(-5, -5, 35, 15);
-    builder.setTargetMeshes({model});
     PathGenParams q = ballRequest(1.5f, 2.0f);
     q.finishing = true;
     PathGenParams u1 = ballRequest(1.0f, 1.0f);
@@ -211,79 +152,90 @@ TEST_F(ReliefBuild, KeysAreTheToolsPlacesAndStartAgainEachBuild)
     u2.toolType = 4; // bull nose: its own torus map
     u2.toolRadius = 2.0f;
     u2.cornerRadius = 0.5f;
-    for (int run = 0; run < 2; ++run) {
-        for (const bool parallel : {false, true}) {
-            SCOPED_TRACE(parallel ? "parallel" : "offset");
-            PathGenParams main = q;
-            main.pathKind = parallel ? toolpath::TwoWay : toolpath::Offset;
-            u1.pathKind = u2.pathKind = main.pathKind;
-            builder.setToolRequests({u1, u2});
-            builder.setMeshIdMap({});
-            std::int32_t status = 1;
-            const MeshNameMap map = builder.build(main, &status);
-            ASSERT_EQ(status, 0);
-            std::vector<std::int32_t> keys;
-            for (const auto &entry : map) {
-                keys.push_back(entry.first);
-                EXPECT_EQ(entry.second.size(), 1u) << "key " << entry.first;
-            }
-            EXPECT_EQ(keys, (std::vector<std::int32_t>{0, 1, 2}));
-            builder.setMeshIdMap(map);
-            builder.build(main, &status); // removes them again
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "offset");
+        PathGenParams main = q;
+        main.pathKind = parallel ? toolpath::TwoWay : toolpath::Offset;
+        u1.pathKind = u2.pathKind = main.pathKind;
+        const cam::OperationResult made = relief({model}, main, {u1, u2});
+        ASSERT_EQ(made.code, 0);
+        std::vector<std::int32_t> keys;
+        for (const auto &entry : made.passes) {
+            keys.push_back(entry.first);
+            EXPECT_EQ(entry.second.size(), 1u) << "key " << entry.first;
+            for (const auto &path : entry.second)
+                EXPECT_GT(path->size(), 1u) << "key " << entry.first;
         }
+        EXPECT_EQ(keys, (std::vector<std::int32_t>{0, 1, 2}));
+        EXPECT_GT(made.processingTime, 0.0);
     }
 }
 
 TEST_F(ReliefBuild, TheMainToolOfEveryRegionStepsByItsOwnStepDown)
 {
     addTwoRamps(6.0f);
-    builder.setTargetMeshes({model});
     PathGenParams q = ballRequest(1.0f, 1.5f);
     q.bounding = 0;
     q.toolType = 1; // flat: its passes sit on the levels
     PathGenParams u = q;
     u.stepDown = 0.7f;
     u.toolRadius = 0.5f;
-    builder.setToolRequests({u});
-    std::int32_t status = 1;
-    const MeshNameMap map = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    // One region per box, two tools each: the main tool's previews under key 0.
-    ASSERT_EQ(map.count(0), 1u);
-    ASSERT_EQ(map.at(0).size(), 2u);
-    for (const std::string &id : map.at(0)) {
-        const auto *g =
-            dynamic_cast<const GCodeGeometry *>(scene.findMeshRecursive(id)->geometry);
-        ASSERT_NE(g, nullptr);
+    const cam::OperationResult made = relief({model}, q, {u});
+    ASSERT_EQ(made.code, 0);
+    // One region per ramp, two tools each: the main tool's passes under key 0.
+    ASSERT_EQ(made.passes.count(0), 1u);
+    ASSERT_EQ(made.passes.at(0).size(), 2u);
+    for (const auto &path : made.passes.at(0)) {
         std::map<float, int> atHeight;
-        for (const vec3 &p : g->sourceToolpath->positions)
+        for (const vec3 &p : path->positions)
             ++atHeight[p.z];
         // Layers of the main tool's step-down, none of the additional tool's (the last
         // pass follows the surface and meets a height now and then).
         for (const float level : {-1.5f, -3.0f, -4.5f})
-            EXPECT_GT(atHeight[level], 4) << id << " at " << level;
+            EXPECT_GT(atHeight[level], 4) << "at " << level;
         for (const float level : {-0.7f, -1.4f, -2.1f, -2.8f})
-            EXPECT_LT(atHeight[level], 3) << id << " at " << level;
+            EXPECT_LT(atHeight[level], 3) << "at " << level;
     }
 }
 
-TEST_F(ReliefBuild, NothingMadeIsAFailureThatClearsMapAndTime)
+TEST_F(ReliefBuild, TheModelOutlineMakesARegionPerBoxWithinItsTop)
 {
-    builder.setTargetMeshes({});
-    PathGenParams q = ballRequest(1.5f, 2.0f);
-    q.bounding = 0; // model boundary without a model
-    std::int32_t status = 0;
-    EXPECT_TRUE(builder.build(q, &status).empty());
-    EXPECT_EQ(status, cam::kReliefNothingMade);
-    EXPECT_EQ(builder.processingTime(), 0.0);
-    EXPECT_EQ(meshesUnderNode(), 0u);
+    addTwoBoxes();
+    PathGenParams q = ballRequest(1.0f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    const cam::OperationResult made = relief({model}, q);
+    ASSERT_EQ(made.code, 0);
+    ASSERT_EQ(made.passes.count(0), 1u);
+    const auto &paths = made.passes.at(0);
+    ASSERT_EQ(paths.size(), 2u) << "one region per box";
+    // Each region's cutting stays over one box's top, grown by no more than the tool.
+    std::set<int> boxes;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto &path = *paths[i];
+        std::set<int> met;
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            if (path.kinds[k] != toolpath::MoveKind::Cut)
+                continue;
+            const vec3 &p = path.positions[k];
+            const int box = p.x < 15.0f ? 0 : 1;
+            met.insert(box);
+            EXPECT_GE(p.x, box * 20.0f - 1.0f - 1e-3f) << k;
+            EXPECT_LE(p.x, box * 20.0f + 11.0f + 1e-3f) << k;
+            EXPECT_GE(p.y, -1.0f - 1e-3f) << k;
+            EXPECT_LE(p.y, 11.0f + 1e-3f) << k;
+        }
+        ASSERT_EQ(met.size(), 1u) << "a region's cutting spans both boxes";
+        boxes.insert(*met.begin());
+    }
+    EXPECT_EQ(boxes, (std::set<int>{0, 1}));
 }
 
 TEST_F(ReliefBuild, ToolsWithoutAProfileOrWithBrokenRecordsAreRefused)
 {
     addTwoBoxes();
     addGrid(-5, -5, 35, 15);
-    builder.setTargetMeshes({model});
     const PathGenParams q = ballRequest(1.5f, 2.0f);
     struct Case
     {
@@ -315,14 +267,14 @@ TEST_F(ReliefBuild, ToolsWithoutAProfileOrWithBrokenRecordsAreRefused)
             SCOPED_TRACE(std::string(c.name) + (asAdditional ? " (additional)" : " (main)"));
             PathGenParams t = q;
             c.change(t);
-            builder.setToolRequests(asAdditional ? std::vector<PathGenParams>{t}
-                                                 : std::vector<PathGenParams>{});
-            std::int32_t status = 0;
-            EXPECT_TRUE(builder.build(asAdditional ? q : t, &status).empty());
-            EXPECT_EQ(status, cam::kReliefToolRefused);
-            EXPECT_EQ(meshesUnderNode(), 1u) << "only the model stays";
+            const cam::OperationResult made =
+                asAdditional ? relief({model}, q, {t}) : relief({model}, t);
+            EXPECT_EQ(made.code, cam::kReliefToolRefused);
+            EXPECT_TRUE(made.passes.empty());
+            EXPECT_EQ(made.processingTime, 0.0);
         }
     }
+    EXPECT_EQ(meshesUnderNode(), 1u) << "the run adds nothing to the scene";
 }
 
 TEST_F(ReliefBuild, TargetsAreResolvedToEachOwnerOnce)
@@ -337,10 +289,10 @@ TEST_F(ReliefBuild, TargetsAreResolvedToEachOwnerOnce)
         return f;
     };
     Mesh *fa1 = face(a), *fa2 = face(a), *fb = face(b);
-    builder.setTargetMeshes({fa1, fa2, fb, fa1});
-    EXPECT_EQ(builder.resolveTargetMeshes(), (std::vector<Mesh *>{a, b}));
+    EXPECT_EQ(preview::resolveReliefTargets({fa1, fa2, fb, nullptr, fa1}),
+              (std::vector<Mesh *>{a, b}));
     // A, B and their faces are all part meshes, each once.
-    EXPECT_EQ(builder.collectPartMeshes().size(), 5u);
+    EXPECT_EQ(preview::reliefPartMeshes(scene).size(), 5u);
 }
 
 TEST_F(ReliefBuild, GridRectangleUnderATurnedFrameCoversTheGrid)
@@ -349,14 +301,14 @@ TEST_F(ReliefBuild, GridRectangleUnderATurnedFrameCoversTheGrid)
     // The frame turned 45 degrees about z.
     node->setMatrix(glm::rotate(glm::mat4(1.0f), glm::radians(45.0f), vec3(0, 0, 1)), false);
     node->updateMatrixWorld();
-    const FlaggedContour c = builder.gridContour();
+    const glm::mat4 toWork = glm::inverse(node->worldMatrix);
+    const FlaggedContour c = preview::gridContourIn(grid->worldBoundingBox(), toWork);
     ASSERT_EQ(c.points.size(), 5u);
     EXPECT_TRUE(c.closed);
     const double width = c.points[1].x - c.points[0].x;
     const double height = c.points[2].y - c.points[1].y;
     EXPECT_GT(width, 1.0);
     EXPECT_GT(height, 1.0);
-    const glm::mat4 toWork = glm::inverse(node->worldMatrix);
     for (const vec3 &corner : grid->worldBoundingBox().corners()) {
         const vec4 p = toWork * vec4(corner, 1.0f);
         EXPECT_GE(p.x, c.points[0].x - 1e-4);
@@ -364,52 +316,51 @@ TEST_F(ReliefBuild, GridRectangleUnderATurnedFrameCoversTheGrid)
         EXPECT_GE(p.y, c.points[0].y - 1e-4);
         EXPECT_LE(p.y, c.points[2].y + 1e-4);
     }
+    EXPECT_TRUE(preview::gridContourIn(Box3(), toWork).points.empty());
 }
 
-TEST_F(ReliefBuild, OutlinesOfTwoBoxesAreTwoOuterSquares)
+TEST_F(ReliefBuild, ZRangeIsTheMeshesBoxInTheFrameAndNoMeshLeavesItAlone)
 {
     addTwoBoxes();
-    Box3 box;
-    const std::vector<FlaggedContour> outlines = builder.modelOutlines({model}, box);
-    ASSERT_EQ(outlines.size(), 2u);
-    for (const FlaggedContour &c : outlines) {
-        EXPECT_TRUE(c.closed);
-        EXPECT_EQ(c.points.size(), 5u);
-    }
-    EXPECT_FLOAT_EQ(box.max.z, 0.0f);
-    // Only the tops face up: the box of the outline is the tops'.
-    EXPECT_FLOAT_EQ(box.min.z, 0.0f);
-    Box3 none;
-    EXPECT_TRUE(builder.modelOutlines({}, none).empty());
-    EXPECT_TRUE(none.isEmpty());
+    float bottom = 7.0f, top = 8.0f;
+    preview::zRangeIn({}, glm::mat4(1.0f), bottom, top);
+    EXPECT_EQ(bottom, 7.0f);
+    EXPECT_EQ(top, 8.0f);
+    preview::zRangeIn({model}, glm::translate(glm::mat4(1.0f), vec3(0, 0, 2)), bottom, top);
+    EXPECT_FLOAT_EQ(bottom, -4.0f);
+    EXPECT_FLOAT_EQ(top, 2.0f);
 }
 
 TEST_F(ReliefBuild, ModelBoundaryProgressSpreadsItsShareOverRegionsAndTools)
 {
     addTwoRamps(3.0f); // one target of two regions
-    builder.setTargetMeshes({model});
     PathGenParams q = ballRequest(1.0f, 1.0f);
     q.bounding = 0;
     q.finishing = true;
     PathGenParams u = q;
     u.toolRadius = 0.5f;
-    builder.setToolRequests({u});
-    preview::test::HubLog &log = preview::test::hubLog();
-    log = preview::test::HubLog();
-    std::int32_t status = 1;
-    builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(log.started.size(), 1u);
-    EXPECT_EQ(log.started[0], (std::pair<std::string, std::int32_t>{"1/1", 100}));
+    struct Reports : JobContext
+    {
+        bool cancelled() const override { return false; }
+        void progress(double fraction, const QString &stage) override
+        {
+            percent.push_back(static_cast<std::int32_t>(std::lround(fraction * 100.0)));
+            stages.insert(stage.toStdString());
+        }
+        std::vector<std::int32_t> percent;
+        std::set<std::string> stages;
+    } job;
+    const cam::OperationResult made =
+        cam::generateRelief3D(preview::relief3DInputOf(scene, {model}, q, {u}), job);
+    ASSERT_EQ(made.code, 0);
+    EXPECT_EQ(job.stages, (std::set<std::string>{"1/1"}));
     // ceil(65 / 7 / 2) = 5 a step: 10, 35, then four steps of the main tool and three of the
     // additional one per region.
     const std::vector<std::int32_t> firstRegion = {10, 35, 40, 45, 50, 55, 60, 65, 70};
-    ASSERT_GE(log.steps.size(), firstRegion.size() + 7);
-    EXPECT_EQ(std::vector<std::int32_t>(log.steps.begin(), log.steps.begin() + 9), firstRegion);
-    EXPECT_EQ(log.steps.back(), 105);
-    ASSERT_FALSE(log.busy.empty());
-    EXPECT_TRUE(log.busy.front());
-    EXPECT_FALSE(log.busy.back()) << "the dialog closes when the build returns";
+    ASSERT_GE(job.percent.size(), firstRegion.size() + 7);
+    EXPECT_EQ(std::vector<std::int32_t>(job.percent.begin(), job.percent.begin() + 9),
+              firstRegion);
+    EXPECT_EQ(job.percent.back(), 105);
 }
 
 Mesh *addSquareOutline(Mesh *parent, float x0, float y0, float x1, float y1)
@@ -426,51 +377,31 @@ TEST_F(ReliefBuild, SelectedVectorsBoundTheToolsAndTheLastLineMeshIsTheContour)
 {
     addTwoRamps(3.0f);
     Mesh *inside = addSquareOutline(node, 1, 1, 9, 9);
-    Mesh *second = addSquareOutline(inside, 21, 1, 29, 9); // a child of a line mesh: not read
-    EXPECT_EQ(builder.lineMeshContour(inside, true).points.size(), 5u);
-    EXPECT_DOUBLE_EQ(builder.lineMeshContour(inside, true).points[0].x, 1.0);
+    addSquareOutline(inside, 21, 1, 29, 9); // a child of a line mesh: not read
+    const glm::mat4 toWork = glm::inverse(node->worldMatrix);
+    EXPECT_EQ(preview::lineMeshContourIn(inside, toWork, true).points.size(), 5u);
+    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(inside, toWork, true).points[0].x, 1.0);
     Mesh *group = addModel(new Mesh("group"));
     addSquareOutline(group, 0, 0, 1, 1);
     addSquareOutline(group, 5, 5, 7, 7);
-    EXPECT_DOUBLE_EQ(builder.lineMeshContour(group, true).points[0].x, 5.0) << "the last wins";
+    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(group, toWork, true).points[0].x, 5.0)
+        << "the last wins";
 
-    builder.setTargetMeshes({model, inside});
     PathGenParams q = ballRequest(0.5f, 1.0f);
     q.bounding = 2;
     q.toolContainment = 0;
     q.finishing = true;
-    std::int32_t status = 1;
-    const MeshNameMap map = builder.build(q, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(map.size(), 1u);
-    const auto *g = dynamic_cast<const GCodeGeometry *>(
-        scene.findMeshRecursive(map.at(0).front())->geometry);
-    for (const vec3 &p : g->sourceToolpath->positions) {
-        // The tool stays inside the outline, half its diameter in.
-        EXPECT_GE(p.x, 1.5f - 1e-3f);
-        EXPECT_LE(p.x, 8.5f + 1e-3f);
-    }
-    (void)second;
-}
-
-TEST_F(ReliefBuild, MeshRoughingFilesEveryToolUnderItsPlace)
-{
-    addTwoRamps(6.0f);
-    addGrid(-5, -5, 35, 15);
-    builder.setTargetMeshes({model});
-    PathGenParams q = ballRequest(1.5f, 2.0f);
-    q.toolType = 1;
-    PathGenParams u = q;
-    u.toolRadius = 0.75f;
-    builder.setToolRequests({u});
-    EXPECT_EQ(builder.runMeshRoughing(q), 0);
-    const MeshNameMap map = builder.meshIdMap();
-
-    ASSERT_EQ(map.size(), 2u);
-    EXPECT_EQ(map.begin()->first, 0);
-    EXPECT_EQ(map.rbegin()->first, 1);
-    q.toolType = 5;
-    EXPECT_EQ(builder.runMeshRoughing(q), cam::kReliefToolRefused);
+    const cam::OperationResult made = relief({model, inside}, q);
+    ASSERT_EQ(made.code, 0);
+    ASSERT_EQ(made.passes.size(), 1u);
+    ASSERT_EQ(made.passes.count(0), 1u);
+    ASSERT_FALSE(made.passes.at(0).empty());
+    for (const auto &path : made.passes.at(0))
+        for (const vec3 &p : path->positions) {
+            // The tool stays inside the outline, half its diameter in.
+            EXPECT_GE(p.x, 1.5f - 1e-3f);
+            EXPECT_LE(p.x, 8.5f + 1e-3f);
+        }
 }
 
 // -- rest machining against a fake simulation --
@@ -528,13 +459,6 @@ protected:
         ReliefBuild::SetUp();
         addTwoBoxes();
         addGrid(-5, -5, 35, 15);
-        builder.setTargetMeshes({model});
-        builder.setRestSources(sources());
-        // A clock that moves 1 ms each time it is read: the waits end by the deadline, not by
-        // the wall clock.
-        builder.setSimulationWait(
-            std::chrono::milliseconds(50), [this] { return now += std::chrono::milliseconds(1); },
-            [] {});
     }
     // One source whose program the export writes as it is: a four-axis job alone.
     static cam::ReliefRestSources sources()
@@ -547,53 +471,50 @@ protected:
         rest.operations = {source};
         return rest;
     }
-    PathGenParams restRequest() const
+    // The rest run's input with the sources and, for the factory's simulations, a clock that
+    // moves 1 ms each time it is read: the waits end by the deadline, not by the wall clock.
+    cam::Relief3DInput restInput(cam::ReliefSimulationFactory factory)
     {
         PathGenParams q = ballRequest(1.0f, 1.0f);
         q.pathKind = toolpath::TwoWay;
         q.useReferencePaths = true;
         q.referencePathIds = {"earlier"};
-        return q;
+        cam::Relief3DInput input = preview::relief3DInputOf(scene, {model}, q, {});
+        input.restSources = sources();
+        input.restSimulation = std::move(factory);
+        input.restWait = std::chrono::milliseconds(50);
+        input.clock = [this] { return now += std::chrono::milliseconds(1); };
+        return input;
+    }
+    static cam::OperationResult run(const cam::Relief3DInput &input)
+    {
+        InlineJobContext job;
+        return cam::generateRelief3D(input, job);
     }
     std::chrono::steady_clock::time_point now{};
 };
 
-TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
+TEST_F(ReliefRest, ASimulationThatFailsEndsTheWaitAtOnceAndNoSourcesStartNone)
 {
     FakeSimulation::Seen seen;
-    builder.setSimulationFactory(
-        [&seen] { return std::make_unique<FakeSimulation>(false, &seen); });
-    const auto start = now;
-    std::int32_t status = 0;
-    EXPECT_TRUE(builder.build(restRequest(), &status).empty());
-    EXPECT_EQ(status, cam::kReliefRestFailed);
-    EXPECT_LE(now - start, std::chrono::milliseconds(60));
-    EXPECT_EQ(builder.processingTime(), 0.0);
-    EXPECT_EQ(seen.made, 1);
-
-    // A simulation that reports its failure ends the wait at once.
-    builder.setSimulationFactory([&seen] {
+    cam::Relief3DInput input = restInput([&seen] {
         auto s = std::make_unique<FakeSimulation>(false, &seen);
         s->state.failed = true;
         return s;
     });
     const auto before = now;
-    builder.build(restRequest(), &status);
-    EXPECT_EQ(status, cam::kReliefRestFailed);
+    const cam::OperationResult failed = run(input);
+    EXPECT_EQ(failed.code, cam::kReliefRestFailed);
+    EXPECT_TRUE(failed.passes.empty());
+    EXPECT_EQ(failed.processingTime, 0.0);
     EXPECT_LT(now - before, std::chrono::milliseconds(5));
+    EXPECT_EQ(seen.made, 1);
 
-    // Without any simulation the rest passes are not made as full passes.
-    builder.setSimulationFactory(nullptr);
-    builder.build(restRequest(), &status);
-    EXPECT_EQ(status, cam::kReliefRestFailed);
-
-    // Nor without source toolpaths to replay; no simulation is started for them.
-    builder.setSimulationFactory([&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
-    builder.setRestSources(cam::ReliefRestSources());
-    const int made = seen.made;
-    EXPECT_TRUE(builder.build(restRequest(), &status).empty());
-    EXPECT_EQ(status, cam::kReliefRestFailed);
-    EXPECT_EQ(seen.made, made);
+    // Without source toolpaths to replay no simulation is started.
+    input.restSimulation = [&seen] { return std::make_unique<FakeSimulation>(true, &seen); };
+    input.restSources = cam::ReliefRestSources();
+    EXPECT_EQ(run(input).code, cam::kReliefRestFailed);
+    EXPECT_EQ(seen.made, 1);
 }
 
 // The source's stock is simulated in dexels as fine as its sample count allows, so that a small
@@ -616,61 +537,32 @@ TEST_F(ReliefRest, TheStockIsSimulatedAsFinelyAsItsSizeAllows)
     };
     for (const Stock &stock : stocks) {
         SCOPED_TRACE(stock.name);
-        cam::ReliefRestSources rest = sources();
-        rest.project.cuboidStock = stock.cuboid;
-        rest.project.stockLength = stock.length;
-        rest.project.stockWidth = stock.width;
-        rest.project.stockHeight = stock.height;
-        rest.project.stockDiameter = stock.diameter;
-        builder.setRestSources(rest);
         FakeSimulation::Seen seen;
-        builder.setSimulationFactory(
-            [&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
-        std::int32_t status = 1;
-        builder.build(restRequest(), &status);
-        EXPECT_EQ(status, 0);
+        cam::Relief3DInput input =
+            restInput([&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
+        input.restSources.project.cuboidStock = stock.cuboid;
+        input.restSources.project.stockLength = stock.length;
+        input.restSources.project.stockWidth = stock.width;
+        input.restSources.project.stockHeight = stock.height;
+        input.restSources.project.stockDiameter = stock.diameter;
+        EXPECT_EQ(run(input).code, 0);
         EXPECT_FLOAT_EQ(seen.cell, stock.cell);
     }
 }
 
-TEST_F(ReliefRest, StopEndsTheWaitForTheSimulation)
+TEST_F(ReliefRest, AFinishedSimulationGivesRestPassesOfTheSourcesProgram)
 {
     FakeSimulation::Seen seen;
-    builder.setSimulationFactory(
-        [&seen] { return std::make_unique<FakeSimulation>(false, &seen); });
-    int waits = 0;
-    builder.setSimulationWait(std::chrono::hours(1), [this] { return now; }, [&waits] {
-        if (++waits == 3)
-            Sigs::instance()->calculationStopRequested = true;
-    });
-    std::int32_t status = 0;
-    EXPECT_TRUE(builder.build(restRequest(), &status).empty());
-    EXPECT_EQ(status, toolpath::kGenerationStopped);
-    EXPECT_EQ(waits, 3);
-    Sigs::instance()->calculationStopRequested = false;
-}
-
-TEST_F(ReliefRest, AFinishedSimulationGivesRestPassesAndItsStockLeavesAgain)
-{
-    FakeSimulation::Seen seen;
-    builder.setSimulationFactory(
-        [&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
-    const int alive = Mesh::liveCount();
-    std::int32_t status = 1;
-    const MeshNameMap map = builder.build(restRequest(), &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_FALSE(map.empty());
+    const cam::OperationResult made =
+        run(restInput([&seen] { return std::make_unique<FakeSimulation>(true, &seen); }));
+    EXPECT_EQ(made.code, 0);
+    EXPECT_FALSE(made.passes.empty());
+    EXPECT_GT(made.processingTime, 0.0);
     EXPECT_EQ(seen.made, 1);
     EXPECT_FLOAT_EQ(seen.cell, 0.6f);
     // The program the relief job replays of the same sources.
     EXPECT_EQ(seen.loaded, cam::reliefRestProgram(sources()));
     EXPECT_NE(seen.loaded.find("G0 Z5\nG1 X10 F100\n"), std::string::npos);
-    // A failing build after it takes the previews away: nothing of either build stays alive.
-    builder.setMeshIdMap(map);
-    builder.setSimulationFactory(nullptr);
-    builder.build(restRequest(), &status);
-    EXPECT_EQ(status, cam::kReliefRestFailed);
-    EXPECT_EQ(Mesh::liveCount(), alive);
 }
 
 } // namespace
