@@ -31,7 +31,9 @@
 // Its tool stamps are made within the timing, as a replay makes them; the library's are made
 // once with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own
 // cut of the program on as many threads timed beside it, and "x_library" the library's time
-// over the simulator's (above 1: the simulator is the faster).
+// over the simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there
+// from the per-cell brute force timed again beside each run. The simulator's time includes
+// cutting the gathered floors into its columns, as a tick ends with them cut.
 
 #include "GeneratedPrograms.h"
 
@@ -483,13 +485,23 @@ void BM_InProgramCut(benchmark::State &state)
     const Program &p = program(which, 0, 0);
     const std::string text = programText(which);
     double seconds = 0;
-    // The library's cut of the same program on the same threads, timed again beside each
-    // run, so the ratio holds on a machine whose load changes while the benchmarks run.
+    // The library's cut of the same program on the same threads and the per-cell brute force,
+    // timed again beside each run, so the ratios hold on a machine whose load changes while
+    // the benchmarks run.
     double library = 0;
+    double perCell = 0;
+    std::vector<float> tops;
     CompressData data;
     std::size_t moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (brute.perCell > 0) {
+            tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
+            const auto b0 = std::chrono::steady_clock::now();
+            perCellBruteForce(p, tops);
+            perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+            benchmark::DoNotOptimize(tops.data());
+        }
         data = p.data;
         omp_set_num_threads(threads);
         const auto l0 = std::chrono::steady_clock::now();
@@ -511,8 +523,10 @@ void BM_InProgramCut(benchmark::State &state)
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute.sampled / each;
-    if (brute.perCell > 0)
-        state.counters["x_cell"] = brute.perCell / each;
+    if (brute.perCell > 0) {
+        state.counters["x_cell"] = perCell / seconds;
+        state.counters["cell_ms"] = 1e3 * perCell / double(state.iterations());
+    }
     state.counters["cut_ms"] = 1e3 * each;
     state.counters["library_ms"] = 1e3 * library / double(state.iterations());
     state.counters["x_library"] = library / seconds;

@@ -33,6 +33,7 @@ constexpr int kCachedAngles = 3600;
 // Rows of a band one thread cuts at a time, placements below which one thread cuts them all
 // (and cells of cuts from above), and moves runAll hands over at once.
 constexpr int kBandRows = 8;
+static_assert(kBandRows % FloorTiles::kRows == 0, "threads settle the tiles of their own bands");
 constexpr std::size_t kParallelPlacements = 64;
 constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
@@ -135,6 +136,7 @@ void DexelSimulator::load(const std::string &source, bool isText)
     m_programFrame = program.frame;
     m_toolSpecs = program.tools;
     m_moves = std::move(program.moves);
+    m_lastSolid = nullptr;
     m_toolCache.clear();
     for (const auto &[number, spec] : m_toolSpecs)
         m_toolCache[number];
@@ -155,6 +157,8 @@ void DexelSimulator::load(const std::string &source, bool isText)
     m_volume.reset();
     m_floor = {};
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    m_floor.assign(m_volume->columns.size(), std::numeric_limits<float>::infinity());
+    m_floorTiles.reset(width, height);
     if (m_fourAxis && program.barRadius > 0.0f)
         roundVolume(program.barRadius);
     m_texture = {};
@@ -205,6 +209,7 @@ void DexelSimulator::placeVolume()
 
 void DexelSimulator::buildToolCache()
 {
+    m_lastSolid = nullptr;
     m_built.clear();
     m_stampHolders.clear();
     m_classes.clear();
@@ -248,6 +253,9 @@ void DexelSimulator::buildToolCache()
 
 Tool &DexelSimulator::solidFor(const SimMove &m)
 {
+    // Runs of moves share their solid.
+    if (m_lastSolid && m.tool == m_lastSolidTool && m.a == m_lastSolidAngle)
+        return *m_lastSolid;
     const auto &angles = m_toolCache[m.tool];
     const double u = std::fmod(m.a, 360.0);
     auto found = angles.find(float(u));
@@ -257,7 +265,10 @@ Tool &DexelSimulator::solidFor(const SimMove &m)
         std::printf("angle not found\n");
         throw std::runtime_error(kAngleNotFound);
     }
-    return *found->second;
+    m_lastSolid = found->second.get();
+    m_lastSolidTool = m.tool;
+    m_lastSolidAngle = m.a;
+    return *m_lastSolid;
 }
 
 void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int threads)
@@ -298,8 +309,12 @@ void DexelSimulator::cutMoves(int begin, int end)
     while (begin < end) {
         std::set<const Tool *> met;
         int stop = begin;
+        const Tool *previous = nullptr;
         for (; stop < end; ++stop) {
             const Tool &tool = solidFor(m_moves[std::size_t(stop)]);
+            if (&tool == previous)
+                continue;
+            previous = &tool;
             if (tool.needsBuild() && met.insert(&tool).second && met.size() > fresh)
                 break;
         }
@@ -322,12 +337,23 @@ void DexelSimulator::cutRange(int begin, int end)
     std::set<const Tool *> used;
     // The grids of its stamp each solid's placements here read.
     std::map<Tool *, std::uint32_t> grids;
+    // Gathered over each run of moves with one solid.
+    Tool *run = nullptr;
+    std::uint32_t runGrids = 0;
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         Tool &tool = solidFor(m);
-        used.insert(&tool);
-        grids[&tool] |= tool.stampGridAt(float(m.x), float(m.y));
+        if (&tool != run) {
+            if (run)
+                grids[run] |= runGrids;
+            run = &tool;
+            runGrids = 0;
+            used.insert(&tool);
+        }
+        runGrids |= tool.stampGridAt(float(m.x), float(m.y));
     }
+    if (run)
+        grids[run] |= runGrids;
     // What a fresh solid held before, to count out once the build is done.
     struct Fresh
     {
@@ -339,9 +365,13 @@ void DexelSimulator::cutRange(int begin, int end)
     std::set<const Tool *> queued;
     std::vector<SolidClass> classes;
     std::map<std::pair<int, float>, std::size_t> classOf;
+    run = nullptr;
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         Tool &tool = solidFor(m);
+        if (&tool == run)
+            continue;
+        run = &tool;
         const std::uint32_t wanted = grids[&tool];
         if (!tool.needsBuild(wanted) || !queued.insert(&tool).second)
             continue;
@@ -418,8 +448,8 @@ void DexelSimulator::cutRange(int begin, int end)
         placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
-    if (m_floor.size() != volume.columns.size())
-        m_floor.assign(volume.columns.size(), std::numeric_limits<float>::infinity());
+    // A turned stock's columns are cut as they come.
+    FloorTiles *tiles = m_fourAxis ? nullptr : &m_floorTiles;
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
     // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
     // starting the team would.
@@ -433,10 +463,11 @@ void DexelSimulator::cutRange(int begin, int end)
     }
     if (cap <= 1 || bands <= 1 ||
         (solid < kParallelPlacements && floorCells < kParallelFloorCells)) {
-        PlacementCutter cutter(volume, m_floor.data(), 0, volume.height);
+        PlacementCutter cutter(volume, m_floor.data(), 0, volume.height, tiles);
         for (const Placement &p : placements)
             cutter.cut(*p.tool, p.x, p.y, p.z);
-        cutter.flush();
+        if (!tiles)
+            cutter.flush();
         return;
     }
     // Each band of rows takes the placements that reach it, in program order: a column sees
@@ -456,11 +487,12 @@ void DexelSimulator::cutRange(int begin, int end)
     const auto work = [&] {
         for (int b = next++; b < bands; b = next++) {
             const int rowBegin = b * kBandRows;
-            PlacementCutter cutter(volume, m_floor.data(), rowBegin, rowBegin + kBandRows);
+            PlacementCutter cutter(volume, m_floor.data(), rowBegin, rowBegin + kBandRows, tiles);
             for (const std::uint32_t i : reaching[std::size_t(b)]) {
                 const Placement &p = placements[i];
                 cutter.cut(*p.tool, p.x, p.y, p.z);
             }
+            // Each band's floors are cut on its own thread while the team is up.
             cutter.flush();
         }
     };
@@ -489,6 +521,8 @@ void DexelSimulator::cutChunk(int n)
         m_currentLine = m_moves.back().line;
     }
     m_nextMove = end;
+    // Whoever holds a column sees it cut once the tick is over.
+    settleStock();
     // Every move is cut before playing stops, the last one included.
     if (end >= count)
         playing = false;
@@ -515,10 +549,26 @@ void DexelSimulator::runAll()
         cutMoves(i, std::min(count, i + kMovesPerSlice));
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
+    settleStock();
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
     renderFrame();
     if (!m_moves.empty())
         m_currentLine = m_moves.back().line;
+}
+
+const CompressedVolume *DexelSimulator::volume() const
+{
+    settleStock();
+    return m_volume.get();
+}
+
+void DexelSimulator::settleStock() const
+{
+    if (!m_volume || !m_floorTiles.any())
+        return;
+    ColumnRect all;
+    all.cover(0, m_volume->width, 0, m_volume->height);
+    m_floorTiles.settle(*m_volume, m_floor.data(), all);
 }
 
 bool DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
@@ -526,6 +576,7 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
         return false;
+    settleStock();
     placeVolume();
     const float scale = playing ? 0.5f : 0.8f;
     const float w = float(viewportWidth);
@@ -600,6 +651,7 @@ void DexelSimulator::reset()
     m_nextMove = 0;
     m_volume.reset();
     m_floor = {};
+    m_floorTiles.reset(0, 0);
     m_texture = {};
     m_textureDecoded = false;
     m_camera.perspective = false;

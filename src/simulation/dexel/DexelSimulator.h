@@ -107,7 +107,8 @@ public:
     void setTool(float radius, float length, int type);
     SimToolSpec toolSpec(int number);
 
-    const CompressedVolume *volume() const { return m_volume.get(); }
+    // The stock with every cut so far; null before a load.
+    const CompressedVolume *volume() const;
     const std::vector<SimMove> &moves() const { return m_moves; }
     const SimFrame *frame() const { return m_frame.get(); }
     const Tool &displayTool() const { return *m_displayTool; }
@@ -180,14 +181,21 @@ private:
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
     // The cache's solids by tool number and class angle.
     std::map<std::pair<int, float>, std::vector<Tool *>> m_classes;
+    // The solid solidFor found last, and for which tool and angle.
+    Tool *m_lastSolid = nullptr;
+    std::int32_t m_lastSolidTool = 0;
+    double m_lastSolidAngle = 0;
     // Solids of the cache holding a stamp, the longest unused first, how many hold each
     // stamp, and what the stamps hold.
     std::vector<Tool *> m_built;
     std::map<const void *, std::size_t> m_stampHolders;
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
-    // Per column, the floor a run of cuts from above lowers it to: infinity between cuts.
-    std::vector<float> m_floor;
+    // Per column, the floor cuts from above have lowered it to and the column does not show
+    // yet: infinity where none waits. Cut into the columns before anything reads them.
+    mutable std::vector<float> m_floor;
+    mutable FloorTiles m_floorTiles;
+    void settleStock() const;
     Box3 m_programBox;
     bool m_hasFrame = false;
     std::array<float, 16> m_programFrame{};

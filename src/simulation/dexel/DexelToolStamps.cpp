@@ -40,6 +40,10 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
     const float inf = std::numeric_limits<float>::infinity();
     for (std::size_t v = 0; v < std::size_t(BottomStamp::kGrids); ++v) {
         const std::vector<std::uint32_t> &first = solid.first[v];
+        // A grid not made has no bottoms either: lowerFloor leaves its placements to the cut.
+        out->lowestTop[v] = -inf;
+        if (!(solid.gridsMade & (std::uint32_t(1) << v)))
+            continue;
         if (first.size() != std::size_t(solid.width * solid.height) + 1)
             return nullptr;
         std::vector<float> &bottoms = out->bottoms[v];
@@ -159,9 +163,6 @@ stocksim::ToolDexelMap Tool::stampSource() const
 
 void Tool::buildFootprint(const Tool *shareWith, std::uint32_t grids)
 {
-    // An upright solid's bottoms read every grid.
-    if (m_classAngle == 0.0f)
-        grids = stocksim::SolidStamp::kAllGrids;
     if (!needsBuild(grids))
         return;
     checkFootprint();
@@ -215,8 +216,11 @@ void Tool::buildFootprint(const Tool *shareWith, std::uint32_t grids)
     // A tool standing upright, as every one of a three-axis program does, may cut from above
     // through its bottoms. The class's solid at 180 degrees shares the stamp but not them.
     if (m_classAngle == 0.0f && !m_flipY && !m_flipZ)
-        m_bottoms = shares && shareWith->m_bottoms ? shareWith->m_bottoms
-                                                   : bottomStampOf(*m_map.solidCache);
+        // Another's bottoms only with its very stamp: one gaining grids has more of them.
+        m_bottoms =
+            shares && shareWith->m_bottoms && shareWith->m_map.solidCache == m_map.solidCache
+                ? shareWith->m_bottoms
+                : bottomStampOf(*m_map.solidCache);
     m_dirty = false;
 }
 

@@ -49,7 +49,8 @@ struct BottomStamp
     std::int64_t width = 0;
     std::int64_t height = 0;
     // Per grid of the solid stamp: the bottom of each column (infinity where the solid misses
-    // it), the span [first, second) of finite columns of each row, and the lowest top.
+    // it), the span [first, second) of finite columns of each row, and the lowest top; no
+    // bottoms and a lowest top of -infinity for a grid the stamp lacks.
     std::array<std::vector<float>, std::size_t(kGrids)> bottoms;
     std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, std::size_t(kGrids)> rows;
     std::array<float, std::size_t(kGrids)> lowestTop{};
@@ -72,8 +73,8 @@ public:
     // and class holding its stamp, that stamp is shared instead of made again; it is the same
     // either way. Only the grids in `grids` (see stampGridAt) need be made, and a stamp
     // lacking some of them gains them: a turned solid met at a few points reads one or two of
-    // its sixteen. An upright solid makes all, for its bottoms. Throws std::length_error for
-    // a body wider than any G-code tool.
+    // its sixteen, an upright one on a program of round coordinates a few. Throws
+    // std::length_error for a body wider than any G-code tool.
     void buildFootprint(const Tool *shareWith = nullptr,
                         std::uint32_t grids = stocksim::SolidStamp::kAllGrids);
     // The grid of the stamp a cut with the tip at (x, y) cells reads, as a bit of `grids`;
@@ -124,6 +125,8 @@ public:
     }
     // The rows a cut with the tip at row coordinate y may reach: [first, second).
     std::pair<int, int> rowsReached(float y) const;
+    // The same of the columns, along x.
+    std::pair<int, int> columnsReached(float x) const;
     int footprintWidth() const { return maxX - minX + 1; }
     int footprintHeight() const { return maxY - minY + 1; }
 
@@ -241,18 +244,45 @@ private:
     float m_topRadius;
 };
 
+// Which tiles of a volume's columns may hold a floor still to be cut (see PlacementCutter), so
+// floors may wait past one run of placements and only the tiles holding some are visited when
+// the stock is read. Threads may mark and settle tiles of disjoint bands of kRows-aligned rows
+// at once.
+class FloorTiles
+{
+public:
+    static constexpr int kRows = 8;
+    static constexpr int kColumns = 32;
+    // Nothing marked, for a volume of width x height columns.
+    void reset(int width, int height);
+    void mark(const ColumnRect &rect);
+    bool any() const;
+    // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
+    // back to infinity and unmarks the tiles.
+    void settle(CompressedVolume &volume, float *floor, const ColumnRect &within);
+
+private:
+    int m_across = 0;
+    int m_down = 0;
+    std::vector<std::uint8_t> m_marked;
+};
+
 // Cuts placements of tools with their tips at (x, y, z) cells, in order, within rows
 // [rowBegin, rowEnd) of the volume, leaving the stock byte for byte as cutAt one after another
 // does. Placements that remove everything above their bottoms (see Tool::lowerFloor) only
 // lower a floor per column; each column is cut to its floor once, when another kind of
-// placement comes or at flush. `floor` holds one float per column, infinity wherever a cutter
-// has nothing pending, and is left so by flush; cutters of disjoint rows may share it.
+// placement reaches it or at flush. `floor` holds one float per column, infinity wherever
+// nothing is pending, and is left so by flush; cutters of disjoint rows may share it. With
+// `tiles`, the floors left at the end stay pending, marked there, for a later cutter or
+// FloorTiles::settle to cut; the rows must then start and end on multiples of
+// FloorTiles::kRows (or the volume's end).
 class PlacementCutter
 {
 public:
-    PlacementCutter(CompressedVolume &volume, float *floor, int rowBegin, int rowEnd);
+    PlacementCutter(CompressedVolume &volume, float *floor, int rowBegin, int rowEnd,
+                    FloorTiles *tiles = nullptr);
     void cut(const Tool &tool, float x, float y, float z);
-    // Cuts what is pending; call before reading the stock.
+    // Cuts what is pending in the cutter's rows; call before reading the stock.
     void flush();
 
 private:
@@ -260,6 +290,7 @@ private:
     float *m_floor;
     int m_rowBegin;
     int m_rowEnd;
+    FloorTiles *m_tiles;
     ColumnRect m_pending;
 };
 

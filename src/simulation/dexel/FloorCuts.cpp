@@ -1,0 +1,237 @@
+// The cuts from above the simulator gathers as floors per column, and their cut into the
+// columns once something reads them.
+#include "DexelTools.h"
+
+#include <stocksim/ToolSweep.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace DexelNS {
+namespace {
+
+// What subtractDexelInterval leaves of the column when the cut is one interval from `bottom`
+// up past every piece of it: the pieces below, the one across cut off there.
+void cutFromAbove(DexelColumn &column, float bottom)
+{
+    if (column.count == 1) {
+        if (column.intervals[0][1] < bottom)
+            return;
+        if (column.intervals[0][0] < bottom)
+            column.intervals[0][1] = bottom;
+        else
+            column.clear();
+        return;
+    }
+    std::array<std::array<float, 2>, kDexelSegments> kept;
+    std::size_t count = 0;
+    for (int i = 0; i < std::min(column.count, kDexelSegments); ++i) {
+        const auto [lo, hi] = column.intervals[std::size_t(i)];
+        if (hi < bottom)
+            kept[count++] = {lo, hi};
+        else if (lo < bottom)
+            kept[count++] = {lo, bottom};
+    }
+    column.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        column.append(kept[i][0], kept[i][1]);
+}
+
+// Cuts the columns of `rect` (within the volume) to their floors, setting those back to
+// infinity.
+void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::size_t width = std::size_t(volume.width);
+    for (int y = rect.r0; y < rect.r1; ++y) {
+        float *floor = floors + std::size_t(y) * width;
+        DexelColumn *columns = volume.columns.data() + std::size_t(y) * width;
+        for (int x = rect.c0; x < rect.c1; ++x) {
+            const float bottom = floor[x];
+            if (!(bottom < inf))
+                continue;
+            floor[x] = inf;
+            DexelColumn &column = columns[x];
+            if (column.count > 0 && bottom < column.top())
+                cutFromAbove(column, bottom);
+        }
+    }
+}
+
+} // namespace
+
+bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, float y, float z,
+                      int rowBegin, int rowEnd, ColumnRect &touched) const
+{
+    const BottomStamp *stamp = m_bottoms.get();
+    if (!stamp || !m_map.solidCache || m_flipY || m_flipZ)
+        return false;
+    // Where cut's stamp would land, worked out as it does.
+    if (!std::isfinite(double(z)))
+        return true;
+    const std::int64_t width = volume.width;
+    const std::int64_t height = volume.height;
+    const std::int64_t r0 = std::max<std::int64_t>(rowBegin, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(rowEnd, height);
+    const double gx0 = 0.5 * m_map.cellSize + double(m_map.minX) + double(x);
+    const double gy0 = 0.5 * m_map.cellSize + double(m_map.minY) + double(y);
+    if (r0 >= r1 || width <= 0 || !std::isfinite(gx0) || !std::isfinite(gy0))
+        return true;
+    const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
+    const double fyb = fy0 + double(m_map.rowOffset);
+    if (fx0 + double(stamp->width) < 0 || fx0 > double(width) || fyb + double(stamp->height) < 0 ||
+        fyb > double(height))
+        return true;
+    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fyb);
+    constexpr int n = stocksim::SolidStamp::kPhases;
+    const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
+    const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
+    const std::size_t v = std::size_t(phaseY * n + phaseX);
+    if (stamp->bottoms[v].empty())
+        return false;
+    // Each column's piece then ends at or above the stock's top: the cut takes everything
+    // above its bottom.
+    if (!(z + stamp->lowestTop[v] >= volume.topZ))
+        return false;
+    const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
+    const std::int64_t j1 = std::min<std::int64_t>(stamp->height, r1 - y0 + 1);
+    const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
+    const std::int64_t k1 = std::min<std::int64_t>(stamp->width, width - x0 + 1);
+    const std::vector<float> &bottoms = stamp->bottoms[v];
+    const auto &rows = stamp->rows[v];
+    // What was lowered: none while lowK >= highK.
+    std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = 0, highJ = 0;
+    for (std::int64_t j = j0; j < j1; ++j) {
+        const auto span = rows[std::size_t(j)];
+        const std::int64_t from = std::max<std::int64_t>(k0, span.first);
+        const std::int64_t past = std::min<std::int64_t>(k1, span.second);
+        if (from >= past)
+            continue;
+        const float *bottom = bottoms.data() + j * stamp->width;
+        // Stamp column (j, k) lands on volume column (x0 + k - 1, y0 + j - 1).
+        float *row = floor + (y0 + j - 1) * width + (x0 - 1);
+        for (std::int64_t k = from; k < past; ++k) {
+            const float cut = z + bottom[k];
+            const float was = row[k];
+            row[k] = cut < was ? cut : was;
+        }
+        if (lowK >= highK)
+            lowJ = j;
+        lowK = std::min(lowK, from);
+        highK = std::max(highK, past);
+        highJ = j + 1;
+    }
+    if (lowK < highK)
+        touched.cover(int(x0 + lowK - 1), int(x0 + highK - 1), int(y0 + lowJ - 1),
+                      int(y0 + highJ - 1));
+    return true;
+}
+
+PlacementCutter::PlacementCutter(CompressedVolume &volume, float *floor, int rowBegin, int rowEnd,
+                                 FloorTiles *tiles)
+    : m_volume(volume), m_floor(floor), m_rowBegin(rowBegin), m_rowEnd(rowEnd), m_tiles(tiles)
+{
+}
+
+void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
+{
+    if (!m_tiles) {
+        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, m_pending))
+            return;
+        // Cuts of other kinds do not commute with the floors: those come first.
+        flush();
+    } else {
+        ColumnRect touched;
+        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, touched)) {
+            m_tiles->mark(touched);
+            return;
+        }
+        // Only the columns this cut reaches need their floors first.
+        const auto [r0, r1] = tool.rowsReached(y);
+        const auto [c0, c1] = tool.columnsReached(x);
+        ColumnRect reach;
+        reach.cover(c0, c1, std::max(r0, m_rowBegin), std::min(r1, m_rowEnd));
+        m_tiles->settle(m_volume, m_floor, reach);
+    }
+    tool.cutAt(m_volume, x, y, z, m_rowBegin, m_rowEnd);
+}
+
+void PlacementCutter::flush()
+{
+    if (m_tiles) {
+        ColumnRect band;
+        band.cover(0, m_volume.width, m_rowBegin, m_rowEnd);
+        m_tiles->settle(m_volume, m_floor, band);
+        return;
+    }
+    if (m_pending.empty())
+        return;
+    cutToFloors(m_volume, m_floor, m_pending);
+    m_pending = {};
+}
+
+void FloorTiles::reset(int width, int height)
+{
+    m_across = std::max(0, (width + kColumns - 1) / kColumns);
+    m_down = std::max(0, (height + kRows - 1) / kRows);
+    m_marked.assign(std::size_t(m_across) * std::size_t(m_down), 0);
+}
+
+void FloorTiles::mark(const ColumnRect &rect)
+{
+    if (rect.empty())
+        return;
+    const int t0 = std::max(rect.c0, 0) / kColumns;
+    const int t1 = std::min((rect.c1 - 1) / kColumns + 1, m_across);
+    const int u0 = std::max(rect.r0, 0) / kRows;
+    const int u1 = std::min((rect.r1 - 1) / kRows + 1, m_down);
+    for (int u = u0; u < u1; ++u)
+        std::fill(m_marked.begin() + std::ptrdiff_t(u) * m_across + t0,
+                  m_marked.begin() + std::ptrdiff_t(u) * m_across + std::max(t0, t1), 1);
+}
+
+bool FloorTiles::any() const
+{
+    return std::find(m_marked.begin(), m_marked.end(), 1) != m_marked.end();
+}
+
+void FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)
+{
+    const int c0 = std::max(within.c0, 0), c1 = std::min(within.c1, volume.width);
+    const int r0 = std::max(within.r0, 0), r1 = std::min(within.r1, volume.height);
+    if (c0 >= c1 || r0 >= r1)
+        return;
+    for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u)
+        for (int t = c0 / kColumns; t <= (c1 - 1) / kColumns && t < m_across; ++t) {
+            std::uint8_t &marked =
+                m_marked[std::size_t(u) * std::size_t(m_across) + std::size_t(t)];
+            if (!marked)
+                continue;
+            // The whole tile: a tile is marked for as long as any floor of it waits.
+            marked = 0;
+            ColumnRect tile;
+            tile.cover(t * kColumns, std::min((t + 1) * kColumns, volume.width), u * kRows,
+                       std::min((u + 1) * kRows, volume.height));
+            cutToFloors(volume, floor, tile);
+        }
+}
+
+std::pair<int, int> Tool::rowsReached(float y) const
+{
+    // The stamp spans the map and a cell more each way; one more for the rounding.
+    const double row = std::floor(double(y));
+    if (!std::isfinite(row) || std::abs(row) > 1e9)
+        return {0, 0};
+    return {int(row) + minY - 2, int(row) + maxY + 3};
+}
+
+std::pair<int, int> Tool::columnsReached(float x) const
+{
+    const double column = std::floor(double(x));
+    if (!std::isfinite(column) || std::abs(column) > 1e9)
+        return {0, 0};
+    return {int(column) + minX - 2, int(column) + maxX + 3};
+}
+
+} // namespace DexelNS
