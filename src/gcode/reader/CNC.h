@@ -73,6 +73,27 @@ struct CncMove
 };
 static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 
+// An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
+// pieces, which differ from it only in position, angles and start flag, are made again when
+// the moves are walked (CncPieces). Points in the program's frame, before any turn.
+struct CncArc
+{
+    // Index of its last piece in the moves.
+    std::size_t move = 0;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
+    // Rotary angles at the start and as the line gives them at the end.
+    std::array<float, 3> anglesFrom{};
+    std::array<float, 3> anglesTo{};
+    // Centre: the plane's first and second coordinate.
+    double centre1 = 0;
+    double centre2 = 0;
+    // 0: XY, 1: XZ, 2: YZ.
+    std::uint8_t plane = 0;
+    // Counter-clockwise in the plane's own turn.
+    bool positive = false;
+};
+
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
 struct Placement
@@ -178,6 +199,10 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
+    // any, and only of a program that does not turn the A axis; every other read holds each
+    // piece in the moves.
+    std::vector<CncArc> arcs;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
@@ -215,7 +240,8 @@ struct CNC
 };
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
-// moves in place, for the G-code viewer; every other mode splits them into a second list.
+// moves in place and keeps arcs whole (CNC::arcs), for the G-code viewer; every other mode
+// splits them into a second list.
 // Lines are read as a controller reads them (units, case, blanks, comments, line numbers and
 // checksums as the motion parser reads them); drilling cycles become their rapids and feeds,
 // and moves lie in the frame without G92 shift and work offsets (G54..G59.3, G10 L2 / L20).

@@ -22,6 +22,15 @@ namespace {
 
 constexpr std::size_t kMaxSkipNotes = 100;
 
+// An arc kept whole takes a record of its own beside its last piece, and its pieces are made
+// again each time the moves are walked (twice in a viewer's load), sines and cosines and all.
+// A small text keeps every arc whose pieces take more memory than its record; in a large
+// one, where the walks take time one notices and the moves' memory beside the text is small
+// already, only arcs of many pieces are kept whole.
+constexpr std::int64_t kSmallText = std::int64_t(4) << 20;
+constexpr std::size_t kWholeArcPiecesLarge = 8;
+constexpr std::size_t kWholeArcPiecesSmall = sizeof(CncArc) / sizeof(CncMove) + 2;
+
 // Move lists smaller than this grow as they are read; larger ones take room projected from
 // the share of the text read, so that the moves waiting to be made and the finished list are
 // not held side by side at the end.
@@ -97,6 +106,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.tools.clear();
     cnc.toolIndex.clear();
     cnc.moves.clear();
+    cnc.arcs.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
@@ -114,6 +124,9 @@ void resetForRead(CNC &cnc, const std::string &name)
 void CncReader::read(std::istream &in)
 {
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    const bool smallText = textBytes >= 0 && textBytes < kSmallText;
+    if (m_mode == 1)
+        m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
     m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
     try {
         readLines(in, textBytes);
@@ -121,6 +134,8 @@ void CncReader::read(std::istream &in)
         // A refused program keeps what was read before the line that refused it.
         m_ahead->settle(m_moves.size());
         m_moves.moveInto(m_cnc.moves, nullptr);
+        // Unplaced moves keep no arc whole: the pieces could not be made again as they were.
+        expandArcs(m_cnc);
         throw;
     }
     m_ahead->settle(m_moves.size());
@@ -417,9 +432,14 @@ void CncReader::finish()
         m_cnc.placement = placementOf(m_cnc);
         m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
         placeBounds(m_cnc);
+        // The arcs are kept with the moves for as long as the program is shown.
+        if (m_cnc.arcs.capacity() - m_cnc.arcs.size() > m_cnc.arcs.size() / 8)
+            m_cnc.arcs.shrink_to_fit();
         return;
     }
     m_moves.moveInto(m_cnc.moves, nullptr);
+    // The rotary split reads every piece.
+    expandArcs(m_cnc);
     if (m_mode == 1)
         splitRotaryInPlace(m_cnc);
     else

@@ -3,6 +3,8 @@
 
 #include "internal/CncSteps.h"
 
+#include "internal/CncPieces.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -175,6 +177,34 @@ void splitRotaryInPlace(CNC &cnc)
             moves[--next] = pair.piece(q, j);
         moves[next].startsCut = opensCut(p, q);
     }
+}
+
+void expandArcs(CNC &cnc)
+{
+    if (cnc.arcs.empty())
+        return;
+    std::vector<CncMove> &moves = cnc.moves;
+    const std::size_t count = moves.size();
+    const std::size_t total = CncPieces::count(cnc);
+    moves.resize(total);
+    // From the back: a move's pieces land on its own slot and those after it, which the moves
+    // before it do not read. The walker reads the kept move as it stands, so it is copied out
+    // before its slot is written.
+    CncPieces walk(cnc, false);
+    std::size_t next = total;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t n = walk.take(i);
+        if (n == 1) {
+            moves[--next] = moves[i];
+            continue;
+        }
+        std::vector<CncMove> pieces(n);
+        for (std::size_t k = 0; k < n; ++k)
+            pieces[k] = walk.piece(k);
+        for (std::size_t k = n; k-- > 0;)
+            moves[--next] = pieces[k];
+    }
+    std::vector<CncArc>().swap(cnc.arcs);
 }
 
 Placement placementOf(const CNC &cnc)

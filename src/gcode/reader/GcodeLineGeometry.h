@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace gcode {
-struct CncMove;
+struct CNC;
 }
 
 // One vertex of the viewer's line mesh, laid out as the GPU buffer takes it (28 bytes).
@@ -37,9 +37,11 @@ static_assert(sizeof(GcodeVertex) == 28, "the vertex buffer layout expects 28 by
 struct GcodeLineGeometry
 {
     std::vector<GcodeVertex> vertices;
-    // Runs of drawn moves (first, end) of `moves` whose vertices are made when written; each
-    // move whose start and end differ makes `madeVertices` count two.
-    const std::vector<gcode::CncMove> *moves = nullptr;
+    // Runs of drawn moves (first, end) of the program's moves whose vertices are made, piece
+    // by piece, when written; each drawn piece whose start and end differ makes
+    // `madeVertices` count two. Of an arc kept whole, the first piece is drawn where the
+    // move before it continues the path, the others always.
+    const gcode::CNC *program = nullptr;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::size_t madeVertices = 0;
     std::array<float, 3> boxMin{};

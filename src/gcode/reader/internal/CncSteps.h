@@ -20,6 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 // (rotary) steps reach it only beyond a 1.5 m radius; it bounds the memory one line can take.
 constexpr double kMaxPieces = 10000;
 
+// The arcs kept whole made into their pieces in the moves, in place; the moves not yet placed.
+void expandArcs(CNC &cnc);
 // Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);

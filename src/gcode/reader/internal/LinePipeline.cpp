@@ -45,7 +45,8 @@ LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 }
 
 LinePipeline::LinePipeline(std::istream &in, Follower *follower, std::int64_t textBytes)
-    : m_lines(in), m_limits(limitsFor(textBytes)), m_follower(follower)
+    : m_lines(in, kMaxLineLength, 0, limitsFor(textBytes).bytes), m_limits(limitsFor(textBytes)),
+      m_follower(follower)
 {
     try {
         m_thread = std::thread([this] { produce(); });

@@ -64,9 +64,11 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
     static constexpr std::size_t kBlockWords = std::size_t(8) << 10;
     static constexpr std::size_t kQueuedBlocks = 2;
-    // A small text takes blocks of a sixteenth of it, down to this many bytes: blocks of the
-    // full size held at once are several times a program of a few hundred kilobytes.
-    static constexpr std::size_t kSmallestBlockBytes = std::size_t(4) << 10;
+    // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
+    // stream in blocks of that size: blocks of the full size held at once are several times
+    // a program of a few hundred kilobytes, and those of a few kilobytes still several times
+    // the moves of a program of a few kilobytes.
+    static constexpr std::size_t kSmallestBlockBytes = std::size_t(1) << 10;
 
     // `follower`, when given, sees the lines as they are read, all of them when the consumer
     // reads to the end; it must outlive the pipeline. `textBytes`: the size of the text when

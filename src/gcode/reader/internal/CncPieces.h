@@ -1,0 +1,96 @@
+#pragma once
+
+#include "../CNC.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gcode {
+
+// How a read cuts arcs into pieces and turns points by the rotary axes: one home for the
+// reader and for the pieces made again from an arc kept whole, so that both give the same
+// floats.
+
+// Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
+std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b, float c);
+
+// The angles of piece `i` of `n` of a move from angles `from` to `to`.
+std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::array<float, 3> &to,
+                                 std::size_t i, std::size_t n);
+
+// The pieces of an arc from `from` to `to` about a centre (the plane's first and second
+// coordinate), in steps of at most 5 degrees and 1 mm of arc.
+class ArcCut
+{
+public:
+    // No arc: no pieces.
+    ArcCut() = default;
+    ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
+           double centre2, int plane, bool positive);
+    explicit ArcCut(const CncArc &arc)
+        : ArcCut(arc.from, arc.to, arc.centre1, arc.centre2, arc.plane, arc.positive)
+    {
+    }
+
+    // False for a radius too small to cut: the move goes straight.
+    bool valid() const { return m_pieces > 0; }
+    std::size_t pieces() const { return m_pieces; }
+    // Piece `i` (1..pieces()); the last one is `to` itself.
+    std::array<float, 3> point(std::size_t i) const;
+
+private:
+    std::array<float, 3> m_from{};
+    std::array<float, 3> m_to{};
+    double m_centre1 = 0;
+    double m_centre2 = 0;
+    double m_radius = 0;
+    double m_startAngle = 0;
+    double m_sweep = 0;
+    std::size_t m_first = 0;
+    std::size_t m_second = 1;
+    std::size_t m_straight = 2;
+    std::size_t m_pieces = 0;
+};
+
+// The moves of a read as the pieces they stand for: a move of CNC::arcs gives the pieces of
+// its arc, itself last; any other move gives itself. The pieces are those of a read that keeps
+// no arc whole, bit for bit. Reads the record it was made on, which must outlive it; one
+// thread per walker.
+class CncPieces
+{
+public:
+    // `placed`: the moves are placed on the stock (a finished read), and the pieces made
+    // again are placed as they are; else their positions stay as turned.
+    explicit CncPieces(const CNC &cnc, bool placed = true);
+
+    // Takes move `index` (< moves.size()) and returns how many pieces it gives (at least one).
+    // Ascending indices find their arcs in constant time, any others by a search.
+    std::size_t take(std::size_t index);
+    // Piece `k` (< take's count) of the move taken.
+    CncMove piece(std::size_t k) const;
+    // Its position alone.
+    std::array<float, 3> position(std::size_t k) const;
+
+    // Every piece of the record in order.
+    static std::vector<CncMove> all(const CNC &cnc);
+    // How many pieces the record's moves give.
+    static std::size_t count(const CNC &cnc);
+
+private:
+    std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
+
+    const CNC &m_cnc;
+    bool m_placed;
+    // The first arc at or after the move taken last.
+    std::size_t m_nextArc = 0;
+    // The move taken last; none yet.
+    std::size_t m_index = SIZE_MAX;
+    const CncArc *m_arc = nullptr;
+    std::size_t m_pieces = 1;
+    // The cut of m_arc, while it is set.
+    ArcCut m_cut;
+};
+
+} // namespace gcode
