@@ -75,23 +75,33 @@ static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
-// the moves are walked (CncPieces). Points in the program's frame, before any turn.
+// the moves are walked (CncPieces). Points in the program's frame, before any turn. A
+// program may hold many: 48 bytes.
 struct CncArc
 {
-    // Index of its last piece in the moves.
-    std::size_t move = 0;
-    std::array<float, 3> from{};
-    std::array<float, 3> to{};
-    // Rotary angles at the start and as the line gives them at the end.
-    std::array<float, 3> anglesFrom{};
-    std::array<float, 3> anglesTo{};
     // Centre: the plane's first and second coordinate.
     double centre1 = 0;
     double centre2 = 0;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
+    // Index of its last piece in the moves (an arc beyond 32 bits of moves is not kept).
+    std::uint32_t move = 0;
     // 0: XY, 1: XZ, 2: YZ.
     std::uint8_t plane = 0;
     // Counter-clockwise in the plane's own turn.
     bool positive = false;
+    // The rotary angles change along the arc (CNC::arcAngles); else every piece has those of
+    // the last.
+    bool turns = false;
+};
+static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
+
+// The rotary angles at the start of a turning arc and as its line gives them at the end.
+struct CncArcAngles
+{
+    std::uint32_t move = 0;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
 };
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
@@ -203,6 +213,8 @@ struct CNC
     // any, and only of a program that does not turn the A axis; every other read holds each
     // piece in the moves.
     std::vector<CncArc> arcs;
+    // The angles of the arcs that turn, ascending by move.
+    std::vector<CncArcAngles> arcAngles;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).

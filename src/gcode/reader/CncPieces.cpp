@@ -108,6 +108,15 @@ std::size_t CncPieces::take(std::size_t index)
     if (m_nextArc < arcs.size() && arcs[m_nextArc].move == index) {
         m_arc = &arcs[m_nextArc];
         m_cut = ArcCut(*m_arc);
+        m_angles = nullptr;
+        if (m_arc->turns) {
+            const std::vector<CncArcAngles> &angles = m_cnc.arcAngles;
+            const auto found = std::lower_bound(
+                angles.begin(), angles.end(), m_arc->move,
+                [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
+            if (found != angles.end() && found->move == m_arc->move)
+                m_angles = &*found;
+        }
         m_pieces = std::max<std::size_t>(m_cut.pieces(), 1);
         ++m_nextArc;
     }
@@ -117,6 +126,15 @@ std::size_t CncPieces::take(std::size_t index)
 std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
 {
     return m_placed ? m_cnc.placement.apply(p) : p;
+}
+
+std::array<float, 3> CncPieces::anglesOf(std::size_t k) const
+{
+    if (!m_angles) {
+        const CncMove &last = m_cnc.moves[m_index];
+        return {last.a, last.b, last.c};
+    }
+    return pieceAngles(m_angles->from, m_angles->to, k + 1, m_pieces);
 }
 
 CncMove CncPieces::piece(std::size_t k) const
@@ -129,8 +147,7 @@ CncMove CncPieces::piece(std::size_t k) const
         move.startsCut = move.startsCut && m_pieces == 1;
         return move;
     }
-    const std::array<float, 3> angles =
-        pieceAngles(m_arc->anglesFrom, m_arc->anglesTo, k + 1, m_pieces);
+    const std::array<float, 3> angles = anglesOf(k);
     move.a = angles[0];
     move.b = angles[1];
     move.c = angles[2];
@@ -143,8 +160,7 @@ std::array<float, 3> CncPieces::position(std::size_t k) const
 {
     if (!m_arc || k + 1 >= m_pieces)
         return m_cnc.moves[m_index].position;
-    const std::array<float, 3> angles =
-        pieceAngles(m_arc->anglesFrom, m_arc->anglesTo, k + 1, m_pieces);
+    const std::array<float, 3> angles = anglesOf(k);
     return placedPoint(turnedPoint(m_cut.point(k + 1), angles[0], angles[1], angles[2]));
 }
 

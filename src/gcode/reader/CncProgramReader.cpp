@@ -107,6 +107,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.toolIndex.clear();
     cnc.moves.clear();
     cnc.arcs.clear();
+    cnc.arcAngles.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
@@ -429,12 +430,13 @@ void CncReader::finish()
 {
     if (!m_cnc.rotary) {
         // Nothing moves after the read: the moves are finished as they are made.
+        // The arcs are kept with the moves for as long as the program is shown: their room
+        // is trimmed before the moves' room is taken.
+        if (m_cnc.arcs.capacity() - m_cnc.arcs.size() > m_cnc.arcs.size() / 8)
+            m_cnc.arcs.shrink_to_fit();
         m_cnc.placement = placementOf(m_cnc);
         m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
         placeBounds(m_cnc);
-        // The arcs are kept with the moves for as long as the program is shown.
-        if (m_cnc.arcs.capacity() - m_cnc.arcs.size() > m_cnc.arcs.size() / 8)
-            m_cnc.arcs.shrink_to_fit();
         return;
     }
     m_moves.moveInto(m_cnc.moves, nullptr);

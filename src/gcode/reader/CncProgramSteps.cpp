@@ -205,6 +205,7 @@ void expandArcs(CNC &cnc)
             moves[--next] = pieces[k];
     }
     std::vector<CncArc>().swap(cnc.arcs);
+    std::vector<CncArcAngles>().swap(cnc.arcAngles);
 }
 
 Placement placementOf(const CNC &cnc)

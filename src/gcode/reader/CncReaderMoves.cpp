@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace gcode {
 
@@ -149,7 +151,7 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
     const std::size_t n = cut.valid() ? cut.pieces() : 1;
     // The viewer keeps an arc of enough pieces whole: its pieces before the last only widen
     // the bounds here.
-    const bool keepWhole = m_mode == 1 && n >= m_wholeArcPieces;
+    const bool keepWhole = m_mode == 1 && n >= m_wholeArcPieces && m_moves.size() < UINT32_MAX;
     for (std::size_t i = 1; i <= n; ++i) {
         const Point point = cut.valid() ? cut.point(i) : target;
         const Point turnedBy = pieceAngles(m_angles, angles, i, n);
@@ -162,15 +164,17 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
         if (!keepWhole)
             continue;
         CncArc arc;
-        arc.move = at;
-        arc.from = m_last;
-        arc.to = target;
-        arc.anglesFrom = m_angles;
-        arc.anglesTo = angles;
         arc.centre1 = centre1;
         arc.centre2 = centre2;
+        arc.from = m_last;
+        arc.to = target;
+        arc.move = std::uint32_t(at);
         arc.plane = std::uint8_t(m_plane);
         arc.positive = positive;
+        // Equal angles give every piece the angles of the last, -0 and all.
+        arc.turns = std::memcmp(&m_angles, &angles, sizeof(Point)) != 0;
+        if (arc.turns)
+            m_cnc.arcAngles.push_back(CncArcAngles{arc.move, m_angles, angles});
         m_cnc.arcs.push_back(arc);
     }
     m_last = target;

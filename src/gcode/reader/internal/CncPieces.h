@@ -80,6 +80,8 @@ public:
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
+    // The angles of piece `k` of the arc taken.
+    std::array<float, 3> anglesOf(std::size_t k) const;
 
     const CNC &m_cnc;
     bool m_placed;
@@ -88,6 +90,8 @@ private:
     // The move taken last; none yet.
     std::size_t m_index = SIZE_MAX;
     const CncArc *m_arc = nullptr;
+    // Its angles, when it turns.
+    const CncArcAngles *m_angles = nullptr;
     std::size_t m_pieces = 1;
     // The cut of m_arc, while it is set.
     ArcCut m_cut;

@@ -48,6 +48,8 @@ LinePipeline::LinePipeline(std::istream &in, Follower *follower, std::int64_t te
     : m_lines(in, kMaxLineLength, 0, limitsFor(textBytes).bytes), m_limits(limitsFor(textBytes)),
       m_follower(follower)
 {
+    if (textBytes >= 0 && textBytes < kThreadedTextBytes)
+        return;
     try {
         m_thread = std::thread([this] { produce(); });
         m_threaded = true;
