@@ -79,11 +79,14 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
     readInto(whole, text, 1, yUp, flipped);
     readInto(cut, text, 0, yUp, flipped);
     EXPECT_EQ(whole.refused, cut.refused);
-    // A program that turns A is split in place, with no arc kept whole: its pieces are not
-    // those of the other read.
+    // A program that turns A is split in place, with no arc kept whole: its pieces are those
+    // of the same read keeping nothing whole.
     if (whole.cnc.rotary) {
         EXPECT_TRUE(whole.cnc.arcs.empty());
-        return 0;
+        cut = Read();
+        cut.cnc.keepWhole = false;
+        readInto(cut, text, 1, yUp, flipped);
+        EXPECT_TRUE(cut.cnc.turns.empty());
     }
     const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_EQ(gcode::CncPieces::count(whole.cnc), pieces.size());
@@ -167,17 +170,35 @@ TEST(WholeArcs, PiecesAreThoseOfTheReadThatCutsThem)
     }
 }
 
-// An A word turns the program: the rotary split reads every piece, so none is kept whole, and
-// the split gives what it gives without arcs kept.
-TEST(WholeArcs, RotaryProgramsHoldEveryPiece)
+// An A word turns the program: the rotary split reads every piece of the arcs, so no arc is
+// kept whole; the rotary pairs of many pieces are, and give the pieces the split made.
+TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
 {
     const std::string text = "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0\nG1 A30\n"
-                             "G3 X10 Y0 I10 J0 A60\n";
+                             "G3 X10 Y0 I10 J0 A60\nG0 Z20\nG1 Y-15 A-0.5\nG1 A-720 X40\n";
     Read whole;
     readInto(whole, text, 1);
     EXPECT_FALSE(whole.refused);
     EXPECT_TRUE(whole.cnc.arcs.empty());
-    EXPECT_GT(whole.cnc.moves.size(), 100u);
+    ASSERT_FALSE(whole.cnc.turns.empty());
+    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    EXPECT_GT(pieces.size(), 10 * whole.cnc.moves.size());
+    // The pieces hold the turn: between the angles of their pair, in steps of a degree at
+    // most, and at the radius the pair turns at.
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_LE(std::fabs(pieces[i].a - pieces[i - 1].a), 1.0f + 1e-4f) << i;
+        if (pieces[i].sourceLine == 8) {
+            const std::array<float, 3> local = whole.cnc.localPosition(pieces[i]);
+            EXPECT_NEAR(std::hypot(local[1], local[2]), std::hypot(15.0f, 20.0f), 1e-3f) << i;
+        }
+    }
+    EXPECT_EQ(pieces.back().a, -720.0f);
+    // A walk that goes back finds its turns again.
+    gcode::CncPieces walk(whole.cnc);
+    std::size_t counted = 0;
+    for (std::size_t i = whole.cnc.moves.size(); i-- > 0;)
+        counted += walk.take(i);
+    EXPECT_EQ(counted, pieces.size());
 }
 
 // A read refused late keeps the pieces read before the line that refused it, unplaced.

@@ -104,6 +104,24 @@ struct CncArcAngles
     std::array<float, 3> to{};
 };
 
+// A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
+// its last piece stands in the moves, and its other pieces, which differ from it only in
+// position, A angle and start flag, are made again when the moves are walked. The machine
+// point (the A turn undone) and angle of the pair's start, and the step of each piece.
+struct CncTurn
+{
+    std::array<double, 3> from{};
+    std::array<double, 3> step{};
+    double fromA = 0;
+    double stepA = 0;
+    // Pieces of the pair after its start.
+    std::uint32_t pieces = 0;
+    // Index of its last piece in the moves.
+    std::uint32_t move = 0;
+    // The start repeats the point before it and is no piece.
+    bool skipsFirst = false;
+};
+
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
 struct Placement
@@ -202,6 +220,8 @@ struct CNC
     bool rotary = false;
     // The program machines the stock from its bottom side.
     bool flipped = false;
+    // Option: a viewer read (mode 1) keeps arcs and rotary pairs of many pieces whole.
+    bool keepWhole = true;
 
     // Results.
     std::string sourceName;
@@ -215,6 +235,9 @@ struct CNC
     std::vector<CncArc> arcs;
     // The angles of the arcs that turn, ascending by move.
     std::vector<CncArcAngles> arcAngles;
+    // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
+    // program that turns the A axis keeps any.
+    std::vector<CncTurn> turns;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
@@ -252,8 +275,8 @@ struct CNC
 };
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
-// moves in place and keeps arcs whole (CNC::arcs), for the G-code viewer; every other mode
-// splits them into a second list.
+// moves in place and keeps arcs and rotary pairs whole (CNC::arcs, CNC::turns), for the
+// G-code viewer; every other mode splits them into a second list.
 // Lines are read as a controller reads them (units, case, blanks, comments, line numbers and
 // checksums as the motion parser reads them); drilling cycles become their rapids and feeds,
 // and moves lie in the frame without G92 shift and work offsets (G54..G59.3, G10 L2 / L20).

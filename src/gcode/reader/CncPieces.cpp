@@ -89,6 +89,60 @@ std::array<float, 3> ArcCut::point(std::size_t i) const
     return p;
 }
 
+RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
+{
+    split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
+            p.rotaryToolpath && q.rotaryToolpath;
+    if (!split)
+        return;
+    const std::array<double, 3> pm = machinePoint(p);
+    const std::array<double, 3> qm = machinePoint(q);
+    const double deltaA = double(q.a) - double(p.a);
+    const double d = std::hypot(qm[0] - pm[0], qm[1] - pm[1], qm[2] - pm[2]);
+    const double r = std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
+    const double n =
+        std::max({1.0, std::ceil(std::fabs(deltaA)),
+                  std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
+    const double cap =
+        std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
+    pieces = std::size_t(std::min(n, cap));
+    from = pm;
+    fromA = double(p.a);
+    stepA = deltaA / double(pieces);
+    for (std::size_t i = 0; i < 3; ++i)
+        step[i] = (qm[i] - pm[i]) / double(pieces);
+}
+
+RotaryCut::RotaryCut(const CncTurn &turn)
+    : split(true), from(turn.from), step(turn.step), fromA(turn.fromA), stepA(turn.stepA),
+      pieces(turn.pieces)
+{
+}
+
+std::array<double, 3> RotaryCut::machinePoint(const CncMove &m)
+{
+    const double ra = double(m.a) * kPi / 180.0;
+    const double y = double(m.position[1]);
+    const double z = double(m.position[2]);
+    return {double(m.position[0]), y * std::cos(ra) - z * std::sin(ra),
+            y * std::sin(ra) + z * std::cos(ra)};
+}
+
+CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
+{
+    CncMove move = q;
+    const double a = fromA + stepA * double(j);
+    const double ra = a * kPi / 180.0;
+    const double x = from[0] + step[0] * double(j);
+    const double y = from[1] + step[1] * double(j);
+    const double z = from[2] + step[2] * double(j);
+    move.a = float(a);
+    move.position = {float(x), float(y * std::cos(ra) + z * std::sin(ra)),
+                     float(-y * std::sin(ra) + z * std::cos(ra))};
+    move.startsCut = false;
+    return move;
+}
+
 CncPieces::CncPieces(const CNC &cnc, bool placed) : m_cnc(cnc), m_placed(placed) {}
 
 std::size_t CncPieces::take(std::size_t index)
@@ -102,9 +156,26 @@ std::size_t CncPieces::take(std::size_t index)
             arcs.begin());
     while (m_nextArc < arcs.size() && arcs[m_nextArc].move < index)
         ++m_nextArc;
+    const std::vector<CncTurn> &turns = m_cnc.turns;
+    if (index <= m_index)
+        m_nextTurn = std::size_t(std::lower_bound(turns.begin(), turns.end(), index,
+                                                  [](const CncTurn &turn, std::size_t move) {
+                                                      return turn.move < move;
+                                                  }) -
+                                 turns.begin());
+    while (m_nextTurn < turns.size() && turns[m_nextTurn].move < index)
+        ++m_nextTurn;
     m_index = index;
     m_arc = nullptr;
+    m_turn = nullptr;
     m_pieces = 1;
+    if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
+        m_turn = &turns[m_nextTurn];
+        m_turnCut = RotaryCut(*m_turn);
+        m_pieces = m_turn->pieces + (m_turn->skipsFirst ? 0 : 1);
+        ++m_nextTurn;
+        return m_pieces;
+    }
     if (m_nextArc < arcs.size() && arcs[m_nextArc].move == index) {
         m_arc = &arcs[m_nextArc];
         m_cut = ArcCut(*m_arc);
@@ -140,6 +211,18 @@ std::array<float, 3> CncPieces::anglesOf(std::size_t k) const
 CncMove CncPieces::piece(std::size_t k) const
 {
     CncMove move = m_cnc.moves[m_index];
+    if (m_turn) {
+        // The last piece is the move kept; only the first of a turn's pieces opens a cut.
+        const bool opens = move.startsCut && k == 0;
+        const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
+        if (j < m_turn->pieces) {
+            const CncMove made = m_turnCut.piece(move, j);
+            move.a = made.a;
+            move.position = placedPoint(made.position);
+        }
+        move.startsCut = opens;
+        return move;
+    }
     if (!m_arc)
         return move;
     if (k + 1 >= m_pieces) {
@@ -158,6 +241,8 @@ CncMove CncPieces::piece(std::size_t k) const
 
 std::array<float, 3> CncPieces::position(std::size_t k) const
 {
+    if (m_turn)
+        return piece(k).position;
     if (!m_arc || k + 1 >= m_pieces)
         return m_cnc.moves[m_index].position;
     const std::array<float, 3> angles = anglesOf(k);
@@ -183,6 +268,9 @@ std::size_t CncPieces::count(const CNC &cnc)
     for (const CncArc &arc : cnc.arcs)
         if (arc.move < cnc.moves.size())
             total += std::max<std::size_t>(ArcCut(arc).pieces(), 1) - 1;
+    for (const CncTurn &turn : cnc.turns)
+        if (turn.move < cnc.moves.size())
+            total += turn.pieces - (turn.skipsFirst ? 1 : 0);
     return total;
 }
 

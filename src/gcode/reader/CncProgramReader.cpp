@@ -5,6 +5,7 @@
 #include "../text/GcodeError.h"
 #include "../header/GcodeHeader.h"
 #include "../header/internal/HeaderFields.h"
+#include "internal/CncPieces.h"
 #include "internal/CncReader.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"
@@ -30,6 +31,8 @@ constexpr std::size_t kMaxSkipNotes = 100;
 constexpr std::int64_t kSmallText = std::int64_t(4) << 20;
 constexpr std::size_t kWholeArcPiecesLarge = 8;
 constexpr std::size_t kWholeArcPiecesSmall = sizeof(CncArc) / sizeof(CncMove) + 2;
+// The same for the pieces of a rotary pair.
+constexpr std::size_t kWholeTurnPiecesSmall = sizeof(CncTurn) / sizeof(CncMove) + 2;
 
 // Move lists smaller than this grow as they are read; larger ones take room projected from
 // the share of the text read, so that the moves waiting to be made and the finished list are
@@ -108,6 +111,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.moves.clear();
     cnc.arcs.clear();
     cnc.arcAngles.clear();
+    cnc.turns.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
@@ -126,8 +130,10 @@ void CncReader::read(std::istream &in)
 {
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
     const bool smallText = textBytes >= 0 && textBytes < kSmallText;
-    if (m_mode == 1)
+    if (m_mode == 1 && m_cnc.keepWhole) {
         m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
+        m_wholeTurnPieces = smallText ? kWholeTurnPiecesSmall : kWholeArcPiecesLarge;
+    }
     m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
     try {
         readLines(in, textBytes);
@@ -443,12 +449,14 @@ void CncReader::finish()
     // The rotary split reads every piece.
     expandArcs(m_cnc);
     if (m_mode == 1)
-        splitRotaryInPlace(m_cnc);
+        splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     else
         splitRotarySequential(m_cnc);
     m_cnc.bounds = BoundingBox();
-    for (const CncMove &move : m_cnc.moves)
-        m_cnc.bounds.extend(move.position);
+    CncPieces pieces(m_cnc, false);
+    for (std::size_t i = 0; i < m_cnc.moves.size(); ++i)
+        for (std::size_t k = 0, n = pieces.take(i); k < n; ++k)
+            m_cnc.bounds.extend(pieces.position(k));
     placeOnStock(m_cnc);
 }
 

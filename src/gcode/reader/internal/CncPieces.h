@@ -54,10 +54,35 @@ private:
     std::size_t m_pieces = 0;
 };
 
-// The moves of a read as the pieces they stand for: a move of CNC::arcs gives the pieces of
-// its arc, itself last; any other move gives itself. The pieces are those of a read that keeps
-// no arc whole, bit for bit. Reads the record it was made on, which must outlive it; one
-// thread per walker.
+// The pieces of a pair of moves (p, q) turned about the A axis: of at most 1 degree, 0.15 mm
+// of travel at the radius and 1 mm, between the machine points of both ends (the A turn
+// undone).
+struct RotaryCut
+{
+    // The pair is cut: the same tool and toolpath, one that turns.
+    bool split = false;
+    std::array<double, 3> from{};
+    std::array<double, 3> step{};
+    double fromA = 0;
+    double stepA = 0;
+    std::size_t pieces = 0;
+
+    // `lineMoves`: how many moves q's source line made before the split. One line's pieces
+    // together stay within kMaxPieces per move of the line, so an arc that also turns A
+    // cannot multiply the two limits.
+    RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
+    // The cut of a pair kept whole.
+    explicit RotaryCut(const CncTurn &turn);
+
+    static std::array<double, 3> machinePoint(const CncMove &m);
+    // Piece j (0..pieces) as a copy of `q`, no cut opened.
+    CncMove piece(const CncMove &q, std::size_t j) const;
+};
+
+// The moves of a read as the pieces they stand for: a move of CNC::arcs or CNC::turns gives
+// the pieces of its arc or turn, itself last; any other move gives itself. The pieces are those of
+// a read that keeps no arc whole, bit for bit. Reads the record it was made on, which must outlive
+// it; one thread per walker.
 class CncPieces
 {
 public:
@@ -92,6 +117,10 @@ private:
     const CncArc *m_arc = nullptr;
     // Its angles, when it turns.
     const CncArcAngles *m_angles = nullptr;
+    // The first turn at or after the move taken last, and the one taken.
+    std::size_t m_nextTurn = 0;
+    const CncTurn *m_turn = nullptr;
+    RotaryCut m_turnCut{CncTurn()};
     std::size_t m_pieces = 1;
     // The cut of m_arc, while it is set.
     ArcCut m_cut;

@@ -98,8 +98,9 @@ private:
     std::size_t m_toolpathFirstState = 0;
     std::size_t m_toolpathFirstMove = 0;
     bool m_toolpathRotary = false;
-    // Arcs of this many pieces or more are kept whole (mode 1).
+    // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
     std::size_t m_wholeArcPieces = SIZE_MAX;
+    std::size_t m_wholeTurnPieces = 0;
     GcodeHeaderRecord m_record;
     std::vector<GcodeWord> m_words;
     std::vector<int> m_codes;
