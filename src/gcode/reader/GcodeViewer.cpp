@@ -82,6 +82,9 @@ bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
+// The fewest vertices a piece of the upload takes (7 kB), unless asked for fewer.
+constexpr std::size_t kSmallestPiece = 256;
+
 GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
 {
     GcodeVertex v;
@@ -445,6 +448,13 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
     if (program && madeVertices > 0) {
+        // A small program's pieces take no more than its moves, down to a few kilobytes:
+        // kept whole, a few moves make thousands of vertices, and a piece of the full size
+        // would be most of what a load holds.
+        const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
+                                 program->arcs.size() * sizeof(gcode::CncArc) +
+                                 program->turns.size() * sizeof(gcode::CncTurn);
+        piece = std::min(piece, std::max(kSmallestPiece, held / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
         std::vector<GcodeVertex> made;
