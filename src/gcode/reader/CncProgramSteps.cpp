@@ -110,6 +110,8 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
         const std::size_t first = skipsFirst(i, pair) ? 1 : 0;
         total += keptWhole(pair, first) ? 1 : pair.pieces + 1 - first;
     }
+    // Room for what the split makes, and no more: the list is kept with the program.
+    moves.reserve(total);
     moves.resize(total);
     std::size_t next = total;
     for (std::size_t i = count - 1; i >= 1; --i) {
@@ -152,6 +154,7 @@ void expandArcs(CNC &cnc)
     std::vector<CncMove> &moves = cnc.moves;
     const std::size_t count = moves.size();
     const std::size_t total = CncPieces::count(cnc);
+    moves.reserve(total);
     moves.resize(total);
     // From the back: a move's pieces land on its own slot and those after it, which the moves
     // before it do not read. The walker reads the kept move as it stands, so it is copied out
