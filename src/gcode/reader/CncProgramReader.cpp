@@ -26,10 +26,11 @@ constexpr std::size_t kMaxSkipNotes = 100;
 // An arc kept whole takes a record of its own beside its last piece, and its pieces are made
 // again each time the moves are walked (twice in a viewer's load), sines and cosines and all.
 // A small text keeps every arc whose pieces take more memory than its record; in a large
-// one, where the walks take time one notices and the moves' memory beside the text is small
-// already, only arcs of many pieces are kept whole.
+// one, where the walks take time one notices (a tenth of a load of 20 MB kept from 8 pieces
+// on) and the moves' memory beside the text is small already, only arcs of a few dozen
+// pieces, each of which saves more than a kilobyte.
 constexpr std::int64_t kSmallText = std::int64_t(4) << 20;
-constexpr std::size_t kWholeArcPiecesLarge = 8;
+constexpr std::size_t kWholeArcPiecesLarge = 32;
 constexpr std::size_t kWholeArcPiecesSmall = sizeof(CncArc) / sizeof(CncMove) + 2;
 // The same for the pieces of a rotary pair.
 constexpr std::size_t kWholeTurnPiecesSmall = sizeof(CncTurn) / sizeof(CncMove) + 2;
