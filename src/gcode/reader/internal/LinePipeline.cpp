@@ -36,7 +36,8 @@ struct LinePipeline::Block
 LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 {
     Limits limits;
-    if (textBytes <= 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
+    // An empty text is a small one.
+    if (textBytes < 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
         return limits;
     limits.bytes = std::max(std::size_t(textBytes) / 16, kSmallestBlockBytes);
     limits.lines = kBlockLines * limits.bytes / kBlockBytes;

@@ -77,7 +77,7 @@ public:
 
     // `follower`, when given, sees the lines as they are read, all of them when the consumer
     // reads to the end; it must outlive the pipeline. `textBytes`: the size of the text when
-    // known (not positive: unknown), for the size of the blocks.
+    // known (negative: unknown), for the size of the blocks.
     explicit LinePipeline(std::istream &in, Follower *follower = nullptr,
                           std::int64_t textBytes = -1);
     ~LinePipeline();
