@@ -198,9 +198,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // The work coordinates of the piece before, carried: the placement is taken off once a
     // piece.
     std::array<float, 3> previousLocal{};
-    // The piece before and the move it belongs to.
-    gcode::CncMove previous;
+    // The position of the piece before, the move it belongs to and the piece made last.
+    std::array<float, 3> previous{};
     std::size_t previousMove = 0;
+    gcode::CncMove made;
     gcode::CncPieces pieces(*m_program);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &record = moves[i];
@@ -217,11 +218,17 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         }
         const std::size_t count = pieces.take(i);
         for (std::size_t k = 0; k < count; ++k) {
-            const gcode::CncMove move = count == 1 ? record : pieces.piece(k);
+            // A straight move is read where it stands.
+            const gcode::CncMove *piece = &record;
+            if (count > 1) {
+                made = pieces.piece(k);
+                piece = &made;
+            }
+            const gcode::CncMove &move = *piece;
             const std::array<float, 3> local = m_program->localPosition(move);
             if (i == 0 && k == 0) {
                 previousLocal = local;
-                previous = move;
+                previous = move.position;
                 continue;
             }
             m_extent.extend(previousLocal);
@@ -230,21 +237,21 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             // machine probes and checks where the program cuts. Rapid moves travel above the
             // work.
             if (move.command != gcode::CncMotion::G0) {
-                m_bounds.extend(previous.position);
+                m_bounds.extend(previous);
                 m_bounds.extend(move.position);
                 m_workBounds.extend(previousLocal);
                 m_workBounds.extend(local);
             }
             previousLocal = local;
             if (pieceContinues(k, moves[previousMove], record)) {
-                distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
-                                       double(move.position[1]) - double(previous.position[1]),
-                                       double(move.position[2]) - double(previous.position[2]));
+                distance += std::hypot(double(move.position[0]) - double(previous[0]),
+                                       double(move.position[1]) - double(previous[1]),
+                                       double(move.position[2]) - double(previous[2]));
                 drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
-                noteDrawn(m_drawnRanges, i, previous.position, move, drawnBox, geometry.maxLine);
-                drawnSegmentCount += previous.position != move.position;
+                noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
+                drawnSegmentCount += previous != move.position;
             }
-            previous = move;
+            previous = move.position;
         }
         previousMove = i;
     }
