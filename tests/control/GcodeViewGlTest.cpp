@@ -308,15 +308,12 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
     ASSERT_TRUE(open(rotary));
     EXPECT_TRUE(view()->viewer()->usesRotaryAxis);
     saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_rotary_en"));
-    // The turned moves leave the plane z = 10 on both sides of the axis.
-    float lowest = 1e9f;
-    float highest = -1e9f;
-    for (const gcode::CncMove &move : view()->viewer()->program()->moves) {
-        lowest = std::min(lowest, view()->viewer()->program()->localPosition(move)[2]);
-        highest = std::max(highest, view()->viewer()->program()->localPosition(move)[2]);
-    }
-    EXPECT_LT(lowest, -9.0f);
-    EXPECT_GT(highest, 9.0f);
+    // The turned moves leave the plane z = 10 on both sides of the axis: every piece of them
+    // is in the program's extent, also where the viewer keeps the turn whole.
+    const BoundingBox &extent = view()->viewer()->programExtent();
+    ASSERT_TRUE(extent.valid);
+    EXPECT_LT(extent.min[2], -9.0f);
+    EXPECT_GT(extent.max[2], 9.0f);
 }
 
 // A large program shows its progress; Cancel stops it and the program shown before stays.

@@ -1,5 +1,6 @@
 #include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/internal/CncPieces.h>
 #include <gcode/reader/internal/GcodeText.h>
 
 #include <support/CaseName.h>
@@ -321,10 +322,11 @@ TEST(CncProgramReader, HugeArcIsBoundedInPieces)
 
     // An arc that also turns A: the rotary pieces of its 72 arc pieces share one budget.
     for (int mode : {0, 1}) {
-        const CNC turning = readText("G1 Y10 A0\nG2 X0 Y10 I5 A900000\n", mode);
-        EXPECT_LE(turning.moves.size(), 2u * 10000u + 2u) << "mode " << mode;
-        EXPECT_GE(turning.moves.size(), 72u * 100u) << "mode " << mode;
-        for (const CncMove &m : turning.moves)
+        const std::vector<CncMove> turning =
+            gcode::CncPieces::all(readText("G1 Y10 A0\nG2 X0 Y10 I5 A900000\n", mode));
+        EXPECT_LE(turning.size(), 2u * 10000u + 2u) << "mode " << mode;
+        EXPECT_GE(turning.size(), 72u * 100u) << "mode " << mode;
+        for (const CncMove &m : turning)
             for (float v : m.position)
                 ASSERT_TRUE(std::isfinite(v));
     }
@@ -605,10 +607,10 @@ TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)
     EXPECT_NEAR(sequential.moves.back().a, 90.0f, 1e-4);
     EXPECT_NEAR(sequential.localPosition(sequential.moves.back())[2], -10.0f, 1e-4);
 
-    const CNC inPlace = readText(program, 1);
-    ASSERT_EQ(inPlace.moves.size(), 106u);
-    for (std::size_t i = 1; i < inPlace.moves.size(); ++i)
-        EXPECT_EQ(inPlace.moves[i].position, sequential.moves[i + 1].position) << i;
+    const std::vector<CncMove> inPlace = gcode::CncPieces::all(readText(program, 1));
+    ASSERT_EQ(inPlace.size(), 106u);
+    for (std::size_t i = 1; i < inPlace.size(); ++i)
+        EXPECT_EQ(inPlace[i].position, sequential.moves[i + 1].position) << i;
 }
 
 // The in-place split gives the sequential split's moves, less the repeated points.
@@ -618,7 +620,7 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
                                 "G1 X3 A45\nG1 X6 A-30\nT2\nG1 X8 A10\nG1 X9 A20\n"
                                 ";@FNK|TOOLPATH_START|toolpath_number=2\nG1 X2 Y8\nG1 A5\n";
     const CNC sequential = readText(program, 0);
-    const CNC inPlace = readText(program, 1);
+    const std::vector<CncMove> inPlace = gcode::CncPieces::all(readText(program, 1));
     std::vector<CncMove> expected{sequential.moves[0]};
     for (std::size_t i = 1; i < sequential.moves.size(); ++i) {
         const CncMove &m = sequential.moves[i];
@@ -629,16 +631,16 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
         }
         expected.push_back(m);
     }
-    ASSERT_EQ(inPlace.moves.size(), expected.size());
+    ASSERT_EQ(inPlace.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(inPlace.moves[i].position, expected[i].position) << i;
-        EXPECT_EQ(inPlace.moves[i].sourceLine, expected[i].sourceLine) << i;
-        EXPECT_FLOAT_EQ(inPlace.moves[i].a, expected[i].a) << i;
+        EXPECT_EQ(inPlace[i].position, expected[i].position) << i;
+        EXPECT_EQ(inPlace[i].sourceLine, expected[i].sourceLine) << i;
+        EXPECT_FLOAT_EQ(inPlace[i].a, expected[i].a) << i;
     }
     // Pairs across a tool change or a new toolpath are not split.
-    for (const CNC *cnc : {&sequential, &inPlace}) {
+    for (const std::vector<CncMove> *moves : {&sequential.moves, &inPlace}) {
         std::size_t lineSeven = 0;
-        for (const CncMove &m : cnc->moves)
+        for (const CncMove &m : *moves)
             lineSeven += m.sourceLine == 7;
         EXPECT_EQ(lineSeven, 1u);
     }

@@ -7,6 +7,7 @@
 
 #include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/internal/CncPieces.h>
 
 #include <gtest/gtest.h>
 
@@ -48,28 +49,36 @@ void addBox(Digest &digest, const BoundingBox &box)
     }
 }
 
-// Field by field: padding bytes are no part of a record.
+void addMove(Digest &digest, const CNC &cnc, const CncMove &move)
+{
+    digest.add(move.position);
+    digest.add(cnc.localPosition(move));
+    digest.add(move.a);
+    digest.add(move.b);
+    digest.add(move.c);
+    digest.add(move.power);
+    digest.add(move.toolNumber);
+    digest.add(move.toolpathNumber);
+    // As wide as the digests were taken.
+    digest.add(std::uint64_t(move.sourceLine));
+    digest.add(move.command);
+    digest.add(bool(move.laserMode));
+    digest.add(bool(move.laserOn));
+    digest.add(bool(move.startsCut));
+    digest.add(bool(move.rotaryToolpath));
+    digest.add(bool(move.machineCoordinates));
+}
+
+// Field by field: padding bytes are no part of a record. The moves as the pieces they stand
+// for: the digests were taken before the viewer's read kept arcs whole.
 std::uint64_t digestOf(const CNC &cnc)
 {
     Digest digest;
-    digest.add(cnc.moves.size());
-    for (const CncMove &move : cnc.moves) {
-        digest.add(move.position);
-        digest.add(cnc.localPosition(move));
-        digest.add(move.a);
-        digest.add(move.b);
-        digest.add(move.c);
-        digest.add(move.power);
-        digest.add(move.toolNumber);
-        digest.add(move.toolpathNumber);
-        // As wide as the digests were taken.
-        digest.add(std::uint64_t(move.sourceLine));
-        digest.add(move.command);
-        digest.add(bool(move.laserMode));
-        digest.add(bool(move.laserOn));
-        digest.add(bool(move.startsCut));
-        digest.add(bool(move.rotaryToolpath));
-        digest.add(bool(move.machineCoordinates));
+    digest.add(gcode::CncPieces::count(cnc));
+    gcode::CncPieces pieces(cnc);
+    for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
+        for (std::size_t k = 0, n = pieces.take(i); k < n; ++k)
+            addMove(digest, cnc, pieces.piece(k));
     }
     addBox(digest, cnc.bounds);
     addBox(digest, cnc.stockBox);
@@ -236,8 +245,10 @@ TEST(CncReadDigest, LargeReadsKeepEveryField)
             refused = true;
         }
         EXPECT_EQ(refused, c.refused);
-        // Large enough for the room claimed ahead and for several blocks of pending moves.
-        EXPECT_GT(cnc.moves.size(), std::size_t(1600000));
+        // Large enough for the room claimed ahead (from a megabyte of moves on) and for several
+        // blocks of pending moves (8192 each), also where the arcs are kept whole.
+        EXPECT_GT(gcode::CncPieces::count(cnc), std::size_t(1600000));
+        EXPECT_GT(cnc.moves.size(), std::size_t(65536));
         EXPECT_EQ(digestOf(cnc), c.digest);
     }
 }
@@ -295,6 +306,10 @@ const DigestCase kFarOffCases[] = {
     {"commentsThenMoves", commentsThenMoves, 0, false, false, false, 0x966c8cbd5d656813ULL},
     {"denseStart", denseStart, 0, false, false, false, 0xe64615341f645955ULL},
     {"oneLine", oneLine, 0, false, false, false, 0xa94f51ae15e4ac31ULL},
+    // The viewer's read keeps these arcs whole; their pieces are the same.
+    {"longArcsLaterKeptWhole", longArcsLater, 1, false, false, false, 0x9945a9505fde12b4ULL},
+    {"denseStartKeptWhole", denseStart, 1, false, false, false, 0xe64615341f645955ULL},
+    {"oneLineKeptWhole", oneLine, 1, false, false, false, 0xa94f51ae15e4ac31ULL},
 };
 
 TEST(CncReadDigest, ReadsProjectedFarOffKeepEveryField)
@@ -304,7 +319,8 @@ TEST(CncReadDigest, ReadsProjectedFarOffKeepEveryField)
         CNC cnc;
         std::istringstream in(c.program());
         gcode::parseCncProgram(cnc, in, "digest.nc", c.mode);
-        EXPECT_GE(cnc.moves.size(), c.program == oneLine ? 10000u : std::size_t(1100000));
+        EXPECT_GE(gcode::CncPieces::count(cnc),
+                  c.program == oneLine ? 10000u : std::size_t(1100000));
         EXPECT_EQ(digestOf(cnc), c.digest);
     }
 }

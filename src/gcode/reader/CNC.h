@@ -73,6 +73,55 @@ struct CncMove
 };
 static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 
+// An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
+// pieces, which differ from it only in position, angles and start flag, are made again when
+// the moves are walked (CncPieces). Points in the program's frame, before any turn. A
+// program may hold many: 48 bytes.
+struct CncArc
+{
+    // Centre: the plane's first and second coordinate.
+    double centre1 = 0;
+    double centre2 = 0;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
+    // Index of its last piece in the moves (an arc beyond 32 bits of moves is not kept).
+    std::uint32_t move = 0;
+    // 0: XY, 1: XZ, 2: YZ.
+    std::uint8_t plane = 0;
+    // Counter-clockwise in the plane's own turn.
+    bool positive = false;
+    // The rotary angles change along the arc (CNC::arcAngles); else every piece has those of
+    // the last.
+    bool turns = false;
+};
+static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
+
+// The rotary angles at the start of a turning arc and as its line gives them at the end.
+struct CncArcAngles
+{
+    std::uint32_t move = 0;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
+};
+
+// A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
+// its last piece stands in the moves, and its other pieces, which differ from it only in
+// position, A angle and start flag, are made again when the moves are walked. The machine
+// point (the A turn undone) and angle of the pair's start, and the step of each piece.
+struct CncTurn
+{
+    std::array<double, 3> from{};
+    std::array<double, 3> step{};
+    double fromA = 0;
+    double stepA = 0;
+    // Pieces of the pair after its start.
+    std::uint32_t pieces = 0;
+    // Index of its last piece in the moves.
+    std::uint32_t move = 0;
+    // The start repeats the point before it and is no piece.
+    bool skipsFirst = false;
+};
+
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
 struct Placement
@@ -171,6 +220,8 @@ struct CNC
     bool rotary = false;
     // The program machines the stock from its bottom side.
     bool flipped = false;
+    // Option: a viewer read (mode 1) keeps arcs and rotary pairs of many pieces whole.
+    bool keepWhole = true;
 
     // Results.
     std::string sourceName;
@@ -178,6 +229,15 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
+    // any, and only of a program that does not turn the A axis; every other read holds each
+    // piece in the moves.
+    std::vector<CncArc> arcs;
+    // The angles of the arcs that turn, ascending by move.
+    std::vector<CncArcAngles> arcAngles;
+    // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
+    // program that turns the A axis keeps any.
+    std::vector<CncTurn> turns;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
@@ -215,7 +275,8 @@ struct CNC
 };
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
-// moves in place, for the G-code viewer; every other mode splits them into a second list.
+// moves in place and keeps arcs and rotary pairs whole (CNC::arcs, CNC::turns), for the
+// G-code viewer; every other mode splits them into a second list.
 // Lines are read as a controller reads them (units, case, blanks, comments, line numbers and
 // checksums as the motion parser reads them); drilling cycles become their rapids and feeds,
 // and moves lie in the frame without G92 shift and work offsets (G54..G59.3, G10 L2 / L20).

@@ -5,6 +5,7 @@
 #include "../text/GcodeError.h"
 #include "../header/GcodeHeader.h"
 #include "../header/internal/HeaderFields.h"
+#include "internal/CncPieces.h"
 #include "internal/CncReader.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"
@@ -21,6 +22,18 @@ namespace gcode {
 namespace {
 
 constexpr std::size_t kMaxSkipNotes = 100;
+
+// An arc kept whole takes a record of its own beside its last piece, and its pieces are made
+// again each time the moves are walked (twice in a viewer's load), sines and cosines and all.
+// A small text keeps every arc whose pieces take more memory than its record; in a large
+// one, where the walks take time one notices (a tenth of a load of 20 MB kept from 8 pieces
+// on) and the moves' memory beside the text is small already, only arcs of a few dozen
+// pieces, each of which saves more than a kilobyte.
+constexpr std::int64_t kSmallText = std::int64_t(4) << 20;
+constexpr std::size_t kWholeArcPiecesLarge = 32;
+constexpr std::size_t kWholeArcPiecesSmall = sizeof(CncArc) / sizeof(CncMove) + 2;
+// The same for the pieces of a rotary pair.
+constexpr std::size_t kWholeTurnPiecesSmall = sizeof(CncTurn) / sizeof(CncMove) + 2;
 
 // Move lists smaller than this grow as they are read; larger ones take room projected from
 // the share of the text read, so that the moves waiting to be made and the finished list are
@@ -97,6 +110,9 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.tools.clear();
     cnc.toolIndex.clear();
     cnc.moves.clear();
+    cnc.arcs.clear();
+    cnc.arcAngles.clear();
+    cnc.turns.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.stockBox = BoundingBox();
@@ -114,6 +130,11 @@ void resetForRead(CNC &cnc, const std::string &name)
 void CncReader::read(std::istream &in)
 {
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    const bool smallText = textBytes >= 0 && textBytes < kSmallText;
+    if (m_mode == 1 && m_cnc.keepWhole) {
+        m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
+        m_wholeTurnPieces = smallText ? kWholeTurnPiecesSmall : kWholeArcPiecesLarge;
+    }
     m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
     try {
         readLines(in, textBytes);
@@ -121,6 +142,8 @@ void CncReader::read(std::istream &in)
         // A refused program keeps what was read before the line that refused it.
         m_ahead->settle(m_moves.size());
         m_moves.moveInto(m_cnc.moves, nullptr);
+        // Unplaced moves keep no arc whole: the pieces could not be made again as they were.
+        expandArcs(m_cnc);
         throw;
     }
     m_ahead->settle(m_moves.size());
@@ -414,19 +437,27 @@ void CncReader::finish()
 {
     if (!m_cnc.rotary) {
         // Nothing moves after the read: the moves are finished as they are made.
+        // The arcs are kept with the moves for as long as the program is shown: their room
+        // is trimmed before the moves' room is taken.
+        if (m_cnc.arcs.capacity() - m_cnc.arcs.size() > m_cnc.arcs.size() / 8)
+            m_cnc.arcs.shrink_to_fit();
         m_cnc.placement = placementOf(m_cnc);
         m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
         placeBounds(m_cnc);
         return;
     }
     m_moves.moveInto(m_cnc.moves, nullptr);
+    // The rotary split reads every piece.
+    expandArcs(m_cnc);
     if (m_mode == 1)
-        splitRotaryInPlace(m_cnc);
+        splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     else
         splitRotarySequential(m_cnc);
     m_cnc.bounds = BoundingBox();
-    for (const CncMove &move : m_cnc.moves)
-        m_cnc.bounds.extend(move.position);
+    CncPieces pieces(m_cnc, false);
+    for (std::size_t i = 0; i < m_cnc.moves.size(); ++i)
+        for (std::size_t k = 0, n = pieces.take(i); k < n; ++k)
+            m_cnc.bounds.extend(pieces.position(k));
     placeOnStock(m_cnc);
 }
 

@@ -3,6 +3,8 @@
 
 #include "internal/CncSteps.h"
 
+#include "internal/CncPieces.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -24,68 +26,6 @@ bool opensCut(const CncMove &previous, const CncMove &move)
     return isMotion(move.command) && move.toolNumber > 0 &&
            (previous.toolNumber != move.toolNumber || !isMotion(previous.command));
 }
-
-struct RotaryPair
-{
-    bool split = false;
-    std::array<double, 3> from{};
-    std::array<double, 3> step{};
-    double fromA = 0;
-    double stepA = 0;
-    std::size_t pieces = 0;
-
-    // `lineMoves`: how many moves q's source line made before the split. One line's pieces
-    // together stay within kMaxPieces per move of the line, so an arc that also turns A
-    // cannot multiply the two limits.
-    RotaryPair(const CncMove &p, const CncMove &q, std::size_t lineMoves)
-    {
-        split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
-                p.rotaryToolpath && q.rotaryToolpath;
-        if (!split)
-            return;
-        const std::array<double, 3> pm = machinePoint(p);
-        const std::array<double, 3> qm = machinePoint(q);
-        const double deltaA = double(q.a) - double(p.a);
-        const double d = std::hypot(qm[0] - pm[0], qm[1] - pm[1], qm[2] - pm[2]);
-        const double r = std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
-        const double n =
-            std::max({1.0, std::ceil(std::fabs(deltaA)),
-                      std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
-        const double cap =
-            std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
-        pieces = std::size_t(std::min(n, cap));
-        from = pm;
-        fromA = double(p.a);
-        stepA = deltaA / double(pieces);
-        for (std::size_t i = 0; i < 3; ++i)
-            step[i] = (qm[i] - pm[i]) / double(pieces);
-    }
-
-    static std::array<double, 3> machinePoint(const CncMove &m)
-    {
-        const double ra = double(m.a) * kPi / 180.0;
-        const double y = double(m.position[1]);
-        const double z = double(m.position[2]);
-        return {double(m.position[0]), y * std::cos(ra) - z * std::sin(ra),
-                y * std::sin(ra) + z * std::cos(ra)};
-    }
-
-    // Piece j (0..pieces) as a copy of `q`.
-    CncMove piece(const CncMove &q, std::size_t j) const
-    {
-        CncMove move = q;
-        const double a = fromA + stepA * double(j);
-        const double ra = a * kPi / 180.0;
-        const double x = from[0] + step[0] * double(j);
-        const double y = from[1] + step[1] * double(j);
-        const double z = from[2] + step[2] * double(j);
-        move.a = float(a);
-        move.position = {float(x), float(y * std::cos(ra) + z * std::sin(ra)),
-                         float(-y * std::sin(ra) + z * std::cos(ra))};
-        move.startsCut = false;
-        return move;
-    }
-};
 
 // For each move, how many moves its source line made (lines make contiguous runs).
 std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves)
@@ -116,7 +56,7 @@ void splitRotarySequential(CNC &cnc)
     result.reserve(moves.size());
     result.push_back(moves[0]);
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const RotaryPair pair(moves[i - 1], moves[i], runs[i]);
+        const RotaryCut pair(moves[i - 1], moves[i], runs[i]);
         if (!pair.split) {
             result.push_back(moves[i]);
             result.back().startsCut = opensCut(moves[i - 1], moves[i]);
@@ -131,9 +71,10 @@ void splitRotarySequential(CNC &cnc)
     moves.swap(result);
 }
 
-void splitRotaryInPlace(CNC &cnc)
+void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
 {
     std::vector<CncMove> &moves = cnc.moves;
+    cnc.turns.clear();
     const std::size_t count = moves.size();
     if (count <= 1)
         return;
@@ -142,39 +83,98 @@ void splitRotaryInPlace(CNC &cnc)
     // It reads only moves i - 2 .. i, which the back-to-front fill has not yet overwritten.
     // Indexed by the moves' places before the split.
     const std::vector<std::uint32_t> runs = lineRuns(moves);
-    const auto skipsFirst = [&moves, &runs](std::size_t i, const RotaryPair &pair) {
+    const auto skipsFirst = [&moves, &runs](std::size_t i, const RotaryCut &pair) {
         const CncMove first = pair.piece(moves[i], 0);
         Point previous = moves[i - 1].position;
         if (i >= 2) {
-            const RotaryPair before(moves[i - 2], moves[i - 1], runs[i - 1]);
+            const RotaryCut before(moves[i - 2], moves[i - 1], runs[i - 1]);
             if (before.split)
                 previous = before.piece(moves[i - 1], before.pieces).position;
         }
         return first.position == previous;
     };
+    // A pair kept whole takes one move; the others at most wholeTurnPieces - 1 each, so the
+    // moves kept stay within 32 bits.
+    const bool mayKeep = wholeTurnPieces > 0 && count < UINT32_MAX / wholeTurnPieces;
+    const auto keptWhole = [mayKeep, wholeTurnPieces](const RotaryCut &pair, std::size_t first) {
+        return mayKeep && pair.pieces + 1 - first >= wholeTurnPieces;
+    };
 
     std::size_t total = 1;
     for (std::size_t i = count - 1; i >= 1; --i) {
-        const RotaryPair pair(moves[i - 1], moves[i], runs[i]);
-        total += pair.split ? pair.pieces + 1 - (skipsFirst(i, pair) ? 1 : 0) : 1;
+        const RotaryCut pair(moves[i - 1], moves[i], runs[i]);
+        if (!pair.split) {
+            ++total;
+            continue;
+        }
+        const std::size_t first = skipsFirst(i, pair) ? 1 : 0;
+        total += keptWhole(pair, first) ? 1 : pair.pieces + 1 - first;
     }
+    // Room for what the split makes, and no more: the list is kept with the program.
+    moves.reserve(total);
     moves.resize(total);
     std::size_t next = total;
     for (std::size_t i = count - 1; i >= 1; --i) {
         // Copies: the pieces of this pair may land on the slots of its own moves.
         const CncMove p = moves[i - 1];
         const CncMove q = moves[i];
-        const RotaryPair pair(p, q, runs[i]);
+        const RotaryCut pair(p, q, runs[i]);
         if (!pair.split) {
             moves[--next] = q;
             moves[next].startsCut = opensCut(p, q);
             continue;
         }
         const std::size_t firstPiece = skipsFirst(i, pair) ? 1 : 0;
+        if (keptWhole(pair, firstPiece)) {
+            moves[--next] = pair.piece(q, pair.pieces);
+            moves[next].startsCut = opensCut(p, q);
+            CncTurn turn;
+            turn.from = pair.from;
+            turn.step = pair.step;
+            turn.fromA = pair.fromA;
+            turn.stepA = pair.stepA;
+            turn.pieces = std::uint32_t(pair.pieces);
+            turn.move = std::uint32_t(next);
+            turn.skipsFirst = firstPiece == 1;
+            cnc.turns.push_back(turn);
+            continue;
+        }
         for (std::size_t j = pair.pieces + 1; j-- > firstPiece;)
             moves[--next] = pair.piece(q, j);
         moves[next].startsCut = opensCut(p, q);
     }
+    std::reverse(cnc.turns.begin(), cnc.turns.end());
+    cnc.turns.shrink_to_fit();
+}
+
+void expandArcs(CNC &cnc)
+{
+    if (cnc.arcs.empty())
+        return;
+    std::vector<CncMove> &moves = cnc.moves;
+    const std::size_t count = moves.size();
+    const std::size_t total = CncPieces::count(cnc);
+    moves.reserve(total);
+    moves.resize(total);
+    // From the back: a move's pieces land on its own slot and those after it, which the moves
+    // before it do not read. The walker reads the kept move as it stands, so it is copied out
+    // before its slot is written.
+    CncPieces walk(cnc, false);
+    std::size_t next = total;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t n = walk.take(i);
+        if (n == 1) {
+            moves[--next] = moves[i];
+            continue;
+        }
+        std::vector<CncMove> pieces(n);
+        for (std::size_t k = 0; k < n; ++k)
+            pieces[k] = walk.piece(k);
+        for (std::size_t k = n; k-- > 0;)
+            moves[--next] = pieces[k];
+    }
+    std::vector<CncArc>().swap(cnc.arcs);
+    std::vector<CncArcAngles>().swap(cnc.arcAngles);
 }
 
 Placement placementOf(const CNC &cnc)

@@ -3,39 +3,23 @@
 
 #include "internal/CncReader.h"
 
+#include "internal/CncPieces.h"
+
 #include "internal/GcodeText.h"
 #include "../internal/GcodeKeys.h"
 #include "../text/GcodeError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace gcode {
 
 namespace {
 
-constexpr float kDegToRad = float(kPi / 180.0);
-
 // Full blocks of moves that may wait for the room's touching (an eighth of a megabyte each).
 constexpr std::size_t kMostWaitingBlocks = 16;
-
-// Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
-Point turned(const Point &p, float a, float b, float c)
-{
-    // Most programs never turn: skip the six trigonometric calls, which give the same point.
-    if (a == 0 && b == 0 && c == 0)
-        return p;
-    const float ra = a * kDegToRad;
-    const float rb = b * kDegToRad;
-    const float rc = c * kDegToRad;
-    const float y1 = p[1] * std::cos(ra) + p[2] * std::sin(ra);
-    const float z1 = -p[1] * std::sin(ra) + p[2] * std::cos(ra);
-    const float x2 = p[0] * std::cos(rb) + z1 * std::sin(rb);
-    const float z2 = -p[0] * std::sin(rb) + z1 * std::cos(rb);
-    const float x3 = x2 * std::cos(rc) - y1 * std::sin(rc);
-    const float y3 = x2 * std::sin(rc) + y1 * std::cos(rc);
-    return {x3, y3, z2};
-}
 
 } // namespace
 
@@ -102,7 +86,7 @@ void CncReader::pushMove(int command, const Point &position, const Point &angles
                                (machine ? PendingMoves::Machine : 0));
     state.power = power;
     const std::uint32_t line = GcodeText::moveLine(m_line);
-    const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
+    const Point turnedPosition = turnedPoint(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
     if (m_moves.push(state, turnedPosition, line))
         makePending();
@@ -158,17 +142,40 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
     if (kind == 0)
         power = 0;
 
-    m_points.clear();
-    if (!(kind == 2 || kind == 3) || !arcPoints(words, kind, target, m_points))
-        m_points.assign(1, target);
-
-    const std::size_t n = m_points.size();
+    ArcCut cut;
+    bool positive = false;
+    double centre1 = 0;
+    double centre2 = 0;
+    if ((kind == 2 || kind == 3) && arcCentre(words, kind, target, centre1, centre2, positive))
+        cut = ArcCut(m_last, target, centre1, centre2, m_plane, positive);
+    const std::size_t n = cut.valid() ? cut.pieces() : 1;
+    // The viewer keeps an arc of enough pieces whole: its pieces before the last only widen
+    // the bounds here.
+    const bool keepWhole = m_mode == 1 && n >= m_wholeArcPieces && m_moves.size() < UINT32_MAX;
     for (std::size_t i = 1; i <= n; ++i) {
-        const float t = float(i) / float(n);
-        const Point turnedBy{m_angles[0] + (angles[0] - m_angles[0]) * t,
-                             m_angles[1] + (angles[1] - m_angles[1]) * t,
-                             m_angles[2] + (angles[2] - m_angles[2]) * t};
-        pushMove(kind, m_points[i - 1], turnedBy, machine, power);
+        const Point point = cut.valid() ? cut.point(i) : target;
+        const Point turnedBy = pieceAngles(m_angles, angles, i, n);
+        if (keepWhole && i < n) {
+            m_cnc.bounds.extend(turnedPoint(point, turnedBy[0], turnedBy[1], turnedBy[2]));
+            continue;
+        }
+        const std::size_t at = m_moves.size();
+        pushMove(kind, point, turnedBy, machine, power);
+        if (!keepWhole)
+            continue;
+        CncArc arc;
+        arc.centre1 = centre1;
+        arc.centre2 = centre2;
+        arc.from = m_last;
+        arc.to = target;
+        arc.move = std::uint32_t(at);
+        arc.plane = std::uint8_t(m_plane);
+        arc.positive = positive;
+        // Equal angles give every piece the angles of the last, -0 and all.
+        arc.turns = std::memcmp(&m_angles, &angles, sizeof(Point)) != 0;
+        if (arc.turns)
+            m_cnc.arcAngles.push_back(CncArcAngles{arc.move, m_angles, angles});
+        m_cnc.arcs.push_back(arc);
     }
     m_last = target;
     m_angles = angles;
@@ -268,79 +275,45 @@ void CncReader::drillCycle(const ProgramLine &words)
     m_last = at;
 }
 
-bool CncReader::arcPoints(const ProgramLine &words, int motion, const Point &target,
-                          std::vector<Point> &points) const
+bool CncReader::arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
+                          double &c2, bool &positive) const
 {
-    // The two arc coordinates, their offset letters and the straight axis of each plane.
+    // The two arc coordinates and their offset letters of each plane.
     static constexpr std::size_t kFirst[3] = {0, 0, 1};
     static constexpr std::size_t kSecond[3] = {1, 2, 2};
-    static constexpr std::size_t kStraight[3] = {2, 1, 0};
     static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
     static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
     const int plane = m_plane;
     const std::size_t f = kFirst[plane];
     const std::size_t s = kSecond[plane];
-    const std::size_t k = kStraight[plane];
-    const bool positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
+    positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
     float o1 = 0;
     float o2 = 0;
     const bool has1 = words.coordinate(kFirstOffset[plane], o1);
     const bool has2 = words.coordinate(kSecondOffset[plane], o2);
-    double c1 = 0;
-    double c2 = 0;
     float r = 0;
     if (has1 || has2) {
         c1 = double(m_last[f]) + double(o1 * m_unit);
         c2 = double(m_last[s]) + double(o2 * m_unit);
-    } else if (words.coordinate('R', r)) {
-        // The centre lies on the chord's bisector: left of the chord for a positive turn,
-        // right for a negative one; a negative radius asks for the longer arc.
-        const double radiusWord = double(r) * double(m_unit);
-        const double d1 = double(target[f]) - double(m_last[f]);
-        const double d2 = double(target[s]) - double(m_last[s]);
-        const double chord = std::hypot(d1, d2);
-        const double half = chord / 2;
-        const double rr = std::fabs(radiusWord);
-        if (!(chord > 1e-5) || rr < half - 1e-4)
-            return false;
-        const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
-        const bool left = positive == (radiusWord > 0);
-        const double side = left ? 1.0 : -1.0;
-        c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
-        c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
-    } else {
+        return true;
+    }
+    if (!words.coordinate('R', r))
         return false;
-    }
-    const double radius = std::hypot(double(m_last[f]) - c1, double(m_last[s]) - c2);
-    if (!(radius > 1e-5))
+    // The centre lies on the chord's bisector: left of the chord for a positive turn, right
+    // for a negative one; a negative radius asks for the longer arc.
+    const double radiusWord = double(r) * double(m_unit);
+    const double d1 = double(target[f]) - double(m_last[f]);
+    const double d2 = double(target[s]) - double(m_last[s]);
+    const double chord = std::hypot(d1, d2);
+    const double half = chord / 2;
+    const double rr = std::fabs(radiusWord);
+    if (!(chord > 1e-5) || rr < half - 1e-4)
         return false;
-    const double startAngle = std::atan2(double(m_last[s]) - c2, double(m_last[f]) - c1);
-    const double endAngle = std::atan2(double(target[s]) - c2, double(target[f]) - c1);
-    double sweep = endAngle - startAngle;
-    const bool closed = std::hypot(double(target[f]) - double(m_last[f]),
-                                   double(target[s]) - double(m_last[s])) <= 1e-5;
-    if (closed) {
-        sweep = positive ? 2 * kPi : -2 * kPi;
-    } else if (positive) {
-        while (sweep <= 0)
-            sweep += 2 * kPi;
-    } else {
-        while (sweep >= 0)
-            sweep -= 2 * kPi;
-    }
-    const double pieces = std::max(
-        {std::ceil(std::fabs(sweep) / 0.08726647), std::ceil(std::fabs(sweep) * radius), 1.0});
-    const std::size_t n = std::size_t(std::min(pieces, kMaxPieces));
-    points.resize(n);
-    for (std::size_t i = 1; i <= n; ++i) {
-        const double angle = startAngle + sweep * double(i) / double(n);
-        Point &p = points[i - 1];
-        p[f] = float(c1 + radius * std::cos(angle));
-        p[s] = float(c2 + radius * std::sin(angle));
-        p[k] = float(double(m_last[k]) +
-                     (double(target[k]) - double(m_last[k])) * double(i) / double(n));
-    }
-    points.back() = target;
+    const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+    const bool left = positive == (radiusWord > 0);
+    const double side = left ? 1.0 : -1.0;
+    c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
+    c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
     return true;
 }
 

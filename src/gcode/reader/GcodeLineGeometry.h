@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace gcode {
-struct CncMove;
+struct CNC;
 }
 
 // One vertex of the viewer's line mesh, laid out as the GPU buffer takes it (28 bytes).
@@ -37,9 +37,11 @@ static_assert(sizeof(GcodeVertex) == 28, "the vertex buffer layout expects 28 by
 struct GcodeLineGeometry
 {
     std::vector<GcodeVertex> vertices;
-    // Runs of drawn moves (first, end) of `moves` whose vertices are made when written; each
-    // move whose start and end differ makes `madeVertices` count two.
-    const std::vector<gcode::CncMove> *moves = nullptr;
+    // Runs of drawn moves (first, end) of the program's moves whose vertices are made, piece
+    // by piece, when written; each drawn piece whose start and end differ makes
+    // `madeVertices` count two. Of an arc kept whole, the first piece is drawn where the
+    // move before it continues the path, the others always.
+    const gcode::CNC *program = nullptr;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::size_t madeVertices = 0;
     std::array<float, 3> boxMin{};
@@ -49,8 +51,9 @@ struct GcodeLineGeometry
     std::size_t vertexCount() const { return madeVertices + vertices.size(); }
     // Hands every vertex to `write` in order, in pieces of at most `piece` vertices for the
     // made ones and one piece for `vertices`. A piece is held beside the program: about a
-    // hundred kilobytes, so that the upload adds little to what a load holds, also beside the
-    // moves of a small program (two vertices take more than their move).
+    // hundred kilobytes, so that the upload adds little to what a load holds, and for a small
+    // program no more than its moves take (down to 256 vertices): two vertices take more
+    // than a move, and an arc kept whole makes many.
     using Writer = std::function<void(const GcodeVertex *vertices, std::size_t count)>;
     void writeVertices(const Writer &write, std::size_t piece = std::size_t(1) << 12) const;
     // Every vertex in one list, as writeVertices writes them.

@@ -3,6 +3,7 @@
 #include "GcodeViewer.h"
 
 #include "CNC.h"
+#include "internal/CncPieces.h"
 #include "../text/GcodeError.h"
 #include "GcodeMotionParser.h"
 #include "MachineVariableTable.h"
@@ -56,19 +57,33 @@ private:
     bool m_shown = false;
 };
 
-// Adds drawn move `i` to the ranges of drawn moves, the drawn box and the largest drawn line.
+// Adds a drawn piece of move `i` to the ranges of drawn moves, the drawn box and the largest
+// drawn line.
 void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::size_t i,
-               const gcode::CncMove &previous, const gcode::CncMove &move, BoundingBox &box,
+               const std::array<float, 3> &from, const gcode::CncMove &piece, BoundingBox &box,
                std::int32_t &maxLine)
 {
-    box.extend(previous.position);
-    box.extend(move.position);
-    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint32_t>(move.sourceLine, INT_MAX)));
+    box.extend(from);
+    box.extend(piece.position);
+    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint32_t>(piece.sourceLine, INT_MAX)));
+    // The pieces of an arc note their move once.
+    if (!ranges.empty() && ranges.back().second == i + 1)
+        return;
     if (!ranges.empty() && ranges.back().second == i)
         ranges.back().second = i + 1;
     else
         ranges.emplace_back(i, i + 1);
 }
+
+// Piece `k` of a move is drawn where it continues the path: the first where the move before
+// it does, the others (which follow a piece of the same tool and toolpath) with any tool.
+bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::CncMove &move)
+{
+    return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
+}
+
+// The fewest vertices a piece of the upload takes (7 kB), unless asked for fewer.
+constexpr std::size_t kSmallestPiece = 256;
 
 GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
 {
@@ -180,46 +195,65 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     BoundingBox drawnBox;
     std::size_t drawnSegmentCount = 0;
     bool drewOutsideToolpaths = false;
-    // The work coordinates of the move before, carried: the placement is taken off once a move.
+    // The work coordinates of the piece before, carried: the placement is taken off once a
+    // piece.
     std::array<float, 3> previousLocal{};
+    // The position of the piece before, the move it belongs to and the piece made last.
+    std::array<float, 3> previous{};
+    std::size_t previousMove = 0;
+    gcode::CncMove made;
+    gcode::CncPieces pieces(*m_program);
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const gcode::CncMove &move = moves[i];
-        const std::array<float, 3> local = m_program->localPosition(move);
+        const gcode::CncMove &record = moves[i];
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
-        if (move.toolNumber > 0 && move.toolNumber != lastTool)
-            tools.insert(move.toolNumber);
-        lastTool = move.toolNumber;
-        if (move.toolpathNumber > 0 && move.toolpathNumber != lastToolpath)
-            toolpaths.insert(move.toolpathNumber);
-        lastToolpath = move.toolpathNumber;
-        if (move.toolNumber > 0 && move.toolpathNumber != settled) {
-            firstTools.emplace(move.toolpathNumber, move.toolNumber);
-            settled = move.toolpathNumber;
+        if (record.toolNumber > 0 && record.toolNumber != lastTool)
+            tools.insert(record.toolNumber);
+        lastTool = record.toolNumber;
+        if (record.toolpathNumber > 0 && record.toolpathNumber != lastToolpath)
+            toolpaths.insert(record.toolpathNumber);
+        lastToolpath = record.toolpathNumber;
+        if (record.toolNumber > 0 && record.toolpathNumber != settled) {
+            firstTools.emplace(record.toolpathNumber, record.toolNumber);
+            settled = record.toolpathNumber;
         }
-        if (i == 0) {
+        const std::size_t count = pieces.take(i);
+        for (std::size_t k = 0; k < count; ++k) {
+            // A straight move is read where it stands.
+            const gcode::CncMove *piece = &record;
+            if (count > 1) {
+                made = pieces.piece(k);
+                piece = &made;
+            }
+            const gcode::CncMove &move = *piece;
+            const std::array<float, 3> local = m_program->localPosition(move);
+            if (i == 0 && k == 0) {
+                previousLocal = local;
+                previous = move.position;
+                continue;
+            }
+            m_extent.extend(previousLocal);
+            m_extent.extend(local);
+            // Every cut makes the program's extent, with a tool change before it or not: the
+            // machine probes and checks where the program cuts. Rapid moves travel above the
+            // work.
+            if (move.command != gcode::CncMotion::G0) {
+                m_bounds.extend(previous);
+                m_bounds.extend(move.position);
+                m_workBounds.extend(previousLocal);
+                m_workBounds.extend(local);
+            }
             previousLocal = local;
-            continue;
+            if (pieceContinues(k, moves[previousMove], record)) {
+                distance += std::hypot(double(move.position[0]) - double(previous[0]),
+                                       double(move.position[1]) - double(previous[1]),
+                                       double(move.position[2]) - double(previous[2]));
+                drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
+                noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
+                drawnSegmentCount += previous != move.position;
+            }
+            previous = move.position;
         }
-        const gcode::CncMove &previous = moves[i - 1];
-        m_extent.extend(previousLocal);
-        m_extent.extend(local);
-        // Every cut makes the program's extent, with a tool change before it or not: the
-        // machine probes and checks where the program cuts. Rapid moves travel above the work.
-        if (move.command != gcode::CncMotion::G0) {
-            m_bounds.extend(previous.position);
-            m_bounds.extend(move.position);
-            m_workBounds.extend(previousLocal);
-            m_workBounds.extend(local);
-        }
-        previousLocal = local;
-        if (!continuesPath(previous, move))
-            continue;
-        distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
-                               double(move.position[1]) - double(previous.position[1]),
-                               double(move.position[2]) - double(previous.position[2]));
-        drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
-        noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
-        drawnSegmentCount += previous.position != move.position;
+        previousMove = i;
     }
     if (drawnBox.valid) {
         geometry.boxMin = drawnBox.min;
@@ -258,7 +292,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         geometry = GcodeLineGeometry();
         drawnSegmentCount = drawnSegments(geometry);
     }
-    geometry.moves = &moves;
+    geometry.program = m_program.get();
     geometry.ranges = m_drawnRanges;
     geometry.madeVertices = 2 * drawnSegmentCount;
     m_lineGeometry = std::move(geometry);
@@ -360,7 +394,7 @@ GcodeLineGeometry GcodeViewer::madeLineGeometry()
     const std::size_t segments = drawnSegments(geometry);
     if (!m_program)
         return geometry;
-    geometry.moves = &m_program->moves;
+    geometry.program = m_program.get();
     geometry.ranges = m_drawnRanges;
     geometry.madeVertices = 2 * segments;
     return geometry;
@@ -387,13 +421,29 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     std::size_t segments = 0;
     Shown toolShown(m_toolVisibility);
     Shown toolpathShown(m_toolpathVisibility);
+    gcode::CncPieces pieces(*m_program);
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const gcode::CncMove &move = moves[i];
-        if (!continuesPath(moves[i - 1], move) || !toolShown(move.toolNumber) ||
+        if (move.toolNumber < 1 || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
             continue;
-        noteDrawn(m_drawnRanges, i, moves[i - 1], move, box, geometry.maxLine);
-        segments += moves[i - 1].position != move.position;
+        const std::size_t count = pieces.take(i);
+        if (count == 1) {
+            if (!continuesPath(moves[i - 1], move))
+                continue;
+            noteDrawn(m_drawnRanges, i, moves[i - 1].position, move, box, geometry.maxLine);
+            segments += moves[i - 1].position != move.position;
+            continue;
+        }
+        std::array<float, 3> from = moves[i - 1].position;
+        for (std::size_t k = 0; k < count; ++k) {
+            const gcode::CncMove piece = pieces.piece(k);
+            if (pieceContinues(k, moves[i - 1], move)) {
+                noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
+                segments += from != piece.position;
+            }
+            from = piece.position;
+        }
     }
     if (box.valid) {
         geometry.boxMin = box.min;
@@ -404,23 +454,45 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
-    if (moves && madeVertices > 0) {
+    if (program && madeVertices > 0) {
+        // A small program's pieces take no more than its moves, down to a few kilobytes:
+        // kept whole, a few moves make thousands of vertices, and a piece of the full size
+        // would be most of what a load holds.
+        const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
+                                 program->arcs.size() * sizeof(gcode::CncArc) +
+                                 program->turns.size() * sizeof(gcode::CncTurn);
+        piece = std::min(piece, std::max(kSmallestPiece, held / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
         std::vector<GcodeVertex> made;
         made.reserve(std::min(piece, madeVertices));
+        const std::vector<gcode::CncMove> &moves = program->moves;
+        gcode::CncPieces pieces(*program);
+        const auto add = [&](const std::array<float, 3> &from, const gcode::CncMove &move) {
+            if (from == move.position)
+                return;
+            if (made.size() + 2 > piece) {
+                write(made.data(), made.size());
+                made.clear();
+            }
+            made.push_back(vertexAt(from, move));
+            made.push_back(vertexAt(move.position, move));
+        };
         for (const auto &range : ranges) {
             for (std::size_t i = range.first; i < range.second; ++i) {
-                const gcode::CncMove &move = (*moves)[i];
-                const std::array<float, 3> &from = (*moves)[i - 1].position;
-                if (from == move.position)
+                const gcode::CncMove &move = moves[i];
+                const std::size_t count = pieces.take(i);
+                if (count == 1) {
+                    add(moves[i - 1].position, move);
                     continue;
-                if (made.size() + 2 > piece) {
-                    write(made.data(), made.size());
-                    made.clear();
                 }
-                made.push_back(vertexAt(from, move));
-                made.push_back(vertexAt(move.position, move));
+                std::array<float, 3> from = moves[i - 1].position;
+                for (std::size_t k = 0; k < count; ++k) {
+                    const gcode::CncMove arcPiece = pieces.piece(k);
+                    if (pieceContinues(k, moves[i - 1], move))
+                        add(from, arcPiece);
+                    from = arcPiece.position;
+                }
             }
         }
         if (!made.empty())

@@ -113,7 +113,8 @@ public:
     std::int64_t scanSkippedLines() const { return m_scanSkippedLines; }
     float headerMaxFeed() const { return m_headerMaxFeed; }
     const gcode::CNC *program() const { return m_program.get(); }
-    // Runs of consecutive drawn moves: (first, end) move indices, ascending, end exclusive.
+    // Runs of consecutive drawn moves: (first, end) move indices, ascending, end exclusive. An
+    // arc kept whole counts as drawn where any of its pieces is.
     const std::vector<std::pair<std::size_t, std::size_t>> &drawnRanges() const
     {
         return m_drawnRanges;

@@ -54,8 +54,10 @@ private:
     // `command`: 0..3 for G0..G3.
     void pushMove(int command, const Point &position, const Point &angles, bool machine,
                   float power);
-    bool arcPoints(const ProgramLine &words, int motion, const Point &target,
-                   std::vector<Point> &points) const;
+    // The centre of an arc line (the plane's first and second coordinate) and its turn; false
+    // when the line gives no usable centre, and the move goes straight.
+    bool arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
+                   double &c2, bool &positive) const;
     void makePending();
     void finish();
 
@@ -96,8 +98,10 @@ private:
     std::size_t m_toolpathFirstState = 0;
     std::size_t m_toolpathFirstMove = 0;
     bool m_toolpathRotary = false;
+    // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
+    std::size_t m_wholeArcPieces = SIZE_MAX;
+    std::size_t m_wholeTurnPieces = 0;
     GcodeHeaderRecord m_record;
-    std::vector<Point> m_points;
     std::vector<GcodeWord> m_words;
     std::vector<int> m_codes;
 };

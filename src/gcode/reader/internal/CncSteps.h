@@ -20,12 +20,15 @@ constexpr double kPi = 3.14159265358979323846;
 // (rotary) steps reach it only beyond a 1.5 m radius; it bounds the memory one line can take.
 constexpr double kMaxPieces = 10000;
 
+// The arcs kept whole made into their pieces in the moves, in place; the moves not yet placed.
+void expandArcs(CNC &cnc);
 // Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);
 // The same pieces, without the first piece of a pair that repeats the point before it,
-// grown once and filled from the back.
-void splitRotaryInPlace(CNC &cnc);
+// grown once and filled from the back. A pair of `wholeTurnPieces` pieces or more is kept
+// whole (CNC::turns); 0 keeps none.
+void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces = 0);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
 

@@ -16,8 +16,6 @@ namespace GcodeText {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -104,8 +102,10 @@ template <typename T> Conversion convertReal(std::string_view text, T &value, st
 
 } // namespace
 
-LineReader::LineReader(std::istream &in, std::size_t maxLineLength, std::int64_t startOffset)
-    : m_in(in), m_maxLineLength(maxLineLength), m_block(kBlockSize), m_offset(startOffset)
+LineReader::LineReader(std::istream &in, std::size_t maxLineLength, std::int64_t startOffset,
+                       std::size_t blockBytes)
+    : m_in(in), m_maxLineLength(maxLineLength), m_block(std::max<std::size_t>(blockBytes, 1)),
+      m_offset(startOffset)
 {
 }
 

@@ -26,13 +26,17 @@ constexpr double kMaxCoordinate = 1.0e6;
 // A thumbnail block larger than this is no thumbnail of ours; it is not read into memory.
 constexpr std::int64_t kMaxThumbnailBlockBytes = 64 * 1024 * 1024;
 
+// What a line reader reads of its stream at a time, unless told otherwise.
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+
 // Reads a stream line by line (split at "\n"; a "\r" before it stays in the line), in blocks,
 // keeping the byte offset of every line. One reader per pass over a stream.
 class LineReader
 {
 public:
+    // `blockBytes`: how much of the stream is read at a time.
     explicit LineReader(std::istream &in, std::size_t maxLineLength = kMaxLineLength,
-                        std::int64_t startOffset = 0);
+                        std::int64_t startOffset = 0, std::size_t blockBytes = kReadBlockBytes);
 
     // The next line, valid until the next call; false at the end of the input or on a read
     // error (see failed()).

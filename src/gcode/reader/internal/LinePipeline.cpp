@@ -36,7 +36,8 @@ struct LinePipeline::Block
 LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 {
     Limits limits;
-    if (textBytes <= 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
+    // An empty text is a small one.
+    if (textBytes < 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
         return limits;
     limits.bytes = std::max(std::size_t(textBytes) / 16, kSmallestBlockBytes);
     limits.lines = kBlockLines * limits.bytes / kBlockBytes;
@@ -45,8 +46,11 @@ LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 }
 
 LinePipeline::LinePipeline(std::istream &in, Follower *follower, std::int64_t textBytes)
-    : m_lines(in), m_limits(limitsFor(textBytes)), m_follower(follower)
+    : m_lines(in, kMaxLineLength, 0, limitsFor(textBytes).bytes), m_limits(limitsFor(textBytes)),
+      m_follower(follower)
 {
+    if (textBytes >= 0 && textBytes < kThreadedTextBytes)
+        return;
     try {
         m_thread = std::thread([this] { produce(); });
         m_threaded = true;

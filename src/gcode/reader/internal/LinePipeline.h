@@ -20,7 +20,8 @@ namespace GcodeText {
 // Reads a stream's lines and splits them into words on a thread of its own, handing them over
 // in blocks through a short queue, so that a reader's work on one block overlaps the text
 // reading and number conversion of the next ones. At most a few blocks are held at a time.
-// Where no thread can be started, the blocks are read on the caller's thread as needed.
+// Where no thread can be started, and for a small text, the blocks are read on the caller's
+// thread as needed.
 //
 // Threads: one consumer thread calls next(); the stream belongs to the pipeline until it is
 // destroyed (which stops and joins its thread). A follower runs on the reading thread.
@@ -64,13 +65,19 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
     static constexpr std::size_t kBlockWords = std::size_t(8) << 10;
     static constexpr std::size_t kQueuedBlocks = 2;
-    // A small text takes blocks of a sixteenth of it, down to this many bytes: blocks of the
-    // full size held at once are several times a program of a few hundred kilobytes.
-    static constexpr std::size_t kSmallestBlockBytes = std::size_t(4) << 10;
+    // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
+    // stream in blocks of that size: blocks of the full size held at once are several times
+    // a program of a few hundred kilobytes, and those of a few kilobytes still several times
+    // the moves of a program of a few kilobytes.
+    static constexpr std::size_t kSmallestBlockBytes = std::size_t(1) << 10;
+    // A text known to be smaller is read on the consumer's thread, one block at a time: it
+    // reads in well under a millisecond, and the queued blocks a thread of its own fills
+    // ahead are several times its moves.
+    static constexpr std::int64_t kThreadedTextBytes = std::int64_t(64) << 10;
 
     // `follower`, when given, sees the lines as they are read, all of them when the consumer
     // reads to the end; it must outlive the pipeline. `textBytes`: the size of the text when
-    // known (not positive: unknown), for the size of the blocks.
+    // known (negative: unknown), for the size of the blocks.
     explicit LinePipeline(std::istream &in, Follower *follower = nullptr,
                           std::int64_t textBytes = -1);
     ~LinePipeline();

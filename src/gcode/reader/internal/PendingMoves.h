@@ -140,7 +140,9 @@ private:
         return std::uint32_t(count);
     }
 
-    static constexpr std::size_t kFirstBlock = 256;
+    // Half a kilobyte: with arcs kept whole, a program of a few kilobytes makes a few dozen
+    // moves; the blocks double from there.
+    static constexpr std::size_t kFirstBlock = 32;
     // An eighth of a megabyte of records: with room claimed, the filling block, its spare and
     // the one touched ahead are what the moves cost beyond the finished list.
     static constexpr std::size_t kBlock = (std::size_t(1) << 17) / sizeof(Record);

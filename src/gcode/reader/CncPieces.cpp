@@ -1,0 +1,277 @@
+// The arc pieces and rotary turns of the program reader, and the walk of a read's pieces.
+
+#include "internal/CncPieces.h"
+
+#include "internal/CncSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gcode {
+
+namespace {
+
+constexpr float kDegToRad = float(kPi / 180.0);
+
+// The two arc coordinates and the straight axis of each plane (XY, XZ, YZ).
+constexpr std::size_t kFirst[3] = {0, 0, 1};
+constexpr std::size_t kSecond[3] = {1, 2, 2};
+constexpr std::size_t kStraight[3] = {2, 1, 0};
+
+} // namespace
+
+std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b, float c)
+{
+    // Most programs never turn: skip the six trigonometric calls, which give the same point.
+    if (a == 0 && b == 0 && c == 0)
+        return p;
+    const float ra = a * kDegToRad;
+    const float rb = b * kDegToRad;
+    const float rc = c * kDegToRad;
+    const float y1 = p[1] * std::cos(ra) + p[2] * std::sin(ra);
+    const float z1 = -p[1] * std::sin(ra) + p[2] * std::cos(ra);
+    const float x2 = p[0] * std::cos(rb) + z1 * std::sin(rb);
+    const float z2 = -p[0] * std::sin(rb) + z1 * std::cos(rb);
+    const float x3 = x2 * std::cos(rc) - y1 * std::sin(rc);
+    const float y3 = x2 * std::sin(rc) + y1 * std::cos(rc);
+    return {x3, y3, z2};
+}
+
+std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::array<float, 3> &to,
+                                 std::size_t i, std::size_t n)
+{
+    const float t = float(i) / float(n);
+    return {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t,
+            from[2] + (to[2] - from[2]) * t};
+}
+
+ArcCut::ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
+               double centre2, int plane, bool positive)
+    : m_from(from), m_to(to), m_centre1(centre1), m_centre2(centre2), m_first(kFirst[plane]),
+      m_second(kSecond[plane]), m_straight(kStraight[plane])
+{
+    const std::size_t f = m_first;
+    const std::size_t s = m_second;
+    m_radius = std::hypot(double(from[f]) - centre1, double(from[s]) - centre2);
+    if (!(m_radius > 1e-5))
+        return;
+    m_startAngle = std::atan2(double(from[s]) - centre2, double(from[f]) - centre1);
+    const double endAngle = std::atan2(double(to[s]) - centre2, double(to[f]) - centre1);
+    double sweep = endAngle - m_startAngle;
+    const bool closed =
+        std::hypot(double(to[f]) - double(from[f]), double(to[s]) - double(from[s])) <= 1e-5;
+    if (closed) {
+        sweep = positive ? 2 * kPi : -2 * kPi;
+    } else if (positive) {
+        while (sweep <= 0)
+            sweep += 2 * kPi;
+    } else {
+        while (sweep >= 0)
+            sweep -= 2 * kPi;
+    }
+    m_sweep = sweep;
+    const double pieces = std::max(
+        {std::ceil(std::fabs(sweep) / 0.08726647), std::ceil(std::fabs(sweep) * m_radius), 1.0});
+    m_pieces = std::size_t(std::min(pieces, kMaxPieces));
+}
+
+std::array<float, 3> ArcCut::point(std::size_t i) const
+{
+    if (i >= m_pieces)
+        return m_to;
+    const double n = double(m_pieces);
+    const double angle = m_startAngle + m_sweep * double(i) / n;
+    std::array<float, 3> p;
+    p[m_first] = float(m_centre1 + m_radius * std::cos(angle));
+    p[m_second] = float(m_centre2 + m_radius * std::sin(angle));
+    p[m_straight] = float(double(m_from[m_straight]) +
+                          (double(m_to[m_straight]) - double(m_from[m_straight])) * double(i) / n);
+    return p;
+}
+
+RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
+{
+    split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
+            p.rotaryToolpath && q.rotaryToolpath;
+    if (!split)
+        return;
+    const std::array<double, 3> pm = machinePoint(p);
+    const std::array<double, 3> qm = machinePoint(q);
+    const double deltaA = double(q.a) - double(p.a);
+    const double d = std::hypot(qm[0] - pm[0], qm[1] - pm[1], qm[2] - pm[2]);
+    const double r = std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
+    const double n =
+        std::max({1.0, std::ceil(std::fabs(deltaA)),
+                  std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
+    const double cap =
+        std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
+    pieces = std::size_t(std::min(n, cap));
+    from = pm;
+    fromA = double(p.a);
+    stepA = deltaA / double(pieces);
+    for (std::size_t i = 0; i < 3; ++i)
+        step[i] = (qm[i] - pm[i]) / double(pieces);
+}
+
+RotaryCut::RotaryCut(const CncTurn &turn)
+    : split(true), from(turn.from), step(turn.step), fromA(turn.fromA), stepA(turn.stepA),
+      pieces(turn.pieces)
+{
+}
+
+std::array<double, 3> RotaryCut::machinePoint(const CncMove &m)
+{
+    const double ra = double(m.a) * kPi / 180.0;
+    const double y = double(m.position[1]);
+    const double z = double(m.position[2]);
+    return {double(m.position[0]), y * std::cos(ra) - z * std::sin(ra),
+            y * std::sin(ra) + z * std::cos(ra)};
+}
+
+CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
+{
+    CncMove move = q;
+    const double a = fromA + stepA * double(j);
+    const double ra = a * kPi / 180.0;
+    const double x = from[0] + step[0] * double(j);
+    const double y = from[1] + step[1] * double(j);
+    const double z = from[2] + step[2] * double(j);
+    move.a = float(a);
+    move.position = {float(x), float(y * std::cos(ra) + z * std::sin(ra)),
+                     float(-y * std::sin(ra) + z * std::cos(ra))};
+    move.startsCut = false;
+    return move;
+}
+
+CncPieces::CncPieces(const CNC &cnc, bool placed) : m_cnc(cnc), m_placed(placed) {}
+
+std::size_t CncPieces::take(std::size_t index)
+{
+    const std::vector<CncArc> &arcs = m_cnc.arcs;
+    // A walk that goes back (or starts) looks its arc up.
+    if (index <= m_index)
+        m_nextArc = std::size_t(
+            std::lower_bound(arcs.begin(), arcs.end(), index,
+                             [](const CncArc &arc, std::size_t move) { return arc.move < move; }) -
+            arcs.begin());
+    while (m_nextArc < arcs.size() && arcs[m_nextArc].move < index)
+        ++m_nextArc;
+    const std::vector<CncTurn> &turns = m_cnc.turns;
+    if (index <= m_index)
+        m_nextTurn = std::size_t(std::lower_bound(turns.begin(), turns.end(), index,
+                                                  [](const CncTurn &turn, std::size_t move) {
+                                                      return turn.move < move;
+                                                  }) -
+                                 turns.begin());
+    while (m_nextTurn < turns.size() && turns[m_nextTurn].move < index)
+        ++m_nextTurn;
+    m_index = index;
+    m_arc = nullptr;
+    m_turn = nullptr;
+    m_pieces = 1;
+    if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
+        m_turn = &turns[m_nextTurn];
+        m_turnCut = RotaryCut(*m_turn);
+        m_pieces = m_turn->pieces + (m_turn->skipsFirst ? 0 : 1);
+        ++m_nextTurn;
+        return m_pieces;
+    }
+    if (m_nextArc < arcs.size() && arcs[m_nextArc].move == index) {
+        m_arc = &arcs[m_nextArc];
+        m_cut = ArcCut(*m_arc);
+        m_angles = nullptr;
+        if (m_arc->turns) {
+            const std::vector<CncArcAngles> &angles = m_cnc.arcAngles;
+            const auto found = std::lower_bound(
+                angles.begin(), angles.end(), m_arc->move,
+                [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
+            if (found != angles.end() && found->move == m_arc->move)
+                m_angles = &*found;
+        }
+        m_pieces = std::max<std::size_t>(m_cut.pieces(), 1);
+        ++m_nextArc;
+    }
+    return m_pieces;
+}
+
+std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
+{
+    return m_placed ? m_cnc.placement.apply(p) : p;
+}
+
+std::array<float, 3> CncPieces::anglesOf(std::size_t k) const
+{
+    if (!m_angles) {
+        const CncMove &last = m_cnc.moves[m_index];
+        return {last.a, last.b, last.c};
+    }
+    return pieceAngles(m_angles->from, m_angles->to, k + 1, m_pieces);
+}
+
+CncMove CncPieces::piece(std::size_t k) const
+{
+    CncMove move = m_cnc.moves[m_index];
+    if (m_turn) {
+        // The last piece is the move kept; only the first of a turn's pieces opens a cut.
+        const bool opens = move.startsCut && k == 0;
+        const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
+        if (j < m_turn->pieces) {
+            const CncMove made = m_turnCut.piece(move, j);
+            move.a = made.a;
+            move.position = placedPoint(made.position);
+        }
+        move.startsCut = opens;
+        return move;
+    }
+    if (!m_arc)
+        return move;
+    if (k + 1 >= m_pieces) {
+        // The last piece is the move kept; only the first of an arc's pieces opens a cut.
+        move.startsCut = move.startsCut && m_pieces == 1;
+        return move;
+    }
+    const std::array<float, 3> angles = anglesOf(k);
+    move.a = angles[0];
+    move.b = angles[1];
+    move.c = angles[2];
+    move.position = placedPoint(turnedPoint(m_cut.point(k + 1), angles[0], angles[1], angles[2]));
+    move.startsCut = move.startsCut && k == 0;
+    return move;
+}
+
+std::array<float, 3> CncPieces::position(std::size_t k) const
+{
+    if (m_turn)
+        return piece(k).position;
+    if (!m_arc || k + 1 >= m_pieces)
+        return m_cnc.moves[m_index].position;
+    const std::array<float, 3> angles = anglesOf(k);
+    return placedPoint(turnedPoint(m_cut.point(k + 1), angles[0], angles[1], angles[2]));
+}
+
+std::vector<CncMove> CncPieces::all(const CNC &cnc)
+{
+    std::vector<CncMove> pieces;
+    pieces.reserve(count(cnc));
+    CncPieces walk(cnc);
+    for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
+        const std::size_t n = walk.take(i);
+        for (std::size_t k = 0; k < n; ++k)
+            pieces.push_back(walk.piece(k));
+    }
+    return pieces;
+}
+
+std::size_t CncPieces::count(const CNC &cnc)
+{
+    std::size_t total = cnc.moves.size();
+    for (const CncArc &arc : cnc.arcs)
+        if (arc.move < cnc.moves.size())
+            total += std::max<std::size_t>(ArcCut(arc).pieces(), 1) - 1;
+    for (const CncTurn &turn : cnc.turns)
+        if (turn.move < cnc.moves.size())
+            total += turn.pieces - (turn.skipsFirst ? 1 : 0);
+    return total;
+}
+
+} // namespace gcode

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "../CNC.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gcode {
+
+// How a read cuts arcs into pieces and turns points by the rotary axes: one home for the
+// reader and for the pieces made again from an arc kept whole, so that both give the same
+// floats.
+
+// Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
+std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b, float c);
+
+// The angles of piece `i` of `n` of a move from angles `from` to `to`.
+std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::array<float, 3> &to,
+                                 std::size_t i, std::size_t n);
+
+// The pieces of an arc from `from` to `to` about a centre (the plane's first and second
+// coordinate), in steps of at most 5 degrees and 1 mm of arc.
+class ArcCut
+{
+public:
+    // No arc: no pieces.
+    ArcCut() = default;
+    ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
+           double centre2, int plane, bool positive);
+    explicit ArcCut(const CncArc &arc)
+        : ArcCut(arc.from, arc.to, arc.centre1, arc.centre2, arc.plane, arc.positive)
+    {
+    }
+
+    // False for a radius too small to cut: the move goes straight.
+    bool valid() const { return m_pieces > 0; }
+    std::size_t pieces() const { return m_pieces; }
+    // Piece `i` (1..pieces()); the last one is `to` itself.
+    std::array<float, 3> point(std::size_t i) const;
+
+private:
+    std::array<float, 3> m_from{};
+    std::array<float, 3> m_to{};
+    double m_centre1 = 0;
+    double m_centre2 = 0;
+    double m_radius = 0;
+    double m_startAngle = 0;
+    double m_sweep = 0;
+    std::size_t m_first = 0;
+    std::size_t m_second = 1;
+    std::size_t m_straight = 2;
+    std::size_t m_pieces = 0;
+};
+
+// The pieces of a pair of moves (p, q) turned about the A axis: of at most 1 degree, 0.15 mm
+// of travel at the radius and 1 mm, between the machine points of both ends (the A turn
+// undone).
+struct RotaryCut
+{
+    // The pair is cut: the same tool and toolpath, one that turns.
+    bool split = false;
+    std::array<double, 3> from{};
+    std::array<double, 3> step{};
+    double fromA = 0;
+    double stepA = 0;
+    std::size_t pieces = 0;
+
+    // `lineMoves`: how many moves q's source line made before the split. One line's pieces
+    // together stay within kMaxPieces per move of the line, so an arc that also turns A
+    // cannot multiply the two limits.
+    RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
+    // The cut of a pair kept whole.
+    explicit RotaryCut(const CncTurn &turn);
+
+    static std::array<double, 3> machinePoint(const CncMove &m);
+    // Piece j (0..pieces) as a copy of `q`, no cut opened.
+    CncMove piece(const CncMove &q, std::size_t j) const;
+};
+
+// The moves of a read as the pieces they stand for: a move of CNC::arcs or CNC::turns gives
+// the pieces of its arc or turn, itself last; any other move gives itself. The pieces are those of
+// a read that keeps no arc whole, bit for bit. Reads the record it was made on, which must outlive
+// it; one thread per walker.
+class CncPieces
+{
+public:
+    // `placed`: the moves are placed on the stock (a finished read), and the pieces made
+    // again are placed as they are; else their positions stay as turned.
+    explicit CncPieces(const CNC &cnc, bool placed = true);
+
+    // Takes move `index` (< moves.size()) and returns how many pieces it gives (at least one).
+    // Ascending indices find their arcs in constant time, any others by a search.
+    std::size_t take(std::size_t index);
+    // Piece `k` (< take's count) of the move taken.
+    CncMove piece(std::size_t k) const;
+    // Its position alone.
+    std::array<float, 3> position(std::size_t k) const;
+
+    // Every piece of the record in order.
+    static std::vector<CncMove> all(const CNC &cnc);
+    // How many pieces the record's moves give.
+    static std::size_t count(const CNC &cnc);
+
+private:
+    std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
+    // The angles of piece `k` of the arc taken.
+    std::array<float, 3> anglesOf(std::size_t k) const;
+
+    const CNC &m_cnc;
+    bool m_placed;
+    // The first arc at or after the move taken last.
+    std::size_t m_nextArc = 0;
+    // The move taken last; none yet.
+    std::size_t m_index = SIZE_MAX;
+    const CncArc *m_arc = nullptr;
+    // Its angles, when it turns.
+    const CncArcAngles *m_angles = nullptr;
+    // The first turn at or after the move taken last, and the one taken.
+    std::size_t m_nextTurn = 0;
+    const CncTurn *m_turn = nullptr;
+    RotaryCut m_turnCut{CncTurn()};
+    std::size_t m_pieces = 1;
+    // The cut of m_arc, while it is set.
+    ArcCut m_cut;
+};
+
+} // namespace gcode

@@ -1,0 +1,336 @@
+// The viewer's read keeps arcs whole and makes their pieces again where the moves are walked:
+// the pieces, and all the viewer makes of them, against a read that holds every piece.
+
+#include <gcode/text/GcodeError.h>
+#include <gcode/reader/CNC.h>
+#include <gcode/reader/internal/CncPieces.h>
+#include <gcode/reader/GcodeLineGeometry.h>
+#include <gcode/reader/GcodeViewer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace wholearcs {
+
+using gcode::CNC;
+using gcode::CncMove;
+
+// Bit for bit: -0 and 0, or two NaNs, are told apart.
+template <typename T> bool sameBits(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every field of two moves; empty when they agree.
+std::string moveDifference(const CncMove &a, const CncMove &b)
+{
+    std::string diff;
+    const auto check = [&diff](bool same, const char *field) {
+        if (!same)
+            diff += std::string(diff.empty() ? "" : ", ") + field;
+    };
+    check(sameBits(a.position, b.position), "position");
+    check(sameBits(a.a, b.a) && sameBits(a.b, b.b) && sameBits(a.c, b.c), "angles");
+    check(sameBits(a.power, b.power), "power");
+    check(a.toolNumber == b.toolNumber && a.toolpathNumber == b.toolpathNumber, "tool");
+    check(a.sourceLine == b.sourceLine, "line");
+    check(a.command == b.command, "command");
+    check(a.laserMode == b.laserMode && a.laserOn == b.laserOn, "laser");
+    check(a.startsCut == b.startsCut, "startsCut");
+    check(a.rotaryToolpath == b.rotaryToolpath, "rotaryToolpath");
+    check(a.machineCoordinates == b.machineCoordinates, "machineCoordinates");
+    return diff;
+}
+
+struct Read
+{
+    CNC cnc;
+    bool refused = false;
+};
+
+void readInto(Read &read, const std::string &text, int mode, bool yUp = false, bool flipped = false)
+{
+    read.cnc.yUp = yUp;
+    read.cnc.flipped = flipped;
+    std::istringstream in(text);
+    try {
+        gcode::parseCncProgram(read.cnc, in, "arcs.nc", mode);
+    } catch (const GcodeError &) {
+        read.refused = true;
+    }
+}
+
+// The viewer's read against the read that holds every piece: the same pieces, bounds and
+// placement. Returns how many moves the viewer's read kept fewer.
+std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool flipped = false)
+{
+    Read whole;
+    Read cut;
+    readInto(whole, text, 1, yUp, flipped);
+    readInto(cut, text, 0, yUp, flipped);
+    EXPECT_EQ(whole.refused, cut.refused);
+    // A program that turns A is split in place, with no arc kept whole: its pieces are those
+    // of the same read keeping nothing whole.
+    if (whole.cnc.rotary) {
+        EXPECT_TRUE(whole.cnc.arcs.empty());
+        cut = Read();
+        cut.cnc.keepWhole = false;
+        readInto(cut, text, 1, yUp, flipped);
+        EXPECT_TRUE(cut.cnc.turns.empty());
+    }
+    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    EXPECT_EQ(gcode::CncPieces::count(whole.cnc), pieces.size());
+    EXPECT_EQ(pieces.size(), cut.cnc.moves.size());
+    const std::size_t n = std::min(pieces.size(), cut.cnc.moves.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < n && wrong < 5; ++i) {
+        const std::string diff = moveDifference(pieces[i], cut.cnc.moves[i]);
+        if (diff.empty())
+            continue;
+        ++wrong;
+        ADD_FAILURE() << "piece " << i << " of " << n << " (line " << cut.cnc.moves[i].sourceLine
+                      << ") differs in " << diff;
+    }
+    EXPECT_EQ(whole.cnc.bounds.valid, cut.cnc.bounds.valid);
+    EXPECT_TRUE(sameBits(whole.cnc.bounds.min, cut.cnc.bounds.min));
+    EXPECT_TRUE(sameBits(whole.cnc.bounds.max, cut.cnc.bounds.max));
+    EXPECT_EQ(whole.cnc.placement.kind, cut.cnc.placement.kind);
+    EXPECT_TRUE(sameBits(whole.cnc.placement.at, cut.cnc.placement.at));
+    // A walk that goes back finds its arcs again.
+    gcode::CncPieces walk(whole.cnc);
+    for (std::size_t i = whole.cnc.moves.size(); i-- > 0;) {
+        const std::size_t count = walk.take(i);
+        EXPECT_TRUE(sameBits(walk.position(count - 1), whole.cnc.moves[i].position)) << i;
+    }
+    return cut.cnc.moves.size() - whole.cnc.moves.size();
+}
+
+struct ArcProgram
+{
+    const char *name;
+    std::string text;
+    bool yUp = false;
+    bool flipped = false;
+};
+
+const std::string kStock = ";@FNK|STOCK|id=cuboid|length=120|width=80|height=20\n";
+
+std::vector<ArcProgram> arcPrograms()
+{
+    return {
+        {"helicalXY",
+         "T1\nG0 X10 Y0 Z5\nG1 Z0 F300\nG2 X10 Y0 I-10 J0 Z-3\nG3 X0 Y10 I-10 J0 Z-4\n"},
+        {"planeXZ", "T2\nG18\nG0 X20 Y3 Z0\nG2 X0 Z20 I-20 K0 Y6\nG3 X-20 Z0 I0 K-20\n"},
+        {"planeYZ", "T3\nG19\nG0 X1 Y15 Z0\nG2 Y0 Z15 J-15 K0\nG3 Y-15 Z0 J0 K-15 X4\n"},
+        {"fullCircles", "T1\nG0 X30 Y0\nG2 I-30 J0\nG3 I-30 J0 Z-1\nG2 X30 Y0 I-0.0001 J0\n"},
+        {"radiusForm", "T1\nG0 X0 Y0\nG2 X20 Y0 R10\nG3 X40 Y0 R-15\nG2 X60 Y0 R25\nG3 X0 Y0 R-40\n"
+                       "G2 X1 Y0 R0.2\n"},
+        {"incrementalInches",
+         "G20 G91 T4\nG0 X1 Y1\nG2 X1 Y1 I0 J1\nG3 X-1 Y1 R1.5\nG90 G21\nG2 X0 Y0 I-3 J-3\n"},
+        {"toolChangesBeforeArcs",
+         "T1\nG0 X5 Y0\nG2 X-5 Y0 I-5 J0\nT2\nG2 X5 Y0 I5 J0\nG0 Z5\nG3 X-5 Y0 I-5 J0\nT0\n"
+         "G2 X5 Y0 I5 J0\nT3\nG1 X7\nG2 X-7 Y0 I-7 J0 S0.4\n"},
+        {"turnedByBAndC",
+         "T1\nG0 X10 Y0 B0 C0\nG2 X-10 Y0 I-10 J0 B30 C-45\nG3 X10 Y0 I10 J0 C90\n"},
+        {"laser", "M321\nG0 X10 Y0\nM3 S0.5\nG2 X-10 Y0 I-10 J0\nM5\nG3 X10 Y0 I10 J0\nM322\n"},
+        {"machineCoordinates", "T1\nG54\nG10 L2 P1 X5 Y5\nG0 X10 Y0\nG53 G2 X-10 Y0 I-10 J0\n"},
+        {"shiftsAndOffsets",
+         "T1\nG0 X0 Y0\nG92 X7 Y3\nG2 X17 Y3 I5 J0\nG92.1\nG55\nG10 L2 P2 X-3 Y2 Z1\n"
+         "G3 X9 Y0 I4.5 J0 Z-2\n"},
+        {"startsWithArc", "G2 X0 Y0 I12 J0 Z-2\nT1\nG3 X0 Y0 I12 J0\n"},
+        {"toolpaths", ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X8 Y0\nG2 X-8 Y0 I-8 J0\n"
+                      ";@FNK|TOOLPATH_START|toolpath_number=2\nG2 X8 Y0 I8 J0\nG1 X9\n"},
+        {"onStock", kStock + "T1\nG0 X30 Y20 Z2\nG1 Z-1\nG2 X30 Y20 I10 J0\nG3 X50 Y20 R10\n"},
+        {"yUp", "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", true},
+        {"flipped", kStock + "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", false, true},
+        {"smallArcsStayCut", "T1\nG0 X0 Y0\nG3 X1 Y0 R10\nG2 X2 Y0 R10\n"},
+    };
+}
+
+TEST(WholeArcs, PiecesAreThoseOfTheReadThatCutsThem)
+{
+    for (const ArcProgram &program : arcPrograms()) {
+        SCOPED_TRACE(program.name);
+        const std::size_t saved = expectSamePieces(program.text, program.yUp, program.flipped);
+        // Arcs of a few pieces are cheaper as pieces; all others are kept whole.
+        if (std::string(program.name) == "smallArcsStayCut")
+            EXPECT_EQ(saved, 0u);
+        else
+            EXPECT_GT(saved, 0u);
+    }
+}
+
+// An A word turns the program: the rotary split reads every piece of the arcs, so no arc is
+// kept whole; the rotary pairs of many pieces are, and give the pieces the split made.
+TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
+{
+    const std::string text = "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0\nG1 A30\n"
+                             "G3 X10 Y0 I10 J0 A60\nG0 Z20\nG1 Y-15 A-0.5\nG1 A-720 X40\n";
+    Read whole;
+    readInto(whole, text, 1);
+    EXPECT_FALSE(whole.refused);
+    EXPECT_TRUE(whole.cnc.arcs.empty());
+    ASSERT_FALSE(whole.cnc.turns.empty());
+    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    EXPECT_GT(pieces.size(), 10 * whole.cnc.moves.size());
+    // The pieces hold the turn: between the angles of their pair, in steps of a degree at
+    // most, and at the radius the pair turns at.
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_LE(std::fabs(pieces[i].a - pieces[i - 1].a), 1.0f + 1e-4f) << i;
+        if (pieces[i].sourceLine == 8) {
+            const std::array<float, 3> local = whole.cnc.localPosition(pieces[i]);
+            EXPECT_NEAR(std::hypot(local[1], local[2]), std::hypot(15.0f, 20.0f), 1e-3f) << i;
+        }
+    }
+    EXPECT_EQ(pieces.back().a, -720.0f);
+    // A walk that goes back finds its turns again.
+    gcode::CncPieces walk(whole.cnc);
+    std::size_t counted = 0;
+    for (std::size_t i = whole.cnc.moves.size(); i-- > 0;)
+        counted += walk.take(i);
+    EXPECT_EQ(counted, pieces.size());
+}
+
+// A read refused late keeps the pieces read before the line that refused it, unplaced.
+TEST(WholeArcs, RefusedReadHoldsItsPieces)
+{
+    const std::string text = "T1\nG0 X10 Y0\nG2 X-10 Y0 I-10 J0\nG3 X10 Y0 I10 J0 Z-1\n"
+                             "G1 X2000000\n";
+    Read whole;
+    readInto(whole, text, 1);
+    EXPECT_TRUE(whole.refused);
+    EXPECT_TRUE(whole.cnc.arcs.empty());
+    Read cut;
+    readInto(cut, text, 0);
+    ASSERT_EQ(whole.cnc.moves.size(), cut.cnc.moves.size());
+    for (std::size_t i = 0; i < cut.cnc.moves.size(); ++i)
+        EXPECT_EQ(moveDifference(whole.cnc.moves[i], cut.cnc.moves[i]), "") << i;
+}
+
+// What the viewer drew before it kept arcs whole, made here from every piece: a piece is drawn
+// where it and the piece before have the same shown tool (above 0) and toolpath.
+struct Drawn
+{
+    std::vector<GcodeVertex> vertices;
+    double distance = 0;
+    BoundingBox cuts;
+};
+
+Drawn drawnFromPieces(const std::vector<CncMove> &pieces, std::int32_t hiddenTool)
+{
+    Drawn drawn;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const CncMove &p = pieces[i - 1];
+        const CncMove &m = pieces[i];
+        if (m.command != gcode::CncMotion::G0) {
+            drawn.cuts.extend(p.position);
+            drawn.cuts.extend(m.position);
+        }
+        if (p.toolNumber < 1 || m.toolNumber != p.toolNumber ||
+            m.toolpathNumber != p.toolpathNumber)
+            continue;
+        drawn.distance += std::hypot(double(m.position[0]) - double(p.position[0]),
+                                     double(m.position[1]) - double(p.position[1]),
+                                     double(m.position[2]) - double(p.position[2]));
+        if (m.toolNumber == hiddenTool || p.position == m.position)
+            continue;
+        for (const std::array<float, 3> &at : {p.position, m.position}) {
+            GcodeVertex v;
+            v.x = at[0];
+            v.y = at[1];
+            v.z = at[2];
+            v.power = m.power;
+            v.line = float(m.sourceLine);
+            v.tool = float(m.toolNumber);
+            drawn.vertices.push_back(v);
+        }
+    }
+    return drawn;
+}
+
+void expectVertices(const std::vector<GcodeVertex> &got, const std::vector<GcodeVertex> &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(sameBits(got[i], expected[i])) << "vertex " << i;
+}
+
+TEST(WholeArcs, ViewerDrawsEveryPiece)
+{
+    for (const ArcProgram &program : arcPrograms()) {
+        SCOPED_TRACE(program.name);
+        Read cut;
+        readInto(cut, program.text, 0);
+        GcodeViewer viewer;
+        viewer.loadText(program.text);
+        ASSERT_NE(viewer.program(), nullptr);
+        const Drawn expected = drawnFromPieces(cut.cnc.moves, -1);
+        EXPECT_EQ(viewer.lineGeometry().vertexCount(), expected.vertices.size());
+        // In small pieces too: a piece of the upload may end inside an arc.
+        std::vector<GcodeVertex> written;
+        viewer.lineGeometry().writeVertices(
+            [&written](const GcodeVertex *v, std::size_t n) {
+                written.insert(written.end(), v, v + n);
+            },
+            6);
+        expectVertices(written, expected.vertices);
+        EXPECT_FLOAT_EQ(viewer.totalDistance(), float(expected.distance));
+        EXPECT_EQ(viewer.programBounds().valid, expected.cuts.valid);
+        EXPECT_TRUE(sameBits(viewer.programBounds().min, expected.cuts.min));
+        EXPECT_TRUE(sameBits(viewer.programBounds().max, expected.cuts.max));
+        // Hiding a tool walks the pieces again.
+        const std::vector<std::int32_t> tools = viewer.toolNumbers();
+        if (tools.size() < 2)
+            continue;
+        std::vector<std::int32_t> shown(tools.begin() + 1, tools.end());
+        viewer.setVisibleTools(shown);
+        const Drawn hidden = drawnFromPieces(cut.cnc.moves, tools.front());
+        expectVertices(viewer.lineGeometry().allVertices(), hidden.vertices);
+        EXPECT_EQ(viewer.lineGeometry().vertexCount(), hidden.vertices.size());
+    }
+}
+
+// The example programs of the machine controller, where installed: many arcs in all planes,
+// helices, full circles and R words, subroutines and loops the reader passes over.
+std::vector<std::filesystem::path> controllerExamples()
+{
+    std::vector<std::filesystem::path> files;
+    for (const char *folder : {"/usr/share/linuxcnc/ncfiles", "/usr/share/axis/images",
+                               "/usr/share/doc/linuxcnc/examples"}) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end;
+             !error && it != end; it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".ngc")
+                files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(WholeArcs, ControllerExamplesGiveTheSamePieces)
+{
+    const std::vector<std::filesystem::path> files = controllerExamples();
+    if (files.empty())
+        GTEST_SKIP() << "no controller examples installed";
+    std::size_t saved = 0;
+    for (const std::filesystem::path &file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        saved += expectSamePieces(text);
+    }
+    EXPECT_GT(saved, 0u);
+}
+
+} // namespace wholearcs
