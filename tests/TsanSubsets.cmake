@@ -16,11 +16,12 @@
 # all of it, ALL copies the whole.
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
     fenrik_compute fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
-    fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis fenrik_fouraxis_research)
+    fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis fenrik_fouraxis_research
+    fenrik_library fenrik_toolrec fenrik_pcb)
 
 # The imported targets the areas link are seen only in the folders that found them (not
 # OpenCASCADE's, whose package adds definitions to every target of the folder).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Network)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Network Gui Sql)
 find_package(Qt5Keychain REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
@@ -58,3 +59,6 @@ fenrik_linked_subset(tsan fenrik_tridexel ALL)
 fenrik_linked_subset(tsan fenrik_gcode SETS tsan)
 fenrik_linked_subset(tsan fenrik_fouraxis SETS tsan)
 fenrik_linked_subset(tsan fenrik_fouraxis_research SETS tsan)
+fenrik_linked_subset(tsan fenrik_library)
+fenrik_linked_subset(tsan fenrik_toolrec)
+fenrik_linked_subset(tsan fenrik_pcb SETS tsan)

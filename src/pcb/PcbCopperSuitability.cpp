@@ -43,8 +43,15 @@ public:
     bool cancelled() const override
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!stopped_ && job_ && job_->cancelled())
-            stopped_ = true;
+        if (!stopped_ && job_) {
+            // A job that fails when asked is asked no more, as one that said stop.
+            try {
+                stopped_ = job_->cancelled();
+            } catch (...) {
+                stopped_ = true;
+                throw;
+            }
+        }
         return stopped_;
     }
     void progress(double, const QString &) override {}

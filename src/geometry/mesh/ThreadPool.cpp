@@ -9,9 +9,33 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#include <sanitizer/tsan_interface.h>
+#define FENRIK_SEE_QT_HANDOVER 1
+#endif
+#endif
+
 namespace geometry {
 
 namespace {
+
+// Qt's workers take a drainer through locks of their own that a thread sanitizer does not see:
+// it is told of the handover, or every task a drainer runs reads as racing with its poster.
+#ifdef FENRIK_SEE_QT_HANDOVER
+char handover;
+void handOver()
+{
+    __tsan_release(&handover);
+}
+void takeOver()
+{
+    __tsan_acquire(&handover);
+}
+#else
+void handOver() {}
+void takeOver() {}
+#endif
 
 // The most workers a pass of the height field asks for.
 constexpr unsigned kMostWorkers = 11;
@@ -84,7 +108,12 @@ void ThreadPool::post(std::function<void()> task)
     lock.unlock();
     std::shared_ptr<State> state = d;
     try {
-        sharedWorkersInstance()->start([state] { drain(state); });
+        std::function<void()> drainer = [state] {
+            takeOver();
+            drain(state);
+        };
+        handOver();
+        sharedWorkersInstance()->start(std::move(drainer));
     } catch (const std::exception &) {
         // No room to hand the drainer over: the caller drains, so nothing stays queued.
         drain(state);
