@@ -183,6 +183,8 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     // fails there, or the whole board is asked), and the other then ends at its next step
     // unread.
     std::atomic<bool> decided{false};
+    // Each run keeps its own verdict: both may decide the column at once.
+    bool sweepFails = false;
     const auto ended = [&] { return decided.load() || batchFailed.load(); };
     const auto sweepAndPatches = [&] {
         std::vector<Clip::PathsD> parts;
@@ -222,10 +224,10 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
             cut.copperPatches.push_back(j);
             // The column is decided where a point finds no patch or a second point finds one.
             if (j >= 0 && ++held[std::size_t(j)] > 1) {
-                cut.fails = true;
+                sweepFails = true;
                 batchFailed = true;
             }
-            if (j < 0 || cut.fails) {
+            if (j < 0 || sweepFails) {
                 decided = true;
                 return;
             }
@@ -251,7 +253,6 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
         }
         cut.innerLeft = !small.empty() && hasPositiveArea(pcbInflate(small, -0.001));
         if (cut.innerLeft) {
-            cut.fails = true;
             decided = true;
             batchFailed = true;
         }
@@ -262,6 +263,7 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
         else
             leftovers();
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    cut.fails = sweepFails || cut.innerLeft;
     return cut;
 }
 
