@@ -327,6 +327,18 @@ bool perCellBruteForce(const Program &p, std::vector<float> &top)
     return true;
 }
 
+// One more run of the per-cell brute force on a fresh stock, in seconds.
+double timedPerCellBruteForce(const Program &p, std::vector<float> &tops)
+{
+    tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
+    const auto b0 = std::chrono::steady_clock::now();
+    perCellBruteForce(p, tops);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+    benchmark::DoNotOptimize(tops.data());
+    return seconds;
+}
+
 struct BruteForces
 {
     double sampled = 0;
@@ -411,13 +423,8 @@ void BM_ProgramCut(benchmark::State &state)
     CompressData data;
     for (auto _ : state) {
         state.PauseTiming();
-        if (brute.perCell > 0) {
-            tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
-            const auto b0 = std::chrono::steady_clock::now();
-            perCellBruteForce(p, tops);
-            perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
-            benchmark::DoNotOptimize(tops.data());
-        }
+        if (brute.perCell > 0)
+            perCell += timedPerCellBruteForce(p, tops);
         data = ownHeights ? p.data : p.plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
@@ -495,13 +502,8 @@ void BM_InProgramCut(benchmark::State &state)
     std::size_t moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (brute.perCell > 0) {
-            tops.assign(p.data.columns.size(), stocksimtest::kStockHeight);
-            const auto b0 = std::chrono::steady_clock::now();
-            perCellBruteForce(p, tops);
-            perCell += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
-            benchmark::DoNotOptimize(tops.data());
-        }
+        if (brute.perCell > 0)
+            perCell += timedPerCellBruteForce(p, tops);
         data = p.data;
         omp_set_num_threads(threads);
         const auto l0 = std::chrono::steady_clock::now();

@@ -105,6 +105,17 @@ protected:
         return record;
     }
 
+    // The next export's picture takes its job a while; later ones draw none until
+    // nextPictureSlow is set again.
+    void firstPictureSlow()
+    {
+        nextPictureSlow = true;
+        controller->programExport().imageRenderer =
+            [this, picture = slowPicture()](const std::vector<std::string> &, int, int) {
+                return std::exchange(nextPictureSlow, false) ? picture : QImage();
+            };
+    }
+
     static QString rememberedFolder()
     {
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
@@ -116,6 +127,7 @@ protected:
     QStringList proposals;
     QString answer;
     QTemporaryDir dir;
+    bool nextPictureSlow = false;
 };
 
 TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
@@ -315,12 +327,7 @@ TEST_F(PageExport, TheExportGoesOnFromItsJobsEndInTheTopLevelLoop)
 TEST_F(PageExport, AnExportAskedWhileAStoppedOneEndsFollowsIt)
 {
     std::unique_ptr<Pocket2DPath> record = generatedPocket();
-    const QImage picture = slowPicture();
-    bool slow = true;
-    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
-                                                    int) {
-        return std::exchange(slow, false) ? picture : QImage();
-    };
+    firstPictureSlow();
     QStringList exported;
     QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
                      [&exported](const QString &path) { exported << path; });
@@ -332,7 +339,7 @@ TEST_F(PageExport, AnExportAskedWhileAStoppedOneEndsFollowsIt)
     };
     for (const bool stopWhileWaiting : {false, true}) {
         SCOPED_TRACE(stopWhileWaiting);
-        slow = true;
+        nextPictureSlow = true;
         exported.clear();
         const QString tag = QString::number(stopWhileWaiting);
         const QString first = dir.filePath(QStringLiteral("stopped%1.nc").arg(tag));
@@ -445,16 +452,11 @@ TEST_F(PageExport, AnExportAfterAStoppedOneStartsAfterTheWorkPendingAtItsEnd)
 TEST_F(PageExport, ThePageGoingAwayWhileItsExportWaitsStartsNothing)
 {
     std::unique_ptr<Pocket2DPath> record = generatedPocket();
-    const QImage picture = slowPicture();
-    bool slow = true;
-    controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int,
-                                                    int) {
-        return std::exchange(slow, false) ? picture : QImage();
-    };
+    firstPictureSlow();
     ProgramExport &exporter = controller->programExport();
     for (const bool afterTheEnd : {false, true}) {
         SCOPED_TRACE(afterTheEnd);
-        slow = true;
+        nextPictureSlow = true;
         if (!area)
             makeArea();
         const QString tag = QString::number(afterTheEnd);
