@@ -87,7 +87,8 @@ std::int32_t drillHolePasses(const Drill3DHole &hole, const toolpath::PathGenPar
 // Drills the holes in order: per hole a toolpath in layer 0 and its marker, raised by half the
 // hole's height where the hole is open from above. Without scene triangles nothing is placed.
 // The code is the first refusal of a hole (kInvalidRequest for more than 100000 levels), else
-// kGenerationDone; kInvalidRequest at once for another kind or a value that is not finite.
+// kGenerationDone; kInvalidRequest at once for a value that is not finite. Another kind drills
+// nothing and gives kGenerationDone.
 // Progress through job, a step per hole; a stop seen at the start throws JobCancelled, one
 // seen after a hole ends the run with kGenerationStopped. Any thread; the input is the
 // caller's.

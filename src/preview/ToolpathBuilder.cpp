@@ -205,8 +205,6 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, toolpath::PathGenParams &par
             return generateFromObjectTop(params);
         case Entry::Edges:
             return generateEdgesEntry(params);
-        case Entry::Drill3D:
-            return generateDrill3DGroups(params);
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcPreviewBuilder) << "generation stopped by the user";
@@ -238,13 +236,6 @@ MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(toolpath::PathGenParams 
         for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
             selection.push_back(outline.get());
     }
-    return mapMeshNames;
-}
-
-MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(toolpath::PathGenParams &params,
-                                                        std::int32_t &result)
-{
-    result = runEntry(Entry::Drill3D, params, false);
     return mapMeshNames;
 }
 

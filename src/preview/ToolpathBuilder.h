@@ -33,8 +33,6 @@ class ClipperHelper;
 }
 
 namespace cam {
-class DrillSceneTriangles;
-struct Drill3DInput;
 struct ReliefMeshPiece;
 }
 
@@ -45,9 +43,6 @@ struct Thread2DPathRequest;
 } // namespace toolpath
 
 namespace preview {
-
-class FeatureQueries;
-struct FaceFeature;
 
 // The identifiers of preview meshes, by the layer (tool) of the run that made them.
 using MeshNameMap = std::map<std::int32_t, std::vector<std::string>>;
@@ -111,10 +106,6 @@ public:
     MeshNameMap generateForWorkAreaFromTop(toolpath::PathGenParams &params, std::int32_t &result,
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
-    // 3D drilling of the holes that the input models' selected faces describe; the result is
-    // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
-    // selected but none of them is known as a hole's (fillets, sides), else 0.
-    MeshNameMap generateDrill3DForWorkArea(toolpath::PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -273,12 +264,6 @@ public:
 
     // -- 3D drilling and edge chamfers --
 
-    // Drills the hole that the model's selected faces describe: axis and width from the faces'
-    // points, levels from the start depth down to the faces' lowest point (plus params.offset),
-    // then a drill marker under the axis node and the preview. A start at or below the hole's
-    // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
-    // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
-    std::int32_t generateDrill3D(Mesh *model, const toolpath::PathGenParams &params);
     // The input of cam::generateChamfer3DEdges: the outlines of the selected faces of the
     // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
     // work frame of the scene.
@@ -291,8 +276,6 @@ public:
     // result, the outlines of its selected faces as closed line meshes in world coordinates,
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.
     std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
-    // Where the features of solid models come from; the selection itself when never set.
-    void setFeatureQueries(std::shared_ptr<FeatureQueries> queries);
 
     // -- threads --
 
@@ -494,7 +477,7 @@ public:
     std::vector<toolpath::SupportTabItem> lstSupportTabs;
 
 private:
-    enum class Entry { Plain, SupportAware, ObjectTop, Edges, Drill3D };
+    enum class Entry { Plain, SupportAware, ObjectTop, Edges };
 
     // Unwinds a run the user stopped, from stepProgress to the entry that started the run.
     struct GenerationStopped
@@ -599,21 +582,8 @@ private:
 
     // -- private: 3D drilling and edge chamfers --
 
-    // Splits the input models' selected faces into holes and drills each; every model's face
-    // selection is as before afterwards.
-    std::int32_t generateDrill3DGroups(const toolpath::PathGenParams &params);
-    // Each feature of the models as it comes, or, when the selection holds only some of its
-    // faces, the selected ones in connected pieces: one hole each. Changes no selection.
-    std::int32_t splitDrillHoles(const std::vector<Mesh *> &models, std::vector<FaceFeature> &holes);
-    // generateDrill3D with the scene's triangles in the work frame built by the caller, so a
-    // run of holes builds them once.
-    std::int32_t drillHole(Mesh *model, const toolpath::PathGenParams &params,
-                           const cam::DrillSceneTriangles &above);
     // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
     std::int32_t generateEdgesEntry(toolpath::PathGenParams &params);
-    FeatureQueries &features();
-
-    std::shared_ptr<FeatureQueries> featureQueries;
     std::vector<std::unique_ptr<Mesh>> lstEdgeOutlines;
     bool bEdgeEndFromTop = false;
     bool bEdgeStartFromTop = false;

@@ -1,14 +1,12 @@
 // 3D drilling of real STEP parts, read by the importer (faces numbered as in OpenCASCADE's face
-// map) and drilled through the builder: a block with a blind hole written by OpenCASCADE, and a
-// part of Debian's occt-misc whose holes OpenCASCADE finds among its fillets.
+// map) and drilled as the operation's job drills them: a block with a blind hole written by
+// OpenCASCADE, and a part of Debian's occt-misc whose holes OpenCASCADE finds among its fillets.
 
 #include <cam/Drill3DGenerator.h>
 #include <cam/Drill3DHoles.h>
 #include <platform/Job.h>
-#include <preview/ToolpathBuilder.h>
 #include <slicer/PocketSnapshot.h>
 
-#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -137,17 +135,29 @@ struct ImportedPart
     Mesh *faces = nullptr;
 };
 
+// The job's run on the part's copy: the holes recognised there, then drilled.
+cam::OperationResult jobDrill(Scene &scene, Mesh *faces, const PathGenParams &params)
+{
+    cam::Drill3DInput input;
+    const std::int32_t found =
+        cam::drill3DHoles(slicer::drill3DModelsOf(&scene, {faces}), params, input);
+    if (found != kGenerationDone) {
+        cam::OperationResult none;
+        none.code = found;
+        return none;
+    }
+    InlineJobContext job;
+    return cam::generateDrill3D(input, job);
+}
+
 Drilled drillFaces(ImportedPart &part, const std::vector<int> &selected)
 {
     Drilled drilled;
-    Scene &scene = part.scene;
     Mesh *faces = part.faces;
     if (!faces)
         return drilled;
     faces->selectedFaces = selected;
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({faces});
     PathGenParams params;
     params.pathKind = Drill;
     params.toolRadius = 0.1f;
@@ -155,24 +165,16 @@ Drilled drillFaces(ImportedPart &part, const std::vector<int> &selected)
     params.startZ = 5.0f;
     params.feedRate = 300.0f;
     params.plungeFeedRate = 100.0f;
-    const MeshNameMap names = builder.generateDrill3DForWorkArea(params, drilled.result);
-    const auto layer = names.find(0);
-    if (layer == names.end())
-        return drilled;
-    for (const std::string &id : layer->second) {
-        Mesh *mesh = scene.findMeshRecursive(id);
-        if (!mesh)
-            continue;
-        if (mesh->kind == MeshKind::Hidden) {
-            drilled.markers.emplace_back(mesh->localMatrix[3].x, mesh->localMatrix[3].y);
-            continue;
-        }
-        const auto &moves = *dynamic_cast<const GCodeGeometry &>(*mesh->geometry).sourceToolpath;
-        for (std::size_t i = 0; i < moves.size(); ++i) {
-            drilled.moves.emplace_back(moves.positions[i].x, moves.positions[i].y);
-            drilled.deepest = std::min(drilled.deepest, moves.positions[i].z);
-        }
-    }
+    const cam::OperationResult made = jobDrill(part.scene, faces, params);
+    drilled.result = made.code;
+    for (const cam::DrillMark &mark : made.drillMarks)
+        drilled.markers.emplace_back(mark.pivot.x, mark.pivot.y);
+    for (const auto &[layer, paths] : made.passes)
+        for (const auto &moves : paths)
+            for (std::size_t i = 0; i < moves->size(); ++i) {
+                drilled.moves.emplace_back(moves->positions[i].x, moves->positions[i].y);
+                drilled.deepest = std::min(drilled.deepest, moves->positions[i].z);
+            }
     EXPECT_EQ(faces->selectedFaces, selected);
     return drilled;
 }
@@ -198,38 +200,6 @@ std::string writeDrilledBlock(const QTemporaryDir &dir)
     return path;
 }
 
-// What the window's builder placed in the scene for a run, by layer 0's order.
-struct BuilderRun
-{
-    std::int32_t result = 99;
-    std::vector<glm::vec3> markers; // world positions
-    std::vector<const Toolpath *> paths;
-    double seconds = 0.0;
-    std::size_t passParams = 0;
-};
-
-BuilderRun builderDrill(Scene &scene, ToolpathBuilder &builder, PathGenParams params)
-{
-    BuilderRun run;
-    const MeshNameMap names = builder.generateDrill3DForWorkArea(params, run.result);
-    run.seconds = builder.getProcessingTime();
-    run.passParams = builder.passParams().size();
-    const auto layer = names.find(0);
-    if (layer == names.end())
-        return run;
-    for (const std::string &id : layer->second) {
-        Mesh *mesh = scene.findMeshRecursive(id);
-        if (!mesh)
-            continue;
-        if (mesh->kind == MeshKind::Hidden)
-            run.markers.emplace_back(mesh->worldMatrix[3]);
-        else
-            run.paths.push_back(
-                dynamic_cast<const GCodeGeometry &>(*mesh->geometry).sourceToolpath.get());
-    }
-    return run;
-}
-
 class StopAfterFirstHole : public JobContext
 {
 public:
@@ -248,28 +218,31 @@ struct SameProgramCase
     bool turnedFrame;
 };
 
-// The headless generation on the holes recognised on the models' copy (the job's side) gives
-// the program the window's builder gives from the scene: the same drill points in the same
-// order, the markers where the builder put them, the same estimate.
-TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
+// The job's run on the holes recognised on the models' copy: one toolpath a hole, on its axis,
+// its marker just before it, for each retract cycle and in a moved and turned work frame too.
+TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotDrillsEachHoleOnItsAxis)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string block = writeDrilledBlock(dir);
     ASSERT_FALSE(block.empty());
-    std::vector<std::pair<std::string, std::vector<int>>> parts;
+    struct Part
     {
-        std::vector<int> blockHoles = holeFaceIds(block, -6.0);
-        parts.emplace_back(block, blockHoles);
-    }
+        std::string path;
+        std::vector<int> selection;
+        std::vector<glm::vec2> holes; // centres in the part's frame
+    };
+    std::vector<Part> parts = {{block, holeFaceIds(block, -6.0), {{12, 9}, {30, 20}}}};
     if (std::filesystem::exists(kLinkRods)) {
         std::vector<OcctHole> holes;
         std::vector<int> fillets;
         occtFaces(kLinkRods, holes, fillets);
-        std::vector<int> selection = fillets;
-        for (const OcctHole &h : holes)
-            selection.push_back(h.face);
-        parts.emplace_back(kLinkRods, selection);
+        Part rods{kLinkRods, fillets, {}};
+        for (const OcctHole &h : holes) {
+            rods.selection.push_back(h.face);
+            rods.holes.emplace_back(h.x, h.y);
+        }
+        parts.push_back(rods);
     }
     const SameProgramCase cases[] = {
         {"straight", 0, false, 0.0f, 0.0f, false},
@@ -277,16 +250,16 @@ TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
         {"up by the retract distance, finish level", 2, true, 0.0f, 0.3f, false},
         {"turned and moved work frame", 2, false, 0.0f, 0.0f, true},
     };
-    for (const auto &[path, selection] : parts) {
-        // One import a part: the previews each run leaves are no models the next one sees.
-        ImportedPart part(path);
+    for (const Part &piece : parts) {
+        ImportedPart part(piece.path);
         ASSERT_NE(part.faces, nullptr);
-        ASSERT_FALSE(selection.empty());
+        ASSERT_FALSE(piece.selection.empty());
+        ASSERT_FALSE(piece.holes.empty());
         for (const SameProgramCase &c : cases) {
             // The real part's recognition is slow: its straight and turned runs tell enough.
-            if (path == kLinkRods && c.retractMode != 0 && !c.turnedFrame)
+            if (piece.path == kLinkRods && c.retractMode != 0 && !c.turnedFrame)
                 continue;
-            SCOPED_TRACE(path + ": " + c.name);
+            SCOPED_TRACE(piece.path + ": " + c.name);
             // The turned frame comes last: it stays current.
             if (c.turnedFrame) {
                 // The work frame of a node turned about z and moved off the origin (a named
@@ -295,7 +268,11 @@ TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
                     part.scene.addAxisNode({5, -3, 1}, {0.6f, 0.8f, 0}, {0, 0, 1}, "");
                 ASSERT_TRUE(part.scene.setCurrentAxisNode(node));
             }
-            part.faces->selectedFaces = selection;
+            AxisNodeMesh *current = part.scene.currentAxisNode();
+            ASSERT_NE(current, nullptr);
+            current->updateMatrixWorld();
+            const glm::mat4 toWork = glm::inverse(current->worldMatrix);
+            part.faces->selectedFaces = piece.selection;
             PathGenParams params;
             params.pathKind = Drill;
             params.toolRadius = 0.8f;
@@ -311,40 +288,34 @@ TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
             params.startDepth = c.startDepth;
             params.offset = c.offset;
 
-            // The holes recognised on the models' copy, as the job does.
-            cam::Drill3DInput input;
-            ASSERT_EQ(cam::drill3DHoles(slicer::drill3DModelsOf(&part.scene, {part.faces}), params,
-                                        input),
-                      kGenerationDone);
-            EXPECT_EQ(part.faces->selectedFaces, selection);
-            ToolpathBuilder builder(&part.scene);
-            builder.setInputMeshes({part.faces});
-            InlineJobContext job;
-            const cam::OperationResult made = cam::generateDrill3D(input, job);
-            const BuilderRun old = builderDrill(part.scene, builder, params);
-
-            ASSERT_EQ(made.code, old.result);
-            ASSERT_FALSE(old.paths.empty());
-            ASSERT_EQ(made.drillMarks.size(), old.markers.size());
-            for (std::size_t i = 0; i < old.markers.size(); ++i)
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(made.drillMarks[i].pivot[k], old.markers[i][k], 1e-4)
-                        << "marker " << i;
+            const cam::OperationResult made = jobDrill(part.scene, part.faces, params);
+            ASSERT_EQ(made.code, kGenerationDone);
+            EXPECT_EQ(part.faces->selectedFaces, piece.selection);
+            ASSERT_EQ(made.passes.size(), 1u);
             const auto &paths = made.passes.at(0);
-            ASSERT_EQ(paths.size(), old.paths.size());
-            for (std::size_t i = 0; i < paths.size(); ++i) {
-                EXPECT_EQ(made.drillMarks[i].beforePath, i);
-                const Toolpath &a = *paths[i];
-                const Toolpath &b = *old.paths[i];
-                ASSERT_EQ(a.size(), b.size());
-                for (std::size_t m = 0; m < a.size(); ++m) {
-                    EXPECT_EQ(a.kinds[m], b.kinds[m]);
-                    for (int k = 0; k < 3; ++k)
-                        EXPECT_NEAR(a.positions[m][k], b.positions[m][k], 1e-9);
+            ASSERT_EQ(paths.size(), piece.holes.size());
+            ASSERT_EQ(made.drillMarks.size(), paths.size());
+            EXPECT_EQ(made.passParams.size(), paths.size());
+            EXPECT_GT(made.processingTime, 0.0);
+            for (const glm::vec2 &centre : piece.holes) {
+                const glm::vec2 at(toWork * glm::vec4(centre, 0.0f, 1.0f));
+                std::size_t hits = 0;
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    // The marker stands in the world, the path in the work frame.
+                    const glm::vec3 &pivot = made.drillMarks[i].pivot;
+                    if (glm::distance(glm::vec2(pivot), centre) > 0.01f)
+                        continue;
+                    ++hits;
+                    EXPECT_EQ(made.drillMarks[i].beforePath, i);
+                    const Toolpath &path = *paths[i];
+                    ASSERT_FALSE(path.positions.empty());
+                    for (std::size_t m = 0; m < path.size(); ++m) {
+                        EXPECT_LT(glm::distance(glm::vec2(path.positions[m]), at), 0.01f)
+                            << "hole " << centre.x << ", " << centre.y << " move " << m;
+                    }
                 }
+                EXPECT_EQ(hits, 1u) << "hole " << centre.x << ", " << centre.y;
             }
-            EXPECT_NEAR(made.processingTime, old.seconds, 1e-9);
-            EXPECT_EQ(made.passParams.size(), old.passParams);
         }
     }
 }
@@ -464,8 +435,6 @@ TEST(Drill3DStepPart, BlindHoleOfAnImportedBlockIsDrilledOnItsAxisToItsBottom)
     ASSERT_NE(faces, nullptr);
     faces->selectedFaces = hole;
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({faces});
     PathGenParams params;
     params.pathKind = Drill;
     params.toolRadius = 1.5f;
@@ -473,31 +442,26 @@ TEST(Drill3DStepPart, BlindHoleOfAnImportedBlockIsDrilledOnItsAxisToItsBottom)
     params.startZ = 5.0f;
     params.feedRate = 300.0f;
     params.plungeFeedRate = 100.0f;
-    std::int32_t result = 99;
-    const MeshNameMap names = builder.generateDrill3DForWorkArea(params, result);
-    ASSERT_EQ(result, kGenerationDone);
+    const cam::OperationResult made = jobDrill(scene, faces, params);
+    ASSERT_EQ(made.code, kGenerationDone);
 
     std::vector<float> depths;
     int markers = 0;
-    for (const std::string &id : names.at(0)) {
-        Mesh *mesh = scene.findMeshRecursive(id);
-        ASSERT_NE(mesh, nullptr);
-        if (mesh->kind == MeshKind::Hidden) {
-            ++markers;
-            EXPECT_NEAR(mesh->localMatrix[3].x, 12.0f, 0.01f);
-            EXPECT_NEAR(mesh->localMatrix[3].y, 9.0f, 0.01f);
-            continue;
-        }
-        const auto &moves = *dynamic_cast<const GCodeGeometry &>(*mesh->geometry).sourceToolpath;
-        for (std::size_t i = 0; i < moves.size(); ++i) {
-            EXPECT_NEAR(moves.positions[i].x, 12.0f, 0.01f);
-            EXPECT_NEAR(moves.positions[i].y, 9.0f, 0.01f);
-            // Segment pairs: a level ends one segment and starts the next.
-            if (moves.kinds[i] == MoveKind::Cut &&
-                (depths.empty() || depths.back() != moves.positions[i].z))
-                depths.push_back(moves.positions[i].z);
-        }
+    for (const cam::DrillMark &mark : made.drillMarks) {
+        ++markers;
+        EXPECT_NEAR(mark.pivot.x, 12.0f, 0.01f);
+        EXPECT_NEAR(mark.pivot.y, 9.0f, 0.01f);
     }
+    for (const auto &[layer, paths] : made.passes)
+        for (const auto &moves : paths)
+            for (std::size_t i = 0; i < moves->size(); ++i) {
+                EXPECT_NEAR(moves->positions[i].x, 12.0f, 0.01f);
+                EXPECT_NEAR(moves->positions[i].y, 9.0f, 0.01f);
+                // Segment pairs: a level ends one segment and starts the next.
+                if (moves->kinds[i] == MoveKind::Cut &&
+                    (depths.empty() || depths.back() != moves->positions[i].z))
+                    depths.push_back(moves->positions[i].z);
+            }
     EXPECT_EQ(markers, 1);
     ASSERT_EQ(depths.size(), 3u);
     EXPECT_NEAR(depths[0], -2.0f, 1e-3f);

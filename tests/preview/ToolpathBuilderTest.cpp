@@ -131,19 +131,17 @@ TEST(ContourGrouping, RegionsFollowNestingAndInputOrder)
 
 TEST_F(ToolpathBuilderTest, NullSceneDropsNamesAndReportsDone)
 {
-    for (int entry = 0; entry < 3; ++entry) {
+    for (int entry = 0; entry < 2; ++entry) {
         SCOPED_TRACE(entry);
         hubLog() = HubLog{};
         ToolpathBuilder builder(nullptr);
         builder.setMeshNameMap({{0, {"stale"}}});
         PathGenParams params = contourRequest(OnPathInside);
-        params.pathKind = entry == 2 ? Drill : OnPathInside;
         std::int32_t result = 99;
         std::vector<Mesh *> selection;
         const MeshNameMap names =
-            entry == 0   ? builder.generateForWorkArea(params, result, true, false)
-            : entry == 1 ? builder.generateForWorkAreaFromTop(params, result, true, true, selection)
-                         : builder.generateDrill3DForWorkArea(params, result);
+            entry == 0 ? builder.generateForWorkArea(params, result, true, false)
+                       : builder.generateForWorkAreaFromTop(params, result, true, true, selection);
         EXPECT_EQ(result, kGenerationDone);
         EXPECT_TRUE(names.empty());
         EXPECT_TRUE(builder.getMeshNameMap().empty());
@@ -393,21 +391,6 @@ TEST_F(ToolpathBuilderTest, StopPressedWhileEventsRunEndsTheRun)
     const MeshNameMap next = run(builder, OnPathInside, result);
     EXPECT_EQ(result, kGenerationDone);
     EXPECT_EQ(previews(next).size(), 3u);
-}
-
-TEST_F(ToolpathBuilderTest, DrillEntryForAnotherKindRemovesOldPreviews)
-{
-    Mesh *shape = addShape(rectOutline(0, 0, 20, 10));
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({shape});
-    std::int32_t result = 0;
-    const MeshNameMap first = run(builder, OnPathInside, result);
-    ASSERT_EQ(previews(first).size(), 1u);
-    PathGenParams params = contourRequest(OnLine);
-    const MeshNameMap after = builder.generateDrill3DForWorkArea(params, result);
-    EXPECT_EQ(result, kGenerationDone);
-    EXPECT_TRUE(after.empty());
-    EXPECT_TRUE(previews(first).empty());
 }
 
 // ---- contours from scene meshes ----

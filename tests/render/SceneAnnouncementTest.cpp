@@ -2,7 +2,7 @@
 
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/MeshPhongMaterial.h>
-#include <render/scene/FeatureSelection.h>
+#include <render/scene/internal/FeatureSelection.h>
 #include <render/scene/commands/ChangeGridCommand.h>
 #include <render/scene/commands/TransCommand.h>
 #include <render/scene/commands/TransformMessage.h>

@@ -19,7 +19,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/internal/LineRunCache.h>
 #include <render/scene/internal/FeatureCache.h>
-#include <render/scene/FeatureSelection.h>
+#include <render/scene/internal/FeatureSelection.h>
 #include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <geometry/features/FaceChoice.h>

@@ -1,4 +1,4 @@
-#include "FeatureSelection.h"
+#include "internal/FeatureSelection.h"
 
 #include <algorithm>
 

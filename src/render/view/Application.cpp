@@ -34,7 +34,7 @@
 #include "../scene/AxisNodeMesh.h"
 #include "../scene/CameraFit.h"
 #include "../scene/internal/FeatureCache.h"
-#include "../scene/FeatureSelection.h"
+#include "../scene/internal/FeatureSelection.h"
 #include "../scene/internal/FeaturePicking.h"
 #include "../scene/ImageAttributes.h"
 #include "../scene/internal/PredefinedModels.h"

@@ -12,7 +12,7 @@
 #include "../primitives/internal/Sprite.h"
 #include "../scene/AxisNodeMesh.h"
 #include "../scene/internal/FeatureCache.h"
-#include "../scene/FeatureSelection.h"
+#include "../scene/internal/FeatureSelection.h"
 #include "../scene/internal/PredefinedModels.h"
 #include "../scene/Scene.h"
 #include "../scene/commands/CommandStack.h"

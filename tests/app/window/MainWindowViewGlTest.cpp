@@ -17,8 +17,12 @@
 #include <geometry/mesh/PlaneSlicing.h>
 #include <i18n/Translator.h>
 #include <platform/Job.h>
+#include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
+#include <preview/ToolpathMesh.h>
+#include <slicer/PocketSnapshot.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
@@ -1457,10 +1461,10 @@ std::vector<int> facesWhere(Mesh *model, const glm::mat4 &toWork,
 
 // The imported part machined through the window's toolpath builder with each operation a user
 // sets up on it: a contour and a pocket inside its section, 2D drilling of its hole's outline,
-// 3D drilling of the hole's faces, a chamfer along the outline of its top face and a thread in
-// its hole. Each run leaves its previews drawn in the 3D view and its program, written by the
-// milling writer, reads back on its path. The window is grabbed with all of them, in English
-// and in Simplified Chinese.
+// 3D drilling of the hole's faces (as its job drills them), a chamfer along the outline of its
+// top face and a thread in its hole. Each run leaves its previews drawn in the 3D view and its
+// program, written by the milling writer, reads back on its path. The window is grabbed with
+// all of them, in English and in Simplified Chinese.
 TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
 {
     PlateSection plate;
@@ -1561,10 +1565,21 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         p.pathKind = toolpath::Drill;
         p.toolRadius = 0.5f * holeRadius;
         model->selectedFaces = holeFaces;
-        builder->setInputMeshes({model});
-        builder->setMeshNameMap({});
-        std::int32_t result = 99;
-        const preview::MeshNameMap names = builder->generateDrill3DForWorkArea(p, result);
+        // As the operation's job: the holes found on the models' copy, drilled there, then
+        // drawn in the view.
+        cam::Drill3DInput holes;
+        std::int32_t result =
+            cam::drill3DHoles(slicer::drill3DModelsOf(scene(), {model}), p, holes);
+        preview::MeshNameMap names;
+        if (result == toolpath::kGenerationDone) {
+            InlineJobContext job;
+            const cam::OperationResult made = cam::generateDrill3D(holes, job);
+            result = made.code;
+            for (const preview::PlacedPreview &placed :
+                 preview::placeOperationPreviews(*scene(), made))
+                names[placed.layer].push_back(placed.id);
+            EXPECT_EQ(made.drillMarks.size(), 1u);
+        }
         model->selectedFaces.clear();
         for (Mesh *preview : ran("3D drilling", result, names))
             expectProgramOnPath(preview, p, std::nullopt);

@@ -6,7 +6,7 @@
 // model's face selection these expansions share. GUI thread, inside the view's pick handling.
 
 #include "FeatureCache.h"
-#include "../FeatureSelection.h"
+#include "FeatureSelection.h"
 
 #include <geometry/features/FaceChoice.h>
 #include <geometry/features/FaceGrowth.h>
