@@ -282,16 +282,34 @@ TEST(PcbCopperSuitability, CoverageOfABoardWithOnePad)
 
 namespace {
 
+// One side's board, its copper on the board, the clearance round it and their polygons, as
+// the analysis takes them.
+struct SideRegions
+{
+    SideRegions(const Clip::PathsD &outline, const Clip::PathsD &copper)
+        : board(pcbUnion(outline)), boardCopper(pcbIntersection(board, copper)),
+          region(pcbDifference(board, boardCopper)), index(boardCopper),
+          copperPolygons(unionToPolygons(boardCopper)), polygons(unionToPolygons(region))
+    {
+    }
+    SideRegions(const SideRegions &) = delete;
+    SideRegions &operator=(const SideRegions &) = delete;
+
+    const Clip::PathsD board;
+    const Clip::PathsD boardCopper;
+    const Clip::PathsD region;
+    // Refers to boardCopper.
+    const PathBoundsIndex index;
+    const std::vector<Clip::PathsD> copperPolygons;
+    const std::vector<Clip::PathsD> polygons;
+};
+
 // Both ways of deciding the rules, for each width, on one side's copper.
 void compareIsolationChecks(const Clip::PathsD &outline, const Clip::PathsD &copper,
                             const std::vector<double> &widths, int &passed, int &failed)
 {
-    const Clip::PathsD board = pcbUnion(outline);
-    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
-    const Clip::PathsD region = pcbDifference(board, boardCopper);
-    const PathBoundsIndex index(boardCopper);
-    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
-    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    const SideRegions side(outline, copper);
+    const auto &[board, boardCopper, region, index, copperPolygons, polygons] = side;
     for (double width : widths) {
         SCOPED_TRACE(testing::Message() << "width " << width);
         const bool clipped = toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
@@ -356,12 +374,8 @@ void compareColumns(const Clip::PathsD &outline, const Clip::PathsD &copper,
                     const std::vector<double> &widths, std::vector<std::size_t> counts, int &passed,
                     int &failed)
 {
-    const Clip::PathsD board = pcbUnion(outline);
-    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
-    const Clip::PathsD region = pcbDifference(board, boardCopper);
-    const PathBoundsIndex index(boardCopper);
-    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
-    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    const SideRegions side(outline, copper);
+    const auto &[board, boardCopper, region, index, copperPolygons, polygons] = side;
     std::vector<std::unique_ptr<PcbIsolationColumns>> cuts;
     for (std::size_t columns : counts) {
         cuts.push_back(std::make_unique<PcbIsolationColumns>(
@@ -468,12 +482,8 @@ TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
     const auto askWidestFirst = [](const Clip::PathsD &outline, const Clip::PathsD &copper,
                                    const std::vector<double> &widths, std::size_t columns,
                                    int &passed, int &failed) {
-        const Clip::PathsD board = pcbUnion(outline);
-        const Clip::PathsD boardCopper = pcbIntersection(board, copper);
-        const Clip::PathsD region = pcbDifference(board, boardCopper);
-        const PathBoundsIndex index(boardCopper);
-        const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
-        const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+        const SideRegions side(outline, copper);
+        const auto &[board, boardCopper, region, index, copperPolygons, polygons] = side;
         const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons,
                                       widths.front(), columns);
         for (double width : widths) {

@@ -116,6 +116,19 @@ protected:
             };
     }
 
+    // A page made anew exports the record and hands on its file, with no warning.
+    void expectANewPageExports(Pocket2DPath &record)
+    {
+        makeArea();
+        QStringList exported;
+        QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                         [&exported](const QString &path) { exported << path; });
+        answer = dir.filePath(QStringLiteral("again.nc"));
+        exportInArea(*area, {&record});
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(exported, QStringList{answer});
+    }
+
     static QString rememberedFolder()
     {
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
@@ -492,14 +505,7 @@ TEST_F(PageExport, ThePageGoingAwayWhileItsExportWaitsStartsNothing)
         EXPECT_FALSE(QFileInfo::exists(second));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
-    makeArea();
-    QStringList exported;
-    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
-                     [&exported](const QString &path) { exported << path; });
-    answer = dir.filePath(QStringLiteral("again.nc"));
-    exportInArea(*area, {record.get()});
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_EQ(exported, QStringList{answer});
+    expectANewPageExports(*record);
 }
 
 // The page may go while its export's job runs: the job ends on its own, the file the user
@@ -518,14 +524,7 @@ TEST_F(PageExport, ThePageGoingAwayMidExportLeavesTheJobToEnd)
     EXPECT_GT(text.size(), 100);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("orphan.nc")});
 
-    makeArea();
-    QStringList exported;
-    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
-                     [&exported](const QString &path) { exported << path; });
-    answer = dir.filePath(QStringLiteral("again.nc"));
-    exportInArea(*area, {record.get()});
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_EQ(exported, QStringList{answer});
+    expectANewPageExports(*record);
 }
 
 } // namespace
