@@ -98,6 +98,10 @@ struct PcbIsolationColumns::Data
     bool unplacedCopper = false;
     // The column that failed the last width to fail in a column; past the end before any.
     mutable std::atomic<std::size_t> failedColumn{std::size_t(-1)};
+    // The columns from the fewest points near them to the most. A width too wide for a board
+    // mostly fails in most of its columns, and a column's cut costs about its points: without
+    // a failed column to go by, the cheapest to cut is met first.
+    std::vector<std::size_t> cheapestFirst;
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -349,6 +353,14 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         d->columns[k].copper.push_back(i);
         d->columns[k].copperPoints.push_back(inside);
     }
+    std::vector<std::size_t> nearPoints(count, 0);
+    for (std::size_t k = 0; k < count; ++k)
+        for (const Clip::PathD &path : d->columns[k].near)
+            nearPoints[k] += path.size();
+    d->cheapestFirst.resize(count);
+    std::iota(d->cheapestFirst.begin(), d->cheapestFirst.end(), std::size_t(0));
+    std::stable_sort(d->cheapestFirst.begin(), d->cheapestFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return nearPoints[a] < nearPoints[b]; });
 }
 
 PcbIsolationColumns::~PcbIsolationColumns() = default;
@@ -402,13 +414,13 @@ bool PcbIsolationColumns::Data::isolates(double width,
     };
     // A column that fails a width fails it whichever columns were met before, and the
     // narrower widths after a failing one mostly fail in the same column (a gap too narrow
-    // for both): that column is met first, then the others in order.
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t(0));
+    // for both): that column is met first, then the others from the cheapest.
+    std::vector<std::size_t> order = cheapestFirst;
     const std::size_t failed = failedColumn.load(std::memory_order_relaxed);
-    if (failed < n)
-        std::rotate(order.begin(), order.begin() + std::ptrdiff_t(failed),
-                    order.begin() + std::ptrdiff_t(failed) + 1);
+    if (failed < n) {
+        const auto at = std::find(order.begin(), order.end(), failed);
+        std::rotate(order.begin(), at, at + 1);
+    }
     // The columns' clips run side by side, a batch at a time; their answers are then taken
     // in that order as one column after another would give them, so the batch after the
     // column that decides is never begun. Most widths that fail do so in the first columns
