@@ -483,7 +483,8 @@ TEST(FourAxisFinishStage, ThinnedSectionsCutNoNearerThanEveryPoint)
     // Plain poses on each plane, by angle.
     std::map<long, std::vector<std::pair<double, double>>> plainByPlane;
     double plainLeast = std::numeric_limits<double>::infinity();
-    for (const BallPlace &p : ballPlaces(plainText, frame, part, ball, false))
+    const std::vector<BallPlace> plainPoses = ballPlaces(plainText, frame, part, ball, false);
+    for (const BallPlace &p : plainPoses)
         plainByPlane[std::lround(p.x * 1000)].push_back({p.angle, p.clearance});
     for (auto &[plane, places] : plainByPlane)
         std::sort(places.begin(), places.end());
@@ -491,7 +492,7 @@ TEST(FourAxisFinishStage, ThinnedSectionsCutNoNearerThanEveryPoint)
         plainLeast = std::min(plainLeast, p.clearance);
     const std::vector<BallPlace> poses = ballPlaces(fastText, frame, part, ball, false);
     ASSERT_FALSE(poses.empty());
-    EXPECT_LT(2 * poses.size(), ballPlaces(plainText, frame, part, ball, false).size())
+    EXPECT_LT(2 * poses.size(), plainPoses.size())
         << "the sections were not thinned";
 
     // Output rounding: coordinates are written to 0.00001 mm. Moves are proven clear to the

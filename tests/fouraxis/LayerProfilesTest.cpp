@@ -342,11 +342,10 @@ TEST(SectionThinning, FineSectionsHoldTheirMaterialWithinTheBand)
     for (const auto &c : cases)
         for (const bool reversed : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", clockwise" : ""));
+            // The ring as the float section holds it.
             Clip::PathD ring;
-            for (const Clip::PointD &p : c.ring) {
-                const Vec3f q = sectionOn({p}).front();
-                ring.push_back({double(q[1]), double(q[2])});
-            }
+            for (const Clip::PointD &p : c.ring)
+                ring.push_back({double(float(p.x)), double(float(p.y))});
             if (reversed)
                 std::reverse(ring.begin(), ring.end());
             const SliceLayerMap thinned = thinSectionsOutward({{4, {sectionOn(ring)}}}, {1, 0, 0});

@@ -108,6 +108,11 @@ def target_of(area, rest):
     return LAYERS.get((area, rest), LAYERS.get((area, first), area))
 
 
+def runs_up(target, dep):
+    """Whether target reaching dep runs up a floor; areas on no floor are judged apart."""
+    return target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]
+
+
 def read_links(path):
     links = {}
     with open(path) as f:
@@ -306,12 +311,12 @@ def main(root, links_file):
             faults.append(f'{target} is on no floor: place it in FLOORS')
     for target, deps in sorted(links.items()):
         for dep in deps:
-            if target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]:
+            if runs_up(target, dep):
                 faults.append(f'{target} ({FLOOR_NAMES[FLOOR[target]]}) links {dep} '
                               f'({FLOOR_NAMES[FLOOR[dep]]}), a floor above it')
     for target, included in sorted(read_includes(root).items()):
         for dep, where in sorted(included.items()):
-            if target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]:
+            if runs_up(target, dep):
                 faults.append(f'{where} ({target}) includes a header of {dep}, a floor above it')
             elif not reaches(links, target, dep):
                 faults.append(f'{where} ({target}) includes a header of {dep} but does not '

@@ -32,10 +32,10 @@ def load_floors(path=os.path.join(HERE, 'check-floors.py')):
     return types.SimpleNamespace(**runpy.run_path(path, run_name='check_floors'))
 
 
-def edges_of(floors, root, links_file):
+def edges_of(floors, root, links):
     """(area, reached area) -> how: 'link', or the first file whose include reaches it."""
     edges = {}
-    for target, deps in floors.read_links(links_file).items():
+    for target, deps in links.items():
         for dep in deps:
             if dep != target:
                 edges[(target, dep)] = 'link'
@@ -43,11 +43,6 @@ def edges_of(floors, root, links_file):
         for dep, where in included.items():
             edges.setdefault((target, dep), where)
     return edges
-
-
-def runs_up(floors, edge):
-    a, b = edge
-    return a in floors.FLOOR and b in floors.FLOOR and floors.FLOOR[b] > floors.FLOOR[a]
 
 
 def reach(successors, start):
@@ -67,7 +62,7 @@ def drawn_edges(floors, edges):
     # A road up a floor implies nothing away: a fault leaves the sound arrows as they were.
     successors = {}
     for a, b in edges:
-        if not runs_up(floors, (a, b)):
+        if not floors.runs_up(a, b):
             successors.setdefault(a, set()).add(b)
     reached = {node: reach(successors, node) for node in successors}
     # Areas on one cycle are weighed as one: every arrow between them stays, to show it, and
@@ -79,7 +74,7 @@ def drawn_edges(floors, edges):
     for a, b in sorted(edges):
         others = {ring[c] for x in ring[a] for c in successors.get(x, ())} - {ring[a], ring[b]}
         implied = any(b in reached.get(next(iter(other)), ()) for other in others)
-        if not implied or runs_up(floors, (a, b)):
+        if not implied or floors.runs_up(a, b):
             kept.append((a, b))
     return kept
 
@@ -97,10 +92,11 @@ def quote(text):
 
 
 def dot_text(floors, root, links_file):
-    edges = edges_of(floors, root, links_file)
+    links = floors.read_links(links_file)
+    edges = edges_of(floors, root, links)
     kept = drawn_edges(floors, edges)
-    nodes = sorted({n for edge in edges for n in edge} | set(floors.read_links(links_file)))
-    up = [edge for edge in kept if runs_up(floors, edge)]
+    nodes = sorted({n for edge in edges for n in edge} | set(links))
+    up = [edge for edge in kept if floors.runs_up(*edge)]
     caption = ('The areas of src/ by floor, pages at the top; each reaches only its own floor '
                'and those below.\\lAn arrow A -> B: A links B or includes a header of B '
                '(dashed: an include alone), in the colour of the floor it leaves.\\lAn arrow '
