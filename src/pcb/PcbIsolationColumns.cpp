@@ -535,8 +535,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
     return !largeLeftoverMatters(0.95, 1.0);
 }
 
-double PcbIsolationColumns::reachableArea(double toolDiameter,
-                                          const std::function<void(double)> &fraction) const
+double PcbIsolationColumns::reachableArea(double toolDiameter) const
 {
     if (!(toolDiameter <= 2.0 * d->widest))
         return netArea(reachableRegion(d->region, toolDiameter));
@@ -549,16 +548,10 @@ double PcbIsolationColumns::reachableArea(double toolDiameter,
                              if (!opening.empty())
                                  areas[k] = netArea(pcbIntersection(opening, {column.own}));
                          })
-        .finish(
-            [&](double f) {
-                Utility::throwIfRingLevelsCancelled();
-                pcbisolation::report(fraction, f);
-            },
-            0.0, 1.0);
+        .finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 1.0);
     double area = 0.0;
     for (const double a : areas)
         area += a;
-    pcbisolation::report(fraction, 1.0);
     return area;
 }
 

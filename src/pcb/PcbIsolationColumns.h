@@ -36,8 +36,7 @@ public:
     // after each column.
     bool isolates(double width, const std::function<void(double)> &fraction = {}) const;
     // The net area of reachableRegion(region, toolDiameter), a column at a time; any diameter.
-    double reachableArea(double toolDiameter,
-                         const std::function<void(double)> &fraction = {}) const;
+    double reachableArea(double toolDiameter) const;
     // reachableRegion(region, toolDiameter) put together from its columns' parts.
     Clip::PathsD reachable(double toolDiameter) const;
 
