@@ -263,14 +263,25 @@ PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
     return pointInPolygon(point, polygon);
 }
 
-std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon)
+namespace {
+
+// Paths read in place: one polygon is asked about without a copy of it.
+struct PathRange
 {
-    return PointsInPaths(points, PathsD{polygon});
-}
+    const PathD *first;
+    const PathD *last;
+    const PathD *begin() const { return first; }
+    const PathD *end() const { return last; }
+    std::size_t size() const { return std::size_t(last - first); }
+};
+
+PathRange rangeOf(const PathsD &paths) { return {paths.data(), paths.data() + paths.size()}; }
+
+} // namespace
 
 // Even-odd answers for finite points and paths by a sweep in ascending y.
 static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
-                                                            const PathsD &paths)
+                                                            const PathRange &paths)
 {
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     // Only an edge whose y-range holds p.y can hold p or be straddled at p.y: with points
@@ -340,7 +351,8 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     return out;
 }
 
-std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
+static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
+                                                       const PathRange &paths)
 {
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     if (points.empty())
@@ -392,7 +404,17 @@ std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const Paths
     mirrored.reserve(paths.size());
     for (const PathD &path : paths)
         mirrored.push_back(mirror(path));
-    return sweepPointsInPaths(mirror(points), mirrored);
+    return sweepPointsInPaths(mirror(points), rangeOf(mirrored));
+}
+
+std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
+{
+    return pointsInPaths(points, rangeOf(paths));
+}
+
+std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon)
+{
+    return pointsInPaths(points, {&polygon, &polygon + 1});
 }
 
 PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath)

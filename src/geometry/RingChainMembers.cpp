@@ -44,6 +44,8 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
     };
     Clip::PathsD P = paths;
     RingLinkBoundary links(boundary);
+    // Kept from level to level beside the chains, which only attachRing changes here.
+    RingAttachBoxes outerBoxes, holeBoxes;
     double d = step;
     bool first = firstLevel;
     // One pass per level, so a large depth cannot exhaust the stack.
@@ -87,7 +89,6 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             K.push_back(ring);
             (area > 0 ? outers : holes).push_back(ring);
         }
-        RingAttachBoxes outerBoxes, holeBoxes;
         for (std::size_t i = 0; i < outers.size(); ++i) {
             const Clip::PointD at = attachRing(*this, outers[i], PathRelation::SecondInside,
                                                outerGroups, links, nullptr, outerBoxes);

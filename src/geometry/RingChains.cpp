@@ -104,10 +104,7 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
         helper.appendPolylines(closedRings(helper, kept, -1.0));
         return;
     }
-    const Clip::PathsD G =
-        Clip::SimplifyPaths(Clip::InflatePaths(kept, e, joinType, Clip::EndType::Polygon,
-                                               miterLimit, state.precision, 0.0),
-                            0.001, true);
+    const Clip::PathsD G = offsetLevel(kept, e, joinType, miterLimit, state.precision, 0.0);
     Clip::ClipperD clipper(4);
     clipper.AddSubject(G);
     Clip::PathsD united;

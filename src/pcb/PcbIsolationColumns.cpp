@@ -130,10 +130,10 @@ struct PcbIsolationColumns::Data
         return opened(column, shrunk(column, width), width);
     }
 
-    bool wholeBoard(double width, const std::function<void(double)> &fraction) const
+    bool wholeBoard(double width) const
     {
         return toolWidthIsolatesCopper(board, copper, copperPolygons, region, regionPolygons, width,
-                                       fraction, PcbIsolationCheck::Located);
+                                       {}, PcbIsolationCheck::Located);
     }
 
     // What one column gives for one width, worked out apart from the other columns.
@@ -161,7 +161,7 @@ struct PcbIsolationColumns::Data
     // another column of its batch has.
     ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
-    bool isolates(double width, const std::function<void(double)> &fraction) const;
+    bool isolates(double width) const;
 };
 
 PcbIsolationColumns::Data::ColumnCut
@@ -370,16 +370,15 @@ std::size_t PcbIsolationColumns::columns() const
     return d->columns.size();
 }
 
-bool PcbIsolationColumns::isolates(double width, const std::function<void(double)> &fraction) const
+bool PcbIsolationColumns::isolates(double width) const
 {
-    return d->isolates(width, fraction);
+    return d->isolates(width);
 }
 
-bool PcbIsolationColumns::Data::isolates(double width,
-                                         const std::function<void(double)> &fraction) const
+bool PcbIsolationColumns::Data::isolates(double width) const
 {
     if (!(width <= widest) || unplacedCopper)
-        return wholeBoard(width, fraction);
+        return wholeBoard(width);
     // Each width's own: its containment is built as points need it.
     pcbisolation::PolygonLocator clearance(regionPolygons);
     const std::size_t n = columns.size();
@@ -398,15 +397,13 @@ bool PcbIsolationColumns::Data::isolates(double width,
     // columns of a thousand such pieces waited for all of them (the mirrored Bottom meets a
     // board's columns the other way round). Only the whole board's check, taken where a
     // column cannot place its copper, waits for those met before it.
-    // Progress goes from `from` to `to` on the way, which is where a Stop is heard.
+    // A Stop is heard on the way.
     Clip::PathsD largeLeftovers;
-    const auto largeLeftoverMatters = [&](double from, double to) {
+    const auto largeLeftoverMatters = [&] {
         const std::size_t count = largeLeftovers.size();
         for (std::size_t k = 0; k < count; ++k) {
-            if (k % 64 == 0) {
+            if (k % 64 == 0)
                 Utility::throwIfRingLevelsCancelled();
-                pcbisolation::report(fraction, from + (to - from) * double(k) / double(count));
-            }
             if (pcbisolation::leftoverMatters(largeLeftovers[k], copper, copperPolygons, nets))
                 return true;
         }
@@ -471,8 +468,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
                     {run.from, run.to, first + run.patch});
         for (const std::ptrdiff_t j : cut.copperPatches) {
             if (j < 0) {
-                const double at = 0.9 * double(met) / double(n);
-                return !largeLeftoverMatters(at, at) && wholeBoard(width, fraction);
+                return !largeLeftoverMatters() && wholeBoard(width);
             }
             if (++held[first + std::size_t(j)] > 1) {
                 failedColumn.store(k, std::memory_order_relaxed);
@@ -485,7 +481,6 @@ bool PcbIsolationColumns::Data::isolates(double width,
         for (Clip::PathD &piece : cut.largeLeftovers)
             largeLeftovers.push_back(std::move(piece));
         seamLeftover.insert(seamLeftover.end(), cut.seamLeftover.begin(), cut.seamLeftover.end());
-        pcbisolation::report(fraction, 0.9 * double(met + 1) / double(n));
         cut = ColumnCut();
     }
     if (!anySwept)
@@ -519,7 +514,6 @@ bool PcbIsolationColumns::Data::isolates(double width,
     for (std::size_t i = 0; i < regionPolygons.size(); ++i)
         if (!touched[i] && !pcbisolation::polygonTouchedByClipping(regionPolygons[i], sweptIndex))
             return false;
-    pcbisolation::report(fraction, 0.95);
     // The leftovers met along the seams, whole.
     if (!seamLeftover.empty()) {
         Clip::PathsD small;
@@ -532,11 +526,10 @@ bool PcbIsolationColumns::Data::isolates(double width,
         if (hasPositiveArea(pcbInflate(pcbUnion(small), -0.001)))
             return false;
     }
-    return !largeLeftoverMatters(0.95, 1.0);
+    return !largeLeftoverMatters();
 }
 
-double PcbIsolationColumns::reachableArea(double toolDiameter,
-                                          const std::function<void(double)> &fraction) const
+double PcbIsolationColumns::reachableArea(double toolDiameter) const
 {
     if (!(toolDiameter <= 2.0 * d->widest))
         return netArea(reachableRegion(d->region, toolDiameter));
@@ -549,16 +542,10 @@ double PcbIsolationColumns::reachableArea(double toolDiameter,
                              if (!opening.empty())
                                  areas[k] = netArea(pcbIntersection(opening, {column.own}));
                          })
-        .finish(
-            [&](double f) {
-                Utility::throwIfRingLevelsCancelled();
-                pcbisolation::report(fraction, f);
-            },
-            0.0, 1.0);
+        .finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 1.0);
     double area = 0.0;
     for (const double a : areas)
         area += a;
-    pcbisolation::report(fraction, 1.0);
     return area;
 }
 

@@ -8,7 +8,6 @@
 #include <geometry/ClipTypes.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,12 +31,10 @@ public:
     PcbIsolationColumns &operator=(const PcbIsolationColumns &) = delete;
 
     std::size_t columns() const;
-    // toolWidthIsolatesCopper for a width up to the widest; fraction, when given, gets 0...1
-    // after each column.
-    bool isolates(double width, const std::function<void(double)> &fraction = {}) const;
+    // toolWidthIsolatesCopper for a width up to the widest.
+    bool isolates(double width) const;
     // The net area of reachableRegion(region, toolDiameter), a column at a time; any diameter.
-    double reachableArea(double toolDiameter,
-                         const std::function<void(double)> &fraction = {}) const;
+    double reachableArea(double toolDiameter) const;
     // reachableRegion(region, toolDiameter) put together from its columns' parts.
     Clip::PathsD reachable(double toolDiameter) const;
 
