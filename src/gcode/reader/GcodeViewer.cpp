@@ -82,6 +82,29 @@ bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
+// Hands `draw` each drawn piece of move `i` (i > 0) with the point it starts from; a straight
+// move is read where it stands.
+template <typename Draw>
+void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &moves, std::size_t i,
+                 const Draw &draw)
+{
+    const gcode::CncMove &previous = moves[i - 1];
+    const gcode::CncMove &move = moves[i];
+    const std::size_t count = pieces.take(i);
+    if (count == 1) {
+        if (continuesPath(previous, move))
+            draw(previous.position, move);
+        return;
+    }
+    std::array<float, 3> from = previous.position;
+    for (std::size_t k = 0; k < count; ++k) {
+        const gcode::CncMove piece = pieces.piece(k);
+        if (pieceContinues(k, previous, move))
+            draw(from, piece);
+        from = piece.position;
+    }
+}
+
 // The fewest vertices a piece of the upload takes (7 kB), unless asked for fewer.
 constexpr std::size_t kSmallestPiece = 256;
 
@@ -427,23 +450,11 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
         if (move.toolNumber < 1 || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
             continue;
-        const std::size_t count = pieces.take(i);
-        if (count == 1) {
-            if (!continuesPath(moves[i - 1], move))
-                continue;
-            noteDrawn(m_drawnRanges, i, moves[i - 1].position, move, box, geometry.maxLine);
-            segments += moves[i - 1].position != move.position;
-            continue;
-        }
-        std::array<float, 3> from = moves[i - 1].position;
-        for (std::size_t k = 0; k < count; ++k) {
-            const gcode::CncMove piece = pieces.piece(k);
-            if (pieceContinues(k, moves[i - 1], move)) {
-                noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
-                segments += from != piece.position;
-            }
-            from = piece.position;
-        }
+        drawnPieces(pieces, moves, i,
+                    [&](const std::array<float, 3> &from, const gcode::CncMove &piece) {
+                        noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
+                        segments += from != piece.position;
+                    });
     }
     if (box.valid) {
         geometry.boxMin = box.min;
@@ -479,21 +490,8 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
             made.push_back(vertexAt(move.position, move));
         };
         for (const auto &range : ranges) {
-            for (std::size_t i = range.first; i < range.second; ++i) {
-                const gcode::CncMove &move = moves[i];
-                const std::size_t count = pieces.take(i);
-                if (count == 1) {
-                    add(moves[i - 1].position, move);
-                    continue;
-                }
-                std::array<float, 3> from = moves[i - 1].position;
-                for (std::size_t k = 0; k < count; ++k) {
-                    const gcode::CncMove arcPiece = pieces.piece(k);
-                    if (pieceContinues(k, moves[i - 1], move))
-                        add(from, arcPiece);
-                    from = arcPiece.position;
-                }
-            }
+            for (std::size_t i = range.first; i < range.second; ++i)
+                drawnPieces(pieces, moves, i, add);
         }
         if (!made.empty())
             write(made.data(), made.size());
