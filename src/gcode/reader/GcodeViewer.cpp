@@ -82,24 +82,25 @@ bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
-// Hands `draw` each drawn piece of move `i` (i > 0) with the point it starts from; a straight
-// move is read where it stands.
+// Hands `draw` each drawn piece of move `i` with the point it starts from; a straight move is
+// read where it stands. The first move has no piece before its own: an arc kept whole there
+// draws from its second piece on.
 template <typename Draw>
 void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &moves, std::size_t i,
                  const Draw &draw)
 {
-    const gcode::CncMove &previous = moves[i - 1];
+    const gcode::CncMove *previous = i > 0 ? &moves[i - 1] : nullptr;
     const gcode::CncMove &move = moves[i];
     const std::size_t count = pieces.take(i);
     if (count == 1) {
-        if (continuesPath(previous, move))
-            draw(previous.position, move);
+        if (previous && continuesPath(*previous, move))
+            draw(previous->position, move);
         return;
     }
-    std::array<float, 3> from = previous.position;
+    std::array<float, 3> from = previous ? previous->position : std::array<float, 3>{};
     for (std::size_t k = 0; k < count; ++k) {
         const gcode::CncMove piece = pieces.piece(k);
-        if (pieceContinues(k, previous, move))
+        if ((previous || k > 0) && pieceContinues(k, previous ? *previous : move, move))
             draw(from, piece);
         from = piece.position;
     }
@@ -445,7 +446,7 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     Shown toolShown(m_toolVisibility);
     Shown toolpathShown(m_toolpathVisibility);
     gcode::CncPieces pieces(*m_program);
-    for (std::size_t i = 1; i < moves.size(); ++i) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &move = moves[i];
         if (move.toolNumber < 1 || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
