@@ -148,6 +148,7 @@ std::vector<ArcProgram> arcPrograms()
          "T1\nG0 X0 Y0\nG92 X7 Y3\nG2 X17 Y3 I5 J0\nG92.1\nG55\nG10 L2 P2 X-3 Y2 Z1\n"
          "G3 X9 Y0 I4.5 J0 Z-2\n"},
         {"startsWithArc", "G2 X0 Y0 I12 J0 Z-2\nT1\nG3 X0 Y0 I12 J0\n"},
+        {"startsWithArcOfATool", "T2\nG2 X0 Y0 I12 J0 Z-2\nT1\nG3 X0 Y0 I12 J0\n"},
         {"toolpaths", ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X8 Y0\nG2 X-8 Y0 I-8 J0\n"
                       ";@FNK|TOOLPATH_START|toolpath_number=2\nG2 X8 Y0 I8 J0\nG1 X9\n"},
         {"onStock", kStock + "T1\nG0 X30 Y20 Z2\nG1 Z-1\nG2 X30 Y20 I10 J0\nG3 X50 Y20 R10\n"},

@@ -13,11 +13,6 @@ namespace {
 
 constexpr float kDegToRad = float(kPi / 180.0);
 
-// The two arc coordinates and the straight axis of each plane (XY, XZ, YZ).
-constexpr std::size_t kFirst[3] = {0, 0, 1};
-constexpr std::size_t kSecond[3] = {1, 2, 2};
-constexpr std::size_t kStraight[3] = {2, 1, 0};
-
 } // namespace
 
 std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b, float c)
@@ -47,8 +42,8 @@ std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::ar
 
 ArcCut::ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
                double centre2, int plane, bool positive)
-    : m_from(from), m_to(to), m_centre1(centre1), m_centre2(centre2), m_first(kFirst[plane]),
-      m_second(kSecond[plane]), m_straight(kStraight[plane])
+    : m_from(from), m_to(to), m_centre1(centre1), m_centre2(centre2), m_first(kPlaneFirst[plane]),
+      m_second(kPlaneSecond[plane]), m_straight(kPlaneStraight[plane])
 {
     const std::size_t f = m_first;
     const std::size_t s = m_second;

@@ -160,6 +160,7 @@ void expandArcs(CNC &cnc)
     // before it do not read. The walker reads the kept move as it stands, so it is copied out
     // before its slot is written.
     CncPieces walk(cnc, false);
+    std::vector<CncMove> pieces;
     std::size_t next = total;
     for (std::size_t i = count; i-- > 0;) {
         const std::size_t n = walk.take(i);
@@ -167,7 +168,7 @@ void expandArcs(CNC &cnc)
             moves[--next] = moves[i];
             continue;
         }
-        std::vector<CncMove> pieces(n);
+        pieces.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             pieces[k] = walk.piece(k);
         for (std::size_t k = n; k-- > 0;)

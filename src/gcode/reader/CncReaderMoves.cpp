@@ -278,14 +278,12 @@ void CncReader::drillCycle(const ProgramLine &words)
 bool CncReader::arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
                           double &c2, bool &positive) const
 {
-    // The two arc coordinates and their offset letters of each plane.
-    static constexpr std::size_t kFirst[3] = {0, 0, 1};
-    static constexpr std::size_t kSecond[3] = {1, 2, 2};
+    // The offset letters of each plane's two arc coordinates.
     static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
     static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
     const int plane = m_plane;
-    const std::size_t f = kFirst[plane];
-    const std::size_t s = kSecond[plane];
+    const std::size_t f = kPlaneFirst[plane];
+    const std::size_t s = kPlaneSecond[plane];
     positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
     float o1 = 0;
     float o2 = 0;

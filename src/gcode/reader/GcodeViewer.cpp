@@ -82,6 +82,30 @@ bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
+// Hands `draw` each drawn piece of move `i` with the point it starts from; a straight move is
+// read where it stands. The first move has no piece before its own: an arc kept whole there
+// draws from its second piece on.
+template <typename Draw>
+void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &moves, std::size_t i,
+                 const Draw &draw)
+{
+    const gcode::CncMove *previous = i > 0 ? &moves[i - 1] : nullptr;
+    const gcode::CncMove &move = moves[i];
+    const std::size_t count = pieces.take(i);
+    if (count == 1) {
+        if (previous && continuesPath(*previous, move))
+            draw(previous->position, move);
+        return;
+    }
+    std::array<float, 3> from = previous ? previous->position : std::array<float, 3>{};
+    for (std::size_t k = 0; k < count; ++k) {
+        const gcode::CncMove piece = pieces.piece(k);
+        if ((previous || k > 0) && pieceContinues(k, previous ? *previous : move, move))
+            draw(from, piece);
+        from = piece.position;
+    }
+}
+
 // The fewest vertices a piece of the upload takes (7 kB), unless asked for fewer.
 constexpr std::size_t kSmallestPiece = 256;
 
@@ -422,28 +446,16 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     Shown toolShown(m_toolVisibility);
     Shown toolpathShown(m_toolpathVisibility);
     gcode::CncPieces pieces(*m_program);
-    for (std::size_t i = 1; i < moves.size(); ++i) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &move = moves[i];
         if (move.toolNumber < 1 || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
             continue;
-        const std::size_t count = pieces.take(i);
-        if (count == 1) {
-            if (!continuesPath(moves[i - 1], move))
-                continue;
-            noteDrawn(m_drawnRanges, i, moves[i - 1].position, move, box, geometry.maxLine);
-            segments += moves[i - 1].position != move.position;
-            continue;
-        }
-        std::array<float, 3> from = moves[i - 1].position;
-        for (std::size_t k = 0; k < count; ++k) {
-            const gcode::CncMove piece = pieces.piece(k);
-            if (pieceContinues(k, moves[i - 1], move)) {
-                noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
-                segments += from != piece.position;
-            }
-            from = piece.position;
-        }
+        drawnPieces(pieces, moves, i,
+                    [&](const std::array<float, 3> &from, const gcode::CncMove &piece) {
+                        noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
+                        segments += from != piece.position;
+                    });
     }
     if (box.valid) {
         geometry.boxMin = box.min;
@@ -479,21 +491,8 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
             made.push_back(vertexAt(move.position, move));
         };
         for (const auto &range : ranges) {
-            for (std::size_t i = range.first; i < range.second; ++i) {
-                const gcode::CncMove &move = moves[i];
-                const std::size_t count = pieces.take(i);
-                if (count == 1) {
-                    add(moves[i - 1].position, move);
-                    continue;
-                }
-                std::array<float, 3> from = moves[i - 1].position;
-                for (std::size_t k = 0; k < count; ++k) {
-                    const gcode::CncMove arcPiece = pieces.piece(k);
-                    if (pieceContinues(k, moves[i - 1], move))
-                        add(from, arcPiece);
-                    from = arcPiece.position;
-                }
-            }
+            for (std::size_t i = range.first; i < range.second; ++i)
+                drawnPieces(pieces, moves, i, add);
         }
         if (!made.empty())
             write(made.data(), made.size());

@@ -13,6 +13,11 @@ namespace gcode {
 // reader and for the pieces made again from an arc kept whole, so that both give the same
 // floats.
 
+// The two arc coordinates and the straight axis of each plane (XY, XZ, YZ).
+inline constexpr std::size_t kPlaneFirst[3] = {0, 0, 1};
+inline constexpr std::size_t kPlaneSecond[3] = {1, 2, 2};
+inline constexpr std::size_t kPlaneStraight[3] = {2, 1, 0};
+
 // Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
 std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b, float c);
 
