@@ -124,8 +124,7 @@ protected:
         QObject::connect(&watch, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(pick);
-                static_cast<QDialog *>(dialog)->accept();
+                chooseFile(dialog, pick);
             } else if (auto *confirm = qobject_cast<BlockingConfirmDialog *>(modal)) {
                 confirm->confirmButton()->click();
             } else if (auto *box = qobject_cast<MyMessageBox *>(modal); box && box->isVisible()) {

@@ -91,6 +91,17 @@ inline QStringList missingSheetPictures(const QList<QWidget *> &roots)
     return missing;
 }
 
+// Answers a file dialog with `path`. The dialog ignores a selection made while its file name
+// field has the focus (accept then finds no file and stays open), which it may or may not
+// have by now.
+inline void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+}
+
 inline void saveScreenshot(const QPixmap &picture, const QString &name)
 {
     const QString folder = builtFile("screens");
@@ -155,8 +166,7 @@ private:
             if (answer.isEmpty() || answer == QLatin1String(kCancel)) {
                 files->reject();
             } else {
-                files->selectFile(answer);
-                static_cast<QDialog *>(files)->accept();
+                chooseFile(files, answer);
             }
             return;
         }
