@@ -43,39 +43,10 @@ Box3 boxOfPoints(const std::vector<glm::vec3> &points)
     return box;
 }
 
-// One hole into result; the code of a refusal, else kGenerationDone.
-std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
-                       const DrillSceneTriangles &above, std::shared_ptr<PathHelper> &helper,
-                       OperationResult &out)
-{
-    const PathGenParams &params = input.params;
-    if (hole.contours.empty())
-        return kGenerationDone;
-    if (helper)
-        SupportPathProcessor::clear(*helper);
-    else
-        helper = makePathHelper();
-    std::optional<glm::vec3> at;
-    if (const std::int32_t refused = drillHolePasses(hole, params, above, *helper, at))
-        return refused;
-    if (!at)
-        return kGenerationDone;
-    DrillMark mark;
-    mark.pivot = glm::vec3(input.worldFromWork * glm::vec4(*at, 1.0f));
-    mark.radius = params.toolRadius;
-    mark.beforePath = out.passes[0].size();
-    out.drillMarks.push_back(mark);
-    out.passParams.push_back(params);
-    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
-    if (!merged.empty()) {
-        out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
-        out.processingTime += estimateMachiningTime(merged, params);
-    }
-    return kGenerationDone;
-}
-
-} // namespace
-
+// One hole's drill passes appended to helper, level by level with the request's retract
+// cycle. `marker`, where the hole's marker stands in the work frame, is set only when the hole
+// is placed; the caller drops the passes of a hole not placed. kInvalidRequest for more than
+// 100000 levels, else kGenerationDone.
 std::int32_t drillHolePasses(const Drill3DHole &hole, const PathGenParams &params,
                              const DrillSceneTriangles &above, PathHelper &helper,
                              std::optional<glm::vec3> &marker)
@@ -171,6 +142,39 @@ std::int32_t drillHolePasses(const Drill3DHole &hole, const PathGenParams &param
         axis.point - glm::vec3(0.0f, 0.0f, open ? static_cast<float>((zHigh - zLow) / 2.0) : 0.0f);
     return kGenerationDone;
 }
+
+// One hole into result; the code of a refusal, else kGenerationDone.
+std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
+                       const DrillSceneTriangles &above, std::shared_ptr<PathHelper> &helper,
+                       OperationResult &out)
+{
+    const PathGenParams &params = input.params;
+    if (hole.contours.empty())
+        return kGenerationDone;
+    if (helper)
+        SupportPathProcessor::clear(*helper);
+    else
+        helper = makePathHelper();
+    std::optional<glm::vec3> at;
+    if (const std::int32_t refused = drillHolePasses(hole, params, above, *helper, at))
+        return refused;
+    if (!at)
+        return kGenerationDone;
+    DrillMark mark;
+    mark.pivot = glm::vec3(input.worldFromWork * glm::vec4(*at, 1.0f));
+    mark.radius = params.toolRadius;
+    mark.beforePath = out.passes[0].size();
+    out.drillMarks.push_back(mark);
+    out.passParams.push_back(params);
+    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
+    if (!merged.empty()) {
+        out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
+        out.processingTime += estimateMachiningTime(merged, params);
+    }
+    return kGenerationDone;
+}
+
+} // namespace
 
 DrillSceneTriangles::DrillSceneTriangles(std::vector<glm::vec3> points)
     : corners(std::move(points)), triangleCount(corners.size() / 3)

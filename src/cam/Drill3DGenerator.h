@@ -14,16 +14,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 class JobContext;
-
-namespace toolpath {
-struct PathHelper;
-} // namespace toolpath
 
 namespace cam {
 
@@ -73,16 +67,6 @@ struct Drill3DInput
     // Places a work-frame point in the world, for the drill markers.
     glm::mat4 worldFromWork{1.0f};
 };
-
-// One hole's drill passes appended to helper: at its axis from the start depth down to its
-// bottom, level by level with the request's retract cycle. `marker`, where the hole's marker
-// stands in the work frame (the axis point, half the hole's height lower where the hole is
-// open from above), is set only when the hole is placed: nothing turned it down and there are
-// scene triangles; the caller drops the passes of a hole not placed. The code is
-// kInvalidRequest for more than 100000 levels, else kGenerationDone. The hole has contours.
-std::int32_t drillHolePasses(const Drill3DHole &hole, const toolpath::PathGenParams &params,
-                             const DrillSceneTriangles &above, toolpath::PathHelper &helper,
-                             std::optional<glm::vec3> &marker);
 
 // Drills the holes in order: per hole a toolpath in layer 0 and its marker, raised by half the
 // hole's height where the hole is open from above. Without scene triangles nothing is placed.

@@ -10,6 +10,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -88,12 +89,25 @@ void appendFeatures(std::size_t index, const PocketMesh &model,
         else
             features.push_back({index, std::move(faces)});
     }
+    // A selected face beside a selected hole, such as a blind hole's floor, is drilled with
+    // that hole, not as a hole of its own.
     const auto &adjacency = adjacencyOf(model);
-    fileFacesBesideHoles(
-        features, first, others, FaceFeature{index, {}},
-        [&](std::int32_t h) { return features::groupedHoleFace(records, h) != nullptr; },
-        [&](std::int32_t a, std::int32_t b) { return areNeighbours(adjacency, a, b); },
-        [&](std::int32_t id) { return isKnownNotHole(records, id); });
+    for (std::int32_t id : others) {
+        const auto hole = std::find_if(
+            features.begin() + static_cast<std::ptrdiff_t>(first), features.end(),
+            [&](const FaceFeature &f) {
+                return std::any_of(f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
+                    return features::groupedHoleFace(records, h) && areNeighbours(adjacency, id, h);
+                });
+            });
+        if (hole == features.end()) {
+            // Drilling there would cut into solid material.
+            if (!isKnownNotHole(records, id))
+                features.push_back({index, {id}});
+            continue;
+        }
+        hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);
+    }
 }
 
 // The faces the drilling reads for the selection: the selected list, or the picked face.

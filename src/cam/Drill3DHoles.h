@@ -11,8 +11,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -54,36 +52,6 @@ std::vector<glm::vec3> holeFacePoints(const std::vector<glm::vec3> &positions,
 void appendTriangleCorners(const std::vector<glm::vec3> &positions,
                            const std::vector<std::uint32_t> &indices, const glm::mat4 &toWork,
                            std::vector<glm::vec3> &corners);
-
-// Files the selected faces that stood alone (others) beside the holes found on the same model
-// (features from first on): each into the first hole with a hole face next to it, kept
-// ascending, as a blind hole's floor is drilled with its wall. A face with no hole beside it
-// becomes a hole of its own (`alone` with that face) unless the records know it as no hole's:
-// drilling there would cut into solid material.
-template <class Feature, class IsHoleFace, class AreNeighbours, class IsKnownNotHole>
-void fileFacesBesideHoles(std::vector<Feature> &features, std::size_t first,
-                          const std::vector<std::int32_t> &others, Feature alone,
-                          IsHoleFace isHoleFace, AreNeighbours areNeighbours,
-                          IsKnownNotHole isKnownNotHole)
-{
-    for (std::int32_t id : others) {
-        const auto hole = std::find_if(features.begin() + static_cast<std::ptrdiff_t>(first),
-                                       features.end(), [&](const Feature &f) {
-                                           return std::any_of(
-                                               f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
-                                                   return isHoleFace(h) && areNeighbours(id, h);
-                                               });
-                                       });
-        if (hole == features.end()) {
-            if (!isKnownNotHole(id)) {
-                alone.faces = {id};
-                features.push_back(alone);
-            }
-            continue;
-        }
-        hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);
-    }
-}
 
 // The model's face records in the user frame with its holes grouped along its z, as the scene
 // keeps them for the current coordinate node; none for a model without records.

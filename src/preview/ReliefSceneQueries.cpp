@@ -92,7 +92,7 @@ void zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &m, float &bott
     top = high;
 }
 
-FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame, bool workFrame)
+FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame)
 {
     FlaggedContour result;
     if (!root)
@@ -101,7 +101,7 @@ FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame, bool workFr
         if (n->kind == MeshKind::Shape && n->geometry && !n->geometry->position.values.empty()) {
             const glm::mat4 toWork = frame * n->worldMatrix;
             Box3 bounds;
-            result = FlaggedContour(lineMeshPoints(*n, workFrame ? &toWork : nullptr, bounds));
+            result = FlaggedContour(lineMeshPoints(*n, &toWork, bounds));
             result.updateBounds(true);
             return;
         }

@@ -57,7 +57,7 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
         cam::ReliefTarget target;
         if (mesh->kind == MeshKind::Shape) {
             target.kind = cam::ReliefTarget::Shape;
-            target.contour = lineMeshContourIn(mesh, frame, true).points;
+            target.contour = lineMeshContourIn(mesh, frame).points;
         } else {
             target.kind = mesh->kind == MeshKind::FaceSelectable ? cam::ReliefTarget::FaceModel
                                                                  : cam::ReliefTarget::Model;

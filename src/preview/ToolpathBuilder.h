@@ -74,8 +74,9 @@ toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
-// ToolpathBuilder::trianglePieces with the work frame given (the inverse of the current axis
-// node's world matrix).
+// The triangle meshes under mesh (as triangleCorners walks them) as plain values (data,
+// frame, face selection), for a job to read; frame is the work frame (the inverse of the
+// current axis node's world matrix).
 std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,
                                                    bool toWorkFrame);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
@@ -301,8 +302,6 @@ public:
     // ordinary and face meshes, face selection applied), three per triangle, in the work frame
     // when asked: what projectedContourLoops reads.
     std::vector<glm::vec3> triangleCorners(Mesh *mesh, bool toWorkFrame) const;
-    // The same meshes as plain values (data, frame, face selection), for a job to read.
-    std::vector<cam::ReliefMeshPiece> trianglePieces(Mesh *mesh, bool toWorkFrame) const;
     // The XY corners of the triangles under mesh, three per triangle, face selection applied;
     // every corner grows bounds.
     std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;

@@ -254,13 +254,7 @@ ToolpathBuilder::projectedContourLoops(Mesh *mesh, Box3 &bounds, const glm::vec3
 
 std::vector<glm::vec3> ToolpathBuilder::triangleCorners(Mesh *mesh, bool toWorkFrame) const
 {
-    return cam::reliefPieceCorners(trianglePieces(mesh, toWorkFrame));
-}
-
-std::vector<cam::ReliefMeshPiece> ToolpathBuilder::trianglePieces(Mesh *mesh,
-                                                                  bool toWorkFrame) const
-{
-    return trianglePiecesIn(mesh, workFrame(), toWorkFrame);
+    return cam::reliefPieceCorners(trianglePiecesIn(mesh, workFrame(), toWorkFrame));
 }
 
 std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,

@@ -25,7 +25,8 @@ namespace {
 
 constexpr double kFaceDepthTolerance = 0.001; // mm: faces closer than this share a depth
 
-constexpr const char *kMixedDepths = QT_TRANSLATE_NOOP("CutterPathDesignArea",
+constexpr const char *kMixedDepths = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
     "The selected objects lie at different depths. Choose objects of one depth for this "
     "operation, or make one operation per depth.");
 
@@ -33,8 +34,7 @@ constexpr int kFlatEndTool = 1;
 constexpr int kVBitTool = 2;
 
 // The one depth of the values within kFaceDepthTolerance of the first; Mixed otherwise.
-GenerationChecks::FaceDepthOutcome commonFaceValue(const std::vector<double> &values,
-                                                   double &value)
+GenerationChecks::FaceDepthOutcome commonFaceValue(const std::vector<double> &values, double &value)
 {
     if (values.empty())
         return GenerationChecks::FaceDepthOutcome::NoFaces;
@@ -83,7 +83,8 @@ GenerationChecks::applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDept
             bottoms.push_back(-double(box.min.z));
         }
     double start = 0.0, end = 0.0;
-    const FaceDepthOutcome outcome = worseOutcome(commonFaceValue(tops, start), commonFaceValue(bottoms, end));
+    const FaceDepthOutcome outcome =
+        worseOutcome(commonFaceValue(tops, start), commonFaceValue(bottoms, end));
     // All or nothing: a thread whose start came from one face and end from none is no thread.
     if (outcome == FaceDepthOutcome::Found) {
         depth.setStartDepth(start);
@@ -94,7 +95,7 @@ GenerationChecks::applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDept
 
 GenerationChecks::FaceDepthOutcome
 GenerationChecks::applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
-                                             bool alreadyChamfer)
+                                         bool alreadyChamfer)
 {
     std::vector<double> starts, heights;
     for (const Box3 &box : boxes)
@@ -138,7 +139,7 @@ std::int32_t GenerationChecks::prepareFaceDepths(Paths &record)
     const int type = record.getType();
     if (type == PathType::kContour3D) {
         // The contours run down to the chosen objects' common bottom, which must show.
-            const std::vector<std::string> selected = record.getSelectedMeshes();
+        const std::vector<std::string> selected = record.getSelectedMeshes();
         for (const std::string &uuid : selected)
             m_controller.setMeshDisplayMode(uuid, true, 0);
         const StockFit::BottomDepth bottom = m_controller.stock().commonBottomDepth(selected);
@@ -178,8 +179,7 @@ std::int32_t GenerationChecks::prepareFaceDepths(Paths &record)
 std::int32_t GenerationChecks::checkToolReach(const Paths &record)
 {
     const QString refused = ToolReach::refusal(
-        record,
-        m_controller.stock().depthBelowStockTop(record.getSelectedMeshes()));
+        record, m_controller.stock().depthBelowStockTop(record.getSelectedMeshes()));
     if (refused.isEmpty())
         return 0;
     m_tell(tr("Tips"), refused);
@@ -188,8 +188,7 @@ std::int32_t GenerationChecks::checkToolReach(const Paths &record)
 
 bool GenerationChecks::selectionIsVectorOnly(const Paths &record) const
 {
-    const std::vector<Mesh *> meshes =
-        m_controller.findMeshesByUuid(record.getSelectedMeshes());
+    const std::vector<Mesh *> meshes = m_controller.findMeshesByUuid(record.getSelectedMeshes());
     if (meshes.empty())
         return false;
     for (const Mesh *mesh : meshes)
@@ -260,7 +259,7 @@ std::int32_t GenerationChecks::checkBeforeGeneration(Paths &record, BasePathWgt 
             }
         } else {
             m_tell(tr("error"), tr("The selected object does not match the rules of the tool "
-                                     "path!"));
+                                   "path!"));
             return kRefused;
         }
         if (changed && sender)
@@ -282,14 +281,14 @@ std::int32_t GenerationChecks::checkBeforeGeneration(Paths &record, BasePathWgt 
         const PathSafePosition safe = record.getSafePosition();
         if (radius > float(safe.getSafeZ())) {
             m_tell(tr("error"), tr("To avoid tool collision, please ensure that the Clearance "
-                                     "Height is higher than the surface height of the blank "
-                                     "material."));
+                                   "Height is higher than the surface height of the blank "
+                                   "material."));
             return kRefused;
         }
         if (radius > float(safe.getStartZ())) {
             m_tell(tr("error"), tr("To avoid tool collision, please ensure that the Retract "
-                                     "Height is higher than the surface height of the blank "
-                                     "material."));
+                                   "Height is higher than the surface height of the blank "
+                                   "material."));
             return kRefused;
         }
         return 0;
@@ -298,7 +297,9 @@ std::int32_t GenerationChecks::checkBeforeGeneration(Paths &record, BasePathWgt 
         if (const std::int32_t refused = vectorAndDepthChecks())
             return refused;
         QList<Tool *> tools = record.getTools();
-        const auto isVBit = [](const Tool *tool) { return tool && tool->getToolType() == kVBitTool; };
+        const auto isVBit = [](const Tool *tool) {
+            return tool && tool->getToolType() == kVBitTool;
+        };
         bool fits = true;
         if (tools.size() == 1) {
             fits = isVBit(tools.front());
@@ -321,7 +322,8 @@ std::int32_t GenerationChecks::checkBeforeGeneration(Paths &record, BasePathWgt 
             return refused;
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front() || tools.front()->getToolType() != kVBitTool) {
-            m_tell(tr("Tips"), tr("The V-carve operation carves with a V-bit: choose one as its tool."));
+            m_tell(tr("Tips"),
+                   tr("The V-carve operation carves with a V-bit: choose one as its tool."));
             return kRefused;
         }
         return 0;

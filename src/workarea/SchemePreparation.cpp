@@ -121,9 +121,8 @@ SchemePreparation::SchemePreparation(DesignAreaController &controller, Generate 
 {
 }
 
-bool SchemePreparation::prepareHoleContours(QList<Paths *> &records,
-                                            const SchemeRunHooks &hooks, int &failed,
-                                            QString &message)
+bool SchemePreparation::prepareHoleContours(QList<Paths *> &records, const SchemeRunHooks &hooks,
+                                            int &failed, QString &message)
 {
     using Key = std::pair<int, std::vector<std::string>>;
     // Records of one item over the same bodies share the hole outlines, made once.
@@ -143,9 +142,8 @@ bool SchemePreparation::prepareHoleContours(QList<Paths *> &records,
             auto it = smallHoles.find(key);
             if (it == smallHoles.end())
                 it = smallHoles
-                         .emplace(key, hooks.smallHoleContours
-                                           ? hooks.smallHoleContours(key.second)
-                                           : std::vector<std::string>())
+                         .emplace(key, hooks.smallHoleContours ? hooks.smallHoleContours(key.second)
+                                                               : std::vector<std::string>())
                          .first;
             contours = it->second;
         } else {
@@ -192,9 +190,8 @@ std::int32_t SchemePreparation::generateContour3D(Paths &path,
         record->isShowStrategy2 && !record->outerContourOnly &&
         !record->getStepMeshFaceSelectionMap().empty()) {
         // Milling holes: the contours are the holes of the chosen faces, one per hole.
-        const std::vector<std::string> rings =
-            drillMillingContours(m_controller, record->getStepMeshFaceSelectionMap(),
-                                 record->getSelectObjCount());
+        const std::vector<std::string> rings = drillMillingContours(
+            m_controller, record->getStepMeshFaceSelectionMap(), record->getSelectObjCount());
         if (rings.empty())
             return GenerationChecks::kRefused;
         record->setContourMeshIds(rings);
@@ -203,11 +200,10 @@ std::int32_t SchemePreparation::generateContour3D(Paths &path,
     }
     const std::vector<std::string> before = record->getSelectedMeshes();
     const std::vector<std::string> fixed = record->getContourMeshIds();
-    const bool alongFixed =
-        !before.empty() && !fixed.empty() &&
-        std::all_of(before.begin(), before.end(), [&](const std::string &id) {
-            return std::find(fixed.begin(), fixed.end(), id) != fixed.end();
-        });
+    const bool alongFixed = !before.empty() && !fixed.empty() &&
+                            std::all_of(before.begin(), before.end(), [&](const std::string &id) {
+                                return std::find(fixed.begin(), fixed.end(), id) != fixed.end();
+                            });
     std::vector<std::string> contours = before;
     if (!alongFixed) {
         std::vector<std::string> bodies = record->getModelMeshIds();

@@ -56,16 +56,14 @@ void recordDepth(DepthMap &depths, const std::string &body, double depth)
         depths[body] = depth;
 }
 
-bool onStep(const SchemeRunHooks &hooks, const Paths *record, int &type,
-            bool &variant)
+bool onStep(const SchemeRunHooks &hooks, const Paths *record, int &type, bool &variant)
 {
     type = 0;
     variant = false;
     return hooks.stepOf && hooks.stepOf(record, type, variant);
 }
 
-bool locatedTopClearancePocket(const SchemeRunHooks &hooks,
-                               const Paths *record)
+bool locatedTopClearancePocket(const SchemeRunHooks &hooks, const Paths *record)
 {
     int type = 0;
     bool variant = false;
@@ -102,9 +100,8 @@ double minTopClearanceDepth(const std::vector<std::string> &bodyIds, const Depth
 
 } // namespace
 
-bool SchemePreparation::prepareTopClearance(QList<Paths *> &records,
-                                            const SchemeRunHooks &hooks, int &failed,
-                                            QString &message)
+bool SchemePreparation::prepareTopClearance(QList<Paths *> &records, const SchemeRunHooks &hooks,
+                                            int &failed, QString &message)
 {
     if (!hooks.stepOf || !hooks.planTopClearance)
         return true;
@@ -119,8 +116,8 @@ bool SchemePreparation::prepareTopClearance(QList<Paths *> &records,
         if (!locatedTopClearancePocket(hooks, records[k]))
             continue;
         auto *record = static_cast<Contour3DPath *>(records[k]);
-        const TopClearancePlan plan =
-            hooks.planTopClearance(record->getModelMeshIds(), record->getStepMeshFaceSelectionMap());
+        const TopClearancePlan plan = hooks.planTopClearance(record->getModelMeshIds(),
+                                                             record->getStepMeshFaceSelectionMap());
         if (!plan.ok)
             return fail(k, kNoStockBounds);
         if (plan.bodies.empty()) {
@@ -135,9 +132,9 @@ bool SchemePreparation::prepareTopClearance(QList<Paths *> &records,
         for (const TopClearanceBody &body : plan.bodies)
             planBodies.push_back(body.bodyId);
         const TopClearanceToolResult tool =
-            hooks.topClearanceTool ? hooks.topClearanceTool(record->getPathName(), planBodies,
-                                                            plan.depth)
-                                   : TopClearanceToolResult();
+            hooks.topClearanceTool
+                ? hooks.topClearanceTool(record->getPathName(), planBodies, plan.depth)
+                : TopClearanceToolResult();
         if (!tool.hasTool()) {
             failed = k;
             message = tool.message.isEmpty() ? tr(kNoClearanceTool) : tool.message;
@@ -168,9 +165,9 @@ bool SchemePreparation::prepareTopClearance(QList<Paths *> &records,
         if (!resolved || own.empty() || own != planned || planned.count(std::string()) > 0)
             return fail(k, kClearanceBodies);
 
-        const std::vector<std::string> contours =
-            hooks.topClearanceContours ? hooks.topClearanceContours(plan)
-                                       : std::vector<std::string>();
+        const std::vector<std::string> contours = hooks.topClearanceContours
+                                                      ? hooks.topClearanceContours(plan)
+                                                      : std::vector<std::string>();
         for (const std::string &id : contours)
             m_controller.setMeshDisplayMode(id, false, 0);
         // Owned by the record from now on, so a failed run takes them away with it.

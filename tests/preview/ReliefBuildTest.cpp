@@ -379,12 +379,12 @@ TEST_F(ReliefBuild, SelectedVectorsBoundTheToolsAndTheLastLineMeshIsTheContour)
     Mesh *inside = addSquareOutline(node, 1, 1, 9, 9);
     addSquareOutline(inside, 21, 1, 29, 9); // a child of a line mesh: not read
     const glm::mat4 toWork = glm::inverse(node->worldMatrix);
-    EXPECT_EQ(preview::lineMeshContourIn(inside, toWork, true).points.size(), 5u);
-    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(inside, toWork, true).points[0].x, 1.0);
+    EXPECT_EQ(preview::lineMeshContourIn(inside, toWork).points.size(), 5u);
+    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(inside, toWork).points[0].x, 1.0);
     Mesh *group = addModel(new Mesh("group"));
     addSquareOutline(group, 0, 0, 1, 1);
     addSquareOutline(group, 5, 5, 7, 7);
-    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(group, toWork, true).points[0].x, 5.0)
+    EXPECT_DOUBLE_EQ(preview::lineMeshContourIn(group, toWork).points[0].x, 5.0)
         << "the last wins";
 
     PathGenParams q = ballRequest(0.5f, 1.0f);

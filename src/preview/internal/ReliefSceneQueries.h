@@ -30,7 +30,7 @@ FlaggedContour gridContourIn(const Box3 &gridBox, const glm::mat4 &frame);
 void zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &frame, float &bottom,
               float &top);
 // The last line mesh (kind Shape with points) met depth first under root, as a contour, its
-// points in the frame when workFrame is set (else in the mesh's own terms).
-FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame, bool workFrame);
+// points in the frame.
+FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame);
 
 } // namespace preview

@@ -4,6 +4,8 @@
 // exported programs compared, the library dialog answered as a user answers it, clicks in the
 // 3D view and the pixels of the view compared before and after.
 
+#include "../../workarea/ExportOnJob.h"
+
 #include <libraryui/CutterLibWgt.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -65,15 +67,9 @@ inline QString roadShotDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
-// Until no export job runs: the page's export or send writes its program on the controller's
-// export job and places and hands on the file from the job's end.
-inline bool awaitExportJob()
-{
-    // A guard against a hang only: the job ends by itself.
-    return waitUntil(
-        [] { return !DesignAreaController::instance()->programExport().isExportJobRunning(); },
-        600000);
-}
+// The page's export or send writes its program on the controller's export job and places and
+// hands on the file from the job's end.
+using controllertest::awaitExportJob;
 
 inline QByteArray readAllOf(const QString &path)
 {
