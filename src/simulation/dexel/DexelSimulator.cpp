@@ -334,9 +334,8 @@ void DexelSimulator::cutRange(int begin, int end)
     placements.reserve(std::size_t(std::max(end - begin, 0)));
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
-    std::set<const Tool *> used;
-    // The grids of its stamp each solid's placements here read.
-    std::map<Tool *, std::uint32_t> grids;
+    // The grids of its stamp each solid's placements here read, by the solids used here.
+    std::map<const Tool *, std::uint32_t> grids;
     // Gathered over each run of moves with one solid.
     Tool *run = nullptr;
     std::uint32_t runGrids = 0;
@@ -348,7 +347,6 @@ void DexelSimulator::cutRange(int begin, int end)
                 grids[run] |= runGrids;
             run = &tool;
             runGrids = 0;
-            used.insert(&tool);
         }
         runGrids |= tool.stampGridAt(float(m.x), float(m.y));
     }
@@ -426,11 +424,11 @@ void DexelSimulator::cutRange(int begin, int end)
     // The solids used here move to the back; the longest unused go first once the stamps
     // outgrow their budget.
     std::stable_partition(m_built.begin(), m_built.end(),
-                          [&](const Tool *t) { return used.count(t) == 0; });
+                          [&](const Tool *t) { return grids.count(t) == 0; });
     settle();
     std::size_t dropped = 0;
     while (m_stampBytes > stampBudget && dropped < m_built.size() &&
-           used.count(m_built[dropped]) == 0) {
+           grids.count(m_built[dropped]) == 0) {
         Tool *t = m_built[dropped];
         const auto held = m_stampHolders.find(t->stampKey());
         if (held != m_stampHolders.end() && --held->second == 0) {

@@ -85,8 +85,8 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
         return true;
     const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fyb);
     constexpr int n = stocksim::SolidStamp::kPhases;
-    const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
-    const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
+    const int phaseX = stocksim::solidStampPhase(gx0);
+    const int phaseY = stocksim::solidStampPhase(gy0);
     const std::size_t v = std::size_t(phaseY * n + phaseX);
     if (stamp->bottoms[v].empty())
         return false;
