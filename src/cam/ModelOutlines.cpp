@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <utility>
 
@@ -351,19 +350,11 @@ std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<Flag
 
 std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours)
 {
-    return reduceToOuterBoundaries(contours, groupIntoRegions, false);
-}
-
-std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours,
-                                                    const ContourGrouping &group,
-                                                    bool noRegionGivesNone)
-{
     if (contours.empty())
         return {};
-    const std::vector<std::vector<FlaggedContour>> regions = group(contours);
+    const std::vector<std::vector<FlaggedContour>> regions = groupIntoRegions(contours);
     if (regions.empty())
-        return noRegionGivesNone ? std::vector<FlaggedContour>{}
-                                 : std::vector<FlaggedContour>{contours.front()};
+        return {contours.front()};
     if (regions.size() == contours.size())
         return contours;
     std::vector<FlaggedContour> outer;
@@ -371,7 +362,7 @@ std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedCon
     for (const std::vector<FlaggedContour> &region : regions)
         if (!region.empty())
             outer.push_back(region.front());
-    return reduceToOuterBoundaries(outer, group, noRegionGivesNone);
+    return reduceToOuterBoundaries(outer);
 }
 
 } // namespace cam

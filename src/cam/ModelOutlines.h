@@ -9,7 +9,6 @@
 
 #include <glm/vec3.hpp>
 
-#include <functional>
 #include <vector>
 
 namespace cam {
@@ -38,12 +37,5 @@ groupIntoRegions(const std::vector<FlaggedContour> &contours);
 // Outer boundaries only: the first contour of every region, again until the grouping keeps
 // every contour apart. The first contour alone when the union gives no region.
 std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours);
-// The same by another grouping of contours into regions (first contour the outline). A
-// grouping without regions leaves nothing when noRegionGivesNone, else the first contour alone.
-using ContourGrouping =
-    std::function<std::vector<std::vector<FlaggedContour>>(const std::vector<FlaggedContour> &)>;
-std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours,
-                                                    const ContourGrouping &group,
-                                                    bool noRegionGivesNone);
 
 } // namespace cam

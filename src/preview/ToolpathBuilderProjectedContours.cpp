@@ -5,10 +5,10 @@
 #include "internal/SectionLineMesh.h"
 #include "internal/Log.h"
 #include "ToolpathBuilder.h"
-#include "internal/TriangleUnionOutlines.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/GeometryError.h>
+#include <geometry/Polyline.h>
 #include <geometry/ClipperHelper.h>
 #include <geometry/RegionOps.h>
 #include <render/primitives/AxisGeometry.h>
@@ -123,6 +123,16 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
         out.push_back(std::move(outline));
     }
     return out;
+}
+
+// The corners three by three as triangles, a trailing incomplete triple dropped.
+Polylines cornerTriangles(const std::vector<glm::dvec2> &corners)
+{
+    Polylines triangles;
+    triangles.reserve(corners.size() / 3);
+    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
+        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    return triangles;
 }
 
 // The triangles (three points each) as outlines, united with every one counter-clockwise;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <string>
 #include <vector>
@@ -255,6 +256,18 @@ TEST_F(Pocket3DJob, RefusalsMakeNothing)
         EXPECT_EQ(made.code, c.code);
         EXPECT_TRUE(made.empty());
     }
+}
+
+// The model's index list is the import's: one naming a position the model does not hold ends
+// the run (the job reports it) before the part is read past its end.
+TEST_F(Pocket3DJob, APartIndexPastItsPositionsEndsTheRun)
+{
+    cam::Pocket3DInput in = input;
+    auto broken = std::make_shared<MeshData>(*in.scene.meshes[0].data);
+    broken->indices.back() = static_cast<std::uint32_t>(broken->positions.size());
+    in.scene.meshes[0].data = broken;
+    Recording job;
+    EXPECT_THROW(cam::generatePocket3D(in, job), std::out_of_range);
 }
 
 } // namespace

@@ -124,8 +124,6 @@ TEST(HoleSizes, ChosenFacesMakeOneObjectPerHoleAndPerOtherFace)
 {
     const TwoHoles plate(glm::mat4(1.0f));
     const std::vector<std::int32_t> chosen{3, 2, 4, 1, 5};
-    EXPECT_EQ(holeObjectsOf(plate.ucs, chosen),
-              (std::vector<std::vector<std::int32_t>>{{3}, {1, 2}, {4, 5}}));
     EXPECT_EQ(countHoleObjects(plate.ucs, chosen), 3);
     // Without records every face stands alone.
     EXPECT_EQ(countHoleObjects({}, chosen), 5);

@@ -2,13 +2,10 @@
 // part surface has dropped to a height.
 
 #include <preview/internal/OutlineProbes.h>
-#include <preview/internal/PartMeshBvh.h>
 
 #include <render/primitives/AxisGeometry.h>
-#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
-#include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
@@ -61,13 +58,8 @@ protected:
     void SetUp() override
     {
         // A plateau at z 5 over [0, 10] x [0, 10]; nothing around it.
-        auto *geometry = new Geometry;
-        geometry->position.setData(
-            std::vector<glm::vec3>{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}});
-        geometry->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
-        plateau = new Mesh(geometry, new MeshPhongMaterial, MeshKind::Ordinary);
-        scene.add(plateau);
-        ASSERT_EQ(preview::setPartTriangles(generator, scene, {plateau}), 2u);
+        generator.loadTriangles({fbvh::BvhTriangle({0, 0, 5}, {10, 0, 5}, {10, 10, 5}),
+                                 fbvh::BvhTriangle({0, 0, 5}, {10, 10, 5}, {0, 10, 5})});
 
         // The closed square [2, 8] x [2, 8] as segment pairs.
         const std::vector<glm::vec3> corners{{2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}};
@@ -81,7 +73,6 @@ protected:
     }
 
     Scene scene;
-    Mesh *plateau = nullptr;
     std::unique_ptr<Mesh> outline;
     fbvh::FBVH generator;
 };

@@ -1,12 +1,15 @@
 // Projected contours of real STEP parts (Debian's occt-misc and freecad-common samples) under
-// plain, turned, tilted and flipped coordinate nodes: the outlines cover what the polyclipping
-// engine's own union of the projected triangles covers.
+// plain, turned, tilted and flipped coordinate nodes: the outlines, and the model outline the 3D
+// relief bounds a part by, cover what the polyclipping engine's own union of the projected
+// triangles covers.
 
 #include "ContourParts.h"
 
+#include <cam/ModelOutlines.h>
+#include <cam/ReliefRules.h>
 #include <import/step/StepReader.h>
+#include <preview/ReliefSnapshot.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/internal/TriangleUnionOutlines.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
 #include <glm/matrix.hpp>
 
 #include <QFileInfo>
@@ -72,12 +76,16 @@ struct Reference
     double area = 0.0; // outer outlines positive, holes negative
     double perimeter = 0.0;
     std::size_t outlines = 0;
+    // The box of the triangles taken, in the node's frame.
+    glm::dvec3 low{HUGE_VAL};
+    glm::dvec3 high{-HUGE_VAL};
 };
 
 Reference referenceUnion(Mesh *root, const glm::mat4 &toNode, bool facingUpOnly)
 {
     constexpr double scale = 1e4;
     ClipperLib::Paths triangles;
+    Reference r;
     visitTree(root, [&](Mesh &mesh) {
         if (mesh.kind != MeshKind::FaceSelectable || !mesh.geometry)
             return;
@@ -86,13 +94,18 @@ Reference referenceUnion(Mesh *root, const glm::mat4 &toNode, bool facingUpOnly)
         const std::vector<std::uint32_t> &idx = mesh.geometry->indices.values;
         for (std::size_t i = 0; i + 3 <= idx.size(); i += 3) {
             ClipperLib::Path tri;
+            glm::dvec3 low(HUGE_VAL), high(-HUGE_VAL);
             for (std::size_t k = 0; k < 3; ++k) {
                 const glm::vec4 w = m * glm::vec4(p[idx[i + k]], 1.0f);
                 tri.emplace_back(static_cast<ClipperLib::cInt>(std::llround(w.x * scale)),
                                  static_cast<ClipperLib::cInt>(std::llround(w.y * scale)));
+                low = glm::min(low, glm::dvec3(w));
+                high = glm::max(high, glm::dvec3(w));
             }
             if (facingUpOnly && !(ClipperLib::Area(tri) > 0.0))
                 continue;
+            r.low = glm::min(r.low, low);
+            r.high = glm::max(r.high, high);
             if (!ClipperLib::Orientation(tri))
                 ClipperLib::ReversePath(tri);
             triangles.push_back(std::move(tri));
@@ -102,7 +115,6 @@ Reference referenceUnion(Mesh *root, const glm::mat4 &toNode, bool facingUpOnly)
     clipper.AddPaths(triangles, ClipperLib::ptSubject, true);
     ClipperLib::Paths united;
     clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    Reference r;
     for (const ClipperLib::Path &path : united) {
         r.area += ClipperLib::Area(path) / (scale * scale);
         for (std::size_t i = 0; i < path.size(); ++i) {
@@ -170,9 +182,7 @@ TEST(ProjectedContoursOfStepParts, OutlinesCoverThePolyclippingUnionUnderEveryFr
 
             // The bottom outline lies at the part's lowest point in the node's frame; the
             // largest is the one selectMode 1 keeps.
-            Box3 box;
-            triangleCornerPoints(&scene, part.get(), box, true);
-            EXPECT_NEAR(test::drawnHeight(*footprint.front()), box.min.z, 1e-3f);
+            EXPECT_NEAR(test::drawnHeight(*footprint.front()), ref.low.z, 1e-3);
             const std::vector<Mesh *> largest =
                 builder.buildProjectedFootprintMesh(objects, {1, 0, 0}, true, 1);
             ASSERT_EQ(largest.size(), 1u);
@@ -180,18 +190,33 @@ TEST(ProjectedContoursOfStepParts, OutlinesCoverThePolyclippingUnionUnderEveryFr
             for (const Mesh *m : footprint)
                 most = std::max(most, projectedOutlineArea(test::drawnOutline(*m)));
             EXPECT_DOUBLE_EQ(projectedOutlineArea(test::drawnOutline(*largest.front())), most);
-            EXPECT_NEAR(test::drawnHeight(*largest.front()), box.max.z, 1e-3f);
+            EXPECT_NEAR(test::drawnHeight(*largest.front()), ref.high.z, 1e-3);
 
-            // The triangle-union outline variant fills the holes: at least the net area.
-            Box3 unionBox;
+            // The outline the relief bounds the part by, from the job's snapshot: the outer
+            // outlines of the faces turned up, holes filled, so at least their net area, and
+            // within the footprint (to the union's grid of 1/128 mm).
+            const cam::Relief3DInput relief =
+                relief3DInputOf(scene, {part.get()}, toolpath::PathGenParams(), {});
+            ASSERT_EQ(relief.targets.size(), 1u);
+            constexpr double kGrid = 1.0 / 128.0;
+            Box3 faced;
             const std::vector<FlaggedContour> outer =
-                modelOutlinesByTriangleUnion(&scene, {part.get()}, unionBox);
+                cam::modelOutlineContours(cam::reliefPieceCorners(relief.targets[0].pieces), faced);
             ASSERT_FALSE(outer.empty());
             double outerArea = 0.0;
-            for (const FlaggedContour &c : outer)
-                outerArea += contourArea(c);
-            EXPECT_GE(outerArea, ref.area - tolerance);
-            EXPECT_FALSE(hasNoModelOutline(&scene, {part.get()}));
+            for (const FlaggedContour &c : outer) {
+                EXPECT_TRUE(c.closed);
+                outerArea += std::fabs(test::signedArea(c.points));
+                for (const glm::dvec2 &q : c.points) {
+                    EXPECT_GE(q.x, ref.low.x - kGrid);
+                    EXPECT_LE(q.x, ref.high.x + kGrid);
+                    EXPECT_GE(q.y, ref.low.y - kGrid);
+                    EXPECT_LE(q.y, ref.high.y + kGrid);
+                }
+            }
+            EXPECT_GE(outerArea, up.area - up.perimeter * 0.01);
+            EXPECT_LE(faced.max.z, ref.high.z + 1e-3);
+            EXPECT_GE(faced.min.z, ref.low.z - 1e-3);
         }
     }
     if (partsSeen == 0)

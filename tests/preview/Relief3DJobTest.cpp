@@ -13,12 +13,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace relieftest {
@@ -209,6 +211,81 @@ TEST_F(ReliefTest, StopEndsTheHeadlessRunAndATargetlessRunMakesNothing)
     drill.toolType = 5;
     const cam::Relief3DInput refused = preview::relief3DInputOf(scene, {box}, drill, {});
     EXPECT_EQ(cam::generateRelief3D(refused, job).code, cam::kReliefToolRefused);
+}
+
+// The highest cut of a run's passes, and how many cuts there are.
+std::pair<float, std::size_t> highestCut(const cam::OperationResult &made)
+{
+    float top = -1e30f;
+    std::size_t cuts = 0;
+    for (const auto &[layer, paths] : made.passes)
+        for (const auto &path : paths)
+            for (std::size_t k = 0; k < path->size(); ++k)
+                if (path->kinds[k] == toolpath::MoveKind::Cut) {
+                    top = std::max(top, path->positions[k].z);
+                    ++cuts;
+                }
+    return {top, cuts};
+}
+
+// The tool rests on the part in the node's frame: a node lifted by 7 leaves the box's top at 0
+// there, not at its world height. Only models make the part: a line mesh over the box is none.
+TEST_F(ReliefTest, TheToolRestsOnTheModelsInTheWorkFrame)
+{
+    node->setMatrix(glm::translate(glm::mat4(1.0f), vec3(0, 0, 7)), false);
+    node->updateMatrixWorld();
+    Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
+    Mesh *lid = soupModel(boxTriangles({-5, -5, 2}, {15, 15, 3}));
+    lid->kind = MeshKind::Shape;
+    addModel(lid);
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    const cam::Relief3DInput input = preview::relief3DInputOf(scene, {box}, q, {});
+    ASSERT_EQ(input.part.size(), 1u) << "the line mesh is no part";
+    EXPECT_EQ(input.part[0].toWork, glm::inverse(node->worldMatrix) * box->worldMatrix);
+
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+    ASSERT_EQ(made.code, 0);
+    const auto [top, cuts] = highestCut(made);
+    ASSERT_GT(cuts, 0u);
+    EXPECT_NEAR(top, 0.0f, 1e-3f) << "the ball's tip on the box's top in the work frame";
+}
+
+// The part's index lists are the import's: one naming a position the mesh does not hold fails
+// the run, nothing kept; a trailing entry that makes no triangle is left out.
+TEST_F(ReliefTest, APartIndexPastItsPositionsFailsTheRun)
+{
+    Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
+    struct Case
+    {
+        const char *name;
+        std::vector<std::uint32_t> indices;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"an index past the positions", {0, 1, 2, 0, 2, 40}, toolpath::kGenerationFailed},
+        {"a trailing entry", {0, 1, 2, 0, 2, 3, 1}, toolpath::kGenerationDone},
+    };
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *g = new Geometry;
+        g->position.setData({{20, 0, -1}, {30, 0, -1}, {30, 10, -1}, {20, 10, -1}});
+        g->indices.setData(c.indices);
+        Mesh *imported = addModel(new Mesh(g, nullptr, MeshKind::Ordinary));
+        const cam::Relief3DInput input = preview::relief3DInputOf(scene, {box}, q, {});
+        ASSERT_EQ(input.part.size(), 2u);
+        InlineJobContext job;
+        const cam::OperationResult made = cam::generateRelief3D(input, job);
+        EXPECT_EQ(made.code, c.code);
+        EXPECT_EQ(made.passes.empty(), c.code != toolpath::kGenerationDone);
+        node->remove(imported);
+        delete imported;
+    }
 }
 
 // A simulation that loads at once and leaves a slab over the parts, or never loads.

@@ -368,10 +368,6 @@ TEST_F(HoleFeaturesStep, ChooserCountsPerKind)
     for (const Row &row : rows)
         EXPECT_EQ(countSelectedFeatures(&scene, row.kind, {}, all, 0, 0), row.expected)
             << static_cast<int>(row.kind);
-    // The objects of drilling: one per hole, one per other face.
-    faces->selectedFaces.assign(all[faces->id].begin(), all[faces->id].end());
-    EXPECT_EQ(buildFeatureObjectList(&scene, {faces}).size(),
-              static_cast<std::size_t>(n - holeFaces + holeCount));
 }
 
 // Two imports of one part are named alike ("Faces") but are two models: picks, exclusions and
@@ -1218,24 +1214,14 @@ TEST_F(HoleFeaturesStep, RealPartsCountTheirHolesAndWallsPerKind)
                       static_cast<std::int32_t>(row.expected))
                 << row.what;
         }
-        // The machining objects of every wall chosen: one per hole to drill, one whole thread
-        // wall per hole and shaft to mill.
+        // The thread objects of every wall chosen: one whole thread wall per hole and shaft to
+        // mill.
         faces->selectedFaces.clear();
         for (const auto *groups : {&occt.holes, &occt.outward})
             for (const auto &g : *groups)
                 faces->selectedFaces.insert(faces->selectedFaces.end(), g.begin(), g.end());
         if (faces->selectedFaces.empty())
             continue;
-        std::size_t drilled = 0;
-        for (const SelectedObject &o : buildFeatureObjectList(&scene, {faces}))
-            drilled += o.faceIds.size() > 0 ? 1 : 0;
-        EXPECT_EQ(
-            drilled, occt.holes.size() + [&] {
-                std::size_t n = 0;
-                for (const auto &g : occt.outward)
-                    n += g.size();
-                return n;
-            }());
         const std::vector<SelectedObject> threads = buildThreadObjectList(&scene, {faces});
         EXPECT_EQ(threads.size(), occt.holes.size() + occt.outward.size());
         for (const SelectedObject &o : threads)

@@ -209,7 +209,7 @@ TEST_F(ThreadWallsTest, CountsFollowTheChooserKind)
     EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, 0, 9), 3);
 }
 
-TEST_F(ThreadWallsTest, ObjectsAreWholeHolesWallsOrSingleFaces)
+TEST_F(ThreadWallsTest, ThreadObjectsAreWholeWallsTheirPiecesOrSingleFaces)
 {
     Mesh *m = addModel(
         {
@@ -221,20 +221,10 @@ TEST_F(ThreadWallsTest, ObjectsAreWholeHolesWallsOrSingleFaces)
             {SurfaceKind::Cylinder, true, 2, 4, 6, 2 * kHalfTurn, {}, 2},
         },
         {{}, {3}, {2}, {5}, {4, 6}, {5}});
-    auto *plain = new Mesh("plain", nullptr, MeshKind::Ordinary);
-    ASSERT_TRUE(scene->add(plain));
-
-    m->selectedFaces = {4, 5, 1};
-    std::vector<SelectedObject> objects = buildFeatureObjectList(scene.get(), {m, plain, m});
-    ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(objects[0].faceIds, (std::vector<std::int32_t>{4, 5, 6}));
-    EXPECT_EQ(objects[1].faceIds, (std::vector<std::int32_t>{1}));
-    EXPECT_EQ(objects[2].mesh, plain);
-    EXPECT_TRUE(objects[2].faceIds.empty());
 
     // A partly chosen hole wall gives its connected parts; a whole outward wall its axis.
     m->selectedFaces = {4, 6, 2, 3};
-    objects = buildThreadObjectList(scene.get(), {m});
+    std::vector<SelectedObject> objects = buildThreadObjectList(scene.get(), {m});
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0].faceIds, (std::vector<std::int32_t>{2, 3}));
     EXPECT_TRUE(objects[0].isThreadWall);

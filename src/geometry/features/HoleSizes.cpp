@@ -1,6 +1,5 @@
 #include "HoleSizes.h"
 
-#include "HoleOutlines.h"
 #include "UcsFaceRecords.h"
 
 #include <algorithm>
@@ -69,25 +68,6 @@ std::vector<HoleSize> holeSizeList(const FaceIdSet &set, const ModelLookup &look
         return a.isBlind && !b.isBlind;
     });
     return sizes;
-}
-
-std::vector<std::vector<std::int32_t>> holeObjectsOf(const std::vector<FaceRecord> &ucsRecords,
-                                                     const std::vector<std::int32_t> &ids)
-{
-    std::vector<std::vector<std::int32_t>> objects;
-    std::set<std::int32_t> groups;
-    for (std::int32_t id : ids) {
-        std::vector<std::int32_t> faces;
-        if (const FaceRecord *r = groupedHoleFace(ucsRecords, id)) {
-            if (!groups.insert(r->holeGroup).second)
-                continue;
-            faces = holeGroupFaceIds(ucsRecords, r->holeGroup);
-        }
-        if (faces.empty())
-            faces = {id};
-        objects.push_back(std::move(faces));
-    }
-    return objects;
 }
 
 std::int32_t countHoleObjects(const std::vector<FaceRecord> &ucsRecords,

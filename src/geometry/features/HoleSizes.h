@@ -1,8 +1,8 @@
 #pragma once
 
-// The holes of a face-id set: their distinct sizes, the machining objects its faces make, the
-// hole groups they touch, and the set without given hole groups, read on the models the set
-// names (their user records current). Plain values; any thread.
+// The holes of a face-id set: their distinct sizes, how many machining objects its faces make,
+// the hole groups they touch, and the set without given hole groups, read on the models the
+// set names (their user records current). Plain values; any thread.
 
 #include "FaceChoice.h"
 #include "ModelFaces.h"
@@ -25,13 +25,8 @@ struct HoleSize
 // measurable hole.
 std::vector<HoleSize> holeSizeList(const FaceIdSet &set, const ModelLookup &lookup);
 
-// The machining objects of a model's chosen faces (positive ids in choice order): each hole
-// group once with all its hole faces, ascending, where the choice first reaches it, and every
-// other face alone.
-std::vector<std::vector<std::int32_t>> holeObjectsOf(const std::vector<FaceRecord> &ucsRecords,
-                                                     const std::vector<std::int32_t> &ids);
-
-// How many of those objects the faces make.
+// How many machining objects a model's chosen faces (positive ids) make: each hole group once,
+// and every other face alone.
 std::int32_t countHoleObjects(const std::vector<FaceRecord> &ucsRecords,
                               const std::vector<std::int32_t> &ids);
 

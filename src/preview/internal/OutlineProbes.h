@@ -27,7 +27,7 @@ std::vector<glm::vec4> offsetOutlineAtHeight(Scene &scene, const std::vector<glm
 
 // The points of the line mesh's outline (its positions' XY without repeats) probed along their
 // vertex normals over distance, in the coordinate node's frame: five coarse steps, each raised
-// to the generator's part surface (its own triangles, setPartTriangles), and from the first
+// to the generator's part surface (its own triangle list, loadTriangles), and from the first
 // coarse point at or below height a fine walk of 0.05 mm to the ray's end; its first sample at
 // or below height is kept, at that height (its last sample as it is when none is). A vertex
 // whose walk is shorter than 0.05 mm gives no point, so the result may be shorter than the

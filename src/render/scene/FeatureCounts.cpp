@@ -207,30 +207,6 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
     return recordCount > 0 ? recordCount : objectCount;
 }
 
-std::vector<SelectedObject> buildFeatureObjectList(Scene *scene, const std::vector<Mesh *> &meshes)
-{
-    std::vector<SelectedObject> objects;
-    for (Mesh *m : distinctMeshes(meshes)) {
-        const std::size_t before = objects.size();
-        if (isModelMesh(m)) {
-            updateMeshUcsFaces(m, scene);
-            for (std::vector<std::int32_t> &faces :
-                 features::holeObjectsOf(m->ucsFaceRecords, selectedFaceIdsOf(m))) {
-                SelectedObject o;
-                o.mesh = m;
-                o.faceIds = std::move(faces);
-                objects.push_back(std::move(o));
-            }
-        }
-        if (objects.size() == before) {
-            SelectedObject o;
-            o.mesh = m;
-            objects.push_back(std::move(o));
-        }
-    }
-    return objects;
-}
-
 std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes)
 {
     std::vector<SelectedObject> objects;

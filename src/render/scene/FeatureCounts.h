@@ -1,9 +1,8 @@
 #pragma once
 
-// How many machining objects a face choice holds, as the object choosers show it, and the
-// machining objects the toolpath builder makes of the selected meshes: whole meshes, single
-// faces, holes (all faces of one hole group) and thread walls. Face-id sets are keyed by mesh
-// uuid. GUI thread.
+// How many machining objects a face choice holds, as the object choosers show it (whole meshes,
+// single faces, holes: all faces of one hole group, and thread walls), and the thread objects
+// of the selected meshes. Face-id sets are keyed by mesh uuid. GUI thread.
 
 #include "ThreadWalls.h"
 
@@ -66,8 +65,6 @@ struct SelectedObject
     double radius = 0.0; // scaled with the model when it is scaled uniformly
 };
 
-// One object per hole group, per other selected face, or per mesh without a face selection.
-std::vector<SelectedObject> buildFeatureObjectList(Scene *scene, const std::vector<Mesh *> &meshes);
 // One object per selected thread wall with its height range (and an outward wall's axis), per
 // connected part of a partly selected hole wall, per other face, or per mesh.
 std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes);

@@ -254,9 +254,6 @@ public:
     void setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy);
     // Frees the hierarchy's device objects and lets go of it: no later drop can reach it.
     void releaseBvh();
-    // Copies the mesh lists the scene-facing forms build the hierarchy from (not owned).
-    void setPartMeshes(const std::vector<Mesh *> &meshes) { partMeshes = meshes; }
-    void setResidualMeshes(const std::vector<Mesh *> &meshes) { residualMeshes = meshes; }
 
     // Every point lowered to where the tool's tip rests on the part: the highest tip at which
     // the tool (dropToolShape) touches a facet, edge or vertex within its reach, whatever the
@@ -684,8 +681,6 @@ public:
     std::int32_t codeOffset = 0;
     float zTolerance = 0.0f;
     bool restrictToStock = true;
-    std::vector<Mesh *> residualMeshes; // not owned
-    std::vector<Mesh *> partMeshes;     // not owned
     float depthLimitTop = 10.0f;
     bool clampDepth = false;
     FlaggedContour boundaryContour;

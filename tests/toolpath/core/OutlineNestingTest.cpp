@@ -74,6 +74,10 @@ const std::vector<NestingCase> kNestingCases = {
     {"hole sharing a stretch of the outline",
      {nestRect(0, 0, 10, 10), nestRect(0, 3, 4, 7)},
      {-1, 0}},
+    // Inside the outline's box but in its notch: every vertex of the outline counts.
+    {"square in the notch of an outline",
+     {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 7}, {6, 7}, {6, 3}, {0, 3}}, nestRect(1, 4, 2, 5)},
+     {-1, -1}},
     {"too few vertices take no part",
      {nestRect(0, 0, 10, 10), {{3, 3}}, nestRect(3, 3, 7, 7)},
      {-1, -1, 0}},
