@@ -16,9 +16,9 @@
 // the shipped engraving bits' widths: "agree" the widths both answer alike, "ratio" the
 // columns' time over the whole board's; on eaglecad1 also beside Boost.Geometry's opening by
 // the narrowest bit ("opening_area_off_mm2"; Boost's buffers take minutes on dan and run past
-// twenty on the Protel board). "suitability" is the strategy page's whole question for one side: four bits
-// and the 1 mm corn's coverage; "roadBesideGerbv" every real side's read and question beside
-// gerbv's drawing of the same layer.
+// twenty on the Protel board). "suitability" is the strategy page's whole question for one side:
+// four bits and the 1 mm corn's coverage; "roadBesideGerbv" every real side's read and question
+// beside gerbv's drawing of the same layer.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -77,6 +77,8 @@ struct Layer
     Clip::PathsD copper;
     Clip::PathsD board;
     std::size_t edges = 0;
+    // The read's stages: the shapes built, the contours rebuilt from their segments, merged.
+    double shapesSeconds = 0.0, contoursSeconds = 0.0, mergeSeconds = 0.0;
 };
 
 // Reads and builds a layer as the program does; false when its files are missing or unread.
@@ -105,8 +107,11 @@ bool loadLayer(const std::string &name, Layer &l)
             for (const ShapePoint &p : shape.points)
                 edge.add({bottom ? -p.x : p.x, p.y});
     }
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<FabricationShape> shapesBuilt = buildLayerShapes(file);
+    const auto built = std::chrono::steady_clock::now();
     PcbBounds box;
-    for (const FabricationShape &shape : buildLayerShapes(file)) {
+    for (const FabricationShape &shape : shapesBuilt) {
         const std::size_t n = shape.points.size();
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const ShapePoint &a = shape.points[i], &b = shape.points[(i + 1) % n];
@@ -119,7 +124,12 @@ bool loadLayer(const std::string &name, Layer &l)
     Clip::PathsD contours;
     if (!reconstructPcbContours(l.segments, world, PcbContourLayerKind::Copper, contours, nullptr))
         return false;
+    const auto rebuilt = std::chrono::steady_clock::now();
     l.copper = pcbMergeObjectContours({contours});
+    const auto merged = std::chrono::steady_clock::now();
+    l.shapesSeconds = std::chrono::duration<double>(built - started).count();
+    l.contoursSeconds = std::chrono::duration<double>(rebuilt - built).count();
+    l.mergeSeconds = std::chrono::duration<double>(merged - rebuilt).count();
     if (bar != std::string::npos) {
         const double in = 0.0635;
         l.board = {{{edge.minX + in, edge.minY + in},
@@ -448,11 +458,12 @@ void suitability(benchmark::State &state, std::string name)
 
 // The road of a side beside gerbv's drawing of the side's copper file to a PNG at its default
 // resolution, in the same run (gerbv run as a child, its output discarded): the side's files
-// read and its copper rebuilt and merged ("read_s"), then the strategy page's question
-// ("check_s"), with the remembered answers forgotten first. "gerbv_s" is gerbv's time, "ratio"
-// the road's over it, "check_ratio" the question's alone; "cpu_s" and "check_cpu_s" the
-// processor time on all threads. A Bottom side is mirrored as the program places it, which
-// changes the order its columns are met in.
+// read, its shapes built ("shapes_s"), its contours rebuilt from their segments ("contours_s")
+// and merged ("merge_s"), all of it "read_s", then the strategy page's question ("check_s"),
+// with the remembered answers forgotten first. "gerbv_s" is gerbv's time, "ratio" the road's
+// over it, "check_ratio" the question's alone; "cpu_s" and "check_cpu_s" the processor time on
+// all threads. A Bottom side is mirrored as the program places it, which changes the order its
+// columns are met in.
 void roadBesideGerbv(benchmark::State &state, std::string name, int side)
 {
     const std::string copper = name.substr(0, name.find('|'));
@@ -467,6 +478,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
     double read = 0.0, check = 0.0, gerbv = 0.0, cpu = 0.0, checkCpu = 0.0;
+    double shapes = 0.0, contours = 0.0, merge = 0.0;
     for (auto _ : state) {
         pcbForgetCopperSuitability();
         const double c0 = processSeconds();
@@ -488,6 +500,9 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
         }
         const auto t3 = std::chrono::steady_clock::now();
         read = std::chrono::duration<double>(t1 - t0).count();
+        shapes = l.shapesSeconds;
+        contours = l.contoursSeconds;
+        merge = l.mergeSeconds;
         check = std::chrono::duration<double>(t2 - t1).count();
         gerbv = std::chrono::duration<double>(t3 - t2).count();
         cpu = c2 - c0;
@@ -496,6 +511,9 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     }
     state.counters["selected"] = r.selectedIndex;
     state.counters["read_s"] = read;
+    state.counters["shapes_s"] = shapes;
+    state.counters["contours_s"] = contours;
+    state.counters["merge_s"] = merge;
     state.counters["check_s"] = check;
     state.counters["gerbv_s"] = gerbv;
     state.counters["ratio"] = gerbv > 0.0 ? (read + check) / gerbv : 0.0;
