@@ -16,8 +16,9 @@
 // the shipped engraving bits' widths: "agree" the widths both answer alike, "ratio" the
 // columns' time over the whole board's; on eaglecad1 also beside Boost.Geometry's opening by
 // the narrowest bit ("opening_area_off_mm2"; Boost's buffers take minutes on dan and run past
-// twenty on the Protel board). "suitability" is the strategy page's whole question for one side: four bits
-// and the 1 mm corn's coverage.
+// twenty on the Protel board). "suitability" is the strategy page's whole question for one side:
+// four bits and the 1 mm corn's coverage; "roadBesideGerbv" every real side's read and question
+// beside gerbv's drawing of the same layer.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -76,15 +77,13 @@ struct Layer
     Clip::PathsD copper;
     Clip::PathsD board;
     std::size_t edges = 0;
+    // The read's stages: the shapes built, the contours rebuilt from their segments, merged.
+    double shapesSeconds = 0.0, contoursSeconds = 0.0, mergeSeconds = 0.0;
 };
 
-const Layer *layer(const std::string &name)
+// Reads and builds a layer as the program does; false when its files are missing or unread.
+bool loadLayer(const std::string &name, Layer &l)
 {
-    static std::map<std::string, Layer> cache;
-    const auto found = cache.find(name);
-    if (found != cache.end())
-        return found->second.copper.empty() ? nullptr : &found->second;
-    Layer &l = cache[name];
     // "copper|edge": the board is the middle of the edge file's line, whose width is 0.127.
     // A trailing "~bottom" places the layer as the Bottom side's are, mirrored across x = 0.
     const std::string bottomMark = "~bottom";
@@ -97,19 +96,22 @@ const Layer *layer(const std::string &name)
     const QString path = folder + QString::fromStdString(files.substr(0, bar));
     PcbFabricationFile file;
     if (!QFileInfo::exists(path) || !readPcbFabricationFile(file, path))
-        return nullptr;
+        return false;
     PcbBounds edge;
     if (bar != std::string::npos) {
         PcbFabricationFile edgeFile;
         const QString edgePath = folder + QString::fromStdString(files.substr(bar + 1));
         if (!QFileInfo::exists(edgePath) || !readPcbFabricationFile(edgeFile, edgePath))
-            return nullptr;
+            return false;
         for (const FabricationShape &shape : buildLayerShapes(edgeFile))
             for (const ShapePoint &p : shape.points)
                 edge.add({bottom ? -p.x : p.x, p.y});
     }
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<FabricationShape> shapesBuilt = buildLayerShapes(file);
+    const auto built = std::chrono::steady_clock::now();
     PcbBounds box;
-    for (const FabricationShape &shape : buildLayerShapes(file)) {
+    for (const FabricationShape &shape : shapesBuilt) {
         const std::size_t n = shape.points.size();
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const ShapePoint &a = shape.points[i], &b = shape.points[(i + 1) % n];
@@ -121,8 +123,13 @@ const Layer *layer(const std::string &name)
     const PcbPlacementMatrix world{x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Clip::PathsD contours;
     if (!reconstructPcbContours(l.segments, world, PcbContourLayerKind::Copper, contours, nullptr))
-        return nullptr;
+        return false;
+    const auto rebuilt = std::chrono::steady_clock::now();
     l.copper = pcbMergeObjectContours({contours});
+    const auto merged = std::chrono::steady_clock::now();
+    l.shapesSeconds = std::chrono::duration<double>(built - started).count();
+    l.contoursSeconds = std::chrono::duration<double>(rebuilt - built).count();
+    l.mergeSeconds = std::chrono::duration<double>(merged - rebuilt).count();
     if (bar != std::string::npos) {
         const double in = 0.0635;
         l.board = {{{edge.minX + in, edge.minY + in},
@@ -138,6 +145,20 @@ const Layer *layer(const std::string &name)
     Clip::PathsD all = l.copper;
     all.insert(all.end(), l.board.begin(), l.board.end());
     l.edges = buildContourEdges(all).size();
+    return true;
+}
+
+const Layer *layer(const std::string &name)
+{
+    static std::map<std::string, Layer> cache;
+    const auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second.copper.empty() ? nullptr : &found->second;
+    Layer &l = cache[name];
+    if (!loadLayer(name, l)) {
+        l = Layer();
+        return nullptr;
+    }
     return &l;
 }
 
@@ -435,18 +456,20 @@ void suitability(benchmark::State &state, std::string name)
     state.counters["edges"] = double(l->edges);
 }
 
-// The same question for a side beside gerbv's drawing of the side's copper file to a PNG at
-// its default resolution, in the same run (gerbv run as a child, its output discarded):
-// "gerbv_s" its time, "ratio" ours over it, "cpu_s" the processor time our analysis took on
-// all threads. A Bottom side is mirrored as the program places
-// it, which changes the order its columns are met in (each failing width stops at the first
-// failing column).
-void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
+// The road of a side beside gerbv's drawing of the side's copper file to a PNG at its default
+// resolution, in the same run (gerbv run as a child, its output discarded): the side's files
+// read, its shapes built ("shapes_s"), its contours rebuilt from their segments ("contours_s")
+// and merged ("merge_s"), all of it "read_s", then the strategy page's question ("check_s"),
+// with the remembered answers forgotten first. "gerbv_s" is gerbv's time, "ratio" the road's
+// over it, "check_ratio" the question's alone; "cpu_s" and "check_cpu_s" the processor time on
+// all threads. A Bottom side is mirrored as the program places it, which changes the order its
+// columns are met in.
+void roadBesideGerbv(benchmark::State &state, std::string name, int side)
 {
     const std::string copper = name.substr(0, name.find('|'));
     const std::string file = "/usr/share/doc/gerbv/examples/" + copper;
-    const Layer *l = layer(side == 2 ? name + "~bottom" : name);
-    if (!l || !QFileInfo::exists(QStringLiteral("/usr/bin/gerbv"))) {
+    const std::string placed = side == 2 ? name + "~bottom" : name;
+    if (!layer(placed) || !QFileInfo::exists(QStringLiteral("/usr/bin/gerbv"))) {
         state.SkipWithError("gerbv or its example is not installed");
         return;
     }
@@ -454,34 +477,85 @@ void suitabilityBesideGerbv(benchmark::State &state, std::string name, int side)
     const std::string png = dir.filePath(QStringLiteral("layer.png")).toStdString();
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
-    double ours = 0.0, gerbv = 0.0, cpu = 0.0;
-    // The page remembers the questions it was asked (the other benchmarks ask this one): the
-    // copper a hair (one unit in the last place) off, which makes it a new one.
-    Clip::PathsD own = l->copper;
-    for (Clip::PathD &path : own)
-        for (Clip::PointD &p : path)
-            p.x = std::nextafter(p.x, p.x + 1.0);
+    double read = 0.0, check = 0.0, gerbv = 0.0, cpu = 0.0, checkCpu = 0.0;
+    double shapes = 0.0, contours = 0.0, merge = 0.0;
     for (auto _ : state) {
+        pcbForgetCopperSuitability();
         const double c0 = processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        r = analyzeToolSuitability(own, l->board, side, widths, 1.0);
+        Layer l;
+        if (!loadLayer(placed, l)) {
+            state.SkipWithError("the layer could not be read");
+            return;
+        }
+        const double c1 = processSeconds();
         const auto t1 = std::chrono::steady_clock::now();
-        cpu = processSeconds() - c0;
+        r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = processSeconds();
         if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
             0) {
             state.SkipWithError("gerbv failed");
             return;
         }
-        const auto t2 = std::chrono::steady_clock::now();
-        ours = std::chrono::duration<double>(t1 - t0).count();
-        gerbv = std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(ours);
+        const auto t3 = std::chrono::steady_clock::now();
+        read = std::chrono::duration<double>(t1 - t0).count();
+        shapes = l.shapesSeconds;
+        contours = l.contoursSeconds;
+        merge = l.mergeSeconds;
+        check = std::chrono::duration<double>(t2 - t1).count();
+        gerbv = std::chrono::duration<double>(t3 - t2).count();
+        cpu = c2 - c0;
+        checkCpu = c2 - c1;
+        state.SetIterationTime(read + check);
     }
     state.counters["selected"] = r.selectedIndex;
+    state.counters["read_s"] = read;
+    state.counters["shapes_s"] = shapes;
+    state.counters["contours_s"] = contours;
+    state.counters["merge_s"] = merge;
+    state.counters["check_s"] = check;
     state.counters["gerbv_s"] = gerbv;
-    state.counters["ratio"] = gerbv > 0.0 ? ours / gerbv : 0.0;
+    state.counters["ratio"] = gerbv > 0.0 ? (read + check) / gerbv : 0.0;
+    state.counters["check_ratio"] = gerbv > 0.0 ? check / gerbv : 0.0;
     state.counters["cpu_s"] = cpu;
+    state.counters["check_cpu_s"] = checkCpu;
 }
+
+// Every side of the real boards, as the program places it: a one-sided layer on the Top and
+// mirrored on the Bottom, a two-sided board's layers each on its own side and on the other.
+const int roadsRegistered = [] {
+    const std::string protelTop = "protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1";
+    const std::string protelBottom = "protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1";
+    const struct
+    {
+        const char *label;
+        std::string files;
+        int side;
+    } sides[] = {
+        {"protel_top", protelTop, 1},
+        {"protel_top_on_bottom", protelTop, 2},
+        {"protel_bottom_on_top", protelBottom, 1},
+        {"protel_bottom", protelBottom, 2},
+        {"dan_top", "dan/top.gbx", 1},
+        {"dan_on_bottom", "dan/top.gbx", 2},
+        {"ekf2_l1_top", "ekf2/l1.grb", 1},
+        {"ekf2_l1_on_bottom", "ekf2/l1.grb", 2},
+        {"uwe_top", "uwe/example.gbr", 1},
+        {"uwe_on_bottom", "uwe/example.gbr", 2},
+        {"eaglecad1_top", "eaglecad1/top-cop.gbx", 1},
+        {"eaglecad1_on_bottom", "eaglecad1/top-cop.gbx", 2},
+        {"hellboard_front", "hellboard/hellboard.front.gbr", 1},
+        {"hellboard_back", "hellboard/hellboard.back.gbr", 2},
+    };
+    for (const auto &s : sides)
+        benchmark::RegisterBenchmark((std::string("roadBesideGerbv/") + s.label).c_str(),
+                                     roadBesideGerbv, s.files, s.side)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return 0;
+}();
 
 // The shipped bits' widths checked column by column beside the whole-board check, each timed,
 // on one side: "agree" counts the widths both answer alike, "passed" those that pass, "ratio"
@@ -685,27 +759,6 @@ BENCHMARK_CAPTURE(suitability, protel_edge,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(suitability, ekf2, std::string("ekf2/l1.grb"))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-
-BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_top,
-                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"), 1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_top_on_bottom,
-                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"), 2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_bottom_on_top,
-                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1"), 1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(suitabilityBesideGerbv, protel_bottom,
-                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1"), 2)
-    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
