@@ -96,6 +96,16 @@ struct CncArc
 };
 static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
 
+// What an arc kept whole adds in a program that turns the A axis: the rotary split cuts each
+// pair of its pieces after the first (the first is a move of its own before it) into
+// `pieces` pieces in all, the last of which is the move kept. Beside its arc in CNC::arcs.
+struct CncArcSplit
+{
+    std::uint32_t pieces = 0;
+    // The split's first piece of the arc's second piece repeats the point before it.
+    bool skipsFirst = false;
+};
+
 // The rotary angles at the start of a turning arc and as its line gives them at the end.
 struct CncArcAngles
 {
@@ -230,11 +240,12 @@ struct CNC
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
     // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
-    // any, and only of a program that does not turn the A axis; every other read holds each
-    // piece in the moves.
+    // any; every other read holds each piece in the moves.
     std::vector<CncArc> arcs;
     // The angles of the arcs that turn, ascending by move.
     std::vector<CncArcAngles> arcAngles;
+    // Of a program that turns the A axis, one for each arc (the same index); else empty.
+    std::vector<CncArcSplit> arcSplits;
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;

@@ -472,6 +472,7 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
         // would be most of what a load holds.
         const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
                                  program->arcs.size() * sizeof(gcode::CncArc) +
+                                 program->arcSplits.size() * sizeof(gcode::CncArcSplit) +
                                  program->turns.size() * sizeof(gcode::CncTurn);
         piece = std::min(piece, std::max(kSmallestPiece, held / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
