@@ -116,14 +116,15 @@ struct CncArcAngles
 
 // A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
 // its last piece stands in the moves, and its other pieces, which differ from it only in
-// position, A angle and start flag, are made again when the moves are walked. The machine
-// point (the A turn undone) and angle of the pair's start, and the step of each piece.
+// position, A angle and start flag, are made again when the moves are walked. The pair's
+// ends as the split read them (turned, not placed) and how many pieces it cuts: 44 bytes,
+// like a move.
 struct CncTurn
 {
-    std::array<double, 3> from{};
-    std::array<double, 3> step{};
-    double fromA = 0;
-    double stepA = 0;
+    std::array<float, 3> from{};
+    float fromA = 0;
+    std::array<float, 3> to{};
+    float toA = 0;
     // Pieces of the pair after its start.
     std::uint32_t pieces = 0;
     // Index of its last piece in the moves.
@@ -131,6 +132,7 @@ struct CncTurn
     // The start repeats the point before it and is no piece.
     bool skipsFirst = false;
 };
+static_assert(sizeof(CncTurn) <= 44, "a turning program may keep many pairs whole");
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).

@@ -100,26 +100,43 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
                   std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
     const double cap =
         std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
-    pieces = std::size_t(std::min(n, cap));
+    cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
+}
+
+RotaryCut::RotaryCut(const CncTurn &turn) : split(true)
+{
+    cut(machinePoint(turn.from, turn.fromA), turn.fromA, machinePoint(turn.to, turn.toA),
+        turn.toA, turn.pieces);
+}
+
+void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm,
+                    float qA, std::size_t count)
+{
+    pieces = count;
     from = pm;
-    fromA = double(p.a);
-    stepA = deltaA / double(pieces);
+    fromA = double(pA);
+    stepA = (double(qA) - double(pA)) / double(pieces);
     for (std::size_t i = 0; i < 3; ++i)
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn)
-    : split(true), from(turn.from), step(turn.step), fromA(turn.fromA), stepA(turn.stepA),
-      pieces(turn.pieces)
+CncTurn RotaryCut::turn(const CncMove &p, const CncMove &q) const
 {
+    CncTurn kept;
+    kept.from = p.position;
+    kept.fromA = p.a;
+    kept.to = q.position;
+    kept.toA = q.a;
+    kept.pieces = std::uint32_t(pieces);
+    return kept;
 }
 
-std::array<double, 3> RotaryCut::machinePoint(const CncMove &m)
+std::array<double, 3> RotaryCut::machinePoint(const std::array<float, 3> &position, float a)
 {
-    const double ra = double(m.a) * kPi / 180.0;
-    const double y = double(m.position[1]);
-    const double z = double(m.position[2]);
-    return {double(m.position[0]), y * std::cos(ra) - z * std::sin(ra),
+    const double ra = double(a) * kPi / 180.0;
+    const double y = double(position[1]);
+    const double z = double(position[2]);
+    return {double(position[0]), y * std::cos(ra) - z * std::sin(ra),
             y * std::sin(ra) + z * std::cos(ra)};
 }
 

@@ -281,12 +281,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
         if (split.pairWhole) {
             moves[--next] = pair.piece(q, pair.pieces);
             moves[next].startsCut = opensCut(split.p, q);
-            CncTurn turn;
-            turn.from = pair.from;
-            turn.step = pair.step;
-            turn.fromA = pair.fromA;
-            turn.stepA = pair.stepA;
-            turn.pieces = std::uint32_t(pair.pieces);
+            CncTurn turn = pair.turn(split.p, q);
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
             cnc.turns.push_back(turn);

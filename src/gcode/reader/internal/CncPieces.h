@@ -79,10 +79,21 @@ struct RotaryCut
     RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
     // The cut of a pair kept whole.
     explicit RotaryCut(const CncTurn &turn);
+    // The pair kept whole.
+    CncTurn turn(const CncMove &p, const CncMove &q) const;
 
-    static std::array<double, 3> machinePoint(const CncMove &m);
+    static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
+    static std::array<double, 3> machinePoint(const CncMove &m)
+    {
+        return machinePoint(m.position, m.a);
+    }
     // Piece j (0..pieces) as a copy of `q`, no cut opened.
     CncMove piece(const CncMove &q, std::size_t j) const;
+
+private:
+    // Cuts the pair between the machine points of p and q, at angles A, into `count` pieces.
+    void cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm, float qA,
+             std::size_t count);
 };
 
 // Move `move` after `previous` opens a run of cutting moves: a cut of a tool after a rapid or
