@@ -75,7 +75,8 @@ static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
-// the moves are walked (CncPieces). Points in the program's frame, before any turn. A
+// the moves are walked (CncPieces); in a program that turns A, cut again as the rotary split
+// cut them (CncArcSplit). Points in the program's frame, before any turn. A
 // program may hold many: 48 bytes.
 struct CncArc
 {
