@@ -189,6 +189,10 @@ std::vector<ArcProgram> rotaryArcPrograms()
          "T1\nG0 X10 Y0 A0 B30 C-45\nG2 X-10 Y0 I-10 J0 B60\nG3 X10 Y0 I10 J0 C90 A15\n"
          "G17 G2 X0 Y10 R10 B-20 C10\n"},
         {"arcFirst", "G2 X0 Y0 I12 J0 Z-2 A30\nT1\nG3 X0 Y0 I12 J0 A60\n"},
+        // Turns whose last piece lands a rounding away from the angle its line gave.
+        {"arcsAfterTurns",
+         "T1\nG0 X10 Y0 Z3 A0\nG1 A0.7\nG2 X-10 Y0 I-10 J0\nG1 A13.1 Z2.9\nG3 X10 Y0 I10 J0\n"
+         "G1 A-29.9 Y0.3\nG2 X-10 Y0 I-10.3 J0 A-31.7\nG1 A77.77\nG3 X10 Y0 I10 J0\n"},
         {"rotaryAndPlainToolpaths",
          ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X8 Y0 Z4\nG2 X-8 Y0 I-8 J0\n"
          ";@FNK|TOOLPATH_START|toolpath_number=2\nG0 A20\nG2 X8 Y0 I8 J0 A40\nT2\n"

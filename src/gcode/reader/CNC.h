@@ -97,13 +97,19 @@ struct CncArc
 };
 static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
 
-// What an arc kept whole adds in a program that turns the A axis: the rotary split cuts each
-// pair of its pieces after the first (the first is a move of its own before it) into
-// `pieces` pieces in all, the last of which is the move kept. Beside its arc in CNC::arcs.
+// What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
+// pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
+// the last of which is the move kept. Beside its arc in CNC::arcs: 24 bytes.
 struct CncArcSplit
 {
+    // The end of the move before the arc as the split read it (turned, not placed) and its
+    // A angle, where `paired`; else the arc opens the program, its first piece is a move of
+    // its own before it, and the split starts at the pair of its first two pieces.
+    std::array<float, 3> before{};
+    float beforeA = 0;
     std::uint32_t pieces = 0;
-    // The split's first piece of the arc's second piece repeats the point before it.
+    bool paired = false;
+    // The split's first piece of the first pair repeats the point before it.
     bool skipsFirst = false;
 };
 

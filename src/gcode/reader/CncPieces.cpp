@@ -203,13 +203,14 @@ CncMove ArcPieces::piece(std::size_t k) const
     return move;
 }
 
-ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, bool skipsFirst, std::size_t run)
-    : m_arc(arc), m_run(run)
+ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst,
+                             std::size_t run)
+    : m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
 {
     if (!valid())
         return;
-    m_from = m_arc.piece(0);
-    m_to = m_arc.piece(1);
+    m_from = before ? *before : m_arc.piece(0);
+    m_to = m_arc.piece(m_pair);
     cutPair();
     m_first = m_cut.split && skipsFirst ? 1 : 0;
 }
@@ -288,6 +289,12 @@ std::size_t CncPieces::take(std::size_t index)
         if (m_nextArc < m_cnc.arcSplits.size()) {
             m_split = &m_cnc.arcSplits[m_nextArc];
             m_pieces = std::max<std::size_t>(m_split->pieces, 1);
+            if (m_split->paired && index > 0) {
+                // What the split read there: only its end and angle differ from the move left.
+                m_before = m_cnc.moves[index - 1];
+                m_before.position = m_split->before;
+                m_before.a = m_split->beforeA;
+            }
         }
         ++m_nextArc;
     }
@@ -302,7 +309,8 @@ std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
 CncMove CncPieces::splitArcPiece(std::size_t k) const
 {
     if (!m_arcTurns || k < m_pairStart) {
-        m_arcTurns.emplace(m_arcPieces, m_split->skipsFirst, m_arcPieces.count());
+        m_arcTurns.emplace(m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
+                           m_split->skipsFirst, m_arcPieces.count());
         m_pairStart = 0;
     }
     while (m_arcTurns->valid() && k >= m_pairStart + m_arcTurns->count()) {

@@ -123,7 +123,12 @@ struct MoveSplit
     }
     std::size_t count() const
     {
-        return pairCount() + (arc == SIZE_MAX ? 0 : arcWhole ? 1 : arcPieces);
+        if (arc == SIZE_MAX)
+            return pairCount();
+        // Kept whole after a move, the arc takes its first pair too.
+        if (arcWhole)
+            return paired ? 1 : 2;
+        return pairCount() + arcPieces;
     }
 };
 
@@ -169,17 +174,27 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
         split.arcSkipsFirst =
             firstRepeats(RotaryCut(split.q, second, runs[i]), second, previous) == 1;
     }
-    ArcTurnPieces turns(split.pieces, split.arcSkipsFirst, runs[i]);
-    for (; turns.valid(); turns.next()) {
+    for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
+         turns.next()) {
         split.arcPieces += turns.count();
         split.arcLast = turns.piece(turns.count() - 1);
+    }
+    std::size_t whole = split.arcPieces;
+    if (split.paired && split.pieces.count() >= 2) {
+        // Kept whole, the arc holds its first pair as well.
+        whole = 0;
+        for (ArcTurnPieces turns(split.pieces, &split.p, split.first == 1, runs[i]);
+             turns.valid(); turns.next())
+            whole += turns.count();
     }
     // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
     // the line's run must be the arc's alone, and the angles the arc's own.
     const CncArc &arc = cnc.arcs[split.arc];
-    split.arcWhole = keep > 0 && split.arcPieces >= keep &&
+    split.arcWhole = keep > 0 && whole >= keep && whole <= UINT32_MAX &&
                      runs[i] == split.pieces.count() &&
                      (arc.turns || sameBits(split.arcLast.a, moves[i].a));
+    if (split.arcWhole && split.paired)
+        split.arcPieces = whole;
     return split;
 }
 
@@ -256,12 +271,22 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
                 }
                 arc.move = std::uint32_t(next);
                 arcs.push_back(arc);
-                cnc.arcSplits.push_back(
-                    CncArcSplit{std::uint32_t(split.arcPieces), split.arcSkipsFirst});
+                CncArcSplit kept;
+                kept.pieces = std::uint32_t(split.arcPieces);
+                kept.paired = split.paired;
+                if (split.paired) {
+                    kept.before = split.p.position;
+                    kept.beforeA = split.p.a;
+                    kept.skipsFirst = split.first == 1;
+                    cnc.arcSplits.push_back(kept);
+                    continue;
+                }
+                kept.skipsFirst = split.arcSkipsFirst;
+                cnc.arcSplits.push_back(kept);
             } else {
                 next -= split.arcPieces;
                 std::size_t at = next;
-                for (ArcTurnPieces turns(split.pieces, split.arcSkipsFirst, runs[i]);
+                for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
                      turns.valid(); turns.next())
                     for (std::size_t j = 0; j < turns.count(); ++j)
                         moves[at++] = turns.piece(j);

@@ -128,15 +128,16 @@ private:
     std::size_t m_pieces = 1;
 };
 
-// The pieces the rotary split makes of an arc's pieces after the first: each pair of
-// consecutive pieces cut in turn, one after another, as the split cuts the pairs of a read
-// that holds every piece. Starts at the pair of the first two pieces.
+// The pieces the rotary split makes of an arc's pieces: each pair of consecutive pieces cut
+// in turn, one after another, as the split cuts the pairs of a read that holds every piece.
+// Starts at the pair of `before` (the move before the arc, as the split reads it) and the
+// first piece; without one, at the pair of the first two pieces.
 class ArcTurnPieces
 {
 public:
     // `skipsFirst`: the split's first piece of the first pair repeats the point before it.
     // `run`: how many moves the arc's line made (its pieces).
-    ArcTurnPieces(const ArcPieces &arc, bool skipsFirst, std::size_t run);
+    ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst, std::size_t run);
 
     // False past the last pair.
     bool valid() const { return m_pair < m_arc.count(); }
@@ -198,6 +199,8 @@ private:
     // Of a program that turns A: the split of m_arc, and the pair at hand with the index of
     // its first piece, which piece() steps on (back to the first pair for an earlier piece).
     const CncArcSplit *m_split = nullptr;
+    // The move before it as the split read it, where the split starts there.
+    CncMove m_before;
     mutable std::optional<ArcTurnPieces> m_arcTurns;
     mutable std::size_t m_pairStart = 0;
     // The first turn at or after the move taken last, and the one taken.
