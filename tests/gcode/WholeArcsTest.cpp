@@ -79,14 +79,17 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
     readInto(whole, text, 1, yUp, flipped);
     readInto(cut, text, 0, yUp, flipped);
     EXPECT_EQ(whole.refused, cut.refused);
-    // A program that turns A is split in place, with no arc kept whole: its pieces are those
-    // of the same read keeping nothing whole.
+    // A program that turns A is split in place: its pieces are those of the same read keeping
+    // nothing whole, and each arc it keeps has the split of its pieces beside it.
     if (whole.cnc.rotary) {
-        EXPECT_TRUE(whole.cnc.arcs.empty());
+        EXPECT_EQ(whole.cnc.arcSplits.size(), whole.cnc.arcs.size());
         cut = Read();
         cut.cnc.keepWhole = false;
         readInto(cut, text, 1, yUp, flipped);
         EXPECT_TRUE(cut.cnc.turns.empty());
+        EXPECT_TRUE(cut.cnc.arcs.empty());
+    } else {
+        EXPECT_TRUE(whole.cnc.arcSplits.empty());
     }
     const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_EQ(gcode::CncPieces::count(whole.cnc), pieces.size());
@@ -106,11 +109,22 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
     EXPECT_TRUE(sameBits(whole.cnc.bounds.max, cut.cnc.bounds.max));
     EXPECT_EQ(whole.cnc.placement.kind, cut.cnc.placement.kind);
     EXPECT_TRUE(sameBits(whole.cnc.placement.at, cut.cnc.placement.at));
-    // A walk that goes back finds its arcs again.
+    // A walk that goes back finds its arcs again, and a move's pieces taken from the last to
+    // the first are those taken in order.
     gcode::CncPieces walk(whole.cnc);
+    std::size_t next = pieces.size();
     for (std::size_t i = whole.cnc.moves.size(); i-- > 0;) {
         const std::size_t count = walk.take(i);
         EXPECT_TRUE(sameBits(walk.position(count - 1), whole.cnc.moves[i].position)) << i;
+        if (count > next)
+            break;
+        next -= count;
+        for (std::size_t k = count; k-- > 0 && wrong < 5;)
+            if (!moveDifference(walk.piece(k), pieces[next + k]).empty() ||
+                !sameBits(walk.position(k), pieces[next + k].position)) {
+                ++wrong;
+                ADD_FAILURE() << "piece " << k << " of move " << i << " differs taken backwards";
+            }
     }
     return cut.cnc.moves.size() - whole.cnc.moves.size();
 }
@@ -158,6 +172,79 @@ std::vector<ArcProgram> arcPrograms()
     };
 }
 
+// Programs that turn A: their arcs go through the rotary split piece by piece.
+std::vector<ArcProgram> rotaryArcPrograms()
+{
+    return {
+        {"arcsTurningA",
+         "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0 A45\nG3 X10 Y0 I10 J0 A-30 Z2\n"
+         "G2 X10 Y0 I-10 J0 A330\n"},
+        {"arcsAtAFixedA",
+         "T1\nG0 A90\nG0 X5 Y0 Z10\nG2 X-5 Y0 I-5 J0 Z-1 F500\nG2 X5 Y0 I5 J0 Z-2\nG0 A-0\n"
+         "G3 X-5 Y0 I-5 J0\nG0 A0\nG3 X5 Y0 I5 J0 Z-3\n"},
+        {"turningPlanes",
+         "T5\nG18\nG0 X13.5 Z1 A0\nG1 X11.237 Z-34.973\nG3 X7.073 Z-10.296 I-0.98513 K-2.29772\n"
+         "G02 X4.2 Z-8.582 I1.29082 K1.52767\nG19\nG0 Y15 Z0 A10\nG2 Y0 Z15 J-15 K0 A20\n"},
+        {"turnedBAndCFrames",
+         "T1\nG0 X10 Y0 A0 B30 C-45\nG2 X-10 Y0 I-10 J0 B60\nG3 X10 Y0 I10 J0 C90 A15\n"
+         "G17 G2 X0 Y10 R10 B-20 C10\n"},
+        {"arcFirst", "G2 X0 Y0 I12 J0 Z-2 A30\nT1\nG3 X0 Y0 I12 J0 A60\n"},
+        // Turns whose last piece lands a rounding away from the angle its line gave.
+        {"arcsAfterTurns",
+         "T1\nG0 X10 Y0 Z3 A0\nG1 A0.7\nG2 X-10 Y0 I-10 J0\nG1 A13.1 Z2.9\nG3 X10 Y0 I10 J0\n"
+         "G1 A-29.9 Y0.3\nG2 X-10 Y0 I-10.3 J0 A-31.7\nG1 A77.77\nG3 X10 Y0 I10 J0\n"},
+        {"rotaryAndPlainToolpaths",
+         ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X8 Y0 Z4\nG2 X-8 Y0 I-8 J0\n"
+         ";@FNK|TOOLPATH_START|toolpath_number=2\nG0 A20\nG2 X8 Y0 I8 J0 A40\nT2\n"
+         "G3 X-8 Y0 I-8 J0\n;@FNK|TOOLPATH_START|toolpath_number=3\nG2 X8 Y0 I8 J0\n"},
+        {"toolChangesAndRapids",
+         "T1\nG0 X5 Y0 A10\nG2 X-5 Y0 I-5 J0\nT2\nG2 X5 Y0 I5 J0 A12\nG0 Z5\n"
+         "G3 X-5 Y0 I-5 J0 A11\nT0\nG2 X5 Y0 I5 J0\nM321\nM3 S0.5\nG3 X-5 Y0 I-5 J0 A0\n"},
+        {"inchesAndOffsets",
+         "G20 T4\nG55\nG10 L2 P2 X-3 Y2 Z1\nG0 X1 Y0 A0\nG91 G2 X-1 Y1 I-1 J0 A90\n"
+         "G90 G21 G3 X30 Y0 R15 A0\n"},
+        {"onRotaryStock",
+         kStock + "T1\nG0 X30 Y5 Z12 A0\nG2 X30 Y-5 J-5 A180\nG2 X30 Y5 J5\n"},
+        {"yUp", "T1\nG0 X30 Y20 Z2 A5\nG2 X30 Y20 I10 J0 Z-4 A25\n", true},
+        {"smallArcsStayCut", "T1\nG0 X0 Y0 A0\nG3 X1 Y0 R10\nG2 X2 Y0 R10 A0.5\n"},
+    };
+}
+
+TEST(WholeArcs, RotaryArcsGiveThePiecesOfTheSplit)
+{
+    for (const ArcProgram &program : rotaryArcPrograms()) {
+        SCOPED_TRACE(program.name);
+        Read whole;
+        readInto(whole, program.text, 1, program.yUp, program.flipped);
+        ASSERT_TRUE(whole.cnc.rotary);
+        const std::size_t saved = expectSamePieces(program.text, program.yUp, program.flipped);
+        if (std::string(program.name) == "smallArcsStayCut") {
+            EXPECT_TRUE(whole.cnc.arcs.empty());
+        } else {
+            EXPECT_FALSE(whole.cnc.arcs.empty());
+            EXPECT_GT(saved, 0u);
+        }
+    }
+}
+
+// The controller's mill-turn example turns its lathe arcs in a program that also turns A:
+// every arc stays whole, with the pieces of the split.
+TEST(WholeArcs, MillTurnExampleKeepsItsArcs)
+{
+    const std::filesystem::path file = "/usr/share/doc/linuxcnc/examples/sample-configs/sim/"
+                                       "axis/vismach/millturn/example.ngc";
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "no mill-turn example installed";
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Read whole;
+    readInto(whole, text, 1);
+    ASSERT_TRUE(whole.cnc.rotary);
+    EXPECT_GE(whole.cnc.arcs.size(), 20u);
+    const std::size_t saved = expectSamePieces(text);
+    EXPECT_GT(saved, whole.cnc.moves.size());
+}
+
 TEST(WholeArcs, PiecesAreThoseOfTheReadThatCutsThem)
 {
     for (const ArcProgram &program : arcPrograms()) {
@@ -171,8 +258,8 @@ TEST(WholeArcs, PiecesAreThoseOfTheReadThatCutsThem)
     }
 }
 
-// An A word turns the program: the rotary split reads every piece of the arcs, so no arc is
-// kept whole; the rotary pairs of many pieces are, and give the pieces the split made.
+// An A word turns the program: the rotary pairs of many pieces are kept whole, as are the
+// arcs, and give the pieces the split made.
 TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
 {
     const std::string text = "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0\nG1 A30\n"
@@ -180,8 +267,9 @@ TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
     Read whole;
     readInto(whole, text, 1);
     EXPECT_FALSE(whole.refused);
-    EXPECT_TRUE(whole.cnc.arcs.empty());
+    EXPECT_EQ(whole.cnc.arcs.size(), 2u);
     ASSERT_FALSE(whole.cnc.turns.empty());
+    expectSamePieces(text);
     const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_GT(pieces.size(), 10 * whole.cnc.moves.size());
     // The pieces hold the turn: between the angles of their pair, in steps of a degree at
@@ -268,10 +356,19 @@ void expectVertices(const std::vector<GcodeVertex> &got, const std::vector<Gcode
 
 TEST(WholeArcs, ViewerDrawsEveryPiece)
 {
-    for (const ArcProgram &program : arcPrograms()) {
+    std::vector<ArcProgram> programs = arcPrograms();
+    for (ArcProgram &program : rotaryArcPrograms())
+        programs.push_back(std::move(program));
+    for (const ArcProgram &program : programs) {
         SCOPED_TRACE(program.name);
+        // The pieces of a read keeping nothing whole: of the viewer's own split where A turns.
         Read cut;
         readInto(cut, program.text, 0);
+        if (cut.cnc.rotary) {
+            cut = Read();
+            cut.cnc.keepWhole = false;
+            readInto(cut, program.text, 1);
+        }
         GcodeViewer viewer;
         viewer.loadText(program.text);
         ASSERT_NE(viewer.program(), nullptr);

@@ -75,7 +75,8 @@ static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
-// the moves are walked (CncPieces). Points in the program's frame, before any turn. A
+// the moves are walked (CncPieces); in a program that turns A, cut again as the rotary split
+// cut them (CncArcSplit). Points in the program's frame, before any turn. A
 // program may hold many: 48 bytes.
 struct CncArc
 {
@@ -96,6 +97,22 @@ struct CncArc
 };
 static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
 
+// What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
+// pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
+// the last of which is the move kept. Beside its arc in CNC::arcs: 24 bytes.
+struct CncArcSplit
+{
+    // The end of the move before the arc as the split read it (turned, not placed) and its
+    // A angle, where `paired`; else the arc opens the program, its first piece is a move of
+    // its own before it, and the split starts at the pair of its first two pieces.
+    std::array<float, 3> before{};
+    float beforeA = 0;
+    std::uint32_t pieces = 0;
+    bool paired = false;
+    // The split's first piece of the first pair repeats the point before it.
+    bool skipsFirst = false;
+};
+
 // The rotary angles at the start of a turning arc and as its line gives them at the end.
 struct CncArcAngles
 {
@@ -106,14 +123,15 @@ struct CncArcAngles
 
 // A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
 // its last piece stands in the moves, and its other pieces, which differ from it only in
-// position, A angle and start flag, are made again when the moves are walked. The machine
-// point (the A turn undone) and angle of the pair's start, and the step of each piece.
+// position, A angle and start flag, are made again when the moves are walked. The pair's
+// ends as the split read them (turned, not placed) and how many pieces it cuts: 44 bytes,
+// like a move.
 struct CncTurn
 {
-    std::array<double, 3> from{};
-    std::array<double, 3> step{};
-    double fromA = 0;
-    double stepA = 0;
+    std::array<float, 3> from{};
+    float fromA = 0;
+    std::array<float, 3> to{};
+    float toA = 0;
     // Pieces of the pair after its start.
     std::uint32_t pieces = 0;
     // Index of its last piece in the moves.
@@ -121,6 +139,7 @@ struct CncTurn
     // The start repeats the point before it and is no piece.
     bool skipsFirst = false;
 };
+static_assert(sizeof(CncTurn) <= 44, "a turning program may keep many pairs whole");
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
@@ -230,11 +249,12 @@ struct CNC
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
     // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
-    // any, and only of a program that does not turn the A axis; every other read holds each
-    // piece in the moves.
+    // any; every other read holds each piece in the moves.
     std::vector<CncArc> arcs;
     // The angles of the arcs that turn, ascending by move.
     std::vector<CncArcAngles> arcAngles;
+    // Of a program that turns the A axis, one for each arc (the same index); else empty.
+    std::vector<CncArcSplit> arcSplits;
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;

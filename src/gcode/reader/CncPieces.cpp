@@ -100,26 +100,43 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
                   std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
     const double cap =
         std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
-    pieces = std::size_t(std::min(n, cap));
+    cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
+}
+
+RotaryCut::RotaryCut(const CncTurn &turn) : split(true)
+{
+    cut(machinePoint(turn.from, turn.fromA), turn.fromA, machinePoint(turn.to, turn.toA),
+        turn.toA, turn.pieces);
+}
+
+void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm,
+                    float qA, std::size_t count)
+{
+    pieces = count;
     from = pm;
-    fromA = double(p.a);
-    stepA = deltaA / double(pieces);
+    fromA = double(pA);
+    stepA = (double(qA) - double(pA)) / double(pieces);
     for (std::size_t i = 0; i < 3; ++i)
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn)
-    : split(true), from(turn.from), step(turn.step), fromA(turn.fromA), stepA(turn.stepA),
-      pieces(turn.pieces)
+CncTurn RotaryCut::turn(const CncMove &p, const CncMove &q) const
 {
+    CncTurn kept;
+    kept.from = p.position;
+    kept.fromA = p.a;
+    kept.to = q.position;
+    kept.toA = q.a;
+    kept.pieces = std::uint32_t(pieces);
+    return kept;
 }
 
-std::array<double, 3> RotaryCut::machinePoint(const CncMove &m)
+std::array<double, 3> RotaryCut::machinePoint(const std::array<float, 3> &position, float a)
 {
-    const double ra = double(m.a) * kPi / 180.0;
-    const double y = double(m.position[1]);
-    const double z = double(m.position[2]);
-    return {double(m.position[0]), y * std::cos(ra) - z * std::sin(ra),
+    const double ra = double(a) * kPi / 180.0;
+    const double y = double(position[1]);
+    const double z = double(position[2]);
+    return {double(position[0]), y * std::cos(ra) - z * std::sin(ra),
             y * std::sin(ra) + z * std::cos(ra)};
 }
 
@@ -135,6 +152,89 @@ CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
     move.position = {float(x), float(y * std::cos(ra) + z * std::sin(ra)),
                      float(-y * std::sin(ra) + z * std::cos(ra))};
     move.startsCut = false;
+    return move;
+}
+
+bool opensCut(const CncMove &previous, const CncMove &move)
+{
+    const auto cuts = [](const CncMove &m) { return m.command != CncMotion::G0; };
+    return cuts(move) && move.toolNumber > 0 &&
+           (previous.toolNumber != move.toolNumber || !cuts(previous));
+}
+
+std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q)
+{
+    return cut.split ? cut.piece(q, cut.pieces).position : q.position;
+}
+
+std::size_t firstRepeats(const RotaryCut &cut, const CncMove &q, const std::array<float, 3> &previous)
+{
+    return cut.split && cut.piece(q, 0).position == previous ? 1 : 0;
+}
+
+ArcPieces::ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncMove &last)
+    : m_cut(arc), m_angles(arc.turns ? angles : nullptr), m_last(last),
+      m_pieces(std::max<std::size_t>(m_cut.pieces(), 1))
+{
+}
+
+std::array<float, 3> ArcPieces::angles(std::size_t k) const
+{
+    if (!m_angles)
+        return {m_last.a, m_last.b, m_last.c};
+    return pieceAngles(m_angles->from, m_angles->to, k + 1, m_pieces);
+}
+
+std::array<float, 3> ArcPieces::position(std::size_t k) const
+{
+    const std::array<float, 3> turn = angles(k);
+    return turnedPoint(m_cut.point(k + 1), turn[0], turn[1], turn[2]);
+}
+
+CncMove ArcPieces::piece(std::size_t k) const
+{
+    CncMove move = m_last;
+    const std::array<float, 3> turn = angles(k);
+    move.a = turn[0];
+    move.b = turn[1];
+    move.c = turn[2];
+    move.position = turnedPoint(m_cut.point(k + 1), turn[0], turn[1], turn[2]);
+    move.startsCut = m_last.startsCut && k == 0;
+    return move;
+}
+
+ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst,
+                             std::size_t run)
+    : m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
+{
+    if (!valid())
+        return;
+    m_from = before ? *before : m_arc.piece(0);
+    m_to = m_arc.piece(m_pair);
+    cutPair();
+    m_first = m_cut.split && skipsFirst ? 1 : 0;
+}
+
+void ArcTurnPieces::cutPair()
+{
+    m_cut = RotaryCut(m_from, m_to, m_run);
+}
+
+void ArcTurnPieces::next()
+{
+    const std::array<float, 3> previous = pairEnd(m_cut, m_to);
+    if (++m_pair >= m_arc.count())
+        return;
+    m_from = m_to;
+    m_to = m_arc.piece(m_pair);
+    cutPair();
+    m_first = firstRepeats(m_cut, m_to, previous);
+}
+
+CncMove ArcTurnPieces::piece(std::size_t j) const
+{
+    CncMove move = m_cut.split ? m_cut.piece(m_to, j + m_first) : m_to;
+    move.startsCut = j == 0 && opensCut(m_from, m_to);
     return move;
 }
 
@@ -163,6 +263,8 @@ std::size_t CncPieces::take(std::size_t index)
     m_index = index;
     m_arc = nullptr;
     m_turn = nullptr;
+    m_split = nullptr;
+    m_arcTurns.reset();
     m_pieces = 1;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
@@ -173,17 +275,27 @@ std::size_t CncPieces::take(std::size_t index)
     }
     if (m_nextArc < arcs.size() && arcs[m_nextArc].move == index) {
         m_arc = &arcs[m_nextArc];
-        m_cut = ArcCut(*m_arc);
-        m_angles = nullptr;
+        const CncArcAngles *angles = nullptr;
         if (m_arc->turns) {
-            const std::vector<CncArcAngles> &angles = m_cnc.arcAngles;
+            const std::vector<CncArcAngles> &all = m_cnc.arcAngles;
             const auto found = std::lower_bound(
-                angles.begin(), angles.end(), m_arc->move,
+                all.begin(), all.end(), m_arc->move,
                 [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
-            if (found != angles.end() && found->move == m_arc->move)
-                m_angles = &*found;
+            if (found != all.end() && found->move == m_arc->move)
+                angles = &*found;
         }
-        m_pieces = std::max<std::size_t>(m_cut.pieces(), 1);
+        m_arcPieces = ArcPieces(*m_arc, angles, m_cnc.moves[index]);
+        m_pieces = m_arcPieces.count();
+        if (m_nextArc < m_cnc.arcSplits.size()) {
+            m_split = &m_cnc.arcSplits[m_nextArc];
+            m_pieces = std::max<std::size_t>(m_split->pieces, 1);
+            if (m_split->paired && index > 0) {
+                // What the split read there: only its end and angle differ from the move left.
+                m_before = m_cnc.moves[index - 1];
+                m_before.position = m_split->before;
+                m_before.a = m_split->beforeA;
+            }
+        }
         ++m_nextArc;
     }
     return m_pieces;
@@ -194,13 +306,22 @@ std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
     return m_placed ? m_cnc.placement.apply(p) : p;
 }
 
-std::array<float, 3> CncPieces::anglesOf(std::size_t k) const
+CncMove CncPieces::splitArcPiece(std::size_t k) const
 {
-    if (!m_angles) {
-        const CncMove &last = m_cnc.moves[m_index];
-        return {last.a, last.b, last.c};
+    if (!m_arcTurns || k < m_pairStart) {
+        m_arcTurns.emplace(m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
+                           m_split->skipsFirst, m_arcPieces.count());
+        m_pairStart = 0;
     }
-    return pieceAngles(m_angles->from, m_angles->to, k + 1, m_pieces);
+    while (m_arcTurns->valid() && k >= m_pairStart + m_arcTurns->count()) {
+        m_pairStart += m_arcTurns->count();
+        m_arcTurns->next();
+    }
+    if (!m_arcTurns->valid())
+        return m_cnc.moves[m_index];
+    CncMove move = m_arcTurns->piece(k - m_pairStart);
+    move.position = placedPoint(move.position);
+    return move;
 }
 
 CncMove CncPieces::piece(std::size_t k) const
@@ -220,28 +341,26 @@ CncMove CncPieces::piece(std::size_t k) const
     }
     if (!m_arc)
         return move;
+    // The last piece is the move kept.
+    if (m_split)
+        return k + 1 >= m_pieces ? move : splitArcPiece(k);
     if (k + 1 >= m_pieces) {
-        // The last piece is the move kept; only the first of an arc's pieces opens a cut.
+        // Only the first of an arc's pieces opens a cut.
         move.startsCut = move.startsCut && m_pieces == 1;
         return move;
     }
-    const std::array<float, 3> angles = anglesOf(k);
-    move.a = angles[0];
-    move.b = angles[1];
-    move.c = angles[2];
-    move.position = placedPoint(turnedPoint(m_cut.point(k + 1), angles[0], angles[1], angles[2]));
-    move.startsCut = move.startsCut && k == 0;
-    return move;
+    CncMove made = m_arcPieces.piece(k);
+    made.position = placedPoint(made.position);
+    return made;
 }
 
 std::array<float, 3> CncPieces::position(std::size_t k) const
 {
-    if (m_turn)
+    if (m_turn || m_split)
         return piece(k).position;
     if (!m_arc || k + 1 >= m_pieces)
         return m_cnc.moves[m_index].position;
-    const std::array<float, 3> angles = anglesOf(k);
-    return placedPoint(turnedPoint(m_cut.point(k + 1), angles[0], angles[1], angles[2]));
+    return placedPoint(m_arcPieces.position(k));
 }
 
 std::vector<CncMove> CncPieces::all(const CNC &cnc)
@@ -260,9 +379,15 @@ std::vector<CncMove> CncPieces::all(const CNC &cnc)
 std::size_t CncPieces::count(const CNC &cnc)
 {
     std::size_t total = cnc.moves.size();
-    for (const CncArc &arc : cnc.arcs)
-        if (arc.move < cnc.moves.size())
-            total += std::max<std::size_t>(ArcCut(arc).pieces(), 1) - 1;
+    for (std::size_t i = 0; i < cnc.arcs.size(); ++i) {
+        const CncArc &arc = cnc.arcs[i];
+        if (arc.move >= cnc.moves.size())
+            continue;
+        const std::size_t pieces = i < cnc.arcSplits.size()
+                                       ? cnc.arcSplits[i].pieces
+                                       : ArcCut(arc).pieces();
+        total += std::max<std::size_t>(pieces, 1) - 1;
+    }
     for (const CncTurn &turn : cnc.turns)
         if (turn.move < cnc.moves.size())
             total += turn.pieces - (turn.skipsFirst ? 1 : 0);

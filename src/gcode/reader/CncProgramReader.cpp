@@ -112,6 +112,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.moves.clear();
     cnc.arcs.clear();
     cnc.arcAngles.clear();
+    cnc.arcSplits.clear();
     cnc.turns.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
@@ -447,12 +448,13 @@ void CncReader::finish()
         return;
     }
     m_moves.moveInto(m_cnc.moves, nullptr);
-    // The rotary split reads every piece.
-    expandArcs(m_cnc);
-    if (m_mode == 1)
+    // The viewer's split keeps arcs whole through the turn; the other reads hold every piece.
+    if (m_mode == 1) {
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
-    else
+    } else {
+        expandArcs(m_cnc);
         splitRotarySequential(m_cnc);
+    }
     m_cnc.bounds = BoundingBox();
     CncPieces pieces(m_cnc, false);
     for (std::size_t i = 0; i < m_cnc.moves.size(); ++i)

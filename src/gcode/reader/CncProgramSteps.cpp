@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace gcode {
 
@@ -16,30 +17,185 @@ namespace {
 
 using Point = std::array<float, 3>;
 
-bool isMotion(CncMotion command)
-{
-    return command != CncMotion::G0;
-}
-
-bool opensCut(const CncMove &previous, const CncMove &move)
-{
-    return isMotion(move.command) && move.toolNumber > 0 &&
-           (previous.toolNumber != move.toolNumber || !isMotion(previous.command));
-}
-
-// For each move, how many moves its source line made (lines make contiguous runs).
-std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves)
+// For each move, how many pieces its source line made (lines make contiguous runs); an arc
+// kept whole counts its pieces.
+std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves,
+                                    const std::vector<CncArc> &arcs = {})
 {
     std::vector<std::uint32_t> runs(moves.size());
+    std::size_t nextArc = 0;
+    const auto piecesOf = [&arcs, &nextArc](std::size_t i) -> std::size_t {
+        while (nextArc < arcs.size() && arcs[nextArc].move < i)
+            ++nextArc;
+        if (nextArc < arcs.size() && arcs[nextArc].move == i)
+            return std::max<std::size_t>(ArcCut(arcs[nextArc]).pieces(), 1);
+        return 1;
+    };
     std::size_t first = 0;
+    std::size_t pieces = moves.empty() ? 0 : piecesOf(0);
     for (std::size_t i = 1; i <= moves.size(); ++i) {
-        if (i < moves.size() && moves[i].sourceLine == moves[first].sourceLine)
+        if (i < moves.size() && moves[i].sourceLine == moves[first].sourceLine) {
+            pieces += piecesOf(i);
             continue;
+        }
         for (std::size_t j = first; j < i; ++j)
-            runs[j] = std::uint32_t(std::min<std::size_t>(i - first, UINT32_MAX));
+            runs[j] = std::uint32_t(std::min<std::size_t>(pieces, UINT32_MAX));
         first = i;
+        pieces = i < moves.size() ? piecesOf(i) : 0;
     }
     return runs;
+}
+
+// The moves of a read before the rotary split as the pieces they stand for: an arc kept
+// whole gives its pieces, the last of which is its move.
+class ReadPieces
+{
+public:
+    explicit ReadPieces(const CNC &cnc) : m_cnc(cnc) {}
+
+    // The index of the arc kept at move `i`; arcs.size() when there is none.
+    std::size_t arcAt(std::size_t i) const
+    {
+        const std::vector<CncArc> &arcs = m_cnc.arcs;
+        const auto found = std::lower_bound(
+            arcs.begin(), arcs.end(), i,
+            [](const CncArc &arc, std::size_t move) { return arc.move < move; });
+        return found != arcs.end() && found->move == i ? std::size_t(found - arcs.begin())
+                                                        : arcs.size();
+    }
+    ArcPieces arcPieces(std::size_t arc) const
+    {
+        const CncArc &kept = m_cnc.arcs[arc];
+        const std::vector<CncArcAngles> &all = m_cnc.arcAngles;
+        const auto found = std::lower_bound(
+            all.begin(), all.end(), kept.move,
+            [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
+        const CncArcAngles *angles =
+            found != all.end() && found->move == kept.move ? &*found : nullptr;
+        return ArcPieces(kept, angles, m_cnc.moves[kept.move]);
+    }
+    // The piece before the last one of move `i`; false for the first piece of the read.
+    bool beforeLast(std::size_t i, CncMove &piece) const
+    {
+        const std::size_t arc = arcAt(i);
+        if (arc < m_cnc.arcs.size()) {
+            const ArcPieces pieces = arcPieces(arc);
+            if (pieces.count() >= 2) {
+                piece = pieces.piece(pieces.count() - 2);
+                return true;
+            }
+        }
+        if (i == 0)
+            return false;
+        piece = m_cnc.moves[i - 1];
+        return true;
+    }
+
+private:
+    const CNC &m_cnc;
+};
+
+// What the rotary split makes of one move of the read: the pair of the piece before it and
+// its first piece (the move itself, or its arc's first), then the pairs of its arc's pieces.
+struct MoveSplit
+{
+    // False for the read's first piece, which stays as it is.
+    bool paired = false;
+    CncMove p;
+    CncMove q;
+    RotaryCut pair{CncTurn()};
+    std::size_t first = 0;
+    bool pairWhole = false;
+    // An arc kept whole by the read.
+    std::size_t arc = SIZE_MAX;
+    ArcPieces pieces;
+    bool arcSkipsFirst = false;
+    std::size_t arcPieces = 0;
+    bool arcWhole = false;
+    // The arc's last piece as the split makes it.
+    CncMove arcLast;
+
+    std::size_t pairCount() const
+    {
+        if (!paired || !pair.split || pairWhole)
+            return 1;
+        return pair.pieces + 1 - first;
+    }
+    std::size_t count() const
+    {
+        if (arc == SIZE_MAX)
+            return pairCount();
+        // Kept whole after a move, the arc takes its first pair too.
+        if (arcWhole)
+            return paired ? 1 : 2;
+        return pairCount() + arcPieces;
+    }
+};
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// `keep`: a pair or an arc of this many pieces or more may be kept whole; 0 keeps none.
+MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std::uint32_t> &runs,
+                  std::size_t i, std::size_t keep)
+{
+    const std::vector<CncMove> &moves = cnc.moves;
+    MoveSplit split;
+    split.arc = read.arcAt(i);
+    if (split.arc == cnc.arcs.size())
+        split.arc = SIZE_MAX;
+    split.q = moves[i];
+    if (split.arc != SIZE_MAX) {
+        split.pieces = read.arcPieces(split.arc);
+        split.q = split.pieces.piece(0);
+    }
+    split.paired = i > 0;
+    Point previous{};
+    if (split.paired) {
+        split.p = moves[i - 1];
+        split.pair = RotaryCut(split.p, split.q, runs[i]);
+        previous = split.p.position;
+        CncMove before;
+        if (read.beforeLast(i - 1, before)) {
+            const RotaryCut cut(before, split.p, runs[i - 1]);
+            previous = pairEnd(cut, split.p);
+        }
+        split.first = firstRepeats(split.pair, split.q, previous);
+        split.pairWhole = keep > 0 && split.pair.split && split.pair.pieces + 1 - split.first >= keep;
+    }
+    if (split.arc == SIZE_MAX)
+        return split;
+    // The pieces after the first, pair by pair.
+    previous = split.paired ? pairEnd(split.pair, split.q) : split.q.position;
+    if (split.pieces.count() >= 2) {
+        const CncMove second = split.pieces.piece(1);
+        split.arcSkipsFirst =
+            firstRepeats(RotaryCut(split.q, second, runs[i]), second, previous) == 1;
+    }
+    for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
+         turns.next()) {
+        split.arcPieces += turns.count();
+        split.arcLast = turns.piece(turns.count() - 1);
+    }
+    std::size_t whole = split.arcPieces;
+    if (split.paired && split.pieces.count() >= 2) {
+        // Kept whole, the arc holds its first pair as well.
+        whole = 0;
+        for (ArcTurnPieces turns(split.pieces, &split.p, split.first == 1, runs[i]);
+             turns.valid(); turns.next())
+            whole += turns.count();
+    }
+    // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
+    // the line's run must be the arc's alone, and the angles the arc's own.
+    const CncArc &arc = cnc.arcs[split.arc];
+    split.arcWhole = keep > 0 && whole >= keep && whole <= UINT32_MAX &&
+                     runs[i] == split.pieces.count() &&
+                     (arc.turns || sameBits(split.arcLast.a, moves[i].a));
+    if (split.arcWhole && split.paired)
+        split.arcPieces = whole;
+    return split;
 }
 
 } // namespace
@@ -75,76 +231,101 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
 {
     std::vector<CncMove> &moves = cnc.moves;
     cnc.turns.clear();
+    cnc.arcSplits.clear();
     const std::size_t count = moves.size();
-    if (count <= 1)
+    if (count == 0 || (count == 1 && cnc.arcs.empty()))
         return;
-    // Whether the j = 0 piece of pair i (moves i - 1, i) repeats the last point produced for
-    // move i - 1: its stored point, or the end piece of the pair before when that was split.
-    // It reads only moves i - 2 .. i, which the back-to-front fill has not yet overwritten.
-    // Indexed by the moves' places before the split.
-    const std::vector<std::uint32_t> runs = lineRuns(moves);
-    const auto skipsFirst = [&moves, &runs](std::size_t i, const RotaryCut &pair) {
-        const CncMove first = pair.piece(moves[i], 0);
-        Point previous = moves[i - 1].position;
-        if (i >= 2) {
-            const RotaryCut before(moves[i - 2], moves[i - 1], runs[i - 1]);
-            if (before.split)
-                previous = before.piece(moves[i - 1], before.pieces).position;
-        }
-        return first.position == previous;
-    };
-    // A pair kept whole takes one move; the others at most wholeTurnPieces - 1 each, so the
-    // moves kept stay within 32 bits.
-    const bool mayKeep = wholeTurnPieces > 0 && count < UINT32_MAX / wholeTurnPieces;
-    const auto keptWhole = [mayKeep, wholeTurnPieces](const RotaryCut &pair, std::size_t first) {
-        return mayKeep && pair.pieces + 1 - first >= wholeTurnPieces;
-    };
+    // Each move makes at least one piece, so the pieces of a move land on its own slot and
+    // those after it, which the moves before it do not read: the fill from the back reads
+    // moves i - 2 .. i, and copies of what it takes from move i. Indexed by the moves' places
+    // before the split.
+    const std::vector<std::uint32_t> runs = lineRuns(moves, cnc.arcs);
+    const ReadPieces read(cnc);
+    // A pair or arc kept whole takes one move; the others fewer than wholeTurnPieces each
+    // (two runs of them for an arc), so the moves kept stay within 32 bits.
+    const std::size_t keep =
+        wholeTurnPieces > 0 && count < UINT32_MAX / (2 * wholeTurnPieces) ? wholeTurnPieces : 0;
 
-    std::size_t total = 1;
-    for (std::size_t i = count - 1; i >= 1; --i) {
-        const RotaryCut pair(moves[i - 1], moves[i], runs[i]);
-        if (!pair.split) {
-            ++total;
-            continue;
-        }
-        const std::size_t first = skipsFirst(i, pair) ? 1 : 0;
-        total += keptWhole(pair, first) ? 1 : pair.pieces + 1 - first;
-    }
+    std::size_t total = 0;
+    for (std::size_t i = count; i-- > 0;)
+        total += splitOf(cnc, read, runs, i, keep).count();
     // Room for what the split makes, and no more: the list is kept with the program.
     moves.reserve(total);
     moves.resize(total);
+    std::vector<CncArc> arcs;
+    std::vector<CncArcAngles> arcAngles;
     std::size_t next = total;
-    for (std::size_t i = count - 1; i >= 1; --i) {
-        // Copies: the pieces of this pair may land on the slots of its own moves.
-        const CncMove p = moves[i - 1];
-        const CncMove q = moves[i];
-        const RotaryCut pair(p, q, runs[i]);
-        if (!pair.split) {
+    for (std::size_t i = count; i-- > 0;) {
+        const MoveSplit split = splitOf(cnc, read, runs, i, keep);
+        if (split.arc != SIZE_MAX) {
+            if (split.arcWhole) {
+                moves[--next] = split.arcLast;
+                CncArc arc = cnc.arcs[split.arc];
+                if (arc.turns) {
+                    const auto found = std::lower_bound(
+                        cnc.arcAngles.begin(), cnc.arcAngles.end(), arc.move,
+                        [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
+                    CncArcAngles angles = *found;
+                    angles.move = std::uint32_t(next);
+                    arcAngles.push_back(angles);
+                }
+                arc.move = std::uint32_t(next);
+                arcs.push_back(arc);
+                CncArcSplit kept;
+                kept.pieces = std::uint32_t(split.arcPieces);
+                kept.paired = split.paired;
+                if (split.paired) {
+                    kept.before = split.p.position;
+                    kept.beforeA = split.p.a;
+                    kept.skipsFirst = split.first == 1;
+                    cnc.arcSplits.push_back(kept);
+                    continue;
+                }
+                kept.skipsFirst = split.arcSkipsFirst;
+                cnc.arcSplits.push_back(kept);
+            } else {
+                next -= split.arcPieces;
+                std::size_t at = next;
+                for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
+                     turns.valid(); turns.next())
+                    for (std::size_t j = 0; j < turns.count(); ++j)
+                        moves[at++] = turns.piece(j);
+            }
+        }
+        const CncMove &q = split.q;
+        if (!split.paired) {
             moves[--next] = q;
-            moves[next].startsCut = opensCut(p, q);
             continue;
         }
-        const std::size_t firstPiece = skipsFirst(i, pair) ? 1 : 0;
-        if (keptWhole(pair, firstPiece)) {
+        const RotaryCut &pair = split.pair;
+        if (!pair.split) {
+            moves[--next] = q;
+            moves[next].startsCut = opensCut(split.p, q);
+            continue;
+        }
+        if (split.pairWhole) {
             moves[--next] = pair.piece(q, pair.pieces);
-            moves[next].startsCut = opensCut(p, q);
-            CncTurn turn;
-            turn.from = pair.from;
-            turn.step = pair.step;
-            turn.fromA = pair.fromA;
-            turn.stepA = pair.stepA;
-            turn.pieces = std::uint32_t(pair.pieces);
+            moves[next].startsCut = opensCut(split.p, q);
+            CncTurn turn = pair.turn(split.p, q);
             turn.move = std::uint32_t(next);
-            turn.skipsFirst = firstPiece == 1;
+            turn.skipsFirst = split.first == 1;
             cnc.turns.push_back(turn);
             continue;
         }
-        for (std::size_t j = pair.pieces + 1; j-- > firstPiece;)
+        for (std::size_t j = pair.pieces + 1; j-- > split.first;)
             moves[--next] = pair.piece(q, j);
-        moves[next].startsCut = opensCut(p, q);
+        moves[next].startsCut = opensCut(split.p, q);
     }
     std::reverse(cnc.turns.begin(), cnc.turns.end());
     cnc.turns.shrink_to_fit();
+    std::reverse(arcs.begin(), arcs.end());
+    std::reverse(arcAngles.begin(), arcAngles.end());
+    std::reverse(cnc.arcSplits.begin(), cnc.arcSplits.end());
+    cnc.arcs.swap(arcs);
+    cnc.arcAngles.swap(arcAngles);
+    cnc.arcs.shrink_to_fit();
+    cnc.arcAngles.shrink_to_fit();
+    cnc.arcSplits.shrink_to_fit();
 }
 
 void expandArcs(CNC &cnc)
@@ -176,6 +357,7 @@ void expandArcs(CNC &cnc)
     }
     std::vector<CncArc>().swap(cnc.arcs);
     std::vector<CncArcAngles>().swap(cnc.arcAngles);
+    std::vector<CncArcSplit>().swap(cnc.arcSplits);
 }
 
 Placement placementOf(const CNC &cnc)

@@ -106,8 +106,8 @@ void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &mo
     }
 }
 
-// The fewest vertices a piece of the upload takes (7 kB), unless asked for fewer.
-constexpr std::size_t kSmallestPiece = 256;
+// The fewest vertices a piece of the upload takes (under 2 kB), unless asked for fewer.
+constexpr std::size_t kSmallestPiece = 64;
 
 GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
 {
@@ -467,13 +467,15 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
     if (program && madeVertices > 0) {
-        // A small program's pieces take no more than its moves, down to a few kilobytes:
-        // kept whole, a few moves make thousands of vertices, and a piece of the full size
-        // would be most of what a load holds.
+        // A small program's pieces take a quarter of what its moves take, down to a
+        // kilobyte or two: kept whole, a few moves make thousands of vertices, and a piece of
+        // the full size would be most of what a load holds. A few hundred more writes of a
+        // small program cost nothing one sees.
         const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
                                  program->arcs.size() * sizeof(gcode::CncArc) +
+                                 program->arcSplits.size() * sizeof(gcode::CncArcSplit) +
                                  program->turns.size() * sizeof(gcode::CncTurn);
-        piece = std::min(piece, std::max(kSmallestPiece, held / sizeof(GcodeVertex)));
+        piece = std::min(piece, std::max(kSmallestPiece, held / 4 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
         std::vector<GcodeVertex> made;

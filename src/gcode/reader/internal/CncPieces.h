@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace gcode {
@@ -78,10 +79,84 @@ struct RotaryCut
     RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
     // The cut of a pair kept whole.
     explicit RotaryCut(const CncTurn &turn);
+    // The pair kept whole.
+    CncTurn turn(const CncMove &p, const CncMove &q) const;
 
-    static std::array<double, 3> machinePoint(const CncMove &m);
+    static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
+    static std::array<double, 3> machinePoint(const CncMove &m)
+    {
+        return machinePoint(m.position, m.a);
+    }
     // Piece j (0..pieces) as a copy of `q`, no cut opened.
     CncMove piece(const CncMove &q, std::size_t j) const;
+
+private:
+    // Cuts the pair between the machine points of p and q, at angles A, into `count` pieces.
+    void cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm, float qA,
+             std::size_t count);
+};
+
+// Move `move` after `previous` opens a run of cutting moves: a cut of a tool after a rapid or
+// another tool.
+bool opensCut(const CncMove &previous, const CncMove &move);
+
+// The point the pieces of the pair ending in `q` end on: the cut's last, or q's own.
+std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q);
+// 1 when the cut's first piece repeats `previous`, the point the pieces before it end on, and
+// is left out; else 0.
+std::size_t firstRepeats(const RotaryCut &cut, const CncMove &q, const std::array<float, 3> &previous);
+
+// The pieces of an arc kept whole as the read made them, before any placement: each a copy
+// of `last`, the arc's last piece as read (or any move of the same line, tool and flags that
+// keeps its angles), with its own angles, position and start flag.
+class ArcPieces
+{
+public:
+    ArcPieces() = default;
+    ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncMove &last);
+
+    std::size_t count() const { return m_pieces; }
+    // Piece `k` (< count()); only the first opens a cut, where the last piece does.
+    CncMove piece(std::size_t k) const;
+    std::array<float, 3> angles(std::size_t k) const;
+    std::array<float, 3> position(std::size_t k) const;
+
+private:
+    ArcCut m_cut;
+    const CncArcAngles *m_angles = nullptr;
+    CncMove m_last;
+    std::size_t m_pieces = 1;
+};
+
+// The pieces the rotary split makes of an arc's pieces: each pair of consecutive pieces cut
+// in turn, one after another, as the split cuts the pairs of a read that holds every piece.
+// Starts at the pair of `before` (the move before the arc, as the split reads it) and the
+// first piece; without one, at the pair of the first two pieces.
+class ArcTurnPieces
+{
+public:
+    // `skipsFirst`: the split's first piece of the first pair repeats the point before it.
+    // `run`: how many moves the arc's line made (its pieces).
+    ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst, std::size_t run);
+
+    // False past the last pair.
+    bool valid() const { return m_pair < m_arc.count(); }
+    // Pieces of the pair at hand, and piece `j` (< count()) of them as the split makes it.
+    std::size_t count() const { return m_cut.split ? m_cut.pieces + 1 - m_first : 1; }
+    CncMove piece(std::size_t j) const;
+    // On to the next pair.
+    void next();
+
+private:
+    void cutPair();
+
+    ArcPieces m_arc;
+    std::size_t m_run;
+    std::size_t m_pair = 1;
+    CncMove m_from;
+    CncMove m_to;
+    RotaryCut m_cut{CncTurn()};
+    std::size_t m_first = 0;
 };
 
 // The moves of a read as the pieces they stand for: a move of CNC::arcs or CNC::turns gives
@@ -110,8 +185,8 @@ public:
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
-    // The angles of piece `k` of the arc taken.
-    std::array<float, 3> anglesOf(std::size_t k) const;
+    // Piece `k` of a split arc, placed as the walk places.
+    CncMove splitArcPiece(std::size_t k) const;
 
     const CNC &m_cnc;
     bool m_placed;
@@ -120,15 +195,19 @@ private:
     // The move taken last; none yet.
     std::size_t m_index = SIZE_MAX;
     const CncArc *m_arc = nullptr;
-    // Its angles, when it turns.
-    const CncArcAngles *m_angles = nullptr;
+    ArcPieces m_arcPieces;
+    // Of a program that turns A: the split of m_arc, and the pair at hand with the index of
+    // its first piece, which piece() steps on (back to the first pair for an earlier piece).
+    const CncArcSplit *m_split = nullptr;
+    // The move before it as the split read it, where the split starts there.
+    CncMove m_before;
+    mutable std::optional<ArcTurnPieces> m_arcTurns;
+    mutable std::size_t m_pairStart = 0;
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
     const CncTurn *m_turn = nullptr;
     RotaryCut m_turnCut{CncTurn()};
     std::size_t m_pieces = 1;
-    // The cut of m_arc, while it is set.
-    ArcCut m_cut;
 };
 
 } // namespace gcode

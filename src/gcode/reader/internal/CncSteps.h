@@ -26,8 +26,9 @@ void expandArcs(CNC &cnc);
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);
 // The same pieces, without the first piece of a pair that repeats the point before it,
-// grown once and filled from the back. A pair of `wholeTurnPieces` pieces or more is kept
-// whole (CNC::turns); 0 keeps none.
+// grown once and filled from the back; an arc the read kept whole gives its pieces. A pair,
+// or an arc's pieces after its first, of `wholeTurnPieces` pieces or more is kept whole
+// (CNC::turns, CNC::arcs with CNC::arcSplits); 0 keeps none, and expands every arc.
 void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces = 0);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
