@@ -60,6 +60,18 @@ private:
     bool m_active = true;
 };
 
+// Without the root: the disc search compares it with a square.
+double squaredDistanceToSegment(const Clip::PointD &p, const Clip::PointD &a,
+                                const Clip::PointD &b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x - a.x - t * dx, ey = p.y - a.y - t * dy;
+    return ex * ex + ey * ey;
+}
+
 double distanceToSegment(const Clip::PointD &p, const Clip::PointD &a, const Clip::PointD &b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -153,9 +165,7 @@ bool ringHoldsNoDisc(const Clip::PathD &ring, double radius)
         return false;
     const std::size_t n = ring.size();
     const auto near = [&](const Clip::PointD &g, std::size_t i) {
-        const Clip::PointD &a = ring[i], &b = ring[(i + 1) % n];
-        const double d = distanceToSegment(g, a, b);
-        return d * d < clear2;
+        return squaredDistanceToSegment(g, ring[i], ring[(i + 1) % n]) < clear2;
     };
     // The edge that kept the last node off is likely to keep its neighbour off too.
     std::size_t blocking = 0;
