@@ -137,7 +137,8 @@ SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &ax
                                   JobContext *job = nullptr);
 
 // Each path shrunk by d on its own, thinned first where it is fine: the result may exceed the
-// plain shrink by up to three times the thinning, never fall inside it.
+// plain shrink by up to three times the thinning, never fall inside it. A ring ringHoldsNoDisc
+// proves empty gives nothing without the clipper, as the clipper would.
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d);
 
 // Keys (l, k) for every layer l whose neighbours l - k and l + k both exist, for k in 1..window
