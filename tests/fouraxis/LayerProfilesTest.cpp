@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -297,6 +298,110 @@ Clip::PathD fineStar(int tips, int steps)
         }
     }
     return ring;
+}
+
+Clip::PathD polygonOf(std::initializer_list<std::pair<double, double>> corners,
+                      double angleDeg = 0.0)
+{
+    const double a = angleDeg * 3.141592653589793 / 180.0, c = std::cos(a), s = std::sin(a);
+    Clip::PathD out;
+    for (const auto &[x, y] : corners)
+        out.push_back({x * c - y * s, x * s + y * c});
+    return out;
+}
+
+// Which discs fit: a square by its side, a slanted sliver by its thickness, not its box, and
+// arms of an L or a comb by their own width however wide the whole. The search proves a disc
+// too large only some way past the largest: by a few hundredths of its radius, more on wide
+// rings, where its grid is coarser.
+TEST(ProfileContraction, ADiscFitsOnlyWhereTheRingIsThickEnough)
+{
+    struct Case
+    {
+        const char *name;
+        Clip::PathD ring;
+        double fits, tooLarge;
+    };
+    const Case cases[] = {
+        {"square 2", polygonOf({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 0.98, 1.1},
+        {"sliver 10 x 1 at 30 deg", polygonOf({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 30), 0.48,
+         0.6},
+        {"L of arms 1 wide", polygonOf({{0, 0}, {12, 0}, {12, 1}, {1, 1}, {1, 12}, {0, 12}}, 17),
+         0.48, 0.75},
+        {"comb of teeth 1.2 wide on a back 0.8",
+         polygonOf({{0, 0}, {14, 0}, {14, 10}, {12.8, 10}, {12.8, 0.8}, {9.8, 0.8}, {9.8, 10},
+                    {8.6, 10}, {8.6, 0.8}, {5.6, 0.8}, {5.6, 10}, {4.4, 10}, {4.4, 0.8},
+                    {1.2, 0.8}, {1.2, 10}, {0, 10}}),
+         0.58, 0.8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ringHoldsNoDisc(c.ring, c.fits));
+        EXPECT_TRUE(ringHoldsNoDisc(c.ring, c.tooLarge));
+    }
+    EXPECT_TRUE(ringHoldsNoDisc({{0, 0}, {1, 0}}, 0.1));
+    // A ring with a point the clipper cannot place is left to the clipper, which refuses it.
+    EXPECT_FALSE(ringHoldsNoDisc(
+        polygonOf({{0, 0}, {0.5, 0}, {std::numeric_limits<double>::quiet_NaN(), 0.5}}), 0.4));
+    const Clip::PathD slanted = polygonOf({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 45);
+    EXPECT_FALSE(ringNarrowerThan(slanted, 0.98));
+    EXPECT_TRUE(ringNarrowerThan(slanted, 1.02));
+}
+
+// A ring of many points round a circle of radius r with n teeth of depth 0.3 r.
+Clip::PathD toothedRing(double r, int teeth, int points, double cx, double cy)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    Clip::PathD ring;
+    for (int k = 0; k < points; ++k) {
+        const double a = kTwoPi * k / points;
+        const double rr = r * (1.0 - 0.15 * (1.0 + std::cos(teeth * a)));
+        ring.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return ring;
+}
+
+// The shrink that skips the rings no disc of its radius fits in gives what the plain shrink of
+// the same thinned ring gives, point for point, at radii across and close around the largest
+// disc of each ring: dense teeth, plain circles, slanted slivers, combs and an L.
+TEST(ProfileContraction, SkippedShrinksAreTheOnesThatLeaveNothing)
+{
+    std::vector<Clip::PathD> rings;
+    for (const int points : {64, 400})
+        rings.push_back(toothedRing(3.0, 0, points, 1.0, -2.0));
+    for (const int teeth : {3, 9, 40})
+        rings.push_back(toothedRing(6.0, teeth, 400, -4.0, 7.0));
+    rings.push_back(polygonOf({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 30));
+    rings.push_back(polygonOf({{0, 0}, {12, 0}, {12, 1}, {1, 1}, {1, 12}, {0, 12}}, 17));
+    rings.push_back(fineStar(7, 60));
+    std::size_t empty = 0, kept = 0;
+    for (const Clip::PathD &ring : rings) {
+        // The largest disc's radius, found by the plain shrink.
+        double lo = 0.0, hi = 20.0;
+        while (ringNarrowerThan(ring, 2.0 * hi))
+            hi *= 0.5;
+        hi *= 2.0;
+        for (int i = 0; i < 18; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (fouraxis::layerclip::inflateRegions({ring}, -mid).empty() ? hi : lo) = mid;
+        }
+        for (const double f : {0.5, 0.9, 0.99, 0.999, 0.9999, 1.0, 1.0001, 1.001, 1.01, 1.5}) {
+            const double d = f * lo;
+            SCOPED_TRACE(testing::Message() << ring.size() << " points, largest radius " << lo
+                                            << ", shrink " << d);
+            const ThinnedRing thin = d > 3.0 * kContractionThinning
+                                         ? thinRing(ring, kContractionThinning)
+                                         : ThinnedRing{ring, 0.0};
+            const Clip::PathsD plain =
+                fouraxis::layerclip::inflateRegions({thin.points}, -(d - 3.0 * thin.deviation));
+            const Clip::PathsD fast = contractPaths({ring}, d)->paths;
+            EXPECT_EQ(fast, plain);
+            (plain.empty() ? empty : kept) += 1;
+        }
+    }
+    // The radii reach both sides of every ring's largest disc.
+    EXPECT_GT(empty, rings.size());
+    EXPECT_GT(kept, rings.size());
 }
 
 // The least distance between segments a-b and c-d, 0 where they cross; no less than `known`

@@ -112,6 +112,49 @@ TEST(ToolPoseQuery, TaperedToolsFollowTheirCone)
     EXPECT_FALSE(toolPoseCollides(pointAt(0.7f, 0.2f), taperedBall, upright(), 0));
 }
 
+// Slivers standing along the tool, each near the body at one end only: the cone widens
+// upwards, so a sliver just inside its top radius touches, one just outside does not; the ball
+// is widest at its centre's height, so a sliver that reaches that height from below touches
+// there. Either side of the axis, and with a clearance that grows the body past them.
+TEST(ToolPoseQuery, SliversNearTheBodyAtOneEndOnly)
+{
+    // Tip radius 1, shank 3, 10 degrees: the taper leaves the ball at (1 - sin a) and meets
+    // the shank at 11.34 mm.
+    const ToolBody tool = cutter(tridexel::TaperedBallEnd, 2, 6, 30, 20, 10);
+    const double a = 10 * 3.14159265358979323846 / 180;
+    const double ballTop = 1 - std::sin(a);
+    const auto coneRadius = [&](double z) { return std::cos(a) + (z - ballTop) * std::tan(a); };
+    const auto ballRadius = [](double z) { return std::sqrt(1 - (1 - z) * (1 - z)); };
+    const auto sliver = [](double x, double z0, double z1) {
+        return single({{{{float(x), -0.001f, float(z0)},
+                         {float(x), 0.001f, float(z0)},
+                         {float(x), 0.0f, float(z1)}}}});
+    };
+    struct Case
+    {
+        const char *what;
+        double radius, z0, z1, clearance;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"inside the cone's top", coneRadius(8) - 0.01, 3, 8, 0, true},
+        {"outside the cone's top", coneRadius(8) + 0.01, 3, 8, 0, false},
+        {"inside the cone's top, standing down", coneRadius(8) - 0.01, 8, 3, 0, true},
+        {"outside, within the clearance", coneRadius(8) + 0.1, 3, 8, 0.2, true},
+        {"inside the ball below its top", ballRadius(0.7) - 0.01, -0.3, 0.7, 0, true},
+        {"outside the ball below its top", ballRadius(0.7) + 0.01, -0.3, 0.7, 0, false},
+        {"inside the ball at its tip", 0.3, -0.5, 0.1, 0, true},
+        {"outside the ball, within the clearance", ballRadius(0.7) + 0.1, -0.3, 0.7, 0.2, true},
+    };
+    for (const Case &c : cases)
+        for (const double side : {1.0, -1.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << (side < 0 ? ", across the axis" : ""));
+            EXPECT_EQ(toolPoseCollides(sliver(side * c.radius, c.z0, c.z1), tool, upright(),
+                                       c.clearance),
+                      c.touches);
+        }
+}
+
 TEST(ToolPoseQuery, OnlyTheShankTouchesTheDeepSlot)
 {
     // Flutes 4 mm wide in a 5 mm slot at 20 mm depth; the 6 mm shank above 8 mm meets the walls.

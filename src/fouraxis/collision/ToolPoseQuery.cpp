@@ -99,16 +99,44 @@ bool polygonEntersQuadric(const Polygon &poly, double a, double b, double c0)
     return false;
 }
 
-bool bandTouchesPolygon(const Band &band, double zmin, double zmax, double c, double tolerance,
+// The triangle's extent across the tool's axis: the square of the least distance from the
+// axis of its box in the tool's frame.
+struct AxisReach
+{
+    double zmin = 0, zmax = 0, across2 = 0;
+};
+
+// Whether a box whose squared distance from a round body's centre is distance2 may come
+// within the body's squared radius; only a clear miss, by far more than the exact test's
+// rounding, says no, so the exact test's answer never changes.
+bool mayReach(double distance2, double radius2)
+{
+    return distance2 <= radius2 * (1 + 1e-9) + 1e-9;
+}
+
+// The polygon clipped to the slab [lo, hi]; one wholly inside comes back as it is, as the
+// clipping would give it.
+Polygon clippedToSlab(const Polygon &poly, const AxisReach &reach, double lo, double hi)
+{
+    if (reach.zmin >= lo && reach.zmax <= hi)
+        return poly;
+    return clipPolygonAxial(clipPolygonAxial(poly, lo, true), hi, false);
+}
+
+bool bandTouchesPolygon(const Band &band, const AxisReach &reach, double c, double tolerance,
                         const Polygon &poly)
 {
-    if (band.z0 - c > zmax || zmin > band.z1 + c)
+    if (band.z0 - c > reach.zmax || reach.zmin > band.z1 + c)
         return false;
-    const Polygon clipped =
-        clipPolygonAxial(clipPolygonAxial(poly, band.z0 - c, true), band.z1 + c, false);
     const double k = band.k;
     const double d = (1 + std::fabs(k)) * c + band.rho0 - k * band.z0 - tolerance;
-    return polygonEntersQuadric(clipped, -k * k, -2 * d * k, -d * d);
+    // The cone's radius k z + d is widest at an end of the slab the polygon is clipped to.
+    const double lo = std::max(reach.zmin, band.z0 - c), hi = std::min(reach.zmax, band.z1 + c);
+    const double widest = std::max(std::fabs(k * lo + d), std::fabs(k * hi + d));
+    if (!mayReach(reach.across2, widest * widest))
+        return false;
+    return polygonEntersQuadric(clippedToSlab(poly, reach, band.z0 - c, band.z1 + c), -k * k,
+                                -2 * d * k, -d * d);
 }
 
 double ballRadius(double r, double h)
@@ -236,25 +264,38 @@ bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const V
                          double c, double tolerance)
 {
     Polygon poly;
-    double zmin = 0, zmax = 0;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    AxisReach reach;
     for (int i = 0; i < 3; ++i) {
         const Vec3 d = tri[i] - frame.tip;
         const Vec3 local{dot(d, frame.u), dot(d, frame.v), dot(d, frame.w)};
         poly.push(local);
-        zmin = i == 0 ? local.z : std::min(zmin, local.z);
-        zmax = i == 0 ? local.z : std::max(zmax, local.z);
+        const bool first = i == 0;
+        xmin = first ? local.x : std::min(xmin, local.x);
+        xmax = first ? local.x : std::max(xmax, local.x);
+        ymin = first ? local.y : std::min(ymin, local.y);
+        ymax = first ? local.y : std::max(ymax, local.y);
+        reach.zmin = first ? local.z : std::min(reach.zmin, local.z);
+        reach.zmax = first ? local.z : std::max(reach.zmax, local.z);
     }
+    const double ax = std::max({0.0, xmin, -xmax}), ay = std::max({0.0, ymin, -ymax});
+    reach.across2 = ax * ax + ay * ay;
     if (solid.ball) {
         const double top = std::min(solid.cutting, solid.ballTop) + c;
         const double s = solid.r + c - tolerance;
-        if (zmax >= -c && zmin <= top && s > 0) {
-            const Polygon clipped = clipPolygonAxial(clipPolygonAxial(poly, -c, true), top, false);
-            if (polygonEntersQuadric(clipped, 1, -2 * solid.r, solid.r * solid.r - s * s))
+        if (reach.zmax >= -c && reach.zmin <= top && s > 0) {
+            // The ball's centre lies on the axis at r: the box's distance from it along the
+            // axis too.
+            const double along = std::max(
+                {0.0, std::max(reach.zmin, -c) - solid.r, solid.r - std::min(reach.zmax, top)});
+            if (mayReach(reach.across2 + along * along, s * s) &&
+                polygonEntersQuadric(clippedToSlab(poly, reach, -c, top), 1, -2 * solid.r,
+                                     solid.r * solid.r - s * s))
                 return true;
         }
     }
     for (int i = 0; i < solid.bandCount; ++i) {
-        if (bandTouchesPolygon(solid.bands[static_cast<std::size_t>(i)], zmin, zmax, c, tolerance,
+        if (bandTouchesPolygon(solid.bands[static_cast<std::size_t>(i)], reach, c, tolerance,
                                poly))
             return true;
     }

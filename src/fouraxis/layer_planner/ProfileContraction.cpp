@@ -60,6 +60,18 @@ private:
     bool m_active = true;
 };
 
+// Without the root: the disc search compares it with a square.
+double squaredDistanceToSegment(const Clip::PointD &p, const Clip::PointD &a,
+                                const Clip::PointD &b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x - a.x - t * dx, ey = p.y - a.y - t * dy;
+    return ex * ex + ey * ey;
+}
+
 double distanceToSegment(const Clip::PointD &p, const Clip::PointD &a, const Clip::PointD &b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -72,7 +84,107 @@ double distanceToSegment(const Clip::PointD &p, const Clip::PointD &a, const Cli
 // Longer runs are cut so a straight stretch of many points stays linear to thin.
 constexpr std::size_t kMaxThinnedRun = 64;
 
+// Ten of the clipper's grid steps: its rounding never makes a ring this much narrower.
+constexpr double kNarrowRingMargin = 1e-5;
+
+// The grid a disc's centre is looked for on: steps of a sixteenth of its radius, coarser to
+// keep to about this many nodes, but no coarser than a quarter; past that the clipper is asked.
+constexpr double kDiscGridSteps = 16.0, kCoarsestDiscGridSteps = 4.0;
+constexpr double kDiscGridNodes = 4096.0;
+
+// Directions across which a ring's width is measured before a shrink: the half turn in equal
+// steps, so a narrow ring at any angle is narrower than twice the shrink in one of them.
+constexpr int kWidthDirections = 16;
+
+// How often the ring winds round p: the clipper fills NonZero, where loops that overlap
+// still hold material.
+int windingNumber(const Clip::PointD &p, const Clip::PathD &ring)
+{
+    int winding = 0;
+    for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+        const Clip::PointD &a = ring[i], &b = ring[(i + 1) % n];
+        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0)
+                ++winding;
+        } else if (b.y <= p.y && side < 0) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
 } // namespace
+
+bool ringNarrowerThan(const Clip::PathD &ring, double width)
+{
+    if (ring.empty())
+        return true;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int k = 0; k < kWidthDirections; ++k) {
+        const double a = kPi * k / kWidthDirections, c = std::cos(a), s = std::sin(a);
+        double lo = INFINITY, hi = -INFINITY;
+        for (const Clip::PointD &p : ring) {
+            const double t = p.x * c + p.y * s;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+        if (hi - lo < width)
+            return true;
+    }
+    return false;
+}
+
+bool ringHoldsNoDisc(const Clip::PathD &ring, double radius)
+{
+    if (ring.size() < 3 || !(radius > 0.0))
+        return ring.size() < 3;
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (const Clip::PointD &p : ring) {
+        // The clipper refuses a ring it cannot place; so must this.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    if (ringNarrowerThan(ring, 2.0 * radius))
+        return true;
+    // A disc's centre c lies in the box shrunk by the radius, within h / sqrt(2) of a node of
+    // the grid laid over that box; the node is inside the disc, so inside the ring, and at
+    // least radius - h / sqrt(2) from every edge. No node so: no disc.
+    // Large boxes get a coarser grid, down to a few steps across the disc.
+    const double cx0 = x0 + radius, cy0 = y0 + radius;
+    const double w = std::max(0.0, x1 - radius - cx0), t = std::max(0.0, y1 - radius - cy0);
+    const double h = std::min(std::max(radius / kDiscGridSteps, std::sqrt(w * t / kDiscGridNodes)),
+                              radius / kCoarsestDiscGridSteps);
+    const double clear = radius - h * std::sqrt(0.5), clear2 = clear * clear;
+    const std::size_t nx = std::size_t(w / h) + 2, ny = std::size_t(t / h) + 2;
+    if (nx * ny > 4 * kDiscGridNodes)
+        return false;
+    const std::size_t n = ring.size();
+    const auto near = [&](const Clip::PointD &g, std::size_t i) {
+        return squaredDistanceToSegment(g, ring[i], ring[(i + 1) % n]) < clear2;
+    };
+    // The edge that kept the last node off is likely to keep its neighbour off too.
+    std::size_t blocking = 0;
+    for (std::size_t iy = 0; iy < ny; ++iy)
+        for (std::size_t ix = 0; ix < nx; ++ix) {
+            const Clip::PointD g{cx0 + double(ix) * h, cy0 + double(iy) * h};
+            if (near(g, blocking))
+                continue;
+            bool off = false;
+            for (std::size_t i = 0; i < n && !off; ++i)
+                if (near(g, i)) {
+                    blocking = i;
+                    off = true;
+                }
+            if (!off && windingNumber(g, ring) != 0)
+                return false;
+        }
+    return true;
+}
 
 ThinnedRing thinRing(const Clip::PathD &ring, double tolerance)
 {
@@ -229,7 +341,15 @@ std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths
         const ThinnedRing thin = d > 3.0 * kContractionThinning
                                      ? thinRing(path, kContractionThinning)
                                      : ThinnedRing{path, 0.0};
-        Clip::PathsD out = layerclip::inflateRegions({thin.points}, -(d - 3.0 * thin.deviation));
+        // A ring no disc of the shrink's radius fits in leaves nothing, and offsetting it by
+        // far more than its size would cross each of its edges with most of the others. The
+        // clipper's round joins cut their arcs' chords into the shrunk region, so its result
+        // lies within the exact shrink by the arc tolerance less.
+        const double shrink = d - 3.0 * thin.deviation;
+        Clip::PathsD out =
+            ringHoldsNoDisc(thin.points, shrink - layerclip::kArcTolerance - kNarrowRingMargin)
+                ? Clip::PathsD{}
+                : layerclip::inflateRegions({thin.points}, -shrink);
         const double seconds = contractionSecondsSince(t0);
         std::uint64_t points = 0;
         for (const Clip::PathD &p : out)

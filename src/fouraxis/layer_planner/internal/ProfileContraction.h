@@ -105,6 +105,16 @@ struct ThinnedRing
 // thin below three, come back whole.
 ThinnedRing thinRing(const Clip::PathD &ring, double tolerance);
 
+// Whether the ring's points span less than width across some direction of a fixed fan (the
+// half turn in equal steps); an empty ring counts as narrow. No disc of diameter width fits in
+// a region such a ring bounds, so shrinking it by half the width leaves nothing.
+bool ringNarrowerThan(const Clip::PathD &ring, double width);
+// True only where no disc of the radius fits in the region the ring bounds (NonZero), so the
+// ring shrunk by the radius leaves nothing; false where one may fit, or where the search
+// would take more than a few thousand trial centres. Rings of fewer than three points hold
+// nothing.
+bool ringHoldsNoDisc(const Clip::PathD &ring, double radius);
+
 // How far a thinned outline stands outside its material at its points, and how far a point of
 // the grown outline may lie from the chord that replaces it: less than the growth, so no chord
 // comes back to the material. The finish thins its sections and then their tool profiles, so
@@ -127,7 +137,8 @@ SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &ax
                                   JobContext *job = nullptr);
 
 // Each path shrunk by d on its own, thinned first where it is fine: the result may exceed the
-// plain shrink by up to three times the thinning, never fall inside it.
+// plain shrink by up to three times the thinning, never fall inside it. A ring ringHoldsNoDisc
+// proves empty gives nothing without the clipper, as the clipper would.
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d);
 
 // Keys (l, k) for every layer l whose neighbours l - k and l + k both exist, for k in 1..window
