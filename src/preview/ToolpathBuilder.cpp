@@ -9,8 +9,6 @@
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
 #include <geometry/RegionOps.h>
-#include <render/primitives/GCodeGeometry.h>
-#include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -76,33 +74,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<M
 {
     return groupContoursByNesting(meshes, true);
 }
-
-Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
-                        const glm::mat4 &transform, const glm::vec3 &colour, bool closed)
-{
-    if (points.size() < 2)
-        return nullptr;
-    auto moved = [&](const glm::vec3 &p) { return glm::vec3(transform * glm::vec4(p, 1.0f)); };
-    std::vector<glm::vec3> positions;
-    if (closed) {
-        positions.push_back(moved(points.front()));
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            positions.push_back(moved(points[i]));
-            positions.push_back(moved(points[i]));
-        }
-        positions.push_back(moved(points.front()));
-    } else {
-        for (const glm::vec3 &p : points)
-            positions.push_back(moved(p));
-    }
-    const std::vector<glm::vec3> colours(positions.size(), colour);
-    auto *mesh = new Mesh(new GCodeGeometry(positions, colours), new GCodeMaterial(),
-                          MeshKind::Toolpath);
-    mesh->name = "debug_path";
-    scene.add(mesh);
-    return mesh;
-}
-
 
 bool hasMoreThanTwoPoints(const Mesh &mesh)
 {

@@ -60,12 +60,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<M
 std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
                                                         const glm::mat4 &toFrame);
 
-// A line mesh "debug_path" (kind 4) through the points moved by transform, coloured colour,
-// added to the scene, which holds it. closed draws the points as segments back to the first.
-// Null, and nothing added, for fewer than two points. Needs no GL context.
-Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
-                        const glm::mat4 &transform, const glm::vec3 &colour, bool closed);
-
 // The plainer preview of moves: every run of travels merged into its last, then segment
 // pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
 // segment drawn once more between two zero-length ones. No segment-start flags; a lone move
@@ -410,23 +404,6 @@ public:
     // empty without moves or when the scene takes no mesh.
     std::string addMergedPolylinePreview();
 
-    // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
-    // entry does nothing and the value entries return 0.
-    class MeshAnalyses;
-    void setMeshAnalyses(std::shared_ptr<MeshAnalyses> analyses);
-    float outlineGapMeasure(const std::vector<Mesh *> &meshes);
-    float outlineRegionMeasure(const std::vector<Mesh *> &meshes);
-    float meshFeatureValue(const std::vector<Mesh *> &meshes);
-    float meshRegionValue(const std::vector<Mesh *> &meshes);
-    // Asks which of the usual tool diameters fit the first mesh; the answer is dropped.
-    void checkToolDiameters(const std::vector<Mesh *> &meshes);
-    // The analysis's path sets for a flat end mill, drawn as closed "debug_path" meshes in
-    // the scene, path i of each set in the red 0.05 i. level goes to the height map only.
-    void showRayCastPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
-    void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
-    // Runs the preparation and returns the same meshes in the same order; flag is unused.
-    std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
-
     // -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
 
     // Outline line meshes (kind 2, "project_contour" and their index in this call) of the
@@ -600,13 +577,12 @@ private:
     // lstContours from the meshes' line contours in the work frame; false when none results.
     bool loadSliceContours(const std::vector<Mesh *> &meshes);
 
-    // -- private: test previews and GPU analyses --
+    // -- private: test previews --
 
     // A cyan line mesh of the positions under the current axis node (the scene's layer
     // without one), held by the scene; null when the scene refused it.
     Mesh *addLinePreview(const std::vector<glm::vec3> &positions, const std::string &name);
     std::uint32_t nColourSeed = 1;
-    std::shared_ptr<MeshAnalyses> meshAnalyses;
 
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.

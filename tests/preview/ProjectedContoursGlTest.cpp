@@ -2,6 +2,7 @@
 // occt-misc's screw with its footprint outline at its lowest point and the outline of its
 // faces turned up at its top, both under a coordinate node turned 45 degrees.
 
+#include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
 #include <preview/ToolpathBuilder.h>
 #include <render/primitives/Mesh.h>
@@ -9,7 +10,7 @@
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
-#include <render/view/StepModel.h>
+#include <render/view/ImportedMeshes.h>
 
 #include <support/Gui.h>
 
@@ -59,7 +60,8 @@ TEST(ProjectedContoursView, ScrewOutlinesShowUnderATurnedNode)
     ASSERT_NE(node, nullptr);
     node->setMatrix(glm::rotate(glm::mat4(1.0f), glm::quarter_pi<float>(), glm::vec3(0, 0, 1)),
                     true);
-    Mesh *screw = buildStepModel("screw", faces, edges);
+    ImportedNode solid = stepSolidNode("screw", faces, edges);
+    Mesh *screw = buildImportedMesh(solid, std::string(), nullptr);
     node->add(screw);
     refreshWorldMatrices(node); // the screw's face and edge meshes too
 

@@ -7,6 +7,7 @@
 
 #include <cam/ModelOutlines.h>
 #include <cam/ReliefRules.h>
+#include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
 #include <preview/ReliefSnapshot.h>
 #include <preview/ToolpathBuilder.h>
@@ -14,7 +15,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
-#include <render/view/StepModel.h>
+#include <render/view/ImportedMeshes.h>
 
 #include <polyclipping/clipper.hpp>
 
@@ -56,7 +57,8 @@ std::unique_ptr<Mesh> loadStepPart(const Sample &sample)
     StepMeshData faces, edges;
     if (!readStepFile(sample.path, faces, edges) || faces.indices.size() < 3)
         return nullptr;
-    std::unique_ptr<Mesh> root(buildStepModel(sample.name, faces, edges));
+    ImportedNode solid = stepSolidNode(sample.name, faces, edges);
+    std::unique_ptr<Mesh> root(buildImportedMesh(solid, std::string(), nullptr));
     root->updateMatrixWorld();
     return root;
 }

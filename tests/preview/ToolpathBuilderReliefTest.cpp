@@ -4,7 +4,6 @@
 #include "LineMeshes.h"
 
 #include <cam/ReliefBoundary.h>
-#include <preview/internal/DebugPathMeshes.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/GCodeGeometry.h>
@@ -668,25 +667,6 @@ TEST_F(TabMarkerTest, SizesThatAreNotNumbersChangeNothing)
     EXPECT_EQ(tabs[0].shape, 0);
     EXPECT_EQ(tabs[0].length, 1.0f);
     EXPECT_EQ(markerWidth(*scene.findMeshRecursive(tabs[0].meshId)).max, 0.5);
-}
-
-// ---- debug meshes ----
-
-TEST(DebugPathMeshes, OneMeshPerPolylineAtZeroHeight)
-{
-    Scene scene;
-    const Polylines polylines = {{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}}, {{2, 2}, {3, 3}}};
-    const glm::mat4 lift = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 2));
-    const std::vector<Mesh *> made =
-        makeDebugPathMeshes(scene, polylines, lift, glm::vec3(1, 0, 0), true);
-    // The one-point polyline makes none.
-    ASSERT_EQ(made.size(), 2u);
-    for (Mesh *mesh : made)
-        EXPECT_EQ(scene.findMeshRecursive(mesh->id), mesh);
-    const std::vector<glm::vec3> expected = {{10, 0, 2}, {11, 0, 2}, {11, 0, 2},
-                                             {11, 1, 2}, {11, 1, 2}, {10, 0, 2}};
-    EXPECT_EQ(made[0]->geometry->position.values, expected);
-    EXPECT_EQ(made[1]->geometry->position.values.size(), 4u);
 }
 
 } // namespace

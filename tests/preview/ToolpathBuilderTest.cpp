@@ -503,25 +503,6 @@ TEST_F(ToolpathBuilderTest, ContourFromMeshTakesTheLastPolylineFound)
     EXPECT_TRUE(builder.contourFromMesh(group.children[1], true).points.empty());
 }
 
-// ---- helpers ----
-
-TEST_F(ToolpathBuilderTest, DebugPathMeshPairsClosedSegments)
-{
-    EXPECT_EQ(makeDebugPathMesh(scene, {{0, 0, 0}}, glm::mat4(1.0f), {1, 0, 0}, true), nullptr);
-    EXPECT_EQ(scene.findMesh("debug_path"), nullptr);
-    const glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1));
-    Mesh *mesh =
-        makeDebugPathMesh(scene, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, shift, {0, 1, 0}, true);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->name, "debug_path");
-    EXPECT_EQ(mesh->kind, 4);
-    EXPECT_EQ(scene.findMeshRecursive(mesh->id), mesh);
-    const std::vector<glm::vec3> expected = {{0, 0, 1}, {1, 0, 1}, {1, 0, 1},
-                                             {1, 1, 1}, {1, 1, 1}, {0, 0, 1}};
-    EXPECT_EQ(mesh->geometry->position.values, expected);
-    EXPECT_EQ(mesh->geometry->color.values.size(), 6u);
-}
-
 // ---- the preview of the generated moves ----
 
 struct PreviewCase

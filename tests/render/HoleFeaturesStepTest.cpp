@@ -1,11 +1,15 @@
 // Holes and thread walls of imported STEP parts against OpenCASCADE's own cylinder analysis
 // of the same file: every hole's diameter, depth and axis, through and blind holes told
-// apart, the counts the choosers show, and two imports of one part kept apart.
+// apart, the counts the choosers show, two imports of one part kept apart, and the thread
+// job's features and sites on the plain copy of the parts.
 
 #include "HolePlateStep.h"
 #include "../toolrec/StepPlate.h"
 
 #include <import/step/StepReader.h>
+
+#include <cam/Thread3DHoles.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <geometry/features/HoleFeatures.h>
 #include <geometry/features/PocketFloors.h>
@@ -438,29 +442,93 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     EXPECT_EQ(floors.size(), 2u);
     EXPECT_EQ(floors.count(a->id) + floors.count(b->id), 2u);
 
-    // A thread object's axis comes in the frame of its heights: the moved boss stands at
-    // x = 150, from z = 10 up to 18.
-    scene.featureCache.reset();
-    std::vector<ThreadWallGroup> walls = buildThreadWallGroups(b, &scene);
-    const auto boss = std::find_if(walls.begin(), walls.end(),
-                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
-    ASSERT_NE(boss, walls.end());
-    b->selectedFaces.assign(boss->faces.begin(), boss->faces.end());
-    const std::vector<SelectedObject> objects = buildThreadObjectList(&scene, {b});
-    ASSERT_EQ(objects.size(), 1u);
-    ASSERT_TRUE(objects[0].hasAxis);
-    EXPECT_NEAR(objects[0].axisPoint.x, 150.0, 1e-3);
-    EXPECT_NEAR(objects[0].axisPoint.y, 12.0, 1e-3);
-    EXPECT_NEAR(std::fabs(objects[0].axis.z), 1.0, 1e-6);
-    EXPECT_NEAR(objects[0].axialMin, HolePlate::kThickness, 1e-3);
-    EXPECT_NEAR(objects[0].axialMax, HolePlate::kThickness + HolePlate::kBossHeight, 1e-3);
-    EXPECT_NEAR(objects[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
-    b->selectedFaces.clear();
-
     // Forgetting a's shading leaves b's slots alone.
     ASSERT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
     clearFaceDerivedCaches(a);
     EXPECT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
+}
+
+// The thread job's features and sites on a moved and turned plate: the boss keeps its axis in
+// the model's own coordinates, and its site is cut about that axis where the model stands.
+TEST_F(HoleFeaturesStep, ThreadJobFindsTheMovedBossAboutItsAxis)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    Mesh *root = faces->parent;
+    root->rotate(glm::angleAxis(0.5f, glm::vec3(0, 0, 1)), false);
+    root->setPosition(glm::vec3(100.0f, -30.0f, 0.0f));
+    root->updateMatrixWorld();
+    faces->updateMatrixWorld();
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    faces->selectedFaces.assign(boss->faces.begin(), boss->faces.end());
+
+    const cam::Drill3DModels models = slicer::drill3DModelsOf(&scene, {faces});
+    const std::vector<cam::SolidHoleFeature> features = cam::threadFeaturesOf(models);
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].faceIds, boss->faces);
+    ASSERT_TRUE(features[0].axisValid);
+    EXPECT_NEAR(features[0].axisPoint.x, 50.0, 1e-3);
+    EXPECT_NEAR(features[0].axisPoint.y, 12.0, 1e-3);
+    EXPECT_NEAR(std::fabs(features[0].axisDirection.z), 1.0, 1e-6);
+    EXPECT_NEAR(features[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
+
+    toolpath::Thread3DPathRequest request;
+    request.dThreadDiameter = HolePlate::kBossDiameter;
+    request.dPitch = 1.5;
+    request.dDrillDiameter = HolePlate::kBossDiameter;
+    request.bInside = false;
+    request.params.toolRadius = 3.0f;
+    request.params.safeZ = 30.0f;
+    request.params.feedRate = 600.0f;
+    request.params.plungeFeedRate = 300.0f;
+    cam::Thread3DInput input;
+    ASSERT_EQ(cam::thread3DSites(models, request, input), 0);
+    ASSERT_EQ(input.sites.size(), 1u);
+    const cam::Thread3DSite &site = input.sites[0];
+    const glm::vec4 centre = faces->worldMatrix * glm::vec4(50.0f, 12.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(site.measured);
+    EXPECT_TRUE(site.classified);
+    EXPECT_FALSE(site.internal);
+    EXPECT_NEAR(site.centre.x, centre.x, 1e-3);
+    EXPECT_NEAR(site.centre.y, centre.y, 1e-3);
+    EXPECT_NEAR(site.diameter, HolePlate::kBossDiameter, 1e-3);
+    EXPECT_NEAR(site.startDepth, -(HolePlate::kThickness + HolePlate::kBossHeight), 1e-3);
+    EXPECT_NEAR(site.endDepth, -HolePlate::kThickness, 1e-3);
+}
+
+// A hole wall chosen whole is one feature, a part of one and a face of no wall are features of
+// their own, and none of them has an axis.
+TEST_F(HoleFeaturesStep, ThreadJobSplitsAChoiceIntoWallsAndFaces)
+{
+    Mesh *faces = import(
+        fenrik::test::testDataPath(QStringLiteral("render/stacked_hole_plate.step")).toStdString());
+    ASSERT_NE(faces, nullptr);
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    ASSERT_GE(walls.size(), 2u);
+    const std::vector<std::int32_t> &whole = walls[0].faces;
+    const std::vector<std::int32_t> &split = walls[1].faces;
+    ASSERT_GE(split.size(), 2u);
+    const std::int32_t plain = [&] {
+        for (const FaceRecord &r : faces->ucsFaceRecords)
+            if (r.surfaceKind == SurfaceKind::Plane)
+                return r.faceId;
+        return -1;
+    }();
+    ASSERT_GT(plain, 0);
+    faces->selectedFaces = {split.front(), plain};
+    faces->selectedFaces.insert(faces->selectedFaces.end(), whole.begin(), whole.end());
+
+    std::set<std::vector<std::int32_t>> made;
+    for (const cam::SolidHoleFeature &f :
+         cam::threadFeaturesOf(slicer::drill3DModelsOf(&scene, {faces}))) {
+        EXPECT_FALSE(f.axisValid);
+        made.insert(f.faceIds);
+    }
+    const std::set<std::vector<std::int32_t>> expected = {whole, {split.front()}, {plain}};
+    EXPECT_EQ(made, expected);
 }
 
 TEST_F(HoleFeaturesStep, ScrewShaftIsAnOutwardThreadWall)
@@ -1222,9 +1290,14 @@ TEST_F(HoleFeaturesStep, RealPartsCountTheirHolesAndWallsPerKind)
                 faces->selectedFaces.insert(faces->selectedFaces.end(), g.begin(), g.end());
         if (faces->selectedFaces.empty())
             continue;
-        const std::vector<SelectedObject> threads = buildThreadObjectList(&scene, {faces});
-        EXPECT_EQ(threads.size(), occt.holes.size() + occt.outward.size());
-        for (const SelectedObject &o : threads)
-            EXPECT_TRUE(o.isThreadWall);
+        // The thread job's features: one per whole wall, an outward wall with its axis.
+        const std::vector<cam::SolidHoleFeature> threads =
+            cam::threadFeaturesOf(slicer::drill3DModelsOf(&scene, {faces}));
+        std::set<std::pair<bool, std::vector<std::int32_t>>> made;
+        for (const cam::SolidHoleFeature &f : threads)
+            made.insert({!f.axisValid, f.faceIds});
+        EXPECT_EQ(threads.size(), expected.size());
+        EXPECT_EQ(made, expected);
     }
 }
+

@@ -168,6 +168,41 @@ TEST(MeshBake, RotatesNormalsAndFlipsWindingOfMirrors)
     EXPECT_NEAR(glm::length(windingNormal(*mirrored->geometry) - m), 0.0f, 1e-5f);
 }
 
+// A mirrored copy is baked: its picking triangles must move and turn with its positions, and
+// keep their face ids; lines have no faces to turn.
+TEST(MeshBake, FaceTrianglesFollowTheBakedPositionsAndLinesKeepTheirOrder)
+{
+    std::unique_ptr<Mesh> faces(triangle());
+    faces->geometry->face_id.setData({3, 3, 3});
+    faces->faceTriangles = {FaceTriangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3}};
+    const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), glm::vec3(20, 0, 0)) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
+    faces->setMatrix(mirror, false);
+    faces->bakeTransform();
+    const auto &p = faces->geometry->position.values;
+    const auto &i = faces->geometry->indices.values;
+    ASSERT_EQ(faces->faceTriangles.size(), 1u);
+    const FaceTriangle &t = faces->faceTriangles[0];
+    EXPECT_EQ(t.faceId, 3);
+    EXPECT_EQ(t.a, p[i[0]]);
+    EXPECT_EQ(t.b, p[i[1]]);
+    EXPECT_EQ(t.c, p[i[2]]);
+    EXPECT_NEAR(glm::length(glm::normalize(glm::cross(t.b - t.a, t.c - t.a)) -
+                            faces->geometry->normal.values[0]),
+                0.0f, 1e-5f);
+    EXPECT_EQ(faces->geometry->face_id.values, (std::vector<float>{3, 3, 3}));
+
+    auto *g = new Geometry;
+    g->position.setData({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    g->indices.setData({0, 1, 1, 2});
+    g->drawMode = kDrawLines;
+    Mesh lines(g, new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    lines.setMatrix(mirror, false);
+    lines.bakeTransform();
+    EXPECT_EQ(lines.geometry->indices.values, (std::vector<std::uint32_t>{0, 1, 1, 2}));
+    EXPECT_EQ(lines.geometry->position.values[1], glm::vec3(19, 0, 0));
+}
+
 TEST(MeshTransform, ClosedPolylineToleratesAThousandth)
 {
     auto *g = new Geometry;

@@ -1,14 +1,15 @@
 // STEP import checked against OpenCASCADE itself: the files are read and meshed
 // again here, with the face map, triangulation and edge counts taken directly.
 
+#include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/internal/StepBoundaryMaterial.h>
+#include <render/view/ImportedMeshes.h>
 #include <render/view/ModelLoader.h>
-#include <render/view/StepModel.h>
 #include <render/scene/HoleSizes.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -491,12 +492,16 @@ TEST(StepEdgeIndices, ArePaddedWithTheLastIndex)
     EXPECT_TRUE(none.empty());
 }
 
-// A face without triangulation keeps its number; a record without positions
-// gives no child.
+// The mesh tree the loader makes of a STEP solid's node: a face without triangulation keeps
+// its number; a record without positions gives no child.
 TEST(StepModel, BuildsOnlyTheChildrenThatHaveData)
 {
+    const auto solidMesh = [](const std::string &name, StepMeshData &faces, StepMeshData &edges) {
+        ImportedNode node = stepSolidNode(name, faces, edges);
+        return buildImportedMesh(node, name, nullptr);
+    };
     StepMeshData faces, edges;
-    std::unique_ptr<Mesh> bare(buildStepModel("/parts/bare.step", faces, edges));
+    std::unique_ptr<Mesh> bare(solidMesh("/parts/bare.step", faces, edges));
     EXPECT_EQ(bare->kind, 1024);
     EXPECT_TRUE(bare->pickChildren);
     EXPECT_EQ(bare->name, "/parts/bare.step");
@@ -509,7 +514,7 @@ TEST(StepModel, BuildsOnlyTheChildrenThatHaveData)
     faces.faceIds = {1, 1, 1, 3, 3, 3};
     faces.faceRecords.resize(3);
     faces.faceAdjacency = {{}, {}, {1}};
-    std::unique_ptr<Mesh> root(buildStepModel("part.step", faces, edges));
+    std::unique_ptr<Mesh> root(solidMesh("part.step", faces, edges));
     ASSERT_EQ(root->children.size(), 1u);
     const Mesh &f = *root->children.front();
     EXPECT_EQ(f.name, "Faces");

@@ -4,13 +4,14 @@
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
-#include <render/view/StepModel.h>
+#include <render/view/ImportedMeshes.h>
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshDataGeometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
+#include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
 
 #include <geometry/mesh/MeshSlicer.h>
@@ -73,7 +74,8 @@ TEST(StepShellView, DrawsTheScrewsShellBesideTheScrew)
     scene.currentAxisNodeUuid =
         scene.addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
     ASSERT_NE(scene.currentAxisNode(), nullptr);
-    scene.currentAxisNode()->add(buildStepModel("screw", faces, edges));
+    ImportedNode solid = stepSolidNode("screw", faces, edges);
+    scene.currentAxisNode()->add(buildImportedMesh(solid, std::string(), nullptr));
     auto *shellMesh = new Mesh(makeMeshDataGeometry(std::move(shell)), new MatcapMaterial, 1);
     shellMesh->name = "screw shell";
     shellMesh->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(1.5f * width, 0.0f, 0.0f)),

@@ -1,6 +1,5 @@
-// Thread walls, chooser counts and machining objects on hand-made face records: the wall
-// rules (closing round the axis, equal radii, touching neighbours), the counts per kind and
-// the objects made of a selection.
+// Thread walls and chooser counts on hand-made face records: the wall rules (closing round the
+// axis, equal radii, touching neighbours) and the counts per kind.
 
 #include "SceneFixture.h"
 
@@ -207,48 +206,6 @@ TEST_F(ThreadWallsTest, CountsFollowTheChooserKind)
     choice().resetWith(true, false, false, false);
     choice().markSelectionChanged();
     EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, 0, 9), 3);
-}
-
-TEST_F(ThreadWallsTest, ThreadObjectsAreWholeWallsTheirPiecesOrSingleFaces)
-{
-    Mesh *m = addModel(
-        {
-            {SurfaceKind::Plane, false, 0, 0, 0, 0},
-            {SurfaceKind::Cylinder, false, 5, 0, 10, kHalfTurn, {20, 0, 0}},
-            {SurfaceKind::Cylinder, false, 5, 0, 10, kHalfTurn, {20, 0, 0}},
-            {SurfaceKind::Cylinder, true, 2, 0, 2, 2 * kHalfTurn, {}, 2},
-            {SurfaceKind::Cylinder, true, 2, 2, 4, 2 * kHalfTurn, {}, 2},
-            {SurfaceKind::Cylinder, true, 2, 4, 6, 2 * kHalfTurn, {}, 2},
-        },
-        {{}, {3}, {2}, {5}, {4, 6}, {5}});
-
-    // A partly chosen hole wall gives its connected parts; a whole outward wall its axis.
-    m->selectedFaces = {4, 6, 2, 3};
-    std::vector<SelectedObject> objects = buildThreadObjectList(scene.get(), {m});
-    ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(objects[0].faceIds, (std::vector<std::int32_t>{2, 3}));
-    EXPECT_TRUE(objects[0].isThreadWall);
-    EXPECT_TRUE(objects[0].hasAxis);
-    EXPECT_NEAR(objects[0].axisPoint.x, 20.0f, 1e-6);
-    EXPECT_DOUBLE_EQ(objects[0].radius, 5.0);
-    EXPECT_EQ(objects[1].faceIds, (std::vector<std::int32_t>{4}));
-    EXPECT_FALSE(objects[1].isThreadWall);
-    EXPECT_EQ(objects[2].faceIds, (std::vector<std::int32_t>{6}));
-
-    m->selectedFaces = {4, 5, 6};
-    objects = buildThreadObjectList(scene.get(), {m});
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_TRUE(objects[0].isThreadWall);
-    EXPECT_FALSE(objects[0].hasAxis);
-    EXPECT_DOUBLE_EQ(objects[0].axialMax, 6.0);
-
-    // The operation sees the picked face alone; the selection comes back as it was.
-    m->pickedFace = 5;
-    const std::vector<std::int32_t> seen =
-        withSingleFaceSelection(m, [](Mesh *mesh) { mesh->selectedFaces.push_back(9); });
-    EXPECT_EQ(seen, (std::vector<std::int32_t>{5, 9}));
-    EXPECT_EQ(m->selectedFaces, (std::vector<int>{4, 5, 6}));
-    EXPECT_EQ(m->pickedFace, 5);
 }
 
 TEST_F(ThreadWallsTest, SurfacePicksGrowIntoChainsAndFeatures)

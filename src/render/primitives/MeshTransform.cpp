@@ -156,11 +156,21 @@ void Mesh::bakeTransform()
     }
     // A mirroring transform turns front faces into back faces: swap two
     // corners of every triangle to keep them facing out.
-    if (glm::determinant(glm::mat3(localMatrix)) < 0.0f && baked->drawMode == 4) {
+    const bool mirrored = glm::determinant(glm::mat3(localMatrix)) < 0.0f;
+    if (mirrored && baked->drawMode == 4) {
         auto &indices = baked->indices.values;
         for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
             std::swap(indices[i + 1], indices[i + 2]);
     }
+    // The picking triangles are in the same coordinates as the positions.
+    for (FaceTriangle &t : faceTriangles) {
+        t.a = glm::vec3(localMatrix * glm::vec4(t.a, 1.0f));
+        t.b = glm::vec3(localMatrix * glm::vec4(t.b, 1.0f));
+        t.c = glm::vec3(localMatrix * glm::vec4(t.c, 1.0f));
+        if (mirrored)
+            std::swap(t.b, t.c);
+    }
+    faceCacheValid = false;
     localMatrix = glm::mat4(1.0f);
     updateMatrixWorld();
     const bool hadOutline = boxOutline != nullptr;

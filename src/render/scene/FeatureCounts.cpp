@@ -8,12 +8,8 @@
 #include "../primitives/Mesh.h"
 
 #include <geometry/features/HoleSizes.h>
-#include <geometry/features/UcsFaceRecords.h>
-
-#include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 namespace {
@@ -50,23 +46,6 @@ void visitThreadSelection(Mesh *mesh, Scene *scene, const std::vector<std::int32
         else
             other(piece.faces);
     }
-}
-
-// An outward wall's axis in the frame of its height range (the user coordinates): the wall
-// keeps it in model coordinates, which differ once the model is moved or turned. A uniform
-// scale scales the radius too.
-void setUcsAxis(const Mesh &mesh, const ThreadWallGroup &wall, SelectedObject &o)
-{
-    const glm::mat4 &m = mesh.ucsMatrix;
-    const glm::vec3 axis = glm::vec3(m * glm::vec4(wall.axis, 0.0f));
-    const float length = glm::length(axis);
-    if (!(length > 1e-6f) || !std::isfinite(length))
-        return;
-    double scale = 1.0;
-    o.hasAxis = true;
-    o.axisPoint = glm::vec3(m * glm::vec4(wall.axisPoint, 1.0f));
-    o.axis = axis / length;
-    o.radius = features::uniformScale(m, scale) ? wall.radius * scale : wall.radius;
 }
 
 } // namespace
@@ -205,50 +184,4 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
             return state.storedChoiceCount;
     }
     return recordCount > 0 ? recordCount : objectCount;
-}
-
-std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes)
-{
-    std::vector<SelectedObject> objects;
-    for (Mesh *m : distinctMeshes(meshes)) {
-        const std::size_t before = objects.size();
-        auto add = [&](std::vector<std::int32_t> ids) {
-            SelectedObject o;
-            o.mesh = m;
-            o.faceIds = std::move(ids);
-            objects.push_back(std::move(o));
-            return &objects.back();
-        };
-        if (isModelMesh(m)) {
-            visitThreadSelection(
-                m, scene, selectedFaceIdsOf(m),
-                [&](const ThreadWallGroup &wall) {
-                    SelectedObject *o = add(wall.faces);
-                    o->isThreadWall = true;
-                    o->axialMin = wall.axialMin;
-                    o->axialMax = wall.axialMax;
-                    if (!wall.fromHole && wall.hasAxis)
-                        setUcsAxis(*m, wall, *o);
-                },
-                [&](const std::vector<std::int32_t> &faces) { add(faces); });
-        }
-        if (objects.size() == before)
-            add({});
-    }
-    return objects;
-}
-
-std::vector<std::int32_t> withSingleFaceSelection(Mesh *mesh,
-                                                  const std::function<void(Mesh *)> &operation)
-{
-    if (!mesh || !operation || mesh->pickedFace <= 0)
-        return {};
-    const std::vector<int> saved = mesh->selectedFaces;
-    const int picked = mesh->pickedFace;
-    mesh->selectedFaces = {picked};
-    operation(mesh);
-    std::vector<std::int32_t> result(mesh->selectedFaces.begin(), mesh->selectedFaces.end());
-    mesh->selectedFaces = saved;
-    mesh->pickedFace = picked;
-    return result;
 }

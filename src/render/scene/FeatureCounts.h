@@ -1,18 +1,14 @@
 #pragma once
 
 // How many machining objects a face choice holds, as the object choosers show it (whole meshes,
-// single faces, holes: all faces of one hole group, and thread walls), and the thread objects
-// of the selected meshes. Face-id sets are keyed by mesh uuid. GUI thread.
+// single faces, holes: all faces of one hole group, and thread walls). Face-id sets are keyed
+// by mesh uuid. GUI thread.
 
 #include "ThreadWalls.h"
 
 #include <geometry/features/FaceChoice.h>
 
-#include <glm/vec3.hpp>
-
 #include <cstdint>
-#include <functional>
-#include <set>
 #include <vector>
 
 class Mesh;
@@ -48,28 +44,3 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
                                    const std::vector<Mesh *> &meshes,
                                    const features::FaceIdSet &faceSet, std::int32_t objectCount,
                                    std::int32_t recordCount);
-
-struct SelectedObject
-{
-    Mesh *mesh = nullptr;              // not owned
-    std::vector<std::int32_t> faceIds; // empty: the whole mesh
-    bool isThreadWall = false;
-    double axialMin = 0.0;
-    double axialMax = 0.0;
-    std::vector<std::int32_t> extra; // the toolpath builder's own, left empty here
-    bool hasAxis = false;
-    bool secondFlag = false; // the toolpath builder's own, left clear here
-    // User coordinates, like axialMin and axialMax.
-    glm::vec3 axisPoint{0.0f};
-    glm::vec3 axis{0.0f, 0.0f, 1.0f};
-    double radius = 0.0; // scaled with the model when it is scaled uniformly
-};
-
-// One object per selected thread wall with its height range (and an outward wall's axis), per
-// connected part of a partly selected hole wall, per other face, or per mesh.
-std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes);
-
-// Runs the operation with the mesh's selection reduced to its picked face and answers the
-// selection it left; the mesh's selection is put back.
-std::vector<std::int32_t> withSingleFaceSelection(Mesh *mesh,
-                                                  const std::function<void(Mesh *)> &operation);

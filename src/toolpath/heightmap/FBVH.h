@@ -87,7 +87,6 @@ public:
     void loadTriangles(std::vector<BvhTriangle> partTriangles);
     void buildTriangleBvh();
     const std::vector<BvhTriangle> &partTriangles() const { return triangles; }
-    const TriangleBvh &triangleBvh() const { return bvhTree; }
 
     // -- tool --
     // The tool as a grid of cellSize cells centred on its axis: each covered cell holds how far
