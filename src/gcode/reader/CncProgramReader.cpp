@@ -131,6 +131,7 @@ void resetForRead(CNC &cnc, const std::string &name)
 void CncReader::read(std::istream &in)
 {
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    m_textBytes = textBytes;
     const bool smallText = textBytes >= 0 && textBytes < kSmallText;
     if (m_mode == 1 && m_cnc.keepWhole) {
         m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
