@@ -735,7 +735,7 @@ TEST_P(BadWordLine, IsSkippedWithANote)
                     c.lastX - 1.0f);
     EXPECT_EQ(cnc.moves.back().sourceLine, 3u);
     EXPECT_EQ(cnc.skippedLines, 1);
-    EXPECT_THAT(cnc.notes, ElementsAre(HasSubstr(c.note)));
+    EXPECT_THAT(cnc.notes(), ElementsAre(HasSubstr(c.note)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include "../text/GcodeError.h"
 #include "MachineVariableTable.h"
 #include "internal/CncSteps.h"
+#include "internal/GcodeWords.h"
 #include "../internal/GcodeKeys.h"
 
 #include <algorithm>
@@ -171,6 +172,23 @@ MachineVariableTable &CNC::vars()
 {
     static MachineVariableTable table;
     return table;
+}
+
+std::string CncSkippedLine::why() const
+{
+    GcodeText::WordFault fault;
+    fault.letter = letter;
+    fault.conversion = outOfRange ? GcodeText::Conversion::OutOfRange : GcodeText::Conversion::Invalid;
+    return GcodeText::faultText(fault);
+}
+
+std::vector<std::string> CNC::notes() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(skipped.size());
+    for (const CncSkippedLine &line : skipped)
+        texts.push_back("line " + std::to_string(line.line) + ": skipped: " + line.why());
+    return texts;
 }
 
 } // namespace gcode

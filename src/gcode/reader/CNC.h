@@ -225,6 +225,18 @@ std::string parseToolKind(std::string_view commentLine);
 // One G-code program read into straight moves, with its tool table, extent, stock and
 // origin from the ";@FNK|" header. Filled by one read on one thread, then only read (from
 // any number of threads).
+// A program line skipped for a word whose number does not convert: its line and the word.
+struct CncSkippedLine
+{
+    std::int64_t line = 0;
+    char letter = 0;
+    // The number lay beyond a float; otherwise the letter had none.
+    bool outOfRange = false;
+
+    // "invalid stof argument (X)" or "stof argument out of range (X)".
+    std::string why() const;
+};
+
 struct CNC
 {
     // Options, set before a read.
@@ -269,10 +281,14 @@ struct CNC
     bool hasStock = false;
     bool isCylinder = false;
     bool hasOrigin = false;
-    // Program lines skipped for a word whose number does not convert, and "line N: skipped:
-    // why" for the first of them.
+    // Program lines skipped for a word whose number does not convert, and the first of them:
+    // held as lines and words, not texts, which in a program of many such lines were several
+    // times its moves.
     std::int64_t skippedLines = 0;
-    std::vector<std::string> notes;
+    std::vector<CncSkippedLine> skipped;
+
+    // "line N: skipped: why" for each of `skipped`.
+    std::vector<std::string> notes() const;
 
     // The end point of `move` turned but not placed: relative to the program origin.
     std::array<float, 3> localPosition(const CncMove &move) const

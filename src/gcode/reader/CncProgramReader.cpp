@@ -121,7 +121,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.hasOrigin = false;
     cnc.hasRotaryWords = false;
     cnc.skippedLines = 0;
-    cnc.notes.clear();
+    cnc.skipped.clear();
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
 }
@@ -131,6 +131,7 @@ void resetForRead(CNC &cnc, const std::string &name)
 void CncReader::read(std::istream &in)
 {
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    m_textBytes = textBytes;
     const bool smallText = textBytes >= 0 && textBytes < kSmallText;
     if (m_mode == 1 && m_cnc.keepWhole) {
         m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
@@ -321,18 +322,20 @@ void CncReader::programLineOrSkip()
         programLine();
     } catch (const BadWord &bad) {
         ++m_cnc.skippedLines;
-        if (m_cnc.notes.size() < kMaxSkipNotes)
-            m_cnc.notes.push_back("line " + std::to_string(m_line) + ": skipped: " + bad.why);
-        qCWarning(lcGcodeReader).nospace() << "line " << m_line << " of "
-                                           << m_cnc.sourceName.c_str() << ": " << bad.why.c_str()
-                                           << "; skipped";
+        const CncSkippedLine skipped{m_line, bad.letter, bad.outOfRange};
+        if (m_cnc.skipped.size() < kMaxSkipNotes)
+            m_cnc.skipped.push_back(skipped);
+        qCWarning(lcGcodeReader).nospace()
+            << "line " << m_line << " of " << m_cnc.sourceName.c_str() << ": "
+            << skipped.why().c_str() << "; skipped";
     }
 }
 
 void CncReader::programLine()
 {
     if (!m_piped->split)
-        throw BadWord{GcodeText::faultText(m_piped->fault)};
+        throw BadWord{m_piped->fault.letter,
+                      m_piped->fault.conversion != GcodeText::Conversion::Invalid};
     m_words.assign(m_piped->words, m_piped->words + m_piped->wordCount);
     if (m_words.empty())
         return;

@@ -246,14 +246,29 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
     const std::size_t keep =
         wholeTurnPieces > 0 && count < UINT32_MAX / (2 * wholeTurnPieces) ? wholeTurnPieces : 0;
 
+    // The lists kept with the program are sized by the counting pass: grown as filled and
+    // shrunk after, the growth and the shrink's copy made a short program's peak.
     std::size_t total = 0;
-    for (std::size_t i = count; i-- > 0;)
-        total += splitOf(cnc, read, runs, i, keep).count();
-    // Room for what the split makes, and no more: the list is kept with the program.
+    std::size_t keptTurns = 0;
+    std::size_t keptArcs = 0;
+    std::size_t keptAngles = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        const MoveSplit split = splitOf(cnc, read, runs, i, keep);
+        total += split.count();
+        const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
+        keptArcs += arcWhole;
+        keptAngles += arcWhole && cnc.arcs[split.arc].turns;
+        keptTurns += !(arcWhole && split.paired) && split.paired && split.pair.split &&
+                     split.pairWhole;
+    }
     moves.reserve(total);
     moves.resize(total);
+    cnc.turns.reserve(keptTurns);
+    cnc.arcSplits.reserve(keptArcs);
     std::vector<CncArc> arcs;
+    arcs.reserve(keptArcs);
     std::vector<CncArcAngles> arcAngles;
+    arcAngles.reserve(keptAngles);
     std::size_t next = total;
     for (std::size_t i = count; i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
@@ -317,15 +332,11 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
         moves[next].startsCut = opensCut(split.p, q);
     }
     std::reverse(cnc.turns.begin(), cnc.turns.end());
-    cnc.turns.shrink_to_fit();
     std::reverse(arcs.begin(), arcs.end());
     std::reverse(arcAngles.begin(), arcAngles.end());
     std::reverse(cnc.arcSplits.begin(), cnc.arcSplits.end());
     cnc.arcs.swap(arcs);
     cnc.arcAngles.swap(arcAngles);
-    cnc.arcs.shrink_to_fit();
-    cnc.arcAngles.shrink_to_fit();
-    cnc.arcSplits.shrink_to_fit();
 }
 
 void expandArcs(CNC &cnc)

@@ -175,10 +175,29 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
         arc.turns = std::memcmp(&m_angles, &angles, sizeof(Point)) != 0;
         if (arc.turns)
             m_cnc.arcAngles.push_back(CncArcAngles{arc.move, m_angles, angles});
+        if (m_cnc.arcs.size() == m_cnc.arcs.capacity())
+            roomForArc();
         m_cnc.arcs.push_back(arc);
     }
     m_last = target;
     m_angles = angles;
+}
+
+// The arcs are kept with the moves. Grown by doubling they held up to twice what they hold
+// beside the moves' room as the read ends, a short program's peak: their room follows the
+// share of the text read, with a margin of a sixteenth (within the eighth the trim leaves).
+// It grows by an eighth at the least and doubles at the most, so that a text whose arcs come
+// early is not given room for many more.
+void CncReader::roomForArc()
+{
+    std::vector<CncArc> &arcs = m_cnc.arcs;
+    const double size = double(arcs.size());
+    const std::int64_t read = m_piped ? m_piped->start : 0;
+    double room = 2 * size + 16;
+    if (m_textBytes > 0 && read > 0)
+        room = std::clamp((size + 1) * double(m_textBytes) / double(read) * 1.0625 + 2,
+                          1.125 * size + 1, room);
+    arcs.reserve(std::size_t(room));
 }
 
 // A drilling cycle line: rapid over the hole, rapid to R, feed to the bottom (in pecks for

@@ -123,7 +123,7 @@ GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
 
 } // namespace
 
-GcodeViewer::GcodeViewer() : m_parser(std::make_unique<GcodeMotionParser>())
+GcodeViewer::GcodeViewer()
 {
     m_program = std::make_unique<gcode::CNC>();
 }
@@ -177,7 +177,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     loading = true;
     m_toolNumbers.clear();
     m_toolpaths.clear();
-    m_parser->reset();
+    m_readToolpaths.clear();
 
     // The geometry makes its vertices from the program it was built from.
     m_lineGeometry = GcodeLineGeometry();
@@ -298,7 +298,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         moves.empty() ? 0 : std::int32_t(std::min<std::uint32_t>(moves.back().sourceLine, INT_MAX));
     usesRotaryAxis = m_program->rotary;
 
-    m_parser->toolpaths.clear();
+    m_readToolpaths.clear();
     for (const std::int32_t number : toolpathNumbers) {
         GcodeToolpathInfo info;
         info.number = number;
@@ -306,9 +306,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         if (found != firstTools.end())
             info.toolNumber = found->second;
         info.name = "toolpath" + std::to_string(number);
-        m_parser->toolpaths.push_back(std::move(info));
+        m_readToolpaths.push_back(std::move(info));
     }
-    m_parser->toolShapes.clear();
 
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
     gcode::CNC::vars().publishProgramBounds(m_bounds);
@@ -328,7 +327,7 @@ void GcodeViewer::clear()
     m_program.reset();
     m_loadedToolNumbers.clear();
     m_toolNumbersRead = false;
-    m_parser->toolpaths.clear();
+    m_readToolpaths.clear();
     m_toolNumbers.clear();
     m_toolpaths.clear();
     std::vector<std::pair<std::size_t, std::size_t>>().swap(m_drawnRanges);
@@ -349,7 +348,7 @@ void GcodeViewer::finishLoad()
 {
     if (m_program)
         m_toolNumbers = m_toolNumbersRead ? m_loadedToolNumbers : toolNumberCollection();
-    m_toolpaths = m_parser->toolpaths;
+    m_toolpaths = m_readToolpaths;
     loading = false;
 }
 

@@ -170,7 +170,6 @@ private:
     BoundingBox m_bounds;
     BoundingBox m_workBounds;
     BoundingBox m_extent;
-    std::unique_ptr<GcodeMotionParser> m_parser;
     std::unique_ptr<gcode::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;
     GcodeMotionSegments m_motionSegments;
@@ -188,4 +187,6 @@ private:
     std::vector<std::int32_t> m_loadedToolNumbers;
     bool m_toolNumbersRead = false;
     std::vector<GcodeToolpathInfo> m_toolpaths;
+    // The toolpaths the last read found, for finishLoad.
+    std::vector<GcodeToolpathInfo> m_readToolpaths;
 };

@@ -171,7 +171,8 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         segment.distance = float(distance);
         segment.rotaryDegrees = float(rotary);
         segment.feed = m_motion == 0 ? 0.0f : m_feed;
-        if (lineStart >= m_presizeAt)
+        if (lineStart >= m_presizeAt ||
+            (m_presized && m_segments.size() == m_segments.capacity()))
             presize(lineStart);
         m_segments.push_back(segment);
     }
@@ -180,10 +181,11 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
 
 // A line makes one segment at most, and lines vary less in length than in the moves they
 // make: the share of the text read projects the count closely, and the first room has a
-// margin of a thirty-second. The projection is checked again as the read goes on; one beyond
-// the room means the rest is denser than the start, and the new room has a margin of an
-// eighth. The room is touched as it fills, so a projection too large costs address space
-// only.
+// margin of a thirty-second. The projection is checked again as the read goes on, and where
+// the room fills before that; one beyond the room means the rest is denser than the start,
+// and the new room has a margin of an eighth. The room is touched as it fills, so a
+// projection too large costs address space only. The margin of a few segments beside the
+// share is kept small: hundreds were several times the moves of a short text.
 void ScanPass::presize(std::int64_t lineStart)
 {
     m_presizeAt = lineStart + std::max<std::int64_t>(m_total / 32, 1);
@@ -191,7 +193,7 @@ void ScanPass::presize(std::int64_t lineStart)
         double(m_segments.size()) * double(m_total) / double(std::max<std::int64_t>(lineStart, 1));
     if (m_presized && projected <= double(m_segments.capacity()))
         return;
-    const double room = projected * (m_presized ? 1.125 : 1.03125) + 256;
+    const double room = projected * (m_presized ? 1.125 : 1.03125) + 16;
     m_presized = true;
     m_segments.reserve(std::size_t(std::min(room, double(PTRDIFF_MAX) / 8)));
 }

@@ -59,11 +59,15 @@ private:
     bool arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
                    double &c2, bool &positive) const;
     void makePending();
+    // Room for one arc more in CNC::arcs.
+    void roomForArc();
     void finish();
 
     CNC &m_cnc;
     int m_mode;
     LineFollower *m_follower;
+    // The size of the text; negative when unknown.
+    std::int64_t m_textBytes = -1;
     // The current line as the pipeline split it.
     const GcodeText::LinePipeline::Line *m_piped = nullptr;
     std::int64_t m_line = 0;

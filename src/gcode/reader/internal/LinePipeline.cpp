@@ -186,7 +186,7 @@ std::unique_ptr<LinePipeline::Block> LinePipeline::take()
         return nullptr;
     }
     std::unique_ptr<Block> block = std::move(m_full.front());
-    m_full.pop_front();
+    m_full.erase(m_full.begin());
     return block;
 }
 

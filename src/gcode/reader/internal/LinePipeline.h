@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <istream>
 #include <memory>
@@ -123,7 +122,9 @@ private:
 
     alignas(64) std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::unique_ptr<Block>> m_full;
+    // A few blocks at most, oldest first. Not a deque: one claims half a kilobyte when made,
+    // read threaded or not, beside the blocks of a text of a few kilobytes.
+    std::vector<std::unique_ptr<Block>> m_full;
     std::vector<std::unique_ptr<Block>> m_free;
     bool m_stopping = false;
     bool m_produced = false;

@@ -24,7 +24,9 @@ using Point = std::array<float, 3>;
 // A word whose number does not convert: the line is skipped, the program read on.
 struct BadWord
 {
-    std::string why;
+    char letter = 0;
+    // Beyond a float; otherwise no number at all.
+    bool outOfRange = false;
 };
 
 // Motions of the reader: G0..G3 and the drilling cycles by their numbers.
@@ -46,7 +48,7 @@ public:
             if (code && std::fabs(word.value) > double(INT_MAX))
                 throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), m_line);
             if (!code && std::fabs(word.value) > double(std::numeric_limits<float>::max()))
-                throw BadWord{GcodeText::floatRangeText(word.letter)};
+                throw BadWord{word.letter, true};
             if (word.letter != 'G')
                 continue;
             const int tenths = GcodeText::codeTenths(word.value);
