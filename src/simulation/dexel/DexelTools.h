@@ -312,8 +312,8 @@ private:
 // placement reaches it or at flush. `floor` holds one float per column, infinity wherever
 // nothing is pending, and is left so by flush; cutters of disjoint rows may share it. With
 // `tiles`, the floors left at the end stay pending, marked there, for a later cutter or
-// FloorTiles::settle to cut; the rows must then start and end on multiples of
-// FloorTiles::kRows (or the volume's end).
+// FloorTiles::settle to cut once finish has put the cutter's last spans into them; the rows
+// must then start and end on multiples of FloorTiles::kRows (or the volume's end).
 class PlacementCutter
 {
 public:
