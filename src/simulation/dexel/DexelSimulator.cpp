@@ -464,7 +464,9 @@ void DexelSimulator::cutRange(int begin, int end)
         PlacementCutter cutter(volume, m_floor.data(), 0, volume.height, tiles);
         for (const Placement &p : placements)
             cutter.cut(*p.tool, p.x, p.y, p.z);
-        if (!tiles)
+        if (tiles)
+            cutter.finish();
+        else
             cutter.flush();
         return;
     }

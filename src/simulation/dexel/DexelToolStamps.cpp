@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -50,6 +51,8 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
         bottoms.assign(std::size_t(solid.width * solid.height), inf);
         out->rows[v].assign(std::size_t(solid.height), {0, 0});
         float lowest = inf;
+        bool level = true, any = false;
+        float levelBottom = 0.0f;
         for (std::int64_t j = 0; j < solid.height; ++j) {
             std::int32_t lo = std::int32_t(solid.width), hi = 0;
             for (std::int64_t k = 0; k < solid.width; ++k) {
@@ -60,6 +63,12 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
                 if (e - b != 1)
                     return nullptr;
                 bottoms[c] = solid.spans[b][0];
+                // Bits, not values: 0 and -0 would leave floors of different bits.
+                if (!any)
+                    levelBottom = bottoms[c];
+                else if (std::memcmp(&levelBottom, &bottoms[c], sizeof(float)) != 0)
+                    level = false;
+                any = true;
                 lowest = std::min(lowest, solid.spans[b][1]);
                 lo = std::min(lo, std::int32_t(k));
                 hi = std::max(hi, std::int32_t(k + 1));
@@ -67,6 +76,8 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
             out->rows[v][std::size_t(j)] = {lo, std::max(lo, hi)};
         }
         out->lowestTop[v] = lowest;
+        out->level[v] = level && any;
+        out->levelBottom[v] = levelBottom;
         out->lowest = std::min(out->lowest, lowest);
     }
     return out;

@@ -54,9 +54,14 @@ struct BottomStamp
     std::array<std::vector<float>, std::size_t(kGrids)> bottoms;
     std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, std::size_t(kGrids)> rows;
     std::array<float, std::size_t(kGrids)> lowestTop{};
+    // Per grid, whether every finite bottom holds the same bits (a flat end's), and which.
+    std::array<bool, std::size_t(kGrids)> level{};
+    std::array<float, std::size_t(kGrids)> levelBottom{};
     // The least of those.
     float lowest = std::numeric_limits<float>::infinity();
 };
+
+class FloorSpans;
 
 class Tool
 {
@@ -114,8 +119,10 @@ public:
     // everything above its bottom from each column it reaches, the stock being no higher
     // than volume.topZ: false, having done nothing, for any other (a tilted or turned solid,
     // or one whose top dips into the stock there).
+    // With `spans`, a placement of one bottom across its stamp leaves its rows there instead.
     bool lowerFloor(const CompressedVolume &volume, float *floor, float x, float y, float z,
-                    int rowBegin, int rowEnd, ColumnRect &touched) const;
+                    int rowBegin, int rowEnd, ColumnRect &touched,
+                    FloorSpans *spans = nullptr) const;
     // Whether lowerFloor takes a placement at height z on a stock no higher than `ceiling`
     // wherever its tip lies in its cell.
     bool lowersFloor(float z, float ceiling) const
@@ -267,6 +274,37 @@ private:
     std::vector<std::uint8_t> m_marked;
 };
 
+// The floors of a run of level placements at one height, gathered as one span per row: a flat
+// end's sweep along a row lowers each of its columns once, not once per placement. A span
+// that neither meets nor touches the row's last one lowers the floor for that one first.
+class FloorSpans
+{
+public:
+    // Rows [rowBegin, rowEnd) of a volume `width` columns wide.
+    void reset(int rowBegin, int rowEnd, std::int64_t width);
+    // The height the spans added next go down to.
+    void lower(float *floor, float bottom);
+    // Stamp rows [j0, j1) of `rows` (spans of stamp columns, cut to [k0, k1)), stamp row j on
+    // volume row row0 + j and stamp column k on volume column column0 + k, to go down to that
+    // height; the columns they cover.
+    ColumnRect addRows(float *floor, const std::pair<std::int32_t, std::int32_t> *rows,
+                       std::int64_t j0, std::int64_t j1, std::int64_t k0, std::int64_t k1,
+                       std::int64_t row0, std::int64_t column0);
+    // Lowers the floor under every span held, and holds none.
+    void write(float *floor);
+
+private:
+    void writeRow(float *floor, std::int64_t row);
+    std::int64_t m_rowBegin = 0;
+    std::int64_t m_width = 0;
+    float m_bottom = 0.0f;
+    // Per row of the band, [first, second) columns; empty where first >= second.
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_spans;
+    // Rows of the band holding one, within [m_low, m_high).
+    std::int64_t m_low = 0;
+    std::int64_t m_high = 0;
+};
+
 // Cuts placements of tools with their tips at (x, y, z) cells, in order, within rows
 // [rowBegin, rowEnd) of the volume, leaving the stock byte for byte as cutAt one after another
 // does. Placements that remove everything above their bottoms (see Tool::lowerFloor) only
@@ -274,8 +312,8 @@ private:
 // placement reaches it or at flush. `floor` holds one float per column, infinity wherever
 // nothing is pending, and is left so by flush; cutters of disjoint rows may share it. With
 // `tiles`, the floors left at the end stay pending, marked there, for a later cutter or
-// FloorTiles::settle to cut; the rows must then start and end on multiples of
-// FloorTiles::kRows (or the volume's end).
+// FloorTiles::settle to cut once finish has put the cutter's last spans into them; the rows
+// must then start and end on multiples of FloorTiles::kRows (or the volume's end).
 class PlacementCutter
 {
 public:
@@ -284,6 +322,8 @@ public:
     void cut(const Tool &tool, float x, float y, float z);
     // Cuts what is pending in the cutter's rows; call before reading the stock.
     void flush();
+    // With tiles: leaves every floor gathered so far in the floors, pending there.
+    void finish();
 
 private:
     CompressedVolume &m_volume;
@@ -292,6 +332,7 @@ private:
     int m_rowEnd;
     FloorTiles *m_tiles;
     ColumnRect m_pending;
+    FloorSpans m_spans;
 };
 
 // Removes [z + bottom, z + top] of every interval of `cut` from `column`. Pieces of no length

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace DexelNS {
@@ -62,7 +63,7 @@ void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect
 } // namespace
 
 bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, float y, float z,
-                      int rowBegin, int rowEnd, ColumnRect &touched) const
+                      int rowBegin, int rowEnd, ColumnRect &touched, FloorSpans *spans) const
 {
     const BottomStamp *stamp = m_bottoms.get();
     if (!stamp || !m_map.solidCache || m_flipY || m_flipZ)
@@ -102,14 +103,21 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
     const auto &rows = stamp->rows[v];
     // What was lowered: none while lowK >= highK.
     std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = 0, highJ = 0;
+    if (spans && stamp->level[v]) {
+        spans->lower(floor, z + stamp->levelBottom[v]);
+        const ColumnRect lowered = spans->addRows(floor, rows.data(), j0, j1, k0, k1, y0 - 1, x0 - 1);
+        if (!lowered.empty())
+            touched.cover(lowered.c0, lowered.c1, lowered.r0, lowered.r1);
+        return true;
+    }
     for (std::int64_t j = j0; j < j1; ++j) {
         const auto span = rows[std::size_t(j)];
         const std::int64_t from = std::max<std::int64_t>(k0, span.first);
         const std::int64_t past = std::min<std::int64_t>(k1, span.second);
         if (from >= past)
             continue;
-        const float *bottom = bottoms.data() + j * stamp->width;
         // Stamp column (j, k) lands on volume column (x0 + k - 1, y0 + j - 1).
+        const float *bottom = bottoms.data() + j * stamp->width;
         float *row = floor + (y0 + j - 1) * width + (x0 - 1);
         for (std::int64_t k = from; k < past; ++k) {
             const float cut = z + bottom[k];
@@ -128,26 +136,106 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
     return true;
 }
 
+void FloorSpans::reset(int rowBegin, int rowEnd, std::int64_t width)
+{
+    m_rowBegin = rowBegin;
+    m_width = width;
+    m_spans.assign(std::size_t(std::max(rowEnd - rowBegin, 0)), {0, 0});
+    m_low = m_high = 0;
+}
+
+ColumnRect FloorSpans::addRows(float *floor, const std::pair<std::int32_t, std::int32_t> *rows,
+                               std::int64_t j0, std::int64_t j1, std::int64_t k0, std::int64_t k1,
+                               std::int64_t row0, std::int64_t column0)
+{
+    // Locals, not members, through the loop: the spans written may not alias them.
+    std::pair<std::int64_t, std::int64_t> *spans = m_spans.data() + (row0 - m_rowBegin);
+    std::int64_t low = m_low, high = m_high;
+    std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = j1, highJ = j0;
+    for (std::int64_t j = j0; j < j1; ++j) {
+        const std::int64_t from = std::max<std::int64_t>(k0, rows[j].first);
+        const std::int64_t past = std::min<std::int64_t>(k1, rows[j].second);
+        if (from >= past)
+            continue;
+        lowJ = std::min(lowJ, j);
+        highJ = j + 1;
+        lowK = std::min(lowK, from);
+        highK = std::max(highK, past);
+        const std::int64_t c0 = column0 + from, c1 = column0 + past;
+        auto &span = spans[j];
+        if (span.first >= span.second) {
+            span = {c0, c1};
+            const std::int64_t r = row0 + j - m_rowBegin;
+            low = low < high ? std::min(low, r) : r;
+            high = std::max(high, r + 1);
+        } else if (c0 <= span.second && c1 >= span.first) {
+            span = {std::min(span.first, c0), std::max(span.second, c1)};
+        } else {
+            writeRow(floor, row0 + j - m_rowBegin);
+            span = {c0, c1};
+        }
+    }
+    m_low = low;
+    m_high = high;
+    ColumnRect lowered;
+    if (lowK < highK)
+        lowered.cover(int(column0 + lowK), int(column0 + highK), int(row0 + lowJ),
+                      int(row0 + highJ));
+    return lowered;
+}
+
+void FloorSpans::lower(float *floor, float bottom)
+{
+    // Another height: the spans held so far go down to theirs first.
+    if (m_low < m_high && std::memcmp(&bottom, &m_bottom, sizeof(float)) != 0)
+        write(floor);
+    m_bottom = bottom;
+}
+
+void FloorSpans::writeRow(float *floor, std::int64_t r)
+{
+    auto &span = m_spans[std::size_t(r)];
+    float *row = floor + (m_rowBegin + r) * m_width;
+    const float cut = m_bottom;
+    for (std::int64_t k = span.first; k < span.second; ++k) {
+        const float was = row[k];
+        row[k] = cut < was ? cut : was;
+    }
+    span = {0, 0};
+}
+
+void FloorSpans::write(float *floor)
+{
+    for (std::int64_t r = m_low; r < m_high; ++r)
+        if (m_spans[std::size_t(r)].first < m_spans[std::size_t(r)].second)
+            writeRow(floor, r);
+    m_low = m_high = 0;
+}
+
 PlacementCutter::PlacementCutter(CompressedVolume &volume, float *floor, int rowBegin, int rowEnd,
                                  FloorTiles *tiles)
     : m_volume(volume), m_floor(floor), m_rowBegin(rowBegin), m_rowEnd(rowEnd), m_tiles(tiles)
 {
+    m_spans.reset(std::max(rowBegin, 0), std::min(rowEnd, volume.height), volume.width);
 }
 
 void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
 {
     if (!m_tiles) {
-        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, m_pending))
+        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, m_pending,
+                            &m_spans))
             return;
         // Cuts of other kinds do not commute with the floors: those come first.
         flush();
     } else {
         ColumnRect touched;
-        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, touched)) {
+        if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, touched,
+                            &m_spans)) {
             m_tiles->mark(touched);
             return;
         }
         // Only the columns this cut reaches need their floors first.
+        m_spans.write(m_floor);
         const auto [r0, r1] = tool.rowsReached(y);
         const auto [c0, c1] = tool.columnsReached(x);
         ColumnRect reach;
@@ -157,8 +245,14 @@ void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
     tool.cutAt(m_volume, x, y, z, m_rowBegin, m_rowEnd);
 }
 
+void PlacementCutter::finish()
+{
+    m_spans.write(m_floor);
+}
+
 void PlacementCutter::flush()
 {
+    m_spans.write(m_floor);
     if (m_tiles) {
         ColumnRect band;
         band.cover(0, m_volume.width, m_rowBegin, m_rowEnd);

@@ -6,9 +6,14 @@
 #include <simulation/dexel/CompressedVolume.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelTools.h>
+#include <simulation/dexel/DexelVolumeExport.h>
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -133,6 +138,114 @@ INSTANTIATE_TEST_SUITE_P(Programs, FloorCutAgainstSolidCuts,
                                            FloorCase{"mixed", mixedProgram, 1, 0},
                                            FloorCase{"mixed_threads", mixedProgram, 4, 0},
                                            FloorCase{"mixed_ticks", mixedProgram, 3, 41}),
+                         [](const ::testing::TestParamInfo<FloorCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A replay as the view runs it: ticks of a few moves, the stock read between them, frames
+// rendered at the pacing's rhythm, and a seek back (the program loaded again) half way. At each
+// read the stock is the moves so far cut one by one as solids, byte for byte, and so is every
+// frame's depth that caster's own of those columns.
+class FloorCutReplay : public ::testing::TestWithParam<FloorCase>
+{
+};
+
+TEST_P(FloorCutReplay, ReadsSeeksAndFramesSeeThePlainCut)
+{
+    const FloorCase &c = GetParam();
+    const std::string text = c.program();
+    DexelSimulator sim;
+    sim.threadCap = c.threads;
+    sim.cpuRender = true;
+    sim.load(text, true);
+    // Loading again (the seek) makes a new volume of the same size and place.
+    const CompressedVolume v = *sim.volume();
+    SimCamera camera;
+    // Looking down on the stock's middle from above, in scene millimetres.
+    const glm::vec3 middle(sim.volumeCentre()[0], sim.volumeCentre()[1], sim.volumeCentre()[2]);
+    const glm::mat4 view = glm::lookAt(middle + glm::vec3(0.0f, -20.0f, 60.0f), middle,
+                                       glm::vec3(0.0f, 0.0f, 1.0f));
+    std::copy_n(glm::value_ptr(view), 16, camera.view.begin());
+    const float half = 25.0f, n = 1.0f, f = 200.0f;
+    camera.projection = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0,
+                         -(f + n) / (f - n), 1};
+    camera.viewportWidth = 640;
+    camera.viewportHeight = 480;
+
+    CompressedVolume each(v.width, v.height, v.topZ);
+    int plainTo = 0;
+    const auto cutPlainTo = [&](int end) {
+        if (end < plainTo) {
+            each = CompressedVolume(v.width, v.height, v.topZ);
+            plainTo = 0;
+        }
+        for (; plainTo < end; ++plainTo) {
+            const SimMove &m = sim.moves()[std::size_t(plainTo)];
+            sim.toolCache().at(m.tool).at(0.0f)->cutAt(each, float(m.x), float(m.y), float(m.z));
+        }
+    };
+    const auto sameStock = [&] {
+        const CompressedVolume &now = *sim.volume();
+        return now.columns.size() == each.columns.size() &&
+               std::memcmp(now.columns.data(), each.columns.data(),
+                           each.columns.size() * sizeof(DexelColumn)) == 0;
+    };
+    const int count = int(sim.moves().size());
+    ASSERT_GT(count, 4 * c.perTick);
+    renderPacing().reset();
+    sim.setCamera(camera);
+    sim.playing = true;
+    bool sought = false;
+    int ticks = 0, frames = 0, reads = 0;
+    while (sim.playing) {
+        const int before = sim.framesRendered();
+        sim.step(c.perTick);
+        ++ticks;
+        cutPlainTo(sim.nextMove());
+        if (sim.framesRendered() != before) {
+            // The caster's own depths of the plain stock, placed as the simulator places it.
+            const SimFrame &frame = *sim.frame();
+            const glm::vec3 origin(v.origin[0], v.origin[1], v.origin[2]);
+            const glm::mat4 cells = view * glm::translate(glm::mat4(1.0f), origin) *
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+            std::vector<float> depth(frame.depth.size(), 0.0f);
+            renderCpu(each, glm::value_ptr(cells), camera.projection.data(), depth.data(),
+                      frame.width, frame.height);
+            EXPECT_EQ(std::memcmp(depth.data(), frame.depth.data(), depth.size() * sizeof(float)),
+                      0)
+                << "frame after move " << sim.nextMove();
+            frames += std::count(depth.begin(), depth.end(), 0.0f) < std::ptrdiff_t(depth.size() * 9 / 10)
+                          ? 1
+                          : 0;
+        }
+        if (ticks % 2 == 0) {
+            EXPECT_TRUE(sameStock()) << "read after move " << sim.nextMove();
+            ++reads;
+        }
+        if (!sought && sim.nextMove() > count / 2) {
+            sought = true;
+            const int at = sim.nextMove();
+            // Back to the start and on to a third of the way, then playing on from there.
+            sim.load(text, true);
+            sim.setCamera(camera);
+            sim.stepOnce(at / 3);
+            cutPlainTo(sim.nextMove());
+            EXPECT_TRUE(sameStock()) << "sought back to move " << sim.nextMove();
+            sim.playing = true;
+        }
+    }
+    ASSERT_TRUE(sought);
+    ASSERT_GT(frames, 3) << "frames showing the stock";
+    ASSERT_GT(reads, 3);
+    EXPECT_EQ(sim.nextMove(), count);
+    EXPECT_TRUE(sameStock()) << "at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FloorCutReplay,
+                         ::testing::Values(FloorCase{"pocket", pocket, 1, 67},
+                                           FloorCase{"contour", contour, 4, 41},
+                                           FloorCase{"mixed", mixedProgram, 1, 43},
+                                           FloorCase{"mixed_threads", mixedProgram, 4, 29}),
                          [](const ::testing::TestParamInfo<FloorCase> &info) {
                              return std::string(info.param.name);
                          });
