@@ -121,18 +121,33 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
         {"copper on the outline", board, {rect(2, 2, 5, 5), rect(0, 10, 3, 12)}, false},
         {"copper off the board", board, {rect(2, 2, 5, 5), rect(50, 10, 55, 12)}, false},
         {"copper round the board", board, {rect(-5, -5, 45, 35), rect(2, 2, 5, 5)}, false},
-        // Two L-shaped pieces meeting at two corners close a square of clearance in: the
-        // clearance splits at those corners one way, the copper the other.
-        {"copper touching at a vertex", board,
-         {{{5, 5}, {15, 5}, {15, 10}, {10, 10}, {10, 15}, {5, 15}},
-          {{15, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 15}, {15, 15}}},
+        // The clearance of two pieces of copper meeting at a vertex splits there one way,
+        // their copper the other.
+        {"copper touching at a corner", board, {rect(5, 10, 10, 15), rect(10, 5, 15, 10)}, true},
+        {"copper closing clearance in at two vertices", board,
+         {{{5, 5}, {10, 5}, {10, 7}, {7, 7}, {7, 13}, {10, 13}, {10, 15}, {5, 15}},
+          {{10, 7}, {16, 4}, {16, 16}, {10, 13}, {13, 10}}},
+         true},
+        {"a hole touching its outer", board,
+         {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}}, {{5, 10}, {10, 13}, {12, 10}, {10, 7}}},
+         true},
+        {"copper touching at a ring's top", board, {rect(5, 5, 10, 10), rect(10, 10, 15, 15)},
+         true},
+        {"three rings at a vertex", board,
+         {rect(5, 10, 10, 15), rect(10, 5, 15, 10), {{10, 10}, {14, 12}, {12, 14}}},
+         false},
+        {"copper across itself at a vertex", board,
+         {rect(5, 10, 10, 15), {{10, 10}, {12, 14}, {7, 12}}},
          false},
         {"a vertex on another ring's edge", board,
          {rect(5, 5, 10, 10), {{10, 7}, {14, 6}, {14, 8}}},
          false},
         {"overlapping copper", board, {rect(5, 5, 10, 10), rect(8, 8, 12, 12)}, false},
-        {"copper nearer than the clipping grid tells apart", board,
+        {"copper a step of the clipping grid apart", board,
          {rect(5, 5, 10, 10), rect(10.00005, 5, 12, 10)},
+         true},
+        {"copper meeting once on the clipping grid", board,
+         {rect(5, 5, 10, 10), rect(10.00002, 5, 12, 10)},
          false},
     };
     for (const auto &c : cases) {
@@ -157,10 +172,9 @@ TEST(ApartRings, NestsRingsByTheRingRightAround)
         rect(40, 0, 50, 10), // 7 at the top
     };
     std::vector<int> parents;
-    ASSERT_TRUE(pcbregions::nestApartRings(rings, 1e-4, parents));
+    ASSERT_TRUE(pcbregions::nestApartRings(rings, parents));
     EXPECT_EQ(parents, (std::vector<int>{-1, 0, 1, 1, 1, 1, 4, -1}));
-    EXPECT_FALSE(pcbregions::nestApartRings({rect(0, 0, 10, 10), rect(10, 2, 12, 4)}, 1e-4,
-                                            parents));
+    EXPECT_FALSE(pcbregions::nestApartRings({rect(0, 0, 10, 10), rect(10, 2, 12, 4)}, parents));
 }
 
 TEST(ApartRings, RealLayersSplitAsClipping)

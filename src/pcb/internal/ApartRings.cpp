@@ -6,18 +6,21 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace pcbregions {
 
 namespace {
 
-// Two steps of the clipping grid: rings nearer than that may meet once snapped to it.
-constexpr double kApart = 2.0 / 16384.0;
+// The margin the grid's cells take edges with: a step of the clipping grid, whose points the
+// rings are on, so that rounding never leaves an edge out of a cell it reaches.
+constexpr double kMargin = 1.0 / 16384.0;
 // As the clipping's polygons: those of no more area are left out, their rings kept.
 constexpr double kPolygonArea = 1e-8;
-// Past this a coordinate is not worth the trouble: the clipping is asked.
-constexpr double kLargest = 1e9;
+// Within this (mm) the grid's points are integers below 2^25: their differences' products
+// are exact in 64 bits, and so every test of meeting and of order below.
+constexpr double kLargest = 2000.0;
 
 double gridScale()
 {
@@ -46,32 +49,34 @@ struct Edge
 {
     Clip::PointD a, b;
     std::uint32_t ring, index;
+    // a and b on the grid, as integers.
+    std::int64_t ax, ay, bx, by;
 };
 
-double side(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &c)
+std::int64_t cross(std::int64_t ox, std::int64_t oy, std::int64_t ax, std::int64_t ay,
+                   std::int64_t bx, std::int64_t by)
 {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return (ax - ox) * (by - oy) - (ay - oy) * (bx - ox);
 }
 
-double pointSegmentDistance(const Clip::PointD &p, const Clip::PointD &a, const Clip::PointD &b)
+// Whether (px, py) lies on the edge, its ends included.
+bool onEdge(const Edge &e, std::int64_t px, std::int64_t py)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    const double t =
-        len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+    return cross(e.ax, e.ay, e.bx, e.by, px, py) == 0 && std::min(e.ax, e.bx) <= px &&
+           px <= std::max(e.ax, e.bx) && std::min(e.ay, e.by) <= py && py <= std::max(e.ay, e.by);
 }
 
-bool segmentsNear(const Edge &e, const Edge &f, double apart)
+// Whether two edges have a point in common, exactly.
+bool edgesMeet(const Edge &e, const Edge &f)
 {
-    const double d1 = side(f.a, f.b, e.a), d2 = side(f.a, f.b, e.b);
-    const double d3 = side(e.a, e.b, f.a), d4 = side(e.a, e.b, f.b);
+    const std::int64_t d1 = cross(f.ax, f.ay, f.bx, f.by, e.ax, e.ay);
+    const std::int64_t d2 = cross(f.ax, f.ay, f.bx, f.by, e.bx, e.by);
+    const std::int64_t d3 = cross(e.ax, e.ay, e.bx, e.by, f.ax, f.ay);
+    const std::int64_t d4 = cross(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return true;
-    return pointSegmentDistance(e.a, f.a, f.b) <= apart ||
-           pointSegmentDistance(e.b, f.a, f.b) <= apart ||
-           pointSegmentDistance(f.a, e.a, e.b) <= apart ||
-           pointSegmentDistance(f.b, e.a, e.b) <= apart;
+    return onEdge(f, e.ax, e.ay) || onEdge(f, e.bx, e.by) || onEdge(e, f.ax, f.ay) ||
+           onEdge(e, f.bx, f.by);
 }
 
 // The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
@@ -165,31 +170,44 @@ bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 
 // The first edge above p on the vertical through it, read as through a point just right of
 // it (so a vertex on that line belongs to the edges on its right): the lowest crossing, of two
-// at one vertex the one rising less. -1 when there is none.
-std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::uint32_t ring,
-                              const std::vector<Edge> &edges, const EdgeGrid &grid)
+// at one vertex the one rising less. -1 when there is none. Heights are compared exactly, as
+// fractions of the grid's integers.
+std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::int64_t px, std::int64_t py,
+                              std::uint32_t ring, const std::vector<Edge> &edges,
+                              const EdgeGrid &grid)
 {
+    using Wide = __int128;
     const int x = grid.column(p.x);
     std::ptrdiff_t best = -1;
-    double bestY = 0.0, bestSlope = 0.0;
+    // The crossing's height num / den (den > 0) and the edge's rise dy / dx (dx > 0).
+    Wide bestNum = 0, bestDen = 1;
+    std::int64_t bestDy = 0, bestDx = 1;
     for (int y = grid.row(p.y); y < grid.rows(); ++y) {
         grid.eachIn(x, y, [&](std::uint32_t k) {
             const Edge &e = edges[k];
-            if (e.ring == ring || (e.a.x <= p.x) == (e.b.x <= p.x))
+            if (e.ring == ring || (e.ax <= px) == (e.bx <= px))
                 return;
-            const double slope = (e.b.y - e.a.y) / (e.b.x - e.a.x);
-            const double at = e.a.x == p.x   ? e.a.y
-                              : e.b.x == p.x ? e.b.y
-                                             : e.a.y + (p.x - e.a.x) * slope;
-            if (!(at > p.y))
+            std::int64_t dx = e.bx - e.ax, dy = e.by - e.ay;
+            Wide num = Wide(e.ay) * dx + Wide(px - e.ax) * dy, den = dx;
+            if (dx < 0) {
+                dx = -dx;
+                dy = -dy;
+                num = -num;
+                den = -den;
+            }
+            if (!(num > Wide(py) * den))
                 return;
-            if (best < 0 || at < bestY || (at == bestY && slope < bestSlope)) {
+            const Wide lower = num * bestDen - bestNum * den;
+            if (best < 0 || lower < 0 || (lower == 0 && Wide(dy) * bestDx < Wide(bestDy) * dx)) {
                 best = std::ptrdiff_t(k);
-                bestY = at;
-                bestSlope = slope;
+                bestNum = num;
+                bestDen = den;
+                bestDy = dy;
+                bestDx = dx;
             }
         });
-        if (best >= 0 && bestY < grid.rowTop(y))
+        // Any edge crossing lower than the best lies in this row or one already walked.
+        if (best >= 0 && double(bestNum) / double(bestDen) / 16384.0 < grid.rowTop(y) - kMargin)
             break;
     }
     return best;
@@ -203,10 +221,52 @@ Clip::PathD oriented(const Clip::PathD &ring, bool positive)
     return out;
 }
 
-} // namespace
-
-bool nestApartRings(const Clip::PathsD &rings, double apart, std::vector<int> &parents)
+bool pointLess(const Clip::PointD &a, const Clip::PointD &b)
 {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Two edges of different rings meeting only at an end they share, a vertex where the rings
+// touch.
+bool meetAtTouch(const Edge &e, const Edge &f, const std::vector<Clip::PointD> &touches)
+{
+    if (e.ring == f.ring)
+        return false;
+    const Clip::PointD *shared = nullptr;
+    bool eFromA = false, fFromA = false;
+    if (e.a == f.a) {
+        shared = &e.a;
+        eFromA = fFromA = true;
+    } else if (e.a == f.b) {
+        shared = &e.a;
+        eFromA = true;
+    } else if (e.b == f.a) {
+        shared = &e.b;
+        fFromA = true;
+    } else if (e.b == f.b) {
+        shared = &e.b;
+    } else {
+        return false;
+    }
+    if (!std::binary_search(touches.begin(), touches.end(), *shared, pointLess))
+        return false;
+    // Along one line from the shared end, the shorter edge's other end lies on the longer.
+    return eFromA ? !onEdge(f, e.bx, e.by) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay))
+                  : !onEdge(f, e.ax, e.ay) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay));
+}
+
+bool isTouch(const std::vector<Clip::PointD> &touches, const Clip::PointD &p)
+{
+    return std::binary_search(touches.begin(), touches.end(), p, pointLess);
+}
+
+// nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
+// shared by two rings that meet nowhere else.
+bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
+               std::vector<int> &parents)
+{
+    const double apart = kMargin;
+    const double scale = gridScale();
     parents.assign(rings.size(), -1);
     if (rings.empty())
         return true;
@@ -217,8 +277,13 @@ bool nestApartRings(const Clip::PathsD &rings, double apart, std::vector<int> &p
         areas[r] = Clip::Area(ring);
         if (ring.size() < 3 || !(std::fabs(areas[r]) > kPolygonArea))
             return false;
-        for (std::uint32_t i = 0; i < ring.size(); ++i)
-            edges.push_back({ring[i], ring[(i + 1) % ring.size()], r, i});
+        for (std::uint32_t i = 0; i < ring.size(); ++i) {
+            const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+            if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest))
+                return false;
+            edges.push_back({a, b, r, i, std::llround(a.x * scale), std::llround(a.y * scale),
+                             std::llround(b.x * scale), std::llround(b.y * scale)});
+        }
     }
     EdgeGrid grid;
     if (!grid.build(edges, apart))
@@ -240,37 +305,263 @@ bool nestApartRings(const Clip::PathsD &rings, double apart, std::vector<int> &p
                         std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
                         neighbours(e, f, rings))
                         continue;
-                    if (segmentsNear(e, f, apart))
+                    if (!touches.empty() && meetAtTouch(e, f, touches))
+                        continue;
+                    if (edgesMeet(e, f))
                         return false;
                 }
         }
-    // Each ring's top, highest first: a ring met above another reaches higher, so its own
-    // parent is known when the lower one asks for it.
-    std::vector<Clip::PointD> tops(rings.size());
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        tops[r] = *std::max_element(rings[r].begin(), rings[r].end(),
-                                    [](const Clip::PointD &a, const Clip::PointD &b) {
-                                        return a.y < b.y || (a.y == b.y && a.x < b.x);
-                                    });
-    std::vector<std::size_t> order(rings.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return tops[a].y > tops[b].y; });
-    std::vector<char> known(rings.size(), 0);
-    for (std::size_t r : order) {
-        const std::ptrdiff_t k = firstEdgeAbove(tops[r], std::uint32_t(r), edges, grid);
-        if (k >= 0) {
-            const Edge &e = edges[std::size_t(k)];
-            if (!known[e.ring])
-                return false;
-            // The side of a ring its area lies on: left of its edges when it runs
-            // counter-clockwise. Below an edge running left is its left.
-            const bool inside = (areas[e.ring] > 0.0) == (e.b.x < e.a.x);
-            parents[r] = inside ? int(e.ring) : parents[e.ring];
+    // From each ring's highest vertex a ray up to the first edge it meets: the ring is inside
+    // that edge's ring, or beside it and inside the same. Where the highest vertex is a touch
+    // (from which the ray may start in the other ring), or where rings only lie beside each
+    // other round a loop, a ray down from the lowest vertex as well.
+    struct Link
+    {
+        int ring = -1;
+        bool inside = false;
+    };
+    const std::size_t n = rings.size();
+    std::vector<Link> up(n), down(n);
+    std::vector<char> hasUp(n, 0), hasDown(n, 0);
+    const auto extreme = [&](const Clip::PathD &ring, double sign, Clip::PointD &at) {
+        double most = -std::numeric_limits<double>::infinity();
+        for (const Clip::PointD &p : ring)
+            most = std::max(most, sign * p.y);
+        for (const Clip::PointD &p : ring)
+            if (sign * p.y == most && !isTouch(touches, p)) {
+                at = p;
+                return true;
+            }
+        return false;
+    };
+    // Rays up through es (down when flipped, every y turned over and with it every ring's
+    // direction) for the rings asked.
+    const auto cast = [&](const std::vector<Edge> &es, const EdgeGrid &g, bool flipped,
+                          const std::vector<std::size_t> &asked, std::vector<Link> &links,
+                          std::vector<char> &has) {
+        for (std::size_t r : asked) {
+            Clip::PointD from;
+            if (!extreme(rings[r], flipped ? -1.0 : 1.0, from))
+                continue;
+            if (flipped)
+                from.y = -from.y;
+            const std::ptrdiff_t k =
+                firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),
+                               std::uint32_t(r), es, g);
+            has[r] = 1;
+            if (k >= 0) {
+                const Edge &e = es[std::size_t(k)];
+                // The side of a ring its area lies on: left of its edges when it runs
+                // counter-clockwise. Below an edge running left is its left.
+                links[r] = {int(e.ring), ((areas[e.ring] > 0.0) != flipped) == (e.b.x < e.a.x)};
+            }
         }
-        known[r] = 1;
+    };
+    std::vector<char> resolved(n, 0);
+    // Every ring a link settles, and those beside them in turn.
+    const auto settle = [&] {
+        std::vector<std::vector<std::size_t>> besideOf(n);
+        std::vector<std::size_t> ready;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (resolved[r])
+                continue;
+            for (int w = 0; w < 2; ++w) {
+                const bool has = w == 0 ? hasUp[r] : hasDown[r];
+                const Link &l = w == 0 ? up[r] : down[r];
+                if (!has || resolved[r])
+                    continue;
+                if (l.ring < 0 || l.inside) {
+                    parents[r] = l.ring;
+                    resolved[r] = 1;
+                    ready.push_back(r);
+                } else {
+                    besideOf[std::size_t(l.ring)].push_back(r);
+                }
+            }
+        }
+        for (std::size_t r = 0; r < n; ++r)
+            if (resolved[r] && !besideOf[r].empty())
+                ready.push_back(r);
+        while (!ready.empty()) {
+            const std::size_t h = ready.back();
+            ready.pop_back();
+            for (std::size_t r : besideOf[h])
+                if (!resolved[r]) {
+                    parents[r] = parents[h];
+                    resolved[r] = 1;
+                    ready.push_back(r);
+                }
+        }
+    };
+    std::vector<std::size_t> all(n);
+    std::iota(all.begin(), all.end(), std::size_t(0));
+    cast(edges, grid, false, all, up, hasUp);
+    settle();
+    std::vector<std::size_t> left;
+    for (std::size_t r = 0; r < n; ++r)
+        if (!resolved[r])
+            left.push_back(r);
+    if (left.empty())
+        return true;
+    std::vector<Edge> mirrored = edges;
+    for (Edge &e : mirrored) {
+        e.a.y = -e.a.y;
+        e.b.y = -e.b.y;
+        e.ay = -e.ay;
+        e.by = -e.by;
+    }
+    EdgeGrid below;
+    if (!below.build(mirrored, apart))
+        return false;
+    cast(mirrored, below, true, left, down, hasDown);
+    settle();
+    return std::all_of(resolved.begin(), resolved.end(), [](char r) { return r != 0; });
+}
+
+// Where two rings pass one vertex: ring and index of each pass.
+struct Touch
+{
+    Clip::PointD at;
+    std::uint32_t ring[2], index[2];
+};
+
+// The vertices the rings share, each by two passes of two different rings; false when one
+// is shared more often, by a ring with itself, or by a board ring (the first boardRings).
+bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches)
+{
+    struct Pass
+    {
+        Clip::PointD at;
+        std::uint32_t ring, index;
+    };
+    std::vector<Pass> passes;
+    for (std::uint32_t r = 0; r < rings.size(); ++r)
+        for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+            passes.push_back({rings[r][i], r, i});
+    std::sort(passes.begin(), passes.end(),
+              [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); });
+    touches.clear();
+    for (std::size_t i = 0; i < passes.size();) {
+        std::size_t j = i + 1;
+        while (j < passes.size() && passes[j].at == passes[i].at)
+            ++j;
+        if (j - i > 2)
+            return false;
+        if (j - i == 2) {
+            const Pass &a = passes[i], &b = passes[i + 1];
+            if (a.ring == b.ring || a.ring < boardRings || b.ring < boardRings)
+                return false;
+            touches.push_back({a.at, {a.ring, b.ring}, {a.index, b.index}});
+        }
+        i = j;
     }
     return true;
+}
+
+double turn(const Clip::PointD &from, const Clip::PointD &to)
+{
+    double a = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
+    while (a < 0.0)
+        a += 2 * M_PI;
+    while (a >= 2 * M_PI)
+        a -= 2 * M_PI;
+    return a;
+}
+
+// The rings of the clearance from copper rings running with the copper on their left that
+// touch: at a touch the clearance's boundary leaves along the other ring's edge, round the
+// clearance between the two, and a ring that comes back to a vertex is parted there. False
+// when the copper on either side of a touch is not apart from the other's.
+bool clearanceRings(const Clip::PathsD &copper, std::vector<Touch> touches, Clip::PathsD &out)
+{
+    const auto at = [&](std::uint32_t r, std::ptrdiff_t i) -> const Clip::PointD & {
+        const std::ptrdiff_t n = std::ptrdiff_t(copper[r].size());
+        return copper[r][std::size_t(((i % n) + n) % n)];
+    };
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> next(copper.size());
+    std::vector<char> involved(copper.size(), 0);
+    for (std::uint32_t r = 0; r < copper.size(); ++r)
+        for (std::uint32_t i = 0; i < copper[r].size(); ++i)
+            next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
+    for (Touch &t : touches) {
+        Clip::PointD out2[2], in2[2];
+        for (int s = 0; s < 2; ++s) {
+            const Clip::PointD &v = t.at;
+            const std::ptrdiff_t i = std::ptrdiff_t(t.index[s]);
+            const Clip::PointD &o = at(t.ring[s], i + 1), &in = at(t.ring[s], i - 1);
+            out2[s] = {o.x - v.x, o.y - v.y};
+            in2[s] = {in.x - v.x, in.y - v.y};
+        }
+        // The copper of a pass lies counter-clockwise from its way out to its way in. When
+        // neither pass's holds the other's edges, each ring bounds a wedge of copper alone
+        // and the clearance is bounded across them; when each holds the other's, each bounds
+        // a wedge of clearance (a hole at its outer, say) and stays as it is. Any other way
+        // the two cross.
+        int held[2] = {0, 0};
+        for (int s = 0; s < 2; ++s) {
+            const double wedge = turn(out2[s], in2[s]);
+            for (const Clip::PointD &d : {out2[1 - s], in2[1 - s]}) {
+                const double a = turn(out2[s], d);
+                if (a == 0.0 || a == wedge)
+                    return false;
+                held[s] += a < wedge;
+            }
+        }
+        if (held[0] != held[1] || held[0] == 1)
+            return false;
+        if (held[0] == 2)
+            continue;
+        std::swap(next[t.ring[0]][t.index[0]], next[t.ring[1]][t.index[1]]);
+        involved[t.ring[0]] = involved[t.ring[1]] = 1;
+    }
+    std::vector<Clip::PointD> sortedTouches;
+    for (const Touch &t : touches)
+        sortedTouches.push_back(t.at);
+    std::sort(sortedTouches.begin(), sortedTouches.end(), pointLess);
+    std::vector<std::vector<char>> seen(copper.size());
+    for (std::uint32_t r = 0; r < copper.size(); ++r) {
+        if (!involved[r]) {
+            out.push_back(copper[r]);
+            continue;
+        }
+        seen[r].resize(copper[r].size(), 0);
+    }
+    // Walks each cycle; a vertex met again closes the loop since the first meeting.
+    for (std::uint32_t r = 0; r < copper.size(); ++r) {
+        if (!involved[r])
+            continue;
+        for (std::uint32_t i = 0; i < copper[r].size(); ++i) {
+            if (seen[r][i])
+                continue;
+            Clip::PathD walk;
+            std::uint32_t cr = r, ci = i;
+            while (!seen[cr][ci]) {
+                seen[cr][ci] = 1;
+                const Clip::PointD &p = copper[cr][ci];
+                if (isTouch(sortedTouches, p)) {
+                    const auto again = std::find(walk.begin(), walk.end(), p);
+                    if (again != walk.end()) {
+                        out.emplace_back(again, walk.end());
+                        walk.erase(again, walk.end());
+                    }
+                }
+                walk.push_back(p);
+                const auto step = next[cr][ci];
+                cr = step.first;
+                ci = step.second;
+            }
+            if (!walk.empty())
+                out.push_back(std::move(walk));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
+{
+    return nestRings(rings, {}, parents);
 }
 
 bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out)
@@ -285,51 +576,103 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     for (std::size_t k = 0; k < copper.size(); ++k)
         if (!snapRing(copper[k], scale, rings[board.size() + k]))
             return false;
-    std::vector<int> parents;
-    if (!nestApartRings(rings, kApart, parents))
+    const std::size_t first = board.size();
+    std::vector<Touch> touches;
+    if (!findTouches(rings, first, touches))
         return false;
-    const std::size_t n = rings.size(), first = board.size();
-    // Rings of the board and of the copper round each ring; parents come before nothing in
-    // particular, so each chain is walked (a board's nesting is shallow).
-    std::vector<int> boardRound(n, 0), copperRound(n, 0);
-    std::vector<std::vector<std::size_t>> children(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        for (int p = parents[k]; p >= 0; p = parents[std::size_t(p)])
-            ++(std::size_t(p) < first ? boardRound[k] : copperRound[k]);
-        if (parents[k] >= 0)
-            children[std::size_t(parents[k])].push_back(k);
-        // Copper round a board ring would leave a cut-out's copper to clip; copper on no
-        // board, or in a cut-out, is clipped away.
-        if (k < first ? copperRound[k] != 0 : boardRound[k] % 2 == 0)
-            return false;
+    std::vector<Clip::PointD> touchPoints;
+    for (Touch &t : touches) {
+        touchPoints.push_back(t.at);
+        // Copper rings only: numbered among the copper from here on.
+        t.ring[0] -= std::uint32_t(first);
+        t.ring[1] -= std::uint32_t(first);
     }
-    BoardSplit split;
-    Clip::PathsD regionRings(n), copperRings(copper.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        regionRings[k] = oriented(rings[k], (boardRound[k] + copperRound[k]) % 2 == 0);
-        if (k >= first)
-            copperRings[k - first] = oriented(rings[k], copperRound[k] % 2 == 0);
-    }
-    const auto polygonOf = [&](std::size_t k, const Clip::PathsD &from, std::size_t offset) {
-        Clip::PathsD polygon{from[k - offset]};
-        for (std::size_t c : children[k])
-            polygon.push_back(from[c - offset]);
-        return polygon;
+    std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
+
+    // The rings round each ring and the ring right inside, from their nesting.
+    struct Nesting
+    {
+        std::vector<int> parents, boardRound, copperRound;
+        std::vector<std::vector<std::size_t>> children;
     };
-    for (std::size_t k = 0; k < n; ++k) {
-        if ((boardRound[k] + copperRound[k]) % 2 == 0) {
-            Clip::PathsD polygon = polygonOf(k, regionRings, 0);
-            if (netArea(polygon) > kPolygonArea)
-                split.polygons.push_back(std::move(polygon));
+    const auto nest = [&](const Clip::PathsD &set, Nesting &n) {
+        if (!nestRings(set, touchPoints, n.parents))
+            return false;
+        const std::size_t count = set.size();
+        n.boardRound.assign(count, 0);
+        n.copperRound.assign(count, 0);
+        n.children.assign(count, {});
+        for (std::size_t k = 0; k < count; ++k) {
+            for (int p = n.parents[k]; p >= 0; p = n.parents[std::size_t(p)])
+                ++(std::size_t(p) < first ? n.boardRound[k] : n.copperRound[k]);
+            if (n.parents[k] >= 0)
+                n.children[std::size_t(n.parents[k])].push_back(k);
+            // Copper round a board ring would leave a cut-out's copper to clip; copper on no
+            // board, or in a cut-out, is clipped away.
+            if (k < first ? n.copperRound[k] != 0 : n.boardRound[k] % 2 == 0)
+                return false;
         }
-        if (k >= first && copperRound[k] % 2 == 0) {
-            Clip::PathsD polygon = polygonOf(k, copperRings, first);
+        return true;
+    };
+    const auto polygonsOf = [](const Clip::PathsD &oriented, const Nesting &n, std::size_t from,
+                               bool copperDepth, std::vector<Clip::PathsD> &polygons) {
+        for (std::size_t k = from; k < oriented.size(); ++k) {
+            const int round = n.copperRound[k] + (copperDepth ? 0 : n.boardRound[k]);
+            if (round % 2 != 0)
+                continue;
+            Clip::PathsD polygon{oriented[k]};
+            for (std::size_t c : n.children[k])
+                polygon.push_back(oriented[c]);
             if (netArea(polygon) > kPolygonArea)
-                split.copperPolygons.push_back(std::move(polygon));
+                polygons.push_back(std::move(polygon));
         }
+    };
+
+    Nesting copperNest;
+    if (!nest(rings, copperNest))
+        return false;
+    BoardSplit split;
+    // The copper as the intersection gives it: its rings already are a valid set, touching
+    // where they do.
+    Clip::PathsD all(rings.size());
+    for (std::size_t k = 0; k < rings.size(); ++k)
+        all[k] = oriented(rings[k], copperNest.copperRound[k] % 2 == 0);
+    // The board's rings in all only keep the indices: they are oriented for the clearance.
+    polygonsOf(all, copperNest, first, true, split.copperPolygons);
+    split.boardCopper.assign(all.begin() + std::ptrdiff_t(first), all.end());
+
+    // The clearance: where copper rings touch, its rings run otherwise and are nested anew.
+    Clip::PathsD clearance(rings.begin(), rings.begin() + std::ptrdiff_t(first));
+    const Nesting *regionNest = &copperNest;
+    Nesting touchedNest;
+    if (touches.empty()) {
+        clearance.insert(clearance.end(), rings.begin() + std::ptrdiff_t(first), rings.end());
+    } else {
+        // Passes read on the copper as oriented, whose indices run backwards where a ring
+        // was turned round.
+        for (Touch &t : touches)
+            for (int s = 0; s < 2; ++s) {
+                const std::size_t k = first + t.ring[s];
+                if ((Clip::Area(all[k]) > 0.0) != (Clip::Area(rings[k]) > 0.0))
+                    t.index[s] = std::uint32_t(rings[k].size()) - 1 - t.index[s];
+            }
+        Clip::PathsD touched;
+        if (!clearanceRings(split.boardCopper, touches, touched))
+            return false;
+        for (Clip::PathD &ring : touched)
+            if (ring.size() < 3)
+                return false;
+        clearance.insert(clearance.end(), touched.begin(), touched.end());
+        if (!nest(clearance, touchedNest))
+            return false;
+        regionNest = &touchedNest;
     }
+    Clip::PathsD regionRings(clearance.size());
+    for (std::size_t k = 0; k < clearance.size(); ++k)
+        regionRings[k] =
+            oriented(clearance[k], (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0);
+    polygonsOf(regionRings, *regionNest, 0, false, split.polygons);
     split.region = std::move(regionRings);
-    split.boardCopper = std::move(copperRings);
     out = std::move(split);
     return true;
 }

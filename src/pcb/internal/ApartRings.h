@@ -21,13 +21,15 @@ struct BoardSplit
 // copperPolygons, Difference into region and polygons), on the clipping grid, rings oriented as
 // the clipping gives them. False, and out left as it was, unless every ring of the board (the
 // even-odd union of the outline) and of the copper lies apart from every other ring and from
-// itself past its neighbouring edges, and the copper lies inside the board: where rings touch,
-// a clipping call may split the same region into polygons more than one way.
+// itself past its neighbouring edges (copper rings may touch two at a vertex), and the copper
+// lies inside the board: where rings touch, a clipping call splits the same region into
+// polygons one way for the copper and another for the clearance, which is followed here.
 bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out);
 
-// The ring right around each ring of a set of rings apart from each other (-1 at the top),
-// false when two rings, or two edges of one ring but neighbours, come within apart or a ring
-// bounds no area. By a ray up from each ring's top to the first edge it meets.
-bool nestApartRings(const Clip::PathsD &rings, double apart, std::vector<int> &parents);
+// The ring right around each ring of a set of rings on the clipping grid (-1 at the top),
+// false when two rings, or two edges of one ring but neighbours, have a point in common, a
+// ring bounds no area or a point lies 2 m out. By a ray up from each ring's top to the first
+// edge it meets.
+bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 
 } // namespace pcbregions
