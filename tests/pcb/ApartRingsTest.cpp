@@ -116,10 +116,14 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
          {rect(2, 2, 5, 5), rect(10, 12, 20, 18), circle(30, 25, 2)},
          true},
         {"copper round the cut-out", holed, {rect(2, 2, 5, 5), rect(22, 7, 38, 23)}, false},
-        {"copper in the cut-out", holed, {rect(2, 2, 5, 5), rect(27, 12, 33, 18)}, false},
+        // Copper wholly off the board is clipped away whole, as it is left out here.
+        {"copper in the cut-out", holed,
+         {rect(2, 2, 5, 5), rect(27, 12, 33, 18), reversed(rect(28, 13, 32, 17))},
+         true},
         {"copper across the outline", board, {rect(2, 2, 5, 5), rect(35, 10, 45, 12)}, false},
         {"copper on the outline", board, {rect(2, 2, 5, 5), rect(0, 10, 3, 12)}, false},
-        {"copper off the board", board, {rect(2, 2, 5, 5), rect(50, 10, 55, 12)}, false},
+        {"copper off the board", board, {rect(2, 2, 5, 5), rect(50, 10, 55, 12)}, true},
+        {"copper only off the board", board, {rect(50, 10, 55, 12)}, false},
         {"copper round the board", board, {rect(-5, -5, 45, 35), rect(2, 2, 5, 5)}, false},
         // The clearance of two pieces of copper meeting at a vertex splits there one way,
         // their copper the other.

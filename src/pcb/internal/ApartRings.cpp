@@ -607,12 +607,18 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
                 ++(std::size_t(p) < first ? n.boardRound[k] : n.copperRound[k]);
             if (n.parents[k] >= 0)
                 n.children[std::size_t(n.parents[k])].push_back(k);
-            // Copper round a board ring would leave a cut-out's copper to clip; copper on no
-            // board, or in a cut-out, is clipped away.
-            if (k < first ? n.copperRound[k] != 0 : n.boardRound[k] % 2 == 0)
+            // Copper round a board ring would leave a cut-out's copper to clip.
+            if (k < first && n.copperRound[k] != 0)
                 return false;
         }
         return true;
+    };
+    // Copper on no board, or in a cut-out, is clipped away whole, rings inside it and all.
+    const auto offBoard = [&](const Nesting &n) {
+        for (std::size_t k = first; k < n.boardRound.size(); ++k)
+            if (n.boardRound[k] % 2 == 0)
+                return true;
+        return false;
     };
     const auto polygonsOf = [](const Clip::PathsD &oriented, const Nesting &n, std::size_t from,
                                bool copperDepth, std::vector<Clip::PathsD> &polygons) {
@@ -631,6 +637,13 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     Nesting copperNest;
     if (!nest(rings, copperNest))
         return false;
+    if (offBoard(copperNest)) {
+        Clip::PathsD on;
+        for (std::size_t k = first; k < rings.size(); ++k)
+            if (copperNest.boardRound[k] % 2 == 1)
+                on.push_back(copper[k - first]);
+        return !on.empty() && splitWithoutClipping(board, on, out);
+    }
     BoardSplit split;
     // The copper as the intersection gives it: its rings already are a valid set, touching
     // where they do.
@@ -663,7 +676,7 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
             if (ring.size() < 3)
                 return false;
         clearance.insert(clearance.end(), touched.begin(), touched.end());
-        if (!nest(clearance, touchedNest))
+        if (!nest(clearance, touchedNest) || offBoard(touchedNest))
             return false;
         regionNest = &touchedNest;
     }
