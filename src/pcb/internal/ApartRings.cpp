@@ -3,6 +3,7 @@
 #include "PcbGapGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -314,61 +315,88 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     // From each ring's highest vertex a ray up to the first edge it meets: the ring is inside
     // that edge's ring, or beside it and inside the same. Where the highest vertex is a touch
     // (from which the ray may start in the other ring), or where rings only lie beside each
-    // other round a loop, a ray down from the lowest vertex as well.
+    // other round a loop, rays down, right and left as well, each the ray up of the plane
+    // turned over or round.
     struct Link
     {
         int ring = -1;
         bool inside = false;
     };
     const std::size_t n = rings.size();
-    std::vector<Link> up(n), down(n);
-    std::vector<char> hasUp(n, 0), hasDown(n, 0);
-    const auto extreme = [&](const Clip::PathD &ring, double sign, Clip::PointD &at) {
-        double most = -std::numeric_limits<double>::infinity();
-        for (const Clip::PointD &p : ring)
-            most = std::max(most, sign * p.y);
-        for (const Clip::PointD &p : ring)
-            if (sign * p.y == most && !isTouch(touches, p)) {
-                at = p;
-                return true;
-            }
-        return false;
+    constexpr int kWays = 4;
+    std::vector<std::array<Link, kWays>> links(n);
+    std::vector<std::array<char, kWays>> has(n, {0, 0, 0, 0});
+    // Way 1 turns the plane over, which turns every ring's direction round; 2 and 3 turn it
+    // a quarter round.
+    const auto turned = [](int way, double x, double y) -> Clip::PointD {
+        switch (way) {
+        case 1:
+            return {x, -y};
+        case 2:
+            return {-y, x};
+        case 3:
+            return {y, -x};
+        default:
+            return {x, y};
+        }
     };
-    // Rays up through es (down when flipped, every y turned over and with it every ring's
-    // direction) for the rings asked.
-    const auto cast = [&](const std::vector<Edge> &es, const EdgeGrid &g, bool flipped,
-                          const std::vector<std::size_t> &asked, std::vector<Link> &links,
-                          std::vector<char> &has) {
+    const auto cast = [&](int way, const std::vector<std::size_t> &asked) {
+        std::vector<Edge> turnedEdges;
+        if (way != 0)
+            turnedEdges = edges;
+        const std::vector<Edge> &es = way == 0 ? edges : turnedEdges;
+        if (way != 0)
+            for (Edge &e : turnedEdges) {
+                e.a = turned(way, e.a.x, e.a.y);
+                e.b = turned(way, e.b.x, e.b.y);
+                const auto swapOrNegate = [way](std::int64_t &x, std::int64_t &y) {
+                    const std::int64_t ox = x, oy = y;
+                    x = way == 1 ? ox : way == 2 ? -oy : oy;
+                    y = way == 1 ? -oy : way == 2 ? ox : -ox;
+                };
+                swapOrNegate(e.ax, e.ay);
+                swapOrNegate(e.bx, e.by);
+            }
+        EdgeGrid g;
+        if (way != 0 && !g.build(es, apart))
+            return false;
+        const EdgeGrid &used = way == 0 ? grid : g;
         for (std::size_t r : asked) {
-            Clip::PointD from;
-            if (!extreme(rings[r], flipped ? -1.0 : 1.0, from))
+            double most = -std::numeric_limits<double>::infinity();
+            for (const Clip::PointD &p : rings[r])
+                most = std::max(most, turned(way, p.x, p.y).y);
+            const Clip::PointD *start = nullptr;
+            for (const Clip::PointD &p : rings[r])
+                if (turned(way, p.x, p.y).y == most && !isTouch(touches, p)) {
+                    start = &p;
+                    break;
+                }
+            if (!start)
                 continue;
-            if (flipped)
-                from.y = -from.y;
+            const Clip::PointD from = turned(way, start->x, start->y);
             const std::ptrdiff_t k =
                 firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),
-                               std::uint32_t(r), es, g);
-            has[r] = 1;
+                               std::uint32_t(r), es, used);
+            has[r][way] = 1;
             if (k >= 0) {
                 const Edge &e = es[std::size_t(k)];
                 // The side of a ring its area lies on: left of its edges when it runs
                 // counter-clockwise. Below an edge running left is its left.
-                links[r] = {int(e.ring), ((areas[e.ring] > 0.0) != flipped) == (e.b.x < e.a.x)};
+                links[r][way] = {int(e.ring), ((areas[e.ring] > 0.0) != (way == 1)) ==
+                                                  (e.b.x < e.a.x)};
             }
         }
+        return true;
     };
     std::vector<char> resolved(n, 0);
     // Every ring a link settles, and those beside them in turn.
     const auto settle = [&] {
         std::vector<std::vector<std::size_t>> besideOf(n);
         std::vector<std::size_t> ready;
-        for (std::size_t r = 0; r < n; ++r) {
-            if (resolved[r])
-                continue;
-            for (int w = 0; w < 2; ++w) {
-                const bool has = w == 0 ? hasUp[r] : hasDown[r];
-                const Link &l = w == 0 ? up[r] : down[r];
-                if (!has || resolved[r])
+        for (std::size_t r = 0; r < n; ++r)
+            for (int w = 0; w < kWays && !resolved[r]; ++w) {
+                const Link &l = links[r][w];
+                if (!has[r][w])
                     continue;
                 if (l.ring < 0 || l.inside) {
                     parents[r] = l.ring;
@@ -378,7 +406,6 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                     besideOf[std::size_t(l.ring)].push_back(r);
                 }
             }
-        }
         for (std::size_t r = 0; r < n; ++r)
             if (resolved[r] && !besideOf[r].empty())
                 ready.push_back(r);
@@ -393,29 +420,17 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                 }
         }
     };
-    std::vector<std::size_t> all(n);
-    std::iota(all.begin(), all.end(), std::size_t(0));
-    cast(edges, grid, false, all, up, hasUp);
-    settle();
-    std::vector<std::size_t> left;
-    for (std::size_t r = 0; r < n; ++r)
-        if (!resolved[r])
-            left.push_back(r);
-    if (left.empty())
-        return true;
-    std::vector<Edge> mirrored = edges;
-    for (Edge &e : mirrored) {
-        e.a.y = -e.a.y;
-        e.b.y = -e.b.y;
-        e.ay = -e.ay;
-        e.by = -e.by;
+    std::vector<std::size_t> asked(n);
+    std::iota(asked.begin(), asked.end(), std::size_t(0));
+    for (int way = 0; way < kWays && !asked.empty(); ++way) {
+        if (!cast(way, asked))
+            return false;
+        settle();
+        asked.erase(std::remove_if(asked.begin(), asked.end(),
+                                   [&](std::size_t r) { return resolved[r] != 0; }),
+                    asked.end());
     }
-    EdgeGrid below;
-    if (!below.build(mirrored, apart))
-        return false;
-    cast(mirrored, below, true, left, down, hasDown);
-    settle();
-    return std::all_of(resolved.begin(), resolved.end(), [](char r) { return r != 0; });
+    return asked.empty();
 }
 
 // Where two rings pass one vertex: ring and index of each pass.
