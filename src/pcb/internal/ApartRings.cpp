@@ -286,6 +286,27 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                              std::llround(b.x * scale), std::llround(b.y * scale)});
         }
     }
+    // A ring whose highest, lowest, rightmost and leftmost vertices are all touches (a sliver
+    // closed in by touching copper) has no ray to start from: refused before any is cast.
+    if (!touches.empty())
+        for (const Clip::PathD &ring : rings) {
+            bool startable = false;
+            for (int way = 0; way < 4 && !startable; ++way) {
+                const auto along = [way](const Clip::PointD &p) {
+                    return way == 0 ? p.y : way == 1 ? -p.y : way == 2 ? p.x : -p.x;
+                };
+                double most = -std::numeric_limits<double>::infinity();
+                for (const Clip::PointD &p : ring)
+                    most = std::max(most, along(p));
+                for (const Clip::PointD &p : ring)
+                    if (along(p) == most && !isTouch(touches, p)) {
+                        startable = true;
+                        break;
+                    }
+            }
+            if (!startable)
+                return false;
+        }
     EdgeGrid grid;
     if (!grid.build(edges, apart))
         return false;
