@@ -2,6 +2,7 @@
 
 #include "PcbCopperClearance.h"
 #include "internal/AnalysisTexts.h"
+#include "internal/ApartRings.h"
 #include "internal/IsolationPlacement.h"
 
 #include <geometry/Clipper.h>
@@ -208,17 +209,25 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         return result;
     }
     const Clip::PathsD board = pcbUnion(outline);
-    // The copper on the board and the clearance, each with its polygons, from one clipping
-    // call each, side by side: board - (board and copper) is board - copper.
-    Clip::PathsD boardCopper, region;
-    std::vector<Clip::PathsD> copperPolygons, polygons;
-    geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
-        if (k == 0)
-            copperPolygons =
-                clipToPolygons(Clip::ClipType::Intersection, board, copper, &boardCopper);
-        else
-            polygons = clipToPolygons(Clip::ClipType::Difference, board, copper, &region);
-    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    // The copper on the board and the clearance, each with its polygons. Copper read from a
+    // drawing is a union already and mostly lies well inside the board: then both are the
+    // rings as they are, and two sweeps of the whole board would only give them back.
+    pcbregions::BoardSplit split;
+    if (!pcbregions::splitWithoutClipping(board, copper, split)) {
+        // From one clipping call each, side by side: board - (board and copper) is
+        // board - copper.
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+            if (k == 0)
+                split.copperPolygons = clipToPolygons(Clip::ClipType::Intersection, board,
+                                                      copper, &split.boardCopper);
+            else
+                split.polygons =
+                    clipToPolygons(Clip::ClipType::Difference, board, copper, &split.region);
+        }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    }
+    const Clip::PathsD &boardCopper = split.boardCopper, &region = split.region;
+    const std::vector<Clip::PathsD> &copperPolygons = split.copperPolygons,
+                                    &polygons = split.polygons;
     if (!hasPositiveArea(boardCopper) || !hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
         return result;

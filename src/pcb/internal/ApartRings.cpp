@@ -1,0 +1,729 @@
+#include "internal/ApartRings.h"
+
+#include "PcbGapGeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace pcbregions {
+
+namespace {
+
+// The margin the grid's cells take edges with: a step of the clipping grid, whose points the
+// rings are on, so that rounding never leaves an edge out of a cell it reaches.
+constexpr double kMargin = 1.0 / 16384.0;
+// As the clipping's polygons: those of no more area are left out, their rings kept.
+constexpr double kPolygonArea = 1e-8;
+// Within this (mm) the grid's points are integers below 2^25: their differences' products
+// are exact in 64 bits, and so every test of meeting and of order below.
+constexpr double kLargest = 2000.0;
+
+double gridScale()
+{
+    // The clipping's own: the power of two just above 10^precision.
+    return std::ldexp(1.0, std::ilogb(std::pow(10.0, kPcbClipPrecision)) + 1);
+}
+
+bool snapRing(const Clip::PathD &in, double scale, Clip::PathD &out)
+{
+    out.clear();
+    out.reserve(in.size());
+    for (const Clip::PointD &p : in) {
+        if (!(std::fabs(p.x) < kLargest) || !(std::fabs(p.y) < kLargest))
+            return false;
+        out.push_back({std::round(p.x * scale) / scale, std::round(p.y * scale) / scale});
+    }
+    if (out.size() < 3)
+        return false;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] == out[(i + 1) % out.size()])
+            return false;
+    return true;
+}
+
+struct Edge
+{
+    Clip::PointD a, b;
+    std::uint32_t ring, index;
+    // a and b on the grid, as integers.
+    std::int64_t ax, ay, bx, by;
+};
+
+std::int64_t cross(std::int64_t ox, std::int64_t oy, std::int64_t ax, std::int64_t ay,
+                   std::int64_t bx, std::int64_t by)
+{
+    return (ax - ox) * (by - oy) - (ay - oy) * (bx - ox);
+}
+
+// Whether (px, py) lies on the edge, its ends included.
+bool onEdge(const Edge &e, std::int64_t px, std::int64_t py)
+{
+    return cross(e.ax, e.ay, e.bx, e.by, px, py) == 0 && std::min(e.ax, e.bx) <= px &&
+           px <= std::max(e.ax, e.bx) && std::min(e.ay, e.by) <= py && py <= std::max(e.ay, e.by);
+}
+
+// Whether two edges have a point in common, exactly.
+bool edgesMeet(const Edge &e, const Edge &f)
+{
+    const std::int64_t d1 = cross(f.ax, f.ay, f.bx, f.by, e.ax, e.ay);
+    const std::int64_t d2 = cross(f.ax, f.ay, f.bx, f.by, e.bx, e.by);
+    const std::int64_t d3 = cross(e.ax, e.ay, e.bx, e.by, f.ax, f.ay);
+    const std::int64_t d4 = cross(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return onEdge(f, e.ax, e.ay) || onEdge(f, e.bx, e.by) || onEdge(e, f.ax, f.ay) ||
+           onEdge(e, f.bx, f.by);
+}
+
+// The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
+// apart) covers.
+class EdgeGrid
+{
+public:
+    bool build(const std::vector<Edge> &edges, double apart)
+    {
+        PcbBounds all;
+        for (const Edge &e : edges) {
+            all.add(e.a);
+            all.add(e.b);
+        }
+        x0_ = all.minX - apart;
+        y0_ = all.minY - apart;
+        const double w = all.maxX - all.minX + 2 * apart, h = all.maxY - all.minY + 2 * apart;
+        // About one edge a cell over the box: dense copper holds a few each.
+        cell_ = std::max(std::sqrt(w * h / double(edges.size())), 16 * apart);
+        nx_ = std::clamp(int(std::ceil(w / cell_)), 1, 4096);
+        ny_ = std::clamp(int(std::ceil(h / cell_)), 1, 4096);
+        cell_ = std::max(w / nx_, h / ny_);
+        starts_.assign(std::size_t(nx_) * ny_ + 1, 0);
+        // Long slanted edges cover many cells: past a budget the clipping is asked instead.
+        const std::size_t budget = 16 * edges.size() + (std::size_t(1) << 21);
+        std::size_t total = 0;
+        for (const Edge &e : edges) {
+            const Span s = span(e, apart);
+            total += std::size_t(s.x1 - s.x0 + 1) * std::size_t(s.y1 - s.y0 + 1);
+            if (total > budget)
+                return false;
+            for (int y = s.y0; y <= s.y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    ++starts_[std::size_t(y) * nx_ + x + 1];
+        }
+        std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
+        items_.resize(total);
+        std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (std::uint32_t k = 0; k < edges.size(); ++k) {
+            const Span s = span(edges[k], apart);
+            for (int y = s.y0; y <= s.y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    items_[fill[std::size_t(y) * nx_ + x]++] = k;
+        }
+        return true;
+    }
+
+    int columns() const { return nx_; }
+    int rows() const { return ny_; }
+    int column(double x) const { return std::clamp(int((x - x0_) / cell_), 0, nx_ - 1); }
+    int row(double y) const { return std::clamp(int((y - y0_) / cell_), 0, ny_ - 1); }
+    double rowTop(int y) const { return y0_ + (y + 1) * cell_; }
+
+    template <typename Visit> void eachIn(int x, int y, const Visit &visit) const
+    {
+        const std::size_t c = std::size_t(y) * nx_ + x;
+        for (std::uint32_t i = starts_[c]; i < starts_[c + 1]; ++i)
+            visit(items_[i]);
+    }
+    std::size_t countIn(int x, int y) const
+    {
+        const std::size_t c = std::size_t(y) * nx_ + x;
+        return starts_[c + 1] - starts_[c];
+    }
+
+private:
+    struct Span
+    {
+        int x0, y0, x1, y1;
+    };
+    Span span(const Edge &e, double apart) const
+    {
+        return {column(std::min(e.a.x, e.b.x) - apart), row(std::min(e.a.y, e.b.y) - apart),
+                column(std::max(e.a.x, e.b.x) + apart), row(std::max(e.a.y, e.b.y) + apart)};
+    }
+
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    int nx_ = 1, ny_ = 1;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> items_;
+};
+
+bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
+{
+    if (e.ring != f.ring)
+        return false;
+    const std::size_t n = rings[e.ring].size();
+    const std::size_t d = e.index > f.index ? e.index - f.index : f.index - e.index;
+    return d == 1 || d == n - 1;
+}
+
+// The first edge above p on the vertical through it, read as through a point just right of
+// it (so a vertex on that line belongs to the edges on its right): the lowest crossing, of two
+// at one vertex the one rising less. -1 when there is none. Heights are compared exactly, as
+// fractions of the grid's integers.
+std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::int64_t px, std::int64_t py,
+                              std::uint32_t ring, const std::vector<Edge> &edges,
+                              const EdgeGrid &grid)
+{
+    using Wide = __int128;
+    const int x = grid.column(p.x);
+    std::ptrdiff_t best = -1;
+    // The crossing's height num / den (den > 0) and the edge's rise dy / dx (dx > 0).
+    Wide bestNum = 0, bestDen = 1;
+    std::int64_t bestDy = 0, bestDx = 1;
+    for (int y = grid.row(p.y); y < grid.rows(); ++y) {
+        grid.eachIn(x, y, [&](std::uint32_t k) {
+            const Edge &e = edges[k];
+            if (e.ring == ring || (e.ax <= px) == (e.bx <= px))
+                return;
+            std::int64_t dx = e.bx - e.ax, dy = e.by - e.ay;
+            Wide num = Wide(e.ay) * dx + Wide(px - e.ax) * dy, den = dx;
+            if (dx < 0) {
+                dx = -dx;
+                dy = -dy;
+                num = -num;
+                den = -den;
+            }
+            if (!(num > Wide(py) * den))
+                return;
+            const Wide lower = num * bestDen - bestNum * den;
+            if (best < 0 || lower < 0 || (lower == 0 && Wide(dy) * bestDx < Wide(bestDy) * dx)) {
+                best = std::ptrdiff_t(k);
+                bestNum = num;
+                bestDen = den;
+                bestDy = dy;
+                bestDx = dx;
+            }
+        });
+        // Any edge crossing lower than the best lies in this row or one already walked.
+        if (best >= 0 && double(bestNum) / double(bestDen) / 16384.0 < grid.rowTop(y) - kMargin)
+            break;
+    }
+    return best;
+}
+
+Clip::PathD oriented(const Clip::PathD &ring, bool positive)
+{
+    Clip::PathD out = ring;
+    if ((Clip::Area(out) > 0.0) != positive)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+bool pointLess(const Clip::PointD &a, const Clip::PointD &b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Two edges of different rings meeting only at an end they share, a vertex where the rings
+// touch.
+bool meetAtTouch(const Edge &e, const Edge &f, const std::vector<Clip::PointD> &touches)
+{
+    if (e.ring == f.ring)
+        return false;
+    const Clip::PointD *shared = nullptr;
+    bool eFromA = false, fFromA = false;
+    if (e.a == f.a) {
+        shared = &e.a;
+        eFromA = fFromA = true;
+    } else if (e.a == f.b) {
+        shared = &e.a;
+        eFromA = true;
+    } else if (e.b == f.a) {
+        shared = &e.b;
+        fFromA = true;
+    } else if (e.b == f.b) {
+        shared = &e.b;
+    } else {
+        return false;
+    }
+    if (!std::binary_search(touches.begin(), touches.end(), *shared, pointLess))
+        return false;
+    // Along one line from the shared end, the shorter edge's other end lies on the longer.
+    return eFromA ? !onEdge(f, e.bx, e.by) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay))
+                  : !onEdge(f, e.ax, e.ay) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay));
+}
+
+bool isTouch(const std::vector<Clip::PointD> &touches, const Clip::PointD &p)
+{
+    return std::binary_search(touches.begin(), touches.end(), p, pointLess);
+}
+
+// nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
+// shared by two rings that meet nowhere else.
+bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
+               std::vector<int> &parents)
+{
+    const double apart = kMargin;
+    const double scale = gridScale();
+    parents.assign(rings.size(), -1);
+    if (rings.empty())
+        return true;
+    std::vector<Edge> edges;
+    std::vector<double> areas(rings.size());
+    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+        const Clip::PathD &ring = rings[r];
+        areas[r] = Clip::Area(ring);
+        if (ring.size() < 3 || !(std::fabs(areas[r]) > kPolygonArea))
+            return false;
+        for (std::uint32_t i = 0; i < ring.size(); ++i) {
+            const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+            if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest))
+                return false;
+            edges.push_back({a, b, r, i, std::llround(a.x * scale), std::llround(a.y * scale),
+                             std::llround(b.x * scale), std::llround(b.y * scale)});
+        }
+    }
+    // A ring whose highest, lowest, rightmost and leftmost vertices are all touches (a sliver
+    // closed in by touching copper) has no ray to start from: refused before any is cast.
+    if (!touches.empty())
+        for (const Clip::PathD &ring : rings) {
+            bool startable = false;
+            for (int way = 0; way < 4 && !startable; ++way) {
+                const auto along = [way](const Clip::PointD &p) {
+                    return way == 0 ? p.y : way == 1 ? -p.y : way == 2 ? p.x : -p.x;
+                };
+                double most = -std::numeric_limits<double>::infinity();
+                for (const Clip::PointD &p : ring)
+                    most = std::max(most, along(p));
+                for (const Clip::PointD &p : ring)
+                    if (along(p) == most && !isTouch(touches, p)) {
+                        startable = true;
+                        break;
+                    }
+            }
+            if (!startable)
+                return false;
+        }
+    EdgeGrid grid;
+    if (!grid.build(edges, apart))
+        return false;
+    // No two edges near each other but neighbours along a ring.
+    std::vector<std::uint32_t> here;
+    for (int y = 0; y < grid.rows(); ++y)
+        for (int x = 0; x < grid.columns(); ++x) {
+            if (grid.countIn(x, y) < 2)
+                continue;
+            here.clear();
+            grid.eachIn(x, y, [&](std::uint32_t k) { here.push_back(k); });
+            for (std::size_t i = 0; i < here.size(); ++i)
+                for (std::size_t j = i + 1; j < here.size(); ++j) {
+                    const Edge &e = edges[here[i]], &f = edges[here[j]];
+                    if (std::min(e.a.x, e.b.x) - apart > std::max(f.a.x, f.b.x) ||
+                        std::min(f.a.x, f.b.x) - apart > std::max(e.a.x, e.b.x) ||
+                        std::min(e.a.y, e.b.y) - apart > std::max(f.a.y, f.b.y) ||
+                        std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
+                        neighbours(e, f, rings))
+                        continue;
+                    if (!touches.empty() && meetAtTouch(e, f, touches))
+                        continue;
+                    if (edgesMeet(e, f))
+                        return false;
+                }
+        }
+    // From each ring's highest vertex a ray up to the first edge it meets: the ring is inside
+    // that edge's ring, or beside it and inside the same. Where the highest vertex is a touch
+    // (from which the ray may start in the other ring), or where rings only lie beside each
+    // other round a loop, rays down, right and left as well, each the ray up of the plane
+    // turned over or round.
+    struct Link
+    {
+        int ring = -1;
+        bool inside = false;
+    };
+    const std::size_t n = rings.size();
+    constexpr int kWays = 4;
+    std::vector<std::array<Link, kWays>> links(n);
+    std::vector<std::array<char, kWays>> has(n, {0, 0, 0, 0});
+    // Way 1 turns the plane over, which turns every ring's direction round; 2 and 3 turn it
+    // a quarter round.
+    const auto turned = [](int way, double x, double y) -> Clip::PointD {
+        switch (way) {
+        case 1:
+            return {x, -y};
+        case 2:
+            return {-y, x};
+        case 3:
+            return {y, -x};
+        default:
+            return {x, y};
+        }
+    };
+    const auto cast = [&](int way, const std::vector<std::size_t> &asked) {
+        std::vector<Edge> turnedEdges;
+        if (way != 0)
+            turnedEdges = edges;
+        const std::vector<Edge> &es = way == 0 ? edges : turnedEdges;
+        if (way != 0)
+            for (Edge &e : turnedEdges) {
+                e.a = turned(way, e.a.x, e.a.y);
+                e.b = turned(way, e.b.x, e.b.y);
+                const auto swapOrNegate = [way](std::int64_t &x, std::int64_t &y) {
+                    const std::int64_t ox = x, oy = y;
+                    x = way == 1 ? ox : way == 2 ? -oy : oy;
+                    y = way == 1 ? -oy : way == 2 ? ox : -ox;
+                };
+                swapOrNegate(e.ax, e.ay);
+                swapOrNegate(e.bx, e.by);
+            }
+        EdgeGrid g;
+        if (way != 0 && !g.build(es, apart))
+            return false;
+        const EdgeGrid &used = way == 0 ? grid : g;
+        for (std::size_t r : asked) {
+            double most = -std::numeric_limits<double>::infinity();
+            for (const Clip::PointD &p : rings[r])
+                most = std::max(most, turned(way, p.x, p.y).y);
+            const Clip::PointD *start = nullptr;
+            for (const Clip::PointD &p : rings[r])
+                if (turned(way, p.x, p.y).y == most && !isTouch(touches, p)) {
+                    start = &p;
+                    break;
+                }
+            if (!start)
+                continue;
+            const Clip::PointD from = turned(way, start->x, start->y);
+            const std::ptrdiff_t k =
+                firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),
+                               std::uint32_t(r), es, used);
+            has[r][way] = 1;
+            if (k >= 0) {
+                const Edge &e = es[std::size_t(k)];
+                // The side of a ring its area lies on: left of its edges when it runs
+                // counter-clockwise. Below an edge running left is its left.
+                links[r][way] = {int(e.ring), ((areas[e.ring] > 0.0) != (way == 1)) ==
+                                                  (e.b.x < e.a.x)};
+            }
+        }
+        return true;
+    };
+    std::vector<char> resolved(n, 0);
+    // Every ring a link settles, and those beside them in turn.
+    const auto settle = [&] {
+        std::vector<std::vector<std::size_t>> besideOf(n);
+        std::vector<std::size_t> ready;
+        for (std::size_t r = 0; r < n; ++r)
+            for (int w = 0; w < kWays && !resolved[r]; ++w) {
+                const Link &l = links[r][w];
+                if (!has[r][w])
+                    continue;
+                if (l.ring < 0 || l.inside) {
+                    parents[r] = l.ring;
+                    resolved[r] = 1;
+                    ready.push_back(r);
+                } else {
+                    besideOf[std::size_t(l.ring)].push_back(r);
+                }
+            }
+        for (std::size_t r = 0; r < n; ++r)
+            if (resolved[r] && !besideOf[r].empty())
+                ready.push_back(r);
+        while (!ready.empty()) {
+            const std::size_t h = ready.back();
+            ready.pop_back();
+            for (std::size_t r : besideOf[h])
+                if (!resolved[r]) {
+                    parents[r] = parents[h];
+                    resolved[r] = 1;
+                    ready.push_back(r);
+                }
+        }
+    };
+    std::vector<std::size_t> asked(n);
+    std::iota(asked.begin(), asked.end(), std::size_t(0));
+    for (int way = 0; way < kWays && !asked.empty(); ++way) {
+        if (!cast(way, asked))
+            return false;
+        settle();
+        asked.erase(std::remove_if(asked.begin(), asked.end(),
+                                   [&](std::size_t r) { return resolved[r] != 0; }),
+                    asked.end());
+    }
+    return asked.empty();
+}
+
+// Where two rings pass one vertex: ring and index of each pass.
+struct Touch
+{
+    Clip::PointD at;
+    std::uint32_t ring[2], index[2];
+};
+
+// The vertices the rings share, each by two passes of two different rings; false when one
+// is shared more often, by a ring with itself, or by a board ring (the first boardRings).
+bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches)
+{
+    struct Pass
+    {
+        Clip::PointD at;
+        std::uint32_t ring, index;
+    };
+    std::vector<Pass> passes;
+    for (std::uint32_t r = 0; r < rings.size(); ++r)
+        for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+            passes.push_back({rings[r][i], r, i});
+    std::sort(passes.begin(), passes.end(),
+              [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); });
+    touches.clear();
+    for (std::size_t i = 0; i < passes.size();) {
+        std::size_t j = i + 1;
+        while (j < passes.size() && passes[j].at == passes[i].at)
+            ++j;
+        if (j - i > 2)
+            return false;
+        if (j - i == 2) {
+            const Pass &a = passes[i], &b = passes[i + 1];
+            if (a.ring == b.ring || a.ring < boardRings || b.ring < boardRings)
+                return false;
+            touches.push_back({a.at, {a.ring, b.ring}, {a.index, b.index}});
+        }
+        i = j;
+    }
+    return true;
+}
+
+double turn(const Clip::PointD &from, const Clip::PointD &to)
+{
+    double a = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
+    while (a < 0.0)
+        a += 2 * M_PI;
+    while (a >= 2 * M_PI)
+        a -= 2 * M_PI;
+    return a;
+}
+
+// The rings of the clearance from copper rings running with the copper on their left that
+// touch: at a touch the clearance's boundary leaves along the other ring's edge, round the
+// clearance between the two, and a ring that comes back to a vertex is parted there. False
+// when the copper on either side of a touch is not apart from the other's.
+bool clearanceRings(const Clip::PathsD &copper, std::vector<Touch> touches, Clip::PathsD &out)
+{
+    const auto at = [&](std::uint32_t r, std::ptrdiff_t i) -> const Clip::PointD & {
+        const std::ptrdiff_t n = std::ptrdiff_t(copper[r].size());
+        return copper[r][std::size_t(((i % n) + n) % n)];
+    };
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> next(copper.size());
+    std::vector<char> involved(copper.size(), 0);
+    for (std::uint32_t r = 0; r < copper.size(); ++r)
+        for (std::uint32_t i = 0; i < copper[r].size(); ++i)
+            next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
+    for (Touch &t : touches) {
+        Clip::PointD out2[2], in2[2];
+        for (int s = 0; s < 2; ++s) {
+            const Clip::PointD &v = t.at;
+            const std::ptrdiff_t i = std::ptrdiff_t(t.index[s]);
+            const Clip::PointD &o = at(t.ring[s], i + 1), &in = at(t.ring[s], i - 1);
+            out2[s] = {o.x - v.x, o.y - v.y};
+            in2[s] = {in.x - v.x, in.y - v.y};
+        }
+        // The copper of a pass lies counter-clockwise from its way out to its way in. When
+        // neither pass's holds the other's edges, each ring bounds a wedge of copper alone
+        // and the clearance is bounded across them; when each holds the other's, each bounds
+        // a wedge of clearance (a hole at its outer, say) and stays as it is. Any other way
+        // the two cross.
+        int held[2] = {0, 0};
+        for (int s = 0; s < 2; ++s) {
+            const double wedge = turn(out2[s], in2[s]);
+            for (const Clip::PointD &d : {out2[1 - s], in2[1 - s]}) {
+                const double a = turn(out2[s], d);
+                if (a == 0.0 || a == wedge)
+                    return false;
+                held[s] += a < wedge;
+            }
+        }
+        if (held[0] != held[1] || held[0] == 1)
+            return false;
+        if (held[0] == 2)
+            continue;
+        std::swap(next[t.ring[0]][t.index[0]], next[t.ring[1]][t.index[1]]);
+        involved[t.ring[0]] = involved[t.ring[1]] = 1;
+    }
+    std::vector<Clip::PointD> sortedTouches;
+    for (const Touch &t : touches)
+        sortedTouches.push_back(t.at);
+    std::sort(sortedTouches.begin(), sortedTouches.end(), pointLess);
+    std::vector<std::vector<char>> seen(copper.size());
+    for (std::uint32_t r = 0; r < copper.size(); ++r) {
+        if (!involved[r]) {
+            out.push_back(copper[r]);
+            continue;
+        }
+        seen[r].resize(copper[r].size(), 0);
+    }
+    // Walks each cycle; a vertex met again closes the loop since the first meeting.
+    for (std::uint32_t r = 0; r < copper.size(); ++r) {
+        if (!involved[r])
+            continue;
+        for (std::uint32_t i = 0; i < copper[r].size(); ++i) {
+            if (seen[r][i])
+                continue;
+            Clip::PathD walk;
+            std::uint32_t cr = r, ci = i;
+            while (!seen[cr][ci]) {
+                seen[cr][ci] = 1;
+                const Clip::PointD &p = copper[cr][ci];
+                if (isTouch(sortedTouches, p)) {
+                    const auto again = std::find(walk.begin(), walk.end(), p);
+                    if (again != walk.end()) {
+                        out.emplace_back(again, walk.end());
+                        walk.erase(again, walk.end());
+                    }
+                }
+                walk.push_back(p);
+                const auto step = next[cr][ci];
+                cr = step.first;
+                ci = step.second;
+            }
+            if (!walk.empty())
+                out.push_back(std::move(walk));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
+{
+    return nestRings(rings, {}, parents);
+}
+
+bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out)
+{
+    if (board.empty() || copper.empty())
+        return false;
+    const double scale = gridScale();
+    Clip::PathsD rings(board.size() + copper.size());
+    for (std::size_t k = 0; k < board.size(); ++k)
+        if (!snapRing(board[k], scale, rings[k]))
+            return false;
+    for (std::size_t k = 0; k < copper.size(); ++k)
+        if (!snapRing(copper[k], scale, rings[board.size() + k]))
+            return false;
+    const std::size_t first = board.size();
+    std::vector<Touch> touches;
+    if (!findTouches(rings, first, touches))
+        return false;
+    std::vector<Clip::PointD> touchPoints;
+    for (Touch &t : touches) {
+        touchPoints.push_back(t.at);
+        // Copper rings only: numbered among the copper from here on.
+        t.ring[0] -= std::uint32_t(first);
+        t.ring[1] -= std::uint32_t(first);
+    }
+    std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
+
+    // The rings round each ring and the ring right inside, from their nesting.
+    struct Nesting
+    {
+        std::vector<int> parents, boardRound, copperRound;
+        std::vector<std::vector<std::size_t>> children;
+    };
+    const auto nest = [&](const Clip::PathsD &set, Nesting &n) {
+        if (!nestRings(set, touchPoints, n.parents))
+            return false;
+        const std::size_t count = set.size();
+        n.boardRound.assign(count, 0);
+        n.copperRound.assign(count, 0);
+        n.children.assign(count, {});
+        for (std::size_t k = 0; k < count; ++k) {
+            for (int p = n.parents[k]; p >= 0; p = n.parents[std::size_t(p)])
+                ++(std::size_t(p) < first ? n.boardRound[k] : n.copperRound[k]);
+            if (n.parents[k] >= 0)
+                n.children[std::size_t(n.parents[k])].push_back(k);
+            // Copper round a board ring would leave a cut-out's copper to clip.
+            if (k < first && n.copperRound[k] != 0)
+                return false;
+        }
+        return true;
+    };
+    // Copper on no board, or in a cut-out, is clipped away whole, rings inside it and all.
+    const auto offBoard = [&](const Nesting &n) {
+        for (std::size_t k = first; k < n.boardRound.size(); ++k)
+            if (n.boardRound[k] % 2 == 0)
+                return true;
+        return false;
+    };
+    const auto polygonsOf = [](const Clip::PathsD &oriented, const Nesting &n, std::size_t from,
+                               bool copperDepth, std::vector<Clip::PathsD> &polygons) {
+        for (std::size_t k = from; k < oriented.size(); ++k) {
+            const int round = n.copperRound[k] + (copperDepth ? 0 : n.boardRound[k]);
+            if (round % 2 != 0)
+                continue;
+            Clip::PathsD polygon{oriented[k]};
+            for (std::size_t c : n.children[k])
+                polygon.push_back(oriented[c]);
+            if (netArea(polygon) > kPolygonArea)
+                polygons.push_back(std::move(polygon));
+        }
+    };
+
+    Nesting copperNest;
+    if (!nest(rings, copperNest))
+        return false;
+    if (offBoard(copperNest)) {
+        Clip::PathsD on;
+        for (std::size_t k = first; k < rings.size(); ++k)
+            if (copperNest.boardRound[k] % 2 == 1)
+                on.push_back(copper[k - first]);
+        return !on.empty() && splitWithoutClipping(board, on, out);
+    }
+    BoardSplit split;
+    // The copper as the intersection gives it: its rings already are a valid set, touching
+    // where they do.
+    Clip::PathsD all(rings.size());
+    for (std::size_t k = 0; k < rings.size(); ++k)
+        all[k] = oriented(rings[k], copperNest.copperRound[k] % 2 == 0);
+    // The board's rings in all only keep the indices: they are oriented for the clearance.
+    polygonsOf(all, copperNest, first, true, split.copperPolygons);
+    split.boardCopper.assign(all.begin() + std::ptrdiff_t(first), all.end());
+
+    // The clearance: where copper rings touch, its rings run otherwise and are nested anew.
+    Clip::PathsD clearance(rings.begin(), rings.begin() + std::ptrdiff_t(first));
+    const Nesting *regionNest = &copperNest;
+    Nesting touchedNest;
+    if (touches.empty()) {
+        clearance.insert(clearance.end(), rings.begin() + std::ptrdiff_t(first), rings.end());
+    } else {
+        // Passes read on the copper as oriented, whose indices run backwards where a ring
+        // was turned round.
+        for (Touch &t : touches)
+            for (int s = 0; s < 2; ++s) {
+                const std::size_t k = first + t.ring[s];
+                if ((Clip::Area(all[k]) > 0.0) != (Clip::Area(rings[k]) > 0.0))
+                    t.index[s] = std::uint32_t(rings[k].size()) - 1 - t.index[s];
+            }
+        Clip::PathsD touched;
+        if (!clearanceRings(split.boardCopper, touches, touched))
+            return false;
+        for (Clip::PathD &ring : touched)
+            if (ring.size() < 3)
+                return false;
+        clearance.insert(clearance.end(), touched.begin(), touched.end());
+        if (!nest(clearance, touchedNest) || offBoard(touchedNest))
+            return false;
+        regionNest = &touchedNest;
+    }
+    Clip::PathsD regionRings(clearance.size());
+    for (std::size_t k = 0; k < clearance.size(); ++k)
+        regionRings[k] =
+            oriented(clearance[k], (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0);
+    polygonsOf(regionRings, *regionNest, 0, false, split.polygons);
+    split.region = std::move(regionRings);
+    out = std::move(split);
+    return true;
+}
+
+} // namespace pcbregions

@@ -1,0 +1,36 @@
+#pragma once
+
+// The copper on a board and the clearance around it, with their polygons, told from the rings
+// themselves when they meet nowhere but at single vertices of two copper rings: then each
+// polygon is one ring and the rings right inside it, and the board's two clipping calls
+// against the copper only give back what was given, split at those vertices as they split it.
+
+#include <geometry/ClipTypes.h>
+
+#include <vector>
+
+namespace pcbregions {
+
+struct BoardSplit
+{
+    Clip::PathsD boardCopper, region;
+    std::vector<Clip::PathsD> copperPolygons, polygons;
+};
+
+// What clipToPolygons gives for board and copper (Intersection into boardCopper and
+// copperPolygons, Difference into region and polygons), on the clipping grid, rings oriented as
+// the clipping gives them. False, and out left as it was, unless every ring of the board (the
+// even-odd union of the outline) and of the copper lies apart from every other ring and from
+// itself past its neighbouring edges (copper rings may touch two at a vertex), no copper ring
+// is round a board ring, and some copper lies on the board (copper wholly off it is left out,
+// as the clipping drops it): where rings touch, a clipping call splits the same region into
+// polygons one way for the copper and another for the clearance, which is followed here.
+bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out);
+
+// The ring right around each ring of a set of rings on the clipping grid (-1 at the top),
+// false when two rings, or two edges of one ring but neighbours, have a point in common, a
+// ring bounds no area or a point lies 2 m out. By a ray up from each ring's top to the first
+// edge it meets, and down, right or left where that tells nothing.
+bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
+
+} // namespace pcbregions

@@ -1,0 +1,207 @@
+// The board and its copper split without clipping, against the two clipping calls it stands
+// in for: on hand-made boards where rings touch, cross the edge or sit in a cut-out (where it
+// must decline), and on gerbv's real layers, polygon for polygon.
+
+#include "PcbTestSupport.h"
+
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbGapGeometry.h>
+#include <pcb/internal/ApartRings.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Clip::PathD reversed(Clip::PathD path)
+{
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+Clip::PathD circle(double cx, double cy, double r, int n = 40)
+{
+    Clip::PathD path;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        path.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return path;
+}
+
+// A ring as its points from the least one on, in its own direction: the same ring however
+// its start was chosen.
+std::vector<std::pair<double, double>> normalRing(const Clip::PathD &ring)
+{
+    std::vector<std::pair<double, double>> points;
+    for (const Clip::PointD &p : ring)
+        points.emplace_back(p.x, p.y);
+    std::rotate(points.begin(), std::min_element(points.begin(), points.end()), points.end());
+    return points;
+}
+
+using NormalPolygon = std::vector<std::vector<std::pair<double, double>>>;
+
+// Polygons as sets: the outer ring first, its holes in order, the polygons in order.
+std::vector<NormalPolygon> normalPolygons(const std::vector<Clip::PathsD> &polygons)
+{
+    std::vector<NormalPolygon> out;
+    for (const Clip::PathsD &polygon : polygons) {
+        NormalPolygon p;
+        for (const Clip::PathD &ring : polygon)
+            p.push_back(normalRing(ring));
+        std::sort(p.begin() + 1, p.end());
+        out.push_back(std::move(p));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+NormalPolygon normalRings(const Clip::PathsD &rings)
+{
+    NormalPolygon out;
+    for (const Clip::PathD &ring : rings)
+        out.push_back(normalRing(ring));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Whether the split applies, and when it does that it is what clipping gives.
+bool splitAsClipping(const Clip::PathsD &outline, const Clip::PathsD &copper)
+{
+    const Clip::PathsD board = pcbUnion(outline);
+    pcbregions::BoardSplit split;
+    if (!pcbregions::splitWithoutClipping(board, copper, split))
+        return false;
+    Clip::PathsD boardCopper, region;
+    const std::vector<Clip::PathsD> copperPolygons =
+        clipToPolygons(Clip::ClipType::Intersection, board, copper, &boardCopper);
+    const std::vector<Clip::PathsD> polygons =
+        clipToPolygons(Clip::ClipType::Difference, board, copper, &region);
+    EXPECT_EQ(normalPolygons(split.copperPolygons), normalPolygons(copperPolygons));
+    EXPECT_EQ(normalPolygons(split.polygons), normalPolygons(polygons));
+    EXPECT_EQ(normalRings(split.boardCopper), normalRings(boardCopper));
+    EXPECT_EQ(normalRings(split.region), normalRings(region));
+    EXPECT_EQ(split.copperPolygons.size(), copperPolygons.size());
+    EXPECT_EQ(split.polygons.size(), polygons.size());
+    return true;
+}
+
+TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
+{
+    const Clip::PathsD board{rect(0, 0, 40, 30)};
+    // A board with a cut-out at (25..35, 10..20).
+    const Clip::PathsD holed{rect(0, 0, 40, 30), reversed(rect(25, 10, 35, 20))};
+    const struct
+    {
+        const char *name;
+        Clip::PathsD outline, copper;
+        bool applies;
+    } cases[] = {
+        {"pads and a pour with a hole and an island in it", board,
+         {rect(2, 2, 5, 5), circle(10, 10, 1.5),
+          // Drawn clockwise: the clipping turns it round.
+          reversed(rect(15, 3, 38, 27)), reversed(circle(26, 15, 4)), circle(26, 15, 1)},
+         true},
+        {"copper on a board with a cut-out, beside it", holed,
+         {rect(2, 2, 5, 5), rect(10, 12, 20, 18), circle(30, 25, 2)},
+         true},
+        {"copper round the cut-out", holed, {rect(2, 2, 5, 5), rect(22, 7, 38, 23)}, false},
+        // Copper wholly off the board is clipped away whole, as it is left out here.
+        {"copper in the cut-out", holed,
+         {rect(2, 2, 5, 5), rect(27, 12, 33, 18), reversed(rect(28, 13, 32, 17))},
+         true},
+        {"copper across the outline", board, {rect(2, 2, 5, 5), rect(35, 10, 45, 12)}, false},
+        {"copper on the outline", board, {rect(2, 2, 5, 5), rect(0, 10, 3, 12)}, false},
+        {"copper off the board", board, {rect(2, 2, 5, 5), rect(50, 10, 55, 12)}, true},
+        {"copper only off the board", board, {rect(50, 10, 55, 12)}, false},
+        {"copper round the board", board, {rect(-5, -5, 45, 35), rect(2, 2, 5, 5)}, false},
+        // The clearance of two pieces of copper meeting at a vertex splits there one way,
+        // their copper the other.
+        {"copper touching at a corner", board, {rect(5, 10, 10, 15), rect(10, 5, 15, 10)}, true},
+        {"copper closing clearance in at two vertices", board,
+         {{{5, 5}, {10, 5}, {10, 7}, {7, 7}, {7, 13}, {10, 13}, {10, 15}, {5, 15}},
+          {{10, 7}, {16, 4}, {16, 16}, {10, 13}, {13, 10}}},
+         true},
+        {"a hole touching its outer", board,
+         {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}}, {{5, 10}, {10, 13}, {12, 10}, {10, 7}}},
+         true},
+        {"copper touching at a ring's top", board, {rect(5, 5, 10, 10), rect(10, 10, 15, 15)},
+         true},
+        {"three rings at a vertex", board,
+         {rect(5, 10, 10, 15), rect(10, 5, 15, 10), {{10, 10}, {14, 12}, {12, 14}}},
+         false},
+        {"copper across itself at a vertex", board,
+         {rect(5, 10, 10, 15), {{10, 10}, {12, 14}, {7, 12}}},
+         false},
+        {"a vertex on another ring's edge", board,
+         {rect(5, 5, 10, 10), {{10, 7}, {14, 6}, {14, 8}}},
+         false},
+        {"overlapping copper", board, {rect(5, 5, 10, 10), rect(8, 8, 12, 12)}, false},
+        {"copper a step of the clipping grid apart", board,
+         {rect(5, 5, 10, 10), rect(10.00005, 5, 12, 10)},
+         true},
+        {"copper meeting once on the clipping grid", board,
+         {rect(5, 5, 10, 10), rect(10.00002, 5, 12, 10)},
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitAsClipping(c.outline, c.copper), c.applies);
+    }
+}
+
+TEST(ApartRings, NestsRingsByTheRingRightAround)
+{
+    // Rings whose tops share a vertical with a vertex below another ring's bottom, and a
+    // ring in a notch of another, so the ray up meets vertices and the wrong ring first.
+    const Clip::PathsD rings{
+        rect(0, 0, 30, 30),                                                  // 0
+        reversed(rect(5, 5, 25, 25)),                                        // 1 in 0
+        {{10, 8}, {12, 10}, {10, 12}, {8, 10}},                              // 2 in 1
+        {{10, 14}, {12, 16}, {10, 18}, {8, 16}},                             // 3 in 1
+        {{14, 6}, {24, 6}, {24, 24}, {14, 24}, {14, 20}, {20, 20}, {20, 10}, // 4 in 1
+         {14, 10}},
+        rect(16, 12, 18, 18), // 5 in 1, in 4's notch
+        reversed(rect(21, 8, 23, 22)), // 6 in 4
+        rect(40, 0, 50, 10), // 7 at the top
+    };
+    std::vector<int> parents;
+    ASSERT_TRUE(pcbregions::nestApartRings(rings, parents));
+    EXPECT_EQ(parents, (std::vector<int>{-1, 0, 1, 1, 1, 1, 4, -1}));
+    EXPECT_FALSE(pcbregions::nestApartRings({rect(0, 0, 10, 10), rect(10, 2, 12, 4)}, parents));
+}
+
+TEST(ApartRings, RealLayersSplitAsClipping)
+{
+    int applied = 0, layers = 0;
+    for (const char *name :
+         {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GBL",
+          "eaglecad1/top-cop.gbx", "hellboard/hellboard.front.gbr", "ekf2/l1.grb"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        ++layers;
+        applied += splitAsClipping(layer.board, layer.copper);
+        // A board cut through the copper's middle: the copper crosses its edge.
+        Clip::PathsD cut = layer.board;
+        PcbBounds box = PcbBounds::of(layer.board.front());
+        cut.front() = rect(box.minX, box.minY, (box.minX + box.maxX) / 2, box.maxY);
+        EXPECT_FALSE(splitAsClipping(cut, layer.copper));
+    }
+    if (layers == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    EXPECT_GT(applied, 0);
+}
+
+} // namespace
