@@ -186,6 +186,46 @@ TEST(ClearanceTraversals, PoseAndTranslationQueriesEqualTheTrianglesOnARealPart)
     EXPECT_GT(moveDiffers, 0);
 }
 
+// One walk answering two clearances must answer each as its own walk would: the bisection
+// of a sweep reads the inner answer as a collision and the outer one as its proof.
+TEST(ClearanceTraversals, APoseQueriedAtTwoClearancesAnswersAsTwoQueries)
+{
+    const auto mesh = fouraxistest::packagedStl(kParts[0]);
+    if (!mesh)
+        GTEST_SKIP() << kParts[0] << " is not installed (occt-misc)";
+    const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
+    ToolBody ball = tridexel::CutterShape{tridexel::TaperedBallEnd, 1, 2, 6, 35, 20, 5};
+    ball.holderDiameter = 16;
+    ball.holderLength = 10;
+    auto poses = fouraxistest::posesNearSurface(g, 31, 100, 4);
+    const auto around = fouraxistest::posesAround(g, 32, 60, 0, g.maxRadius + 5);
+    poses.insert(poses.end(), around.begin(), around.end());
+    // Pairs as the bisection asks them, a wide and a narrow growth, and one the other way round.
+    const std::pair<double, double> pairs[] = {{0, 0.05}, {0, 2.5}, {0.5, 0.5}, {0.3, 0}};
+    int onlyOuter = 0, inner = 0, neither = 0;
+    for (const ToolBody &tool : {flatTool(), ball}) {
+        const ToolSolid solid = makeToolSolid(tool);
+        for (const MachinePose &m : poses) {
+            const PlanningToolPose pose = fouraxis::planningToolPoseFromMachine(m);
+            for (const auto &[a, b] : pairs) {
+                const bool bruteInner = bruteCollides(g, tool, pose, a);
+                const bool bruteOuter = bruteCollides(g, tool, pose, b);
+                const PoseCollisions hits = solidPoseCollidesTwice(
+                    g, solid, pose, a, b, fouraxis::kContactTolerance);
+                ASSERT_EQ(hits.inner, bruteInner) << a << " " << b;
+                if (!bruteInner)
+                    ASSERT_EQ(hits.outer, bruteOuter) << a << " " << b;
+                onlyOuter += !bruteInner && bruteOuter;
+                inner += bruteInner;
+                neither += !bruteInner && !bruteOuter;
+            }
+        }
+    }
+    EXPECT_GT(onlyOuter, 20);
+    EXPECT_GT(inner, 20);
+    EXPECT_GT(neither, 20);
+}
+
 TEST(ClearanceTraversals, BisectionOfAStandingMoveAndOfNoBudget)
 {
     const auto mesh = fouraxistest::deepSlotBlock();

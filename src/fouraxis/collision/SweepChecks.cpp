@@ -22,9 +22,11 @@ double subintervalMotionBound(double referenceRadius, double chord, double turn,
     return 2 * referenceRadius * std::sin(std::fabs(turn) * (b - a) / 4) + chord * (b - a) / 2;
 }
 
-bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody &tool,
-                          const MotionModel &motion, double referenceRadius, double chord,
-                          double turn, double c, CertifyState &state, double a, double b, int depth)
+namespace {
+
+bool certifyWithSolid(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                      const MotionModel &motion, double referenceRadius, double chord,
+                      double turn, double c, CertifyState &state, double a, double b, int depth)
 {
     if (state.count >= state.budget) {
         state.undecided = true;
@@ -32,20 +34,31 @@ bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody 
     }
     ++state.count;
     const double m = (a + b) / 2;
-    const PlanningToolPose pose = motion(m);
-    if (toolPoseCollides(geometry, tool, pose, c, kContactTolerance))
-        return false;
     const double bound = subintervalMotionBound(referenceRadius, chord, turn, a, b);
-    if (!toolPoseCollides(geometry, tool, pose, c + bound, kContactTolerance))
+    const PoseCollisions hits =
+        solidPoseCollidesTwice(geometry, solid, motion(m), c, c + bound, kContactTolerance);
+    if (hits.inner)
+        return false;
+    if (!hits.outer)
         return true;
     if (depth > kMaxDepth) {
         state.undecided = true;
         return false;
     }
-    return certifySweepInterval(geometry, tool, motion, referenceRadius, chord, turn, c, state, a,
-                                m, depth + 1) &&
-           certifySweepInterval(geometry, tool, motion, referenceRadius, chord, turn, c, state, m,
-                                b, depth + 1);
+    return certifyWithSolid(geometry, solid, motion, referenceRadius, chord, turn, c, state, a, m,
+                            depth + 1) &&
+           certifyWithSolid(geometry, solid, motion, referenceRadius, chord, turn, c, state, m, b,
+                            depth + 1);
+}
+
+} // namespace
+
+bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody &tool,
+                          const MotionModel &motion, double referenceRadius, double chord,
+                          double turn, double c, CertifyState &state, double a, double b, int depth)
+{
+    return certifyWithSolid(geometry, makeToolSolid(tool), motion, referenceRadius, chord, turn, c,
+                            state, a, b, depth);
 }
 
 } // namespace detail
@@ -117,20 +130,32 @@ bool checkTranslationSweep(const MeshCollisionGeometry &geometry, const ToolBody
                          const Vec3 a[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
                          const Vec3 b[3] = {a[0] + s, a[1] + s, a[2] + s};
                          Vec3 faces[8][3] = {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+                         // The prism's six corners in the tool's frame, shared by its faces.
+                         const Vec3 la[3] = {toPoseFrame(frame, a[0]), toPoseFrame(frame, a[1]),
+                                             toPoseFrame(frame, a[2])};
+                         const Vec3 lb[3] = {toPoseFrame(frame, b[0]), toPoseFrame(frame, b[1]),
+                                             toPoseFrame(frame, b[2])};
+                         Vec3 local[8][3] = {{la[0], la[1], la[2]}, {lb[0], lb[1], lb[2]}};
                          int n = 2;
                          for (int i = 0; i < 3; ++i) {
                              const int j = (i + 1) % 3;
                              faces[n][0] = a[i];
                              faces[n][1] = a[j];
                              faces[n][2] = b[j];
+                             local[n][0] = la[i];
+                             local[n][1] = la[j];
+                             local[n][2] = lb[j];
                              ++n;
                              faces[n][0] = a[i];
                              faces[n][1] = b[j];
                              faces[n][2] = b[i];
+                             local[n][0] = la[i];
+                             local[n][1] = lb[j];
+                             local[n][2] = lb[i];
                              ++n;
                          }
-                         for (const auto &f : faces) {
-                             if (triangleTouchesTool(solid, frame, f, c, kContactTolerance))
+                         for (const auto &f : local) {
+                             if (localTriangleTouchesTool(solid, f, c, kContactTolerance))
                                  return true;
                          }
                          if (std::fabs(dot(cross(a[1] - a[0], a[2] - a[0]), s)) <= 1e-14)
@@ -169,14 +194,14 @@ SweepCheckResult checkSweepClearance(const MeshCollisionGeometry &geometry, cons
                              std::max(std::hypot(p0.y, p0.z), std::hypot(p1.y, p1.z));
     const double chord = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y) +
                                    (p1.z - p0.z) * (p1.z - p0.z));
-    if (toolPoseCollides(geometry, tool, start, c, kContactTolerance) ||
-        toolPoseCollides(geometry, tool, end, c, kContactTolerance))
+    if (solidPoseCollides(geometry, solid, start, c, kContactTolerance) ||
+        solidPoseCollides(geometry, solid, end, c, kContactTolerance))
         return {SweepCollision, true, 0};
     CertifyState state;
     state.budget = budget;
     const MotionModel motion = [&p0, &p1](double s) { return interpolateMachineMove(p0, p1, s); };
     const bool proven =
-        certifySweepInterval(geometry, tool, motion, reference, chord, turn, c, state, 0, 1, 0);
+        certifyWithSolid(geometry, solid, motion, reference, chord, turn, c, state, 0, 1, 0);
     const std::int32_t status =
         proven ? SweepClear : (state.undecided ? SweepUndecided : SweepCollision);
     return {status, false, static_cast<std::int64_t>(state.count)};
@@ -218,12 +243,12 @@ bool checkPlanningPoseSweep(const MeshCollisionGeometry &geometry, const ToolBod
         p.axis[2] = 0;
         return p;
     };
-    if (toolPoseCollides(geometry, tool, motion(0), 0, kContactTolerance) ||
-        toolPoseCollides(geometry, tool, motion(1), 0, kContactTolerance))
+    if (solidPoseCollides(geometry, solid, motion(0), 0, kContactTolerance) ||
+        solidPoseCollides(geometry, solid, motion(1), 0, kContactTolerance))
         return false;
     CertifyState state;
     state.budget = budget;
-    return certifySweepInterval(geometry, tool, motion, reference, chord, turn, 0, state, 0, 1, 0);
+    return certifyWithSolid(geometry, solid, motion, reference, chord, turn, 0, state, 0, 1, 0);
 }
 
 SweepCheckResult checkSweepSampled(const MeshCollisionGeometry &geometry, const ToolBody &tool,
@@ -248,8 +273,8 @@ SweepCheckResult checkSweepSampled(const MeshCollisionGeometry &geometry, const 
                             (1 - s) * p0.z + s * p1.z, (1 - s) * p0.a + s * p1.a};
         if (p.z >= 0 && std::hypot(p.y, p.z) > reach)
             continue;
-        if (!toolPoseCollides(geometry, tool, planningToolPoseFromMachine(p), 0.0002,
-                              kContactTolerance))
+        if (!solidPoseCollides(geometry, solid, planningToolPoseFromMachine(p), 0.0002,
+                               kContactTolerance))
             continue;
         if (da < 1e-12) {
             const PlanningToolPose start = planningToolPoseFromMachine(p0);

@@ -240,46 +240,89 @@ PoseFrame makePoseFrame(const PlanningToolPose &pose)
     return f;
 }
 
-bool boxMayTouchTool(const ToolSolid &solid, const PoseFrame &frame, Vec3 q, Vec3 e, double ma,
-                     double mu, double mv, double c)
+namespace {
+
+// What a box test needs of the box, whatever the clearance: its middle along the axis, its
+// half length along it, and its distances from the axis across u and v.
+struct BoxAcross
+{
+    double l, f, du, dv;
+};
+
+BoxAcross boxAcross(const PoseFrame &frame, Vec3 q, Vec3 e, double ma, double mu, double mv)
 {
     auto absDot = [](Vec3 a, Vec3 b) {
         return std::fabs(a.x) * b.x + std::fabs(a.y) * b.y + std::fabs(a.z) * b.z;
     };
-    const double l = dot(frame.w, q);
-    const double f = absDot(frame.w, e) + ma + 1e-9;
-    if (l + f < -c || l - f > solid.top + c)
-        return false;
-    const double o = std::clamp(l + f + c, 0.0, solid.top);
-    const double rho = solid.profileRadius(o);
-    const double du = std::max(0.0, std::fabs(dot(frame.u, q)) - absDot(frame.u, e) - mu - 1e-9);
-    const double dv = std::max(0.0, std::fabs(dot(frame.v, q)) - absDot(frame.v, e) - mv - 1e-9);
-    const double reach = rho + solid.inflation(c) + 1e-9;
-    if (du > reach)
-        return false;
-    return reach * reach >= du * du + dv * dv;
+    BoxAcross box;
+    box.l = dot(frame.w, q);
+    box.f = absDot(frame.w, e) + ma + 1e-9;
+    box.du = std::max(0.0, std::fabs(dot(frame.u, q)) - absDot(frame.u, e) - mu - 1e-9);
+    box.dv = std::max(0.0, std::fabs(dot(frame.v, q)) - absDot(frame.v, e) - mv - 1e-9);
+    return box;
 }
 
-bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
-                         double c, double tolerance)
+bool boxAcrossMayTouchTool(const ToolSolid &solid, const BoxAcross &box, double c)
+{
+    if (box.l + box.f < -c || box.l - box.f > solid.top + c)
+        return false;
+    const double o = std::clamp(box.l + box.f + c, 0.0, solid.top);
+    const double reach = solid.profileRadius(o) + solid.inflation(c) + 1e-9;
+    if (box.du > reach)
+        return false;
+    return reach * reach >= box.du * box.du + box.dv * box.dv;
+}
+
+} // namespace
+
+bool boxMayTouchTool(const ToolSolid &solid, const PoseFrame &frame, Vec3 q, Vec3 e, double ma,
+                     double mu, double mv, double c)
+{
+    return boxAcrossMayTouchTool(solid, boxAcross(frame, q, e, ma, mu, mv), c);
+}
+
+namespace {
+
+// A triangle in a pose's frame: what every clearance's exact test starts from.
+struct LocalTriangle
 {
     Polygon poly;
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     AxisReach reach;
+};
+
+LocalTriangle localTriangle(const Vec3 local[3])
+{
+    LocalTriangle t;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    AxisReach &reach = t.reach;
     for (int i = 0; i < 3; ++i) {
-        const Vec3 d = tri[i] - frame.tip;
-        const Vec3 local{dot(d, frame.u), dot(d, frame.v), dot(d, frame.w)};
-        poly.push(local);
+        t.poly.push(local[i]);
         const bool first = i == 0;
-        xmin = first ? local.x : std::min(xmin, local.x);
-        xmax = first ? local.x : std::max(xmax, local.x);
-        ymin = first ? local.y : std::min(ymin, local.y);
-        ymax = first ? local.y : std::max(ymax, local.y);
-        reach.zmin = first ? local.z : std::min(reach.zmin, local.z);
-        reach.zmax = first ? local.z : std::max(reach.zmax, local.z);
+        const Vec3 p = local[i];
+        xmin = first ? p.x : std::min(xmin, p.x);
+        xmax = first ? p.x : std::max(xmax, p.x);
+        ymin = first ? p.y : std::min(ymin, p.y);
+        ymax = first ? p.y : std::max(ymax, p.y);
+        reach.zmin = first ? p.z : std::min(reach.zmin, p.z);
+        reach.zmax = first ? p.z : std::max(reach.zmax, p.z);
     }
     const double ax = std::max({0.0, xmin, -xmax}), ay = std::max({0.0, ymin, -ymax});
     reach.across2 = ax * ax + ay * ay;
+    return t;
+}
+
+LocalTriangle localTriangle(const PoseFrame &frame, const Vec3 tri[3])
+{
+    const Vec3 local[3] = {toPoseFrame(frame, tri[0]), toPoseFrame(frame, tri[1]),
+                           toPoseFrame(frame, tri[2])};
+    return localTriangle(local);
+}
+
+bool localTriangleTouchesTool(const ToolSolid &solid, const LocalTriangle &t, double c,
+                              double tolerance)
+{
+    const Polygon &poly = t.poly;
+    const AxisReach &reach = t.reach;
     if (solid.ball) {
         const double top = std::min(solid.cutting, solid.ballTop) + c;
         const double s = solid.r + c - tolerance;
@@ -302,6 +345,125 @@ bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const V
     return false;
 }
 
+// The box around the body at the frame's pose grown by c, as every walk of one pose starts.
+void poseQueryBox(const ToolSolid &solid, const PoseFrame &frame, double c, double qmin[3],
+                  double qmax[3])
+{
+    const Vec3 top = frame.tip + solid.top * frame.w;
+    const double m = solid.inflation(c) + solid.widest + 1e-9;
+    qmin[0] = std::min(frame.tip.x, top.x) - m;
+    qmin[1] = std::min(frame.tip.y, top.y) - m;
+    qmin[2] = std::min(frame.tip.z, top.z) - m;
+    qmax[0] = std::max(frame.tip.x, top.x) + m;
+    qmax[1] = std::max(frame.tip.y, top.y) + m;
+    qmax[2] = std::max(frame.tip.z, top.z) + m;
+}
+
+bool disjointFrom(const CollisionBvhNode &n, const double qmin[3], const double qmax[3])
+{
+    bool disjoint = false;
+    for (int i = 0; i < 3; ++i)
+        disjoint = disjoint || n.boxMax[i] < qmin[i] || n.boxMin[i] > qmax[i];
+    return disjoint;
+}
+
+} // namespace
+
+bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
+                         double c, double tolerance)
+{
+    return localTriangleTouchesTool(solid, localTriangle(frame, tri), c, tolerance);
+}
+
+bool localTriangleTouchesTool(const ToolSolid &solid, const Vec3 local[3], double c,
+                              double tolerance)
+{
+    return localTriangleTouchesTool(solid, localTriangle(local), c, tolerance);
+}
+
+bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                       const PlanningToolPose &pose, double clearance, double tolerance)
+{
+    const PoseFrame frame = makePoseFrame(pose);
+    double qmin[3], qmax[3];
+    poseQueryBox(solid, frame, clearance, qmin, qmax);
+    return walkTree(geometry, solid, frame, qmin, qmax, frame.tip, 0, 0, 0, clearance,
+                    [&](const CollisionTriangle &t) {
+                        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+                        return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
+                    });
+}
+
+PoseCollisions solidPoseCollidesTwice(const MeshCollisionGeometry &geometry,
+                                      const ToolSolid &solid, const PlanningToolPose &pose,
+                                      double inner, double outer, double tolerance)
+{
+    // Both walks in one: a node carries which of them still reach it, so each clearance
+    // tests the nodes and triangles its own walk would, and a triangle is taken into the
+    // pose's frame once for both.
+    PoseCollisions result;
+    if (geometry.nodes.empty())
+        return result;
+    const PoseFrame frame = makePoseFrame(pose);
+    double innerMin[3], innerMax[3], outerMin[3], outerMax[3];
+    poseQueryBox(solid, frame, inner, innerMin, innerMax);
+    poseQueryBox(solid, frame, outer, outerMin, outerMax);
+    constexpr int kInner = 1, kOuter = 2;
+    struct Entry
+    {
+        int node, walks;
+    };
+    Entry stack[128];
+    int depth = 0;
+    stack[depth++] = {0, kInner | kOuter};
+    while (depth > 0) {
+        const Entry entry = stack[--depth];
+        const CollisionBvhNode &n = geometry.nodes[static_cast<std::size_t>(entry.node)];
+        int walks = entry.walks;
+        if (result.outer)
+            walks &= ~kOuter;
+        if ((walks & kInner) && disjointFrom(n, innerMin, innerMax))
+            walks &= ~kInner;
+        if ((walks & kOuter) && disjointFrom(n, outerMin, outerMax))
+            walks &= ~kOuter;
+        if (!walks)
+            continue;
+        const Vec3 mid{(n.boxMin[0] + n.boxMax[0]) / 2, (n.boxMin[1] + n.boxMax[1]) / 2,
+                       (n.boxMin[2] + n.boxMax[2]) / 2};
+        const Vec3 half{(n.boxMax[0] - n.boxMin[0]) / 2, (n.boxMax[1] - n.boxMin[1]) / 2,
+                        (n.boxMax[2] - n.boxMin[2]) / 2};
+        const BoxAcross box = boxAcross(frame, mid - frame.tip, half, 0, 0, 0);
+        if ((walks & kInner) && !boxAcrossMayTouchTool(solid, box, inner))
+            walks &= ~kInner;
+        if ((walks & kOuter) && !boxAcrossMayTouchTool(solid, box, outer))
+            walks &= ~kOuter;
+        if (!walks)
+            continue;
+        if (n.left < 0) {
+            for (std::uint64_t i = n.first; i < n.end; ++i) {
+                const CollisionTriangle &t = geometry.triangles[i];
+                const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+                const LocalTriangle local = localTriangle(frame, tri);
+                if ((walks & kInner) && localTriangleTouchesTool(solid, local, inner, tolerance)) {
+                    result.inner = true;
+                    return result;
+                }
+                if ((walks & kOuter) && !result.outer &&
+                    localTriangleTouchesTool(solid, local, outer, tolerance)) {
+                    result.outer = true;
+                    walks &= ~kOuter;
+                    if (!walks)
+                        break;
+                }
+            }
+            continue;
+        }
+        stack[depth++] = {n.right, walks};
+        stack[depth++] = {n.left, walks};
+    }
+    return result;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -309,19 +471,7 @@ using namespace detail;
 bool toolPoseCollides(const MeshCollisionGeometry &geometry, const ToolBody &tool,
                       const PlanningToolPose &pose, double clearance, double tolerance)
 {
-    const ToolSolid solid = makeToolSolid(tool);
-    const PoseFrame frame = makePoseFrame(pose);
-    const Vec3 top = frame.tip + solid.top * frame.w;
-    const double m = solid.inflation(clearance) + solid.widest + 1e-9;
-    const double qmin[3] = {std::min(frame.tip.x, top.x) - m, std::min(frame.tip.y, top.y) - m,
-                            std::min(frame.tip.z, top.z) - m};
-    const double qmax[3] = {std::max(frame.tip.x, top.x) + m, std::max(frame.tip.y, top.y) + m,
-                            std::max(frame.tip.z, top.z) + m};
-    return walkTree(geometry, solid, frame, qmin, qmax, frame.tip, 0, 0, 0, clearance,
-                    [&](const CollisionTriangle &t) {
-                        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
-                        return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
-                    });
+    return solidPoseCollides(geometry, makeToolSolid(tool), pose, clearance, tolerance);
 }
 
 bool machinePoseCollides(const MachinePoseContext &context, const MachinePose &pose,

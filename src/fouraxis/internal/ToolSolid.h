@@ -84,6 +84,31 @@ bool boxMayTouchTool(const ToolSolid &solid, const PoseFrame &frame, Vec3 q, Vec
 bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
                          double c, double tolerance);
 
+// A point in the frame: across u and v, along w from the tip.
+inline Vec3 toPoseFrame(const PoseFrame &frame, Vec3 p)
+{
+    const Vec3 d = p - frame.tip;
+    return {dot(d, frame.u), dot(d, frame.v), dot(d, frame.w)};
+}
+
+// triangleTouchesTool of corners already in the frame, for triangles sharing corners.
+bool localTriangleTouchesTool(const ToolSolid &solid, const Vec3 local[3], double c,
+                              double tolerance);
+
+// toolPoseCollides with the body already made, for callers that query one tool many times.
+bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                       const PlanningToolPose &pose, double clearance, double tolerance);
+
+// Whether the body at the pose touches the geometry grown by inner and by outer: as two
+// solidPoseCollides calls, except that outer is left unknown (false) once inner is true.
+struct PoseCollisions
+{
+    bool inner = false, outer = false;
+};
+PoseCollisions solidPoseCollidesTwice(const MeshCollisionGeometry &geometry,
+                                      const ToolSolid &solid, const PlanningToolPose &pose,
+                                      double inner, double outer, double tolerance);
+
 // The tree walk of a query box: skips nodes disjoint from the box or rejected by
 // boxMayTouchTool (node centre relative to centre, margins as given), and calls visit on the
 // leaves' triangles until it answers true.
