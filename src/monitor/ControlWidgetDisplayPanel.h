@@ -366,6 +366,8 @@ private:
     bool isConnected() const;
     // Connected, Idle and no job: when the panel lets commands other than the overrides out.
     bool idleForCommands() const;
+    // False, with the message set, for a tool number past the machine's highest.
+    bool toolNumberAllowed(const std::string &tool);
     bool jobActive() const;
     void updateProgress();
     static QString stateText(CNCState state);
@@ -608,7 +610,7 @@ private:
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
-    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel, ToolOutOfRange };
     Message message = Message::None;
 
     void buildProbePage();

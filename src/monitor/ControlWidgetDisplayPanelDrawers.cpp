@@ -5,6 +5,9 @@
 
 #include "internal/SetPointDrawers.h"
 
+#include <machine/session/MachineController.h>
+#include <machine/session/SafetyManager.h>
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -100,15 +103,36 @@ void ControlWidgetDisplayPanel::sltGetControlDropTool()
         emit sigDropTool();
 }
 
+bool ControlWidgetDisplayPanel::toolNumberAllowed(const std::string &tool)
+{
+    // A number names a place of the tool changer, held to the machine's highest as a console
+    // line's T word is; the letters name the machine's own tools.
+    bool number = false;
+    const int value = QString::fromStdString(tool).toInt(&number);
+    if (!number)
+        return true;
+    SafetyManager *safety = machineController ? machineController->safetyManager() : nullptr;
+    if (safety && safety->validateToolNumber(value)) {
+        if (message == Message::ToolOutOfRange) {
+            message = Message::None;
+            retranslate();
+        }
+        return true;
+    }
+    message = Message::ToolOutOfRange;
+    retranslate();
+    return false;
+}
+
 void ControlWidgetDisplayPanel::sltGetControlSetTLO(std::string tool)
 {
-    if (idleForCommands())
+    if (idleForCommands() && toolNumberAllowed(tool))
         emit sigSetTLO(tool);
 }
 
 void ControlWidgetDisplayPanel::sltGetControlChangeTLO(std::string tool)
 {
-    if (idleForCommands())
+    if (idleForCommands() && toolNumberAllowed(tool))
         emit sigSetchangeTLO(tool);
 }
 

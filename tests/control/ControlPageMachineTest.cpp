@@ -12,6 +12,7 @@
 #include <machine/FileTransferManager.h>
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
+#include <machine/session/HardwareManager.h>
 #include <machine/session/MachineController.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <jobui/JobRunSettings.h>
@@ -32,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -958,6 +960,57 @@ TEST_F(ControlPageMachineTest, MdiConsoleNeverMovesTheMachinePastItsTravel)
         EXPECT_TRUE(at.x >= -10 && at.x <= 300 && at.y >= -10 && at.y <= 200 && at.z >= -80 && at.z <= 10)
             << at.x << ", " << at.y << ", " << at.z;
     }
+}
+
+// The page's own moves are checked in millimetres: an inch mode a console line left in force
+// must not make a jog of the pad land 25.4 times as far.
+TEST_F(ControlPageMachineTest, PadJogsKeepTheirMillimetresAfterAConsoleInchMode)
+{
+    machine.enableFirmware(FakeFirmware::Settings{});
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
+    ASSERT_TRUE(panel);
+    SafetyManager *safety = page->machineController()->safetyManager();
+    safety->setAxisLimits("X", -10, 300);
+    auto *entry = page->gcodeText()->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    auto *steps = panel->findChild<QComboBox *>(QStringLiteral("cmbJogStep"));
+    auto *jog = panel->findChild<QPushButton *>(QStringLiteral("btnJogXPlus"));
+    ASSERT_TRUE(entry && steps && jog);
+    entry->setText(QStringLiteral("G20"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sawLine("G20"); }, 5000)) << page->gcodeText()->lastRefusal().toStdString();
+    steps->setCurrentIndex(steps->findData(5.0));
+    const FakeMachine::Position before = machine.position();
+    jog->click();
+    page->machineController()->sendCommand(QStringLiteral("G4 P0 (jogged)"), true);
+    ASSERT_TRUE(waitUntil([&] { return sawLine("G4 P0 (jogged)"); })) << panel->lastMessage().toStdString();
+    EXPECT_NEAR(machine.position().x - before.x, 5.0, 1e-9);
+}
+
+// A stop the hardware raises holds the page's moves; the page's Unlock is the way out of it.
+TEST_F(ControlPageMachineTest, UnlockEndsAHardwareEmergencyStopThePageHonours)
+{
+    machine.enableFirmware(FakeFirmware::Settings{});
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
+    ASSERT_TRUE(panel);
+    MachineController *controller = page->machineController();
+    controller->safetyManager()->setAxisLimits("X", -10, 300);
+    auto *jog = panel->findChild<QPushButton *>(QStringLiteral("btnJogXPlus"));
+    auto *unlock = panel->findChild<QPushButton *>(QStringLiteral("btnTxt_Unlock"));
+    ASSERT_TRUE(jog && unlock);
+    controller->hardwareManager()->emergencyStop();
+    ASSERT_TRUE(controller->safetyManager()->isEmergencyStopActive());
+    const FakeMachine::Position before = machine.position();
+    jog->click();
+    controller->sendCommand(QStringLiteral("G4 P0 (held)"), true);
+    ASSERT_TRUE(waitUntil([&] { return sawLine("G4 P0 (held)"); }));
+    EXPECT_EQ(machine.position().x, before.x);
+    unlock->click();
+    ASSERT_TRUE(waitUntil([&] { return sawLine("$X"); }, 5000));
+    EXPECT_FALSE(controller->safetyManager()->isEmergencyStopActive());
+    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+    jog->click();
+    EXPECT_TRUE(waitUntil([&] { return machine.position().x - before.x == 1.0; }, 5000))
+        << panel->lastMessage().toStdString();
 }
 
 // A job with the Z probe and levelling chosen: the page queues exactly one probing line in

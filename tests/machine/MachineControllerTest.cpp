@@ -270,12 +270,33 @@ TEST_F(MachineControllerTest, MotionCommandsMoveTheMachineWhereAsked)
     // Above the safety manager's safe height: an XY move lower down is refused.
     motion->gotoPosition(10, 20, 15, true);
     ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
-    motion->jogXY(1, -2);
-    motion->jogZ(-1.5, 300);
+    motion->jogAxis("X+", 1, false);
+    motion->jogAxis("Y-", 2, false);
+    motion->jogAxis("Z-", 1.5, false);
     ASSERT_TRUE(waitUntil([&] {
         const FakeMachine::Position at = machine.position();
         return at.x == 11 && at.y == 18 && at.z == 13.5;
     })) << consoleLines().join('|').constData();
+}
+
+TEST_F(MachineControllerTest, InchModeLeftByAConsoleLineDoesNotScaleThePagesMoves)
+{
+    ASSERT_TRUE(openSession());
+    MotionController *motion = controller->motionController();
+    QSignalSpy failed(motion, &MotionController::moveFailed);
+    // The targets were checked in millimetres: in inches they land 25.4 times as far.
+    ASSERT_TRUE(controller->sendCommand(QStringLiteral("G20"), false));
+    motion->gotoPosition(10, 20, 15, true);
+    ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
+    ASSERT_TRUE(controller->sendCommand(QStringLiteral("G20"), false));
+    motion->jogAxis("X+", 1, false);
+    ASSERT_TRUE(controller->sendCommand(QStringLiteral("G20"), false));
+    motion->jogAxis("Z-", 2, false);
+    ASSERT_TRUE(settle());
+    const FakeMachine::Position at = machine.position();
+    EXPECT_DOUBLE_EQ(at.x, 11);
+    EXPECT_DOUBLE_EQ(at.y, 20);
+    EXPECT_DOUBLE_EQ(at.z, 13);
 }
 
 TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
@@ -287,14 +308,16 @@ TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
     controller->safetyManager()->triggerEmergencyStop();
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
                                                  30, true);
-    controller->motionController()->jog('X', 1);
+    EXPECT_THROW(controller->motionController()->jogAxis("X+", 1, false), std::runtime_error);
     ASSERT_TRUE(runUntil([&] { return realtimeCount('\x18') > 0; }));
     EXPECT_TRUE(stopGoesOutFirst(framesBefore));
-    EXPECT_FALSE(consoleLines().contains("G90 G0 X10 Z30"));
-    controller->safetyManager()->clearEmergencyStop();
+    EXPECT_FALSE(consoleLines().contains("G90 G21 G0 X10 Z30"));
+    // The page's unlock is the way out of the stop.
+    controller->motionController()->unlockMachine();
+    EXPECT_FALSE(controller->safetyManager()->isEmergencyStopActive());
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
                                                  30, true);
-    EXPECT_TRUE(runUntil([&] { return consoleLines().contains("G90 G0 X10 Z30"); }));
+    EXPECT_TRUE(runUntil([&] { return consoleLines().contains("G90 G21 G0 X10 Z30"); }));
 }
 
 TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMotion)
@@ -309,7 +332,13 @@ TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMoti
     EXPECT_TRUE(controller->safetyManager()->isEmergencyStopActive());
     controller->motionController()->gotoPosition(5, std::numeric_limits<double>::quiet_NaN(), 30,
                                                  true);
-    EXPECT_FALSE(consoleLines().contains("G90 G0 X5 Z30"));
+    EXPECT_FALSE(consoleLines().contains("G90 G21 G0 X5 Z30"));
+    // Held until the page unlocks the machine, then moves go out again.
+    controller->motionController()->unlockMachine();
+    controller->motionController()->gotoPosition(5, std::numeric_limits<double>::quiet_NaN(), 30,
+                                                 true);
+    EXPECT_TRUE(runUntil([&] { return consoleLines().contains("G90 G21 G0 X5 Z30"); }));
+    EXPECT_TRUE(consoleLines().contains("$X"));
 }
 
 TEST_F(MachineControllerTest, ProbingCancelGoesOutAsARealTimeCharacter)

@@ -48,7 +48,7 @@ TEST_F(MotionControllerTest, GotoPositionPutsG90OnTheLine)
 {
     motion->gotoPosition(10, kMotionNaN, 12, true);
     motion->gotoPosition(10, kMotionNaN, 12, false);
-    EXPECT_EQ(port.sent, QStringList({"G90 G0 X10 Z12", "G90 G1 X10 Z12 F1000.000"}));
+    EXPECT_EQ(port.sent, QStringList({"G90 G21 G0 X10 Z12", "G90 G21 G1 X10 Z12 F1000.000"}));
 }
 
 TEST_F(MotionControllerTest, AllCoordinatesLeftOutIsRefused)
@@ -72,38 +72,34 @@ TEST_F(MotionControllerTest, XYMoveWithZLeftOutTakesTheReportedZ)
     EXPECT_TRUE(port.sent.isEmpty());
     port.workZ = 15.0;
     motion->gotoPosition(10, 20, kMotionNaN, true);
-    EXPECT_EQ(port.sent, QStringList({"G90 G0 X10 Y20"}));
-}
-
-TEST_F(MotionControllerTest, SafeMoveSendsThreeAbsoluteLegs)
-{
-    motion->safeMoveTo(10, 20, 12, 15);
-    EXPECT_EQ(port.sent,
-              QStringList({"G90 G0 Z15", "G90 G0 X10 Y20", "G90 G1 Z12 F500.000000"}));
+    EXPECT_EQ(port.sent, QStringList({"G90 G21 G0 X10 Y20"}));
 }
 
 TEST_F(MotionControllerTest, JogAxisFromAbsoluteModeReturnsToAbsolute)
 {
     QSignalSpy jogStarted(motion.get(), &MotionController::jogStarted);
     motion->jogAxis("X-", 1, false);
-    EXPECT_EQ(port.sent, QStringList({"G91", "G0 X-1.000000", "G90"}));
+    EXPECT_EQ(port.sent, QStringList({"G91", "G21 G0 X-1.000000", "G90"}));
     ASSERT_EQ(jogStarted.count(), 1);
     EXPECT_EQ(jogStarted.at(0).at(1).toDouble(), -1.0);
     EXPECT_TRUE(motion->isAbsoluteMode());
 }
 
-TEST_F(MotionControllerTest, RotaryJogOnBSendsNothing)
+TEST_F(MotionControllerTest, RefusedJogsThrowAndSendNothing)
 {
-    motion->jogAxis("B+", 5, true);
+    // The page takes a jog that returns for one that went out.
+    EXPECT_THROW(motion->jogAxis("B+", 5, true), std::runtime_error);
+    EXPECT_THROW(motion->jogAxis("A+", 5, false), std::runtime_error);
+    EXPECT_THROW(motion->jogAxis("", 5, false), std::runtime_error);
     EXPECT_TRUE(port.sent.isEmpty());
     EXPECT_TRUE(capture.contains("Jog safety check failed for axis B+"));
 }
 
 TEST_F(MotionControllerTest, AJogLeavesNoRelativeModeBehindForTheNextMove)
 {
-    motion->jog('x', 2.5);
+    motion->jogAxis("x+", 2.5, false);
     motion->gotoPosition(1, kMotionNaN, 20, true);
-    EXPECT_EQ(port.sent, QStringList({"G91 G0 X2.5", "G90 G0 X1 Z20"}));
+    EXPECT_EQ(port.sent, QStringList({"G91", "G21 G0 X2.500000", "G90", "G90 G21 G0 X1 Z20"}));
 }
 
 // Each request must be refused before anything reaches the machine.
@@ -136,22 +132,13 @@ TEST_P(MotionRefusalTest, NothingIsSent)
 INSTANTIATE_TEST_SUITE_P(
     Motion, MotionRefusalTest,
     ::testing::Values(
-        RefusedRequest{"jog 1e9", [](MotionController &m) { m.jog('X', 1e9); }},
-        RefusedRequest{"jog NaN", [](MotionController &m) { m.jog('Y', kMotionNaN); }},
-        RefusedRequest{"jog inf", [](MotionController &m) { m.jog('Z', kMotionInf); }},
         RefusedRequest{"jogAxis 1e9", [](MotionController &m) { m.jogAxis("X+", 1e9, false); }},
+        RefusedRequest{"jogAxis NaN", [](MotionController &m) { m.jogAxis("Y-", kMotionNaN, false); }},
         RefusedRequest{"jogAxis inf", [](MotionController &m) { m.jogAxis("Y", kMotionInf, false); }},
-        RefusedRequest{"jogXY 1e9", [](MotionController &m) { m.jogXY(1e9, kMotionNaN); }},
-        RefusedRequest{"jogXY inf", [](MotionController &m) { m.jogXY(kMotionNaN, -kMotionInf); }},
-        RefusedRequest{"jogZ negative feed", [](MotionController &m) { m.jogZ(1, -5); }},
-        RefusedRequest{"jogZ NaN feed", [](MotionController &m) { m.jogZ(1, kMotionNaN); }},
-        RefusedRequest{"jogA huge feed", [](MotionController &m) { m.jogA(1, 1e12); }},
+        RefusedRequest{"jogAxis Z inf", [](MotionController &m) { m.jogAxis("Z-", -kMotionInf, false); }},
         RefusedRequest{"goto inf", [](MotionController &m) { m.gotoPosition(kMotionInf, 0, 20, true); }},
         RefusedRequest{"goto beyond range", [](MotionController &m) { m.gotoPosition(2e4, kMotionNaN, 20, true); }},
-        RefusedRequest{"safe height beyond range", [](MotionController &m) { m.safeMoveTo(1, 1, 12, 1e9); }},
-        RefusedRequest{"arc inf offset", [](MotionController &m) { m.arcMoveXY(1, 1, kMotionInf, 0, true, 100); }},
-        RefusedRequest{"arc negative feed", [](MotionController &m) { m.arcMoveXY(1, 1, 1, 0, true, -5); }},
-        RefusedRequest{"home unknown axis", [](MotionController &m) { m.homeAxis('q'); }}),
+        RefusedRequest{"goto below range", [](MotionController &m) { m.gotoPosition(kMotionNaN, -2e4, 20, false); }}),
     [](const ::testing::TestParamInfo<RefusedRequest> &param) {
         return fenrik::test::caseName(param.param.name);
     });
@@ -163,15 +150,16 @@ TEST_F(MotionControllerTest, NonFiniteFeedIsNotTaken)
     EXPECT_EQ(motion->currentFeedrate(), 1000.0);
     motion->setFeedrate(2500);
     motion->gotoPosition(1, kMotionNaN, 20, false);
-    EXPECT_EQ(port.sent, QStringList({"G90 G1 X1 Z20 F2500.000"}));
+    EXPECT_EQ(port.sent, QStringList({"G90 G21 G1 X1 Z20 F2500.000"}));
 }
 
 TEST_F(MotionControllerTest, NumbersAreWrittenInFixedPoint)
 {
-    motion->jogZ(1e-5, 99999.5);
-    motion->arcMoveXY(1.23456, 2, 0.5, -0.00001, false, 250);
-    EXPECT_EQ(port.sent, QStringList({"G91", "G1 Z0 F99999.5", "G90",
-                                      "G90 G3 X1.2346 Y2 I0.5 J-0 F250.000"}));
+    motion->setFeedrate(99999.5);
+    motion->jogAxis("Z+", 1e-7, false);
+    motion->gotoPosition(1.23456, -0.00001, 20, false);
+    EXPECT_EQ(port.sent, QStringList({"G91", "G21 G0 Z0.000000", "G90",
+                                      "G90 G21 G1 X1.2346 Y-0 Z20 F99999.500"}));
 }
 
 TEST_F(MotionControllerTest, LinesKeepADecimalPointUnderACommaLocale)
@@ -180,12 +168,12 @@ TEST_F(MotionControllerTest, LinesKeepADecimalPointUnderACommaLocale)
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale";
-    motion->safeMoveTo(1.5, 2.25, 10.5, 12.75);
-    motion->arcMoveXY(1.5, 2, 0.25, -0.5, true, 250.5);
+    motion->setFeedrate(250.5);
+    motion->gotoPosition(1.5, 2.25, 10.5, false);
+    motion->jogAxis("Y-", 0.25, false);
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(port.sent,
-              QStringList({"G90 G0 Z12.75", "G90 G0 X1.5 Y2.25", "G90 G1 Z10.5 F500.000000",
-                           "G90 G2 X1.5 Y2 I0.25 J-0.5 F250.500"}));
+    EXPECT_EQ(port.sent, QStringList({"G90 G21 G1 X1.5 Y2.25 Z10.5 F250.500", "G91",
+                                      "G21 G0 Y-0.250000", "G90"}));
 }
 
 TEST_F(MotionControllerTest, EmergencyStopSendsRealTimeStopAndBlocksMotion)
@@ -194,11 +182,17 @@ TEST_F(MotionControllerTest, EmergencyStopSendsRealTimeStopAndBlocksMotion)
     EXPECT_EQ(port.sent, QStringList({"<0x18>"}));
     motion->gotoPosition(1, kMotionNaN, 20, true);
     motion->homeAllAxes();
-    EXPECT_THROW(motion->jogXY(1, 1), std::runtime_error);
+    EXPECT_THROW(motion->jogAxis("X+", 1, false), std::runtime_error);
     EXPECT_EQ(port.sent, QStringList({"<0x18>"}));
-    safety->clearEmergencyStop();
-    motion->homeAxis('x');
-    EXPECT_EQ(port.sent.last(), "$H X");
+    // Unlocking is the way out: it goes out and clears the stop.
+    motion->unlockMachine();
+    EXPECT_FALSE(safety->isEmergencyStopActive());
+    motion->homeAllAxes();
+    EXPECT_EQ(port.sent, QStringList({"<0x18>", "$X", "$H"}));
+    safety->triggerEmergencyStop();
+    motion->systemReset();
+    EXPECT_FALSE(safety->isEmergencyStopActive());
+    EXPECT_EQ(port.sent.last(), "reset");
 }
 
 TEST_F(MotionControllerTest, WithoutSafetyManagerTheSoftLimitsApply)
@@ -206,11 +200,11 @@ TEST_F(MotionControllerTest, WithoutSafetyManagerTheSoftLimitsApply)
     MotionController own(&port, nullptr);
     port.sent.clear();
     own.gotoPosition(20000, kMotionNaN, kMotionNaN, true);
-    own.jog('X', 1e9);
+    EXPECT_THROW(own.jogAxis("X+", 1e9, false), std::runtime_error);
     EXPECT_TRUE(port.sent.isEmpty());
     EXPECT_TRUE(capture.contains("X coordinate out of range: 20000.000000"));
     own.gotoPosition(5, kMotionNaN, kMotionNaN, true);
-    EXPECT_EQ(port.sent, QStringList({"G90 G0 X5"}));
+    EXPECT_EQ(port.sent, QStringList({"G90 G21 G0 X5"}));
 }
 
 } // namespace

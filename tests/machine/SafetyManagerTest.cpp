@@ -123,7 +123,7 @@ TEST_F(SafetyManagerTest, MissingRootObjectIsInvalidStructure)
     EXPECT_EQ(safety.configPath(), limitsPath());
 }
 
-TEST_F(SafetyManagerTest, FeedSpindleAndToolChecks)
+TEST_F(SafetyManagerTest, FeedAndToolChecks)
 {
     SafetyManager safety;
     EXPECT_FALSE(safety.validateFeedrate(0));
@@ -132,9 +132,6 @@ TEST_F(SafetyManagerTest, FeedSpindleAndToolChecks)
     EXPECT_FALSE(safety.validateFeedrate(kSafetyInf));
     EXPECT_TRUE(safety.validateFeedrate(100000.0));
     EXPECT_FALSE(safety.validateFeedrate(100000.5));
-    EXPECT_TRUE(safety.validateSpindleRpm(0));
-    EXPECT_FALSE(safety.validateSpindleRpm(kSafetyNaN));
-    EXPECT_FALSE(safety.validateSpindleRpm(-1));
     EXPECT_TRUE(safety.validateToolNumber(20));
     EXPECT_FALSE(safety.validateToolNumber(21));
     EXPECT_FALSE(safety.validateToolNumber(-1));
@@ -257,7 +254,7 @@ TEST_F(SafetyManagerTest, TheMachinesReportedTravelNarrowsTheRanges)
               10000.0);
 }
 
-TEST_F(SafetyManagerTest, EmergencyStopBlocksMovesUnlessOverridden)
+TEST_F(SafetyManagerTest, EmergencyStopBlocksMovesUntilCleared)
 {
     SafetyManager safety;
     QSignalSpy triggered(&safety, &SafetyManager::emergencyStopTriggered);
@@ -267,13 +264,16 @@ TEST_F(SafetyManagerTest, EmergencyStopBlocksMovesUnlessOverridden)
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_FALSE(safety.isSafeToMove());
     EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 20.0, kSafetyNaN));
-    safety.setSafetyOverride(true);
+    EXPECT_FALSE(safety.isEmergencyStopClear());
+    safety.clearEmergencyStop();
+    safety.clearEmergencyStop();
+    EXPECT_EQ(cleared.count(), 1);
     EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 20.0, kSafetyNaN));
     EXPECT_FALSE(safety.validatePosition(1.0, kSafetyNaN, 2.0, kSafetyNaN));
-    EXPECT_FALSE(safety.isEmergencyStopClear());
+    safety.triggerEmergencyStop();
     safety.resetToDefaults();
     EXPECT_FALSE(safety.isEmergencyStopActive());
-    EXPECT_EQ(cleared.count(), 0);
+    EXPECT_EQ(cleared.count(), 1);
 }
 
 } // namespace

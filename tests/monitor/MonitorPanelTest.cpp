@@ -598,6 +598,33 @@ TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
     EXPECT_NEAR(machine.position().x - before.x, 1.0, 1e-9);
 }
 
+TEST_F(MonitorPanelTest, PadJogsInMillimetresWhateverUnitsTheConsoleLeft)
+{
+    DisplayGCodeMDIWdg view;
+    view.setMachineController(controller.get());
+    panel->setGCodeView(&view);
+    panel->refreshControlStates();
+    auto *entry = view.findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    auto *send = view.findChild<QPushButton *>(QStringLiteral("btnTxtMain_MDI_Send"));
+    ASSERT_TRUE(entry && send);
+    entry->setText(QStringLiteral("G20"));
+    send->click();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(consoleLines().contains("G20")) << view.lastRefusal().toStdString();
+    // The pad's check counted the step in millimetres: in inches it lands 25.4 times as far.
+    for (const char *button : {"btnJogXPlus", "btnJogZMinus"}) {
+        SCOPED_TRACE(button);
+        const FakeMachine::Position before = machine.position();
+        ASSERT_TRUE(panel->jogControl()->selectStep(5));
+        press(button);
+        ASSERT_TRUE(settle());
+        const FakeMachine::Position after = machine.position();
+        EXPECT_NEAR(std::abs(after.x - before.x) + std::abs(after.z - before.z), 5.0, 1e-9);
+    }
+    EXPECT_EQ(refusedByController, 0);
+    panel->setGCodeView(nullptr);
+}
+
 TEST_F(MonitorPanelTest, BedDiagramFollowsTheWorkOriginAndTheLoadedProgram)
 {
     MachineDiagramWidget *diagram = panel->machineDiagram();
@@ -1501,9 +1528,9 @@ TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
             moves << line;
     }
     ASSERT_EQ(moves.size(), 3) << lines.join(" | ").constData();
-    EXPECT_EQ(moves.at(0), QByteArray("G90 G0 Z-2"));
-    EXPECT_EQ(moves.at(1), QByteArray("G90 G0 X100 Y60"));
-    EXPECT_EQ(moves.at(2), QByteArray("G90 G1 Z-20 F300.000"));
+    EXPECT_EQ(moves.at(0), QByteArray("G90 G21 G0 Z-2"));
+    EXPECT_EQ(moves.at(1), QByteArray("G90 G21 G0 X100 Y60"));
+    EXPECT_EQ(moves.at(2), QByteArray("G90 G21 G1 Z-20 F300.000"));
 }
 
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
@@ -1766,6 +1793,14 @@ TEST_F(MonitorPanelTest, DrawerRequestsFollowTheStateWhenTheyArrive)
         {"drop tool", SIGNAL(sigDropTool()), [p] { p->sltGetControlDropTool(); }, true, false},
         {"tool number", SIGNAL(sigSetTLO(std::string)), [p] { p->sltGetControlSetTLO("3"); }, true, false},
         {"tool change", SIGNAL(sigSetchangeTLO(std::string)), [p] { p->sltGetControlChangeTLO("3"); }, true, false},
+        {"probe change", SIGNAL(sigSetchangeTLO(std::string)), [p] { p->sltGetControlChangeTLO("e"); }, true, false},
+        // The safety limits' highest tool number is 20, as for a console line's T word.
+        {"highest tool change", SIGNAL(sigSetchangeTLO(std::string)), [p] { p->sltGetControlChangeTLO("20"); },
+         true, false},
+        {"tool change past the highest", SIGNAL(sigSetchangeTLO(std::string)),
+         [p] { p->sltGetControlChangeTLO("21"); }, false, false},
+        {"tool number past the highest", SIGNAL(sigSetTLO(std::string)), [p] { p->sltGetControlSetTLO("999"); },
+         false, false},
     };
     const auto count = [&](const Case &c) {
         QSignalSpy spy(panel.get(), c.signal);
@@ -1789,6 +1824,20 @@ TEST_F(MonitorPanelTest, DrawerRequestsFollowTheStateWhenTheyArrive)
         SCOPED_TRACE(std::string(c.name) + " without a link");
         EXPECT_EQ(count(c), 0);
     }
+}
+
+TEST_F(MonitorPanelTest, ToolNumberPastTheHighestIsRefusedWithTheReason)
+{
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    std::vector<std::string> changes;
+    QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetchangeTLO, panel.get(),
+                     [&changes](const std::string &tool) { changes.push_back(tool); });
+    panel->sltGetControlChangeTLO("21");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(panel->lastMessage().contains(QLatin1String("20"))) << panel->lastMessage().toStdString();
+    panel->sltGetControlChangeTLO("7");
+    EXPECT_EQ(changes, std::vector<std::string>{"7"});
+    EXPECT_TRUE(panel->lastMessage().isEmpty());
 }
 
 // Entering Alarm brings the G-code view's console, with the machine's messages, to the front;
@@ -2893,8 +2942,8 @@ TEST_F(RecognitionPreparationTest, TakesAFrameAtEachCalibratedPositionAndRunsThe
     panel->prepareMachineRecognition(BossCorner);
     ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     // View 1 first, then view 0, each over Z first; the camera back at 1280x720 at the end.
-    const QList<QByteArray> expected = {"VStreamResolution 15", "G90 G0 Z-3",          "G90 G0 X-25 Y-130",
-                                        "G90 G0 Z-3",           "G90 G0 X-25 Y-100",   "VStreamResolution 13"};
+    const QList<QByteArray> expected = {"VStreamResolution 15", "G90 G21 G0 Z-3",          "G90 G21 G0 X-25 Y-130",
+                                        "G90 G21 G0 Z-3",           "G90 G21 G0 X-25 Y-100",   "VStreamResolution 13"};
     EXPECT_EQ(moves(), expected);
     ASSERT_EQ(wizard.frames.size(), 2);
     EXPECT_EQ(wizard.frames.at(0).size(), QSize(1600, 1200));
@@ -2998,7 +3047,7 @@ TEST_F(RecognitionPreparationTest, APreparationAskedForDuringOneIsRefused)
     panel->setRecognitionWizard(&wizard);
     int nested = 0;
     lookHook = [&] {
-        if (nested == 0 && moves().contains("G90 G0 Z-3")) {
+        if (nested == 0 && moves().contains("G90 G21 G0 Z-3")) {
             ++nested;
             panel->prepareMachineRecognition(BossCorner);
         }
@@ -3016,7 +3065,7 @@ TEST_F(RecognitionPreparationTest, APanelDeletedDuringAWaitEndsTheFlow)
     panel->setRecognitionWizard(&wizard);
     ControlWidgetDisplayPanel *flowPanel = panel.get();
     lookHook = [&] {
-        if (panel && moves().contains("G90 G0 Z-3")) {
+        if (panel && moves().contains("G90 G21 G0 Z-3")) {
             cameraLive = false;
             panel.reset();
         }
@@ -3119,7 +3168,7 @@ TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
     cameraLive = false;
     panel->prepareMachineRecognition(BossCorner);
     EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine camera did not provide a video frame.")});
-    EXPECT_EQ(moves().count("G90 G0 Z-3"), 0);
+    EXPECT_EQ(moves().count("G90 G21 G0 Z-3"), 0);
     cameraLive = true;
 
     // Y 0.02 mm off: the XY wait never ends and times out.
@@ -3145,13 +3194,13 @@ TEST_F(RecognitionPreparationTest, AnAlarmOrTheDialogsStopEndsTheMoves)
     panel->setRecognitionWizard(&wizard);
     QSignalSpy stopped(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
     lookHook = [this] {
-        if (moves().contains("G90 G0 Z-3"))
+        if (moves().contains("G90 G21 G0 Z-3"))
             state = "Alarm";
     };
     panel->prepareMachineRecognition(BossCorner);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine recognition preparation: Machine positioning was interrupted.")});
     EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
-    EXPECT_FALSE(moves().contains("G90 G0 X-25 Y-130"));
+    EXPECT_FALSE(moves().contains("G90 G21 G0 X-25 Y-130"));
 
     state = "Idle";
     follow();
@@ -3253,7 +3302,7 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
         lookHook = [&] {
             auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
                 QStringLiteral("machineRecognitionPreparationDialog"));
-            if (!shot && dialog && moves().count("G90 G0 Z-3") > 2) {
+            if (!shot && dialog && moves().count("G90 G21 G0 Z-3") > 2) {
                 shot = true;
                 fenrik::test::savePng(dialog, QStringLiteral("monitor_recognition_step_%1.png").arg(QLatin1String(language)));
             }
@@ -3332,14 +3381,14 @@ TEST_F(RecognitionPreparationTest, TheProbeCrossesHighAndComesDownOverTheChosenP
     const QList<QByteArray> sent = moves().mid(before);
     ASSERT_EQ(sent.size(), 3) << sent.join(" | ").constData();
     // Work zero at machine (20, 30, 0).
-    EXPECT_TRUE(sent.at(0).startsWith("G90 G0 Z")) << sent.at(0).constData();
+    EXPECT_TRUE(sent.at(0).startsWith("G90 G21 G0 Z")) << sent.at(0).constData();
     EXPECT_NEAR(word(sent.at(0), 'Z'), -2.0, 1e-6);
     EXPECT_TRUE(std::isnan(word(sent.at(0), 'X')));
-    EXPECT_TRUE(sent.at(1).startsWith("G90 G0 X")) << sent.at(1).constData();
+    EXPECT_TRUE(sent.at(1).startsWith("G90 G21 G0 X")) << sent.at(1).constData();
     EXPECT_NEAR(word(sent.at(1), 'X'), xy.x() - 20, 1e-6);
     EXPECT_NEAR(word(sent.at(1), 'Y'), xy.y() - 30, 1e-6);
     EXPECT_TRUE(std::isnan(word(sent.at(1), 'Z')));
-    EXPECT_TRUE(sent.at(2).startsWith("G90 G1 Z")) << sent.at(2).constData();
+    EXPECT_TRUE(sent.at(2).startsWith("G90 G21 G1 Z")) << sent.at(2).constData();
     EXPECT_NEAR(word(sent.at(2), 'Z'), z, 1e-6);
     EXPECT_NEAR(word(sent.at(2), 'F'), 600.0, 1e-6);
     delete asking;
@@ -3419,7 +3468,7 @@ TEST_F(RecognitionPreparationTest, ThePointMoveEndsOnTimeOutNewRequestAndAlarm)
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::interruptedText()});
     EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
     ASSERT_EQ(moves().size(), before + 1);
-    EXPECT_TRUE(moves().last().startsWith("G90 G0 Z"));
+    EXPECT_TRUE(moves().last().startsWith("G90 G21 G0 Z"));
 }
 
 // The whole road from the probe wizard's own control: the position step of a camera machine
@@ -3465,9 +3514,9 @@ TEST_F(RecognitionPreparationTest, TheWizardsRecognitionControlLeadsToTheChosenP
     // The two capture stops, then the rise, the move across and the descent to the point.
     const QList<QByteArray> sent = moves().mid(before);
     ASSERT_GE(sent.size(), 3);
-    EXPECT_TRUE(sent.at(sent.size() - 3).startsWith("G90 G0 Z"));
+    EXPECT_TRUE(sent.at(sent.size() - 3).startsWith("G90 G21 G0 Z"));
     EXPECT_NEAR(word(sent.at(sent.size() - 2), 'X'), 120 + 5 - 20, 1e-6);
-    EXPECT_TRUE(sent.last().startsWith("G90 G1 Z"));
+    EXPECT_TRUE(sent.last().startsWith("G90 G21 G1 Z"));
     EXPECT_EQ(probe->currentStep(), 3);
     MachineRecognitionPoint chosen;
     EXPECT_TRUE(probe->chosenRecognitionPoint(&chosen));

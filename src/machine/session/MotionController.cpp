@@ -63,7 +63,7 @@ void MotionController::initialize()
 {
     currentFeedRate = ConfigManager::instance().valueAs(MachineSettings::MotionDefaultFeedrate);
     if (safetyManager)
-        connectSafetySignals(true);
+        connectSafetySignals();
     logInfo(std::string("MotionController initialized")
             + (safetyManager ? " with SafetyManager" : " without SafetyManager"));
 }
@@ -76,7 +76,7 @@ void MotionController::cleanup()
     logInfo("MotionController cleaned up");
 }
 
-void MotionController::connectSafetySignals(bool all)
+void MotionController::connectSafetySignals()
 {
     connect(safetyManager, &SafetyManager::safetyLimitExceeded, this,
             [this](const QString &axis, double value, double limit) {
@@ -85,27 +85,12 @@ void MotionController::connectSafetySignals(bool all)
                                            .arg(value)
                                            .arg(limit));
             });
-    if (!all)
-        return;
     connect(safetyManager, &SafetyManager::emergencyStopTriggered, this, [this] {
         stopMotion();
         emit safetyCheckFailed(QStringLiteral("Emergency stop triggered"));
     });
     connect(safetyManager, &SafetyManager::unsafeConditionDetected, this,
             &MotionController::safetyCheckFailed);
-}
-
-void MotionController::setSafetyManager(SafetyManager *manager)
-{
-    if (manager == safetyManager)
-        return;
-    if (safetyManager)
-        disconnect(safetyManager, nullptr, this, nullptr);
-    safetyManager = manager;
-    loadMotionSettings();
-    if (safetyManager)
-        connectSafetySignals(false);
-    logInfo("SafetyManager set for MotionController");
 }
 
 void MotionController::loadMotionSettings()
@@ -266,15 +251,6 @@ void MotionController::sendAnnounced(const std::string &line)
     completed(line);
 }
 
-void MotionController::sendWhileMoving(const std::string &line, bool &ownsMoving)
-{
-    moving = ownsMoving = true;
-    started(line);
-    sendMotionCommand(line);
-    moving = false;
-    completed(line);
-}
-
 template <typename Body>
 void MotionController::guarded(const char *operation, const char *failureName, bool reportSafety,
                                Body body)
@@ -305,8 +281,9 @@ void MotionController::gotoPosition(double x, double y, double z, bool rapid)
         if (!rapid && !isFeedrateAllowed(currentFeedRate))
             throw std::runtime_error("Feedrate exceeds safety limit: " +
                                      gcode::fixedNumber(currentFeedRate, 6));
-        const std::string line =
-            "G90 " + buildMoveCommand(rapid ? "G0" : "G1", x, y, z, rapid ? 0.0 : currentFeedRate);
+        const std::string line = "G90 G21 "
+                                 + buildMoveCommand(rapid ? "G0" : "G1", x, y, z,
+                                                    rapid ? 0.0 : currentFeedRate);
         moving = ownsMoving = true;
         started(line);
         sendMotionCommand(line);
@@ -317,105 +294,6 @@ void MotionController::gotoPosition(double x, double y, double z, bool rapid)
         }
         completed(line);
         logInfo("Move completed: " + line);
-    });
-}
-
-void MotionController::safeMoveTo(double x, double y, double z, double safeHeight)
-{
-    guarded("safeMoveTo", "SafeMove", true, [&](bool &ownsMoving) {
-        if (!performSafetyCheck("safe_move", x, y, z, kNaN))
-            throw std::runtime_error("Safety check failed for safe move");
-        if (moving)
-            throw std::runtime_error("Cannot perform safe move while moving");
-        if (!isSafeToMove())
-            throw std::runtime_error("Not safe to move");
-        // The first leg goes to the safe height: it is a target like any other.
-        if (!performSafetyCheck("safe_move", kNaN, kNaN, safeHeight, kNaN))
-            throw std::runtime_error("Safety check failed for safe move");
-        const auto sendLeg = [this](const std::string &line) {
-            sendAnnounced(line);
-            if (isEmergencyStopActive())
-                throw std::runtime_error("Emergency stop triggered during safe move");
-        };
-        moving = ownsMoving = true;
-        sendLeg("G90 G0 " + coordinate('Z', safeHeight));
-        std::string xy = "G90 G0";
-        if (!std::isnan(x))
-            xy += " " + coordinate('X', x);
-        if (!std::isnan(y))
-            xy += " " + coordinate('Y', y);
-        sendLeg(xy);
-        if (!std::isnan(z)) {
-            const double plunge = std::min(maxFeedrate, currentFeedRate / 2.0);
-            if (!isFeedrateAllowed(plunge))
-                throw std::runtime_error("Feedrate exceeds safety limit: " +
-                                         gcode::fixedNumber(plunge, 6));
-            sendLeg("G90 G1 " + coordinate('Z', z) + " " + gcode::fixedWord('F', plunge, 6));
-        }
-        moving = false;
-        logInfo("Safe move completed to X=" + gcode::fixedNumber(x, 6) +
-                " Y=" + gcode::fixedNumber(y, 6) + " Z=" + gcode::fixedNumber(z, 6));
-    });
-}
-
-void MotionController::arcMoveXY(double x, double y, double i, double j, bool clockwise,
-                                 double feedrate)
-{
-    guarded("arcMoveXY", "ArcMoveXY", false, [&](bool &ownsMoving) {
-        if (moving)
-            throw std::runtime_error("Cannot perform arc move while moving");
-        if (std::isnan(x) || std::isnan(y) || std::isnan(i) || std::isnan(j))
-            throw std::runtime_error("Invalid arc move parameters (NaN detected)");
-        if (!std::isfinite(i) || !std::isfinite(j))
-            throw std::runtime_error("Invalid arc move parameters (infinite offset)");
-        if (!isFeedrateAllowed(feedrate))
-            throw std::runtime_error("Feedrate must be positive");
-        if (!performSafetyCheck("arc_move", x, y, kNaN, kNaN))
-            throw std::runtime_error("Safety check failed for arc move");
-        const std::string line = std::string("G90 ") + (clockwise ? "G2" : "G3") + " " +
-                                 coordinate('X', x) + " " + coordinate('Y', y) + " " +
-                                 coordinate('I', i) + " " + coordinate('J', j) + " " +
-                                 feed(feedrate);
-        sendWhileMoving(line, ownsMoving);
-        logInfo("XY arc move completed");
-    });
-}
-
-void MotionController::goToSafeHeight(double height)
-{
-    guarded("goToSafeHeight", "GoToSafeHeight", false, [&](bool &ownsMoving) {
-        if (moving)
-            throw std::runtime_error("Cannot move to safe height while moving");
-        if (!(height > 0))
-            throw std::runtime_error("Safe height must be positive");
-        if (!performSafetyCheck("safe_height", kNaN, kNaN, height, kNaN))
-            throw std::runtime_error("Safety check failed for safe height");
-        const std::string line = "G90 G0 " + coordinate('Z', height);
-        sendWhileMoving(line, ownsMoving);
-        logInfo("Moved to safe height: " + gcode::fixedNumber(height, 6));
-    });
-}
-
-void MotionController::jog(char axis, double distance)
-{
-    guarded("jog", "Jog", true, [&](bool &ownsMoving) {
-        if (!isWithinAxisLimits(axis, distance))
-            throw std::runtime_error("Jog safety check failed");
-        if (moving)
-            throw std::runtime_error("Cannot jog while moving");
-        if (!isSafeToMove())
-            throw std::runtime_error("Not safe to move");
-        if (isEmergencyStopActive())
-            throw std::runtime_error("Emergency stop is active");
-        const std::string line = "G91 G0 " + coordinate(upperAxis(axis), distance);
-        moving = ownsMoving = true;
-        emit jogStarted(axis, distance);
-        started(line);
-        sendMotionCommand(line);
-        moving = false;
-        emit jogCompleted(axis);
-        completed(line);
-        logInfo("Jog completed: " + line);
     });
 }
 
@@ -435,26 +313,6 @@ void MotionController::homeAllAxes()
 {
     sendWhenStill("homeAllAxes", "HomeAllAxes", "Cannot home while moving", "$H",
                   "All axes homed");
-}
-
-void MotionController::homeAxis(char axis)
-{
-    guarded("homeAxis", "HomeAxis", false, [&](bool &) {
-        if (moving)
-            throw std::runtime_error("Cannot home axis while moving");
-        const char letter = upperAxis(axis);
-        if (letter != 'X' && letter != 'Y' && letter != 'Z' && letter != 'A')
-            throw std::runtime_error(std::string("Invalid axis identifier: ") + axis);
-        const std::string line = std::string("$H ") + letter;
-        sendAnnounced(line);
-        logInfo(std::string("Axis ") + axis + " homed");
-    });
-}
-
-void MotionController::setCurrentAsOrigin()
-{
-    sendWhenStill("setCurrentAsOrigin", "SetCurrentAsOrigin", "Cannot set origin while moving",
-                  "G92 X0 Y0 Z0 A0", "Current position set as origin");
 }
 
 void MotionController::setAbsoluteMode(bool absolute)
@@ -527,28 +385,11 @@ void MotionController::reset()
     }
 }
 
-void MotionController::sendRelative(const std::string &line)
-{
-    requireSendable();
-    const bool wasAbsolute = absoluteMode;
-    if (wasAbsolute)
-        setAbsoluteMode(false);
-    try {
-        sendMotionCommand(line);
-    } catch (...) {
-        if (wasAbsolute)
-            setAbsoluteMode(true);
-        throw;
-    }
-    if (wasAbsolute)
-        setAbsoluteMode(true);
-}
-
 void MotionController::jogAxis(const std::string &axisText, double distance, bool rotary)
 {
     if (axisText.empty()) {
         logError(std::string("Invalid ") + (rotary ? "rotary" : "linear") + " axis identifier: ");
-        return;
+        throw std::runtime_error("Invalid axis identifier");
     }
     if (axisText.size() > 1 && axisText[1] == '-')
         distance = -distance;
@@ -557,11 +398,12 @@ void MotionController::jogAxis(const std::string &axisText, double distance, boo
     if (allowed.find(letter) == std::string::npos) {
         logError(std::string("Invalid ") + (rotary ? "rotary" : "linear")
                  + " axis identifier: " + axisText);
-        return;
+        throw std::runtime_error("Invalid axis identifier: " + axisText);
     }
+    // A refusal the page must show, not one it takes for a jog that went out.
     if (!isWithinAxisLimits(letter, distance)) {
         logError("Jog safety check failed for axis " + axisText);
-        return;
+        throw std::runtime_error("Jog safety check failed for axis " + axisText);
     }
     if (moving)
         throw std::runtime_error("Cannot jog while moving");
@@ -574,7 +416,7 @@ void MotionController::jogAxis(const std::string &axisText, double distance, boo
     if (wasAbsolute)
         setAbsoluteMode(false);
     moving = true;
-    const std::string line = "G0 " + gcode::fixedWord(letter, distance, 6);
+    const std::string line = "G21 G0 " + gcode::fixedWord(letter, distance, 6);
     emit jogStarted(letter, distance);
     started(line);
     logInfo("Executing jog command: " + line + " (direction: " + axisText + ")");
@@ -594,49 +436,15 @@ void MotionController::jogAxis(const std::string &axisText, double distance, boo
     logInfo("Jog completed: " + line);
 }
 
-void MotionController::jogXY(double dx, double dy)
+void MotionController::sendClearing(const char *operation, const std::string &line)
 {
-    if (std::isnan(dx) && std::isnan(dy)) {
-        logWarning("Both dx and dy are NaN for jogXY");
-        return;
-    }
-    if ((!std::isnan(dx) && !isWithinAxisLimits('X', dx))
-        || (!std::isnan(dy) && !isWithinAxisLimits('Y', dy)))
-        throw std::runtime_error("Jog safety check failed");
-    std::string line = "G0";
-    if (!std::isnan(dx))
-        line += " " + coordinate('X', dx);
-    if (!std::isnan(dy))
-        line += " " + coordinate('Y', dy);
-    sendRelative(line);
-}
-
-void MotionController::jogAtFeedrate(char axis, double distance, double feedrate)
-{
-    if (!isWithinAxisLimits(axis, distance))
-        throw std::runtime_error("Jog safety check failed");
-    if (!isFeedrateAllowed(feedrate))
-        throw std::runtime_error("Feedrate exceeds safety limit: " +
-                                 gcode::fixedNumber(feedrate, 6));
-    sendRelative("G1 " + coordinate(axis, distance) + " " + coordinate('F', feedrate));
-}
-
-void MotionController::jogZ(double dz, double feedrate)
-{
-    if (std::isnan(dz)) {
-        logWarning("dz is NaN for jogZ");
-        return;
-    }
-    jogAtFeedrate('Z', dz, feedrate);
-}
-
-void MotionController::jogA(double da, double feedrate)
-{
-    if (std::isnan(da)) {
-        logWarning("da is NaN for jogA");
-        return;
-    }
-    jogAtFeedrate('A', da, feedrate);
+    // No requireSendable: these lines are how the machine leaves an emergency stop.
+    if (!controller)
+        throw std::runtime_error("Parent controller not available");
+    if (!controller->sendCommand(qtext(line), false))
+        throw std::runtime_error(std::string(operation) + " not sent");
+    if (safetyManager)
+        safetyManager->clearEmergencyStop();
 }
 
 void MotionController::unlockMachine()
@@ -646,15 +454,13 @@ void MotionController::unlockMachine()
     const std::string line = "$X";
     const QString joined = QStringLiteral("UnlockMachine") + qtext(line);
     emit moveStarted(joined);
-    requireSendable();
-    controller->sendCommand(qtext(line), false);
+    sendClearing("Unlock", line);
     emit moveCompleted(joined);
     logInfo("Machine unlocked (alarm cleared)");
 }
 
 void MotionController::systemReset()
 {
-    requireSendable();
-    controller->sendCommand(QStringLiteral("reset"), false);
+    sendClearing("Reset", "reset");
     logInfo("System reset completed");
 }

@@ -10,13 +10,14 @@
 class MachineCommandPort;
 class SafetyManager;
 
-// Turns motion requests into machine command lines: positioning, safe moves,
-// arcs, jogs, homing, origin, feed and mode changes, stop and reset. Every
-// target, jog and feed is checked (against the safety manager, or the
-// module's own soft limits without one) before anything is sent; numbers are
-// always written in fixed-point. NaN leaves an axis out of a move. Lines
-// that need absolute coordinates carry their own "G90", as a jog leaves the
-// machine in relative mode. GUI thread only.
+// Turns the page's motion requests into machine command lines: positioning,
+// jogs, homing, feed and mode changes, stop, unlock and reset. Every target,
+// jog and feed is checked (against the safety manager, or the module's own
+// soft limits without one) before anything is sent; numbers are always
+// written in fixed-point. NaN leaves an axis out of a move. Lines that need
+// absolute coordinates carry their own "G90", as a jog leaves the machine in
+// relative mode, and every motion line its own "G21": the checks count in
+// millimetres whatever units a console line left in force. GUI thread only.
 class MotionController : public ModuleBase
 {
     Q_OBJECT
@@ -32,26 +33,18 @@ public:
 
     // Report by signals and log lines; never throw.
     void gotoPosition(double x, double y, double z, bool rapid);
-    void safeMoveTo(double x, double y, double z, double safeHeight);
-    void arcMoveXY(double x, double y, double i, double j, bool clockwise, double feedrate);
-    void goToSafeHeight(double height);
-    void jog(char axis, double distance);
     void homeAllAxes();
-    void homeAxis(char axis);
-    void setCurrentAsOrigin();
 
     void setAbsoluteMode(bool absolute);
     void setFeedrate(double feedrate);
     void stopMotion();
     void clearMotionQueue();
     void reset();
-    void setSafetyManager(SafetyManager *safetyManager);
 
     // Throw std::runtime_error for refusals; callers catch around each call.
     void jogAxis(const std::string &axis, double distance, bool rotary);
-    void jogXY(double dx, double dy);
-    void jogZ(double dz, double feedrate);
-    void jogA(double da, double feedrate);
+    // Both clear an emergency stop held here once their line went out: they are the page's
+    // way back from one.
     void unlockMachine();
     void systemReset();
 
@@ -90,19 +83,15 @@ private:
     bool sendMotionCommand(const std::string &line);
     // Throws unless a controller is there and no emergency stop is in force.
     void requireSendable() const;
-    // Sends a relative jog line between "G91" and, when it was on, "G90".
-    void sendRelative(const std::string &line);
-    // A checked relative G1 of one axis at the given feedrate.
-    void jogAtFeedrate(char axis, double distance, double feedrate);
-    void connectSafetySignals(bool all);
+    void connectSafetySignals();
+    // Sends a line that ends a stop: the emergency stop is cleared once it went out.
+    void sendClearing(const char *operation, const std::string &line);
     template <typename Body>
     void guarded(const char *operation, const char *failureName, bool reportSafety, Body body);
     void started(const std::string &line);
     void completed(const std::string &line);
     // Sends one line with its start and end announced around it.
     void sendAnnounced(const std::string &line);
-    // As sendAnnounced, with the moving flag up (and owned) while it is sent.
-    void sendWhileMoving(const std::string &line, bool &ownsMoving);
     // Sends a line that needs the machine still; failures reported as guarded does.
     void sendWhenStill(const char *operation, const char *failureName, const char *busyMessage,
                        const std::string &line, const char *doneMessage);

@@ -168,7 +168,6 @@ void SafetyManager::resetToDefaults()
     m_limits.maxToolNumber = kDefaultMaxTool;
     m_limits.safeZHeight = kDefaultSafeZ;
     m_limits.emergencyStopActive = false;
-    m_limits.safetyOverride = false;
     emit safetyLimitsChanged();
     logInfo("Safety limits reset to defaults");
 }
@@ -322,31 +321,11 @@ void SafetyManager::setMaxFeedrate(double feedrate)
     limitsChanged();
 }
 
-void SafetyManager::setMaxSpindleRpm(double rpm)
-{
-    m_limits.maxSpindleRpm = rpm;
-    limitsChanged();
-}
-
-void SafetyManager::setMaxToolNumber(int toolNumber)
-{
-    m_limits.maxToolNumber = toolNumber;
-    limitsChanged();
-}
-
 void SafetyManager::setSafeZHeight(double height)
 {
     m_limits.safeZHeight = height;
     limitsChanged();
     logInfo("Safe Z height set to: " + gcode::fixedNumber(height, 6));
-}
-
-void SafetyManager::setSafetyOverride(bool enabled)
-{
-    if (m_limits.safetyOverride == enabled)
-        return;
-    m_limits.safetyOverride = enabled;
-    logWarning(std::string("Safety override ") + (enabled ? "enabled" : "disabled"));
 }
 
 void SafetyManager::triggerEmergencyStop()
@@ -369,12 +348,7 @@ void SafetyManager::clearEmergencyStop()
 
 bool SafetyManager::isSafeToMove() const
 {
-    return !m_limits.emergencyStopActive || m_limits.safetyOverride;
-}
-
-bool SafetyManager::isSafeToOperate() const
-{
-    return isSafeToMove();
+    return !m_limits.emergencyStopActive;
 }
 
 bool SafetyManager::validateFeedrate(double feedrate)
@@ -386,20 +360,6 @@ bool SafetyManager::validateFeedrate(double feedrate)
     if (feedrate > m_limits.maxFeedrate) {
         logWarning("Feedrate " + gcode::fixedNumber(feedrate, 6) + " exceeds limit " +
                    gcode::fixedNumber(m_limits.maxFeedrate, 6));
-        return false;
-    }
-    return true;
-}
-
-bool SafetyManager::validateSpindleRpm(double rpm)
-{
-    if (!std::isfinite(rpm) || rpm < 0) {
-        logError("Spindle RPM must be non-negative: " + gcode::fixedNumber(rpm, 6));
-        return false;
-    }
-    if (rpm > m_limits.maxSpindleRpm) {
-        logWarning("Spindle RPM " + gcode::fixedNumber(rpm, 6) + " exceeds limit " +
-                   gcode::fixedNumber(m_limits.maxSpindleRpm, 6));
         return false;
     }
     return true;
@@ -474,7 +434,7 @@ bool SafetyManager::isXYMoveBelowSafeZ(double z, double x, double y)
 
 bool SafetyManager::validatePosition(double x, double y, double z, double a)
 {
-    if (m_limits.emergencyStopActive && !m_limits.safetyOverride) {
+    if (m_limits.emergencyStopActive) {
         logWarning("Move blocked: Emergency stop active");
         return false;
     }

@@ -26,8 +26,6 @@ struct SafetyLimits
     // No X or Y motion is accepted below this Z.
     double safeZHeight = 10.0;
     bool emergencyStopActive = false;
-    // Moves pass although the emergency stop is in force.
-    bool safetyOverride = false;
 };
 
 // Holds the machine's safety limits, kept in "safety_limits.json" in the
@@ -86,21 +84,16 @@ public:
     void awaitReportedTravel();
     static std::unordered_map<std::string, AxisLimit> travelOf(const MachineGeometry &geometry);
     void setMaxFeedrate(double feedrate);
-    void setMaxSpindleRpm(double rpm);
-    void setMaxToolNumber(int toolNumber);
     void setSafeZHeight(double height);
-    void setSafetyOverride(bool enabled);
 
     void triggerEmergencyStop();
     void clearEmergencyStop();
     bool isEmergencyStopActive() const { return m_limits.emergencyStopActive; }
     bool isSafeToMove() const;
-    bool isSafeToOperate() const;
     bool isEmergencyStopClear() const { return !m_limits.emergencyStopActive; }
 
     // All true when accepted. Non-finite numbers are always refused.
     bool validateFeedrate(double feedrate);
-    bool validateSpindleRpm(double rpm);
     bool validateToolNumber(int toolNumber);
     // The distance must be finite and lie within the axis's travel range.
     bool validateJog(const std::string &axis, double distance);
