@@ -2629,23 +2629,23 @@ Then press Confirm to continue.</source>
         <translation>当前机器不支持定位块2。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+93"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+271"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-103"/>
+        <location line="-109"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+93"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-86"/>
+        <location line="-92"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2757,13 +2757,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+51"/>
+        <location line="+57"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-56"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2789,12 +2789,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+48"/>
+        <location line="+54"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-44"/>
+        <location line="-50"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2913,7 +2913,12 @@ Then press Confirm to continue.</source>
         <translation>已装刀具不适合此程序，请先更换刀具。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+3"/>
+        <source>The tool number must be a whole number from 0 to %1.</source>
+        <translation>刀具号必须是 0 到 %1 之间的整数。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -4834,7 +4839,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+22"/>
-        <location filename="../src/workarea/GenerationChecks.cpp" line="+178"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="+177"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
@@ -4906,12 +4911,12 @@ Then press Confirm to continue.</source>
         <translation>为避免刀具碰撞，请确保退刀高度高于毛坯表面高度。</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+26"/>
         <source>VToolPath requires one VTool.</source>
         <translation>V刀路径需要一把V刀。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>The V-carve operation carves with a V-bit: choose one as its tool.</source>
         <translation>V刻操作使用V刀雕刻：请为其选择一把V刀。</translation>
     </message>
@@ -4979,13 +4984,13 @@ Then press Confirm to continue.</source>
     <message>
         <location line="-2"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/GenerationChecks.cpp" line="-178"/>
+        <location filename="../src/workarea/GenerationChecks.cpp" line="-179"/>
         <location line="+25"/>
-        <location line="+14"/>
-        <location line="+25"/>
+        <location line="+13"/>
+        <location line="+24"/>
         <location line="+29"/>
         <location line="+11"/>
-        <location line="+64"/>
+        <location line="+66"/>
         <location line="+10"/>
         <location filename="../src/workarea/OperationJobs.cpp" line="+424"/>
         <location filename="../src/workarea/OperationJobsCarving.cpp" line="+98"/>
@@ -10521,7 +10526,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/ProgramExport.cpp" line="+206"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="+221"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11306,7 +11311,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbCopperToolRecommendation</name>
     <message>
-        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+13"/>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+14"/>
         <source>Confirm the PCB outline before recommending copper tools.</source>
         <translation>推荐铜层刀具前，请先确认 PCB 外形。</translation>
     </message>
@@ -12868,7 +12873,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProgramExport</name>
     <message>
-        <location filename="../src/workarea/ProgramExport.cpp" line="-169"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="-183"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
