@@ -135,10 +135,7 @@ cam::Drill3DModels drill3DModelsOf(Scene *scene, const std::vector<Mesh *> &obje
         if (!m.data || !object->faceRecords.empty() || object->ucsFaceRecords.empty())
             continue;
         auto data = std::make_shared<MeshData>(*m.data);
-        features::UcsTransform back;
-        back.modelToUcs = glm::inverse(object->ucsMatrix);
-        back.ucsToModel = object->ucsMatrix;
-        data->faceRecords = features::transformFaceRecords(back, object->ucsFaceRecords);
+        data->faceRecords = features::modelFaceRecordsOf(object->ucsFaceRecords, object->ucsMatrix);
         m.data = std::move(data);
     }
     return models;

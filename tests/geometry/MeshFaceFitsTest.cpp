@@ -310,3 +310,48 @@ TEST(MeshFaceRecordsBuild, UnindexedTriplesAndNeighboursByExactEdges)
     for (std::size_t i = 0; i < r.size(); ++i)
         EXPECT_EQ(r[i].faceId, static_cast<int>(i) + 1);
 }
+
+// Records read for a mesh must describe its faces where its vertices are: a record off them, or
+// a plane facing away from its vertices' normals, does not; kinds without a surface are not
+// asked.
+TEST(MeshFaceRecordsFit, RecordsLieOnTheVerticesOfTheirFaces)
+{
+    FaceRecord floor;
+    floor.faceId = 1;
+    floor.surfaceKind = SurfaceKind::Plane;
+    floor.axis = {0, 0, 1};
+    floor.centroid = {1, 1, 2};
+    FaceRecord wall;
+    wall.faceId = 2;
+    wall.surfaceKind = SurfaceKind::Cylinder;
+    wall.axis = {0, 0, 1};
+    wall.axisPoint = {5, 0, 0};
+    wall.radius = 2.0;
+    FaceRecord loose;
+    loose.faceId = 3;
+    loose.surfaceKind = SurfaceKind::Freeform;
+    const std::vector<glm::vec3> positions = {{0, 0, 2}, {3, 0, 2}, {0, 3, 2},   {7, 0, 0},
+                                              {5, 2, 1}, {3, 0, 4}, {40, 40, 40}};
+    const std::vector<float> ids = {1, 1, 1, 2, 2, 2, 3};
+    const std::vector<glm::vec3> up(7, glm::vec3(0, 0, 1));
+    EXPECT_TRUE(recordsLieOnVertices({floor, wall, loose}, positions, up, ids, 1e-3));
+    // Without normals, and for ids that have no record, nothing more is asked.
+    EXPECT_TRUE(recordsLieOnVertices({floor}, positions, {}, ids, 1e-3));
+
+    FaceRecord wider = wall;
+    wider.radius = 2.5;
+    EXPECT_FALSE(recordsLieOnVertices({floor, wider}, positions, up, ids, 1e-3));
+    EXPECT_TRUE(recordsLieOnVertices({floor, wider}, positions, up, ids, 0.6));
+    FaceRecord lower = floor;
+    lower.centroid.z = 1.5f;
+    EXPECT_FALSE(recordsLieOnVertices({lower, wall}, positions, up, ids, 1e-3));
+    // The plane where the vertices are, its normal away from where they face.
+    FaceRecord flipped = floor;
+    flipped.axis = {0, 0, -1};
+    EXPECT_FALSE(recordsLieOnVertices({flipped, wall}, positions, up, ids, 1e-3));
+    EXPECT_TRUE(recordsLieOnVertices({flipped, wall}, positions, {}, ids, 1e-3));
+    // A vertex that is not finite lies on no face.
+    std::vector<glm::vec3> broken = positions;
+    broken[4].x = NAN;
+    EXPECT_FALSE(recordsLieOnVertices({floor, wall}, broken, up, ids, 1e-3));
+}

@@ -220,4 +220,41 @@ bool buildFaceRecordsFromMesh(const MeshData &mesh, std::int32_t faceIdCount,
     return true;
 }
 
+bool recordsLieOnVertices(const std::vector<FaceRecord> &records,
+                          const std::vector<glm::vec3> &positions,
+                          const std::vector<glm::vec3> &normals, const std::vector<float> &faceIds,
+                          double tolerance)
+{
+    std::map<std::int32_t, const FaceRecord *> byId;
+    for (const FaceRecord &r : records) {
+        const bool analytic =
+            r.surfaceKind == SurfaceKind::Plane || r.surfaceKind == SurfaceKind::Cylinder ||
+            r.surfaceKind == SurfaceKind::Cone || r.surfaceKind == SurfaceKind::Sphere ||
+            r.surfaceKind == SurfaceKind::Torus;
+        if (r.faceId > 0 && analytic)
+            byId.emplace(r.faceId, &r);
+    }
+    const bool withNormals = normals.size() == positions.size();
+    std::map<std::int32_t, glm::dvec3> planeNormals;
+    const std::size_t n = std::min(positions.size(), faceIds.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = faceIds[k];
+        if (!std::isfinite(v) || v < 1.0f || v > 2.0e9f || std::floor(v) != v)
+            continue;
+        const auto found = byId.find(static_cast<std::int32_t>(v));
+        if (found == byId.end())
+            continue;
+        const FaceRecord &r = *found->second;
+        const double off = r.surfaceDistance(glm::dvec3(positions[k]));
+        if (!(std::fabs(off) <= tolerance))
+            return false;
+        if (withNormals && r.surfaceKind == SurfaceKind::Plane)
+            planeNormals[r.faceId] += glm::dvec3(normals[k]);
+    }
+    for (const auto &[id, sum] : planeNormals)
+        if (glm::dot(sum, glm::dvec3(byId.at(id)->axis)) < 0.0)
+            return false;
+    return true;
+}
+
 } // namespace features

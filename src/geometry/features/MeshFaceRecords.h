@@ -23,4 +23,14 @@ bool buildFaceRecordsFromMesh(const MeshData &mesh, std::int32_t faceIdCount,
                               std::vector<FaceRecord> &records,
                               std::vector<std::vector<std::int32_t>> &neighbours);
 
+// Whether the records describe the faces where the mesh's vertices are: each vertex of a
+// plane, cylinder, cone, sphere or torus record's face (by the per-vertex face ids) lies within
+// tolerance of its surface, and the vertex normals of a plane's face, when there is one per
+// vertex, turn to the side of its normal. Records of other kinds and ids without a record are
+// not asked. Any thread.
+bool recordsLieOnVertices(const std::vector<FaceRecord> &records,
+                          const std::vector<glm::vec3> &positions,
+                          const std::vector<glm::vec3> &normals, const std::vector<float> &faceIds,
+                          double tolerance);
+
 } // namespace features

@@ -177,6 +177,74 @@ std::vector<FaceRecord> transformFaceRecords(const UcsTransform &t,
     return out;
 }
 
+std::vector<FaceRecord> modelFaceRecordsOf(const std::vector<FaceRecord> &ucsRecords,
+                                           const glm::mat4 &modelToUcs)
+{
+    UcsTransform back;
+    back.modelToUcs = glm::inverse(modelToUcs);
+    back.ucsToModel = modelToUcs;
+    return transformFaceRecords(back, ucsRecords);
+}
+
+std::vector<FaceRecord> movedFaceRecords(const glm::mat4 &m, const std::vector<FaceRecord> &records,
+                                         const std::vector<glm::vec3> &movedPositions,
+                                         const std::vector<float> &faceIds)
+{
+    UcsTransform t;
+    t.modelToUcs = m;
+    t.ucsToModel = glm::inverse(m);
+    const glm::dmat3 linear{glm::dmat4(m)};
+    const glm::dmat3 normals = glm::transpose(glm::inverse(linear));
+    double scale = 0.0;
+    const bool similar = uniformScale(m, scale);
+    if (!similar)
+        scale = std::cbrt(std::fabs(glm::determinant(linear)));
+    // A z that depends on z alone moves a height range without the vertices.
+    const bool zApart = std::fabs(linear[0][2]) <= 1e-6 * scale &&
+                        std::fabs(linear[1][2]) <= 1e-6 * scale && std::fabs(linear[2][2]) > 1e-9;
+    const auto movedZ = [&](double z) { return linear[2][2] * z + double(m[3][2]); };
+    std::vector<FaceRecord> out;
+    out.reserve(records.size());
+    for (const FaceRecord &r : records) {
+        FaceRecord o = transformFaceRecord(t, r);
+        const glm::dvec3 axis(r.axis);
+        const double length = glm::length(axis);
+        const bool hasAxis = std::isfinite(length) && length > 1e-6;
+        double across = scale;
+        double along = scale;
+        if (hasAxis) {
+            const glm::dvec3 turned =
+                r.surfaceKind == SurfaceKind::Plane ? normals * axis : linear * axis;
+            o.axis = normalizeOr(glm::vec3(turned), o.axis);
+            if (!similar) {
+                double diameter = 0.0;
+                if (projectedHoleDiameter(m, r, 1.0, diameter))
+                    across = diameter / 2.0;
+                along = glm::length(linear * (axis / length));
+            }
+        }
+        o.radius *= across;
+        o.holeRadius *= across;
+        o.majorRadius *= across;
+        o.blendSize *= across;
+        o.height *= along;
+        o.holeDepth *= along;
+        o.area *= scale * scale;
+        if (zApart) {
+            const auto [low, high] = std::minmax({movedZ(r.zMin), movedZ(r.zMax)});
+            o.zMin = low;
+            o.zMax = high;
+            const auto [axialLow, axialHigh] =
+                std::minmax({movedZ(r.axialMin), movedZ(r.axialMax)});
+            o.axialMin = axialLow;
+            o.axialMax = axialHigh;
+        }
+        out.push_back(std::move(o));
+    }
+    computeUcsFaceBounds(movedPositions, faceIds, glm::mat4(1.0f), out);
+    return out;
+}
+
 void computeUcsFaceBounds(const std::vector<glm::vec3> &positions,
                           const std::vector<float> &faceIds, const glm::mat4 &modelToUcs,
                           std::vector<FaceRecord> &records)

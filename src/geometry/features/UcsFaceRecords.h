@@ -42,6 +42,18 @@ bool transformWidthVectors(const glm::mat4 &m, const FaceRecord &source, FaceRec
 FaceRecord transformFaceRecord(const UcsTransform &t, const FaceRecord &record);
 std::vector<FaceRecord> transformFaceRecords(const UcsTransform &t,
                                              const std::vector<FaceRecord> &records);
+// The model records behind a user copy made with modelToUcs: the copy taken back through it.
+std::vector<FaceRecord> modelFaceRecordsOf(const std::vector<FaceRecord> &ucsRecords,
+                                           const glm::mat4 &modelToUcs);
+
+// The records of a model whose positions were taken through m (its placement written into its
+// vertices): points through m, axes by its linear part (plane normals as normals) at unit
+// length, radii, depths and areas by its stretch, and boxes and heights again from the moved
+// vertices (positions and per-vertex face ids); a record without vertices has its heights moved
+// when m keeps z apart from x and y. Model coordinates in and out, like the records.
+std::vector<FaceRecord> movedFaceRecords(const glm::mat4 &m, const std::vector<FaceRecord> &records,
+                                         const std::vector<glm::vec3> &movedPositions,
+                                         const std::vector<float> &faceIds);
 
 // Boxes and heights of the records from the mesh's vertices (positions and per-vertex face
 // ids) taken through modelToUcs. Ids that are not finite whole numbers of a record are

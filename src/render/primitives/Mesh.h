@@ -172,7 +172,8 @@ public:
     void scaleAboutCenter(const glm::vec3 &s);
     void setScale(const glm::vec3 &s, bool aboutCenter);
     // Writes the local transform into the positions and normals (normals by
-    // the inverse transpose; winding flipped for a mirroring transform).
+    // the inverse transpose; winding flipped for a mirroring transform, with
+    // or without an index list), the picking triangles and the face records.
     void bakeTransform();
     void setCubeCorners(const glm::vec3 &a, const glm::vec3 &b);
     glm::vec3 centerInParent() const;

@@ -6,6 +6,8 @@
 #include "Material.h"
 #include "internal/NormalMatrix.h"
 
+#include <geometry/features/UcsFaceRecords.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -53,6 +55,16 @@ Mesh *cloneNode(const Mesh &source)
     for (const Mesh *child : source.children)
         copy->add(cloneNode(*child));
     return copy;
+}
+
+// Turns every triangle of values (one entry per corner, in threes) the other way round; a
+// list that is not one entry per corner is left alone.
+template <typename T> void swapSecondAndThirdCorners(std::vector<T> &values, std::size_t corners)
+{
+    if (values.size() != corners)
+        return;
+    for (std::size_t i = 0; i + 2 < values.size(); i += 3)
+        std::swap(values[i + 1], values[i + 2]);
 }
 
 glm::mat4 aboutPoint(const glm::vec3 &c, const glm::mat4 &m)
@@ -157,10 +169,21 @@ void Mesh::bakeTransform()
     // A mirroring transform turns front faces into back faces: swap two
     // corners of every triangle to keep them facing out.
     const bool mirrored = glm::determinant(glm::mat3(localMatrix)) < 0.0f;
-    if (mirrored && baked->drawMode == 4) {
+    if (mirrored && baked->drawMode == kDrawTriangles) {
         auto &indices = baked->indices.values;
         for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
             std::swap(indices[i + 1], indices[i + 2]);
+        // Without an index list the vertices themselves are the corners, in threes.
+        if (indices.empty()) {
+            const std::size_t corners = baked->position.values.size();
+            swapSecondAndThirdCorners(baked->position.values, corners);
+            swapSecondAndThirdCorners(baked->normal.values, corners);
+            swapSecondAndThirdCorners(baked->uv.values, corners);
+            swapSecondAndThirdCorners(baked->color.values, corners);
+            swapSecondAndThirdCorners(baked->ao.values, corners);
+            swapSecondAndThirdCorners(baked->face_id.values, corners);
+            swapSecondAndThirdCorners(baked->tangent.values, corners);
+        }
     }
     // The picking triangles are in the same coordinates as the positions.
     for (FaceTriangle &t : faceTriangles) {
@@ -171,6 +194,17 @@ void Mesh::bakeTransform()
             std::swap(t.b, t.c);
     }
     faceCacheValid = false;
+    // So are the face records recognition reads; a copy holding only the user-coordinate ones
+    // takes them back to model coordinates first, through the matrix they were made with.
+    if (faceRecords.empty() && !ucsFaceRecords.empty())
+        faceRecords = features::modelFaceRecordsOf(ucsFaceRecords, ucsMatrix);
+    if (!faceRecords.empty()) {
+        faceRecords = features::movedFaceRecords(localMatrix, faceRecords, baked->position.values,
+                                                 baked->face_id.values);
+        ucsFaceRecords = faceRecords;
+        ucsMatrix = glm::mat4(1.0f);
+        ucsFacesValid = false;
+    }
     localMatrix = glm::mat4(1.0f);
     updateMatrixWorld();
     const bool hadOutline = boxOutline != nullptr;

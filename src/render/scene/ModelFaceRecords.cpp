@@ -63,6 +63,22 @@ void forSelectedModels(Scene *scene, const features::FaceIdSet &set, Each each)
     }
 }
 
+// How far the vertices of a mesh read from a STEP file may lie off the faces the file
+// describes: float coordinates of the part's size, and some.
+double stepFitTolerance(const Mesh &mesh)
+{
+    const std::vector<glm::vec3> &positions = mesh.geometry->position.values;
+    if (positions.empty())
+        return 0.01;
+    glm::dvec3 low(positions.front()), high(positions.front());
+    for (const glm::vec3 &p : positions) {
+        low = glm::min(low, glm::dvec3(p));
+        high = glm::max(high, glm::dvec3(p));
+    }
+    const double extent = glm::length(high - low);
+    return 0.01 + 1e-5 * (std::isfinite(extent) ? extent : 0.0);
+}
+
 } // namespace
 
 features::ModelFaces modelFacesOf(const Mesh &mesh)
@@ -115,10 +131,7 @@ bool updateMeshUcsFaces(Mesh *mesh, Scene *scene)
             return false;
         // A copy carries only the user-coordinate records: take them back to model
         // coordinates through the matrix they were made with, or they would be moved twice.
-        features::UcsTransform back;
-        back.modelToUcs = glm::inverse(mesh->ucsMatrix);
-        back.ucsToModel = mesh->ucsMatrix;
-        mesh->faceRecords = features::transformFaceRecords(back, mesh->ucsFaceRecords);
+        mesh->faceRecords = features::modelFaceRecordsOf(mesh->ucsFaceRecords, mesh->ucsMatrix);
         mesh->ucsFacesValid = false;
     }
     const features::UcsTransform t = currentUcsTransform(mesh, scene);
@@ -331,6 +344,13 @@ bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
         return false;
     if (mesh->faceCount > 0 && (numberedFaces != mesh->faceCount ||
                                 records.size() < static_cast<std::size_t>(mesh->faceCount)))
+        return false;
+    // Nor one whose faces lie elsewhere than the mesh's: a copy with its mirroring written into
+    // its vertices, or another part with as many faces.
+    if (mesh->geometry && !features::recordsLieOnVertices(
+                              records, mesh->geometry->position.values,
+                              mesh->geometry->normal.values, mesh->geometry->face_id.values,
+                              stepFitTolerance(*mesh)))
         return false;
     storeFaceRecords(mesh, std::move(records), std::move(neighbours));
     return true;

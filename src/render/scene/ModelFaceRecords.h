@@ -91,7 +91,9 @@ void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
 // Stores records read again from the model's STEP file, whose triangulation numbers faces up
 // to numberedFaces, unless the file no longer numbers the faces the mesh does (its faceCount
 // when above 0, or fewer records than that): a file changed since the import describes other
-// faces. False, and the mesh is left alone, then or without records.
+// faces; nor when the records' faces do not lie where the mesh's vertices are (a mirrored copy
+// whose placement went into its vertices). False, and the mesh is left alone, then or without
+// records.
 bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
                           std::vector<std::vector<std::int32_t>> neighbours,
                           std::int32_t numberedFaces);
