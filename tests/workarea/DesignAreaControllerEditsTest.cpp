@@ -381,15 +381,32 @@ TEST_F(ControllerEdits, DeletingASolidTakesItsModelGroupAndUndoPutsBothBack)
     EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
 }
 
+TEST_F(ControllerEdits, DeletingOnThePageTakesTheSolidsModelGroupToo)
+{
+    Mesh *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    Mesh *box = scene->createCubeMesh(glm::vec3(0), 2, 2, 2);
+    group->add(box);
+    select({box});
+    runOnPage(CutterPathDesignArea::EditCommand::Delete);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
+    EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
+    runOnPage(CutterPathDesignArea::EditCommand::Undo);
+    EXPECT_EQ(scene->findMeshRecursive(group->id), group);
+    EXPECT_EQ(box->parent, group);
+}
+
 TEST_F(ControllerEdits, CutThenPasteBringsACopyBack)
 {
     Mesh *box = addBox(glm::vec3(3, 0, 0), glm::vec3(2));
     const std::string name = box->name;
     select({box});
-    controller->edits().cutSelection();
+    runOnPage(CutterPathDesignArea::EditCommand::Cut);
     EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
     ASSERT_EQ(scene->clipboard.size(), 1u);
-    controller->edits().paste();
+    runOnPage(CutterPathDesignArea::EditCommand::Paste);
     std::size_t copies = 0;
     for (Mesh *child : scene->currentAxisNode()->children)
         child->traverse([&](Mesh *m) { copies += m->kind == 1 && m->geometry ? 1 : 0; });

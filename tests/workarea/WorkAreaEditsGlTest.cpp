@@ -177,7 +177,7 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
     checkUndoRedo("mirror", [&] { controller->edits().mirrorSelection(true, true, false); });
     checkUndoRedo("mirrored copy", [&] { controller->edits().mirrorSelection(false, true, true); });
     checkUndoRedo("array", [&] { controller->edits().arrayModels(4, 4, 2, 3, false); });
-    controller->edits().copySelection();
+    area->runEditCommand(CutterPathDesignArea::EditCommand::Copy);
     checkUndoRedo("paste", [&] { controller->edits().paste(); });
     const std::size_t entries = project.lst3DModels.size();
     checkUndoRedo("delete", [&] { controller->edits().deleteSelection(); });
