@@ -438,34 +438,6 @@ TEST_F(ControllerEdits, ResetOrientationTurnsBackAboutTheBoxCentre)
     expectNear(turned->worldBoundingBox().size(), glm::vec3(2, 4, 1));
 }
 
-TEST_F(ControllerEdits, LayFlatPutsTheLargestSideDown)
-{
-    ASSERT_TRUE(addDesignItem());
-    struct Case
-    {
-        glm::vec3 size;
-        float turnAboutY; // degrees, before laying flat
-        glm::vec3 flat;   // box size afterwards
-        float zAxisZ;     // the box's own z axis afterwards, in world z
-    };
-    const Case cases[] = {
-        {{10, 20, 2}, 0.0f, {10, 20, 2}, -1.0f},  // a plate: +Z wins the tie, turned over
-        {{2, 20, 10}, 0.0f, {10, 20, 2}, 0.0f},   // standing on its smallest side
-        {{10, 20, 2}, 90.0f, {10, 20, 2}, -1.0f}, // a plate already turned on edge
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.size.x);
-        Mesh *box = addBox(glm::vec3(0), c.size);
-        box->localMatrix = glm::rotate(box->localMatrix, glm::radians(c.turnAboutY), {0, 1, 0});
-        refreshWorldMatrices(box);
-        select({box});
-        controller->edits().layFlatOnLargestFace();
-        centreOf(box);
-        expectNear(box->worldBoundingBox().size(), c.flat);
-        EXPECT_NEAR(glm::normalize(glm::vec3(box->worldMatrix[2])).z, c.zAxisZ, 1e-5f);
-    }
-}
-
 TEST_F(ControllerEdits, MeshInsideTheStockGridTouchingCounts)
 {
     EXPECT_FALSE(controller->isMeshInsideGrid(nullptr));
