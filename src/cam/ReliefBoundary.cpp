@@ -218,17 +218,6 @@ std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(ReliefWork work,
     return lines;
 }
 
-FlaggedContour reliefBoundaryContour(ReliefWork work, FlaggedContour contour,
-                                     const PathGenParams &params)
-{
-    startReliefRun(work, contour);
-    if (params.stepDown == 0.0f || !reliefRequestUsable(params))
-        return {};
-    const std::vector<FlaggedContour> boundary =
-        reliefWorkingBoundary(work, params, reliefShrinkDistance(params));
-    return boundary.empty() ? FlaggedContour() : boundary.front();
-}
-
 FlaggedContour offsetReliefContour(PathHelper &helper, FlaggedContour contour, double distance,
                                    bool outward)
 {

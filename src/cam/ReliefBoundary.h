@@ -43,10 +43,6 @@ std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(ReliefWork work,
                                                              FlaggedContour contour,
                                                              const toolpath::PathGenParams &params,
                                                              FlaggedContour &outline);
-// The moved boundary alone: the first contour the passes work within (any path kind; a kind
-// other than TwoWay and Offset has no reach). Empty when refused.
-FlaggedContour reliefBoundaryContour(ReliefWork work, FlaggedContour contour,
-                                     const toolpath::PathGenParams &params);
 // The contour's one ring distance away, outward or inward; empty when nothing is left or the
 // distance is not finite. Clears the work's moves; the contours are not touched.
 FlaggedContour offsetReliefContour(toolpath::PathHelper &helper, FlaggedContour contour,

@@ -245,14 +245,6 @@ groupKnifeContours(const std::vector<FlaggedContour> &contours)
     return knifeContoursOfRegions(unionIntoSortedRegions(contourPointLists(contours), true));
 }
 
-std::vector<std::vector<FlaggedContour>>
-groupKnifeContoursUnsorted(const std::vector<FlaggedContour> &contours)
-{
-    if (contours.empty())
-        return {};
-    return knifeContoursOfRegions(unionIntoRegions(contourPointLists(contours)));
-}
-
 } // namespace toolpath
 
 namespace cam {

@@ -75,8 +75,6 @@ KnifeParams tangentialKnifeParams(const PathGenParams &request);
 // is a hole whichever way it was drawn. Throws as unionIntoSortedRegions.
 std::vector<std::vector<FlaggedContour>>
 groupKnifeContours(const std::vector<FlaggedContour> &contours);
-std::vector<std::vector<FlaggedContour>>
-groupKnifeContoursUnsorted(const std::vector<FlaggedContour> &contours);
 
 } // namespace toolpath
 

@@ -112,11 +112,6 @@ double wrapAngle180(double a)
     return normalizeAngle360(a + 180.0) - 180.0;
 }
 
-double angleDelta180(double a, double b)
-{
-    return wrapAngle180(b - a);
-}
-
 bool pointsWithin(glm::dvec2 a, glm::dvec2 b, double tolerance)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
@@ -150,23 +145,6 @@ std::vector<KnifeCommand> buildKnifeCommands(const FlaggedContour &contour,
     std::vector<KnifeCommand> out;
     for (const std::vector<glm::dvec2> &piece : pieces)
         knifePieceCommands(piece, params, out);
-    return out;
-}
-
-std::vector<std::vector<KnifeCommand>>
-buildKnifeCommandGroups(const std::vector<std::vector<FlaggedContour>> &groups,
-                        const KnifeParams &params)
-{
-    std::vector<std::vector<KnifeCommand>> out;
-    out.reserve(groups.size());
-    for (const std::vector<FlaggedContour> &group : groups) {
-        std::vector<KnifeCommand> commands;
-        for (const FlaggedContour &contour : group) {
-            std::vector<KnifeCommand> more = buildKnifeCommands(contour, params);
-            commands.insert(commands.end(), more.begin(), more.end());
-        }
-        out.push_back(std::move(commands));
-    }
     return out;
 }
 

@@ -52,8 +52,6 @@ struct KnifeParams
 double normalizeAngle360(double a);
 // a brought into [-180, 180).
 double wrapAngle180(double a);
-// The shortest turn from a to b, in [-180, 180).
-double angleDelta180(double a, double b);
 // Within tolerance in x and in y.
 bool pointsWithin(glm::dvec2 a, glm::dvec2 b, double tolerance);
 
@@ -67,9 +65,5 @@ double knifeBladeAngle(double dx, double dy, double angleOffset);
 // blade is down it never turns by more than |swivelLimit|.
 std::vector<KnifeCommand> buildKnifeCommands(const FlaggedContour &contour,
                                              const KnifeParams &params);
-// One command list per group: the commands of its contours in order.
-std::vector<std::vector<KnifeCommand>>
-buildKnifeCommandGroups(const std::vector<std::vector<FlaggedContour>> &groups,
-                        const KnifeParams &params);
 
 } // namespace toolpath

@@ -13,10 +13,6 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
-#include <render/scene/commands/CopyCommand.h>
-#include <render/scene/commands/CutCommand.h>
-#include <render/scene/commands/DeleteCommand.h>
-#include <render/scene/commands/PasteCommand.h>
 #include <render/view/MainWidget.h>
 
 #include <QAction>
@@ -148,40 +144,34 @@ void CutterPathDesignArea::runEditCommand(EditCommand command)
 {
     if (!canRunEditCommand(command))
         return;
-    Scene *scene = DesignAreaController::instance()->scene();
-    CommandStack *stack = DesignAreaController::instance()->commandStack();
-    const std::vector<Mesh *> selected = scene->selection;
+    DesignAreaController *controller = DesignAreaController::instance();
+    // The controller's edits keep the project's model entries and groups, and the selection,
+    // in step with the scene.
+    SceneEdits &edits = controller->edits();
     switch (command) {
     case EditCommand::SelectAll:
-        DesignAreaController::instance()->selectMeshesByUuid(selectableObjects(*scene));
+        controller->selectMeshesByUuid(selectableObjects(*controller->scene()));
         refreshSelectionBox();
         m_view->update();
         return;
     case EditCommand::Undo:
-        stack->undo();
+        edits.undo();
         break;
     case EditCommand::Redo:
-        stack->redo();
+        edits.redo();
         break;
     case EditCommand::Copy:
-        stack->push(std::make_unique<CopyCommand>(scene, selected));
+        edits.copySelection();
         break;
     case EditCommand::Cut:
+        edits.cutSelection();
+        break;
     case EditCommand::Delete:
-        // What leaves the scene must not stay selected.
-        scene->clearSelectionHighlight();
-        if (command == EditCommand::Cut)
-            stack->push(std::make_unique<CutCommand>(scene, selected));
-        else
-            stack->push(std::make_unique<DeleteCommand>(scene, selected));
+        edits.deleteSelection();
         break;
-    case EditCommand::Paste: {
-        std::vector<Mesh *> sources;
-        for (const MeshRef &mesh : scene->clipboard)
-            sources.push_back(mesh.get());
-        stack->push(std::make_unique<PasteCommand>(scene, sources, glm::vec3(0.0f), false));
+    case EditCommand::Paste:
+        edits.paste();
         break;
-    }
     }
     if (command != EditCommand::Copy)
         m_project.setProjectModified(true);

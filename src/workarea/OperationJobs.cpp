@@ -18,9 +18,11 @@
 #include <cam/Chamfer3DGenerator.h>
 #include <cam/ChamferEdgeLoops.h>
 #include <cam/Contour3DGenerator.h>
+#include <cam/Drill2DGenerator.h>
 #include <cam/Drill3DGenerator.h>
 #include <cam/Drill3DHoles.h>
-#include <cam/OperationJob.h>
+#include <cam/Pocket2DGenerator.h>
+#include <cam/Profile2DGenerator.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 #include <preview/CamShapes.h>

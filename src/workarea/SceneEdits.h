@@ -58,10 +58,6 @@ public:
     static constexpr int kMaxArrayCopies = 10000;
     // Each selected mesh turned back to the axes about the centre of its box.
     void resetOrientation();
-    // Turns the selection so that the direction carrying most face area points down.
-    void layFlatOnLargestFace();
-    // R times each selected mesh's world matrix, as one undoable step.
-    void applyMatrixToSelection(const glm::mat4 &rotation);
     // The callback that places the selection, when there is one, at the current design item's
     // origin point (placeSelectionAtItemOrigin); handed to the views and dialogs that place.
     std::function<void()> placeSelectionHandler();

@@ -2,12 +2,10 @@
 // tool may reach, further tools on what the first left, refusals by code, progress and Stop
 // through the job's context.
 
-#include <cam/OperationJob.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/ToolpathStore.h>
 
 #include <platform/Job.h>
-#include <support/Wait.h>
 #include <toolpath/ToolpathError.h>
 
 #include <QCoreApplication>
@@ -15,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,51 +310,6 @@ TEST(Pocket2DJob, ProgressRisesEvenlyToTheEndOfTheRun)
         EXPECT_LT(f[early], 0.99);
         EXPECT_LT(f[f.size() / 4], f[3 * f.size() / 4]);
     }
-}
-
-TEST(Pocket2DJob, RunsOnAJobAndHandsTheSameToolpathsBack)
-{
-    InlineJobContext inline_;
-    const cam::OperationResult direct = cam::generatePocket2D(frameWithIsland(TwoWay), inline_);
-
-    Job job;
-    std::vector<double> reported;
-    QObject::connect(&job, &Job::progressed,
-                     [&reported](double fraction, const QString &) { reported.push_back(fraction); });
-    std::optional<JobResult<cam::OperationResult>> got;
-    ASSERT_TRUE(cam::startPocket2DJob(job, frameWithIsland(TwoWay),
-                                      [&got](JobResult<cam::OperationResult> r) { got = std::move(r); }));
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
-    ASSERT_TRUE(got->ok()) << got->error.toStdString();
-    ASSERT_EQ(got->value->passes.size(), direct.passes.size());
-    for (const auto &[layer, paths] : direct.passes) {
-        const auto &other = got->value->passes.at(layer);
-        ASSERT_EQ(other.size(), paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            EXPECT_EQ(*other[i], *paths[i]);
-    }
-    ASSERT_FALSE(reported.empty());
-    EXPECT_LE(reported.back(), 1.0);
-}
-
-TEST(Pocket2DJob, AStoppedJobHandsNothingBack)
-{
-    cam::Pocket2DInput big = frameWithIsland(Offset);
-    big.primary.stepOver = 1.0;
-    big.primary.endDepth = 40.0f;
-    big.primary.stepDown = 0.1f;
-    Job job;
-    std::optional<JobResult<cam::OperationResult>> got;
-    std::atomic<bool> progressed{false};
-    QObject::connect(&job, &Job::progressed, [&] { progressed = true; });
-    ASSERT_TRUE(cam::startPocket2DJob(job, big, [&got](JobResult<cam::OperationResult> r) {
-        got = std::move(r);
-    }));
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return progressed.load() || got.has_value(); }));
-    job.cancel();
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
-    EXPECT_TRUE(got->cancelled);
-    EXPECT_FALSE(got->ok());
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 // The 2D profile, the 2D drilling and the 2D chamfer as headless jobs: the profile's and the
 // chamfer's cuts checked against Boost.Geometry's distance to the part, tabs only on their own
 // shape, lines in chain order; drill points at the holes' centres with their retract cycles;
-// refusals by code, Stop, and the same toolpaths from a job's thread as inline.
+// refusals by code and Stop.
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
-#include <cam/OperationJob.h>
 #include <cam/PassRules.h>
 #include <cam/Profile2DGenerator.h>
 
 #include <platform/Job.h>
-#include <support/Wait.h>
 
 #include <QCoreApplication>
 
@@ -29,9 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -456,71 +452,6 @@ TEST(Drill2DJob, AStopKeepsTheHolesDrilledSoFar)
     InlineJobContext stopped;
     stopped.cancelRequested = true;
     EXPECT_THROW(cam::generateDrill2D(in, stopped), JobCancelled);
-}
-
-// ---- on a job ----
-
-void expectSameToolpaths(const cam::OperationResult &a, const cam::OperationResult &b)
-{
-    ASSERT_EQ(a.code, b.code);
-    ASSERT_EQ(a.passes.size(), b.passes.size());
-    for (const auto &[layer, paths] : a.passes) {
-        const auto &other = b.passes.at(layer);
-        ASSERT_EQ(other.size(), paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            EXPECT_EQ(*other[i], *paths[i]);
-    }
-    ASSERT_EQ(a.drillMarks.size(), b.drillMarks.size());
-    for (std::size_t i = 0; i < a.drillMarks.size(); ++i)
-        EXPECT_EQ(a.drillMarks[i].pivot, b.drillMarks[i].pivot);
-    EXPECT_DOUBLE_EQ(a.processingTime, b.processingTime);
-}
-
-TEST(ProfileDrillJobs, TwoJobsAtOnceHandBackWhatAnInlineRunMakes)
-{
-    cam::Profile2DInput profile = profileOf(OnPathOutside);
-    profile.params.useHelix = true;
-    profile.params.helixStartOffset = 1.0f;
-    cam::Drill2DInput drill;
-    drill.params = drillRequest(2);
-    drill.holes = {circleHole("a", 0, 0, 2), circleHole("b", 30, 5, 2)};
-    InlineJobContext inline_;
-    const cam::OperationResult profileInline = cam::generateProfile2D(profile, inline_);
-    const cam::OperationResult drillInline = cam::generateDrill2D(drill, inline_);
-    ASSERT_EQ(profileInline.code, kGenerationDone);
-
-    Job profileJob;
-    Job drillJob;
-    std::optional<JobResult<cam::OperationResult>> profileGot;
-    std::optional<JobResult<cam::OperationResult>> drillGot;
-    ASSERT_TRUE(cam::startProfile2DJob(profileJob, profile, [&](JobResult<cam::OperationResult> r) {
-        profileGot = std::move(r);
-    }));
-    ASSERT_TRUE(cam::startDrill2DJob(
-        drillJob, drill, [&](JobResult<cam::OperationResult> r) { drillGot = std::move(r); }));
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return profileGot && drillGot; }));
-    ASSERT_TRUE(profileGot->ok()) << profileGot->error.toStdString();
-    ASSERT_TRUE(drillGot->ok()) << drillGot->error.toStdString();
-    expectSameToolpaths(*profileGot->value, profileInline);
-    expectSameToolpaths(*drillGot->value, drillInline);
-}
-
-TEST(ProfileDrillJobs, AStoppedProfileJobHandsNothingBack)
-{
-    cam::Profile2DInput big = profileOf(OnPathOutside);
-    big.params.endDepth = 200.0f;
-    big.params.stepDown = 0.05f;
-    Job job;
-    std::optional<JobResult<cam::OperationResult>> got;
-    std::atomic<bool> progressed{false};
-    QObject::connect(&job, &Job::progressed, [&] { progressed = true; });
-    ASSERT_TRUE(cam::startProfile2DJob(
-        job, big, [&got](JobResult<cam::OperationResult> r) { got = std::move(r); }));
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return progressed.load() || got.has_value(); }));
-    job.cancel();
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
-    EXPECT_TRUE(got->cancelled);
-    EXPECT_FALSE(got->ok());
 }
 
 // ---- chamfer ----

@@ -181,7 +181,6 @@ TEST(TangentialCutJob, OutlinesAreGroupedIntoRegions)
     ASSERT_EQ(groups.size(), 1u);
     ASSERT_EQ(groups[0].size(), 1u);
     EXPECT_FLOAT_EQ(groups[0][0].bounds.max.x, 15.0f);
-    EXPECT_EQ(groupKnifeContoursUnsorted({rect(0, 0, 30, 30), rect(10, 10, 20, 20)}).size(), 1u);
     EXPECT_TRUE(groupKnifeContours({}).empty());
 }
 

@@ -225,22 +225,8 @@ TEST(TangentialKnife, AnglesAreKeptInTheirRanges)
         EXPECT_LT(normalizeAngle360(c.in), 360.0);
         EXPECT_NEAR(wrapAngle180(c.in), c.wrapped, 1e-12);
     }
-    EXPECT_NEAR(angleDelta180(350, 10), 20, 1e-12);
-    EXPECT_NEAR(angleDelta180(10, 350), -20, 1e-12);
     EXPECT_TRUE(pointsWithin({0, 0}, {1e-7, -1e-7}, 1e-7));
     EXPECT_FALSE(pointsWithin({0, 0}, {0, 2e-7}, 1e-7));
-}
-
-TEST(TangentialKnife, GroupsConcatenateTheirContours)
-{
-    const KnifeParams k = squareParams();
-    const FlaggedContour a = contourOf({{0, 0}, {10, 0}});
-    const FlaggedContour b = contourOf({{5, 5}});
-    const auto groups = buildKnifeCommandGroups({{a, b}, {}, {b}}, k);
-    ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].size(), buildKnifeCommands(a, k).size() + 3u);
-    EXPECT_TRUE(groups[1].empty());
-    EXPECT_EQ(groups[2].size(), 3u);
 }
 
 } // namespace

@@ -101,9 +101,12 @@ public:
     {
         return cam::reliefBoundaryPassLines({*helper, lst}, std::move(contour), p, outline);
     }
-    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &p, bool)
+    // The moved boundary the pass lines hand back with an Offset request.
+    FlaggedContour boundaryOf(FlaggedContour contour, const PathGenParams &p)
     {
-        return cam::reliefBoundaryContour({*helper, lst}, std::move(contour), p);
+        FlaggedContour outline;
+        reliefBoundaryPassLines(std::move(contour), p, outline);
+        return outline;
     }
     FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool outward)
     {
@@ -154,9 +157,9 @@ TEST(ReliefBoundary, BoundOffsetMovesTheBoundaryBeforeTheContainment)
     EXPECT_NEAR(xRangeOf(shrunk).min, 3.0, kTol);
 }
 
-// The preview's boundary must be the one the passes work within: the bound offset kept under
-// the containment, and the same reach for every containment.
-TEST(ReliefBoundary, BoundaryContourAgreesWithThePasses)
+// The boundary the pass lines show must be the one the passes work within: the bound offset
+// kept under the containment, and the same reach for every containment.
+TEST(ReliefBoundary, ThePassLinesBoundaryIsTheOneThePassesWorkWithin)
 {
     const double growth[] = {0.0, 4.0, 2.0}; // by containment: none, twice the reach, once
     for (std::int32_t containment = 0; containment <= 2; ++containment) {
@@ -165,24 +168,15 @@ TEST(ReliefBoundary, BoundaryContourAgreesWithThePasses)
                          std::to_string(boundOffset));
             const PathGenParams p = reliefRequest(Offset, containment, boundOffset);
             ReliefBoundaryWork work;
-            for (bool outside : {true, false}) {
-                const FlaggedContour boundary =
-                    work.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, outside);
-                ASSERT_FALSE(boundary.points.empty());
-                const double expectedMin = -boundOffset - growth[containment];
-                EXPECT_NEAR(boundary.bounds.min.x, expectedMin, kTol);
-                EXPECT_NEAR(boundary.bounds.max.y, 40.0 - expectedMin, kTol);
+            const FlaggedContour boundary = work.boundaryOf(squareContour(0, 0, 40, 40), p);
+            ASSERT_FALSE(boundary.points.empty());
+            const double expectedMin = -boundOffset - growth[containment];
+            EXPECT_NEAR(boundary.bounds.min.x, expectedMin, kTol);
+            EXPECT_NEAR(boundary.bounds.max.y, 40.0 - expectedMin, kTol);
 
-                FlaggedContour outline;
-                work.reliefBoundaryPassLines(squareContour(0, 0, 40, 40), p, outline);
-                EXPECT_NEAR(outline.bounds.min.x, boundary.bounds.min.x, 1e-6);
-                EXPECT_NEAR(outline.bounds.max.x, boundary.bounds.max.x, 1e-6);
-                EXPECT_EQ(outline.points.size(), boundary.points.size());
-
-                const std::vector<PathMove> passes =
-                    work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
-                EXPECT_NEAR(xRangeOf(passes).min, boundary.bounds.min.x + 2.0, kTol);
-            }
+            const std::vector<PathMove> passes =
+                work.reliefBoundaryPasses(squareContour(0, 0, 40, 40), p);
+            EXPECT_NEAR(xRangeOf(passes).min, boundary.bounds.min.x + 2.0, kTol);
         }
     }
 }
@@ -217,8 +211,8 @@ TEST(ReliefBoundary, TaperedToolsReachWhatTheCutDepthGivesThem)
         p.endDepth = c.depth;
         p.offset = c.offset;
         ReliefBoundaryWork work;
-        const FlaggedContour boundary =
-            work.reliefBoundaryContour(squareContour(0, 0, 40, 40), p, true);
+        const FlaggedContour boundary = work.boundaryOf(squareContour(0, 0, 40, 40), p);
+        ASSERT_FALSE(boundary.points.empty());
         EXPECT_NEAR(boundary.bounds.min.x, -c.reach, kTol);
     }
 }

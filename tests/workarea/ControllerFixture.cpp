@@ -340,8 +340,20 @@ void ControllerCommandsTest::SetUp()
     controller->commandStack()->clear();
 }
 
+void ControllerCommandsTest::runOnPage(CutterPathDesignArea::EditCommand command)
+{
+    if (!area) {
+        manager->setProjectOpen(true);
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+    }
+    ASSERT_TRUE(area->canRunEditCommand(command));
+    area->runEditCommand(command);
+}
+
 void ControllerCommandsTest::TearDown()
 {
+    area.reset();
+    manager->setProjectOpen(false);
     controller->commandStack()->clear();
     ControllerTest::TearDown();
 }

@@ -3,6 +3,7 @@
 // A fresh project and an empty work-area scene with one coordinate node at the world origin,
 // for the controller's jobs and export without a 3D view.
 
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
 #include <project/ProjectManager.h>
@@ -103,6 +104,10 @@ class ControllerCommandsTest : public ControllerTest
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The work area's page runs an edit command as its menu and keys do, on an open project.
+    void runOnPage(CutterPathDesignArea::EditCommand command);
+
+    std::unique_ptr<CutterPathDesignArea> area;
 };
 
 } // namespace controllertest

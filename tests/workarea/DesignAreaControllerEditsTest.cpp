@@ -381,15 +381,32 @@ TEST_F(ControllerEdits, DeletingASolidTakesItsModelGroupAndUndoPutsBothBack)
     EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
 }
 
+TEST_F(ControllerEdits, DeletingOnThePageTakesTheSolidsModelGroupToo)
+{
+    Mesh *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    Mesh *box = scene->createCubeMesh(glm::vec3(0), 2, 2, 2);
+    group->add(box);
+    select({box});
+    runOnPage(CutterPathDesignArea::EditCommand::Delete);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
+    EXPECT_EQ(scene->findMeshRecursive(group->id), nullptr);
+    runOnPage(CutterPathDesignArea::EditCommand::Undo);
+    EXPECT_EQ(scene->findMeshRecursive(group->id), group);
+    EXPECT_EQ(box->parent, group);
+}
+
 TEST_F(ControllerEdits, CutThenPasteBringsACopyBack)
 {
     Mesh *box = addBox(glm::vec3(3, 0, 0), glm::vec3(2));
     const std::string name = box->name;
     select({box});
-    controller->edits().cutSelection();
+    runOnPage(CutterPathDesignArea::EditCommand::Cut);
     EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
     ASSERT_EQ(scene->clipboard.size(), 1u);
-    controller->edits().paste();
+    runOnPage(CutterPathDesignArea::EditCommand::Paste);
     std::size_t copies = 0;
     for (Mesh *child : scene->currentAxisNode()->children)
         child->traverse([&](Mesh *m) { copies += m->kind == 1 && m->geometry ? 1 : 0; });
@@ -419,34 +436,6 @@ TEST_F(ControllerEdits, ResetOrientationTurnsBackAboutTheBoxCentre)
     ASSERT_EQ(controller->commandStack()->undoList.size(), 1u);
     controller->edits().undo();
     expectNear(turned->worldBoundingBox().size(), glm::vec3(2, 4, 1));
-}
-
-TEST_F(ControllerEdits, LayFlatPutsTheLargestSideDown)
-{
-    ASSERT_TRUE(addDesignItem());
-    struct Case
-    {
-        glm::vec3 size;
-        float turnAboutY; // degrees, before laying flat
-        glm::vec3 flat;   // box size afterwards
-        float zAxisZ;     // the box's own z axis afterwards, in world z
-    };
-    const Case cases[] = {
-        {{10, 20, 2}, 0.0f, {10, 20, 2}, -1.0f},  // a plate: +Z wins the tie, turned over
-        {{2, 20, 10}, 0.0f, {10, 20, 2}, 0.0f},   // standing on its smallest side
-        {{10, 20, 2}, 90.0f, {10, 20, 2}, -1.0f}, // a plate already turned on edge
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.size.x);
-        Mesh *box = addBox(glm::vec3(0), c.size);
-        box->localMatrix = glm::rotate(box->localMatrix, glm::radians(c.turnAboutY), {0, 1, 0});
-        refreshWorldMatrices(box);
-        select({box});
-        controller->edits().layFlatOnLargestFace();
-        centreOf(box);
-        expectNear(box->worldBoundingBox().size(), c.flat);
-        EXPECT_NEAR(glm::normalize(glm::vec3(box->worldMatrix[2])).z, c.zAxisZ, 1e-5f);
-    }
 }
 
 TEST_F(ControllerEdits, MeshInsideTheStockGridTouchingCounts)

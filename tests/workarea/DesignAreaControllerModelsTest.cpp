@@ -85,9 +85,9 @@ TEST_F(ControllerModels, UndoneCutGivesEachEntryItsOwnUuidsTypeAndColour)
     Mesh *five = addModel(5, QStringLiteral("five"), QColor(10, 200, 30));
     Mesh *seven = addModel(7, QStringLiteral("seven"), QColor(250, 5, 128));
     scene->selectMeshes({seven, five}, true);
-    controller->edits().cutSelection();
+    runOnPage(CutterPathDesignArea::EditCommand::Cut);
     EXPECT_TRUE(entries().empty());
-    controller->edits().undo();
+    runOnPage(CutterPathDesignArea::EditCommand::Undo);
     ASSERT_EQ(entries().size(), 2u);
     const struct
     {
@@ -107,9 +107,9 @@ TEST_F(ControllerModels, UndoneCutGivesEachEntryItsOwnUuidsTypeAndColour)
     }
     // The same through a delete of both.
     scene->selectMeshes({seven, five}, true);
-    controller->edits().deleteSelection();
+    runOnPage(CutterPathDesignArea::EditCommand::Delete);
     EXPECT_TRUE(entries().empty());
-    controller->edits().undo();
+    runOnPage(CutterPathDesignArea::EditCommand::Undo);
     ASSERT_EQ(entries().size(), 2u);
     EXPECT_EQ(entry(5)->getListMeshesUuids(), std::vector<std::string>{five->id});
     EXPECT_EQ(entry(7)->getListMeshesUuids(), std::vector<std::string>{seven->id});

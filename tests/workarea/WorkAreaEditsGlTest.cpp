@@ -1,6 +1,6 @@
 // The controller's scene edits driven through the work-area page with its 3D view on screen
 // under Xvfb: each edit changes the scene, undo gives back the very scene before it and redo
-// the one after; a STEP part laid flat puts its largest side on the XY plane.
+// the one after.
 #include "WorkAreaPageFixture.h"
 #include "WorkAreaViewProbe.h"
 
@@ -26,7 +26,6 @@
 #include <support/Wait.h>
 
 #include <QColor>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
@@ -37,7 +36,6 @@
 
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -177,7 +175,7 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
     checkUndoRedo("mirror", [&] { controller->edits().mirrorSelection(true, true, false); });
     checkUndoRedo("mirrored copy", [&] { controller->edits().mirrorSelection(false, true, true); });
     checkUndoRedo("array", [&] { controller->edits().arrayModels(4, 4, 2, 3, false); });
-    controller->edits().copySelection();
+    area->runEditCommand(CutterPathDesignArea::EditCommand::Copy);
     checkUndoRedo("paste", [&] { controller->edits().paste(); });
     const std::size_t entries = project.lst3DModels.size();
     checkUndoRedo("delete", [&] { controller->edits().deleteSelection(); });
@@ -398,117 +396,6 @@ TEST_F(WorkAreaEdits, TheChoiceAndTheGizmoAnchorAreTheViews)
     EXPECT_TRUE(app->chooseObjectMode);
     controller->setChooseObjectMode(false);
     EXPECT_FALSE(app->chooseObjectMode);
-}
-
-struct FaceFacts
-{
-    glm::dvec3 normal{0.0};
-    double area = 0.0;
-    bool planar = true;
-};
-
-// sideArea, when given, gets the triangle area facing each side (within 45 degrees or so):
-// 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z.
-std::map<int, FaceFacts> worldFaces(Mesh *root, std::map<int, double> *sideArea = nullptr)
-{
-    std::map<int, FaceFacts> faces;
-    std::map<int, glm::dvec3> firstNormal;
-    root->traverse([&](Mesh *m) {
-        const Geometry *g = m->geometry;
-        if (!g || g->drawMode != 4 || g->face_id.values.empty())
-            return;
-        const glm::dmat3 turn(glm::dmat4(m->worldMatrix));
-        const auto &p = g->position.values;
-        const auto &index = g->indices.values;
-        for (std::size_t t = 0; t + 2 < index.size(); t += 3) {
-            const glm::dvec3 a(p[index[t]]), b(p[index[t + 1]]), c(p[index[t + 2]]);
-            const glm::dvec3 cross = glm::cross(b - a, c - b);
-            const double length = glm::length(cross);
-            if (length <= 0.0)
-                continue;
-            const int face = static_cast<int>(g->face_id.values[index[t]]);
-            const glm::dvec3 n = glm::normalize(turn * (cross / length));
-            if (sideArea)
-                for (int axis = 0; axis < 3; ++axis)
-                    for (int sign : {1, -1})
-                        if (n[axis] * sign > 0.7)
-                            (*sideArea)[axis * 2 + (sign < 0)] += length;
-            FaceFacts &facts = faces[face];
-            facts.normal += n * length;
-            facts.area += length;
-            const auto first = firstNormal.emplace(face, n).first;
-            if (glm::dot(first->second, n) < 1.0 - 1e-6)
-                facts.planar = false;
-        }
-    });
-    for (auto &entry : faces)
-        entry.second.normal = glm::normalize(entry.second.normal);
-    return faces;
-}
-
-TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
-{
-    struct Part
-    {
-        const char *path;
-        bool flatSide; // a plane face comes to lie on the table
-    };
-    // The link rods lie on their round sides: no plane face of theirs faces down.
-    const Part parts[] = {{"/usr/share/opencascade/data/step/linkrods.step", false},
-                          {fenrik::test::kStepSample, true}};
-    for (const auto &[part, flatSide] : parts) {
-        if (!QFileInfo::exists(QString::fromLatin1(part))) {
-            std::cout << part << " is not installed (package occt-misc)\n";
-            continue;
-        }
-        SCOPED_TRACE(part);
-        area->closeProject();
-        ProjectManager::instance()->newProject();
-        ASSERT_TRUE(import(QString::fromLatin1(part)));
-        // Lay flat works on the design item of the current machining angle.
-        ProjectData &project = ProjectManager::instance()->projectData();
-        project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
-        Scene *scene = controller->scene();
-        ASSERT_EQ(fenrik::test::modelCount(scene), 1u);
-        Mesh *root = nullptr;
-        for (Mesh *m : scene->currentAxisNode()->children)
-            if (m->name != "dgmesh")
-                root = m;
-        ASSERT_TRUE(root);
-        // Tilt it first, so that lay flat has to turn it back.
-        controller->selectMeshesByUuid({root->id});
-        controller->edits().applyMatrixToSelection(
-            glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 1, 0)));
-        const std::size_t steps = controller->commandStack()->undoList.size();
-        controller->edits().layFlatOnLargestFace();
-        view->grabFramebuffer();
-        EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
-        // The side now down carries the most face area, and its largest plane face lies on
-        // the XY plane.
-        std::map<int, double> areaBySide;
-        int chosen = -1;
-        double largest = 0.0;
-        for (const auto &[face, facts] : worldFaces(root, &areaBySide)) {
-            if (facts.planar && -facts.normal.z > 0.7 && facts.area > largest) {
-                largest = facts.area;
-                chosen = face;
-            }
-        }
-        const double down = areaBySide[2 * 2 + 1];
-        for (const auto &[side, sideArea] : areaBySide)
-            EXPECT_LE(sideArea, down + 1e-6) << "side " << side;
-        if (!flatSide) {
-            EXPECT_LT(chosen, 0);
-            controller->edits().undo();
-            continue;
-        }
-        ASSERT_GE(chosen, 0);
-        const glm::dvec3 normal = worldFaces(root).at(chosen).normal;
-        EXPECT_LT(glm::length(normal - glm::dvec3(0, 0, -1)), 1e-6)
-            << "face " << chosen << ": " << normal.x << " " << normal.y << " " << normal.z;
-        controller->edits().undo();
-        view->grabFramebuffer();
-    }
 }
 
 } // namespace

@@ -16,8 +16,6 @@ constexpr double kSagittaRatio = 0.1205;
 constexpr float kLevelTolerance = 0.001f;
 // Arcs whose centres and radii agree within this share of the radius lie on one circle.
 constexpr double kMergeRatio = 0.01;
-// Polyline runs keep the points that lie further than this (mm) from their chord.
-constexpr double kSimplifyTolerance = 0.01;
 
 bool isPlanarArc(const ArcFitterSegment &s)
 {
@@ -251,20 +249,6 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
     }
     if (t != last)
         appendLineStep(out, p[t], p[last]);
-    return out;
-}
-
-std::vector<ArcFitterSegment> ArcFitter::fitPolyline(const Points &points, double zLimit,
-                                                     bool merge, bool simplify)
-{
-    std::vector<ArcFitterSegment> out = fitArcs(points, zLimit);
-    if (merge)
-        out = mergeArcs(out);
-    if (simplify) {
-        for (ArcFitterSegment &s : out)
-            if (isLine(s))
-                s.polyline_point = simplifyPolyline(s.polyline_point, kSimplifyTolerance);
-    }
     return out;
 }
 
@@ -502,36 +486,6 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
         });
     }
     work.finish();
-}
-
-void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
-                                   double zLimit, unsigned threads,
-                                   const FittedGroupVisitor &visit)
-{
-    forEachFittedPiece(points, kinds, zLimit, threads, {},
-                       [&](FittedPiece &piece) { piece.forEachGroup(visit); });
-}
-
-void ArcFitter::splitPath(const Points &points, const Kinds &kinds,
-                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups)
-{
-    forEachGroup(points, kinds, [&](ListView<glm::vec3> group, ListView<MoveKind> groupKinds) {
-        pointGroups.emplace_back(group.data(), group.data() + group.size());
-        kindGroups.emplace_back(groupKinds.data(), groupKinds.data() + groupKinds.size());
-    });
-}
-
-std::vector<std::vector<ArcFitterSegment>>
-ArcFitter::fitGroup(const Points &points, const Kinds &kinds, double zLimit)
-{
-    std::vector<std::vector<ArcFitterSegment>> out;
-    forEachGroup(points, kinds, [&](ListView<glm::vec3> group, ListView<MoveKind> groupKinds) {
-        if (isTravel(groupKinds[0]))
-            out.emplace_back();
-        else
-            out.push_back(fitArcs(group, zLimit));
-    });
-    return out;
 }
 
 } // namespace toolpath

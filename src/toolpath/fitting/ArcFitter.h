@@ -29,11 +29,6 @@ public:
     static std::vector<ArcFitterSegment> fitArcs(const Points &points, double zLimit);
     static std::vector<ArcFitterSegment> fitArcs(ListView<glm::vec3> points, double zLimit);
 
-    // fitArcs, then with merge mergeArcs, then with simplify every polyline run through
-    // simplifyPolyline at 0.01 mm.
-    static std::vector<ArcFitterSegment> fitPolyline(const Points &points, double zLimit,
-                                                     bool merge, bool simplify);
-
     // Joins consecutive planar arcs of one circle (centres and radii within 1 % of the first
     // arc's radius, same direction) into one arc through the run's start, the last arc's start
     // and its end. A run whose joined circle cannot be drawn stays as it was.
@@ -45,40 +40,27 @@ public:
 
     // Splits a segment-pair path (points 2k and 2k+1 end segment k) with one move kind per
     // point into groups that either cut or travel throughout and are each on one z level or
-    // change z at every point; neighbouring groups share their boundary point. Appends to the
-    // outputs; a count that is odd, below 2 or unlike the kind count appends nothing.
-    static void splitPath(const Points &points, const Kinds &kinds,
-                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups);
-
-    // The groups of splitPath, handed to visit one by one in path order as views that stay
-    // valid only during the call; nothing is copied per group.
+    // change z at every point; neighbouring groups share their boundary point. The groups are
+    // handed to visit one by one in path order as views that stay valid only during the call;
+    // nothing is copied per group. A count that is odd, below 2 or unlike the kind count gives
+    // none.
     using GroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>)>;
     static void forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                              const GroupVisitor &visit);
 
-    // forEachGroup with every cutting group fitted by fitArcs (a travel group gets no
-    // segments). visit runs on the calling thread in path order and may take the segments.
-    // A large path is fitted ahead on up to `threads` helper threads (0: as many as the
+    // The groups of forEachGroup with every cutting group fitted by fitArcs (a travel group
+    // gets no segments), handed out a piece at a time: take runs on the calling thread in path
+    // order. A large path is fitted ahead on up to `threads` helper threads (0: as many as the
     // machine offers, 1: none), a few thousand points at a time; the groups and their segments
-    // are the same for any number of threads.
+    // are the same for any number of threads. ahead runs on the helper of each piece as soon as
+    // it is fitted and may keep what it makes of it in the piece; it must not touch what other
+    // threads use.
     using FittedGroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>,
                                                   std::vector<ArcFitterSegment> &)>;
-    static void forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
-                                   double zLimit, unsigned threads,
-                                   const FittedGroupVisitor &visit);
-
-    // forEachFittedGroup a piece at a time: when the pieces are fitted on helper threads, ahead
-    // runs on the helper of each piece as soon as it is fitted and may keep what it makes of it
-    // in the piece; take runs on the calling thread in path order. ahead must not touch what
-    // other threads use.
     using PieceStep = std::function<void(FittedPiece &)>;
     static void forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                                    double zLimit, unsigned threads, const PieceStep &ahead,
                                    const PieceStep &take);
-
-    // splitPath, then fitArcs per group; a travel group stays in the result as an empty list.
-    static std::vector<std::vector<ArcFitterSegment>>
-    fitGroup(const Points &points, const Kinds &kinds, double zLimit);
 };
 
 // A piece of a path as forEachFittedPiece hands it out: the groups of the chains (see
@@ -99,7 +81,7 @@ struct FittedPiece
     // What the ahead step made of the piece.
     std::any made;
 
-    // The groups in path order, as forEachFittedGroup hands them out.
+    // The groups in path order, as forEachFittedPiece hands them out.
     void forEachGroup(const ArcFitter::FittedGroupVisitor &visit);
 };
 

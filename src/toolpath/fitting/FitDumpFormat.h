@@ -12,7 +12,7 @@
 
 // Text forms of what the arc fitter takes and gives, for developers looking at a fit: a
 // console dump of one piece, point-group files, a G-code dump and a plotting script. Pure
-// functions; the files themselves are written by FittingDumps.
+// functions.
 
 namespace toolpath {
 

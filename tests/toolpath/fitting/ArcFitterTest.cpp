@@ -21,6 +21,14 @@ using Points = ArcFitter::Points;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The groups of a fitted path in path order, as the program writer takes them piece by piece.
+void forEachFitted(const Points &points, const ArcFitter::Kinds &kinds, double zLimit,
+                   unsigned threads, const ArcFitter::FittedGroupVisitor &visit)
+{
+    ArcFitter::forEachFittedPiece(points, kinds, zLimit, threads, {},
+                                  [&](toolpath::FittedPiece &piece) { piece.forEachGroup(visit); });
+}
+
 Points onCircle(double radius, double fromDeg, double stepDeg, int count, float z = 0.0f)
 {
     Points p;
@@ -140,20 +148,24 @@ TEST(ArcFitter, SplitsPathAtKindAndLevelChanges)
                         {2, 0, 0}, {3, 0, 0}};
     const ArcFitter::Kinds kinds{travel, travel, cut, cut, cut, cut, cut, cut};
     std::vector<Points> groups;
-    std::vector<ArcFitter::Kinds> groupKinds;
-    ArcFitter::splitPath(points, kinds, groups, groupKinds);
+    std::vector<std::vector<toolpath::ArcFitterSegment>> fitted;
+    const auto keep = [&](toolpath::ListView<glm::vec3> group,
+                          toolpath::ListView<toolpath::MoveKind>,
+                          std::vector<toolpath::ArcFitterSegment> &segments) {
+        groups.emplace_back(group.data(), group.data() + group.size());
+        fitted.push_back(segments);
+    };
+    forEachFitted(points, kinds, toolpath::kPlanarZLimit, 1, keep);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].size(), 2u);
     EXPECT_EQ(groups[1], (Points{{0, 0, 1}, {1, 0, 0}}));
     EXPECT_EQ(groups[2], (Points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
-    const auto fitted = ArcFitter::fitGroup(points, kinds, toolpath::kPlanarZLimit);
-    ASSERT_EQ(fitted.size(), 3u);
     EXPECT_TRUE(fitted[0].empty());
+    EXPECT_FALSE(fitted[2].empty());
 
-    std::vector<Points> none;
-    std::vector<ArcFitter::Kinds> noneKinds;
-    ArcFitter::splitPath(Points(3), ArcFitter::Kinds(3), none, noneKinds);
-    EXPECT_TRUE(none.empty());
+    groups.clear();
+    forEachFitted(Points(3), ArcFitter::Kinds(3), toolpath::kPlanarZLimit, 1, keep);
+    EXPECT_TRUE(groups.empty());
 }
 
 // A pocket ring cut from its second point round to its start: joining its arcs fits a circle
@@ -439,20 +451,6 @@ TEST(SimplifyPolyline, EveryDroppedPointLiesNearTheResult)
     }
 }
 
-TEST(ArcFitter, FitPolylineMergesAndSimplifies)
-{
-    // A straight lead-in sampled densely, then a quarter circle.
-    Points path;
-    for (int k = 0; k < 10; ++k)
-        path.emplace_back(-50.0f + 5.0f * k, -60.0f, 0.0f);
-    const auto plain = ArcFitter::fitPolyline(path, toolpath::kPlanarZLimit, false, false);
-    const auto simple = ArcFitter::fitPolyline(path, toolpath::kPlanarZLimit, true, true);
-    ASSERT_EQ(plain.size(), 1u);
-    ASSERT_EQ(simple.size(), 1u);
-    EXPECT_EQ(plain[0].polyline_point.size(), 10u);
-    EXPECT_EQ(simple[0].polyline_point, (Points{path.front(), path.back()}));
-}
-
 } // namespace
 
 namespace {
@@ -548,9 +546,10 @@ TEST(ArcFitter, FittedGroupsAreTheSameOnAnyNumberOfThreads)
     for (unsigned threads : {1u, 3u, 8u}) {
         SCOPED_TRACE(threads);
         std::size_t at = 0;
-        ArcFitter::forEachFittedGroup(
+        forEachFitted(
             points, kinds, 2.0, threads,
-            [&](toolpath::ListView<glm::vec3> group, toolpath::ListView<toolpath::MoveKind> groupKinds,
+            [&](toolpath::ListView<glm::vec3> group,
+                toolpath::ListView<toolpath::MoveKind> groupKinds,
                 std::vector<toolpath::ArcFitterSegment> &segments) {
                 ASSERT_LT(at, plain.size());
                 const SeenGroup &want = plain[at++];
@@ -570,13 +569,13 @@ TEST(ArcFitter, FittedGroupWalkPassesTheVisitorsExceptionOn)
     ArcFitter::Kinds kinds;
     largeMixedPath(points, kinds);
     int seen = 0;
-    EXPECT_THROW(ArcFitter::forEachFittedGroup(
-                     points, kinds, toolpath::kPlanarZLimit, 4,
-                     [&](toolpath::ListView<glm::vec3>, toolpath::ListView<toolpath::MoveKind>,
-                         std::vector<toolpath::ArcFitterSegment> &) {
-                         if (++seen == 100)
-                             throw std::runtime_error("stop");
-                     }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        forEachFitted(points, kinds, toolpath::kPlanarZLimit, 4,
+                      [&](toolpath::ListView<glm::vec3>, toolpath::ListView<toolpath::MoveKind>,
+                          std::vector<toolpath::ArcFitterSegment> &) {
+                          if (++seen == 100)
+                              throw std::runtime_error("stop");
+                      }),
+        std::runtime_error);
     EXPECT_EQ(seen, 100);
 }

@@ -1,10 +1,4 @@
 #include <toolpath/fitting/FitDumpFormat.h>
-#include <toolpath/fitting/internal/FittingDumps.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +7,6 @@
 namespace fitdump {
 
 using toolpath::ArcFitterSegment;
-using toolpath::FittingDumps;
 using toolpath::PointGroups;
 
 ArcFitterSegment arcSegment(toolpath::MoveType type, float endZ)
@@ -27,12 +20,6 @@ ArcFitterSegment arcSegment(toolpath::MoveType type, float endZ)
     s.arc_start_index = 0;
     s.arc_end_index = 9;
     return s;
-}
-
-std::string readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
 }
 
 TEST(FitDumpFormat, PointGroupsReadBackAsWritten)
@@ -110,55 +97,6 @@ TEST(FitDumpFormat, SegmentDumpNamesEveryField)
     ArcFitterSegment other;
     other.path_type = toolpath::MoveType(7);
     EXPECT_EQ(toolpath::formatArcFitterSegment(other), "path_type: Unknown_MoveType\n");
-}
-
-TEST(FittingDumps, WritesOwnerOnlyFilesAndNumbersAppendedScripts)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString folder = tmp.filePath(QStringLiteral("dumps"));
-    FittingDumps dumps(folder.toStdString());
-    const PointGroups groups{{{1, 2, 3}, {4, 5, 6}}};
-    ASSERT_TRUE(dumps.writePointGroups(groups));
-    ASSERT_TRUE(dumps.writeFittedGcode({arcSegment(toolpath::Arc_move_ccw, 1)}));
-    ASSERT_TRUE(dumps.appendArcTestScript({{1, 0}, {0, 1}}, {0, 0}, 1.0, toolpath::Arc_move_ccw));
-    ASSERT_TRUE(dumps.appendArcTestScript({{1, 0}, {0, 1}}, {0, 0}, 1.0, toolpath::Arc_move_cw));
-
-    const QString points = folder + QStringLiteral("/Trans_Path_Data.txt");
-    EXPECT_EQ(FittingDumps::readPointGroups(points.toStdString()), groups);
-    for (const char *name : {"Trans_Path_Data.txt", "path.nc", "TestArc.m"}) {
-        const QFileInfo info(folder + QLatin1Char('/') + QLatin1String(name));
-        EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                                        | QFile::WriteOther),
-                  QFile::Permissions()) << name;
-    }
-    const std::string script = readAll(folder + QStringLiteral("/TestArc.m"));
-    EXPECT_EQ(script.rfind("%test 1\n", 0), 0u);
-    EXPECT_NE(script.find("ccw = 1;\n"), std::string::npos);
-    const std::size_t second = script.find("%test 2\n");
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(script.find("ccw = 0;\n", second), std::string::npos);
-}
-
-TEST(FittingDumps, RefusesALinkedFolderAndLeavesItsTargetAlone)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString target = tmp.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(target));
-    const QString link = tmp.filePath(QStringLiteral("dumps"));
-    ASSERT_TRUE(QFile::link(target, link));
-    FittingDumps dumps(link.toStdString());
-    EXPECT_FALSE(dumps.writeFittedGcode({}));
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/path.nc")));
-}
-
-TEST(FittingDumps, ReadingAMissingFileOrAFolderGivesNothing)
-{
-    QTemporaryDir tmp;
-    EXPECT_TRUE(FittingDumps::readPointGroups(tmp.filePath(QStringLiteral("none")).toStdString())
-                    .empty());
-    EXPECT_TRUE(FittingDumps::readPointGroups(tmp.path().toStdString()).empty());
 }
 
 } // namespace fitdump
