@@ -91,8 +91,10 @@ public:
         return {x * m_ax + y * m_ay, x * x + y * y};
     }
     int appendLine(double t0, double rho2, std::vector<std::array<float, 2>> &out) const;
-    // An upright axis: every line's key is a distance and a signed zero, so many lines share one.
-    bool upright() const { return m_ax == 0.0 && m_ay == 0.0; }
+    // Whether lines are worth sharing: about an upright axis every line's key is a distance
+    // and a signed zero, so many lines share one; a profile of a piece or two, a flat end's,
+    // is quicker worked out again than looked up.
+    bool sharesLines() const { return m_ax == 0.0 && m_ay == 0.0 && m_pieces.size() > 2; }
 
 private:
     struct Piece

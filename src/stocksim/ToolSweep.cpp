@@ -343,7 +343,7 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows, st
             need |= bit(v / n * n + (n - 1 - v % n));
     stamp.gridsMade = need;
     const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
-    const bool shareLines = solid.upright();
+    const bool shareLines = solid.sharesLines();
     std::size_t gridsToMake = 0;
     for (int i = 0; i < made; ++i)
         gridsToMake += (need & bit(gridOf(i))) ? 1 : 0;
