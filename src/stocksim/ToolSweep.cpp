@@ -343,10 +343,12 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows, st
             need |= bit(v / n * n + (n - 1 - v % n));
     stamp.gridsMade = need;
     const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
-    const bool shareLines = solid.sharesLines();
     std::size_t gridsToMake = 0;
     for (int i = 0; i < made; ++i)
         gridsToMake += (need & bit(gridOf(i))) ? 1 : 0;
+    // One grid's lines seldom meet a distance twice; a grid shares most of them with the
+    // grid of its phases swapped.
+    const bool shareLines = solid.sharesLines() && gridsToMake > 1;
     const std::size_t lines = std::size_t(stamp.width) *
                               std::size_t(stamp.rowEnd - stamp.rowBegin) * gridsToMake;
 #pragma omp parallel num_threads(workers)
