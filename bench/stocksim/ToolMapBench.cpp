@@ -6,6 +6,8 @@
 //
 //   stocksim_toolmap_bench [benchmark flags]
 //
+// BM_UprightSolidStamp times the stamp of an upright tool alone.
+//
 // Counters: angles_per_second; "x_former" is the former way's time over this one's. The maps
 // and stamps must equal the former ones column for column; a difference ends the run with an
 // error.
@@ -350,6 +352,36 @@ void BM_ToolMaps(benchmark::State &state)
         state.counters["x_former"] =
             formerSeconds[state.range(0)] / (seconds / double(state.iterations()));
 }
+
+// The whole solid stamp of an upright tool, as the simulation view makes one when a program
+// loads: arguments the tool (0 a 4 mm flat end, 1 a 3 mm ball nose, 2 a 90 degree V-bit of
+// 3 mm, 3 a 3 mm tapered ball nose of 0.5 mm radius) and the cell (0 for 0.1 mm, 1 for
+// 0.05 mm); counter stamp_us.
+void BM_UprightSolidStamp(benchmark::State &state)
+{
+    gcode::CncTool tool;
+    tool.number = 1;
+    constexpr const char *kTypes[] = {"flat end", "ball nose", "v-bit", "tapered ball nose"};
+    tool.type = kTypes[state.range(0)];
+    tool.diameter = state.range(0) == 0 ? 4.0f : 3.0f;
+    tool.halfAngle = 45.0f;
+    tool.cornerRadius = 0.5f;
+    tool.fluteLength = 10.0f;
+    tool.buildToolProfile();
+    const ToolDexelMap map = buildToolMap(tool, state.range(1) == 0 ? 0.1f : 0.05f,
+                                          kRadialSegments, {0.0f, 0.0f, 1.0f});
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const SolidStamp stamp = solidStampOf(map, 1);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(stamp.spans.data());
+    }
+    state.counters["stamp_us"] = 1e6 * seconds / double(state.iterations());
+    state.counters["columns"] = double(map.countX) * double(map.countY);
+}
+
+BENCHMARK(BM_UprightSolidStamp)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 
 BENCHMARK(BM_FormerToolMaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ToolMaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

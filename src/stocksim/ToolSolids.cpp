@@ -471,7 +471,7 @@ SolidColumns::SolidColumns(const std::vector<float> &radii, const std::vector<fl
     }
 }
 
-int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &out) const
+int SolidColumns::appendLine(double t0, double rho2, std::vector<std::array<float, 2>> &out) const
 {
     // An invalid profile keeps no pieces.
     if (m_pieces.empty())
@@ -479,8 +479,6 @@ int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &
     const double ax = m_ax, ay = m_ay, az = m_az;
     // Along the line (x, y, z): the axial place t = t0 + az z, the squared distance from the
     // axis x^2 + y^2 + z^2 - t^2.
-    const double t0 = x * ax + y * ay;
-    const double rho2 = x * x + y * y;
     const double inf = std::numeric_limits<double>::infinity();
     // The line's nearest approach to the axis, squared: a piece narrower than that all along
     // holds none of it, and a ball of many chords has most of its pieces so.

@@ -79,7 +79,22 @@ class SolidColumns
 public:
     SolidColumns(const std::vector<float> &radii, const std::vector<float> &heights, Vec3 axis);
     // Appends the intervals solidColumnAt gives for the line (x, y) to out; their count.
-    int append(double x, double y, std::vector<std::array<float, 2>> &out) const;
+    int append(double x, double y, std::vector<std::array<float, 2>> &out) const
+    {
+        const std::array<double, 2> key = lineKey(x, y);
+        return appendLine(key[0], key[1], out);
+    }
+    // All append reads of the line (x, y): its axial place at z = 0 and its squared distance
+    // from the Z axis. Lines with the same key bit for bit get the same intervals.
+    std::array<double, 2> lineKey(double x, double y) const
+    {
+        return {x * m_ax + y * m_ay, x * x + y * y};
+    }
+    int appendLine(double t0, double rho2, std::vector<std::array<float, 2>> &out) const;
+    // Whether lines are worth sharing: about an upright axis every line's key is a distance
+    // and a signed zero, so many lines share one; a profile of a piece or two, a flat end's,
+    // is quicker worked out again than looked up.
+    bool sharesLines() const { return m_ax == 0.0 && m_ay == 0.0 && m_pieces.size() > 2; }
 
 private:
     struct Piece

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 // The sampled cut: columns subtracted placement by placement, the solid stamps, the holder
@@ -223,6 +225,64 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
     return merged;
 }
 
+// The intervals of the lines already worked out, by line key: an upright solid's lines of one
+// distance from the axis are alike, and a stamp's grids hold each distance many times over.
+class LineMemo
+{
+public:
+    explicit LineMemo(std::size_t lines)
+    {
+        // About half the lines are new; a slot a line keeps the table at most three quarters full.
+        std::size_t size = 64;
+        while (size < lines)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_spans.reserve(lines);
+    }
+    // Appends the line's intervals to out, working them out only for a key not met before.
+    void append(const SolidColumns &solid, double x, double y,
+                std::vector<std::array<float, 2>> &out)
+    {
+        const std::array<double, 2> key = solid.lineKey(x, y);
+        // Only a signed zero for the axial place is folded in, and no NaN distance is kept.
+        if (key[0] != 0.0 || std::isnan(key[1]) || m_used * 4 >= m_slots.size() * 3) {
+            solid.appendLine(key[0], key[1], out);
+            return;
+        }
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &key[1], sizeof bits);
+        // The distance is never below zero, so its sign bit carries the axial place's.
+        bits |= std::uint64_t(std::signbit(key[0])) << 63;
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[i].count != kEmpty && m_slots[i].key != bits)
+            i = (i + 1) & mask;
+        Slot &slot = m_slots[i];
+        if (slot.count != kEmpty) {
+            out.insert(out.end(), m_spans.begin() + slot.first,
+                       m_spans.begin() + slot.first + slot.count);
+            return;
+        }
+        const std::size_t from = out.size();
+        solid.appendLine(key[0], key[1], out);
+        slot = {bits, std::uint32_t(m_spans.size()), std::uint32_t(out.size() - from)};
+        m_spans.insert(m_spans.end(), out.begin() + std::ptrdiff_t(from), out.end());
+        ++m_used;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot
+    {
+        std::uint64_t key = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = kEmpty;
+    };
+    std::vector<Slot> m_slots;
+    std::vector<std::array<float, 2>> m_spans;
+    std::size_t m_used = 0;
+};
+
 } // namespace
 
 SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows, std::uint32_t wanted)
@@ -283,27 +343,46 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows, st
             need |= bit(v / n * n + (n - 1 - v % n));
     stamp.gridsMade = need;
     const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
-#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
-    for (int i = 0; i < made; ++i) {
-        const int v = gridOf(i);
-        if (!(need & bit(v)))
-            continue;
-        const double fy = (v / n + 0.5) / n;
-        std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
-        std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
-        first.reserve(std::size_t(cells) + 1);
-        // Mostly one interval a column: no regrowing on the way.
-        spans.reserve(std::size_t(cells));
-        for (std::int64_t j = 0; j < stamp.height; ++j) {
-            const double y = double(map.minY) + (double(j) + double(map.rowOffset) - fy) * s;
-            const bool inRows = j >= stamp.rowBegin && j < stamp.rowEnd;
-            for (std::int64_t k = 0; k < stamp.width; ++k) {
-                first.push_back(std::uint32_t(spans.size()));
-                if (inRows)
-                    solid.append(xAt(k, v % n), y, spans);
+    std::size_t gridsToMake = 0;
+    for (int i = 0; i < made; ++i)
+        gridsToMake += (need & bit(gridOf(i))) ? 1 : 0;
+    // One grid's lines seldom meet a distance twice; a grid shares most of them with the
+    // grid of its phases swapped.
+    const bool shareLines = solid.sharesLines() && gridsToMake > 1;
+    const std::size_t lines = std::size_t(stamp.width) *
+                              std::size_t(stamp.rowEnd - stamp.rowBegin) * gridsToMake;
+#pragma omp parallel num_threads(workers)
+    {
+        // Each worker's own memo, shared by the grids it makes.
+        std::optional<LineMemo> memo;
+        if (shareLines)
+            memo.emplace(lines / std::size_t(workers));
+#pragma omp for schedule(dynamic, 1)
+        for (int i = 0; i < made; ++i) {
+            const int v = gridOf(i);
+            if (!(need & bit(v)))
+                continue;
+            const double fy = (v / n + 0.5) / n;
+            std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
+            std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
+            first.reserve(std::size_t(cells) + 1);
+            // Mostly one interval a column: no regrowing on the way.
+            spans.reserve(std::size_t(cells));
+            for (std::int64_t j = 0; j < stamp.height; ++j) {
+                const double y = double(map.minY) + (double(j) + double(map.rowOffset) - fy) * s;
+                const bool inRows = j >= stamp.rowBegin && j < stamp.rowEnd;
+                for (std::int64_t k = 0; k < stamp.width; ++k) {
+                    first.push_back(std::uint32_t(spans.size()));
+                    if (!inRows)
+                        continue;
+                    if (memo)
+                        memo->append(solid, xAt(k, v % n), y, spans);
+                    else
+                        solid.append(xAt(k, v % n), y, spans);
+                }
             }
+            first.push_back(std::uint32_t(spans.size()));
         }
-        first.push_back(std::uint32_t(spans.size()));
     }
     // The mirrors: grid `to` holds grid `from`'s columns with k, j or both read backwards.
     const auto mirror = [&](int from, int to, bool alongX, bool alongY) {
