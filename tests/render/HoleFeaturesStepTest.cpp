@@ -3,6 +3,7 @@
 // apart, the counts the choosers show, two imports of one part kept apart, and the thread
 // job's features and sites on the plain copy of the parts.
 
+#include "BossThreadRequest.h"
 #include "HolePlateStep.h"
 #include "../toolrec/StepPlate.h"
 
@@ -125,13 +126,7 @@ protected:
     void SetUp() override
     {
         scene.faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
-        scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
-            std::vector<FaceRecord> records;
-            std::vector<std::vector<std::int32_t>> neighbours;
-            std::int32_t numbered = 0;
-            return readStepFaceRecords(p, records, neighbours, numbered) &&
-                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
-        };
+        scene.faceFeatureSources.readStepFaces = readModelStepFaces;
     }
 
     std::string platePath()
@@ -475,15 +470,7 @@ TEST_F(HoleFeaturesStep, ThreadJobFindsTheMovedBossAboutItsAxis)
     EXPECT_NEAR(std::fabs(features[0].axisDirection.z), 1.0, 1e-6);
     EXPECT_NEAR(features[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
 
-    toolpath::Thread3DPathRequest request;
-    request.dThreadDiameter = HolePlate::kBossDiameter;
-    request.dPitch = 1.5;
-    request.dDrillDiameter = HolePlate::kBossDiameter;
-    request.bInside = false;
-    request.params.toolRadius = 3.0f;
-    request.params.safeZ = 30.0f;
-    request.params.feedRate = 600.0f;
-    request.params.plungeFeedRate = 300.0f;
+    const toolpath::Thread3DPathRequest request = bossThreadRequest();
     cam::Thread3DInput input;
     ASSERT_EQ(cam::thread3DSites(models, request, input), 0);
     ASSERT_EQ(input.sites.size(), 1u);

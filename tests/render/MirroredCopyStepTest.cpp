@@ -2,6 +2,7 @@
 // elsewhere, drilled and threaded: the jobs must find the copy's holes and boss where the copy's
 // own triangles have them, the source's mirrored by the same matrix.
 
+#include "BossThreadRequest.h"
 #include "HolePlateStep.h"
 
 #include <import/step/StepReader.h>
@@ -90,13 +91,7 @@ protected:
     void SetUp() override
     {
         scene.faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
-        scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
-            std::vector<FaceRecord> records;
-            std::vector<std::vector<std::int32_t>> neighbours;
-            std::int32_t numbered = 0;
-            return readStepFaceRecords(p, records, neighbours, numbered) &&
-                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
-        };
+        scene.faceFeatureSources.readStepFaces = readModelStepFaces;
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath("plate.step").toStdString();
         ASSERT_TRUE(writeHolePlateStep(path));
@@ -257,15 +252,7 @@ TEST_F(MirroredCopyStep, ThreadingTheCopyCutsAboutItsOwnBoss)
         EXPECT_NEAR(glm::distance(glm::vec2(axisAt), glm::vec2(centre)), 0.0f, 1e-3f);
         EXPECT_NEAR(features[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
 
-        toolpath::Thread3DPathRequest request;
-        request.dThreadDiameter = HolePlate::kBossDiameter;
-        request.dPitch = 1.5;
-        request.dDrillDiameter = HolePlate::kBossDiameter;
-        request.bInside = false;
-        request.params.toolRadius = 3.0f;
-        request.params.safeZ = 30.0f;
-        request.params.feedRate = 600.0f;
-        request.params.plungeFeedRate = 300.0f;
+        const toolpath::Thread3DPathRequest request = bossThreadRequest();
         cam::Thread3DInput input;
         ASSERT_EQ(cam::thread3DSites(models, request, input), 0);
         ASSERT_EQ(input.sites.size(), 1u);
