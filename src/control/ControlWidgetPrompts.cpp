@@ -116,7 +116,7 @@ void ControlWidget::onStatusUpdated(const CNCStatus &status)
                                control->motionController()->unlockMachine();
                            } else {
                                control->motionController()->reset();
-                               control->sendCommand(QString::fromLatin1(kResetCommand), false);
+                               control->motionController()->systemReset();
                            }
                        } catch (const std::exception &error) {
                            qCWarning(lcControl) << "alarm prompt:" << error.what();

@@ -353,15 +353,16 @@ std::string AdvancedProcessingManager::axisWords(double x, double y, double z, d
     return text;
 }
 
+// The controller reads the words in the units in force, which a console G20 may have left.
 void AdvancedProcessingManager::setWorkCoordinates(double x, double y, double z, double a)
 {
-    send("G10L20P0" + axisWords(x, y, z, a, workOffsets));
+    send("G21 G10L20P0" + axisWords(x, y, z, a, workOffsets));
     logInfo("Work coordinate system updated");
 }
 
 void AdvancedProcessingManager::setMachineCoordinates(double x, double y, double z, double a)
 {
-    send("G10L2P0" + axisWords(x, y, z, a, machineOffsets));
+    send("G21 G10L2P0" + axisWords(x, y, z, a, machineOffsets));
     logInfo("Machine coordinate system updated");
 }
 

@@ -32,7 +32,8 @@ std::optional<QString> workOriginCommand(double x, double y)
 {
     if (!finite(x, y))
         return std::nullopt;
-    return QString::asprintf("G10L2P0X%.3fY%.3f", x, y);
+    // G21: the point is read in the units in force, and a console G20 may have left inches.
+    return QString::asprintf("G21 G10L2P0X%.3fY%.3f", x, y);
 }
 
 std::optional<QString> pathOriginCommand(double x, double y)

@@ -30,7 +30,7 @@ struct ProgramExtent
 int axisLeavingTravel(const ProgramExtent &extent, const std::array<double, 3> &offset,
                       const std::array<std::optional<AxisRange>, 3> &travel);
 
-// "G10L2P0X%1Y%2": sets the work origin of G54 to a machine point.
+// "G21 G10L2P0X%1Y%2": sets the work origin of G54 to a machine point.
 std::optional<QString> workOriginCommand(double x, double y);
 // "M496.5 X%1 Y%2": moves to the loaded program's lower corner, given in work coordinates.
 std::optional<QString> pathOriginCommand(double x, double y);

@@ -18,6 +18,7 @@
 #include <jobui/JobRunSettings.h>
 #include <jobui/MachiningTaskManager.h>
 #include <jobui/OperationRunConfig.h>
+#include <jobui/WorkOriginAnchors.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <machine/session/SafetyManager.h>
@@ -841,7 +842,7 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
         {"unlock", [&] { emit panel->sigUnlock(); }, "$X"},
         {"reset", [&] { emit panel->sigReset(); }, "reset"},
         {"work X", [&] { emit panel->sigSetCoordinateOriginPt(12.5, none, none, none); },
-         "G10L20P0 X12.5000"},
+         "G21 G10L20P0 X12.5000"},
         {"3D probe tool", [&] { emit panel->sigSetchangeTLO("d"); }, "M6T9999"},
         {"tool drop", [&] { emit panel->sigDropTool(); }, "M6T-1"},
         {"tool calibration", [&] { emit panel->sigSetCalibrate(); }, "M491"},
@@ -1013,6 +1014,137 @@ TEST_F(ControlPageMachineTest, UnlockEndsAHardwareEmergencyStopThePageHonours)
         << panel->lastMessage().toStdString();
 }
 
+// The origins the page sets are millimetres, also after a console G20: the machine reads their
+// words in the units in force.
+TEST_F(ControlPageMachineTest, OriginsKeepTheirMillimetresAfterAConsoleInchMode)
+{
+    machine.enableFirmware(FakeFirmware::Settings{});
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
+    ASSERT_TRUE(panel);
+    MachineController *controller = page->machineController();
+    SafetyManager *safety = controller->safetyManager();
+    safety->setAxisLimits("X", -10, 300);
+    safety->setAxisLimits("Y", -10, 200);
+    auto *entry = page->gcodeText()->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    ASSERT_TRUE(entry);
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> set;
+        // The machine point G0 X0 Y0 then reaches: the origin in machine coordinates.
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {"origin from the current position", [&] { panel->onSetWorkOrigin(int(jobui::WorkOriginAnchor::CurrentPosition), 40, 30); },
+         40, 30},
+        // Work (-20, -15) at machine (0, 0): the work zero lies at machine (20, 15).
+        {"work coordinates", [&] { emit panel->sigSetCoordinateOriginPt(-20, -15, none, none); }, 20, 15},
+    };
+    int marker = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray back = "G4 P0 (back " + QByteArray::number(++marker) + ")";
+        controller->sendCommand(QStringLiteral("G21 G90 G53 G0 X0 Y0"), true);
+        controller->sendCommand(QStringLiteral("G21 G90 G54 G10 L20 P1 X0 Y0"), true);
+        controller->sendCommand(QString::fromLatin1(back), true);
+        ASSERT_TRUE(waitUntil([&] { return sawLine(back); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        entry->setText(QStringLiteral("G20"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return consoleLines().count("G20") == marker; }, 5000))
+            << page->gcodeText()->lastRefusal().toStdString();
+        const int before = consoleLines().size();
+        c.set();
+        ASSERT_TRUE(waitUntil([&] { return consoleLines().size() > before; }, 5000))
+            << panel->lastMessage().toStdString();
+        const QByteArray probe = "G4 P0 (at origin " + QByteArray::number(marker) + ")";
+        controller->sendCommand(QStringLiteral("G21 G90 G0 X0 Y0"), true);
+        controller->sendCommand(QString::fromLatin1(probe), true);
+        ASSERT_TRUE(waitUntil([&] { return sawLine(probe); }, 5000)) << consoleLines().join('|').toStdString();
+        EXPECT_NEAR(machine.position().x, c.x, 1e-6) << consoleLines().join('|').toStdString();
+        EXPECT_NEAR(machine.position().y, c.y, 1e-6);
+    }
+}
+
+// Unlock, the panel's Reset and the alarm prompt's Reset end an emergency stop: spindle and laser
+// answer again after each, and not before.
+TEST_F(ControlPageMachineTest, EachWayOutOfAnEmergencyStopFreesSpindleAndLaser)
+{
+    boxes.stop();
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
+    ASSERT_TRUE(panel);
+    MachineController *controller = page->machineController();
+    HardwareManager *hardware = controller->hardwareManager();
+    const auto click = [&](const char *name) {
+        auto *button = panel->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> wayOut;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"unlock", [&] { click("btnTxt_Unlock"); }, "$X"},
+        {"panel reset", [&] { click("btnTxt_Reset"); }, "reset"},
+        {"alarm prompt reset",
+         [&] {
+             machine.setStatusReport("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:21|FS:0,0>");
+             MyMessageBox *prompt = nullptr;
+             ASSERT_TRUE(waitUntil([&] {
+                 prompt = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+                 return prompt && prompt->isVisible();
+             }));
+             QAbstractButton *confirm = nullptr;
+             for (QAbstractButton *button : prompt->buttons())
+                 if (button->text() == QLatin1String("Reset"))
+                     confirm = button;
+             ASSERT_TRUE(confirm);
+             confirm->click();
+         },
+         "reset"},
+    };
+    int marker = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hardware->emergencyStop();
+        ASSERT_TRUE(controller->safetyManager()->isEmergencyStopActive());
+        const int spindles = consoleLines().count("M331");
+        const int lasers = consoleLines().count("M3230");
+        const int outs = consoleLines().count(c.sent);
+        // Held: neither goes out while the stop lasts.
+        emit panel->sigSetspindleSHVal(true, 10000);
+        emit panel->sigSetEnbleLaserVal(true, 30);
+        const QByteArray held = "G4 P0 (held " + QByteArray::number(++marker) + ")";
+        controller->sendCommand(QString::fromLatin1(held), true);
+        ASSERT_TRUE(waitUntil([&] { return sawLine(held); }, 5000));
+        EXPECT_EQ(consoleLines().count("M331"), spindles);
+        EXPECT_EQ(consoleLines().count("M3230"), lasers);
+
+        c.wayOut();
+        ASSERT_TRUE(waitUntil([&] { return consoleLines().count(c.sent) > outs; }, 5000));
+        EXPECT_FALSE(controller->safetyManager()->isEmergencyStopActive());
+        EXPECT_FALSE(hardware->isEmergencyStopActive());
+        machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>");
+        ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        emit panel->sigSetspindleSHVal(true, 10000);
+        emit panel->sigSetEnbleLaserVal(true, 30);
+        EXPECT_TRUE(waitUntil([&] { return consoleLines().count("M331") > spindles; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return consoleLines().count("M3230") > lasers; }, 5000));
+        emit panel->sigSetspindleSHVal(false, 0);
+        emit panel->sigSetEnbleLaserVal(false, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitUntil([&] {
+            MyMessageBox *left = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return !left || !left->isVisible();
+        }));
+    }
+}
+
 // A job with the Z probe and levelling chosen: the page queues exactly one probing line in
 // front of the job, and a typed console line reaches the machine only after its check.
 TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreChecked)
@@ -1126,7 +1258,7 @@ TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
     const MachineGeometry g = CNCStateManager::instance().machineStatus().geometry;
     const double x = g.anchor1X + 80;
     const double y = g.anchor1Y + 50;
-    const QByteArray origin = "G10L2P0X" + QByteArray::number(x, 'f', 3) + "Y" + QByteArray::number(y, 'f', 3);
+    const QByteArray origin = "G21 G10L2P0X" + QByteArray::number(x, 'f', 3) + "Y" + QByteArray::number(y, 'f', 3);
     button("btnTxt_setOrigin")->click();
     ASSERT_TRUE(waitUntil([&] { return sawLine(origin); }, 5000)) << consoleLines().join('|').toStdString();
     ASSERT_TRUE(job->isWaitingForOrigin());

@@ -147,7 +147,7 @@ TEST_F(AdvancedProcessingTest, CommandsKeepADecimalPointUnderACommaLocale)
         "M480.9 X1234.500 Y0.250 Z3.000 D6.000",
         "M494 X0 Y0 C1.500 D12345.250\n",
         "G92.4 A-22.50000 R0",
-        "G10L20P0 X1.5000 Z1000.1250",
+        "G21 G10L20P0 X1.5000 Z1000.1250",
     };
     EXPECT_EQ(sent, expected);
 }
@@ -242,8 +242,8 @@ TEST_F(AdvancedProcessingTest, CoordinateCommandsSkipNaNAxesAndRememberSentOnes)
     module->setMachineCoordinates(NaN, -3, NaN, 45);
     module->moveAAxisRapid(NaN);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], "G10L20P0 X1.0000 Z2.5000");
-    EXPECT_EQ(sent[1], "G10L2P0 Y-3.0000 A45.0000");
+    EXPECT_EQ(sent[0], "G21 G10L20P0 X1.0000 Z2.5000");
+    EXPECT_EQ(sent[1], "G21 G10L2P0 Y-3.0000 A45.0000");
     EXPECT_EQ(module->lastWorkOffsets(), (QVector<double>{1, 0, 2.5, 0}));
     EXPECT_EQ(module->lastMachineOffsets(), (QVector<double>{0, -3, 0, 45}));
 }

@@ -341,6 +341,28 @@ TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMoti
     EXPECT_TRUE(consoleLines().contains("$X"));
 }
 
+// Spindle, laser and vacuum stay blocked through lines that are no way out of the stop, and
+// come back with the page's unlock.
+TEST_F(MachineControllerTest, OnlyThePagesUnlockOrResetLiftsTheHardwareBlock)
+{
+    ASSERT_TRUE(openSession());
+    ASSERT_TRUE(settle());
+    HardwareManager *hardware = controller->hardwareManager();
+    hardware->emergencyStop();
+    controller->sendCommand(QStringLiteral("$X"), false);
+    controller->motionController()->reset();
+    controller->safetyManager()->clearEmergencyStop();
+    EXPECT_TRUE(hardware->isEmergencyStopActive());
+    hardware->startSpindle(true, 10000);
+    controller->sendCommand(QStringLiteral("G4 P0 (held)"), false);
+    ASSERT_TRUE(runUntil([&] { return consoleLines().contains("G4 P0 (held)"); }));
+    EXPECT_FALSE(consoleLines().contains("M331"));
+    controller->motionController()->unlockMachine();
+    EXPECT_FALSE(hardware->isEmergencyStopActive());
+    hardware->startSpindle(true, 10000);
+    EXPECT_TRUE(runUntil([&] { return consoleLines().contains("M331"); }));
+}
+
 TEST_F(MachineControllerTest, ProbingCancelGoesOutAsARealTimeCharacter)
 {
     ASSERT_TRUE(openSession());

@@ -195,6 +195,25 @@ TEST_F(MotionControllerTest, EmergencyStopSendsRealTimeStopAndBlocksMotion)
     EXPECT_EQ(port.sent.last(), "reset");
 }
 
+// A way out that did not reach the machine ends nothing: the stop stays held.
+TEST_F(MotionControllerTest, AnUnlockOrResetNotSentKeepsTheEmergencyStop)
+{
+    QSignalSpy ended(motion.get(), &MotionController::emergencyStopEnded);
+    const std::function<void()> ways[] = {[&] { motion->unlockMachine(); }, [&] { motion->systemReset(); }};
+    for (const auto &way : ways) {
+        safety->triggerEmergencyStop();
+        port.refuse = true;
+        EXPECT_THROW(way(), std::runtime_error);
+        EXPECT_TRUE(safety->isEmergencyStopActive());
+        EXPECT_EQ(ended.count(), 0);
+        port.refuse = false;
+        way();
+        EXPECT_FALSE(safety->isEmergencyStopActive());
+        EXPECT_EQ(ended.count(), 1);
+        ended.clear();
+    }
+}
+
 TEST_F(MotionControllerTest, WithoutSafetyManagerTheSoftLimitsApply)
 {
     MotionController own(&port, nullptr);

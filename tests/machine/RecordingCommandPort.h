@@ -15,6 +15,8 @@ class RecordingCommandPort : public MachineCommandPort
 public:
     bool sendCommand(const QString &line, bool) override
     {
+        if (refuse)
+            return false;
         sent << line;
         return true;
     }
@@ -24,6 +26,8 @@ public:
     double currentWorkZ() const override { return workZ; }
 
     QStringList sent;
+    // A link that takes no line: every sendCommand fails.
+    bool refuse = false;
     double workZ = std::numeric_limits<double>::quiet_NaN();
 };
 

@@ -890,7 +890,7 @@ TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
     QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
     panel->onSetWorkOrigin(3, 10, 20);
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X60.000Y70.000"));
     // The default anchor 1 lies at X -360, off this machine's travel; so do NaN and far points.
     panel->onSetWorkOrigin(1, 0, 0);
     panel->onSetWorkOrigin(3, std::nan(""), 0);
@@ -900,7 +900,7 @@ TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
     EXPECT_FALSE(panel->lastMessage().isEmpty());
     panel->onSetWorkOrigin(1, 400, 250);
     ASSERT_EQ(lines.count(), 2);
-    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G10L2P0X39.842Y15.432"));
+    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G21 G10L2P0X39.842Y15.432"));
 }
 
 // The run-configuration dialog of the panel: opened from its button, its Run leaves as the
@@ -938,7 +938,7 @@ TEST_F(MonitorPanelTest, RunOptionsDialogReachesTheMachineThroughThePanel)
     dialog->onAnchorConfigured(3, 10, 20);
     dialog->onAnchorConfigured(3, 0, 1e300);
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X60.000Y70.000"));
 
     // The Z-probe and levelling settings open from their Config buttons and come back.
     press("btnTxt_RunOptions");
@@ -1967,10 +1967,10 @@ TEST_F(MonitorPanelTest, WorkOriginFromEachAnchorCode)
     // Machine at (50, 50); anchor 1 at (-360.158, -234.568), anchor 2 +(90, 45), the
     // four-axis origin +(-8, 37.5).
     const std::pair<int, const char *> cases[] = {
-        {1, "G10L2P0X39.842Y15.432"},
-        {2, "G10L2P0X129.842Y60.432"},
-        {3, "G10L2P0X450.000Y300.000"},
-        {4, "G10L2P0X31.842Y52.932"},
+        {1, "G21 G10L2P0X39.842Y15.432"},
+        {2, "G21 G10L2P0X129.842Y60.432"},
+        {3, "G21 G10L2P0X450.000Y300.000"},
+        {4, "G21 G10L2P0X31.842Y52.932"},
     };
     const std::pair<double, double> offsets[] = {{400, 250}, {400, 250}, {400, 250}, {400, 250}};
     for (int i = 0; i < 4; ++i) {
@@ -1988,7 +1988,7 @@ TEST_F(MonitorPanelTest, WorkOriginFromEachAnchorCode)
     lines.clear();
     panel->onSetWorkOrigin(3, -20, -10);
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y40.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X30.000Y40.000"));
     lines.clear();
     for (int unknown : {0, 5, -1})
         panel->onSetWorkOrigin(unknown, 400, 250);
@@ -2107,7 +2107,7 @@ TEST_F(MonitorPanelTest, WorkOriginDialogAppliesThroughThePanelRoute)
     x->setValue(390.158);
     dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X30.000Y30.000"));
     EXPECT_FALSE(dialog->isVisible());
 
     dialog->open();
@@ -2190,7 +2190,7 @@ TEST_F(MonitorPanelTest, JobPageSetsTheOriginThroughThePanelAndRunsTheJob)
     x->setValue(390.158);
     page->findChild<QPushButton *>(QStringLiteral("btnTxt_setOrigin"))->click();
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X30.000Y30.000"));
     ASSERT_TRUE(page->isWaitingForOrigin());
     machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
     ASSERT_TRUE(runUntil([&] { return !page->isWaitingForOrigin(); }));
@@ -4142,7 +4142,7 @@ TEST_F(MonitorPanelTest, SetOriginButtonRunsTheOriginStepAlone)
     page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->setValue(390.158);
     page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G21 G10L2P0X30.000Y30.000"));
     EXPECT_TRUE(panel->isJobPageShown()) << "until the machine reports the origin";
     machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
     ASSERT_TRUE(runUntil([&] { return !panel->isJobPageShown(); }));

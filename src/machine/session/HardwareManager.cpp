@@ -341,6 +341,14 @@ void HardwareManager::emergencyStop()
     emit emergencyStopTriggered();
 }
 
+void HardwareManager::clearEmergencyStop()
+{
+    if (!emergencyStopActive)
+        return;
+    emergencyStopActive = false;
+    logInfo("Emergency stop cleared: spindle, laser and vacuum allowed again");
+}
+
 void HardwareManager::reset()
 {
     emergencyStopActive = false;

@@ -86,6 +86,8 @@ public:
     void bufferToolChange(const std::string &tool);
     void pairWirelessProbe();
     void emergencyStop();
+    // Lifts the block emergencyStop() left, once the machine was told to leave the stop.
+    void clearEmergencyStop();
     void reset();
 
     HardwareStatus getHardwareStatus(HardwareType type) const;

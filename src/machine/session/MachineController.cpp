@@ -228,6 +228,10 @@ void MachineController::setupConnections()
         if (m_safetyManager)
             m_safetyManager->triggerEmergencyStop();
     });
+    connect(m_motionController.get(), &MotionController::emergencyStopEnded, this, [this] {
+        if (m_hardwareManager)
+            m_hardwareManager->clearEmergencyStop();
+    });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandExecuted, this,
             [this](const QString &command) {
                 emit sigAppendMdiLog(consoleEcho(command), static_cast<MdiLogType>(0));

@@ -445,6 +445,7 @@ void MotionController::sendClearing(const char *operation, const std::string &li
         throw std::runtime_error(std::string(operation) + " not sent");
     if (safetyManager)
         safetyManager->clearEmergencyStop();
+    emit emergencyStopEnded();
 }
 
 void MotionController::unlockMachine()

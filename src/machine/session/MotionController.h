@@ -66,6 +66,8 @@ signals:
     void unitModeChanged(bool inch);
     void feedrateChanged(double feedrate);
     void safetyCheckFailed(QString reason);
+    // An unlock or reset went out: whatever an emergency stop held may be lifted.
+    void emergencyStopEnded();
 
 private:
     struct AxisRange
