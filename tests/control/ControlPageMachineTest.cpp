@@ -1116,9 +1116,13 @@ TEST_F(ControlPageMachineTest, EachWayOutOfAnEmergencyStopFreesSpindleAndLaser)
         const int spindles = consoleLines().count("M331");
         const int lasers = consoleLines().count("M3230");
         const int outs = consoleLines().count(c.sent);
-        // Held: neither goes out while the stop lasts.
+        // Held: neither goes out while the stop lasts, and the page says so.
+        QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
         emit panel->sigSetspindleSHVal(true, 10000);
         emit panel->sigSetEnbleLaserVal(true, 30);
+        ASSERT_EQ(notices.count(), 2);
+        for (const QList<QVariant> &notice : notices)
+            EXPECT_EQ(notice.at(0).toString(), QLatin1String("The machine did not take the command."));
         const QByteArray held = "G4 P0 (held " + QByteArray::number(++marker) + ")";
         controller->sendCommand(QString::fromLatin1(held), true);
         ASSERT_TRUE(waitUntil([&] { return sawLine(held); }, 5000));

@@ -86,8 +86,11 @@ TEST_F(HardwareManagerTest, EmergencyStopSendsTheRealTimeStopFirstAndBlocksOutpu
     EXPECT_EQ(sent, QStringList({"<0x18>", "M332", "M320", "M802", "M9"}));
     EXPECT_EQ(stopped.count(), 1);
     sent.clear();
-    hardware.startLaser(true, 1);
-    hardware.startSpindle(true, 12000);
+    // A start is refused, not dropped as if it went out; a stop stays harmless.
+    EXPECT_THROW(hardware.startLaser(true, 1), std::runtime_error);
+    EXPECT_THROW(hardware.startSpindle(true, 12000), std::runtime_error);
+    EXPECT_THROW(hardware.startVacuum(true, 150), std::runtime_error);
+    EXPECT_NO_THROW(hardware.startSpindle(false, 0));
     hardware.setLight(true);
     EXPECT_EQ(sent, QStringList({"M821"}));
     EXPECT_TRUE(capture.contains("Emergency stop active, cannot control laser"));

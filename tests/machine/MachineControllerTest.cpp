@@ -353,7 +353,7 @@ TEST_F(MachineControllerTest, OnlyThePagesUnlockOrResetLiftsTheHardwareBlock)
     controller->motionController()->reset();
     controller->safetyManager()->clearEmergencyStop();
     EXPECT_TRUE(hardware->isEmergencyStopActive());
-    hardware->startSpindle(true, 10000);
+    EXPECT_THROW(hardware->startSpindle(true, 10000), std::runtime_error);
     controller->sendCommand(QStringLiteral("G4 P0 (held)"), false);
     ASSERT_TRUE(runUntil([&] { return consoleLines().contains("G4 P0 (held)"); }));
     EXPECT_FALSE(consoleLines().contains("M331"));

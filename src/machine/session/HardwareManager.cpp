@@ -4,6 +4,7 @@
 #include "../MachineSettings.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace {
 
@@ -108,6 +109,9 @@ void HardwareManager::startSpindle(bool on, int rpm)
 {
     if (emergencyStopActive) {
         logError("Emergency stop active, cannot control spindle");
+        // A start asked for while the stop holds must not look sent.
+        if (on)
+            throw std::runtime_error("Emergency stop active, cannot start the spindle");
         return;
     }
     executeCommand(on ? "M331" : "M332");
@@ -119,6 +123,9 @@ void HardwareManager::startLaser(bool on, int power)
 {
     if (emergencyStopActive) {
         logError("Emergency stop active, cannot control laser");
+        // A start asked for while the stop holds must not look sent.
+        if (on)
+            throw std::runtime_error("Emergency stop active, cannot start the laser");
         return;
     }
     executeCommand("M32" + num(power));
@@ -151,6 +158,9 @@ void HardwareManager::startVacuum(bool on, int power)
 {
     if (emergencyStopActive) {
         logError("Emergency stop active, cannot control vacuum");
+        // A start asked for while the stop holds must not look sent.
+        if (on)
+            throw std::runtime_error("Emergency stop active, cannot start the vacuum");
         return;
     }
     using namespace MachineSettings;
