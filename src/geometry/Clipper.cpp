@@ -86,11 +86,6 @@ struct ClipperD::Private
     }
 };
 
-double ScaleForPrecision(int precision)
-{
-    return Bridge::clipperScale(precision, "ScaleForPrecision");
-}
-
 ClipperD::ClipperD(int precision)
     : d(std::make_unique<Private>()), scale_(Bridge::clipperScale(precision, "ClipperD"))
 {
