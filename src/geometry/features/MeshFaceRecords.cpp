@@ -1,6 +1,7 @@
 #include "MeshFaceRecords.h"
 
 #include "MeshFaceFits.h"
+#include "ModelFaces.h"
 
 #include "../FinitePoint.h"
 
@@ -238,10 +239,8 @@ bool recordsLieOnVertices(const std::vector<FaceRecord> &records,
     std::map<std::int32_t, glm::dvec3> planeNormals;
     const std::size_t n = std::min(positions.size(), faceIds.size());
     for (std::size_t k = 0; k < n; ++k) {
-        const float v = faceIds[k];
-        if (!std::isfinite(v) || v < 1.0f || v > 2.0e9f || std::floor(v) != v)
-            continue;
-        const auto found = byId.find(static_cast<std::int32_t>(v));
+        const std::int32_t id = storedFaceId(faceIds[k]);
+        const auto found = id > 0 ? byId.find(id) : byId.end();
         if (found == byId.end())
             continue;
         const FaceRecord &r = *found->second;
