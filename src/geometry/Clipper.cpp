@@ -86,6 +86,11 @@ struct ClipperD::Private
     }
 };
 
+double ScaleForPrecision(int precision)
+{
+    return Bridge::clipperScale(precision, "ScaleForPrecision");
+}
+
 ClipperD::ClipperD(int precision)
     : d(std::make_unique<Private>()), scale_(Bridge::clipperScale(precision, "ClipperD"))
 {

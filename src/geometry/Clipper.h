@@ -43,6 +43,10 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// The factor a ClipperD of this precision scales doubles by onto its integer grid (throws
+// GeometryError outside -8..8).
+double ScaleForPrecision(int precision);
+
 // Boolean operations on double paths, computed on integers scaled for the given decimal
 // precision (-8..8; throws GeometryError otherwise).
 class ClipperD

@@ -2,6 +2,8 @@
 
 #include "PcbGapGeometry.h"
 
+#include <geometry/Clipper.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,8 +27,7 @@ constexpr double kLargest = 2000.0;
 
 double gridScale()
 {
-    // The clipping's own: the power of two just above 10^precision.
-    return std::ldexp(1.0, std::ilogb(std::pow(10.0, kPcbClipPrecision)) + 1);
+    return Clip::ScaleForPrecision(kPcbClipPrecision);
 }
 
 bool snapRing(const Clip::PathD &in, double scale, Clip::PathD &out)
