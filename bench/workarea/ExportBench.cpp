@@ -62,7 +62,9 @@ Project &project()
     static Project p = [] {
         Project made;
         ProjectManager::instance()->clearProject();
-        DesignAreaController *controller = DesignAreaController::instance();
+        // Made on the project, as the main window makes it.
+        DesignAreaController *controller =
+            DesignAreaController::instance(*ProjectManager::instance());
         controller->resetScene();
         Scene *scene = controller->scene();
         scene->setCurrentAxisNode(
@@ -249,5 +251,6 @@ void BM_ExportToFile(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WriterAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportProgram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond);
+// Written on the export job's worker: the rates count the wall time this thread waits.
+BENCHMARK(BM_ExportProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
