@@ -59,8 +59,12 @@ inline std::string exportOnJob(const QList<Paths *> &records, int mode, QString 
         return std::string();
     }
     // A guard against a hang only: the job ends by itself.
-    EXPECT_TRUE(fenrik::test::waitUntil([ending] { return ending->ended; }, 600000))
-        << "the export job did not end";
+    if (!fenrik::test::waitUntil([ending] { return ending->ended; }, 600000)) {
+        ADD_FAILURE() << "the export job did not end";
+        if (error)
+            *error = QStringLiteral("the export job did not end");
+        return std::string();
+    }
     QString why = ending->answer.error;
     if (why.isEmpty() && ending->answer.cancelled)
         why = QStringLiteral("the export job was stopped");
