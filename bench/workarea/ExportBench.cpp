@@ -1,10 +1,11 @@
 // Exporting a project of one 2D pocket of about a million moves, calculated on the controller's
-// operation job as the window's Calculate does: the controller's whole export (records and
-// stored toolpaths, header, writers) and its file write, each beside the milling writer alone
-// on the same toolpaths in the same iterations. "vs_writer" is the export's speed as a
-// fraction of the writer's (thread CPU time; 1.0 means the export costs nothing beyond the
-// writer).
+// operation job as the window's Calculate does: the controller's whole export on its export job
+// as the window's Export runs it (records and stored toolpaths, header, writers) and its file
+// write, each beside the milling writer alone on the same toolpaths in the same iterations.
+// "vs_writer" is the export's speed as a fraction of the writer's (the process's CPU time, the
+// export's worker with it; 1.0 means the export costs nothing beyond the writer).
 #include <workarea/DesignAreaController.h>
+#include <workarea/ProgramExport.h>
 
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/ToolpathGeometry.h>
@@ -31,16 +32,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double threadSeconds()
+// The whole process's: the export writes on a worker while this thread waits for it.
+double cpuSeconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
@@ -59,7 +62,9 @@ Project &project()
     static Project p = [] {
         Project made;
         ProjectManager::instance()->clearProject();
-        DesignAreaController *controller = DesignAreaController::instance();
+        // Made on the project, as the main window makes it.
+        DesignAreaController *controller =
+            DesignAreaController::instance(*ProjectManager::instance());
         controller->resetScene();
         Scene *scene = controller->scene();
         scene->setCurrentAxisNode(
@@ -166,16 +171,16 @@ template <typename Export> void runBesideWriter(benchmark::State &state, Export 
     std::size_t bytes = 0;
     double exportSeconds = 0.0, writerSeconds = 0.0;
     for (auto _ : state) {
-        const double t0 = threadSeconds();
+        const double t0 = cpuSeconds();
         bytes += exportOnce(p);
-        const double t1 = threadSeconds();
+        const double t1 = cpuSeconds();
         if (state.error_occurred())
             break;
         state.PauseTiming();
-        const double t2 = threadSeconds();
+        const double t2 = cpuSeconds();
         const std::string alone = writerAlone(p);
         benchmark::DoNotOptimize(alone.data());
-        writerSeconds += threadSeconds() - t2;
+        writerSeconds += cpuSeconds() - t2;
         exportSeconds += t1 - t0;
         state.ResumeTiming();
     }
@@ -201,11 +206,30 @@ void BM_WriterAlone(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The program of the pocket as the window's export job writes it, to path when one is given;
+// empty when the job refused it or ended without one.
+std::string exportOnJob(Project &p, const QString &path = QString())
+{
+    std::optional<ProgramExport::ExportAnswer> ended;
+    QEventLoop loop;
+    const bool started = DesignAreaController::instance()->programExport().startExportJob(
+        {p.record.get()}, 0,
+        [&](ProgramExport::ExportAnswer answer) {
+            ended = std::move(answer);
+            loop.quit();
+        },
+        nullptr, path);
+    if (!started)
+        return std::string();
+    if (!ended)
+        loop.exec();
+    return ended->error.isEmpty() && !ended->cancelled ? std::move(ended->text) : std::string();
+}
+
 void BM_ExportProgram(benchmark::State &state)
 {
     runBesideWriter(state, [&state](Project &p) {
-        const std::string text = DesignAreaController::instance()->programExport().exportGcode(
-            {p.record.get()}, 0, false);
+        const std::string text = exportOnJob(p);
         if (text.empty())
             state.SkipWithError("the export refused the program");
         benchmark::DoNotOptimize(text.data());
@@ -218,8 +242,7 @@ void BM_ExportToFile(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("pocket.nc"));
     runBesideWriter(state, [&](Project &p) -> std::size_t {
-        if (!DesignAreaController::instance()->programExport().exportGcodeToFile({p.record.get()},
-                                                                                 path))
+        if (exportOnJob(p, path).empty())
             state.SkipWithError("the program could not be written");
         return std::size_t(QFileInfo(path).size());
     });
@@ -228,5 +251,6 @@ void BM_ExportToFile(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WriterAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportProgram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond);
+// Written on the export job's worker: the rates count the wall time this thread waits.
+BENCHMARK(BM_ExportProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,14 +18,12 @@
 #include <project/Tool.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
-#include <render/scene/Sigs.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -240,27 +238,21 @@ bool ProgramExport::exportSnapshots(const QList<Paths *> &records, int mode, boo
     return true;
 }
 
-bool ProgramExport::prepareExport(const QList<Paths *> &records, int mode, bool arcFitting,
-                                  QString *error, bool forMachine, gcode::ExportProject &project,
+bool ProgramExport::prepareExport(const QList<Paths *> &records, int mode, QString *error,
+                                  gcode::ExportProject &project,
                                   std::vector<gcode::ExportOperation> &operations,
-                                  gcode::ExportOptions &options, QImage *picture)
+                                  gcode::ExportOptions &options, QImage &picture)
 {
     std::vector<std::string> pictured;
-    if (!exportSnapshots(records, mode, arcFitting, error, forMachine, project, operations,
-                         &pictured))
+    if (!exportSnapshots(records, mode, arcFitting(), error, true, project, operations, &pictured))
         return false;
     options.mode = mode;
-    options.forMachine = forMachine;
+    options.forMachine = true;
     // The preview plays the moves: its program needs no picture.
-    if (mode != 1 && imageRenderer && !pictured.empty()) {
-        // Drawn here, with the view's context; encoded where the caller says.
-        QImage image = imageRenderer(m_controller.scene()->expandToSelectableUuids(pictured),
-                                     kThumbnailWidth, kThumbnailHeight);
-        if (picture)
-            *picture = std::move(image);
-        else
-            options.thumbnailPng = thumbnailPngOf(image);
-    }
+    // Drawn here, with the view's context; the job encodes it.
+    if (mode != 1 && imageRenderer && !pictured.empty())
+        picture = imageRenderer(m_controller.scene()->expandToSelectableUuids(pictured),
+                                kThumbnailWidth, kThumbnailHeight);
     return true;
 }
 
@@ -282,37 +274,6 @@ std::string ProgramExport::finishExport(gcode::ExportResult result, QString *err
     return std::move(result.text);
 }
 
-std::string ProgramExport::exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
-                                       QString *error, bool forMachine)
-{
-    setError(error, QString());
-    // A second export from the first one's progress events would share its records.
-    if (bExporting) {
-        setError(error, QStringLiteral("an export is already running"));
-        return {};
-    }
-    const ExportGuard guard(bExporting);
-
-    gcode::ExportProject project;
-    std::vector<gcode::ExportOperation> operations;
-    gcode::ExportOptions options;
-    if (!prepareExport(records, mode, arcFitting, error, forMachine, project, operations, options))
-        return {};
-    // The work area's progress display counts the operations written.
-    options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
-
-    gcode::ExportResult result;
-    try {
-        result = gcode::exportProgram(project, operations, options);
-    } catch (const std::exception &e) {
-        // The writers refuse what they cannot write; no half program leaves here.
-        qCWarning(lcWorkarea).noquote() << "G-code export failed:" << e.what();
-        setError(error, QString::fromStdString(e.what()));
-        return {};
-    }
-    return finishExport(std::move(result), error);
-}
-
 bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
                                    std::function<void(ExportAnswer)> done, QString *error,
                                    const QString &path)
@@ -328,8 +289,7 @@ bool ProgramExport::startExportJob(const QList<Paths *> &records, int mode,
     QImage picture;
     {
         const ExportGuard guard(bExporting);
-        if (!prepareExport(records, mode, arcFitting(), error, true, *project, *operations,
-                           *options, &picture))
+        if (!prepareExport(records, mode, error, *project, *operations, *options, picture))
             return false;
     }
     if (!m_exportJob)
@@ -414,36 +374,4 @@ void ProgramExport::cancelExportJob()
 {
     if (m_exportJob)
         m_exportJob->cancel();
-}
-
-std::string ProgramExport::previewGcode(const QList<Paths *> &records, QString *error)
-{
-    return exportGcode(records, 1, arcFitting(), error);
-}
-
-std::string ProgramExport::generateGcode(const QList<Paths *> &records, int mode, QString *error)
-{
-    return exportGcode(records, mode, arcFitting(), error);
-}
-
-bool ProgramExport::exportGcodeToFile(const QList<Paths *> &records, const QString &path,
-                                      QString *error)
-{
-    const std::string text = exportGcode(records, 0, arcFitting(), error);
-    if (text.empty()) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("there is no program to write");
-        return false;
-    }
-    if (path.isEmpty()) {
-        setError(error, QStringLiteral("no file name was given"));
-        return false;
-    }
-    QString why;
-    if (!gcode::writeProgramFile(path, text, &why)) {
-        qCWarning(lcWorkarea).noquote() << "Cannot write G-code file" << path << ":" << why;
-        setError(error, why);
-        return false;
-    }
-    return true;
 }

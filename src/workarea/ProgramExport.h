@@ -46,24 +46,15 @@ public:
     // the passes or the program take of a tool: its number, shape and sizes, cutting values and
     // coolant. A new name or library id changes nothing.
     bool toolsChangedSincePasses(const Paths &record) const;
-    // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
-    // thumbnail of their objects when imageRenderer gives one. Empty, with the reason in
-    // error, when it cannot be made: a four-axis job not alone (also reported through the
-    // controller's warn), operations that are not calculated, a program for a machine (mode 0,
-    // forMachine) whose rapids would run at or below the stock's top, or what the writers
-    // refuse.
-    std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
-                            QString *error = nullptr, bool forMachine = true);
-    // What exportGcode writes: the project and the records' operations with their stored
-    // toolpaths, and the sorted objects of the thumbnail when pictured is given. False, with
-    // the reason in error, for what exportGcode refuses before writing.
+    // What a program of the records is written from: the project and their operations with
+    // their stored toolpaths, and the sorted objects of the thumbnail when pictured is given.
+    // False, with the reason in error, when it cannot be made: for a file or the machine
+    // (mode 0), operations that are not calculated or were calculated with other tools, and
+    // (forMachine) rapids that would run at or below the stock's top.
     bool exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
                          bool forMachine, gcode::ExportProject &project,
                          std::vector<gcode::ExportOperation> &operations,
                          std::vector<std::string> *pictured = nullptr) const;
-    // exportGcode with the project's arc fitting: the preview (mode 1), or the given mode.
-    std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
-    std::string generateGcode(const QList<Paths *> &records, int mode, QString *error = nullptr);
     // How an export job ended: the program, or none with the reason in error, or cancelled
     // once its Stop was taken.
     struct ExportAnswer
@@ -72,12 +63,15 @@ public:
         QString error;
         bool cancelled = false;
     };
-    // exportGcode (for a machine, the project's arc fitting) with the program written on a
-    // job: the records' snapshots and the picture taken here, the text made on the worker,
-    // done called on this thread with the answer. With a path, the worker writes the program
-    // there as exportGcodeToFile does (a failed write in the answer's error, any earlier file
-    // whole). False, done never called and the reason in error, for what exportGcode refuses
-    // before writing and while an export runs.
+    // The program of the records (mode 1 the work area's preview, 0 a file or sending), for the
+    // machine with the project's arc fitting and the thumbnail of their objects when
+    // imageRenderer gives one, written on a job: the records' snapshots and the picture taken
+    // here, the text made on the worker, done called on this thread with the answer. With a
+    // path, the worker writes the program there through a file beside it (a failed write in
+    // the answer's error, any earlier file whole). A four-axis job not alone is answered as an
+    // error and told through the controller's warn, and so is what the writers refuse. False,
+    // done never called and the reason in error, for what exportSnapshots refuses and while an
+    // export runs.
     bool startExportJob(const QList<Paths *> &records, int mode,
                         std::function<void(ExportAnswer)> done, QString *error = nullptr,
                         const QString &path = QString());
@@ -93,11 +87,6 @@ public:
     bool afterStoppedExportJob(QObject *context, std::function<void()> next);
     // The running export job stops at its next mesh; its done gets a cancelled answer.
     void cancelExportJob();
-    // exportGcode with mode 0 written to path through a temporary file: false, with any
-    // earlier file whole, when there is nothing to write or it cannot be written.
-    bool exportGcodeToFile(const QList<Paths *> &records, const QString &path,
-                           QString *error = nullptr);
-
     // Draws the meshes of these uuids into a picture of that size, looking from the front
     // left above; a null picture when it cannot. Set by the work area's 3D view.
     std::function<QImage(const std::vector<std::string> &uuids, int width, int height)>
@@ -106,14 +95,13 @@ public:
     std::function<QString()> camVersion;
 
 private:
-    // What exportGcode and the export job write from: the snapshots, and the options with the
-    // picture. False, with the reason in error, for what is refused before writing. With
-    // picture, the drawn picture is handed back there for the caller to encode (the job does,
-    // off the window's thread) instead of into the options.
-    bool prepareExport(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
-                       bool forMachine, gcode::ExportProject &project,
+    // What the export job writes from: the snapshots, the options, and the drawn picture for
+    // the job to encode off the window's thread. False, with the reason in error, for what is
+    // refused before writing.
+    bool prepareExport(const QList<Paths *> &records, int mode, QString *error,
+                       gcode::ExportProject &project,
                        std::vector<gcode::ExportOperation> &operations,
-                       gcode::ExportOptions &options, QImage *picture = nullptr);
+                       gcode::ExportOptions &options, QImage &picture);
     // The program of a written export, or none with the reason in error.
     std::string finishExport(gcode::ExportResult result, QString *error) const;
     bool arcFitting() const;

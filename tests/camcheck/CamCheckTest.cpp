@@ -12,6 +12,7 @@
 #include "SweptCheck.h"
 
 #include "../workarea/ControllerFixture.h"
+#include "../workarea/ExportOnJob.h"
 
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
@@ -215,8 +216,7 @@ TEST_P(VToolDepth, StopsAtTheStockOrTheFlutes)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-        << error.toStdString();
+    ASSERT_TRUE(controllertest::exportFileOnJob({&record}, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());
@@ -344,8 +344,7 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-        << error.toStdString();
+    ASSERT_TRUE(controllertest::exportFileOnJob({&record}, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Program program = readProgram(file.readAll().toStdString());

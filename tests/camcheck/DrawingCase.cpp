@@ -1,6 +1,7 @@
 #include "DrawingCase.h"
 
 #include "SweptCheck.h"
+#include "../workarea/ExportOnJob.h"
 
 #include <project/ProjectManager.h>
 #include <project/StockInfo.h>
@@ -196,8 +197,7 @@ void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
     QString error;
     bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
     arcFitting = c.arcFitting;
-    const bool exported =
-        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+    const bool exported = controllertest::exportFileOnJob({record.get()}, path, &error);
     arcFitting = false;
     ASSERT_TRUE(exported) << error.toStdString();
     QFile file(path);

@@ -1,5 +1,7 @@
 #include "ReliefCheck.h"
 
+#include "../workarea/ExportOnJob.h"
+
 #include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <project/StockInfo.h>
@@ -295,8 +297,7 @@ std::string ReliefCheck::exportProgram(Paths &record)
     record.setPathState(1);
     const QString path = dir.filePath("program.nc");
     QString error;
-    EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-        << error.toStdString();
+    EXPECT_TRUE(controllertest::exportFileOnJob({&record}, path, &error)) << error.toStdString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -15,6 +15,7 @@
 
 #include "../gcode/Rs274Reader.h"
 #include "../workarea/ControllerFixture.h"
+#include "../workarea/ExportOnJob.h"
 
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
@@ -278,8 +279,7 @@ TEST_P(VCarveSurface, FollowsTheConeAndClearsTheFlatAtMaximumDepth)
     QTemporaryDir dir;
     const QString path = dir.filePath("program.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-        << error.toStdString();
+    ASSERT_TRUE(controllertest::exportFileOnJob({&record}, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string text = file.readAll().toStdString();

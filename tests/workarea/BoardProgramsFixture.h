@@ -5,6 +5,7 @@
 // writes each to a program of its own, read back by LinuxCNC's rs274.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "ProgramReadBack.h"
 
 #include "../gcode/Rs274Reader.h"
@@ -291,8 +292,7 @@ protected:
                 }
                 const QString path = dir.filePath(QStringLiteral("program-%1.nc").arg(++n));
                 QString error;
-                EXPECT_TRUE(controller->programExport().exportGcodeToFile({record}, path, &error))
-                    << error.toStdString();
+                EXPECT_TRUE(exportFileOnJob({record}, path, &error)) << error.toStdString();
                 Program program;
                 program.name = record->getPathName();
                 program.side = side;

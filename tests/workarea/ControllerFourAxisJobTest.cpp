@@ -3,6 +3,7 @@
 // program's frame and stock lines, and the export of the operation alone.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "ProgramReadBack.h"
 
 #include "../fouraxis/CombinedProgramChecks.h"
@@ -470,8 +471,7 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("four.nc"));
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-        << error.toStdString();
+    ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const std::string text = out.readAll().toStdString();
@@ -572,8 +572,7 @@ TEST_F(FourAxisJobs, EveryLongEdgeOfABarIsFinishedLikeItsFaces)
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bar.nc"));
         QString error;
-        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-            << error.toStdString();
+        ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
         const std::string text = out.readAll().toStdString();

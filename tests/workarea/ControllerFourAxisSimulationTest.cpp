@@ -6,6 +6,7 @@
 // planner: stock taken out inside the part is a simulation (or program) that cuts the part.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/BoundedChild.h>
 #include <support/ScopedEnvironment.h>
@@ -357,8 +358,7 @@ protected:
         record.setPathState(1);
         const QString file = programFile();
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-            << error.toStdString();
+        EXPECT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             return {};

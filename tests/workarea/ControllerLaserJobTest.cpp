@@ -7,6 +7,7 @@
 //
 // FENRIK_LASER_CAPTURE=<file> writes the programs of this build instead of comparing.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "ProgramReadBack.h"
 
 #include <support/TestData.h>
@@ -174,8 +175,7 @@ protected:
             return out.str();
         record.setPathState(1);
         QString error;
-        const std::string program =
-            DesignAreaController::instance()->programExport().generateGcode({&record}, 0, &error);
+        const std::string program = exportOnJob({&record}, 0, &error);
         EXPECT_FALSE(program.empty()) << error.toStdString();
         readback::noteDigest(program);
         std::istringstream in(program);

@@ -8,6 +8,7 @@
 // FENRIK_POCKET3D_CAPTURE=<file> (FENRIK_THREAD3D_CAPTURE=<file>) writes the toolpaths of this
 // build instead of comparing.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/TestData.h>
 #include <support/Wait.h>
@@ -458,8 +459,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string inline_ =
-        controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ = exportOnJob({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const double seconds = record->getProcessingTime();
 
@@ -472,7 +472,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     ASSERT_EQ(*answer, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, *answer)
                                  .toStdString();
     expectGone(before);
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
     EXPECT_DOUBLE_EQ(record->getProcessingTime(), seconds);
 
     // Stopped at once, the job leaves the record, its previews and its program as they were,
@@ -491,7 +491,7 @@ TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNo
     EXPECT_NE(message(*answer), message(AreaSlicer::kNoPasses));
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(previewsInScene(*record), map.at(0).size());
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
 
     // A request no pass can be made from is refused by its own code, the record kept.
     record->setPositionOffset(std::nan(""));

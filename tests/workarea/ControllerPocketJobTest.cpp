@@ -3,6 +3,7 @@
 // and the stored toolpaths as they were.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/Wait.h>
 
@@ -48,8 +49,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     record->setPathState(1);
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ =
-        controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ = exportOnJob({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
 
@@ -65,7 +65,7 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     EXPECT_EQ(record->getGcodeMeshUuidMap().size(), 2u) << "a layer per tool";
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
 }
 
 TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)

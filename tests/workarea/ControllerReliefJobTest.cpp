@@ -1,5 +1,6 @@
 // The 3D relief job: its requests per tool, and what a build stores in the record.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/Wait.h>
 
@@ -303,6 +304,11 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     earlier->setId("earlier");
     earlier->clearTools();
     earlier->addTool(ballTool(6.0, 1).release());
+    // Rapids above the stock's top, as the exported program below needs them.
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    earlier->setSafePosition(safe);
     ASSERT_EQ(calculateOnJob(*earlier), 0);
     // What the job runner marks after a build: the export writes only calculated records.
     earlier->setPathState(1);
@@ -375,8 +381,7 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // The job got the sources' stored toolpaths and wrote them itself: the program the export
     // writes of them, byte for byte, as the builder loaded.
     ASSERT_EQ(programs.size(), 2u);
-    const std::string exported =
-        controller->programExport().exportGcode({earlier.get()}, 0, false, nullptr, false);
+    const std::string exported = exportOnJob({earlier.get()}, 0, nullptr);
     ASSERT_FALSE(exported.empty());
     EXPECT_EQ(programs[0], exported);
     EXPECT_EQ(programs[1], exported);
@@ -394,8 +399,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     ASSERT_TRUE(OperationJobs::runsAsOperationJob(*record));
     ASSERT_EQ(calculateOnJob(*record), 0);
     QString error;
-    const std::string inline_ =
-        controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string inline_ = exportOnJob({record.get()}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record->getGcodeMeshUuidMap();
     const double inlineTime = record->getProcessingTime();
@@ -409,7 +413,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     EXPECT_EQ(record->getProcessingTime(), inlineTime);
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
 
     // Stopped at once, the job leaves the record, its previews and its program as they were.
     const auto map = record->getGcodeMeshUuidMap();
@@ -420,7 +424,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
 }
 
 // A tool the relief cannot carve with is answered as that, on the job as inline: its code

@@ -10,6 +10,7 @@
 // comparing.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/TestData.h>
 #include <support/Wait.h>
@@ -170,8 +171,7 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     QTemporaryDir dir;
     const QString file = dir.filePath("rotary.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-        << error.toStdString();
+    ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString program = QString::fromUtf8(written.readAll());
@@ -491,8 +491,7 @@ TEST_F(ControllerRotaryGolden, PassesOfARealPartAreTheOnesTheWindowMade)
         record.setPathState(1);
         const QString file = dir.filePath(QStringLiteral("rotary.nc"));
         QString error;
-        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-            << error.toStdString();
+        ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         RotaryPasses made = passesOf(record);

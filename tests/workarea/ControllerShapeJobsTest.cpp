@@ -4,6 +4,7 @@
 // Stop comes inside a V-carve's one large group.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <support/Wait.h>
 
@@ -60,7 +61,7 @@ TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
     ASSERT_EQ(calculateOnJob(record), 0);
     ASSERT_FALSE(record.getSupportTabList().empty());
     QString error;
-    const std::string inline_ = controller->programExport().generateGcode({&record}, 0, &error);
+    const std::string inline_ = exportOnJob({&record}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
     const auto inlineMap = record.getGcodeMeshUuidMap();
 
@@ -75,7 +76,7 @@ TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
     expectGone(inlineMap);
     ASSERT_NE(controller->toolpathStore().find(record.getId(), record.getGcodeMeshUuidMap()),
               nullptr);
-    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({&record}, 0, &error), inline_);
 }
 
 TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
@@ -88,7 +89,7 @@ TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
     record.setPathState(1);
     ASSERT_EQ(calculateOnJob(record), 0);
     QString error;
-    const std::string inline_ = controller->programExport().generateGcode({&record}, 0, &error);
+    const std::string inline_ = exportOnJob({&record}, 0, &error);
     ASSERT_FALSE(inline_.empty()) << error.toStdString();
 
     ASSERT_EQ(runOnJob(*controller, record), 0);
@@ -101,7 +102,7 @@ TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
         ASSERT_NE(mesh, nullptr) << i;
         EXPECT_EQ(mesh->kind, i % 2 == 0 ? MeshKind::Hidden : MeshKind::Toolpath) << i;
     }
-    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), inline_);
+    EXPECT_EQ(exportOnJob({&record}, 0, &error), inline_);
 }
 
 TEST_F(ShapeJobs, AStoppedRunLeavesTheRecordAsItWas)

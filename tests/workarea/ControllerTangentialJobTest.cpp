@@ -8,6 +8,7 @@
 //
 // FENRIK_TANGENTIAL_CAPTURE=<file> writes the programs of this build instead of comparing.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "../preview/KnifeAngles.h"
 
 #include <support/TestData.h>
@@ -118,8 +119,7 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
     record.setPathState(1);
     const QString file = dir.filePath("knife.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-        << error.toStdString();
+    ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const std::string program = in.readAll().toStdString();
@@ -227,8 +227,7 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
         record.setPathState(1);
         const QString file = dir.filePath(QString::fromUtf8(c.name) + ".nc");
         QString error;
-        ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, file, &error))
-            << error.toStdString();
+        ASSERT_TRUE(exportFileOnJob({&record}, file, &error)) << error.toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const std::string program = in.readAll().toStdString();

@@ -3,6 +3,7 @@
 // program's reader and the tests' own interpreter) onto the generated passes, and its moves,
 // extent and cut length are those of the part.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "ProgramReadBack.h"
 
 #include <preview/ToolpathBuilder.h>
@@ -163,15 +164,14 @@ protected:
         record.setPathState(1);
         const QString path = dir.filePath("job.nc");
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-            << error.toStdString();
+        EXPECT_TRUE(exportFileOnJob({&record}, path, &error)) << error.toStdString();
         const std::string program = readback::readFile(path);
         readback::noteDigest(program);
         EXPECT_NE(program.find("\n;@FNK|TOOLPATH_START|toolpath_number=1\n"), std::string::npos);
         readback::expectMovesOnPasses(readback::generatedPasses(*scene, record, frame), program,
                                       plungesToo, frame, startsToo);
         // The work area's preview of the program is the same program.
-        EXPECT_FALSE(controller->programExport().previewGcode({&record}, &error).empty());
+        EXPECT_FALSE(exportOnJob({&record}, 1, &error).empty());
         return program;
     }
 
@@ -505,7 +505,7 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
     // Calculate runs the same contour on the operation job: the same program, byte for byte.
     record.setPathState(1);
     QString error;
-    const std::string builders = controller->programExport().generateGcode({&record}, 0, &error);
+    const std::string builders = exportOnJob({&record}, 0, &error);
     ASSERT_FALSE(builders.empty()) << error.toStdString();
     ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     std::optional<std::int32_t> done;
@@ -513,7 +513,7 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
-    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), builders);
+    EXPECT_EQ(exportOnJob({&record}, 0, &error), builders);
 }
 
 TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
@@ -552,7 +552,7 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     // Calculate runs the same chamfer on the operation job: the same program, byte for byte.
     record.setPathState(1);
     QString error;
-    const std::string builders = controller->programExport().generateGcode({&record}, 0, &error);
+    const std::string builders = exportOnJob({&record}, 0, &error);
     ASSERT_FALSE(builders.empty()) << error.toStdString();
     ASSERT_TRUE(OperationJobs::runsAsOperationJob(record));
     std::optional<std::int32_t> done;
@@ -560,7 +560,7 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
-    EXPECT_EQ(controller->programExport().generateGcode({&record}, 0, &error), builders);
+    EXPECT_EQ(exportOnJob({&record}, 0, &error), builders);
     // Along a solid's edges it runs on the job too.
     record.alreadyChamfer = true;
     EXPECT_TRUE(OperationJobs::runsAsOperationJob(record));

@@ -4,6 +4,7 @@
 // interpreter) onto the generated passes, the thumbnail block holds the picture the view drew,
 // and a write that fails leaves the earlier program whole.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "ProgramReadBack.h"
 
 #include "../gcode/GcodeInterpreter.h"
@@ -160,8 +161,7 @@ protected:
 
         const QString path = dir.filePath("pocket.nc");
         QString error;
-        ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
-            << error.toStdString();
+        ASSERT_TRUE(exportFileOnJob({record.get()}, path, &error)) << error.toStdString();
         EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
         const std::string program = readback::readFile(path);
         readback::noteDigest(program);
@@ -318,9 +318,7 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     }
     const QString path = dir.filePath("three-tools.nc");
     QString error;
-    ASSERT_TRUE(
-        controller->programExport().exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
-        << error.toStdString();
+    ASSERT_TRUE(exportFileOnJob({pocket.get(), inner.get()}, path, &error)) << error.toStdString();
     const std::string program = readback::readFile(path);
     const double safe = pocket->getSafePosition().getSafeZ();
     using namespace gcodetest;
@@ -354,8 +352,7 @@ TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
         machine.maxRPM = maxRPM;
         const QString path = dir.filePath("spindle.nc");
         QString error;
-        ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
-            << error.toStdString();
+        ASSERT_TRUE(exportFileOnJob({record.get()}, path, &error)) << error.toStdString();
         const std::string program = readback::readFile(path);
         EXPECT_NE(program.find(std::string("\n") + spindle + "\n"), std::string::npos) << spindle;
         EXPECT_EQ(program.find("S23500"), std::string::npos);
@@ -373,7 +370,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string before = controller->programExport().generateGcode({record.get()}, 0, &error);
+    const std::string before = exportOnJob({record.get()}, 0, &error);
     ASSERT_FALSE(before.empty()) << error.toStdString();
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
@@ -387,7 +384,7 @@ TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
             ASSERT_NE(geometry, nullptr);
             geometry->sourceToolpath = std::make_shared<const toolpath::Toolpath>();
         }
-    EXPECT_EQ(controller->programExport().generateGcode({record.get()}, 0, &error), before);
+    EXPECT_EQ(exportOnJob({record.get()}, 0, &error), before);
 
     // Removing the previews forgets the stored toolpaths with them.
     controller->removePreviewMeshes(*record);
@@ -420,7 +417,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
         safe.setStartZ(row.startZ);
         record->setSafePosition(safe);
         QString error;
-        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_FALSE(exportFileOnJob({record.get()}, path, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("The %1 of operation \"Pocket A\" is ")
                                          .arg(QLatin1String(row.named))))
             << error.toStdString();
@@ -428,7 +425,7 @@ TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
             << error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
         // The work area's preview of the program still shows it.
-        EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
+        EXPECT_FALSE(exportOnJob({record.get()}, 1, &error).empty());
     }
 }
 
@@ -442,7 +439,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     record->setPathState(1);
     const QString path = dir.filePath("part.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+    ASSERT_TRUE(exportFileOnJob({record.get()}, path, &error));
     const std::string before = readback::readFile(path);
     ASSERT_FALSE(before.empty());
 
@@ -452,7 +449,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
         fenrik::test::FileSizeLimit limit(64);
         if (!limit.valid())
             GTEST_SKIP() << "the file size limit cannot be lowered here";
-        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_FALSE(exportFileOnJob({record.get()}, path, &error));
     }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readback::readFile(path), before);
@@ -461,8 +458,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     // A folder that refuses the write.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     error.clear();
-    const bool written =
-        controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+    const bool written = exportFileOnJob({record.get()}, path, &error);
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
@@ -482,18 +478,18 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     QString error;
 
     // Never calculated, and calculated but failed.
-    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(exportFileOnJob({record.get()}, path, &error));
     EXPECT_NE(error.indexOf("Pocket 1"), -1) << error.toStdString();
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(2);
-    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(exportFileOnJob({record.get()}, path, &error));
     // Calculated, but its previews are gone from the scene.
     record->setPathState(1);
     controller->removePreviewMeshes(*record);
-    EXPECT_FALSE(controller->programExport().exportGcodeToFile({record.get()}, path, &error));
+    EXPECT_FALSE(exportFileOnJob({record.get()}, path, &error));
     EXPECT_FALSE(QFile::exists(path));
     // The preview of the program shows what there is.
-    EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
+    EXPECT_FALSE(exportOnJob({record.get()}, 1, &error).empty());
 
     // An export started while one runs (from the picture's drawing, say) is refused; the first
     // goes on.
@@ -502,11 +498,10 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     std::string nestedText = "untouched";
     controller->programExport().imageRenderer = [&](const std::vector<std::string> &, int w,
                                                     int h) {
-        nestedText = controller->programExport().exportGcode({record.get()}, 0, false, &nested);
+        nestedText = exportOnJob({record.get()}, 0, &nested);
         return QImage(w, h, QImage::Format_RGB32);
     };
-    EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
-        << error.toStdString();
+    EXPECT_TRUE(exportFileOnJob({record.get()}, path, &error)) << error.toStdString();
     EXPECT_TRUE(nestedText.empty());
     EXPECT_EQ(nested, "an export is already running");
     ASSERT_TRUE(QFile::remove(path));
@@ -519,8 +514,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     other->setPathName(QStringLiteral("Other"));
     ASSERT_EQ(calculateOnJob(*other), 0);
     other->setPathState(1);
-    EXPECT_FALSE(
-        controller->programExport().exportGcodeToFile({record.get(), other.get()}, path, &error));
+    EXPECT_FALSE(exportFileOnJob({record.get(), other.get()}, path, &error));
     EXPECT_NE(error.indexOf("tool number 1"), -1) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
@@ -531,8 +525,8 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     controller->warn = [&](const QString &title, const QString &text) {
         warnings.emplace_back(title, text);
     };
-    EXPECT_FALSE(
-        controller->programExport().exportGcodeToFile({record.get(), &fourAxis}, path, &error));
+    EXPECT_FALSE(exportFileOnJob({record.get(), &fourAxis}, path, &error));
+    EXPECT_EQ(error, "Calculate and export one complete 4-axis scheme at a time.");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].first, "4-Axis");
     EXPECT_EQ(warnings[0].second, "Calculate and export one complete 4-axis scheme at a time.");
@@ -589,8 +583,7 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
         record->setPathState(1);
         c.apply(*record);
         QString error;
-        const bool written =
-            controller->programExport().exportGcodeToFile({record.get()}, path, &error);
+        const bool written = exportFileOnJob({record.get()}, path, &error);
         EXPECT_EQ(written, !c.refused) << error.toStdString();
         EXPECT_EQ(QFile::exists(path), !c.refused);
         if (c.refused) {
@@ -599,11 +592,10 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
             if (record->getTools().isEmpty())
                 continue;
             // The work area's preview of the program still shows what there is.
-            EXPECT_FALSE(controller->programExport().previewGcode({record.get()}, &error).empty());
+            EXPECT_FALSE(exportOnJob({record.get()}, 1, &error).empty());
             // Calculated again with the tools as they are now.
             ASSERT_EQ(calculateOnJob(*record), 0);
-            EXPECT_TRUE(controller->programExport().exportGcodeToFile({record.get()}, path, &error))
-                << error.toStdString();
+            EXPECT_TRUE(exportFileOnJob({record.get()}, path, &error)) << error.toStdString();
         }
         QFile::remove(path);
     }
@@ -620,8 +612,7 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     ASSERT_EQ(calculateOnJob(*record), 0);
     record->setPathState(1);
     QString error;
-    const std::string program =
-        controller->programExport().exportGcode({record.get()}, 0, false, &error);
+    const std::string program = exportOnJob({record.get()}, 0, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
@@ -649,8 +640,7 @@ TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
     ASSERT_EQ(calculateOnJob(record), 0);
     record.setPathState(1);
     QString error;
-    const std::string program =
-        controller->programExport().exportGcode({&record}, 0, false, &error);
+    const std::string program = exportOnJob({&record}, 0, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
 
     // The plane and picture the view shows, straight through the writers.
@@ -718,11 +708,11 @@ TEST_F(ControllerExport, PreviewsWithoutStoredToolpathsAreNoProgram)
         SCOPED_TRACE(record->getPathName().toStdString());
         record->setPathState(1);
         QString error;
-        EXPECT_TRUE(controller->programExport().exportGcode({record}, 0, false, &error).empty());
+        EXPECT_TRUE(exportOnJob({record}, 0, &error).empty());
         EXPECT_NE(error.indexOf(record->getPathName()), -1) << error.toStdString();
         EXPECT_NE(error.indexOf("no calculated toolpath"), -1) << error.toStdString();
         const QString path = dir.filePath("borrowed.nc");
-        EXPECT_FALSE(controller->programExport().exportGcodeToFile({record}, path, &error));
+        EXPECT_FALSE(exportFileOnJob({record}, path, &error));
         EXPECT_FALSE(QFile::exists(path));
     }
 }

@@ -1,6 +1,7 @@
 // The export dialog in front of the program: what is written is exactly the toolpaths the user
 // left checked, and the tool changes carry the numbers the dialog assigned.
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <gcode/header/GcodeHeader.h>
 #include <operations/ExportPathsWidget.h>
@@ -92,7 +93,7 @@ TEST_F(ExportDialogProgram, WritesTheCheckedToolpathsWithTheAssignedNumbers)
 
     // Renumbering keeps the calculated passes exportable: the passes do not depend on it.
     QString error;
-    const std::string program = controller->programExport().exportGcode(chosen, 0, false, &error);
+    const std::string program = exportOnJob(chosen, 0, &error);
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(toolChanges(program), (std::vector<int>{1, 2}));
     std::istringstream in(program);

@@ -17,6 +17,8 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace controllertest {
@@ -28,6 +30,59 @@ inline bool awaitExportJob()
     return fenrik::test::waitUntil(
         [] { return !DesignAreaController::instance()->programExport().isExportJobRunning(); },
         600000);
+}
+
+// The program of the records as the window's export job makes it: mode 1 the preview's, 0 a
+// file's or a send's, written to path when one is given as the Export button gives it. None,
+// with the reason in error, for what the start refuses or the job ends with.
+inline std::string exportOnJob(const QList<Paths *> &records, int mode, QString *error = nullptr,
+                               const QString &path = QString())
+{
+    // Shared with done: a job that outlives a failed wait still has somewhere to answer.
+    struct Ending
+    {
+        bool ended = false;
+        ProgramExport::ExportAnswer answer;
+    };
+    auto ending = std::make_shared<Ending>();
+    QString refused;
+    const bool started = DesignAreaController::instance()->programExport().startExportJob(
+        records, mode,
+        [ending](ProgramExport::ExportAnswer answer) {
+            ending->answer = std::move(answer);
+            ending->ended = true;
+        },
+        &refused, path);
+    if (!started) {
+        if (error)
+            *error = refused.isEmpty() ? QStringLiteral("refused without a reason") : refused;
+        return std::string();
+    }
+    // A guard against a hang only: the job ends by itself.
+    if (!fenrik::test::waitUntil([ending] { return ending->ended; }, 600000)) {
+        ADD_FAILURE() << "the export job did not end";
+        if (error)
+            *error = QStringLiteral("the export job did not end");
+        return std::string();
+    }
+    QString why = ending->answer.error;
+    if (why.isEmpty() && ending->answer.cancelled)
+        why = QStringLiteral("the export job was stopped");
+    if (error)
+        *error = why;
+    return why.isEmpty() ? std::move(ending->answer.text) : std::string();
+}
+
+// The file program of the records written to path on the export job as the Export button
+// writes it: false, with the reason in error, when none was.
+inline bool exportFileOnJob(const QList<Paths *> &records, const QString &path,
+                            QString *error = nullptr)
+{
+    QString why;
+    const bool written = !exportOnJob(records, 0, &why, path).empty() && why.isEmpty();
+    if (error)
+        *error = why;
+    return written;
 }
 
 // The page's export of the records into the file its chooser names, waited for until its job

@@ -85,8 +85,7 @@ protected:
     std::string program(int index) const
     {
         QString error;
-        const std::string text =
-            controller->programExport().exportGcode({record(index)}, 0, false, &error, false);
+        const std::string text = exportOnJob({record(index)}, 0, &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return text;
     }
@@ -429,8 +428,7 @@ TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
         expectGone(fromFile[i]);
         EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
         QString error;
-        EXPECT_TRUE(
-            controller->programExport().exportGcode({record(i)}, 0, false, &error, false).empty());
+        EXPECT_TRUE(exportOnJob({record(i)}, 0, &error).empty());
         EXPECT_FALSE(error.isEmpty()) << "exported as if calculated";
     }
     // Not made again at a later look, and Calculate makes them as before.

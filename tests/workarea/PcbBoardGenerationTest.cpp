@@ -6,6 +6,7 @@
 // is cut once. A run that cannot be made leaves nothing.
 
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 #include "CopperCuts.h"
 
 #include <project/ProjectManager.h>
@@ -281,8 +282,7 @@ protected:
             SCOPED_TRACE(record->getPathName().toStdString());
             EXPECT_EQ(calculate(*record), 0);
             QString error;
-            out[record->getPathName()] =
-                controller->programExport().exportGcode({record}, 0, false, &error, false);
+            out[record->getPathName()] = exportOnJob({record}, 0, &error);
             EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
@@ -821,8 +821,7 @@ TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotM
         }
         EXPECT_EQ(calculate(*record), 0);
         QString exportError;
-        EXPECT_EQ(controller->programExport().exportGcode({record}, 0, false, &exportError, false),
-                  before.at(record->getPathName()))
+        EXPECT_EQ(exportOnJob({record}, 0, &exportError), before.at(record->getPathName()))
             << exportError.toStdString();
     }
 }
@@ -951,8 +950,7 @@ TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
                 EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
                 QString error;
                 std::string &program = out[{side, record->getPathName()}];
-                program =
-                    controller->programExport().exportGcode({record}, 0, false, &error, false);
+                program = exportOnJob({record}, 0, &error);
                 EXPECT_FALSE(program.empty()) << error.toStdString();
                 EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             }

@@ -5,6 +5,7 @@
 
 #include "CalculateOnJob.h"
 #include "ControllerFixture.h"
+#include "ExportOnJob.h"
 
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
@@ -175,7 +176,6 @@ TEST(WindowPocketProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     const std::vector<Mesh *> chosen = importOutlines(drawing);
     ASSERT_FALSE(chosen.empty());
 
@@ -193,8 +193,8 @@ TEST(WindowPocketProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {record}, QDir(output).filePath("pocket.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({record}, QDir(output).filePath("pocket.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("pocket.fks"), error))
         << error.toStdString();
@@ -211,7 +211,6 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     const std::vector<Mesh *> chosen = importOutlines(drawing);
     ASSERT_FALSE(chosen.empty());
 
@@ -247,8 +246,8 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(drill->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {contour, drill}, QDir(output).filePath("profile-drill.nc"), &error))
+    ASSERT_TRUE(controllertest::exportFileOnJob({contour, drill},
+                                                QDir(output).filePath("profile-drill.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("profile-drill.fks"), error))
         << error.toStdString();
@@ -265,7 +264,6 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     std::vector<Mesh *> chosen = importOutlines(drawing);
     ASSERT_FALSE(chosen.empty());
     // Beside the drawing: two islands inside its outline, a square outside it and three open
@@ -308,8 +306,8 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(line->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("chamfer.fks"), error))
         << error.toStdString();
@@ -328,7 +326,6 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     std::vector<Mesh *> chosen = importOutlines(drawing);
     ASSERT_FALSE(chosen.empty());
     besideTheDrawing(*chosen.front(), chosen);
@@ -366,11 +363,10 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     ASSERT_EQ(vtool->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {carving}, QDir(output).filePath("vcarve.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({carving}, QDir(output).filePath("vcarve.nc"), &error))
         << error.toStdString();
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {vtool}, QDir(output).filePath("vtool.nc"), &error))
+    ASSERT_TRUE(controllertest::exportFileOnJob({vtool}, QDir(output).filePath("vtool.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("vcarve.fks"), error))
         << error.toStdString();
@@ -388,7 +384,6 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     const std::vector<Mesh *> imported = importOutlines(drawing);
     ASSERT_FALSE(imported.empty());
     Mesh &outline = *imported.front();
@@ -422,8 +417,8 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {record}, QDir(output).filePath("thread.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({record}, QDir(output).filePath("thread.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
         << error.toStdString();
@@ -488,8 +483,8 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {record}, QDir(output).filePath("relief.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({record}, QDir(output).filePath("relief.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
         << error.toStdString();
@@ -564,8 +559,8 @@ TEST(WindowDrill3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(record->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {record}, QDir(output).filePath("drill3d.nc"), &error))
+    ASSERT_TRUE(
+        controllertest::exportFileOnJob({record}, QDir(output).filePath("drill3d.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("drill3d.fks"), error))
         << error.toStdString();
@@ -585,7 +580,6 @@ TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ProjectManager *manager = ProjectManager::instance();
     manager->clearProject();
     CutterPathDesignArea area(1.0);
-    DesignAreaController *controller = DesignAreaController::instance();
     const std::vector<Mesh *> chosen = importOutlines(drawing);
     ASSERT_FALSE(chosen.empty());
 
@@ -612,8 +606,8 @@ TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_EQ(chamfer->getPathState(), 1);
 
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile(
-        {contour, chamfer}, QDir(output).filePath("shapes3d.nc"), &error))
+    ASSERT_TRUE(controllertest::exportFileOnJob({contour, chamfer},
+                                                QDir(output).filePath("shapes3d.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("shapes3d.fks"), error))
         << error.toStdString();

@@ -1,4 +1,5 @@
 #include "CalculateOnJob.h"
+#include "ExportOnJob.h"
 #include "WorkAreaPageFixture.h"
 #include "WorkAreaViewProbe.h"
 
@@ -642,8 +643,7 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
 
     const QString path = dir.filePath("pocket.nc");
     QString error;
-    ASSERT_TRUE(controller->programExport().exportGcodeToFile({&record}, path, &error))
-        << error.toStdString();
+    ASSERT_TRUE(controllertest::exportFileOnJob({&record}, path, &error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray program = file.readAll();

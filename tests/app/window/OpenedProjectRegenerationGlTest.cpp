@@ -168,8 +168,7 @@ protected:
     std::string program(Paths *record) const
     {
         QString error;
-        const std::string text = DesignAreaController::instance()->programExport().exportGcode(
-            {record}, 0, false, &error, false);
+        const std::string text = controllertest::exportOnJob({record}, 0, &error);
         // The thumbnail is a picture of the view as it stands, not of the toolpath.
         return text.substr(0, text.find(";(thumbnail_image_begin)"));
     }
