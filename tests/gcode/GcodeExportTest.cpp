@@ -1,6 +1,6 @@
 // The program export from a snapshot of hand-built toolpaths: its frame, the writer each
 // operation type gets, the parameters filled for it, the end and thumbnail blocks, the four-axis
-// job, and the file written through a temporary file.
+// job, its progress and its Stop.
 #include "GcodeInterpreter.h"
 #include "HeaderProject.h"
 #include "TestToolpaths.h"
@@ -14,14 +14,9 @@
 #include <platform/Job.h>
 #include <project/Paths.h>
 
-#include <support/DiskFaults.h>
-#include <support/FileModes.h>
-
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -427,28 +422,41 @@ TEST(GcodeExport, FourAxisJobIsExportedAloneOrNotAtAll)
               gcode::ExportStatus::FourAxisNotAlone);
 }
 
-TEST(GcodeExport, ReportsEachOperationAndStopsWhenCancelled)
+// Records the export's progress and asks it to stop once it reported `after` times.
+class StoppingJob : public JobContext
+{
+public:
+    explicit StoppingJob(int after) : m_after(after) {}
+    bool cancelled() const override { return m_after >= 0 && int(fractions.size()) >= m_after; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        fractions.push_back(fraction);
+    }
+    std::vector<double> fractions;
+
+private:
+    int m_after;
+};
+
+TEST(GcodeExport, ReportsProgressAndStopsWhenCancelled)
 {
     const std::vector<ExportOperation> ops = severalOperations();
-    std::vector<int> started;
-    InlineJobContext job;
+    StoppingJob whole(-1);
     gcode::ExportOptions options;
-    options.job = &job;
-    options.operationStarted = [&](int number) {
-        started.push_back(number);
-        if (number == 3)
-            job.cancelRequested = true;
-    };
+    options.job = &whole;
+    EXPECT_EQ(gcode::exportProgram(project(false), ops, options).status, gcode::ExportStatus::Done);
+    ASSERT_GE(whole.fractions.size(), ops.size());
+    EXPECT_TRUE(std::is_sorted(whole.fractions.begin(), whole.fractions.end()));
+    EXPECT_GE(whole.fractions.front(), 0.0);
+    EXPECT_LE(whole.fractions.back(), 1.0);
+
+    // Asked to stop after the third report, it writes nothing more and returns no text.
+    StoppingJob stopped(3);
+    options.job = &stopped;
     const gcode::ExportResult r = gcode::exportProgram(project(false), ops, options);
     EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
     EXPECT_TRUE(r.text.empty());
-    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
-
-    started.clear();
-    job.cancelRequested = false;
-    options.operationStarted = [&](int number) { started.push_back(number); };
-    EXPECT_EQ(gcode::exportProgram(project(false), ops, options).status, gcode::ExportStatus::Done);
-    EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(stopped.fractions.size(), 3u);
 }
 
 TEST(GcodeExport, WriterErrorsAndMissingToolsLeaveTheExport)
@@ -607,58 +615,6 @@ TEST(GcodeExport, ProgramsRunHeaderFrameAndOperationsInOrder)
         std::setlocale(LC_ALL, before.c_str());
         EXPECT_EQ(german, r.text);
     }
-}
-
-class ProgramFile : public testing::Test
-{
-protected:
-    QString read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QTemporaryDir dir;
-};
-
-TEST_F(ProgramFile, IsReplacedWholeAndKeptToItsOwner)
-{
-    const QString path = dir.filePath("part.nc");
-    QString error;
-    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X1\n", &error)) << error.toStdString();
-    EXPECT_EQ(read(path), "G0 X1\n");
-    EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
-    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X2\n"));
-    EXPECT_EQ(read(path), "G0 X2\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"part.nc"});
-}
-
-TEST_F(ProgramFile, FailedWriteKeepsTheOldProgram)
-{
-    const QString path = dir.filePath("part.nc");
-    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X1\n"));
-    QString error;
-    {
-        fenrik::test::FileSizeLimit limit(16);
-        if (!limit.valid())
-            GTEST_SKIP() << "the file size limit cannot be lowered here";
-        EXPECT_FALSE(gcode::writeProgramFile(path, std::string(4096, 'G'), &error));
-    }
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(read(path), "G0 X1\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"part.nc"});
-
-    EXPECT_FALSE(gcode::writeProgramFile(dir.filePath("no/such/folder/part.nc"), "G0\n", &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
-TEST_F(ProgramFile, EmptyProgramWritesNoFile)
-{
-    const QString path = dir.filePath("empty.nc");
-    QString error;
-    EXPECT_FALSE(gcode::writeProgramFile(path, "", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"
 
-#include <platform/FileUtil.h>
 #include <platform/Job.h>
 #include <project/PathType.h>
 #include <toolpath/laser/LaserPathGenerator.h>
@@ -242,8 +241,6 @@ ExportResult exportProgram(const ExportProject &project,
         const int number = static_cast<int>(i + 1);
         out += std::string(GcodeKeys::kToolpathStartLine) +
                std::string(GcodeKeys::kFieldToolpathNumber) + "=" + std::to_string(number) + "\n";
-        if (options.operationStarted)
-            options.operationStarted(number);
         if (options.job && meshCount == 0)
             options.job->progress(double(i) / double(operations.size()));
         const bool lastOperation = i + 1 == operations.size();
@@ -289,17 +286,6 @@ std::string thumbnailBlock(const QByteArray &png)
     out += GcodeKeys::kThumbnailEnd;
     out += '\n';
     return out;
-}
-
-bool writeProgramFile(const QString &path, const std::string &text, QString *error)
-{
-    if (text.empty()) {
-        if (error)
-            *error = QStringLiteral("there is no program to write");
-        return false;
-    }
-    return writeFileWhole(path, QByteArray::fromStdString(text), error,
-                          kOwnerOnly);
 }
 
 } // namespace gcode

@@ -5,10 +5,8 @@
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <QByteArray>
-#include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,9 +73,6 @@ struct ExportOptions
     bool forMachine = true;
     // The thumbnail picture as PNG bytes; empty for a program without a thumbnail block.
     QByteArray thumbnailPng;
-    // Called on the exporting thread with the 1-based number of each operation before its
-    // G-code is written.
-    std::function<void(int)> operationStarted;
     // The job the export runs in, or null: its cancel is looked at before every operation and
     // mesh and stops the export, and its progress gets the share of the operations written.
     JobContext *job = nullptr;
@@ -114,11 +109,5 @@ ExportResult exportProgram(const ExportProject &project,
 // The thumbnail block: ";(thumbnail_image_begin)", the Base64 text of the PNG bytes in lines of
 // ";" and at most 100 characters, ";(thumbnail_image_end)". Empty for no bytes.
 std::string thumbnailBlock(const QByteArray &png);
-
-// Writes a program to path through a temporary file beside it, so the file is replaced only
-// once the whole text is on disk, and leaves it readable and writable by its owner alone. False,
-// with the reason in error, when it cannot be written or the text is empty (nothing is written
-// then); the file at path is as it was.
-bool writeProgramFile(const QString &path, const std::string &text, QString *error = nullptr);
 
 } // namespace gcode
