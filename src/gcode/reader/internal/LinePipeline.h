@@ -66,9 +66,9 @@ public:
     static constexpr std::size_t kQueuedBlocks = 2;
     // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
     // stream in blocks of that size: blocks of the full size held at once are several times
-    // a program of a few hundred kilobytes, and those of a few kilobytes still several times
-    // the moves of a program of a few kilobytes.
-    static constexpr std::size_t kSmallestBlockBytes = std::size_t(1) << 10;
+    // a program of a few hundred kilobytes, and those of a kilobyte (two of words) were still
+    // most of what a read of a program of two or three kilobytes held at its peak.
+    static constexpr std::size_t kSmallestBlockBytes = 256;
     // A text known to be smaller is read on the consumer's thread, one block at a time: it
     // reads in well under a millisecond, and the queued blocks a thread of its own fills
     // ahead are several times its moves.
