@@ -149,6 +149,8 @@ void CncReader::read(std::istream &in)
         throw;
     }
     m_ahead->settle(m_moves.size());
+    if (m_follower)
+        m_follower->linesEnded();
     finish();
 }
 

@@ -39,6 +39,9 @@ public:
         // else null.
         virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                                 bool truncated, const std::vector<GcodeWord> *words) = 0;
+        // After the last line, once a consumer that read every line is done with the
+        // pipeline; on the consumer's thread. Not after a failed read.
+        virtual void linesEnded() {}
     };
 
     // One line as LineReader gives it, with its words as splitWords gives them.
