@@ -154,4 +154,29 @@ TEST(GcodeMotionSegments, ViewerTimesTheProgramFromThem)
     EXPECT_EQ(viewer.timeline().back(), lines.back());
 }
 
+// A small program's segment list, grown as its lines come or projected from its first eighth,
+// holds room well past its segments: the load gives the room back, and the segments read back
+// the same.
+TEST(GcodeMotionSegments, SmallProgramKeepsNoRoomPastItsSegments)
+{
+    for (const int comments : {0, 900}) {
+        SCOPED_TRACE(comments);
+        std::string text = "T1\nG0 X0 Y0\n";
+        for (int i = 1; i <= 140; ++i)
+            text += "G1 X" + std::to_string(i % 37) + " Y" + std::to_string(i) + " F900\n";
+        for (int i = 0; i < comments; ++i)
+            text += "(nothing more moves here " + std::to_string(i) + ")\n";
+        GcodeViewer viewer;
+        viewer.loadText(text);
+        const GcodeMotionSegments &segments = viewer.motionSegments();
+        ASSERT_EQ(segments.size(), 140u);
+        EXPECT_LE(segments.capacity(), segments.size() + segments.size() / 8);
+        std::int32_t line = 3;
+        for (const GcodeMotionSegment &s : segments) {
+            EXPECT_EQ(s.line, line++);
+            EXPECT_EQ(s.feed, 900.0f) << s.line;
+        }
+    }
+}
+
 } // namespace

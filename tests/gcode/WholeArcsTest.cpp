@@ -290,6 +290,58 @@ TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
     EXPECT_EQ(counted, pieces.size());
 }
 
+// The split's lists are sized one way while the moves read wait in less memory than their
+// list takes, another way when each move waits with a state of its own (a power of its own
+// here): both give the same record, which holds no room past its lists.
+TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
+{
+    std::string shared = "T1\nG0 X10 Y0 Z5 A0\n";
+    std::string own = shared;
+    const char *const lines[] = {"G1 X20 Y5 F500", "G2 X-10 Y0 I-15 J-5", "G1 A90 X30",
+                                 "G3 X10 Y0 I10 J0", "G1 A0 Y-4", "G1 X12 Y0"};
+    for (int k = 0; k < 240; ++k) {
+        const std::string line = lines[k % 6];
+        shared += line + "\n";
+        own += line + " S0." + std::to_string(1000 + k) + "\n";
+    }
+    Read one;
+    Read other;
+    readInto(one, shared, 1);
+    readInto(other, own, 1);
+    ASSERT_FALSE(one.refused);
+    ASSERT_FALSE(other.refused);
+    ASSERT_TRUE(one.cnc.rotary);
+    ASSERT_FALSE(one.cnc.turns.empty());
+    ASSERT_FALSE(one.cnc.arcs.empty());
+    ASSERT_EQ(one.cnc.moves.size(), other.cnc.moves.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < one.cnc.moves.size() && wrong < 5; ++i) {
+        CncMove move = other.cnc.moves[i];
+        move.power = one.cnc.moves[i].power;
+        const std::string diff = moveDifference(one.cnc.moves[i], move);
+        if (!diff.empty()) {
+            ++wrong;
+            ADD_FAILURE() << "move " << i << " differs in " << diff;
+        }
+    }
+    ASSERT_EQ(one.cnc.turns.size(), other.cnc.turns.size());
+    for (std::size_t i = 0; i < one.cnc.turns.size(); ++i)
+        EXPECT_TRUE(sameBits(one.cnc.turns[i], other.cnc.turns[i])) << "turn " << i;
+    ASSERT_EQ(one.cnc.arcs.size(), other.cnc.arcs.size());
+    for (std::size_t i = 0; i < one.cnc.arcs.size(); ++i)
+        EXPECT_TRUE(sameBits(one.cnc.arcs[i], other.cnc.arcs[i])) << "arc " << i;
+    ASSERT_EQ(one.cnc.arcSplits.size(), other.cnc.arcSplits.size());
+    for (std::size_t i = 0; i < one.cnc.arcSplits.size(); ++i)
+        EXPECT_TRUE(sameBits(one.cnc.arcSplits[i], other.cnc.arcSplits[i])) << "split " << i;
+    for (const Read *read : {&one, &other}) {
+        EXPECT_EQ(read->cnc.moves.capacity(), read->cnc.moves.size());
+        EXPECT_EQ(read->cnc.arcs.capacity(), read->cnc.arcs.size());
+        EXPECT_EQ(read->cnc.turns.capacity(), read->cnc.turns.size());
+    }
+    expectSamePieces(shared);
+    expectSamePieces(own);
+}
+
 // A read refused late keeps the pieces read before the line that refused it, unplaced.
 TEST(WholeArcs, RefusedReadHoldsItsPieces)
 {

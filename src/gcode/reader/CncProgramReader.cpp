@@ -149,6 +149,8 @@ void CncReader::read(std::istream &in)
         throw;
     }
     m_ahead->settle(m_moves.size());
+    if (m_follower)
+        m_follower->linesEnded();
     finish();
 }
 
@@ -450,11 +452,26 @@ void CncReader::finish()
         placeBounds(m_cnc);
         return;
     }
-    m_moves.moveInto(m_cnc.moves, nullptr);
     // The viewer's split keeps arcs whole through the turn; the other reads hold every piece.
-    if (m_mode == 1) {
+    // The split keeps its arcs in their list: its room is trimmed before the moves' is taken.
+    if (m_mode == 1 && m_cnc.arcs.capacity() > m_cnc.arcs.size())
+        m_cnc.arcs.shrink_to_fit();
+    if (m_mode == 1 && m_moves.made() == 0 &&
+        m_moves.heldBytes() < m_moves.size() * sizeof(CncMove)) {
+        // The split makes more moves than were read: grown to its length, the list was held
+        // twice. Where the moves waiting take less, the split's lengths are counted on a copy
+        // of them, and the list is made once at its final length.
+        m_moves.copyInto(m_cnc.moves);
+        const RotarySplitLengths lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
+        std::vector<CncMove>().swap(m_cnc.moves);
+        GcodeText::reserveOnLargePages(m_cnc.moves, lengths.moves);
+        m_moves.moveInto(m_cnc.moves, nullptr);
+        splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
+    } else if (m_mode == 1) {
+        m_moves.moveInto(m_cnc.moves, nullptr);
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     } else {
+        m_moves.moveInto(m_cnc.moves, nullptr);
         expandArcs(m_cnc);
         splitRotarySequential(m_cnc);
     }

@@ -227,13 +227,69 @@ void splitRotarySequential(CNC &cnc)
     moves.swap(result);
 }
 
+namespace {
+
+// The split leaves the record as it is.
+bool splitsNothing(const CNC &cnc)
+{
+    return cnc.moves.empty() || (cnc.moves.size() == 1 && cnc.arcs.empty());
+}
+
+// A pair or arc kept whole takes one move; the others fewer than wholeTurnPieces each (two
+// runs of them for an arc), so the moves kept stay within 32 bits.
+std::size_t keptFrom(const CNC &cnc, std::size_t wholeTurnPieces)
+{
+    return wholeTurnPieces > 0 && cnc.moves.size() < UINT32_MAX / (2 * wholeTurnPieces)
+               ? wholeTurnPieces
+               : 0;
+}
+
+RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read,
+                              const std::vector<std::uint32_t> &runs, std::size_t keep)
+{
+    RotarySplitLengths lengths;
+    for (std::size_t i = cnc.moves.size(); i-- > 0;) {
+        const MoveSplit split = splitOf(cnc, read, runs, i, keep);
+        lengths.moves += split.count();
+        const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
+        lengths.arcs += arcWhole;
+        lengths.angles += arcWhole && cnc.arcs[split.arc].turns;
+        lengths.turns += !(arcWhole && split.paired) && split.paired && split.pair.split &&
+                         split.pairWhole;
+    }
+    return lengths;
+}
+
+} // namespace
+
+RotarySplitLengths rotarySplitLengths(const CNC &cnc, std::size_t wholeTurnPieces)
+{
+    if (splitsNothing(cnc)) {
+        RotarySplitLengths lengths;
+        lengths.moves = cnc.moves.size();
+        return lengths;
+    }
+    return countSplit(cnc, ReadPieces(cnc), lineRuns(cnc.moves, cnc.arcs),
+                      keptFrom(cnc, wholeTurnPieces));
+}
+
 void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
+{
+    if (splitsNothing(cnc)) {
+        cnc.turns.clear();
+        cnc.arcSplits.clear();
+        return;
+    }
+    splitRotaryInPlace(cnc, wholeTurnPieces, rotarySplitLengths(cnc, wholeTurnPieces));
+}
+
+void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplitLengths &lengths)
 {
     std::vector<CncMove> &moves = cnc.moves;
     cnc.turns.clear();
     cnc.arcSplits.clear();
     const std::size_t count = moves.size();
-    if (count == 0 || (count == 1 && cnc.arcs.empty()))
+    if (splitsNothing(cnc))
         return;
     // Each move makes at least one piece, so the pieces of a move land on its own slot and
     // those after it, which the moves before it do not read: the fill from the back reads
@@ -241,41 +297,27 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
     // before the split.
     const std::vector<std::uint32_t> runs = lineRuns(moves, cnc.arcs);
     const ReadPieces read(cnc);
-    // A pair or arc kept whole takes one move; the others fewer than wholeTurnPieces each
-    // (two runs of them for an arc), so the moves kept stay within 32 bits.
-    const std::size_t keep =
-        wholeTurnPieces > 0 && count < UINT32_MAX / (2 * wholeTurnPieces) ? wholeTurnPieces : 0;
+    const std::size_t keep = keptFrom(cnc, wholeTurnPieces);
 
     // The lists kept with the program are sized by the counting pass: grown as filled and
     // shrunk after, the growth and the shrink's copy made a short program's peak.
-    std::size_t total = 0;
-    std::size_t keptTurns = 0;
-    std::size_t keptArcs = 0;
-    std::size_t keptAngles = 0;
-    for (std::size_t i = count; i-- > 0;) {
-        const MoveSplit split = splitOf(cnc, read, runs, i, keep);
-        total += split.count();
-        const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
-        keptArcs += arcWhole;
-        keptAngles += arcWhole && cnc.arcs[split.arc].turns;
-        keptTurns += !(arcWhole && split.paired) && split.paired && split.pair.split &&
-                     split.pairWhole;
-    }
+    const std::size_t total = lengths.moves;
     moves.reserve(total);
     moves.resize(total);
-    cnc.turns.reserve(keptTurns);
-    cnc.arcSplits.reserve(keptArcs);
-    std::vector<CncArc> arcs;
-    arcs.reserve(keptArcs);
+    cnc.turns.reserve(lengths.turns);
+    cnc.arcSplits.reserve(lengths.arcs);
+    // The arcs kept stay in the read's list, which the walk reads as it goes: the move each
+    // stands on from now, none for those made into their pieces.
+    std::vector<std::uint32_t> arcMoves(cnc.arcs.size(), UINT32_MAX);
     std::vector<CncArcAngles> arcAngles;
-    arcAngles.reserve(keptAngles);
+    arcAngles.reserve(lengths.angles);
     std::size_t next = total;
     for (std::size_t i = count; i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
         if (split.arc != SIZE_MAX) {
             if (split.arcWhole) {
                 moves[--next] = split.arcLast;
-                CncArc arc = cnc.arcs[split.arc];
+                const CncArc &arc = cnc.arcs[split.arc];
                 if (arc.turns) {
                     const auto found = std::lower_bound(
                         cnc.arcAngles.begin(), cnc.arcAngles.end(), arc.move,
@@ -284,8 +326,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
                     angles.move = std::uint32_t(next);
                     arcAngles.push_back(angles);
                 }
-                arc.move = std::uint32_t(next);
-                arcs.push_back(arc);
+                arcMoves[split.arc] = std::uint32_t(next);
                 CncArcSplit kept;
                 kept.pieces = std::uint32_t(split.arcPieces);
                 kept.paired = split.paired;
@@ -332,10 +373,18 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
         moves[next].startsCut = opensCut(split.p, q);
     }
     std::reverse(cnc.turns.begin(), cnc.turns.end());
-    std::reverse(arcs.begin(), arcs.end());
     std::reverse(arcAngles.begin(), arcAngles.end());
     std::reverse(cnc.arcSplits.begin(), cnc.arcSplits.end());
-    cnc.arcs.swap(arcs);
+    std::size_t keptArcs = 0;
+    for (std::size_t j = 0; j < arcMoves.size(); ++j) {
+        if (arcMoves[j] == UINT32_MAX)
+            continue;
+        cnc.arcs[keptArcs] = cnc.arcs[j];
+        cnc.arcs[keptArcs++].move = arcMoves[j];
+    }
+    cnc.arcs.resize(keptArcs);
+    if (cnc.arcs.capacity() > keptArcs)
+        cnc.arcs.shrink_to_fit();
     cnc.arcAngles.swap(arcAngles);
 }
 

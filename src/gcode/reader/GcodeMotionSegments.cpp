@@ -37,8 +37,9 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
         m_runFeeds.push_back(segment.feed);
     }
     if (m_rotary.empty() && segment.rotaryDegrees != 0) {
-        GcodeText::reserveOnLargePages(m_rotary, m_distances.capacity(), false);
-        m_rotary.resize(index, 0.0f);
+        // A program that turns only late keeps no zeros for the segments before.
+        m_rotaryFrom = index;
+        GcodeText::reserveOnLargePages(m_rotary, m_distances.capacity() - index, false);
     }
     if (!m_rotary.empty() || segment.rotaryDegrees != 0) {
         GcodeText::growOnLargePages(m_rotary);
@@ -57,6 +58,35 @@ void GcodeMotionSegments::reserve(std::size_t count)
 void GcodeMotionSegments::clear()
 {
     *this = GcodeMotionSegments();
+}
+
+namespace {
+
+template <typename T> std::size_t roomBytes(const std::vector<T> &list)
+{
+    return list.capacity() * sizeof(T);
+}
+
+template <typename T> void trimmed(std::vector<T> &list)
+{
+    if (list.capacity() - list.size() > list.size() / 8)
+        list.shrink_to_fit();
+}
+
+} // namespace
+
+void GcodeMotionSegments::trim()
+{
+    constexpr std::size_t kTrimmedBytes = std::size_t(1) << 20;
+    if (roomBytes(m_distances) + roomBytes(m_lineSteps) + roomBytes(m_rotary) +
+            roomBytes(m_runStarts) + roomBytes(m_runFeeds) >=
+        kTrimmedBytes)
+        return;
+    trimmed(m_distances);
+    trimmed(m_lineSteps);
+    trimmed(m_rotary);
+    trimmed(m_runStarts);
+    trimmed(m_runFeeds);
 }
 
 std::size_t GcodeMotionSegments::runOf(std::size_t index) const
@@ -81,7 +111,7 @@ GcodeMotionSegment GcodeMotionSegments::operator[](std::size_t index) const
     GcodeMotionSegment segment;
     segment.line = line;
     segment.distance = m_distances[index];
-    segment.rotaryDegrees = m_rotary.empty() ? 0.0f : m_rotary[index];
+    segment.rotaryDegrees = rotaryAt(index);
     segment.feed = m_runFeeds[runOf(index)];
     return segment;
 }
@@ -118,7 +148,7 @@ void GcodeMotionSegments::const_iterator::load()
     else
         m_value.line += step;
     m_value.distance = list.m_distances[m_index];
-    m_value.rotaryDegrees = list.m_rotary.empty() ? 0.0f : list.m_rotary[m_index];
+    m_value.rotaryDegrees = list.rotaryAt(m_index);
     while (m_run + 1 < list.m_runStarts.size() && list.m_runStarts[m_run + 1] <= m_index)
         ++m_run;
     m_value.feed = list.m_runFeeds[m_run];

@@ -58,6 +58,10 @@ public:
     void reserve(std::size_t count);
     // Forgets the segments and gives their memory back.
     void clear();
+    // Gives back the room past the segments where it is more than an eighth of them, in a
+    // list of less than a megabyte: a small program holds little more than its moves beside
+    // them, while a large one would hold the copy beside the room of its moves.
+    void trim();
 
     std::size_t size() const { return m_distances.size(); }
     bool empty() const { return m_distances.empty(); }
@@ -77,6 +81,10 @@ private:
     static constexpr std::size_t kBlock = 256;
 
     std::size_t runOf(std::size_t index) const;
+    float rotaryAt(std::size_t index) const
+    {
+        return m_rotary.empty() || index < m_rotaryFrom ? 0.0f : m_rotary[index - m_rotaryFrom];
+    }
     std::int32_t farLine(std::size_t index) const;
 
     std::vector<float> m_distances;
@@ -89,7 +97,8 @@ private:
     // Runs of one feed: the first segment of each, ascending, and the feed.
     std::vector<std::size_t> m_runStarts;
     std::vector<float> m_runFeeds;
-    // Empty until a segment turns A; then one entry per segment.
+    // Empty until a segment turns A; then one entry per segment from that one on.
     std::vector<float> m_rotary;
+    std::size_t m_rotaryFrom = 0;
     std::int32_t m_lastLine = 0;
 };

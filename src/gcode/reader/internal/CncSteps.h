@@ -30,6 +30,18 @@ void splitRotarySequential(CNC &cnc);
 // or an arc's pieces after its first, of `wholeTurnPieces` pieces or more is kept whole
 // (CNC::turns, CNC::arcs with CNC::arcSplits); 0 keeps none, and expands every arc.
 void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces = 0);
+// How long splitRotaryInPlace makes the lists of `cnc`: the moves, and the turns, arcs and
+// arc angles it keeps.
+struct RotarySplitLengths
+{
+    std::size_t moves = 0;
+    std::size_t turns = 0;
+    std::size_t arcs = 0;
+    std::size_t angles = 0;
+};
+RotarySplitLengths rotarySplitLengths(const CNC &cnc, std::size_t wholeTurnPieces);
+// splitRotaryInPlace with the lengths rotarySplitLengths gave for the same record.
+void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplitLengths &lengths);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
 

@@ -86,17 +86,19 @@ void LinePipeline::fill(Block &block)
     block.failed = false;
     std::vector<GcodeWord> &words = m_lineWords;
     // The words' room at once, and a block ends before a line of common length could outgrow
-    // it: grown a line at a time, the list took half as much again as it held.
+    // it: grown a line at a time, the list took half as much again as it held. The smallest
+    // blocks leave room for half their words.
     constexpr std::size_t kLineWords = 64;
-    static_assert(kBlockWords * kSmallestBlockBytes / kBlockBytes >= 2 * kLineWords,
+    static_assert(kBlockWords * kSmallestBlockBytes / kBlockBytes >= 16,
                   "the smallest block holds the words of a few lines");
+    const std::size_t lineWords = std::min(kLineWords, m_limits.words / 2);
     block.words.reserve(m_limits.words);
     // Grown a line at a time, text and entries would hold up to twice what they take.
     block.text.reserve(m_limits.bytes);
     block.entries.reserve(m_limits.lines);
     std::string_view line;
     while (block.entries.size() < m_limits.lines && block.text.size() < m_limits.bytes &&
-           block.words.size() + kLineWords <= m_limits.words) {
+           block.words.size() + lineWords <= m_limits.words) {
         if (!m_lines.next(line)) {
             block.ended = true;
             block.failed = m_lines.failed();

@@ -39,6 +39,9 @@ public:
         // else null.
         virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                                 bool truncated, const std::vector<GcodeWord> *words) = 0;
+        // After the last line, once a consumer that read every line is done with the
+        // pipeline; on the consumer's thread. Not after a failed read.
+        virtual void linesEnded() {}
     };
 
     // One line as LineReader gives it, with its words as splitWords gives them.
@@ -66,9 +69,9 @@ public:
     static constexpr std::size_t kQueuedBlocks = 2;
     // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
     // stream in blocks of that size: blocks of the full size held at once are several times
-    // a program of a few hundred kilobytes, and those of a few kilobytes still several times
-    // the moves of a program of a few kilobytes.
-    static constexpr std::size_t kSmallestBlockBytes = std::size_t(1) << 10;
+    // a program of a few hundred kilobytes, and those of a kilobyte (two of words) were still
+    // most of what a read of a program of two or three kilobytes held at its peak.
+    static constexpr std::size_t kSmallestBlockBytes = 256;
     // A text known to be smaller is read on the consumer's thread, one block at a time: it
     // reads in well under a millisecond, and the queued blocks a thread of its own fills
     // ahead are several times its moves.

@@ -57,19 +57,60 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
     // Blocks not holding moves go before the room for the rest is taken.
     dropNextBlock();
     std::vector<Record>().swap(m_spare);
+    // Only the last block is filled in part: its spare room would wait beside the whole list.
+    if (!m_blocks.empty())
+        m_blocks.back().shrink_to_fit();
     GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
         make(m_blocks[i], m_blockBases[i], moves, placement, placement != nullptr);
         std::vector<Record>().swap(m_blocks[i]);
     }
     m_blocks.clear();
-    m_blockBases.clear();
-    m_states.clear();
+    std::vector<std::uint32_t>().swap(m_blockBases);
+    // The states of a program that turns may be as many as its moves, and the rotary split
+    // after this holds the moves twice: their room goes now, not with the reader.
+    std::vector<State>().swap(m_states);
     m_reusable = 0;
     m_size = 0;
     m_made = 0;
     m_previousCuts = false;
     m_previousTool = 0;
+}
+
+void PendingMoves::copyInto(std::vector<CncMove> &moves) const
+{
+    GcodeText::reserveOnLargePages(moves, moves.size() + m_size);
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        for (const Record &r : m_blocks[i])
+            fill(moves.emplace_back(), r, m_states[m_blockBases[i] + r.state], nullptr);
+}
+
+std::size_t PendingMoves::heldBytes() const
+{
+    std::size_t bytes = m_states.capacity() * sizeof(State) +
+                        m_blockBases.capacity() * sizeof(std::uint32_t) +
+                        (m_spare.capacity() + m_nextBlock.capacity()) * sizeof(Record);
+    for (const std::vector<Record> &block : m_blocks)
+        bytes += block.capacity() * sizeof(Record);
+    return bytes;
+}
+
+inline void PendingMoves::fill(CncMove &move, const Record &r, const State &state,
+                               const Placement *placement) const
+{
+    move.command = static_cast<CncMotion>(state.command);
+    move.a = state.angles[0];
+    move.b = state.angles[1];
+    move.c = state.angles[2];
+    move.toolNumber = state.tool;
+    move.sourceLine = state.firstLine + r.lineOffset;
+    move.toolpathNumber = state.toolpath;
+    move.laserMode = (state.flags & LaserMode) != 0;
+    move.laserOn = (state.flags & LaserOn) != 0;
+    move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+    move.machineCoordinates = (state.flags & Machine) != 0;
+    move.power = state.power;
+    move.position = placement ? placement->apply(r.position) : r.position;
 }
 
 void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase,
@@ -79,19 +120,7 @@ void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBas
     for (const Record &r : block) {
         const State &state = m_states[stateBase + r.state];
         CncMove &move = moves.emplace_back();
-        move.command = static_cast<CncMotion>(state.command);
-        move.a = state.angles[0];
-        move.b = state.angles[1];
-        move.c = state.angles[2];
-        move.toolNumber = state.tool;
-        move.sourceLine = state.firstLine + r.lineOffset;
-        move.toolpathNumber = state.toolpath;
-        move.laserMode = (state.flags & LaserMode) != 0;
-        move.laserOn = (state.flags & LaserOn) != 0;
-        move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
-        move.machineCoordinates = (state.flags & Machine) != 0;
-        move.power = state.power;
-        move.position = placement ? placement->apply(r.position) : r.position;
+        fill(move, r, state, placement);
         if (!startFlags)
             continue;
         // A cut opens where a cutting motion follows another tool or no cutting motion.

@@ -99,6 +99,11 @@ public:
     // positions and start flags (what a program without rotary split needs); without it,
     // positions are as read and the rest is left to the caller.
     void moveInto(std::vector<CncMove> &moves, const Placement *placement);
+    // Appends every move as moveInto(moves, nullptr) would, keeping the list as it is; none
+    // may have been made.
+    void copyInto(std::vector<CncMove> &moves) const;
+    // The memory the list holds.
+    std::size_t heldBytes() const;
 
 private:
     // Sixteen bytes: a program read whole waits in these beside the finished moves at the
@@ -113,6 +118,9 @@ private:
     // With `placement` the moves are placed; with `startFlags` their start flags are set.
     void make(const std::vector<Record> &block, std::uint32_t stateBase,
               std::vector<CncMove> &moves, const Placement *placement, bool startFlags);
+    // Everything of the move but its start flag.
+    void fill(CncMove &move, const Record &r, const State &state,
+              const Placement *placement) const;
 
     // Small programs take small blocks; large ones blocks of a fixed size, the next of which
     // is touched on a thread of its own while this one fills: the first touch of fresh memory

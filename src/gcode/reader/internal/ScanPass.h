@@ -26,6 +26,8 @@ public:
     // it instead.
     void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                     bool truncated, const std::vector<GcodeWord> *words) override;
+    // Gives back the segment list's spare room before the reader makes its moves.
+    void linesEnded() override { m_segments.trim(); }
     void deferErrors() { m_defer = true; }
     // The size of the text, when known: once an eighth of it is read, the segment list is
     // given the room its length so far projects, instead of growing by doubling, and new room
