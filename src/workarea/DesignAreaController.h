@@ -12,7 +12,6 @@
 #include "ProgramExport.h"
 #include "SceneEdits.h"
 #include "ShapePlacement.h"
-#include "SolidModelGroups.h"
 #include "StockFit.h"
 
 #include <cam/OperationResult.h>
@@ -123,9 +122,6 @@ public:
     // The running choice's candidate groups of outlines alike.
     ChoiceCandidates &choice() { return m_choice; }
     const ChoiceCandidates &choice() const { return m_choice; }
-    // Solid models grouped by shape.
-    SolidModelGroups &solidGroups() { return m_solidGroups; }
-    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
     // Measures of chosen objects.
     ObjectMeasures &measures() { return m_measures; }
     const ObjectMeasures &measures() const { return m_measures; }
@@ -384,7 +380,6 @@ private:
     ProgramExport m_export;
     OperationTabs m_tabs;
     ChoiceCandidates m_choice;
-    SolidModelGroups m_solidGroups;
     ObjectMeasures m_measures;
     ImageTracing m_tracing;
     StockFit m_stock;
