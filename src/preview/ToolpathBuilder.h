@@ -39,7 +39,6 @@ struct ReliefMeshPiece;
 namespace toolpath {
 struct PassRequest;
 struct PathHelper;
-struct Thread2DPathRequest;
 } // namespace toolpath
 
 namespace preview {
@@ -271,15 +270,6 @@ public:
     // result, the outlines of its selected faces as closed line meshes in world coordinates,
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.
     std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
-
-    // -- threads --
-
-    // The 2D thread run over the input meshes, each a closed circle drawn in the work area
-    // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
-    // helical thread at every circle, nearest first from the start position, and leaves one
-    // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
-    // before a failure or a stop stay named.
-    std::int32_t generateThread2D(toolpath::Thread2DPathRequest &request);
 
     // -- relief boundary, mesh queries, tab markers --
 
@@ -563,9 +553,6 @@ private:
     std::vector<std::unique_ptr<Mesh>> lstEdgeOutlines;
     bool bEdgeEndFromTop = false;
     bool bEdgeStartFromTop = false;
-
-    // -- private: threads --
-    std::int32_t threadHoles2D(const toolpath::Thread2DPathRequest &request);
 
     // -- private: relief boundary, mesh queries, tab markers --
 

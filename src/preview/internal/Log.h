@@ -13,6 +13,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcPreviewRelief)
 // The height map's diagnostic dumps.
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewDiagnostics)
 // Thread milling previews.
-Q_DECLARE_LOGGING_CATEGORY(lcPreviewThreads)
 // The multi-tool pocket preview.
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewPocket)
