@@ -184,14 +184,6 @@ public:
     std::int32_t runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
                                            HeightGrid &out, float maxKnifeHeight) const;
 
-    // -- machining boundary --
-    // The outline of the part seen from above, from its triangles' XY corners (three per
-    // triangle, in the work frame): every outer loop of their union, offset by the tool side
-    // (inside -radius, outside +radius, on 0) plus boundaryOffset. Holes are left out; an
-    // unknown tool side gives nothing.
-    void silhouetteBoundary(std::vector<FlaggedContour> &out,
-                            const std::vector<glm::dvec2> &trianglesXY) const;
-
     // -- projected road: the OpenCL hierarchy and dropping onto the part --
     // Lets go of the part hierarchy, freeing its device objects.
     ~FBVH();
@@ -219,7 +211,6 @@ public:
         std::vector<std::vector<glm::vec3>> polylines) const;
     // True when every point lies above level (a NaN height counts as above); true when empty.
     bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
-    bool withinZTolerance(float a, float b) const;
 
     // The builder's 2D pattern (travel points start its cut runs) cut flat at bottomZ: every
     // cut run one pass, all at bottomZ (singlePass) or in layers stepDown apart from topZ down
@@ -342,8 +333,6 @@ public:
     // the axis (radians, any turn): the one mapping every rotary producer uses. The row is not
     // clamped; the column wraps.
     RotaryCell rotaryCell(double x, double angle) const;
-    // The pivot-relative x of a row of the current rotary grid.
-    double rotaryRowX(int row) const;
     // The inward ray of a ring sample: from the sampling cylinder towards the A axis, origin in
     // the triangles' frame.
     Ray rotarySampleRay(const glm::vec4 &sample) const;
@@ -400,10 +389,6 @@ public:
     bool toolPointAtDepth(int column, int row, int alongAxis, double depth,
                           const HeightGrid &depthGrid, glm::vec4 &point, std::int32_t &code,
                           std::int32_t &deep, glm::vec3 &reference, double &feed) const;
-    // Splices in front of pass point b the ramp that brings the tool down one layer onto it
-    // along the coming pass (forward: rising rows or columns). Nothing when rampEnabled is
-    // off, b is out of range or b has no tagged cell.
-    void insertLayerRamp(int alongAxis, const HeightGrid &depthGrid, int b, bool forward);
 
     // -- diagnostics --
     // The workbench's roughing zig-zag over box (the selection's work area, in the triangles'
