@@ -59,14 +59,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<M
 std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
                                                         const glm::mat4 &toFrame);
 
-// The plainer preview of moves: every run of travels merged into its last, then segment
-// pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
-// segment drawn once more between two zero-length ones. No segment-start flags; a lone move
-// gives no segment.
-toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &moves);
-
-// Whether the geometry of the mesh holds more than two positions.
-bool hasMoreThanTwoPoints(const Mesh &mesh);
 // The triangle meshes under mesh (as triangleCorners walks them) as plain values (data,
 // frame, face selection), for a job to read; frame is the work frame (the inverse of the
 // current axis node's world matrix).
@@ -127,14 +119,7 @@ public:
     const std::vector<toolpath::PathGenParams> &passParams() const { return lstPassParams; }
     const std::vector<std::string> &names() const { return lstNames; }
     void setNames(std::vector<std::string> names);
-    // Bound to a workbench command; does nothing.
-    void emptyTestEntry(const std::vector<Mesh *> &meshes, std::int32_t flag);
 
-    // Folder that receives the G-code line dump; empty: no dump folder set.
-    void setDebugFolder(std::string folder) { debugFolder = std::move(folder); }
-    // Writes the path work object's G-code lines into the debug folder and returns the file's
-    // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
-    std::string dumpGCodeLines() const;
     // A copy of the path work object's moves (the last run's points); empty without one.
     std::vector<toolpath::PathMove> copyPathHelperVertices() const;
 
@@ -195,12 +180,6 @@ public:
     void orderMeshes(std::vector<Mesh *> &meshes, const toolpath::PathGenParams &params,
                      bool chainFromEnd);
 
-    // A developer's look at a request: simple passes of the meshes' contours at fixed levels,
-    // appended to the path work object after a tool-change header, their G-code lines written
-    // to "gcode_debug.txt" in the debug folder and the moves shown as a preview. Returns the
-    // file's path. Throws ToolpathError without a folder, for a request whose levels cannot be
-    // counted or as the header and the dump do; nothing is written then.
-    std::string writeDebugGcode(std::vector<Mesh *> meshes, const toolpath::PathGenParams &params);
 
     // generateLayers for callers that keep their own records: each contour clipped to
     // boundary (one polygon, non-zero fill; null clips nothing), where a contour outside it
@@ -363,10 +342,6 @@ public:
     // before anything is made.
     std::vector<Mesh *> mergeCrossingMeshes(const std::vector<Mesh *> &meshes,
                                             bool consumeInputs);
-    // Gives every mesh of others a random colour mixed with its selection colour by its
-    // colour blend weight. Nothing when either list is empty. Always returns no meshes.
-    std::vector<Mesh *> randomColourTest(const std::vector<Mesh *> &meshes,
-                                         const std::vector<Mesh *> &others);
     // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
     // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
     // input ends the run. Returns names, which it empties and does not fill.
@@ -382,17 +357,6 @@ public:
     std::vector<std::string> buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
                                                    const toolpath::PathGenParams &params,
                                                    std::uint32_t ringCount);
-    // The outlines of the meshes seen from above (their upward faces, else their downward
-    // ones), loops under 0.1 square mm dropped, united (non-zero, two decimals): one closed
-    // "debug_path<i>" line mesh (kind 4) of the colour per outline under the current axis
-    // node. Returns their ids.
-    std::vector<std::string> addDebugOutlines(const std::vector<Mesh *> &meshes,
-                                              const glm::vec3 &colour);
-    // mergedPreviewSegments of the path work object's moves as a "gcode_polyline" mesh, cuts
-    // cyan, under the current axis node, its id filed under the current layer (also for a
-    // path of one move, which draws nothing). No estimate, no request kept. Returns the id;
-    // empty without moves or when the scene takes no mesh.
-    std::string addMergedPolylinePreview();
 
     // -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
 
@@ -592,7 +556,6 @@ private:
     std::shared_ptr<Utility::ClipperHelper> clipperHelper;
     std::int32_t nProgressStep = 0;
     double dProcessingTime = 0.0;
-    std::string debugFolder;
     std::atomic<bool> stopRequested{false};
 };
 

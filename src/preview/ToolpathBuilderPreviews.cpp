@@ -203,36 +203,6 @@ std::vector<Mesh *> ToolpathBuilder::mergeCrossingMeshes(const std::vector<Mesh 
     return result;
 }
 
-std::vector<Mesh *> ToolpathBuilder::randomColourTest(const std::vector<Mesh *> &meshes,
-                                                      const std::vector<Mesh *> &others)
-{
-    if (meshes.empty() || others.empty())
-        return {};
-    for (const std::vector<Mesh *> *list : {&meshes, &others})
-        for (Mesh *mesh : *list)
-            if (mesh)
-                mesh->updateBoundingBox();
-    // Its own engine per call, seeded from a per-builder count: repeatable runs, and no
-    // shared generator state between builders.
-    std::mt19937 engine(nColourSeed++);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (Mesh *mesh : others) {
-        if (!mesh)
-            continue;
-        const float r1 = unit(engine), r2 = unit(engine), r3 = unit(engine);
-        const glm::vec3 random(r3, r2, r1);
-        const auto w = static_cast<float>(mesh->colorBlend);
-        for (Material *material : {mesh->savedMaterial, mesh->material}) {
-            if (!material)
-                continue;
-            const glm::vec3 colour = random * w + material->dimColor * (1.0f - w);
-            material->setColor(colour);
-            material->setBaseColor(colour);
-        }
-    }
-    return {};
-}
-
 std::vector<std::string> ToolpathBuilder::clipperTestPreview(const toolpath::PathGenParams &params)
 {
     lstNames.clear();

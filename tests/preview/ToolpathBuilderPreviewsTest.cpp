@@ -231,71 +231,6 @@ TEST_F(BuilderPreviewsTest, ClippedMeshOfHolesCountsOnceAndZeroOffsetOnlyFills)
     EXPECT_TRUE(headless.buildClippedGCodeMesh({outer}, params, 2).empty());
 }
 
-// A model mesh of the triangles (three corners each, in the order given), in the scene.
-Mesh *addFacetMesh(Scene &scene, const std::vector<glm::vec3> &corners)
-{
-    auto *geometry = new Geometry;
-    geometry->position.setData(corners);
-    std::vector<std::uint32_t> indices(corners.size());
-    for (std::uint32_t i = 0; i < indices.size(); ++i)
-        indices[i] = i;
-    geometry->indices.setData(std::move(indices));
-    auto *mesh = new Mesh(geometry, new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Ordinary);
-    scene.add(mesh);
-    refreshWorldMatrices(mesh);
-    return mesh;
-}
-
-// Two triangles of the square [x, x + s] x [y, y + s] at z, facing up (or down when flipped).
-std::vector<glm::vec3> squareFacets(float x, float y, float s, float z, bool down = false)
-{
-    const glm::vec3 a(x, y, z), b(x + s, y, z), c(x + s, y + s, z), d(x, y + s, z);
-    if (down)
-        return {a, c, b, a, d, c};
-    return {a, b, c, a, c, d};
-}
-
-TEST_F(BuilderPreviewsTest, DebugOutlinesUniteWhatFacesUpOrElseDownAndDropTinyLoops)
-{
-    std::vector<glm::vec3> overlapping = squareFacets(100, 0, 1, 0);
-    const std::vector<glm::vec3> second = squareFacets(100.5f, 0.5f, 1, 0);
-    overlapping.insert(overlapping.end(), second.begin(), second.end());
-    Mesh *pair = addFacetMesh(scene, overlapping);
-    Mesh *tiny = addFacetMesh(scene, squareFacets(110, 0, 0.2236f, 0)); // 0.05 square mm
-    Mesh *below = addFacetMesh(scene, squareFacets(120, 0, 2, 3, true));
-    ToolpathBuilder builder(&scene);
-
-    EXPECT_TRUE(builder.addDebugOutlines({}, glm::vec3(1, 0, 0)).empty());
-    const std::vector<std::string> ids =
-        builder.addDebugOutlines({pair, tiny, below}, glm::vec3(1, 0, 0));
-    ASSERT_EQ(ids.size(), 2u);
-    double area = 0.0;
-    bool downward = false;
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        Mesh *mesh = scene.findMeshRecursive(ids[k]);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(mesh->name, "debug_path" + std::to_string(k));
-        EXPECT_EQ(mesh->kind, MeshKind::Toolpath);
-        EXPECT_EQ(mesh->parent, node);
-        const auto &p = positionsOf(*mesh);
-        ASSERT_EQ(p.size() % 2, 0u);
-        for (std::size_t i = 0; i < p.size(); i += 2) {
-            // Pairs run round the outline: each starts where the one before ended.
-            EXPECT_EQ(p[i], p[(i + p.size() - 1) % p.size()]);
-            EXPECT_EQ(p[i].z, 0.0f);
-        }
-        for (const glm::vec3 &c : mesh->geometry->color.values)
-            ASSERT_EQ(c, glm::vec3(1, 0, 0));
-        double twice = 0.0;
-        for (std::size_t i = 0; i < p.size(); i += 2)
-            twice += double(p[i].x) * p[i + 1].y - double(p[i + 1].x) * p[i].y;
-        area += std::abs(twice) / 2.0;
-        downward = downward || hasPointAt(p, 22, 2);
-    }
-    EXPECT_NEAR(area, 1.75 + 4.0, 1e-3) << "the united pair and the downward square";
-    EXPECT_TRUE(downward);
-}
-
 // Owns the meshes a builder operation hands back (the inputs it returns are not new).
 std::vector<std::unique_ptr<Mesh>> adopt(const std::vector<Mesh *> &made)
 {
@@ -411,31 +346,6 @@ TEST(BuilderOutlines, MergeConsumesOwnedMembersAndRefusesSceneMeshes)
     EXPECT_THROW(builder.mergeCrossingMeshes({a, b}, true), ToolpathError);
     EXPECT_EQ(Mesh::liveCount(), before);
     EXPECT_NE(scene.findMeshRecursive(b->id), nullptr);
-}
-
-TEST(BuilderOutlines, RandomColoursMixWithTheSelectionColourByBlendWeight)
-{
-    auto *g = new Geometry;
-    Mesh fixed(g, new MeshBasicMaterial(glm::vec3(1.0f)), 1);
-    fixed.colorBlend = 0.0;
-    Mesh free(new Geometry, new MeshBasicMaterial(glm::vec3(1.0f)), 1);
-    ToolpathBuilder builder(nullptr);
-
-    EXPECT_TRUE(builder.randomColourTest({}, {&fixed}).empty());
-    EXPECT_EQ(fixed.material->color, glm::vec3(1.0f));
-
-    EXPECT_TRUE(builder.randomColourTest({&fixed}, {&fixed, &free}).empty());
-    EXPECT_EQ(fixed.material->color, fixed.material->dimColor);
-    EXPECT_EQ(fixed.material->baseColor, fixed.material->dimColor);
-    const glm::vec3 c = free.material->color;
-    EXPECT_EQ(free.material->baseColor, c);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(c[i], 0.0f);
-        EXPECT_LE(c[i], 1.0f);
-    }
-    // A new draw each call.
-    builder.randomColourTest({&fixed}, {&free});
-    EXPECT_NE(free.material->color, c);
 }
 
 } // namespace
