@@ -202,9 +202,6 @@ public:
     void removeOperationMeshes(const Paths *record) override;
     // Removes the meshes of pendingRemovalIds and empties it.
     void clearTemporaryMeshes();
-    void releaseMeshGroup(int index);
-    // Clears the undo history, then the whole scene.
-    void resetSceneForClosedProject();
     std::vector<std::string> pendingRemovalIds;
 
     // -- the toolpath store and warnings --
@@ -335,8 +332,6 @@ public:
     bool selectionHasToolpath() const;
     // Something is selected in the 3D view.
     bool hasSelection() const;
-    // The gizmo holds an outline or a picture: it moves them in the XY plane only.
-    bool selectionHasFlatObjects() const;
     // The selection holds an outline or a picture, with or without a view.
     bool selectionHasFlatMeshes() const;
     // Takes the meshes of the uuids out of the scene, except those kept: whether any went.
