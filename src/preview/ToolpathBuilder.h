@@ -324,24 +324,6 @@ public:
     // boundaries, all for 0 or less, the rest holes) as one cyan line mesh "gcode_test" under
     // the current axis node; every call adds one more. Nothing without a scene.
     void testPreview(const std::vector<Mesh *> &meshes, std::int32_t outerCount);
-    // The outlines of the region of outer and hole line meshes (own coordinates), one white
-    // line mesh (kind 2) per outline. The caller owns the new meshes; inputs are only read.
-    std::vector<Mesh *> regionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
-                                            const std::vector<Mesh *> &holeMeshes);
-    // As regionOutlineMeshes, drawn as closed segment pairs; a mesh in both lists is a hole.
-    std::vector<Mesh *> closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
-                                                  const std::vector<Mesh *> &holeMeshes);
-    // The union of the line meshes' outlines, all taken as outer, one mesh per outline drawn
-    // as closed segment pairs. The caller owns the new meshes.
-    std::vector<Mesh *> unionOutlineMeshes(const std::vector<Mesh *> &meshes);
-    // Joins meshes whose outlines cross into groups and returns, in input order, the union
-    // outlines of each group (new meshes the caller owns, placed in the frame of the group's
-    // first mesh's parent without a parent of their own) and every mesh that crosses none
-    // (the input itself). consumeInputs deletes each group's members after the first: the
-    // caller must own them, and a member held by a scene or a parent throws ToolpathError
-    // before anything is made.
-    std::vector<Mesh *> mergeCrossingMeshes(const std::vector<Mesh *> &meshes,
-                                            bool consumeInputs);
     // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
     // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
     // input ends the run. Returns names, which it empties and does not fill.
