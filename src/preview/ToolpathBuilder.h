@@ -271,16 +271,6 @@ public:
     // The same, in the work frame, for a shown mesh and its shown descendants, without face
     // selection; none when the mesh or one of its ancestors is hidden.
     std::vector<glm::dvec2> visibleMeshTrianglesXY(Mesh *mesh, Box3 &bounds) const;
-    // The XY of the vertex every triangle index under mesh names, without any selection.
-    std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
-    // One layer at z 0 over each nesting group of the input meshes with the pass pattern
-    // (PassMode), fill angle (degrees), step and contour offset, without ramps, each group's
-    // moves left as a preview; first removes the meshes named in names() and empties it.
-    // kGenerationDone, also without a scene or input meshes (nothing made); kInvalidRequest
-    // for a value that is not finite or a step the pattern cannot use; kGenerationFailed when
-    // a generator throws (the previews made before stay named).
-    std::int32_t generateGroupsWithDefaults(std::int32_t pattern, double angle, double step,
-                                            double offset);
 
     // Writes the tab settings into every record whose marker mesh (meshId) the scene holds and
     // redraws that marker as a square length wide about its own origin; a record without a
