@@ -176,11 +176,9 @@ public:
                                                             ScanEdges edges,
                                                             std::int32_t scanDirection) const;
 
-    // The part grid widened by the tool footprint on the OpenCL device, columns wrapping
-    // (cylinders) or clipped at the edges; the host form answers when no device is usable or
-    // the device fails (one log line). out must have the part's size. Returns 0.
-    std::int32_t runMaxHeightFilterWrapped(const HeightGrid &part, const KnifeHeightMap &tool,
-                                           HeightGrid &out, float maxKnifeHeight) const;
+    // The part grid widened by the tool footprint on the OpenCL device, clipped at the edges;
+    // the host form answers when no device is usable or the device fails (one log line). out
+    // must have the part's size. Returns 0.
     std::int32_t runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
                                            HeightGrid &out, float maxKnifeHeight) const;
 
