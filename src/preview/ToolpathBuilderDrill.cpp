@@ -9,7 +9,6 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/GcodeDump.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
