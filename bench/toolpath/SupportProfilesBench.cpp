@@ -97,7 +97,7 @@ void BM_TabSplicing(benchmark::State &state)
                                                    direction);
         box->bottomZ = static_cast<float>(layerZ(kLayers - 1));
         box->topZ = static_cast<float>(layerZ(kLayers - 1) + kTabHeight);
-        SupportPathProcessor::addSupport(helper, std::move(box));
+        helper.supports.push_back(std::move(box));
     }
     std::vector<std::vector<ToolpathPoint>> layers;
     for (int layer = 0; layer < kLayers; ++layer)

@@ -16,7 +16,6 @@
 #include <render/scene/Sigs.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/GcodeDump.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PathHelper.h>
 
@@ -75,11 +74,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<M
     return groupContoursByNesting(meshes, true);
 }
 
-bool hasMoreThanTwoPoints(const Mesh &mesh)
-{
-    return mesh.geometry && mesh.geometry->position.values.size() > 2;
-}
-
 ToolpathBuilder::ToolpathBuilder(Scene *s)
     : scene(s), clipperHelper(std::make_shared<Utility::ClipperHelper>())
 {
@@ -105,16 +99,6 @@ void ToolpathBuilder::setLayerParams(std::vector<toolpath::PathGenParams> params
 void ToolpathBuilder::setNames(std::vector<std::string> names)
 {
     lstNames = std::move(names);
-}
-
-void ToolpathBuilder::emptyTestEntry(const std::vector<Mesh *> &, std::int32_t) {}
-
-std::string ToolpathBuilder::dumpGCodeLines() const
-{
-    if (debugFolder.empty())
-        throw ToolpathError("no folder set for the G-code line dump");
-    static const std::vector<std::string> none;
-    return toolpath::dumpGCodeLines(pathHelper ? pathHelper->gcodeLines : none, debugFolder);
 }
 
 std::vector<toolpath::PathMove> ToolpathBuilder::copyPathHelperVertices() const

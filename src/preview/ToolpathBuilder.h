@@ -39,7 +39,6 @@ struct ReliefMeshPiece;
 namespace toolpath {
 struct PassRequest;
 struct PathHelper;
-struct Thread2DPathRequest;
 } // namespace toolpath
 
 namespace preview {
@@ -60,14 +59,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<M
 std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
                                                         const glm::mat4 &toFrame);
 
-// The plainer preview of moves: every run of travels merged into its last, then segment
-// pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
-// segment drawn once more between two zero-length ones. No segment-start flags; a lone move
-// gives no segment.
-toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &moves);
-
-// Whether the geometry of the mesh holds more than two positions.
-bool hasMoreThanTwoPoints(const Mesh &mesh);
 // The triangle meshes under mesh (as triangleCorners walks them) as plain values (data,
 // frame, face selection), for a job to read; frame is the work frame (the inverse of the
 // current axis node's world matrix).
@@ -128,14 +119,7 @@ public:
     const std::vector<toolpath::PathGenParams> &passParams() const { return lstPassParams; }
     const std::vector<std::string> &names() const { return lstNames; }
     void setNames(std::vector<std::string> names);
-    // Bound to a workbench command; does nothing.
-    void emptyTestEntry(const std::vector<Mesh *> &meshes, std::int32_t flag);
 
-    // Folder that receives the G-code line dump; empty: no dump folder set.
-    void setDebugFolder(std::string folder) { debugFolder = std::move(folder); }
-    // Writes the path work object's G-code lines into the debug folder and returns the file's
-    // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
-    std::string dumpGCodeLines() const;
     // A copy of the path work object's moves (the last run's points); empty without one.
     std::vector<toolpath::PathMove> copyPathHelperVertices() const;
 
@@ -196,12 +180,6 @@ public:
     void orderMeshes(std::vector<Mesh *> &meshes, const toolpath::PathGenParams &params,
                      bool chainFromEnd);
 
-    // A developer's look at a request: simple passes of the meshes' contours at fixed levels,
-    // appended to the path work object after a tool-change header, their G-code lines written
-    // to "gcode_debug.txt" in the debug folder and the moves shown as a preview. Returns the
-    // file's path. Throws ToolpathError without a folder, for a request whose levels cannot be
-    // counted or as the header and the dump do; nothing is written then.
-    std::string writeDebugGcode(std::vector<Mesh *> meshes, const toolpath::PathGenParams &params);
 
     // generateLayers for callers that keep their own records: each contour clipped to
     // boundary (one polygon, non-zero fill; null clips nothing), where a contour outside it
@@ -272,15 +250,6 @@ public:
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.
     std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
 
-    // -- threads --
-
-    // The 2D thread run over the input meshes, each a closed circle drawn in the work area
-    // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
-    // helical thread at every circle, nearest first from the start position, and leaves one
-    // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
-    // before a failure or a stop stay named.
-    std::int32_t generateThread2D(toolpath::Thread2DPathRequest &request);
-
     // -- relief boundary, mesh queries, tab markers --
 
     // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
@@ -302,16 +271,6 @@ public:
     // The same, in the work frame, for a shown mesh and its shown descendants, without face
     // selection; none when the mesh or one of its ancestors is hidden.
     std::vector<glm::dvec2> visibleMeshTrianglesXY(Mesh *mesh, Box3 &bounds) const;
-    // The XY of the vertex every triangle index under mesh names, without any selection.
-    std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
-    // One layer at z 0 over each nesting group of the input meshes with the pass pattern
-    // (PassMode), fill angle (degrees), step and contour offset, without ramps, each group's
-    // moves left as a preview; first removes the meshes named in names() and empties it.
-    // kGenerationDone, also without a scene or input meshes (nothing made); kInvalidRequest
-    // for a value that is not finite or a step the pattern cannot use; kGenerationFailed when
-    // a generator throws (the previews made before stay named).
-    std::int32_t generateGroupsWithDefaults(std::int32_t pattern, double angle, double step,
-                                            double offset);
 
     // Writes the tab settings into every record whose marker mesh (meshId) the scene holds and
     // redraws that marker as a square length wide about its own origin; a record without a
@@ -355,28 +314,6 @@ public:
     // boundaries, all for 0 or less, the rest holes) as one cyan line mesh "gcode_test" under
     // the current axis node; every call adds one more. Nothing without a scene.
     void testPreview(const std::vector<Mesh *> &meshes, std::int32_t outerCount);
-    // The outlines of the region of outer and hole line meshes (own coordinates), one white
-    // line mesh (kind 2) per outline. The caller owns the new meshes; inputs are only read.
-    std::vector<Mesh *> regionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
-                                            const std::vector<Mesh *> &holeMeshes);
-    // As regionOutlineMeshes, drawn as closed segment pairs; a mesh in both lists is a hole.
-    std::vector<Mesh *> closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
-                                                  const std::vector<Mesh *> &holeMeshes);
-    // The union of the line meshes' outlines, all taken as outer, one mesh per outline drawn
-    // as closed segment pairs. The caller owns the new meshes.
-    std::vector<Mesh *> unionOutlineMeshes(const std::vector<Mesh *> &meshes);
-    // Joins meshes whose outlines cross into groups and returns, in input order, the union
-    // outlines of each group (new meshes the caller owns, placed in the frame of the group's
-    // first mesh's parent without a parent of their own) and every mesh that crosses none
-    // (the input itself). consumeInputs deletes each group's members after the first: the
-    // caller must own them, and a member held by a scene or a parent throws ToolpathError
-    // before anything is made.
-    std::vector<Mesh *> mergeCrossingMeshes(const std::vector<Mesh *> &meshes,
-                                            bool consumeInputs);
-    // Gives every mesh of others a random colour mixed with its selection colour by its
-    // colour blend weight. Nothing when either list is empty. Always returns no meshes.
-    std::vector<Mesh *> randomColourTest(const std::vector<Mesh *> &meshes,
-                                         const std::vector<Mesh *> &others);
     // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
     // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
     // input ends the run. Returns names, which it empties and does not fill.
@@ -392,17 +329,6 @@ public:
     std::vector<std::string> buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
                                                    const toolpath::PathGenParams &params,
                                                    std::uint32_t ringCount);
-    // The outlines of the meshes seen from above (their upward faces, else their downward
-    // ones), loops under 0.1 square mm dropped, united (non-zero, two decimals): one closed
-    // "debug_path<i>" line mesh (kind 4) of the colour per outline under the current axis
-    // node. Returns their ids.
-    std::vector<std::string> addDebugOutlines(const std::vector<Mesh *> &meshes,
-                                              const glm::vec3 &colour);
-    // mergedPreviewSegments of the path work object's moves as a "gcode_polyline" mesh, cuts
-    // cyan, under the current axis node, its id filed under the current layer (also for a
-    // path of one move, which draws nothing). No estimate, no request kept. Returns the id;
-    // empty without moves or when the scene takes no mesh.
-    std::string addMergedPolylinePreview();
 
     // -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
 
@@ -564,9 +490,6 @@ private:
     bool bEdgeEndFromTop = false;
     bool bEdgeStartFromTop = false;
 
-    // -- private: threads --
-    std::int32_t threadHoles2D(const toolpath::Thread2DPathRequest &request);
-
     // -- private: relief boundary, mesh queries, tab markers --
 
     void applyTabSettings(std::int32_t shape, float length, float height,
@@ -605,7 +528,6 @@ private:
     std::shared_ptr<Utility::ClipperHelper> clipperHelper;
     std::int32_t nProgressStep = 0;
     double dProcessingTime = 0.0;
-    std::string debugFolder;
     std::atomic<bool> stopRequested{false};
 };
 

@@ -25,24 +25,10 @@ namespace preview {
 namespace {
 
 constexpr char kClippedRingsName[] = "gcode_clipper";
-constexpr char kDebugOutlineName[] = "debug_path";
 constexpr char kNoPolylineNote[] = "no polyline can be generated";
 const glm::vec3 kRingYellow(1.0f, 1.0f, 0.0f);
-constexpr double kSmallestDebugLoop = 0.1; // mm^2
 constexpr int kFilledRegionPrecision = 4;
 constexpr int kFilledRegionColourCycle = 2;
-
-double shoelaceArea(const Polyline &path)
-{
-    if (path.size() < 3)
-        return 0.0;
-    double twice = 0.0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const glm::dvec2 &a = path[i], &b = path[(i + 1) % path.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return std::fabs(twice) / 2.0;
-}
 
 // The ring as segment pairs, every edge and the closing one, with one zero-length pair at its
 // last point, at z 0.
@@ -73,57 +59,6 @@ std::string placeUnderAxisNode(Scene &scene, std::unique_ptr<Mesh> mesh)
 }
 
 } // namespace
-
-toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &moves)
-{
-    std::vector<toolpath::PathMove> merged;
-    merged.reserve(moves.size());
-    for (const toolpath::PathMove &m : moves) {
-        if (!merged.empty() && merged.back().kind == toolpath::kTravelMoveKind &&
-            m.kind == toolpath::kTravelMoveKind)
-            merged.back() = m;
-        else
-            merged.push_back(m);
-    }
-    toolpath::Toolpath path;
-    if (merged.size() < 2)
-        return path;
-    path.positions.reserve(2 * merged.size());
-    path.kinds.reserve(2 * merged.size());
-    auto add = [&path](const toolpath::PathMove &p, toolpath::MoveKind kind) {
-        path.positions.emplace_back(float(p.x), float(p.y), float(p.z));
-        path.kinds.push_back(kind);
-    };
-    for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
-        const toolpath::PathMove &from = merged[i], &to = merged[i + 1];
-        const toolpath::MoveKind kind =
-            to.kind == toolpath::kCutMoveKind ? toolpath::MoveKind::Cut : toolpath::MoveKind::Rapid;
-        add(from, kind);
-        if (from.kind == toolpath::kCutMoveKind && to.kind == toolpath::kTravelMoveKind) {
-            add(from, kind);
-            add(from, kind);
-            add(to, kind);
-            add(to, kind);
-        }
-        add(to, kind);
-    }
-    return path;
-}
-
-std::string ToolpathBuilder::addMergedPolylinePreview()
-{
-    if (!scene || !pathHelper || pathHelper->moves.empty())
-        return {};
-    preview::ToolpathColours colours;
-    colours.cut = glm::vec3(0.0f, 1.0f, 1.0f);
-    const std::string id = placeUnderAxisNode(
-        *scene, preview::makeToolpathMesh(
-                    std::make_shared<toolpath::Toolpath>(mergedPreviewSegments(pathHelper->moves)),
-                    colours));
-    if (!id.empty())
-        mapMeshNames[nLayerIndex].push_back(id);
-    return id;
-}
 
 std::vector<std::string>
 ToolpathBuilder::buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
@@ -196,63 +131,6 @@ ToolpathBuilder::buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
         }
     }
     return lstNames;
-}
-
-std::vector<std::string> ToolpathBuilder::addDebugOutlines(const std::vector<Mesh *> &meshes,
-                                                           const glm::vec3 &colour)
-{
-    std::vector<std::string> ids;
-    if (!scene)
-        return ids;
-    Box3 bounds;
-    Clip::PathsD loops;
-    for (Mesh *mesh : meshes) {
-        if (!mesh)
-            continue;
-        std::vector<std::vector<glm::dvec3>> found =
-            projectedContourLoops(mesh, bounds, glm::vec3(0.0f, 0.0f, 1.0f), true);
-        if (found.empty())
-            found = projectedContourLoops(mesh, bounds, glm::vec3(0.0f, 0.0f, -1.0f), true);
-        for (const std::vector<glm::dvec3> &loop : found) {
-            Polyline path;
-            path.reserve(loop.size());
-            for (const glm::dvec3 &p : loop)
-                path.emplace_back(p.x, p.y);
-            if (path.size() < 3 || shoelaceArea(path) < kSmallestDebugLoop)
-                continue;
-            Clip::PathD clipPath;
-            clipPath.reserve(path.size());
-            for (const glm::dvec2 &p : path)
-                clipPath.push_back({p.x, p.y});
-            loops.push_back(std::move(clipPath));
-        }
-    }
-    if (loops.empty())
-        return ids;
-    int index = 0;
-    for (const Clip::PathD &outline : Clip::Union(loops, Clip::FillRule::NonZero, 2)) {
-        Polyline path;
-        for (const Clip::PointD &p : outline)
-            path.emplace_back(p.x, p.y);
-        if (shoelaceArea(path) < kSmallestDebugLoop)
-            continue;
-        std::vector<glm::vec3> positions;
-        positions.reserve(2 * path.size());
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const glm::dvec2 &a = path[i], &b = path[(i + 1) % path.size()];
-            positions.emplace_back(float(a.x), float(a.y), 0.0f);
-            positions.emplace_back(float(b.x), float(b.y), 0.0f);
-        }
-        const std::vector<glm::vec3> colours(positions.size(), colour);
-        auto geometry = std::make_unique<GCodeGeometry>(positions, colours);
-        auto mesh =
-            std::make_unique<Mesh>(geometry.release(), new GCodeMaterial(), MeshKind::Toolpath);
-        mesh->name = kDebugOutlineName + std::to_string(index++);
-        const std::string id = placeUnderAxisNode(*scene, std::move(mesh));
-        if (!id.empty())
-            ids.push_back(id);
-    }
-    return ids;
 }
 
 } // namespace preview

@@ -65,7 +65,7 @@ DesignAreaController *DesignAreaController::instance()
 
 DesignAreaController::DesignAreaController(ProjectManager &project)
     : m_project(project), m_requests(m_project), m_export(m_project, m_requests, *this),
-      m_tabs(*this), m_choice(*this), m_solidGroups(*this), m_measures(*this),
+      m_tabs(*this), m_choice(*this), m_measures(*this),
       m_tracing(m_project, *this), m_stock(m_project, *this), m_placing(*this),
       m_contourPreviews(*this), m_edits(m_project, *this),
       m_jobs(m_project, m_requests, m_tabs, m_toolpaths, *this)

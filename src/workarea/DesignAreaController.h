@@ -12,7 +12,6 @@
 #include "ProgramExport.h"
 #include "SceneEdits.h"
 #include "ShapePlacement.h"
-#include "SolidModelGroups.h"
 #include "StockFit.h"
 
 #include <cam/OperationResult.h>
@@ -123,9 +122,6 @@ public:
     // The running choice's candidate groups of outlines alike.
     ChoiceCandidates &choice() { return m_choice; }
     const ChoiceCandidates &choice() const { return m_choice; }
-    // Solid models grouped by shape.
-    SolidModelGroups &solidGroups() { return m_solidGroups; }
-    const SolidModelGroups &solidGroups() const { return m_solidGroups; }
     // Measures of chosen objects.
     ObjectMeasures &measures() { return m_measures; }
     const ObjectMeasures &measures() const { return m_measures; }
@@ -206,9 +202,6 @@ public:
     void removeOperationMeshes(const Paths *record) override;
     // Removes the meshes of pendingRemovalIds and empties it.
     void clearTemporaryMeshes();
-    void releaseMeshGroup(int index);
-    // Clears the undo history, then the whole scene.
-    void resetSceneForClosedProject();
     std::vector<std::string> pendingRemovalIds;
 
     // -- the toolpath store and warnings --
@@ -339,8 +332,6 @@ public:
     bool selectionHasToolpath() const;
     // Something is selected in the 3D view.
     bool hasSelection() const;
-    // The gizmo holds an outline or a picture: it moves them in the XY plane only.
-    bool selectionHasFlatObjects() const;
     // The selection holds an outline or a picture, with or without a view.
     bool selectionHasFlatMeshes() const;
     // Takes the meshes of the uuids out of the scene, except those kept: whether any went.
@@ -384,7 +375,6 @@ private:
     ProgramExport m_export;
     OperationTabs m_tabs;
     ChoiceCandidates m_choice;
-    SolidModelGroups m_solidGroups;
     ObjectMeasures m_measures;
     ImageTracing m_tracing;
     StockFit m_stock;

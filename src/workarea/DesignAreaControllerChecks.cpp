@@ -122,12 +122,6 @@ bool DesignAreaController::hasSelection() const
     return application() && !m_scene->selection.empty();
 }
 
-bool DesignAreaController::selectionHasFlatObjects() const
-{
-    const GizmoController *tool = gizmo();
-    return tool && tool->planar;
-}
-
 bool DesignAreaController::selectionHasFlatMeshes() const
 {
     for (const Mesh *mesh : m_scene->selection)

@@ -93,13 +93,3 @@ void DesignAreaController::clearTemporaryMeshes()
     removeMeshesByUuid(pendingRemovalIds);
     pendingRemovalIds.clear();
 }
-
-void DesignAreaController::releaseMeshGroup(int index)
-{
-    m_scene->clearGroup(index);
-}
-
-void DesignAreaController::resetSceneForClosedProject()
-{
-    resetScene();
-}

@@ -3,7 +3,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,9 +57,6 @@ public:
     static constexpr int kMaxArrayCopies = 10000;
     // Each selected mesh turned back to the axes about the centre of its box.
     void resetOrientation();
-    // The callback that places the selection, when there is one, at the current design item's
-    // origin point (placeSelectionAtItemOrigin); handed to the views and dialogs that place.
-    std::function<void()> placeSelectionHandler();
 
 private:
     ProjectManager &m_project;

@@ -201,14 +201,6 @@ void SceneEdits::placeSelectionAtItemOrigin()
     transformSelection(move->x, move->y, move->z, 0, 0, 0, 1, 1, 1);
 }
 
-std::function<void()> SceneEdits::placeSelectionHandler()
-{
-    return [this] {
-        if (!m_controller.scene()->selection.empty())
-            placeSelectionAtItemOrigin();
-    };
-}
-
 void SceneEdits::centerSelectionOnStock(bool alignXY, bool alignZ, float depth)
 {
     DesignItem *item = m_project.currentDesignItem();

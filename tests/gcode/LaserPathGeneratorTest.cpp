@@ -1,30 +1,19 @@
-// The laser path generator's preview data, time estimates and image-engraving programs.
+// The laser path generator's preview data and time estimates; a command program's start.
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
+#include <gcode/text/GCodeProgram.h>
 #include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 #include <toolpath/ToolpathError.h>
 
-#include <support/DiskFaults.h>
-#include <support/FileModes.h>
-
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <clocale>
-#include <cstdio>
-#include <fstream>
-#include <locale>
 #include <sstream>
-#include <system_error>
 
 namespace {
 
@@ -33,20 +22,7 @@ using toolpath::kBurnVertex;
 using toolpath::kTravelVertex;
 using toolpath::PathVertex;
 
-struct ProgramCase
-{
-    const char *name;
-    int angle;
-    bool bidirectional;
-};
-
-void PrintTo(const ProgramCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 constexpr float kImagePitch = 0.5f;
-const glm::vec3 kImageOrigin(10.0f, 20.0f, 0.0f);
 
 struct Picture
 {
@@ -73,76 +49,6 @@ toolpath::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
     return s;
 }
 
-std::string imageProgram(const Picture &picture, const toolpath::ImageEngravingSettings &s)
-{
-    LaserPathGenerator generator;
-    generator.beginImage(0.0f, 0.0f, kImageOrigin);
-    generator.buildImageProgram(picture.view, s);
-    return generator.writeImageProgram("");
-}
-
-class ImageProgram : public testing::TestWithParam<ProgramCase>
-{
-};
-
-TEST_P(ImageProgram, BurnsExactlyTheDarkPixels)
-{
-    const std::vector<std::vector<std::string>> images = {
-        {".##.."},          // the dark run between white pixels
-        {"..##.", "#...#"}, // a run ending before a white last pixel; a lone last pixel
-        {"#..#", ".##.", "#..."},
-        {"####", "....", "...#"},
-        {"#.#.#", "+.#.."},
-        {"#"},
-        {"...", "..."},
-    };
-    for (const auto &rows : images) {
-        const Picture picture(rows);
-        const std::string text =
-            imageProgram(picture, imageSettings(GetParam().angle, GetParam().bidirectional));
-        const auto program = gcodetest::interpret(text);
-        EXPECT_TRUE(program.faults.empty()) << program.faults.front() << "\n" << text;
-        bool offLine = false;
-        const auto cells = gcodetest::burnedPixels(
-            program, kImageOrigin, kImagePitch, picture.view.width, picture.view.height, offLine);
-        EXPECT_FALSE(offLine) << text;
-        EXPECT_EQ(cells, gcodetest::darkPixels(rows)) << text;
-        ASSERT_GE(text.size(), 11u);
-        EXPECT_EQ(text.substr(text.size() - 11), "M05 S0\nM02\n") << "the beam ends off";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Scans, ImageProgram,
-                         testing::Values(ProgramCase{"LinesOneWay", 0, false},
-                                         ProgramCase{"LinesBothWays", 0, true},
-                                         ProgramCase{"ColumnsOneWay", 90, false},
-                                         ProgramCase{"ColumnsBothWays", 90, true}),
-                         [](const testing::TestParamInfo<ProgramCase> &caseInfo) {
-                             return std::string(caseInfo.param.name);
-                         });
-
-TEST(ImageProgram, StartsAtTheFirstRunAndEndsTheProgram)
-{
-    const Picture picture({".##.."});
-    toolpath::ImageEngravingSettings s = imageSettings(0, false);
-    s.lineInterval = 1.0f;
-    LaserPathGenerator generator;
-    generator.beginImage(0.0f, 0.0f, glm::vec3(0.0f));
-    generator.buildImageProgram(picture.view, s);
-    EXPECT_EQ(generator.writeImageProgram(""),
-              "G90 G17 G21\nM05\nG0 X1 Y0 Z0 F25\nM03 S1\nG1 X3 Y0 Z0\nM05 S0\nM02\n");
-
-    s.branches = false;
-    LaserPathGenerator plain;
-    plain.buildImageProgram(picture.view, s);
-    EXPECT_EQ(plain.writeImageProgram(""), "M05 S0\nM02\n");
-    s.branches = true;
-    s.scanAngle = 45;
-    LaserPathGenerator slanted;
-    slanted.buildImageProgram(picture.view, s);
-    EXPECT_EQ(slanted.writeImageProgram(""), "");
-}
-
 TEST(GCodeProgram, StartDropsEverythingBeforeIt)
 {
     gcode::GCodeProgram program;
@@ -156,73 +62,6 @@ TEST(GCodeProgram, StartDropsEverythingBeforeIt)
     program.add(std::make_unique<gcode::GImageCodeLaserON>(glm::vec3(4, 5, 6)));
     program.toText();
     EXPECT_EQ(program.commands()[1]->previous, glm::vec3(0.1f, 12.5f, 0));
-}
-
-TEST(ImageProgram, WritesADotUnderACommaLocale)
-{
-    const Picture picture({".#"});
-    toolpath::ImageEngravingSettings s = imageSettings(0, false);
-    s.speed = 2.5f;
-    const std::string expected = imageProgram(picture, s);
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    const std::string text = imageProgram(picture, s);
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, before.c_str());
-    EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("X10.5 Y20 Z0 F2.5"), std::string::npos) << text;
-}
-
-TEST(ImageProgram, WritesItsTextToAFileOrThrows)
-{
-    const Picture picture({"#."});
-    LaserPathGenerator generator;
-    generator.beginImage(0.0f, 0.0f, kImageOrigin);
-    generator.buildImageProgram(picture.view, imageSettings(0, false));
-    const std::string path = testing::TempDir() + "laser_image_program.nc";
-    const std::string text = generator.writeImageProgram(path);
-    std::ifstream file(path);
-    std::stringstream read;
-    read << file.rdbuf();
-    EXPECT_EQ(read.str(), text);
-    std::remove(path.c_str());
-    const std::string nowhere = testing::TempDir() + "no/such/dir/p.nc";
-    try {
-        generator.writeImageProgram(nowhere);
-        ADD_FAILURE() << "a folder that does not exist took the program";
-    } catch (const ToolpathError &e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + nowhere + ": No such file or directory");
-    }
-}
-
-TEST(ImageProgram, ReplacesItsFileOnlyWhenWholeAndForTheOwnerAlone)
-{
-    const Picture picture({"#.#.#.#.", "########"});
-    LaserPathGenerator generator;
-    generator.beginImage(0.0f, 0.0f, kImageOrigin);
-    generator.buildImageProgram(picture.view, imageSettings(0, true));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("laser.nc");
-    const std::string text = generator.writeImageProgram(path.toStdString());
-    EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
-
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    old.write("old program\n");
-    old.close();
-    {
-        fenrik::test::FileSizeLimit limit(8);
-        if (!limit.valid())
-            GTEST_SKIP() << "the file size limit cannot be lowered here";
-        EXPECT_THROW(generator.writeImageProgram(path.toStdString()), ToolpathError);
-    }
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old program\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"laser.nc"})
-        << "no temporary file is left";
 }
 
 PathVertex vertex(double x, double y, double z, bool burn)
@@ -455,10 +294,6 @@ TEST(LaserOutlineNesting, NestedSquaresGroupIntoARingAndAnIsland)
     EXPECT_EQ(LaserPathGenerator::groupOutlines(
                   {laserOutline(outer), laserOutline(middle), laserOutline(inner)}),
               (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
-    const toolpath::OutlineRelation r =
-        LaserPathGenerator::compareOutlines(laserOutline(middle), laserOutline(outer));
-    EXPECT_EQ(r.relation, toolpath::OutlineRelation::SecondEncloses);
-    EXPECT_FLOAT_EQ(r.ratio, 0.36f);
 }
 
 TEST(LaserOutlineNesting, WorldMatrixAndKindDecide)
@@ -479,8 +314,6 @@ TEST(LaserOutlineNesting, CrossingOutlinesLeaveTheRunWithoutGroups)
 {
     const auto a = laserSquare(0, 0, 10, 5);
     const auto b = laserSquare(5, -2, 15, 3);
-    EXPECT_EQ(LaserPathGenerator::compareOutlines(laserOutline(a), laserOutline(b)).relation,
-              toolpath::OutlineRelation::Crossing);
     EXPECT_THROW(LaserPathGenerator::groupOutlines({laserOutline(a), laserOutline(b)}),
                  toolpath::OutlinesCrossError);
 }

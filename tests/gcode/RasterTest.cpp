@@ -30,10 +30,13 @@ class RasterScan : public testing::TestWithParam<ScanCase>
 TEST_P(RasterScan, BurnsExactlyTheDarkPixels)
 {
     const std::vector<std::vector<std::string>> images = {
+        {".##.."},          // the dark run between white pixels
+        {"..##.", "#...#"}, // a run ending before a white last pixel; a lone last pixel
         {"#..#", ".##.", "#..."},
         {"####", "....", "...#"},
         {"#.#.#", "+.#.."},
         {"#"},
+        {"...", "..."},
     };
     for (const auto &rows : images) {
         const auto data = gcodetest::imagePixels(rows);

@@ -833,44 +833,5 @@ TEST_F(BuilderDispatch, TabsLiftTheContourOnlyAtTheirOwnShape)
 
 // ---- the debug generation ----
 
-TEST_F(BuilderDispatch, DebugGenerationWritesIntoTheDebugFolderOnly)
-{
-    Mesh *pocket = shape(rectOutline(0, 0, 20, 10));
-    ToolpathBuilder builder(&scene);
-    PathGenParams params = request(OnPathInside);
-    params.toolNumber = 3;
-    params.spindleSpeed = 12000;
-    params.safeZ = 20;
-    params.startX = -5.5f;
-    params.startY = 7.25f;
-    params.startZ = 2;
-    EXPECT_THROW(builder.writeDebugGcode({pocket}, params), ToolpathError);
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    builder.setDebugFolder(dir.path().toStdString());
-    PathGenParams still = params;
-    still.stepDown = 0;
-    EXPECT_THROW(builder.writeDebugGcode({pocket}, still), ToolpathError);
-    // A finishing allowance as deep as the cut would never advance the levels.
-    PathGenParams stuck = params;
-    stuck.finishStepDown = stuck.endDepth;
-    EXPECT_THROW(builder.writeDebugGcode({pocket}, stuck), ToolpathError);
-    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("gcode_debug.txt")));
-
-    const std::string written = builder.writeDebugGcode({pocket}, params);
-    EXPECT_EQ(written, QDir(dir.path()).filePath("gcode_debug.txt").toStdString());
-    QFile file(QString::fromStdString(written));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.startsWith("T3 M6\nS12000 M3\nG0 Z20\nG0 X-5.5 Y7.25\nG0 Z2\n"))
-        << text.left(80).constData();
-    // Levels at 0, 0.5 and 1 deep, then the end depth.
-    for (const char *z : {"Z0", "Z-0.5", "Z-1", "Z-2"})
-        EXPECT_TRUE(text.contains(z)) << z;
-    EXPECT_FALSE(text.contains("Z-1.5"));
-    EXPECT_EQ(builder.getMeshNameMap().size(), 1u);
-}
-
 } // namespace
 } // namespace preview

@@ -497,8 +497,6 @@ TEST(MeshTriangles, FaceSelectionPicksTheTrianglesOfTheSelectedFaces)
         for (std::size_t i = 0; i < relief.size(); ++i)
             EXPECT_EQ(relief[i].x, c.xs[i]);
     }
-    // The index points ignore the selection.
-    EXPECT_EQ(builder.meshIndexPointsXY(faces.get(), false).size(), 9u);
 }
 
 TEST(MeshTriangles, HiddenMeshesAreLeftOut)
@@ -532,52 +530,6 @@ TEST(MeshTriangles, IndexesBeyondThePositionsAreSkipped)
     Box3 bounds;
     EXPECT_EQ(builder.meshTrianglesXY(broken.get(), bounds, false).size(), 3u);
     EXPECT_EQ(builder.projectedContourLoops(broken.get(), bounds, {0, 0, 1}, false).size(), 1u);
-}
-
-TEST(GroupDefaults, OneLayerPreviewPerNestingGroup)
-{
-    Scene scene;
-    scene.addAxisNode({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, "");
-    auto addShape = [&scene](const std::vector<glm::vec2> &outline) {
-        Mesh *mesh = test::makeLineMesh(outline).release();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
-        return mesh;
-    };
-    Mesh *left = addShape(test::rectOutline(0, 0, 10, 10));
-    Mesh *right = addShape(test::rectOutline(20, 0, 30, 10));
-    const std::string staleId = addShape(test::rectOutline(50, 50, 51, 51))->id;
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({left, right});
-    builder.setNames({staleId});
-
-    ASSERT_EQ(builder.generateGroupsWithDefaults(kOffsetClearingPass, 0.0, 1.0, -1.0),
-              kGenerationDone);
-    EXPECT_EQ(scene.findMeshRecursive(staleId), nullptr);
-    EXPECT_TRUE(builder.names().empty());
-    const MeshNameMap names = builder.getMeshNameMap();
-    ASSERT_EQ(names.count(0), 1u);
-    ASSERT_EQ(names.at(0).size(), 2u);
-    // Each preview holds its own group's passes, one mm inside that square.
-    const double lowX[] = {1.0, 21.0};
-    for (std::size_t g = 0; g < 2; ++g) {
-        Mesh *preview = scene.findMeshRecursive(names.at(0)[g]);
-        ASSERT_NE(preview, nullptr);
-        const Toolpath &path =
-            *dynamic_cast<const GCodeGeometry &>(*preview->geometry).sourceToolpath;
-        ASSERT_GT(path.size(), 0u);
-        double lo = 1e9, hi = -1e9;
-        for (const glm::vec3 &p : path.positions) {
-            lo = std::min(lo, double(p.x));
-            hi = std::max(hi, double(p.x));
-        }
-        EXPECT_NEAR(lo, lowX[g], kTol);
-        EXPECT_NEAR(hi, lowX[g] + 8.0, kTol);
-    }
-
-    EXPECT_EQ(builder.generateGroupsWithDefaults(kOffsetClearingPass, 0.0, std::nan(""), -1.0),
-              kInvalidRequest);
-    EXPECT_EQ(builder.generateGroupsWithDefaults(kZigZagFillPass, 0.0, 0.0, -1.0), kInvalidRequest);
 }
 
 // ---- support-tab markers ----

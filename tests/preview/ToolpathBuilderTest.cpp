@@ -16,10 +16,7 @@
 #include <toolpath/path/PathHelper.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -551,47 +548,6 @@ TEST(PassPreview, SegmentsAsTheViewDrawsThem)
     }
 }
 
-TEST(PassPreview, MergedFormCollapsesTravelRunsAndMarksNothing)
-{
-    const auto travel = [](double x, double y, double z) {
-        return toolpathPoint(x, y, z, kTravelMoveKind);
-    };
-    const auto cut = [](double x, double y, double z) {
-        return toolpathPoint(x, y, z, kCutMoveKind);
-    };
-    const auto rampStart = [](double x, double y, double z) {
-        return toolpathPoint(x, y, z, kRampStartMoveKind);
-    };
-    const MoveKind C = MoveKind::Cut, R = MoveKind::Rapid;
-    struct Case
-    {
-        const char *name;
-        std::vector<ToolpathPoint> moves;
-        std::vector<MoveKind> kinds;
-        std::vector<glm::vec3> first;
-    };
-    const std::vector<Case> cases = {
-        {"a travel run keeps its last",
-         {travel(0, 0, 5), travel(0, 0, 5), travel(3, 0, 5), travel(10, 0, 5), cut(10, 0, 0)},
-         {C, C},
-         {{10, 0, 5}, {10, 0, 0}}},
-        {"cut leaving by a travel", {cut(0, 0, 0), travel(0, 0, 5)}, {R, R, R, R, R, R}, {}},
-        {"cut before a ramp's start: no extra pair", {cut(0, 0, 0), rampStart(0, 0, 2)},
-         {R, R}, {}},
-        {"one point draws nothing", {cut(0, 0, 0)}, {}, {}},
-        {"no point", {}, {}, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Toolpath path = mergedPreviewSegments(c.moves);
-        EXPECT_EQ(path.kinds, c.kinds);
-        EXPECT_TRUE(path.retractBefore.empty());
-        ASSERT_EQ(path.positions.size(), c.kinds.size());
-        for (std::size_t i = 0; i < c.first.size(); ++i)
-            EXPECT_EQ(path.positions[i], c.first[i]);
-    }
-}
-
 TEST_F(ToolpathBuilderTest, EverySegmentOfThePassesIsDrawn)
 {
     // The view draws vertex 2k to 2k + 1: a contour round a rectangle must show all four sides
@@ -621,34 +577,6 @@ TEST_F(ToolpathBuilderTest, EverySegmentOfThePassesIsDrawn)
     EXPECT_GE(alongY, 2);
 }
 
-TEST_F(ToolpathBuilderTest, MergedPreviewOfTheLastRunIsFiledUnderItsLayer)
-{
-    ToolpathBuilder empty(&scene);
-    EXPECT_EQ(empty.addMergedPolylinePreview(), "");
-
-    Mesh *shape = addShape(rectOutline(0, 0, 20, 10));
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({shape});
-    std::int32_t result = 0;
-    const MeshNameMap names = run(builder, OnPathInside, result);
-    ASSERT_EQ(result, kGenerationDone);
-    const double time = builder.getProcessingTime();
-    const std::string id = builder.addMergedPolylinePreview();
-    ASSERT_FALSE(id.empty());
-    Mesh *mesh = scene.findMeshRecursive(id);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->name, "gcode_polyline");
-    const std::vector<glm::vec3> &colours = mesh->geometry->color.values;
-    EXPECT_NE(std::find(colours.begin(), colours.end(), glm::vec3(0, 1, 1)), colours.end());
-    EXPECT_EQ(std::find(colours.begin(), colours.end(), glm::vec3(0, 0, 1)), colours.end());
-    const MeshNameMap after = builder.getMeshNameMap();
-    std::size_t filed = 0;
-    for (const auto &entry : after)
-        filed += std::count(entry.second.begin(), entry.second.end(), id);
-    EXPECT_EQ(filed, 1u);
-    EXPECT_EQ(builder.getProcessingTime(), time) << "no estimate";
-}
-
 TEST(ContourHelpers, SubtractContourSets)
 {
     const FlaggedContour square({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -673,45 +601,12 @@ TEST(ContourHelpers, SubtractContourSets)
     EXPECT_NEAR(area(cam::subtractContourSets({square}, {half})), 50.0, 1e-6);
 }
 
-TEST(ContourHelpers, MoreThanTwoPoints)
-{
-    EXPECT_FALSE(hasMoreThanTwoPoints(*makeLineMesh({{0, 0}})));
-    EXPECT_TRUE(hasMoreThanTwoPoints(*makeLineMesh(rectOutline(0, 0, 1, 1))));
-    Mesh bare("bare");
-    EXPECT_FALSE(hasMoreThanTwoPoints(bare));
-}
-
-TEST_F(ToolpathBuilderTest, NamesAndDumpFolder)
+TEST_F(ToolpathBuilderTest, NamesAreReplacedWhole)
 {
     ToolpathBuilder builder(&scene);
     builder.setNames({"a", "b"});
     builder.setNames({"c"});
     EXPECT_EQ(builder.names(), std::vector<std::string>{"c"});
-    builder.emptyTestEntry({}, 0);
-
-    // The dump goes into the folder set on the builder, never the current folder.
-    EXPECT_THROW(builder.dumpGCodeLines(), ToolpathError);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    builder.setDebugFolder(dir.path().toStdString());
-    const std::string empty = builder.dumpGCodeLines();
-    EXPECT_EQ(empty, QDir(dir.path()).filePath("gcode_debug.txt").toStdString());
-    QFile before(QString::fromStdString(empty));
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(before.readAll().isEmpty());
-
-    // After a contour run the dump holds the run's G-code lines, one per text line.
-    Mesh *shape = addShape(rectOutline(0, 0, 20, 10));
-    builder.setInputMeshes({shape});
-    std::int32_t result = 0;
-    run(builder, OnPathInside, result);
-    ASSERT_EQ(result, kGenerationDone);
-    QFile after(QString::fromStdString(builder.dumpGCodeLines()));
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    const QByteArray text = after.readAll();
-    EXPECT_TRUE(text.contains("G1"));
-    EXPECT_TRUE(text.endsWith('\n'));
-    EXPECT_FALSE(text.contains('\r'));
 }
 
 } // namespace

@@ -168,26 +168,14 @@ TEST_F(ControllerEdits, ItemOriginMovesNothingWhenAlreadyThere)
     const std::size_t steps = controller->commandStack()->undoList.size();
     controller->edits().placeSelectionAtItemOrigin();
     EXPECT_EQ(controller->commandStack()->undoList.size(), steps);
+    // With nothing selected the stock dialog's quick align moves nothing either.
     item->setOriginPoint(11);
-    controller->edits().placeSelectionAtItemOrigin();
-    expectNear(centreOf(box), glm::vec3(50, 0, 0));
-}
-
-TEST_F(ControllerEdits, ThePlacingCallbackMovesTheSelectionToTheItemsOrigin)
-{
-    DesignItem *item = addDesignItem();
-    ASSERT_TRUE(item);
-    addStock(glm::vec3(-50, -25, -10), glm::vec3(50, 25, 0));
-    item->setOriginPoint(11);
-    Mesh *box = addBox(glm::vec3(0, 0, -5), glm::vec3(4, 4, 2));
-    const std::function<void()> place = controller->edits().placeSelectionHandler();
     select({});
-    const std::size_t steps = controller->commandStack()->undoList.size();
-    place();
+    controller->edits().placeSelectionAtItemOrigin();
     EXPECT_EQ(controller->commandStack()->undoList.size(), steps);
     expectNear(centreOf(box), glm::vec3(0, 0, -5));
     select({box});
-    place();
+    controller->edits().placeSelectionAtItemOrigin();
     expectNear(centreOf(box), glm::vec3(50, 0, 0));
 }
 

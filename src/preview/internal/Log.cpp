@@ -3,7 +3,4 @@
 Q_LOGGING_CATEGORY(lcPreviewBuilder, "fenrik.preview.builder")
 Q_LOGGING_CATEGORY(lcPreviewMeshes, "fenrik.preview.builder.previews")
 Q_LOGGING_CATEGORY(lcPreviewContours, "fenrik.preview.builder.contours")
-Q_LOGGING_CATEGORY(lcPreviewRelief, "fenrik.preview.relief")
 Q_LOGGING_CATEGORY(lcPreviewDiagnostics, "fenrik.preview.diagnostics")
-Q_LOGGING_CATEGORY(lcPreviewThreads, "fenrik.preview.threads")
-Q_LOGGING_CATEGORY(lcPreviewPocket, "fenrik.preview.pocket")

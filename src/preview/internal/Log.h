@@ -8,11 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcPreviewBuilder)
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewMeshes)
 // Contours projected onto models.
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewContours)
-// The height-map relief, its roughing and rest machining.
-Q_DECLARE_LOGGING_CATEGORY(lcPreviewRelief)
 // The height map's diagnostic dumps.
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewDiagnostics)
-// Thread milling previews.
-Q_DECLARE_LOGGING_CATEGORY(lcPreviewThreads)
-// The multi-tool pocket preview.
-Q_DECLARE_LOGGING_CATEGORY(lcPreviewPocket)

@@ -5,11 +5,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-std::string applicationDirWithSlash()
-{
-    return (QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
-}
-
 std::string installDataPath(const std::string &relative)
 {
     return AppDataPaths::installDataPath(QString::fromStdString(relative)).toStdString();

@@ -235,38 +235,3 @@ void TextRenderer::renderText3D(Camera *camera, const std::string &text, glm::ve
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
 }
-
-void TextRenderer::renderLabels(Camera *camera)
-{
-    if (!fontLoaded() || !camera)
-        return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    worldProgram->use();
-    worldProgram->setMat4("view", glm::lookAtRH(camera->eye, camera->target, camera->up));
-    worldProgram->setMat4("projection", camera->projectionMatrix());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(worldVertexArray);
-    for (const TextLabel &label : labels) {
-        worldProgram->setVec3("textColor", label.color);
-        float width = 0.0f, height = 0.0f;
-        for (char c : label.text) {
-            const Character &g = glyphs[c];
-            width += static_cast<float>(g.advance >> 6) * kWorldScale;
-            height = std::max(height, static_cast<float>(g.size.y) * kWorldScale);
-        }
-        glm::vec3 anchor = label.position;
-        if (label.horizontalAlign == 0)
-            anchor -= label.right * width;
-        else if (label.horizontalAlign == 1)
-            anchor -= label.right * width * 0.5f;
-        if (label.verticalAlign == 0)
-            anchor -= label.up * height;
-        else if (label.verticalAlign == 1)
-            anchor -= label.up * height * 0.5f;
-        drawWorld(label.text, anchor, label.right, label.up);
-    }
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-}

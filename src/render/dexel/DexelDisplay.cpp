@@ -79,24 +79,6 @@ std::int32_t scaled(std::int32_t side, float scale)
 
 } // namespace
 
-DexelCamera dexelCameraFrom(const Camera &camera, const glm::vec3 &sceneMin,
-                            const glm::vec3 &sceneMax)
-{
-    DexelCamera c;
-    c.eye = camera.eye;
-    c.target = camera.target;
-    c.up = camera.up;
-    c.projection = camera.projectionMatrix();
-    c.perspective = camera.perspective;
-    c.viewWidth = camera.width;
-    c.viewHeight = camera.height;
-    c.pixelRatio = camera.pixelRatio;
-    c.gesture = camera.rotating || camera.panning || camera.zoomingIn || camera.zoomingOut;
-    c.sceneMin = sceneMin;
-    c.sceneMax = sceneMax;
-    return c;
-}
-
 float shadingDepthOffset(const DexelCamera &camera, const glm::mat4 &view)
 {
     const glm::vec3 towardEye = camera.eye - camera.target;

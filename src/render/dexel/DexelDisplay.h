@@ -88,8 +88,6 @@ struct DexelCamera
     glm::vec3 sceneMax{0.0f};
 };
 
-DexelCamera dexelCameraFrom(const Camera &camera, const glm::vec3 &sceneMin,
-                            const glm::vec3 &sceneMax);
 // The offset that makes eye depth + offset = n . (M - p) + k B, M the scene box's corner
 // nearest the eye, so moving the camera along its view direction does not recolour the stock
 // and no point of the box lies nearer than k B; 0 where it is undefined.

@@ -397,23 +397,6 @@ void Mesh::updateBoundingBox()
     }
 }
 
-Box3 Mesh::bodyBoundingBox()
-{
-    if (bodyBoxDirty || bodyBox.isEmpty()) {
-        Box3 box;
-        traverse([&](Mesh *m) {
-            if (!m->isBody || !m->geometry)
-                return;
-            m->updateMatrixWorld();
-            for (const glm::vec3 &corner : m->geometry->boundingBox.corners())
-                box.expandByPoint(glm::vec3(m->worldMatrix * glm::vec4(corner, 1.0f)));
-        });
-        bodyBox = box;
-        bodyBoxDirty = false;
-    }
-    return bodyBox;
-}
-
 void Mesh::markBodies(bool flag)
 {
     traverse([flag](Mesh *m) {

@@ -159,7 +159,6 @@ public:
     void setTransform(const TransformRecord &r, bool inWorld);
     void markDirty();
     void updateBoundingBox();
-    Box3 bodyBoundingBox();
     void markBodies(bool flag);
     Box3 localBoundingBox() const;
     glm::vec3 localBoxCenter() const;
@@ -169,13 +168,11 @@ public:
     // Transform utilities.
     void applyMatrix(const glm::mat4 &m, bool aboutCenter, bool inLocalSpace);
     void rotate(const glm::quat &q, bool aboutCenter);
-    void scaleAboutCenter(const glm::vec3 &s);
     void setScale(const glm::vec3 &s, bool aboutCenter);
     // Writes the local transform into the positions and normals (normals by
     // the inverse transpose; winding flipped for a mirroring transform, with
     // or without an index list), the picking triangles and the face records.
     void bakeTransform();
-    void setCubeCorners(const glm::vec3 &a, const glm::vec3 &b);
     glm::vec3 centerInParent() const;
     bool isClosedPolyline() const;
 

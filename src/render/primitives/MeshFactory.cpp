@@ -129,27 +129,10 @@ Mesh *makeSphereMesh(const glm::vec3 &p, float radius)
     return mesh;
 }
 
-Mesh *makeAxisMesh(const std::vector<glm::vec3> &points)
-{
-    const glm::vec3 colour(1.0f, 0.0f, 0.5f);
-    auto *material = new MeshLineMaterial(colour, 2.0f);
-    material->color = colour;
-    Mesh *mesh = attach(newMesh(MeshKind::Shape), new AxisGeometry(points, colour), material);
-    mesh->setPivot(glm::vec3(0.0f));
-    return mesh;
-}
-
 GridMesh *makeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour)
 {
     auto *grid = new GridMesh;
     attach(grid, new CubeGeometry(a, b), new CubeFacingWireframeMaterial(colour, 2.0f));
-    return grid;
-}
-
-GridMesh *makeWireframeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour)
-{
-    auto *grid = new GridMesh;
-    attach(grid, new CubeGeometry(a, b), new MeshWireframeMaterial(colour, 2.0f));
     return grid;
 }
 

@@ -27,12 +27,9 @@ Mesh *makeCornerRoundedRectMesh(const glm::vec2 &centre, float width, float heig
 Mesh *makeCuboidSupportMesh(const glm::vec3 &p, const glm::vec3 &size, const glm::vec3 &direction);
 Mesh *makeTriSupportMesh(const glm::vec3 &p, const glm::vec3 &size, const glm::vec3 &direction);
 Mesh *makeSphereMesh(const glm::vec3 &p, float radius);
-Mesh *makeAxisMesh(const std::vector<glm::vec3> &points);
 // The ground box "grid" between corners a and b: grey box edges without the
 // face diagonals, the edges of faces turned away from the camera left out.
 GridMesh *makeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour);
-// The same box with every face's edges, those facing away dashed.
-GridMesh *makeWireframeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour);
 // The measuring grid over rect (xmin, xmax, zmin, zmax) at y = -h; see
 // RulerGeomertry.
 Mesh *makeRulerMesh(const glm::vec4 &rect, float h);

@@ -130,14 +130,6 @@ void Mesh::rotate(const glm::quat &q, bool aboutCenter)
     markDirty();
 }
 
-void Mesh::scaleAboutCenter(const glm::vec3 &s)
-{
-    localMatrix =
-        localMatrix * aboutPoint(localBoxCenter(), glm::scale(glm::mat4(1.0f), s));
-    updateMatrixWorld();
-    markDirty();
-}
-
 void Mesh::setScale(const glm::vec3 &s, bool aboutCenter)
 {
     const glm::vec3 c = localBoxCenter();
@@ -214,17 +206,6 @@ void Mesh::bakeTransform()
         boxOutline = nullptr;
     }
     markDirty();
-}
-
-void Mesh::setCubeCorners(const glm::vec3 &a, const glm::vec3 &b)
-{
-    if (auto *cube = dynamic_cast<CubeGeometry *>(geometry))
-        cube->setBox(a, b);
-    for (Mesh *child : children) {
-        if (auto *lines = dynamic_cast<CubeLineGeometry *>(child->geometry))
-            lines->setBox(a, b);
-    }
-    updateBoundingBox();
 }
 
 Box3 Mesh::scaledGeometryBox() const

@@ -409,14 +409,6 @@ Box3 Scene::modelsBoundingBox()
     return box;
 }
 
-glm::mat4 Scene::relativeMatrix(Mesh *mesh, AxisNodeMesh *node)
-{
-    if (!node)
-        node = currentAxisNode();
-    const glm::mat4 nodeWorld = node ? node->worldMatrix : glm::mat4(1.0f);
-    return glm::inverse(nodeWorld) * mesh->worldMatrix;
-}
-
 void Scene::unhighlightMesh(Mesh *mesh)
 {
     if (!mesh)

@@ -112,7 +112,6 @@ public:
     // The world box of the visible models under the current coordinate node, the view's
     // dynamic mesh left out; empty without any.
     Box3 modelsBoundingBox();
-    glm::mat4 relativeMatrix(Mesh *mesh, AxisNodeMesh *node);
     void unhighlightMesh(Mesh *mesh);
     void clearSelectionHighlight();
 

@@ -116,16 +116,6 @@ bool outlineCrossesItself(const cavc::Path3f &outline)
     return area(Clip::FillRule::NonZero) - area(Clip::FillRule::EvenOdd) > kSliver;
 }
 
-cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)
-{
-    cavc::Path3f pline;
-    pline.closed = true;
-    pline.vertices.reserve(points.size());
-    for (const glm::vec2 &p : points)
-        pline.addVertex(p.x, p.y, 0.0f);
-    return pline;
-}
-
 NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
                                   const glm::mat4 &toPlane, const Box3 &box)
 {

@@ -54,9 +54,6 @@ public:
     std::size_t second;
 };
 
-// Closed polyline of the points (x, y) in order, bulge 0.
-cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points);
-
 // The outline of a line mesh's positions, which come in pairs, one pair per drawn segment:
 // the first position of every pair mapped by toPlane (z dropped), with the given box. No
 // vertices for two positions or fewer.

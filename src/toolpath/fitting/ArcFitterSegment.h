@@ -15,9 +15,6 @@ enum MoveType : std::uint8_t {
     Count = 4,
 };
 
-// "Unknown_MoveType" for values outside the enumeration.
-const char *moveTypeName(int type);
-
 // One fitted piece of a path: a polyline run (every arc field zero, at least two points) or a
 // circular arc (no points). Directions are seen from +Z.
 struct ArcFitterSegment

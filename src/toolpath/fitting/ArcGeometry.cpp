@@ -6,18 +6,6 @@
 
 namespace toolpath {
 
-const char *moveTypeName(int type)
-{
-    switch (type) {
-    case Noop_move: return "Noop_move";
-    case Linear_move: return "Linear_move";
-    case Arc_move_cw: return "Arc_move_cw";
-    case Arc_move_ccw: return "Arc_move_ccw";
-    case Count: return "Count";
-    default: return "Unknown_MoveType";
-    }
-}
-
 void circleThroughPoints(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c,
                          glm::vec3 &centre, double &radius, MoveType &direction)
 {

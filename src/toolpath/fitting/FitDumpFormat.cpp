@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
-#include <iostream>
 #include <locale>
 #include <sstream>
 
@@ -19,14 +18,6 @@ std::ostringstream cStream()
     std::ostringstream s;
     s.imbue(std::locale::classic());
     return s;
-}
-
-void putPoint(std::ostream &s, const glm::vec3 &p)
-{
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "vec3(%f, %f, %f)", double(p.x), double(p.y),
-                  double(p.z));
-    s << buffer;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -52,36 +43,6 @@ bool parseNumber(std::string_view word, double &value)
 }
 
 } // namespace
-
-std::string formatArcFitterSegment(const ArcFitterSegment &seg)
-{
-    std::ostringstream s = cStream();
-    s << "path_type: " << moveTypeName(seg.path_type) << "\n";
-    if (seg.path_type == Linear_move) {
-        for (const glm::vec3 &p : seg.polyline_point) {
-            s << "polyline_point: ";
-            putPoint(s, p);
-            s << "\n";
-        }
-    } else if (isArc(seg)) {
-        s << "arc_start_point: ";
-        putPoint(s, seg.arc_start_point);
-        s << "\narc_end_point: ";
-        putPoint(s, seg.arc_end_point);
-        s << "\narc_center: ";
-        putPoint(s, seg.arc_center);
-        s << "\narc_radius: " << seg.arc_radius << "\narc_start_index: " << seg.arc_start_index
-          << "\narc_end_index: " << seg.arc_end_index
-          << "\nspiral_half_pitch:" << std::fabs(seg.arc_end_point.z - seg.arc_start_point.z)
-          << "\n";
-    }
-    return s.str();
-}
-
-void dumpArcFitterSegment(const ArcFitterSegment &segment)
-{
-    std::cout << formatArcFitterSegment(segment);
-}
 
 std::string formatPointGroups(const PointGroups &groups)
 {

@@ -10,9 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// Text forms of what the arc fitter takes and gives, for developers looking at a fit: a
-// console dump of one piece, point-group files, a G-code dump and a plotting script. Pure
-// functions.
+// Text forms of what the arc fitter takes and gives, for developers looking at a fit:
+// point-group files, a G-code dump and a plotting script. Pure functions.
 
 namespace toolpath {
 
@@ -20,11 +19,6 @@ using PointGroups = std::vector<std::vector<glm::vec3>>;
 
 // Most points a point-group text is read into; the groups are untrusted files.
 constexpr std::size_t kMaxDumpPoints = std::size_t(1) << 24;
-
-// "path_type: <name>" and the piece's points or arc fields, one per line.
-std::string formatArcFitterSegment(const ArcFitterSegment &segment);
-// formatArcFitterSegment to standard output.
-void dumpArcFitterSegment(const ArcFitterSegment &segment);
 
 // "point_group_ <g>(count:<n>):" per group, then one indented "x y z" line per point.
 std::string formatPointGroups(const PointGroups &groups);

@@ -23,7 +23,7 @@ std::vector<glm::vec3> FBVH::diagnosticsZigzag(const Box3 &box, const Box3 &work
 
     // The grid fill writes the part bounds; this check leaves them as they were.
     const Box3 keptBounds = partBounds;
-    fillPartGrid(box, workArea, glm::mat4(1.0f), false);
+    fillPartGrid(box, workArea);
     partBounds = keptBounds;
 
     const int width = partGrid->width(), height = partGrid->height();

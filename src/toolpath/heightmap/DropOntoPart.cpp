@@ -26,11 +26,6 @@ bool FBVH::allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, 
     return true;
 }
 
-bool FBVH::withinZTolerance(float a, float b) const
-{
-    return zTolerance >= std::abs(a - b);
-}
-
 std::vector<float> FBVH::dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const
 {
     return dropHeights(queries.size(),

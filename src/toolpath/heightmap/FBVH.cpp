@@ -241,29 +241,6 @@ glm::vec3 &FBVH::windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, 
     return out;
 }
 
-double FBVH::sampleHeight(const HeightGrid &grid, double a, double b, int window, int cartesian,
-                          int angleSteps) const
-{
-    glm::vec3 h;
-    if (cartesian != 0) {
-        windowMinHeight(h, grid, gridIndex((a - workAreaRelative.min.x) / cellSize),
-                        gridIndex(b / cellSize), window, true);
-    } else {
-        windowMinHeight(h, grid, gridIndex(a / (6.2831855 / angleSteps)), gridIndex(b / cellSize),
-                        window, false);
-    }
-    return h.z > 10000.0f ? 0.0 : double(h.z);
-}
-
-double FBVH::sampleHeightAt(const HeightGrid &grid, double a, double b, int window,
-                            bool alongColumns) const
-{
-    glm::vec3 h;
-    windowMinHeight(h, grid, gridIndex((a - workAreaRelative.min.x) / cellSize),
-                    gridIndex(b / cellSize), window, alongColumns);
-    return h.z > 10000.0f ? 0.0 : double(h.z);
-}
-
 void FBVH::clearPassData()
 {
     pathPoints.clear();
@@ -381,74 +358,18 @@ int accumulatedCount(float from, float to, float step)
     return count;
 }
 
-void FBVH::buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
-                         const glm::mat4 &toWork)
-{
-    Box3 part;
-    for (const Box3 &box : meshBoxes)
-        part.unionWith(box);
-    const float r = 0.5f * toolDiameter;
-    const float d = toolDiameter;
-    const float o = boundaryOffset;
-    const Box3 &a = workArea;
-    Box3 clip = a;
-    if (boundaryMode == 1) {
-        clip = Box3();
-        clip.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
-        clip.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
-        float grow = 0.0f;
-        bool widen = true;
-        switch (toolSide) {
-        case 0:
-            grow = -r + o;
-            break;
-        case 1:
-            grow = r + o;
-            break;
-        case 2:
-            grow = o;
-            break;
-        default:
-            widen = false;
-            break;
-        }
-        if (widen) {
-            part.expandByPoint({a.max.x + grow, a.max.y + grow, 0.0f});
-            part.expandByPoint({a.min.x - grow, a.min.y - grow, 0.0f});
-        }
-    } else {
-        part.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
-        part.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
-    }
-    fillPartGrid(part.intersection(clip), workArea, toWork, false);
-}
-
-void FBVH::buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
-                                   const glm::mat4 &toWork)
-{
-    const float m = float(1.5 * double(toolDiameter) + boundaryOffset);
-    Box3 part = meshBox;
-    part.expandByPoint({meshBox.max.x + m, meshBox.max.y + m, meshBox.max.z});
-    part.expandByPoint({meshBox.min.x - m, meshBox.min.y - m, meshBox.min.z});
-    fillPartGrid(part.intersection(workArea), workArea, toWork, true);
-}
-
-void FBVH::fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork,
-                        bool aboveFloor)
+void FBVH::fillPartGrid(Box3 box, const Box3 &workArea)
 {
     int gridColumns = 0, gridRows = 0;
     float x0 = 0, x1 = -1, y0 = 0, y1 = -1, top = 0, floor = 0;
     if (!box.isEmpty()) {
         box.max.z = workArea.max.z + safeHeight;
-        // Into the work frame, where the triangles are: a turned frame takes the box of the
-        // turned corners, a shifted one just the shift.
-        const Box3 work = transformedBox(box, toWork);
-        x0 = work.min.x;
-        x1 = work.max.x;
-        y0 = work.min.y;
-        y1 = work.max.y;
-        top = work.max.z;
-        floor = fixedBottom ? bottomZ : work.min.z;
+        x0 = box.min.x;
+        x1 = box.max.x;
+        y0 = box.min.y;
+        y1 = box.max.y;
+        top = box.max.z;
+        floor = fixedBottom ? bottomZ : box.min.z;
         gridColumns = accumulatedCount(x0, x1, cellSize);
         gridRows = accumulatedCount(y0, y1, cellSize);
     }
@@ -462,11 +383,11 @@ void FBVH::fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork,
             const RayHit hit = intersectClosest(ray);
             float z = floor;
             if (hit.present)
-                z = aboveFloor ? std::max(top - hit.t, floor) : top - hit.t;
+                z = top - hit.t;
             partGrid->setCell(j, i, {x, y, z});
         }
     }
-    partBounds = transformedBox(workArea, toWork);
+    partBounds = workArea;
 }
 
 void debugElapsedTime(const std::string &label)

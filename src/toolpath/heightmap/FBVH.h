@@ -105,10 +105,6 @@ public:
     // -- grids, pass points, rays --
     glm::vec3 &windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r, int window,
                                bool alongColumns) const;
-    double sampleHeight(const HeightGrid &grid, double a, double b, int window, int cartesian,
-                        int angleSteps) const;
-    double sampleHeightAt(const HeightGrid &grid, double a, double b, int window,
-                          bool alongColumns) const;
     void clearPassData();
     void appendPassPoint(const glm::vec3 &position, std::int32_t code, std::int32_t flag,
                          const glm::vec3 &reference, double feed, PassPointTag tag);
@@ -140,19 +136,6 @@ public:
     // stacks and points are first put in nearest order. Returns 0.
     int markPathBreaks(std::vector<glm::vec4> &points, bool reorderVerticals) const;
 
-    // -- CPU part grid --
-    // The part as a height field over the work area (boxes in world coordinates, toWork the
-    // inverse of the work node's world matrix): one downward ray per cellSize cell from
-    // safeHeight above the work area; cells without a hit hold the floor. partBounds becomes
-    // the work area in the work frame. Its extent follows boundaryMode, toolSide,
-    // boundaryOffset and toolDiameter.
-    void buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
-                       const glm::mat4 &toWork);
-    // The same around one mesh's box with a margin of 1.5 tool diameters plus the boundary
-    // offset, never below the floor.
-    void buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
-                                 const glm::mat4 &toWork);
-
     // -- scan passes --
     // Joins scan segments into zig-zag passes: a segment, a walk along the boundary to the
     // nearest fitting segment of the next line (stepOver away), that one backwards, and so on;
@@ -165,41 +148,9 @@ public:
                                                          ScanSegmentMap segments,
                                                          std::int32_t scanDirection) const;
 
-    // The raster passes of one request into pathPoints: the part grid widened by the tool
-    // (the tip grid), its scan lines in a zig-zag kept as the breakpoints of their heights,
-    // then surface-following passes (finishing) or facing layers above the part from
-    // boundsBox's top and stepped levels down through it (roughing, which sets partBounds to
-    // the box of the scan points). The last line is scanned even off the step. Every move the
-    // grid did not give stays on or above the tip grid. boundaryMode 1 keeps to the grid, any
-    // other mode to the boundary contour. Throws ToolpathArgumentError without grids or with
-    // settings that cannot end (a step-over under one cell, a step-down of 0).
-    void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
-    // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
-    // every cell, the exact tool (dropToolShape, with its allowance) dropped onto the part
-    // triangles there and the rests refined across drops (refineAcrossDrops over the move),
-    // then raised onto the move: the grid the raster passes come from knows the part only at
-    // its cells, and a wall's edge between two of them let the tool into the part. The rests
-    // are refined before the raising, as the move's own chord hid a wall rising above it
-    // between two samples below it. Nothing is lowered; points keep
-    // their flags, new ones have w = 0. The drops use the part hierarchy, or one built over
-    // the loaded triangles for the while; without either nothing changes.
-    void liftPassesOntoPart();
-
-    // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
-    // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
-    // one surface-following set (finishOnly) or clipped at falling levels stepDown apart down
-    // to the lowest point. Moves the grid did not give (boundary walks, crossings) are kept on
-    // or above the tip grid. Ramp entries and a pass along the boundary as the settings say;
-    // every pass ends with w = 1. Throws ToolpathArgumentError for settings that cannot end.
-    std::vector<glm::vec4> &boundedScanPasses(std::vector<glm::vec4> &out,
-                                              const HeightGrid &tipGrid, FlaggedContour contour,
-                                              std::int32_t scanDirection, bool finishOnly) const;
     // Appends a raised to the level, and the crossing when a and b lie on either side of it.
     void clipSegmentToLevel(const glm::vec3 &a, const glm::vec3 &b, float level,
                             std::vector<glm::vec4> &out) const;
-    // A clipped level's points without the runs that neither change height nor turn.
-    std::vector<glm::vec4> thinLevelPoints(const std::vector<glm::vec4> &points,
-                                           std::int32_t scanDirection) const;
 
     // One surface-following polyline as stepped levels from the top of its box down to its
     // lowest point: at each level the polyline clipped there, then a pass around its box.
@@ -225,21 +176,11 @@ public:
                                                             ScanEdges edges,
                                                             std::int32_t scanDirection) const;
 
-    // The part grid widened by the tool footprint on the OpenCL device, columns wrapping
-    // (cylinders) or clipped at the edges; the host form answers when no device is usable or
-    // the device fails (one log line). out must have the part's size. Returns 0.
-    std::int32_t runMaxHeightFilterWrapped(const HeightGrid &part, const KnifeHeightMap &tool,
-                                           HeightGrid &out, float maxKnifeHeight) const;
+    // The part grid widened by the tool footprint on the OpenCL device, clipped at the edges;
+    // the host form answers when no device is usable or the device fails (one log line). out
+    // must have the part's size. Returns 0.
     std::int32_t runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
                                            HeightGrid &out, float maxKnifeHeight) const;
-
-    // -- machining boundary --
-    // The outline of the part seen from above, from its triangles' XY corners (three per
-    // triangle, in the work frame): every outer loop of their union, offset by the tool side
-    // (inside -radius, outside +radius, on 0) plus boundaryOffset. Holes are left out; an
-    // unknown tool side gives nothing.
-    void silhouetteBoundary(std::vector<FlaggedContour> &out,
-                            const std::vector<glm::dvec2> &trianglesXY) const;
 
     // -- projected road: the OpenCL hierarchy and dropping onto the part --
     // Lets go of the part hierarchy, freeing its device objects.
@@ -266,28 +207,8 @@ public:
     // straight move would pass under.
     std::vector<std::vector<glm::vec3>> dropOntoPartThinned(
         std::vector<std::vector<glm::vec3>> polylines) const;
-    // The points of a path raised to where the tool (as dropOntoPart) rests on the part, never
-    // lowered; same length and order, in the same batches. Without a part they stay as they
-    // are; with one, a knife map is needed (ToolpathArgumentError).
-    std::vector<glm::vec4> &dropPointsOntoPart(std::vector<glm::vec4> &out,
-                                               std::vector<glm::vec4> points) const;
-    // From the part grid alone: the grid's sample at (column, row) with z the highest the knife
-    // map's cells rest on the grid's bilinear heights around it (cells whose position lies
-    // outside width x height left out) less knifeMaxHeight; -1e30 less that when no cell
-    // counts. Throws ToolpathArgumentError without a part grid or knife map.
-    glm::vec3 toolContactHeightAt(float column, float row, int width, int height) const;
-    // Each non-empty polyline with every point's height from the grid's bilinear sample at
-    // (x, y) / cellSize, or (WithTool) the tool's contact height over the part grid there;
-    // then thinned of the inner points of straight runs that keep their height exactly.
-    std::vector<std::vector<glm::vec3>> &
-    drapePolylinesOnGrid(std::vector<std::vector<glm::vec3>> &out, const HeightGrid &grid,
-                         std::vector<std::vector<glm::vec3>> polylines) const;
-    std::vector<std::vector<glm::vec3>> &
-    drapePolylinesWithTool(std::vector<std::vector<glm::vec3>> &out,
-                           std::vector<std::vector<glm::vec3>> polylines) const;
     // True when every point lies above level (a NaN height counts as above); true when empty.
     bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
-    bool withinZTolerance(float a, float b) const;
 
     // The builder's 2D pattern (travel points start its cut runs) cut flat at bottomZ: every
     // cut run one pass, all at bottomZ (singlePass) or in layers stepDown apart from topZ down
@@ -410,8 +331,6 @@ public:
     // the axis (radians, any turn): the one mapping every rotary producer uses. The row is not
     // clamped; the column wraps.
     RotaryCell rotaryCell(double x, double angle) const;
-    // The pivot-relative x of a row of the current rotary grid.
-    double rotaryRowX(int row) const;
     // The inward ray of a ring sample: from the sampling cylinder towards the A axis, origin in
     // the triangles' frame.
     Ray rotarySampleRay(const glm::vec4 &sample) const;
@@ -468,10 +387,6 @@ public:
     bool toolPointAtDepth(int column, int row, int alongAxis, double depth,
                           const HeightGrid &depthGrid, glm::vec4 &point, std::int32_t &code,
                           std::int32_t &deep, glm::vec3 &reference, double &feed) const;
-    // Splices in front of pass point b the ramp that brings the tool down one layer onto it
-    // along the coming pass (forward: rising rows or columns). Nothing when rampEnabled is
-    // off, b is out of range or b has no tagged cell.
-    void insertLayerRamp(int alongAxis, const HeightGrid &depthGrid, int b, bool forward);
 
     // -- diagnostics --
     // The workbench's roughing zig-zag over box (the selection's work area, in the triangles'
@@ -535,7 +450,9 @@ private:
     // the inner points of the straight runs that do not change height.
     std::vector<glm::vec4> onOrAboveTips(std::vector<glm::vec4> piece,
                                          const HeightGrid *tipGrid) const;
-    void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
+    // The part as a height field over box: one downward ray per cellSize cell from safeHeight
+    // above the work area; cells without a hit hold the floor (bottomZ when fixedBottom).
+    void fillPartGrid(Box3 box, const Box3 &workArea);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
     // The exact tool of the last knife map built here, with the cells and tip depth it was
@@ -563,10 +480,6 @@ private:
     using DropBatchFill = std::function<void(std::size_t first, std::size_t last,
                                              std::vector<simulation::BVHImp::RayInput> &batch)>;
     std::vector<float> dropHeights(std::size_t count, const DropBatchFill &fill) const;
-    std::vector<std::vector<glm::vec3>> &
-    drapePolylines(std::vector<std::vector<glm::vec3>> &out,
-                   std::vector<std::vector<glm::vec3>> polylines,
-                   const std::function<float(const glm::vec3 &)> &heightAt) const;
     // The number of layers from topZ down to bottomZ; throws when they cannot end or the
     // polylines repeated on every layer would be too many points.
     int layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const;
@@ -694,20 +607,6 @@ public:
     // nothing.
     std::function<void(double)> reportProgress;
 };
-
-// A polyline cut into levels step apart below its highest point, down to where a further step
-// would pass its lowest: per level each segment's first point (raised to the level where it
-// lies below it, unless the segment ends on it) and the segment's crossing of the level. The
-// last point of each level has w = 1. Throws ToolpathArgumentError for a step that is no
-// positive number, ToolpathError for more levels than memory holds.
-std::vector<glm::vec4> &layerPolylineByStep(std::vector<glm::vec4> &out,
-                                            const std::vector<glm::vec3> &polyline, float step);
-// Levels step apart from the stock's top down to the bounds' top, each a zig-zag of lines along
-// x over the bounds at the given y positions, the first from min to max. Throws as
-// layerPolylineByStep.
-std::vector<glm::vec4> &zigzagFacingLayers(std::vector<glm::vec4> &out,
-                                           const std::vector<float> &positions,
-                                           const Box3 &bounds, const Box3 &stock, float step);
 
 // One trace line, "<label> time:<seconds> s", on standard output and in the debug log, with the
 // whole milliseconds since the previous call (steady clock; the first call measures from

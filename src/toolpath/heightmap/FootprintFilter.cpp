@@ -47,14 +47,8 @@ void checkSizes(const HeightGrid &part, const HeightGrid &out)
 
 } // namespace
 
-namespace {
-
-// The two host forms differ only in how a part cell under the tool counts and where the grid
-// ends: wrapped grids erode (least part - tool, columns around), clipped ones dilate (largest
-// part + tool, edges skipped).
-template <bool Wrapped>
-void filterOnHost(const HeightGrid &part, const KnifeHeightMap &tool, HeightGrid &out,
-                  float maxKnifeHeight)
+void maxHeightFilterClippedHost(const HeightGrid &part, const KnifeHeightMap &tool,
+                                HeightGrid &out, float maxKnifeHeight)
 {
     checkSizes(part, out);
     const int width = part.width(), height = part.height();
@@ -63,7 +57,7 @@ void filterOnHost(const HeightGrid &part, const KnifeHeightMap &tool, HeightGrid
     const glm::vec3 *cells = part.data();
     forEachRow(height, [&](int y) {
         for (int x = 0; x < width; ++x) {
-            float best = Wrapped ? 1e30f : -1e30f;
+            float best = -1e30f;
             for (int ky = 0; ky < th; ++ky) {
                 const int yy = y + oy + ky;
                 if (yy < 0 || yy >= height)
@@ -72,52 +66,28 @@ void filterOnHost(const HeightGrid &part, const KnifeHeightMap &tool, HeightGrid
                     const float t = tool.at(kx, ky);
                     if (t < 0.0f)
                         continue; // outside the tool
-                    int xx = x + ox + kx;
-                    if (Wrapped) {
-                        // A full modulo: a tool wider than twice the grid still lands inside.
-                        xx %= width;
-                        if (xx < 0)
-                            xx += width;
-                    } else if (xx < 0 || xx >= width) {
+                    const int xx = x + ox + kx;
+                    if (xx < 0 || xx >= width)
                         continue;
-                    }
                     const float h = cells[std::size_t(yy) * std::size_t(width) + std::size_t(xx)].z;
-                    if (Wrapped && h > kNoPartHeight && h - t < best)
-                        best = h - t;
-                    else if (!Wrapped && h + t > best)
+                    if (h + t > best)
                         best = h + t;
                 }
             }
             const glm::vec3 &own = cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            out.setCell(x, y,
-                        {own.x, own.y, Wrapped ? best + maxKnifeHeight : best - maxKnifeHeight});
+            out.setCell(x, y, {own.x, own.y, best - maxKnifeHeight});
         }
     });
-}
-
-} // namespace
-
-void maxHeightFilterWrappedHost(const HeightGrid &part, const KnifeHeightMap &tool,
-                                HeightGrid &out, float maxKnifeHeight)
-{
-    filterOnHost<true>(part, tool, out, maxKnifeHeight);
-}
-
-void maxHeightFilterClippedHost(const HeightGrid &part, const KnifeHeightMap &tool,
-                                HeightGrid &out, float maxKnifeHeight)
-{
-    filterOnHost<false>(part, tool, out, maxKnifeHeight);
 }
 
 namespace {
 
 // One work item per part cell, scanning the whole tool map around it; the same arithmetic, in
-// the same order, as the host forms above.
+// the same order, as the host form above.
 constexpr const char kFilterCommon[] = R"CL(
 #pragma OPENCL FP_CONTRACT OFF
 )CL";
 
-// The two kernels differ only in how a part cell under the tool counts.
 constexpr const char kFilterHead[] = R"CL(
 __kernel void max_height_filter(__global const float *heightmap,
                                 __global const float *heightmap_knife,
@@ -130,7 +100,7 @@ __kernel void max_height_filter(__global const float *heightmap,
         return;
     const int ox = -width_knife / 2;
     const int oy = -height_knife / 2;
-    float best = START;
+    float best = -1e30f;
     for (int ky = 0; ky < height_knife; ++ky) {
         const int yy = y + oy + ky;
         if (yy < 0 || yy >= height)
@@ -139,18 +109,6 @@ __kernel void max_height_filter(__global const float *heightmap,
             const float t = heightmap_knife[ky * width_knife + kx];
             if (t < 0.0f)
                 continue;
-)CL";
-
-constexpr const char kWrappedBody[] = R"CL(
-            int xx = (x + ox + kx) % width;
-            if (xx < 0)
-                xx += width;
-            const float h = heightmap[3 * (yy * width + xx) + 2];
-            if (h > -10000.0f && h - t < best)
-                best = h - t;
-        }
-    }
-    const float result = best + max_knife_height;
 )CL";
 
 constexpr const char kClippedBody[] = R"CL(
@@ -173,15 +131,14 @@ constexpr const char kFilterTail[] = R"CL(
 }
 )CL";
 
-void maxHeightFilterOnDevice(bool wrapped, const HeightGrid &part,
-                             const KnifeHeightMap &tool, HeightGrid &out, float maxKnifeHeight)
+void maxHeightFilterOnDevice(const HeightGrid &part, const KnifeHeightMap &tool, HeightGrid &out,
+                             float maxKnifeHeight)
 {
     using simulation::ClRuntime;
     checkSizes(part, out);
     const ClRuntime cl;
     const simulation::ClProgram program = cl.buildProgram(
-        {kFilterCommon, wrapped ? "#define START 1e30f\n" : "#define START -1e30f\n", kFilterHead,
-         wrapped ? kWrappedBody : kClippedBody, kFilterTail},
+        {kFilterCommon, kFilterHead, kClippedBody, kFilterTail},
         "-cl-std=CL1.2");
     const simulation::ClKernel kernel = cl.createKernel(program, "max_height_filter");
     const std::size_t cells = std::size_t(part.width()) * std::size_t(part.height());
@@ -212,23 +169,12 @@ void maxHeightFilterOnDevice(bool wrapped, const HeightGrid &part,
 
 } // namespace
 
-std::int32_t FBVH::runMaxHeightFilterWrapped(const HeightGrid &part, const KnifeHeightMap &tool,
-                                             HeightGrid &out, float maxKnifeHeight) const
-{
-    simulation::runOnDeviceOrHost(
-        "max_height_filter (wrapped)",
-        [&] { maxHeightFilterOnDevice(true, part, tool, out, maxKnifeHeight); },
-        [&] { maxHeightFilterWrappedHost(part, tool, out, maxKnifeHeight); });
-    debugElapsedTime("processing");
-    return 0;
-}
-
 std::int32_t FBVH::runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
                                              HeightGrid &out, float maxKnifeHeight) const
 {
     simulation::runOnDeviceOrHost(
         "max_height_filter (clipped)",
-        [&] { maxHeightFilterOnDevice(false, part, tool, out, maxKnifeHeight); },
+        [&] { maxHeightFilterOnDevice(part, tool, out, maxKnifeHeight); },
         [&] { maxHeightFilterClippedHost(part, tool, out, maxKnifeHeight); });
     debugElapsedTime("processing");
     return 0;

@@ -4,6 +4,7 @@
 #include "path/ContourIntersections.h"
 #include "../ToolpathError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -25,6 +26,19 @@ std::vector<glm::vec4> ringAround(const Box3 &b, float z, bool yFirst)
 }
 
 } // namespace
+
+void FBVH::clipSegmentToLevel(const glm::vec3 &a, const glm::vec3 &b, float level,
+                              std::vector<glm::vec4> &out) const
+{
+    out.emplace_back(a.x, a.y, std::max(a.z, level), 0.0f);
+    const bool aAbove = a.z > level, aBelow = a.z < level;
+    const bool bAbove = b.z > level, bBelow = b.z < level;
+    if ((aAbove && bBelow) || (aBelow && bAbove)) {
+        const float t = (level - a.z) / (b.z - a.z);
+        out.emplace_back(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                         0.0f);
+    }
+}
 
 void FBVH::requireStepDown() const
 {

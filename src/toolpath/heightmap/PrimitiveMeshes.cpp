@@ -10,40 +10,6 @@ namespace toolpath {
 
 namespace {
 
-struct TableVertex
-{
-    glm::vec3 t;
-    glm::vec2 uv;
-};
-
-// Two triangles a face, each counter-clockwise from outside; + is 0.5, - is -0.5.
-constexpr float P = 0.5f;
-constexpr float M = -0.5f;
-const TableVertex kBoxTable[36] = {
-    {{M, M, M}, {0, 0}}, {{P, P, M}, {1, 1}}, {{P, M, M}, {1, 0}},
-    {{P, P, M}, {1, 1}}, {{M, M, M}, {0, 0}}, {{M, P, M}, {0, 1}},
-    {{M, M, P}, {0, 0}}, {{P, M, P}, {1, 0}}, {{P, P, P}, {1, 1}},
-    {{P, P, P}, {1, 1}}, {{M, P, P}, {0, 1}}, {{M, M, P}, {0, 0}},
-    {{M, P, P}, {1, 0}}, {{M, P, M}, {1, 1}}, {{M, M, M}, {0, 1}},
-    {{M, M, M}, {0, 1}}, {{M, M, P}, {0, 0}}, {{M, P, P}, {1, 0}},
-    {{P, P, P}, {1, 0}}, {{P, M, M}, {0, 1}}, {{P, P, M}, {1, 1}},
-    {{P, M, M}, {0, 1}}, {{P, P, P}, {1, 0}}, {{P, M, P}, {0, 0}},
-    {{M, M, M}, {0, 1}}, {{P, M, M}, {1, 1}}, {{P, M, P}, {1, 0}},
-    {{P, M, P}, {1, 0}}, {{M, M, P}, {0, 0}}, {{M, M, M}, {0, 1}},
-    {{M, P, M}, {0, 1}}, {{P, P, P}, {1, 0}}, {{P, P, M}, {1, 1}},
-    {{P, P, P}, {1, 0}}, {{M, P, M}, {0, 1}}, {{M, P, P}, {0, 0}},
-};
-
-// The table's y is the pyramid's height (z), its z the depth (y).
-const TableVertex kPyramidTable[16] = {
-    {{0, 1, 0}, {0.5f, 1}}, {{-1, -1, 1}, {0, 0}},  {{1, -1, 1}, {1, 0}},
-    {{0, 1, 0}, {0.5f, 1}}, {{1, -1, 1}, {0, 0}},   {{1, -1, -1}, {1, 0}},
-    {{0, 1, 0}, {0.5f, 1}}, {{1, -1, -1}, {0, 0}},  {{-1, -1, -1}, {1, 0}},
-    {{0, 1, 0}, {0.5f, 1}}, {{-1, -1, -1}, {0, 0}}, {{-1, -1, 1}, {1, 0}},
-    {{-1, -1, 1}, {0, 0}},  {{1, -1, 1}, {1, 0}},   {{1, -1, -1}, {1, 1}},
-    {{-1, -1, -1}, {0, 1}},
-};
-
 void addVertex(PrimitiveMeshData &mesh, const glm::vec3 &p, const glm::vec2 &uv)
 {
     mesh.positions.push_back(p);
@@ -56,13 +22,6 @@ void addTriangle(PrimitiveMeshData &mesh, std::uint32_t a, std::uint32_t b, std:
 }
 
 } // namespace
-
-void makeSequentialIndices(PrimitiveMeshData &mesh)
-{
-    mesh.indices.resize(mesh.positions.size());
-    for (std::size_t i = 0; i < mesh.indices.size(); ++i)
-        mesh.indices[i] = std::uint32_t(i);
-}
 
 void computeVertexNormals(PrimitiveMeshData &mesh)
 {
@@ -87,16 +46,6 @@ void computeVertexNormals(PrimitiveMeshData &mesh)
         if (length > 0.0f && std::isfinite(length))
             n /= length;
     }
-}
-
-PrimitiveMeshData buildBoxMesh(float sx, float sy, float sz)
-{
-    PrimitiveMeshData mesh;
-    for (const TableVertex &v : kBoxTable)
-        addVertex(mesh, glm::vec3(sx * v.t.x, sy * v.t.y, sz * v.t.z), v.uv);
-    makeSequentialIndices(mesh);
-    computeVertexNormals(mesh);
-    return mesh;
 }
 
 PrimitiveMeshData buildRevolvedMesh(float baseRadius, float topRadius, float height,
@@ -151,21 +100,6 @@ PrimitiveMeshData buildRevolvedMesh(float baseRadius, float topRadius, float hei
     return mesh;
 }
 
-PrimitiveMeshData buildPyramidMesh(float sx, float sy, float sz)
-{
-    PrimitiveMeshData mesh;
-    for (const TableVertex &v : kPyramidTable)
-        addVertex(mesh, glm::vec3(sx * v.t.x, sy * v.t.z, sz * v.t.y), v.uv);
-    // Storing the table's y as z mirrors it, which turns its side triangles inside out: they
-    // are wound back so that every face, base included, looks outwards.
-    for (std::uint32_t i = 0; i < 12; i += 3)
-        addTriangle(mesh, i, i + 2, i + 1);
-    addTriangle(mesh, 12, 13, 14);
-    addTriangle(mesh, 12, 14, 15);
-    computeVertexNormals(mesh);
-    return mesh;
-}
-
 PrimitiveMeshData buildSphereMesh(float radius, std::uint32_t slices, std::uint32_t stacks)
 {
     PrimitiveMeshData mesh;
@@ -194,25 +128,6 @@ PrimitiveMeshData buildSphereMesh(float radius, std::uint32_t slices, std::uint3
         }
     }
     return mesh;
-}
-
-PrimitiveMeshData buildArrowMesh(float radius, float length, std::int32_t segments)
-{
-    const float head = std::min(0.4f * length, 2.0f * radius);
-    PrimitiveMeshData arrow = buildRevolvedMesh(0.0f, radius, head, segments, 1, true);
-    for (glm::vec3 &p : arrow.positions)
-        p.z += 0.5f * head - 0.5f * length;
-    PrimitiveMeshData shaft =
-        buildRevolvedMesh(0.5f * radius, 0.5f * radius, length - head, segments, 1, true);
-    const auto base = std::uint32_t(arrow.positions.size());
-    for (glm::vec3 &p : shaft.positions)
-        p.z += 0.5f * length - 0.5f * (length - head);
-    arrow.positions.insert(arrow.positions.end(), shaft.positions.begin(), shaft.positions.end());
-    arrow.normals.insert(arrow.normals.end(), shaft.normals.begin(), shaft.normals.end());
-    arrow.uvs.insert(arrow.uvs.end(), shaft.uvs.begin(), shaft.uvs.end());
-    for (std::uint32_t i : shaft.indices)
-        arrow.indices.push_back(base + i);
-    return arrow;
 }
 
 } // namespace toolpath

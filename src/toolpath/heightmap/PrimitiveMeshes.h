@@ -14,21 +14,13 @@ namespace toolpath {
 using PrimitiveMeshData = MeshData;
 
 // Counts below 1 give an empty mesh; sizes are taken as given.
-PrimitiveMeshData buildBoxMesh(float sx, float sy, float sz);
 // Axis z from -height/2 (base radius) to +height/2 (top radius), both ends capped; the side has
 // a seam of two vertex columns (u = 0 and u = 1). The flag is not read.
 PrimitiveMeshData buildRevolvedMesh(float baseRadius, float topRadius, float height,
                                     std::int32_t sectors, std::int32_t stacks, bool smooth = true);
-// Apex (0, 0, sz), base corners (+-sx, +-sy, -sz).
-PrimitiveMeshData buildPyramidMesh(float sx, float sy, float sz);
 // UV sphere with its poles on +-y.
 PrimitiveMeshData buildSphereMesh(float radius, std::uint32_t slices, std::uint32_t stacks);
-// Along z: the tip at -length/2, a head of length min(0.4 length, 2 radius), a shaft of half the
-// radius to +length/2.
-PrimitiveMeshData buildArrowMesh(float radius, float length, std::int32_t segments);
 
-// 0, 1, ..., count - 1.
-void makeSequentialIndices(PrimitiveMeshData &mesh);
 // Each vertex normal is the normalised sum of the unit normals of its triangles; triangles of
 // no area add nothing, and a vertex only they touch keeps a zero normal.
 void computeVertexNormals(PrimitiveMeshData &mesh);

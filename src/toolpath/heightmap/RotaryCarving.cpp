@@ -129,25 +129,6 @@ FBVH::RotaryRamp FBVH::rotaryRamp(int alongAxis, const HeightGrid &depthGrid, st
     return ramp;
 }
 
-void FBVH::insertLayerRamp(int alongAxis, const HeightGrid &depthGrid, int b, bool forward)
-{
-    if (!rampEnabled || b < 0 || std::size_t(b) >= pathPoints.size() ||
-        pathTagOfPoint.size() != pathPoints.size() || pathTagOfPoint[std::size_t(b)] < 0)
-        return;
-    checkRotarySettings();
-    const PassPointTag &tag = pathTags[std::size_t(pathTagOfPoint[std::size_t(b)])];
-    RotaryRamp ramp = rotaryRamp(alongAxis, depthGrid, std::size_t(b), tag, forward ? 1 : -1);
-    const std::size_t n = ramp.points.size();
-    const double feed = pathFeeds[std::size_t(b)];
-    const auto at = [b](auto &v) { return v.begin() + b; };
-    pathPoints.insert(at(pathPoints), ramp.points.begin(), ramp.points.end());
-    pathCellPoints.insert(at(pathCellPoints), ramp.cellPoints.begin(), ramp.cellPoints.end());
-    pathCodes.insert(at(pathCodes), ramp.codes.begin(), ramp.codes.end());
-    pathFlags.insert(at(pathFlags), ramp.flags.begin(), ramp.flags.end());
-    pathFeeds.insert(at(pathFeeds), n, feed);
-    pathTagOfPoint.insert(at(pathTagOfPoint), n, -1);
-}
-
 void FBVH::rotaryCarvingPasses(int alongAxis)
 {
     checkRotarySettings();

@@ -82,11 +82,6 @@ double FBVH::rotaryRowSpacing() const
     return rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
 }
 
-double FBVH::rotaryRowX(int row) const
-{
-    return double(rotaryStart.x) + double(row) * rotaryRowSpacing();
-}
-
 FBVH::RotaryCell FBVH::rotaryCell(double x, double angle) const
 {
     RotaryCell cell;

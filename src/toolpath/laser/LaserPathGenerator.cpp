@@ -5,25 +5,14 @@
 #include <gcode/text/GcodeError.h>
 #include <platform/Job.h>
 
-#include <unistd.h>
-
 #include <glm/geometric.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <system_error>
 
 namespace toolpath {
-
-using gcode::GCodeProgram;
-using gcode::GImageCodeEnd;
-using gcode::GImageCodeLaserOff;
-using gcode::GImageCodeLaserON;
-using gcode::GImageCodeMove;
-using gcode::GImageCodeStart;
 
 namespace {
 
@@ -50,14 +39,6 @@ struct ScanOrder
 
 LaserPathGenerator::LaserPathGenerator() = default;
 LaserPathGenerator::~LaserPathGenerator() = default;
-
-void LaserPathGenerator::beginImage(float width, float height, glm::vec3 origin)
-{
-    m_imageWidth = width;
-    m_imageHeight = height;
-    m_imageOrigin = origin;
-    m_program = std::make_unique<GCodeProgram>();
-}
 
 std::array<glm::vec3, 4> LaserPathGenerator::imagePlane(glm::vec3 centre, int textureWidth,
                                                         int textureHeight, float lineInterval)
@@ -256,12 +237,6 @@ NestingOutline laserNestingOutline(const LaserOutline &outline)
 
 } // namespace
 
-OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
-                                                              const LaserOutline &b)
-{
-    return relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
-}
-
 std::vector<std::int32_t>
 LaserPathGenerator::findOutlineParents(const std::vector<LaserOutline> &outlines)
 {
@@ -321,124 +296,6 @@ LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
         groups.push_back(std::move(group));
     }
     return groups;
-}
-
-GCodeProgram &LaserPathGenerator::commandProgram()
-{
-    if (!m_program)
-        m_program = std::make_unique<GCodeProgram>();
-    return *m_program;
-}
-
-void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
-                                           const ImageEngravingSettings &settings)
-{
-    GCodeProgram &program = commandProgram();
-    const bool alongLines = settings.scanAngle == 0;
-    if (!alongLines && settings.scanAngle != 90)
-        return;
-    const float pitch = settings.lineInterval;
-    const glm::vec3 o = m_imageOrigin;
-    const ScanOrder order{alongLines, alongLines ? image.height : image.width,
-                          alongLines ? image.width : image.height};
-    // Position of the edge before pixel `edge` of a scan: burning from the edge before a run's
-    // first pixel to the edge after its last covers exactly the run's pixels.
-    auto edgeAt = [&](int scan, int edge) {
-        const int c = alongLines ? edge : scan, r = alongLines ? scan : edge;
-        return glm::vec3(o.x + static_cast<float>(c) * pitch, o.y - static_cast<float>(r) * pitch,
-                         o.z);
-    };
-    bool started = false;
-    if (settings.branches) {
-        for (int scan = 0; scan < order.lineCount; ++scan) {
-            const bool backward = settings.bidirectional && scan % 2 == 1;
-            bool lineOpened = false;
-            int k = 0;
-            while (k < order.pixelCount) {
-                auto dark = [&](int step) {
-                    const int pixel = backward ? order.pixelCount - 1 - step : step;
-                    return !image.isWhite(order.column(scan, pixel), order.line(scan, pixel));
-                };
-                if (!dark(k)) {
-                    ++k;
-                    continue;
-                }
-                int end = k;
-                while (end + 1 < order.pixelCount && dark(end + 1))
-                    ++end;
-                const int firstEdge = backward ? order.pixelCount - k : k;
-                const int lastEdge = backward ? order.pixelCount - 1 - end : end + 1;
-                const glm::vec3 from = edgeAt(scan, firstEdge), to = edgeAt(scan, lastEdge);
-                // The beam is off on every way to a run: a rapid to a new scan line, a fed
-                // move across a gap within one.
-                if (!started) {
-                    auto start = std::make_unique<GImageCodeStart>(from);
-                    // The speed is already in mm/min, the unit of F.
-                    start->feed = settings.speed;
-                    program.add(std::move(start));
-                    started = true;
-                } else if (!lineOpened) {
-                    program.add(std::make_unique<GImageCodeMove>(from));
-                } else {
-                    program.add(std::make_unique<GImageCodeLaserOff>(from));
-                }
-                lineOpened = true;
-                program.add(std::make_unique<GImageCodeLaserON>(to));
-                k = end + 1;
-            }
-        }
-    }
-    program.add(std::make_unique<GImageCodeEnd>());
-}
-
-namespace {
-
-// The refusal of a write, worded as the system error it reports.
-std::string writeFailure(const std::string &path, int error)
-{
-    return "cannot write " + path + ": " + std::generic_category().message(error);
-}
-
-// Writes text to a new owner-only file beside path and renames it over path once it is whole, so
-// a failed write leaves the file that was there.
-void replaceFile(const std::string &path, const std::string &text)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw ToolpathError(writeFailure(path, errno));
-    const char *at = text.data();
-    std::size_t left = text.size();
-    int error = 0;
-    while (left > 0 && error == 0) {
-        const ssize_t written = ::write(fd, at, left);
-        if (written < 0) {
-            error = errno == EINTR ? 0 : errno;
-            continue;
-        }
-        at += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw ToolpathError(writeFailure(path, error));
-    }
-}
-
-} // namespace
-
-std::string LaserPathGenerator::writeImageProgram(const std::string &path)
-{
-    const std::string text = commandProgram().toText();
-    if (!path.empty())
-        replaceFile(path, text);
-    return text;
 }
 
 } // namespace toolpath

@@ -9,7 +9,6 @@
 #include "../fitting/PathGenParams.h"
 #include "../fitting/PathVertex.h"
 
-#include <gcode/text/GCodeProgram.h>
 
 #include <geometry/Box3.h>
 
@@ -40,7 +39,7 @@ struct LaserOutline
 };
 
 // The laser engraving paths of the laser image and vector operations: the image plane and its
-// record, the vector paths, time estimates, and the image-engraving command program. It holds
+// record, the vector paths and time estimates. It holds
 // no scene and draws nothing: the vector path is a Toolpath value and the image a plane and its
 // record, which the laser jobs (cam) hand on. One object per run, on the run's thread.
 class LaserPathGenerator
@@ -53,12 +52,6 @@ public:
     double processingTime() const { return m_processingTime; }
 
     // --- laser image ---
-    // Remembers the extent and centre (mm) of the image object handled now and starts a new,
-    // empty command program for it.
-    void beginImage(float width, float height, glm::vec3 origin);
-    float imageWidth() const { return m_imageWidth; }
-    float imageHeight() const { return m_imageHeight; }
-    glm::vec3 imageOrigin() const { return m_imageOrigin; }
     // The preview plane's corners about the object's centre, the second being the top-left one
     // where pixel column 0 of line 0 lies; z just above the object.
     static std::array<glm::vec3, 4> imagePlane(glm::vec3 centre, int textureWidth,
@@ -89,9 +82,6 @@ public:
                           const PathGenParams &params, Toolpath &preview);
 
     // --- outline groups of a vector run ---
-    // How two outlines lie in world coordinates: crossing, apart, or which one encloses the
-    // other and the smaller area over the larger.
-    static OutlineRelation compareOutlines(const LaserOutline &a, const LaserOutline &b);
     // Each outline's innermost enclosing outline (-1 none). Throws OutlinesCrossError
     // naming the first two outlines found crossing: such a run has no groups to fill.
     static std::vector<std::int32_t> findOutlineParents(const std::vector<LaserOutline> &outlines);
@@ -119,22 +109,7 @@ public:
         }
     }
 
-    // --- image-engraving command program ---
-    gcode::GCodeProgram &commandProgram();
-    // Appends the commands that engrave the image's dark pixels, scanning along lines (scan
-    // angle 0) or columns (90); any other angle adds nothing. Pixel column c of line r has its
-    // top-left corner at imageOrigin + (c, -r) x lineInterval. Ends with a laser-off program end.
-    void buildImageProgram(const RasterImageView &image, const ImageEngravingSettings &settings);
-    // The program's text; written to path as well when path is not empty, as a new owner-only
-    // file that replaces the old one only once it is complete. Throws ToolpathError when
-    // the file cannot be written; the file at path is then as it was.
-    std::string writeImageProgram(const std::string &path);
-
 private:
-    std::unique_ptr<gcode::GCodeProgram> m_program;
-    float m_imageWidth = 0.0f;
-    float m_imageHeight = 0.0f;
-    glm::vec3 m_imageOrigin{0.0f};
     double m_processingTime = 3210.0;
 };
 

@@ -140,19 +140,4 @@ bool intersectSegmentEdges(const polygon &contour, double x0, double y0, double 
     return intersect(contour, x0, y0, x1, y1, points, &edgeIndices);
 }
 
-bool segmentsIntersect(const glm::dvec2 &p1, const glm::dvec2 &p2, const glm::dvec2 &q1,
-                       const glm::dvec2 &q2, glm::dvec2 *at)
-{
-    const glm::dvec2 d = p2 - p1;
-    const glm::dvec2 e = q2 - q1;
-    const double denominator = cross2(e, d);
-    const double t = cross2(p1 - q1, d) / denominator;
-    const double s = cross2(p1 - q1, e) / denominator;
-    if (!(t >= 0.0 && t <= 1.0 && s >= 0.0 && s <= 1.0))
-        return false;
-    if (at)
-        *at = p1 + s * d;
-    return true;
-}
-
 } // namespace toolpath

@@ -32,10 +32,4 @@ bool intersectSegment(const polygon &contour, double x0, double y0, double x1, d
 bool intersectSegmentEdges(const polygon &contour, double x0, double y0, double x1, double y1,
                            std::vector<glm::dvec2> &points, std::vector<std::int32_t> &edgeIndices);
 
-// Whether segment p1-p2 meets segment q1-q2: both line parameters lie in [0, 1], ends
-// included; parallel segments (and a NaN anywhere) never meet. Writes the meeting point to
-// at when given.
-bool segmentsIntersect(const glm::dvec2 &p1, const glm::dvec2 &p2, const glm::dvec2 &q1,
-                       const glm::dvec2 &q2, glm::dvec2 *at = nullptr);
-
 } // namespace toolpath

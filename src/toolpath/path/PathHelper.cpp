@@ -115,7 +115,6 @@ void clear(PathHelper &helper)
     helper.gcodeLines.clear();
     helper.movesByPath.clear();
     helper.supports.clear();
-    helper.supportNames.clear();
 }
 
 void clearOwned(const std::shared_ptr<PathHelper> &builderHelper)
@@ -131,22 +130,6 @@ void addSupportPoint(const std::shared_ptr<PathHelper> &builderHelper, float x, 
         return;
     builderHelper->supports.push_back(
         std::make_unique<PathSupportPoint>(double(x), double(y), double(z), double(radius)));
-}
-
-void addSupport(PathHelper &helper, std::unique_ptr<PathSupport> support)
-{
-    if (support)
-        helper.supports.push_back(std::move(support));
-}
-
-std::vector<std::string> nameStrings(const std::shared_ptr<const PathHelper> &builderHelper)
-{
-    return builderHelper ? builderHelper->supportNames : std::vector<std::string>();
-}
-
-void setNameStrings(PathHelper &helper, std::vector<std::string> names)
-{
-    helper.supportNames = std::move(names);
 }
 
 } // namespace SupportPathProcessor

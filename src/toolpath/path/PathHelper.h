@@ -120,8 +120,6 @@ struct PathHelper
     Polylines offsetPaths;
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
-    // The names of the supports, which the operation record is given (nameStrings).
-    std::vector<std::string> supportNames;
 
     // Offset rings of a contour set (a negative distance shrinks the region): one contour per
     // ring chain, a run of nested rings whose links stay inside the region; pieces that split
@@ -171,15 +169,6 @@ struct PathHelper
                                                                const std::vector<polygon> &contours,
                                                                const PassRequest &request);
 
-    // Fill lines (crossing points in pairs) linked into moves at passZ, a line's nearest
-    // stretch per sweep, alternately forwards and backwards; a link is a feed unless it
-    // crosses the keep-out contours. Lines below two points are skipped and a lone last point
-    // is visited alone. Throws ToolpathError for a value that is not finite.
-    static std::vector<ToolpathPoint>
-    linkHatchSegments(const Polylines &lines, const std::vector<polygon> &keepOut, double passZ);
-    static std::vector<ToolpathPoint> linkHatchSegmentsChecked(const Polylines &lines,
-                                                               const std::vector<polygon> &keepOut,
-                                                               double passZ);
     // Fill lines linked along the region contour (edgeIds: per line and point, the region
     // edge the point lies on), spacing apart; see linkScanLinesAlongBoundary.
     static std::vector<ToolpathPoint>
@@ -269,18 +258,13 @@ std::shared_ptr<PathHelper> makePathHelper();
 // The clearing and support operations of a helper, or of the helper a builder may hold.
 namespace SupportPathProcessor {
 
-// Empties moves, G-code lines and grouped moves, and destroys every support with its name.
+// Empties moves, G-code lines and grouped moves, and destroys every support.
 void clear(PathHelper &helper);
 // As clear when the builder holds a helper; otherwise nothing.
 void clearOwned(const std::shared_ptr<PathHelper> &builderHelper);
 // A spherical support (centre and radius widened to double); nothing without a helper.
 void addSupportPoint(const std::shared_ptr<PathHelper> &builderHelper, float x, float y, float z,
                      float radius);
-// The helper takes ownership.
-void addSupport(PathHelper &helper, std::unique_ptr<PathSupport> support);
-// A copy of the support names of the helper a builder may hold; empty without one.
-std::vector<std::string> nameStrings(const std::shared_ptr<const PathHelper> &builderHelper);
-void setNameStrings(PathHelper &helper, std::vector<std::string> names);
 
 } // namespace SupportPathProcessor
 

@@ -87,16 +87,4 @@ ToolpathPoint pointAtParameter(const std::vector<ToolpathPoint> &points, std::si
     return p;
 }
 
-SegmentFitter::Result fitClosedPath(Polyline path)
-{
-    if (path.empty())
-        return {};
-    // A NaN coordinate never compares equal, so such a path is closed once more.
-    const glm::dvec2 first = path.front();
-    const glm::dvec2 last = path.back();
-    if (!(first.x == last.x && first.y == last.y))
-        path.push_back(first);
-    return SegmentFitter::fit(path);
-}
-
 } // namespace toolpath

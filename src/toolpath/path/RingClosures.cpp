@@ -13,20 +13,6 @@ namespace {
 
 constexpr double kCoincidentSquared = 1e-16;
 constexpr double kOnEdge = 1e-8;
-constexpr double kGridCell = 0.001;
-
-// NaN after every number, so that the order stays strict and weak.
-bool lessNanLast(double a, double b)
-{
-    if (std::isnan(a))
-        return false;
-    return std::isnan(b) || a < b;
-}
-
-double gridCell(float v)
-{
-    return std::floor(double(v) / kGridCell);
-}
 
 } // namespace
 
@@ -134,70 +120,5 @@ bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &poly
 }
 
 } // namespace closures
-
-bool pointOrderWithTolerance(const glm::vec3 &a, const glm::vec3 &b)
-{
-    // Cells rather than a tolerance between the two points: two points within 0.001 of each
-    // other may fall into neighbouring cells, but a tolerance is not transitive and would
-    // make std::sort undefined.
-    const double ax = gridCell(a.x);
-    const double bx = gridCell(b.x);
-    if (lessNanLast(ax, bx) || lessNanLast(bx, ax))
-        return lessNanLast(ax, bx);
-    const double ay = gridCell(a.y);
-    const double by = gridCell(b.y);
-    if (lessNanLast(ay, by) || lessNanLast(by, ay))
-        return lessNanLast(ay, by);
-    return lessNanLast(double(a.z), double(b.z));
-}
-
-bool RingAreaLess::operator()(const Polyline &a, const Polyline &b) const
-{
-    return std::fabs(polygonArea(a)) < std::fabs(polygonArea(b));
-}
-
-bool PointZyxLess::operator()(const glm::dvec3 &a, const glm::dvec3 &b) const
-{
-    if (a.z != b.z)
-        return a.z < b.z;
-    if (a.y != b.y)
-        return a.y < b.y;
-    return a.x < b.x;
-}
-
-bool segmentParameterPastStart(double t)
-{
-    return t >= 0.0 && t <= 1.0 && std::fabs(t) > 1e-5;
-}
-
-std::uint64_t fnv1a64(const void *data, std::size_t size)
-{
-    const auto *bytes = static_cast<const unsigned char *>(data);
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-std::size_t IndexPairHash::operator()(const std::pair<std::uint64_t, std::uint64_t> &pair) const
-{
-    constexpr std::uint64_t kGolden = 2654435769ull;
-    const std::uint64_t h1 = fnv1a64(&pair.first, sizeof pair.first);
-    const std::uint64_t h2 = fnv1a64(&pair.second, sizeof pair.second);
-    const std::uint64_t seed = h1 + kGolden;
-    return std::size_t(seed ^ (h2 + kGolden + (seed << 6) + (seed >> 2)));
-}
-
-void handOverClosedPolyline(cavc::Path3d &source, std::vector<cavc::Path3d> &dest)
-{
-    if (source.size() < 3)
-        return;
-    source.vertices.pop_back();
-    source.closed = true;
-    dest.push_back(std::move(source));
-    source = cavc::Path3d();
-}
 
 } // namespace toolpath

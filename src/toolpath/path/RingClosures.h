@@ -2,7 +2,7 @@
 
 // The small ring and point operations of the contour code: rings to segment pairs, the
 // direction order of offset rings, ring maps to contours, the boundary-inclusive point in
-// polygon test, and the orders and hashes the generators sort and look up with.
+// polygon test.
 
 #include "PathHelper.h"
 
@@ -48,38 +48,5 @@ bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &poly
 bool pointOnSegment(const glm::dvec2 &point, const glm::dvec2 &a, const glm::dvec2 &b);
 
 } // namespace closures
-
-// A strict weak order of points that groups them on a 0.001 grid: by x cell, then y cell,
-// then z; NaN coordinates sort after every number. Safe for std::sort.
-bool pointOrderWithTolerance(const glm::vec3 &a, const glm::vec3 &b);
-
-// Rings by ascending unsigned shoelace area (0 below three points).
-struct RingAreaLess
-{
-    bool operator()(const Polyline &a, const Polyline &b) const;
-};
-
-// Points by z, then y, then x, ascending.
-struct PointZyxLess
-{
-    bool operator()(const glm::dvec3 &a, const glm::dvec3 &b) const;
-};
-
-// A segment parameter in [0, 1] that lies more than 1e-5 past the start.
-bool segmentParameterPastStart(double t);
-
-// FNV-1a, 64 bits, of the bytes.
-std::uint64_t fnv1a64(const void *data, std::size_t size);
-
-// Hash of an index pair: the two FNV-1a hashes of the values' bytes, combined so that the
-// order of the pair matters.
-struct IndexPairHash
-{
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &pair) const;
-};
-
-// Moves a polyline whose last vertex repeats its first into dest as a closed polyline
-// without the repeat, leaving source empty; below three vertices source is left alone.
-void handOverClosedPolyline(cavc::Path3d &source, std::vector<cavc::Path3d> &dest);
 
 } // namespace toolpath

@@ -466,14 +466,4 @@ std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
         });
 }
 
-namespace SupportPathProcessor {
-
-std::vector<ToolpathPoint> pathsFromContours(const PathHelper &, const ScanLines &lines,
-                                             const std::vector<polygon> &contours, double passZ)
-{
-    return linkScanLinesByCrossings(lines, contours, passZ);
-}
-
-} // namespace SupportPathProcessor
-
 } // namespace toolpath

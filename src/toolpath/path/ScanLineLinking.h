@@ -58,13 +58,4 @@ std::vector<ToolpathPoint> linkScanLinesByCrossings(const ScanLines &lines,
 std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
                                                const std::vector<polygon> &region, double passZ);
 
-namespace SupportPathProcessor {
-
-// Fill lines as moves limited by the contours: the crossing-tested linking at depth passZ.
-// The helper is not changed; an empty line list gives an empty result.
-std::vector<ToolpathPoint> pathsFromContours(const PathHelper &helper, const ScanLines &lines,
-                                             const std::vector<polygon> &contours, double passZ);
-
-} // namespace SupportPathProcessor
-
 } // namespace toolpath

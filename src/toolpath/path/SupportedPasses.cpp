@@ -366,27 +366,6 @@ PathHelper::generateReliefPassesWithOutline(Polylines &polylines, polygon &outli
                          &outline);
 }
 
-std::vector<ToolpathPoint> PathHelper::linkHatchSegments(const Polylines &lines,
-                                                         const std::vector<polygon> &keepOut,
-                                                         double passZ)
-{
-    // Lines of odd parity are taken as the checked linker takes them.
-    return linkHatchSegmentsChecked(lines, keepOut, passZ);
-}
-
-std::vector<ToolpathPoint> PathHelper::linkHatchSegmentsChecked(const Polylines &lines,
-                                                                const std::vector<polygon> &keepOut,
-                                                                double passZ)
-{
-    ScanLines kept;
-    kept.reserve(lines.size());
-    for (const Polyline &line : lines) {
-        if (line.size() >= 2)
-            kept.push_back(line);
-    }
-    return linkScanLinesByCrossings(kept, keepOut, passZ);
-}
-
 std::vector<ToolpathPoint>
 PathHelper::linkReliefHatchSegments(const Polylines &lines,
                                     const std::vector<std::vector<std::int32_t>> &edgeIds,

@@ -163,28 +163,6 @@ std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double widt
 
 namespace {
 
-// The point of the nearest of the segments (indices of their first points, ascending), the
-// first one on ties, with the radius interpolated there.
-template <typename Segments>
-MedialPoint nearestOnSegments(const MedialPoint &p, const MedialPath &path,
-                              const Segments &segments)
-{
-    double best = std::numeric_limits<double>::infinity();
-    MedialPoint nearest = path.front();
-    for (const std::size_t i : segments) {
-        double u = 0.0;
-        const double d2 = segmentDistance2(p, path[i], path[i + 1], u);
-        if (d2 < best) {
-            best = d2;
-            const MedialPoint &a = path[i];
-            const MedialPoint &b = path[i + 1];
-            nearest = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
-                       a.radius + u * (b.radius - a.radius)};
-        }
-    }
-    return nearest;
-}
-
 // 0, 1, ..., count - 1 without storing them.
 struct IndexRange
 {
@@ -205,20 +183,6 @@ struct IndexRange
 };
 
 } // namespace
-
-MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path)
-{
-    if (path.empty())
-        return {p.x, p.y, 0.0};
-    if (path.size() == 1)
-        return path.front();
-    return nearestOnSegments(p, path, IndexRange{path.size() - 1});
-}
-
-double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
-{
-    return nearestPointOnPath(p, path).radius;
-}
 
 // Axes this short are scanned: an index would cost more than it saves.
 constexpr std::size_t kIndexedSegments = 32;

@@ -19,7 +19,9 @@
 #include <platform/Job.h>
 #include <cam/Drill3DGenerator.h>
 #include <cam/Drill3DHoles.h>
+#include <cam/Thread2DGenerator.h>
 #include <cam/ThreadPathRequest.h>
+#include <preview/CamShapes.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
 #include <slicer/PocketSnapshot.h>
@@ -1462,7 +1464,7 @@ std::vector<int> facesWhere(Mesh *model, const glm::mat4 &toWork,
 // The imported part machined through the window's toolpath builder with each operation a user
 // sets up on it: a contour and a pocket inside its section, 2D drilling of its hole's outline,
 // 3D drilling of the hole's faces (as its job drills them), a chamfer along the outline of its
-// top face and a thread in its hole. Each run leaves its previews drawn in the 3D view and its
+// top face and a thread in its hole (as its job mills it). Each run leaves its previews drawn in the 3D view and its
 // program, written by the milling writer, reads back on its path. The window is grabbed with
 // all of them, in English and in Simplified Chinese.
 TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
@@ -1617,10 +1619,18 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         request.dThreadDiameter = 2.0 * holeRadius + 1.0;
         request.dPitch = 1.0;
         request.bInside = true;
-        builder->setInputMeshes({holeOutline});
-        builder->setMeshNameMap({});
-        const std::int32_t result = builder->generateThread2D(request);
-        for (Mesh *preview : ran("thread", result, builder->getMeshNameMap()))
+        // As the operation's job: the circle taken into the work frame, threaded there, then
+        // drawn in the view.
+        cam::Thread2DInput input;
+        input.request = request;
+        input.workFrame = preview::workFrameOf(*scene());
+        input.circles = {preview::lineShapeOf(*holeOutline)};
+        InlineJobContext job;
+        const cam::OperationResult made = cam::generateThread2D(input, job);
+        preview::MeshNameMap names;
+        for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*scene(), made))
+            names[placed.layer].push_back(placed.id);
+        for (Mesh *preview : ran("thread", made.code, names))
             expectProgramOnPath(preview, request.params, std::nullopt);
     }
 

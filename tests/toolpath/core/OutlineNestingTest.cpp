@@ -24,9 +24,11 @@ using OutlinePoints = std::vector<glm::vec2>;
 NestingOutline nestOutline(const OutlinePoints &points, float z = 0.0f)
 {
     NestingOutline outline;
-    outline.polyline = toolpath::closedOutlinePolyline(points);
-    for (const glm::vec2 &p : points)
+    outline.polyline.closed = true;
+    for (const glm::vec2 &p : points) {
+        outline.polyline.addVertex(p.x, p.y, 0.0f);
         outline.box.expandByPoint(glm::vec3(p, z));
+    }
     return outline;
 }
 

@@ -83,20 +83,4 @@ TEST(FitDumpFormat, GcodeWritesZOnlyOnHelicalArcs)
                  "G2 X0.0000000 Y10.0000000 I-10.0000000 J0.0000000 Z2.0000000\n");
 }
 
-TEST(FitDumpFormat, SegmentDumpNamesEveryField)
-{
-    EXPECT_EQ(toolpath::formatArcFitterSegment(arcSegment(toolpath::Arc_move_cw, 1.5f)),
-              "path_type: Arc_move_cw\n"
-              "arc_start_point: vec3(10.000000, 0.000000, 1.000000)\n"
-              "arc_end_point: vec3(0.000000, 10.000000, 1.500000)\n"
-              "arc_center: vec3(0.000000, 0.000000, 1.000000)\n"
-              "arc_radius: 10\n"
-              "arc_start_index: 0\n"
-              "arc_end_index: 9\n"
-              "spiral_half_pitch:0.5\n");
-    ArcFitterSegment other;
-    other.path_type = toolpath::MoveType(7);
-    EXPECT_EQ(toolpath::formatArcFitterSegment(other), "path_type: Unknown_MoveType\n");
-}
-
 } // namespace fitdump

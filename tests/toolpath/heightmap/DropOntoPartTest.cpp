@@ -464,15 +464,12 @@ TEST(DropOntoPart, ThinsStraightRunsThatKeepTheirHeight)
     }
 }
 
-TEST(DropOntoPart, PointsAboveALevelAndWithinTheTolerance)
+TEST(DropOntoPart, PointsAboveALevel)
 {
     FBVH generator;
-    generator.zTolerance = 0.5f;
     EXPECT_TRUE(generator.allPointsAbove({}, 3.0f));
     EXPECT_TRUE(generator.allPointsAbove({{{0, 0, 3.5f}}, {{0, 0, std::nanf("")}}}, 3.0f));
     EXPECT_FALSE(generator.allPointsAbove({{{0, 0, 3.5f}}, {{0, 0, 3.0f}}}, 3.0f));
-    EXPECT_TRUE(generator.withinZTolerance(1.0f, 1.5f));
-    EXPECT_FALSE(generator.withinZTolerance(1.0f, 1.6f));
 }
 
 } // namespace

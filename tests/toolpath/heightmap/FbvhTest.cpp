@@ -276,13 +276,6 @@ TEST(HeightGrid, WindowsWrapAlongColumnsAndClampAlongRows)
     generator.rotaryDiameter = 10.0;
     EXPECT_FLOAT_EQ(generator.windowMinHeight(h, grid, 2, 1, 1, true).z, 7.0f);
 
-    generator.clampDepth = false;
-    generator.cellSize = 1.0f;
-    generator.workAreaRelative.min = glm::vec3(0.0f);
-    grid.setCell(3, 2, {0, 0, 20000.0f});
-    EXPECT_EQ(generator.sampleHeightAt(grid, 2.5, 2.5, 1, true), 32.0);
-    EXPECT_EQ(generator.sampleHeightAt(grid, 3.5, 2.5, 1, true), 0.0);
-    EXPECT_EQ(generator.sampleHeight(grid, std::nan(""), 2.5, 1, 1, 0), 0.0);
 
     EXPECT_THROW(HeightGrid(100000, 100000), ToolpathError);
     EXPECT_THROW(HeightGrid(-1, 3), ToolpathArgumentError);
@@ -334,17 +327,23 @@ std::vector<BvhTriangle> ridge()
             BvhTriangle(b, c2, b2)};
 }
 
+// The diagnostics' zig-zag fills the part grid over its box: cells hold the surface seen from
+// above, the floor where no triangle lies below, or the fixed bottom the operation names.
 TEST(PartGrid, CellsHoldTheSurfaceSeenFromAbove)
 {
     FBVH generator;
     generator.loadTriangles(ridge());
     generator.cellSize = 0.5f;
     generator.toolDiameter = 2.0f;
+    generator.stepOver = 1.0f;
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, FlatEnd, 0.0f, 0.0f);
     const Box3 workArea = Box3::fromPoints({-2, -2, -3}, {12, 12, 6});
-    const Box3 part = Box3::fromPoints({0, 0, 0}, {10, 10, 5});
-    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    const Box3 box = Box3::fromPoints({-2, -2, 0}, {12, 12, 5});
+    const Box3 keptBounds = generator.bounds();
+    std::vector<float> lines;
+    generator.diagnosticsZigzag(box, workArea, lines);
     const HeightGrid &grid = *generator.partGrid;
-    // The whole work area, cells on its corners included.
+    // The whole box, cells on its corners included.
     ASSERT_EQ(grid.width(), 29);
     ASSERT_EQ(grid.height(), 29);
     int onRidge = 0;
@@ -355,170 +354,25 @@ TEST(PartGrid, CellsHoldTheSurfaceSeenFromAbove)
             if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
                 continue;
             const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
-            // The floor: the part box and z 0 within the work area.
+            // The floor: the box's bottom, z 0.
             const float expected = over ? 5.0f - std::abs(cell.x - 5.0f) : 0.0f;
             ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
             onRidge += over;
         }
     }
     EXPECT_EQ(onRidge, 19 * 19);
-    EXPECT_EQ(generator.bounds().min, workArea.min);
+    // A check of the grid leaves the generator's bounds alone.
+    EXPECT_EQ(generator.bounds().min, keptBounds.min);
+    EXPECT_EQ(generator.bounds().max, keptBounds.max);
 
     // A fixed bottom is the depth the operation names.
     generator.fixedBottom = true;
     generator.bottomZ = -7.0f;
-    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    generator.diagnosticsZigzag(box, workArea, lines);
     EXPECT_FLOAT_EQ(generator.partGrid->cellAt(0, 0).z, -7.0f);
-}
-
-TEST(PartGrid, AroundAMeshInAShiftedWorkFrame)
-{
-    FBVH generator;
-    generator.loadTriangles(ridge()); // work frame
-    generator.cellSize = 1.0f;
-    generator.toolDiameter = 2.0f; // margin 3
-    // The work node sits at (100, 50, 0) in the world.
-    const glm::mat4 toWork = glm::translate(glm::mat4(1.0f), glm::vec3(-100, -50, 0));
-    const Box3 workArea = Box3::fromPoints({90, 40, 1}, {120, 70, 6});
-    const Box3 mesh = Box3::fromPoints({100, 50, 0}, {110, 60, 5});
-    generator.buildPartGridAroundMesh(workArea, mesh, toWork);
-    const HeightGrid &grid = *generator.partGrid;
-    ASSERT_EQ(grid.width(), 17); // -3 .. 13 in the work frame
-    for (int r = 0; r < grid.height(); ++r) {
-        for (int c = 0; c < grid.width(); ++c) {
-            const glm::vec3 cell = grid.cellAt(c, r);
-            // The mesh's own border lines may round either way.
-            if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
-                continue;
-            const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
-            // The floor is the work area's bottom (z 1): the ridge's low flanks stop there.
-            const float expected = over ? std::max(5.0f - std::abs(cell.x - 5.0f), 1.0f) : 1.0f;
-            ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
-        }
-    }
 
     generator.cellSize = 1e-7f;
-    EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), ToolpathError);
-}
-
-} // namespace fbvhtest
-
-namespace fbvhtest {
-
-// Two triangles of an axis-aligned rectangle, as XY corners.
-void addRectangle(std::vector<glm::dvec2> &xy, double x0, double y0, double x1, double y1)
-{
-    xy.insert(xy.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
-}
-
-Box3 boxOf(const FlaggedContour &contour)
-{
-    Box3 box;
-    for (const glm::dvec2 &p : contour.points)
-        box.expandByPoint(glm::vec3(glm::dvec3(p, 0.0)));
-    return box;
-}
-
-TEST(Silhouette, OutlinesEveryPartSeenFromAboveOffsetByTheToolSide)
-{
-    FBVH generator;
-    generator.toolDiameter = 6.0f;
-    generator.boundaryOffset = 1.0f;
-    std::vector<glm::dvec2> xy;
-    addRectangle(xy, 0, 0, 20, 20);
-    addRectangle(xy, 10, 10, 25, 15); // overlaps the first: one part
-    std::vector<FlaggedContour> out;
-
-    struct SideCase
-    {
-        int side;
-        double grow; // the offset distance
-    };
-    for (const SideCase c : {SideCase{0, -2.0}, SideCase{1, 4.0}, SideCase{2, 1.0}}) {
-        SCOPED_TRACE(c.side);
-        generator.toolSide = c.side;
-        generator.silhouetteBoundary(out, xy);
-        ASSERT_EQ(out.size(), 1u);
-        const Box3 box = boxOf(out[0]);
-        EXPECT_NEAR(box.min.x, -c.grow, 1e-2);
-        EXPECT_NEAR(box.max.x, 25.0 + c.grow, 1e-2);
-        EXPECT_NEAR(box.max.y, 20.0 + c.grow, 1e-2);
-    }
-
-    // A frame with a through hole keeps no hole; a second, smaller part keeps its own outline.
-    generator.toolSide = 2;
-    generator.boundaryOffset = 0.0f;
-    std::vector<glm::dvec2> parts;
-    addRectangle(parts, 0, 0, 10, 2);
-    addRectangle(parts, 0, 8, 10, 10);
-    addRectangle(parts, 0, 2, 2, 8);
-    addRectangle(parts, 8, 2, 10, 8);
-    addRectangle(parts, 30, 0, 33, 3);
-    generator.silhouetteBoundary(out, parts);
-    ASSERT_EQ(out.size(), 2u);
-    std::vector<Box3> boxes = {boxOf(out[0]), boxOf(out[1])};
-    std::sort(boxes.begin(), boxes.end(),
-              [](const Box3 &a, const Box3 &b) { return a.min.x < b.min.x; });
-    EXPECT_NEAR(boxes[0].max.x, 10.0, 1e-3);
-    EXPECT_NEAR(boxes[1].min.x, 30.0, 1e-3);
-
-    generator.toolSide = 7;
-    generator.silhouetteBoundary(out, xy);
-    EXPECT_TRUE(out.empty());
-}
-
-} // namespace fbvhtest
-
-namespace fbvhtest {
-
-// Distance from c to the ridge's two flanks (x in 0..5 rising, 5..10 falling, y in 0..10).
-double distanceToRidge(const glm::dvec3 &c)
-{
-    double best = 1e300;
-    for (int flank = 0; flank < 2; ++flank) {
-        // Each flank is the rectangle origin + s * u + t * v, s in [0, 1], t in [0, 1].
-        const glm::dvec3 origin = flank == 0 ? glm::dvec3(0, 0, 0) : glm::dvec3(5, 0, 5);
-        const glm::dvec3 u = flank == 0 ? glm::dvec3(5, 0, 5) : glm::dvec3(5, 0, -5);
-        const glm::dvec3 v(0, 10, 0);
-        const double s = std::clamp(glm::dot(c - origin, u) / glm::dot(u, u), 0.0, 1.0);
-        const double t = std::clamp(glm::dot(c - origin, v) / glm::dot(v, v), 0.0, 1.0);
-        best = std::min(best, glm::distance(c, origin + s * u + t * v));
-    }
-    return best;
-}
-
-TEST(RasterPasses, TheBallFollowsThePartWithoutCuttingIntoIt)
-{
-    FBVH generator;
-    generator.loadTriangles(ridge());
-    generator.cellSize = 0.1f;
-    generator.toolDiameter = 2.0f;
-    generator.stepOver = 0.5f;
-    generator.stepDown = 1.5f;
-    generator.boundaryMode = 1;
-    const Box3 workArea = Box3::fromPoints({-3, -3, -1}, {13, 13, 6});
-    generator.buildPartGridAroundMesh(workArea, Box3::fromPoints({0, 0, 0}, {10, 10, 5}),
-                                      glm::mat4(1.0f));
-    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, BallEnd, 0.0f, 0.0f);
-    for (bool finishing : {true, false}) {
-        SCOPED_TRACE(finishing ? "finishing" : "roughing");
-        generator.roughingPasses(Box3::fromPoints({-3, -3, 0}, {13, 13, 8}), 0, finishing);
-        const std::vector<glm::vec4> passes = generator.passList();
-        ASSERT_GT(passes.size(), 100u);
-        double closest = 1e300;
-        for (const glm::vec4 &p : passes) {
-            if (p.x < 0 || p.x > 10 || p.y < 0 || p.y > 10)
-                continue; // the ridge has no sides to touch
-            const double d = distanceToRidge(glm::dvec3(p.x, p.y, p.z + 1.0));
-            ASSERT_GE(d, 1.0 - 0.02) << p.x << "," << p.y << "," << p.z;
-            closest = std::min(closest, d);
-        }
-        EXPECT_LT(closest, 1.0 + 0.02); // and it does reach the part
-    }
-    EXPECT_NEAR(generator.bounds().max.z, 5.0f, 0.01f); // roughing keeps the tips' box
-
-    generator.stepOver = 0.05f;
-    EXPECT_THROW(generator.roughingPasses(workArea, 0, true), ToolpathArgumentError);
+    EXPECT_THROW(generator.diagnosticsZigzag(box, workArea, lines), ToolpathError);
 }
 
 } // namespace fbvhtest

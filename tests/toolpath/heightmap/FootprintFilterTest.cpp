@@ -1,6 +1,7 @@
 #include <compute/opencl/ClRuntime.h>
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/heightmap/internal/FootprintFilter.h>
+#include <toolpath/ToolpathError.h>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(FootprintFilter, TheBallRestsOnThePartWithoutCuttingIntoIt)
     }
 }
 
-TEST(FootprintFilter, EdgesWrapAndEmptyCells)
+TEST(FootprintFilter, TheToolAddsAndTheGridEndsAtItsEdges)
 {
     HeightGrid part(5, 3);
     for (int r = 0; r < 3; ++r)
@@ -63,33 +64,23 @@ TEST(FootprintFilter, EdgesWrapAndEmptyCells)
     HeightGrid out(5, 3);
     maxHeightFilterClippedHost(part, single, out, 2.0f);
     EXPECT_FLOAT_EQ(out.cellAt(3, 1).z, 13.0f + 0.5f - 2.0f);
-    maxHeightFilterWrappedHost(part, single, out, 2.0f);
-    EXPECT_FLOAT_EQ(out.cellAt(3, 1).z, 13.0f - 0.5f + 2.0f);
+    EXPECT_EQ(out.cellAt(3, 1).x, 3.0f);
+    EXPECT_EQ(out.cellAt(3, 1).y, 1.0f);
 
-    // Width 3 at column 0 reads the last column; rows beyond the grid are skipped.
+    // Width 3 at column 0 does not reach round to the last column; rows beyond the grid are
+    // skipped.
     KnifeHeightMap flat(3, 3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             flat.set(c, r, 0.0f);
-    part.setCell(4, 0, {4, 0, -7.0f});
-    maxHeightFilterWrappedHost(part, flat, out, 0.0f);
-    EXPECT_FLOAT_EQ(out.cellAt(0, 0).z, -7.0f);
-    EXPECT_FLOAT_EQ(out.cellAt(0, 2).z, 10.0f); // rows 1..2 only: min 10
-    // A tool wider than twice the grid still wraps into it.
-    KnifeHeightMap wide(13, 1);
-    for (int c = 0; c < 13; ++c)
-        wide.set(c, 0, 0.0f);
-    maxHeightFilterWrappedHost(part, wide, out, 0.0f);
-    EXPECT_FLOAT_EQ(out.cellAt(2, 0).z, -7.0f);
+    part.setCell(4, 0, {4, 0, 100.0f});
+    maxHeightFilterClippedHost(part, flat, out, 0.0f);
+    EXPECT_FLOAT_EQ(out.cellAt(0, 0).z, 11.0f);
+    EXPECT_FLOAT_EQ(out.cellAt(3, 0).z, 100.0f);
+    EXPECT_FLOAT_EQ(out.cellAt(0, 2).z, 21.0f); // rows 1..2 only
 
-    // Empty part cells take no part; a cell that sees none keeps the sentinel.
-    HeightGrid empty(2, 2);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
-            empty.setCell(c, r, {0, 0, -20000.0f});
-    HeightGrid emptyOut(2, 2);
-    maxHeightFilterWrappedHost(empty, single, emptyOut, 1.0f);
-    EXPECT_FLOAT_EQ(emptyOut.cellAt(1, 1).z, 1e30f + 1.0f);
+    HeightGrid small(2, 2);
+    EXPECT_THROW(maxHeightFilterClippedHost(part, flat, small, 0.0f), ToolpathArgumentError);
 }
 
 TEST(FootprintFilter, CellsOutsideTheToolDoNotLiftIt)
@@ -112,7 +103,7 @@ TEST(FootprintFilter, CellsOutsideTheToolDoNotLiftIt)
 
 namespace footprintfilter {
 
-TEST(FootprintFilter, TheDeviceFiltersEqualTheHostFormsExactly)
+TEST(FootprintFilter, TheDeviceFilterEqualsTheHostFormExactly)
 {
     if (!simulation::openClAvailable())
         GTEST_SKIP() << "no OpenCL device";
@@ -122,24 +113,13 @@ TEST(FootprintFilter, TheDeviceFiltersEqualTheHostFormsExactly)
     const KnifeHeightMap &tool = *generator.knife();
     HeightGrid part = randomGrid(90, 61, 9);
     part.setCell(5, 5, {5, 5, -20000.0f}); // an empty ray of a rotary grid
-    for (bool wrapped : {false, true}) {
-        SCOPED_TRACE(wrapped ? "wrapped" : "clipped");
-        HeightGrid host(part.width(), part.height()), device(part.width(), part.height());
-        if (wrapped) {
-            maxHeightFilterWrappedHost(part, tool, host, generator.knifeMaxHeight);
-            EXPECT_EQ(generator.runMaxHeightFilterWrapped(part, tool, device,
-                                                          generator.knifeMaxHeight),
-                      0);
-        } else {
-            maxHeightFilterClippedHost(part, tool, host, generator.knifeMaxHeight);
-            EXPECT_EQ(generator.runMaxHeightFilterClipped(part, tool, device,
-                                                          generator.knifeMaxHeight),
-                      0);
-        }
-        for (int y = 0; y < part.height(); ++y)
-            for (int x = 0; x < part.width(); ++x)
-                ASSERT_EQ(device.cellAt(x, y), host.cellAt(x, y)) << x << "," << y;
-    }
+    HeightGrid host(part.width(), part.height()), device(part.width(), part.height());
+    maxHeightFilterClippedHost(part, tool, host, generator.knifeMaxHeight);
+    EXPECT_EQ(generator.runMaxHeightFilterClipped(part, tool, device, generator.knifeMaxHeight),
+              0);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            ASSERT_EQ(device.cellAt(x, y), host.cellAt(x, y)) << x << "," << y;
 }
 
 } // namespace footprintfilter

@@ -55,6 +55,22 @@ TEST(LayeredPasses, PolylineLevelsFallToItsLowestPoint)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(LayeredPasses, ClippingAtALevel)
+{
+    const FBVH generator;
+    std::vector<glm::vec4> out;
+    generator.clipSegmentToLevel({0, 0, 3}, {4, 0, -1}, 1.0f, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], glm::vec4(2, 0, 1, 0));
+    out.clear();
+    generator.clipSegmentToLevel({0, 0, -3}, {4, 0, -1}, 1.0f, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], glm::vec4(0, 0, 1, 0));
+    out.clear();
+    generator.clipSegmentToLevel({0, 0, 1}, {4, 0, -1}, 1.0f, out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
 TEST(LayeredPasses, FacingClearsTheStockAboveThePart)
 {
     FBVH generator;
@@ -134,10 +150,11 @@ void loadRidge(FBVH &generator)
     generator.stepDown = 1.5f;
     generator.boundaryMode = 1;
     generator.rampEnabled = false;
-    generator.buildPartGrid(Box3::fromPoints({0, -3, -1}, {10, 13, 6}),
-                            {Box3::fromPoints({-50, 0, 0}, {50, 2.0f * kCrest, kCrest})},
-                            glm::mat4(1.0f));
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, kAllowance, BallEnd, 0.0f, 0.0f);
+    // The part grid as the diagnostics' zig-zag fills it.
+    std::vector<float> lines;
+    generator.diagnosticsZigzag(Box3::fromPoints({0, -3, 0}, {10, 13, kCrest}),
+                                Box3::fromPoints({0, -3, -1}, {10, 13, 6}), lines);
 }
 
 // Every point of every piece and every 0.1 mm of the moves between them keeps the ball the
@@ -207,35 +224,6 @@ TEST(LayeredPasses, LevelsOverTheTipGridGoOverThePartBetweenTheirPoints)
     // The polyline alone is all the part there is.
     generator.layeredPolylinePasses(out, polyline);
     EXPECT_FALSE(keepsTheAllowance(out));
-}
-
-TEST(LayeredPasses, RoughingTheGridNeverCutsIntoTheStockLeft)
-{
-    for (const std::int32_t direction : {0, 1}) {
-        for (const bool finishing : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "direction " << direction
-                                              << (finishing ? ", finishing" : ", roughing"));
-            FBVH generator;
-            loadRidge(generator);
-            ASSERT_TRUE(generator.partGrid);
-            const int rows = generator.partGrid->height();
-            ASSERT_NE((rows - 1) % 7, 0) << "the steps must leave rows after the last one";
-            for (int r = 0; r < rows; r += 7)
-                ASSERT_GT(std::abs(generator.partGrid->cellAt(0, r).y - kCrest), 0.25f)
-                    << "no scanned row near the crest";
-            // From above the ridge: facing layers over it, then the levels down through it.
-            generator.roughingPasses(Box3::fromPoints({0, -3, -1}, {10, 13, 9}), direction,
-                                     finishing);
-            const std::vector<glm::vec4> passes = generator.passList();
-            ASSERT_GT(passes.size(), 20u);
-            EXPECT_TRUE(keepsTheAllowance(passes));
-            if (direction == 0 && !finishing) {
-                // The last row is cut too, or a strip of stock nearly a step wide stays.
-                EXPECT_EQ(generator.bounds().max.y, generator.partGrid->cellAt(0, rows - 1).y);
-                EXPECT_EQ(generator.bounds().min.y, generator.partGrid->cellAt(0, 0).y);
-            }
-        }
-    }
 }
 
 } // namespace layeredpasses

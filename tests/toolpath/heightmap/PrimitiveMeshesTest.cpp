@@ -56,24 +56,6 @@ void expectClosedAndOutward(const PrimitiveMeshData &mesh, bool aboutZ)
     }
 }
 
-TEST(PrimitiveMeshes, BoxFacesLookOutwards)
-{
-    const PrimitiveMeshData box = buildBoxMesh(2.0f, 4.0f, 6.0f);
-    ASSERT_EQ(box.positions.size(), 36u);
-    ASSERT_EQ(box.indices.size(), 36u);
-    expectClosedAndOutward(box, false);
-    // Unshared corners: each vertex's normal is its face's axis.
-    for (std::size_t i = 0; i < box.positions.size(); ++i) {
-        const glm::vec3 &n = box.normals[i];
-        const glm::vec3 &p = box.positions[i];
-        const glm::vec3 half(1.0f, 2.0f, 3.0f);
-        EXPECT_FLOAT_EQ(glm::length(n), 1.0f);
-        EXPECT_FLOAT_EQ(glm::dot(n, p), glm::dot(glm::abs(n), half)) << i;
-    }
-    EXPECT_EQ(box.uvs[1], glm::vec2(1.0f, 1.0f));
-    EXPECT_EQ(box.uvs[30], glm::vec2(0.0f, 1.0f));
-}
-
 TEST(PrimitiveMeshes, RevolvedSolidsAreClosedWithTheirCounts)
 {
     struct Case
@@ -107,13 +89,8 @@ TEST(PrimitiveMeshes, RevolvedSolidsAreClosedWithTheirCounts)
     EXPECT_TRUE(buildRevolvedMesh(1.0f, 1.0f, 1.0f, 0, 1, true).positions.empty());
 }
 
-TEST(PrimitiveMeshes, PyramidSphereAndArrowHaveTheirShapes)
+TEST(PrimitiveMeshes, SphereHasItsShape)
 {
-    const PrimitiveMeshData pyramid = buildPyramidMesh(1.0f, 2.0f, 3.0f);
-    expectClosedAndOutward(pyramid, false);
-    EXPECT_EQ(pyramid.positions[0], glm::vec3(0.0f, 0.0f, 3.0f));
-    EXPECT_EQ(pyramid.positions[12], glm::vec3(-1.0f, 2.0f, -3.0f));
-
     const PrimitiveMeshData sphere = buildSphereMesh(2.5f, 36, 18);
     EXPECT_EQ(sphere.positions.size(), 37u * 19u);
     EXPECT_EQ(sphere.indices.size(), 3u * 2u * 36u * 18u);
@@ -127,22 +104,6 @@ TEST(PrimitiveMeshes, PyramidSphereAndArrowHaveTheirShapes)
     }
     EXPECT_NEAR(sphere.positions[0].y, 2.5f, 1e-6f); // k = 0: the pole on +y
     EXPECT_EQ(sphere.uvs[19 + 3], glm::vec2(1.0f / 36.0f, 3.0f / 18.0f));
-
-    for (const auto &[length, head] : {std::pair(10.0f, 2.0f), std::pair(2.0f, 0.8f)}) {
-        SCOPED_TRACE(length);
-        const PrimitiveMeshData arrow = buildArrowMesh(1.0f, length, 16);
-        float lo = 1e9f, hi = -1e9f, joint = -1e9f;
-        for (std::size_t i = 0; i < arrow.positions.size(); ++i) {
-            const glm::vec3 &p = arrow.positions[i];
-            lo = std::min(lo, p.z);
-            hi = std::max(hi, p.z);
-            if (glm::length(glm::vec2(p)) > 0.99f) // the head's wide end
-                joint = std::max(joint, p.z);
-        }
-        EXPECT_FLOAT_EQ(lo, -0.5f * length);
-        EXPECT_FLOAT_EQ(hi, 0.5f * length);
-        EXPECT_NEAR(joint, head - 0.5f * length, 1e-5f);
-    }
 }
 
 TEST(PrimitiveMeshes, EmptyTrianglesGiveNoNormal)

@@ -1,17 +1,13 @@
-// The grid raster route (roughingPasses: selection roughing and the rotary builder) and the
-// rest passes over a block standing on a plate, checked against the tests' brute-force
+// The rest passes over a block standing on a plate, checked against the tests' brute-force
 // drop-cutter: along every move in the material no point of the part, raised by the stock to
 // leave, lies deeper inside the tool than 0.01 mm.
 
 #include "DropCutterOracle.h"
 
 #include <gcode/text/PathMove.h>
-#include <import/mesh/StlFile.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
-
-#include <QFileInfo>
 
 #include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
@@ -19,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,13 +36,6 @@ void addBox(std::vector<BvhTriangle> &out, std::vector<float> &vertices, const g
             vertices.insert(vertices.end(), {c[k].x, c[k].y, c[k].z});
     }
 }
-
-struct Cutter
-{
-    const char *name;
-    droporacle::Tool oracle;
-    std::function<void(FBVH &, float allowance)> build;
-};
 
 // The tool with every point within depth of its surface taken away.
 droporacle::Tool eroded(const droporacle::Tool &tool, double depth)
@@ -100,119 +88,6 @@ double worstReach(const std::vector<glm::vec4> &passes, const droporacle::DropCu
         }
     }
     return worst;
-}
-
-TEST(RasterLift, TheGridRouteNeverCutsIntoThePartNorItsStockToLeave)
-{
-    std::vector<BvhTriangle> triangles;
-    std::vector<float> vertices;
-    // The block's sides lie between the grid's cells.
-    addBox(triangles, vertices, {0, 0, -5}, {10, 10, -4});
-    addBox(triangles, vertices, {3.03f, 3.03f, -4}, {6.97f, 6.97f, 0});
-    const droporacle::DropCutter oracle(vertices);
-    const Cutter cutters[] = {
-        {"flat", droporacle::flatTool(1.5),
-         [](FBVH &g, float a) { g.buildKnifeMap(3.0f, 3.0f, 0.0f, a, FlatEnd, 0.0f, 10.0f); }},
-        {"ball", droporacle::ballTool(1.5),
-         [](FBVH &g, float a) { g.buildKnifeMap(3.0f, 3.0f, 0.0f, a, BallEnd, 0.0f, 10.0f); }},
-        {"bull nose", droporacle::bullTool(1.5, 0.5),
-         [](FBVH &g, float a) { g.buildBullNoseKnifeMap(3.0f, 0.5f, a); }},
-    };
-    constexpr double kTolerance = 0.01;
-    for (const Cutter &cutter : cutters)
-        for (const float allowance : {0.0f, 0.5f})
-            for (const bool finishing : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << cutter.name << ", allowance " << allowance
-                                                  << (finishing ? ", finishing" : ", roughing"));
-                FBVH generator;
-                generator.loadTriangles(triangles);
-                generator.cellSize = 0.1f;
-                generator.toolDiameter = 3.0f;
-                generator.stepOver = 1.3f;
-                generator.stepDown = 2.0f;
-                generator.boundaryMode = 1;
-                generator.bottomZ = -5.0f;
-                generator.buildPartGridAroundMesh(Box3::fromPoints({-3, -3, -5}, {13, 13, 0}),
-                                                  Box3::fromPoints({0, 0, -5}, {10, 10, 0}),
-                                                  glm::mat4(1.0f));
-                cutter.build(generator, allowance);
-                generator.roughingPasses(Box3::fromPoints({-3, -3, -5}, {13, 13, 1}), 0, finishing);
-                const std::vector<glm::vec4> passes = generator.passList();
-                ASSERT_GT(passes.size(), 50u);
-                std::string where;
-                const double reach =
-                    worstReach(passes, oracle, cutter.oracle, allowance, kTolerance, where);
-                std::printf("[rasterlift] %s, allowance %.1f, %s: %zu points, reaches %.4f mm "
-                            "into the part and allowance\n",
-                            cutter.name, allowance, finishing ? "finishing" : "roughing",
-                            passes.size(), reach);
-                EXPECT_EQ(reach, 0.0) << "up to " << reach << " mm on the move " << where;
-            }
-}
-
-// A real part of many small facets, openscad-testing-data's TARDIS: steps and window frames
-// under the tool's rim. Around the corner where the flat end reached 0.022 mm into it, every
-// cutter, roughing and finishing.
-TEST(RasterLift, TheGridRouteStaysOutOfARealPart)
-{
-    const QString file = QStringLiteral("/usr/share/openscad/testdata/scad/misc/bad-stl-tardis.stl");
-    if (!QFileInfo::exists(file))
-        GTEST_SKIP() << "openscad-testing-data is not installed";
-    MeshData mesh;
-    ASSERT_EQ(loadStl(file, mesh), StlReadFailure::None);
-    std::vector<BvhTriangle> triangles;
-    std::vector<float> vertices;
-    Box3 box;
-    const auto corner = [&](std::size_t i) {
-        return mesh.positions[mesh.indices.empty() ? i : mesh.indices[i]];
-    };
-    const std::size_t corners = (mesh.indices.empty() ? mesh.positions.size() : mesh.indices.size());
-    for (std::size_t i = 0; i + 2 < corners; i += 3) {
-        const glm::vec3 a = corner(i), b = corner(i + 1), c = corner(i + 2);
-        triangles.emplace_back(a, b, c);
-        for (const glm::vec3 &v : {a, b, c}) {
-            vertices.insert(vertices.end(), {v.x, v.y, v.z});
-            box.expandByPoint(v);
-        }
-    }
-    ASSERT_GT(triangles.size(), 1000u);
-    const droporacle::DropCutter oracle(vertices, 0.5);
-    const Cutter cutters[] = {
-        {"flat", droporacle::flatTool(1.5),
-         [](FBVH &g, float a) { g.buildKnifeMap(3.0f, 3.0f, 0.0f, a, FlatEnd, 0.0f, 10.0f); }},
-        {"ball", droporacle::ballTool(1.5),
-         [](FBVH &g, float a) { g.buildKnifeMap(3.0f, 3.0f, 0.0f, a, BallEnd, 0.0f, 10.0f); }},
-        {"bull nose", droporacle::bullTool(1.5, 0.5),
-         [](FBVH &g, float a) { g.buildBullNoseKnifeMap(3.0f, 0.5f, a); }},
-    };
-    // The corner and the steps around it.
-    const Box3 window = Box3::fromPoints({106.0f, 26.0f, box.min.z}, {116.0f, 38.0f, box.max.z});
-    constexpr double kTolerance = 0.01;
-    for (const Cutter &cutter : cutters)
-        for (const bool finishing : {true, false}) {
-            SCOPED_TRACE(::testing::Message()
-                         << cutter.name << (finishing ? ", finishing" : ", roughing"));
-            FBVH generator;
-            generator.loadTriangles(triangles);
-            generator.cellSize = 0.1f;
-            generator.toolDiameter = 3.0f;
-            generator.stepOver = 1.3f;
-            generator.stepDown = 2.0f;
-            generator.boundaryMode = 1;
-            generator.bottomZ = box.min.z;
-            generator.buildPartGridAroundMesh(window, box, glm::mat4(1.0f));
-            cutter.build(generator, 0.0f);
-            Box3 bounds = window;
-            bounds.max.z += 1.0f;
-            generator.roughingPasses(bounds, 0, finishing);
-            const std::vector<glm::vec4> passes = generator.passList();
-            ASSERT_GT(passes.size(), 50u);
-            std::string where;
-            const double reach = worstReach(passes, oracle, cutter.oracle, 0.0, kTolerance, where);
-            std::printf("[rasterlift] TARDIS %s, %s: %zu points, reaches %.4f mm into the part\n",
-                        cutter.name, finishing ? "finishing" : "roughing", passes.size(), reach);
-            EXPECT_EQ(reach, 0.0) << "up to " << reach << " mm on the move " << where;
-        }
 }
 
 // The rest passes of a tool over the part itself (no stock left by an earlier tool), as one

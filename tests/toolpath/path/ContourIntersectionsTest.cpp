@@ -101,35 +101,3 @@ TEST(IntersectSegment, ClosedContourAlwaysPairsUp)
         }
     }
 }
-
-TEST(SegmentsIntersect, EndsIncludedParallelNever)
-{
-    struct Case
-    {
-        const char *name;
-        glm::dvec2 p1, p2, q1, q2;
-        bool meets;
-        glm::dvec2 at;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<Case> cases{
-        {"crossing", {0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
-        {"touching at an end", {0, 0}, {1, 0}, {1, -1}, {1, 1}, true, {1, 0}},
-        {"sharing an end", {0, 0}, {1, 0}, {1, 0}, {1, 1}, true, {1, 0}},
-        {"short of the other", {0, 0}, {0.9, 0}, {1, -1}, {1, 1}, false, {}},
-        {"parallel", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false, {}},
-        {"collinear overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, false, {}},
-        {"not a number", {0, 0}, {nan, 2}, {0, 2}, {2, 0}, false, {}},
-    };
-    for (const Case &c : cases) {
-        glm::dvec2 at(-7, -7);
-        EXPECT_EQ(segmentsIntersect(c.p1, c.p2, c.q1, c.q2, &at), c.meets) << c.name;
-        EXPECT_EQ(segmentsIntersect(c.p1, c.p2, c.q1, c.q2), c.meets) << c.name;
-        if (c.meets) {
-            EXPECT_NEAR(at.x, c.at.x, 1e-12) << c.name;
-            EXPECT_NEAR(at.y, c.at.y, 1e-12) << c.name;
-        } else {
-            EXPECT_EQ(at, glm::dvec2(-7, -7)) << c.name;
-        }
-    }
-}

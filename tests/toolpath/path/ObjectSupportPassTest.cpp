@@ -79,8 +79,7 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
 {
     const PassCase &c = GetParam();
     PathHelper helper;
-    SupportPathProcessor::addSupport(
-        helper, test::makeTabSupport(c.triangle, {c.centre.x, c.centre.y, kPassZ - 0.001},
+    helper.supports.push_back(test::makeTabSupport(c.triangle, {c.centre.x, c.centre.y, kPassZ - 0.001},
                                      {2 * kHalfLength, 2 * kHalfWidth, 2.001}, {1, 0, 0},
                                      float(kPassZ), float(kTop)));
     PathGenParams params;
@@ -149,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ObjectSupportRetract, ClimbsOverTheSupportToTheRetractPlane)
 {
     PathHelper helper;
-    SupportPathProcessor::addSupport(
-        helper, test::makeTabSupport(false, {20, 1, kPassZ - 0.001},
+    helper.supports.push_back(test::makeTabSupport(false, {20, 1, kPassZ - 0.001},
                                      {2 * kHalfLength, 2 * kHalfWidth, 2.001}, {1, 0, 0},
                                      float(kPassZ), float(kTop)));
     PathGenParams params;

@@ -442,8 +442,7 @@ TEST_P(TabOnContourPass, LiftsThePassByItsHeight)
 {
     const bool withSupports = GetParam();
     PathHelper helper;
-    SupportPathProcessor::addSupport(
-        helper, test::makeTabSupport(false, {20, 1, kPassZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
+    helper.supports.push_back(test::makeTabSupport(false, {20, 1, kPassZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
                                      float(kPassZ), float(kPassZ + 2)));
     const Polylines square{squareRing(0, 0, 40)};
     const std::vector<polygon> contours = contoursOf(square);
@@ -610,17 +609,16 @@ class OddSupport : public PathSupport
 TEST(CollectObjectSupports, FootprintsOfBoxesAndTrianglesOnly)
 {
     PathHelper helper;
-    SupportPathProcessor::addSupport(helper, std::make_unique<PathSupportPoint>(1, 2, 3, 1));
+    helper.supports.push_back(std::make_unique<PathSupportPoint>(1, 2, 3, 1));
     EXPECT_TRUE(helper.collectObjectSupports().empty());
-    SupportPathProcessor::addSupport(
-        helper, test::makeTabSupport(true, {5, 6, -1}, {4, 2, 1}, {1, 0, 0}, -1.0f, 0.5f));
+    helper.supports.push_back(test::makeTabSupport(true, {5, 6, -1}, {4, 2, 1}, {1, 0, 0}, -1.0f, 0.5f));
     const std::vector<ObjectSupportFootprint> footprints = helper.collectObjectSupports();
     ASSERT_EQ(footprints.size(), 1u);
     EXPECT_EQ(footprints[0].shape, kTriangleFootprint);
     EXPECT_EQ(footprints[0].topZ, 0.5);
     EXPECT_EQ(footprints[0].bottomZ, -1.0);
 
-    SupportPathProcessor::addSupport(helper, std::make_unique<OddSupport>());
+    helper.supports.push_back(std::make_unique<OddSupport>());
     EXPECT_THROW(helper.processPassWithSupports(PathGenParams{}, contoursOf({squareRing(0, 0, 10)}),
                                                 contourRequest(-1, false)),
                  ToolpathError);

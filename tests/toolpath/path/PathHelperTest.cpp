@@ -34,8 +34,8 @@ TEST(PathHelper, ClearDestroysEverySupportOnceAndIsRepeatable)
     helper.moves.push_back(move(1, 2, 3, kCutMoveKind));
     helper.gcodeLines.push_back("G0 X1");
     helper.movesByPath[4].push_back(move(1, 2, 3, kCutMoveKind));
-    SupportPathProcessor::addSupport(helper, std::make_unique<CountedSupport>(destroyed));
-    SupportPathProcessor::addSupport(helper, std::make_unique<CountedSupport>(destroyed));
+    helper.supports.push_back(std::make_unique<CountedSupport>(destroyed));
+    helper.supports.push_back(std::make_unique<CountedSupport>(destroyed));
     SupportPathProcessor::clear(helper);
     EXPECT_EQ(destroyed, 2);
     EXPECT_TRUE(helper.moves.empty());
@@ -64,21 +64,6 @@ TEST(PathHelper, BuilderWithoutHelperIgnoresSupportsAndClears)
     EXPECT_FALSE(point->contains(1.5, 2.0, 3.5)); // on the sphere is outside
     SupportPathProcessor::clearOwned(helper);
     EXPECT_TRUE(helper->supports.empty());
-}
-
-TEST(PathHelper, SupportNamesAreCopiedAndGoWithTheSupports)
-{
-    EXPECT_TRUE(SupportPathProcessor::nameStrings(nullptr).empty());
-    const std::shared_ptr<PathHelper> helper = makePathHelper();
-    EXPECT_TRUE(SupportPathProcessor::nameStrings(helper).empty());
-
-    SupportPathProcessor::setNameStrings(*helper, {"Tab 1", "\xe6\x94\xaf\xe6\x92\x91 2"});
-    std::vector<std::string> names = SupportPathProcessor::nameStrings(helper);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tab 1", "\xe6\x94\xaf\xe6\x92\x91 2"}));
-    names.clear();
-    EXPECT_EQ(SupportPathProcessor::nameStrings(helper).size(), 2u);
-    SupportPathProcessor::clear(*helper);
-    EXPECT_TRUE(SupportPathProcessor::nameStrings(helper).empty());
 }
 
 TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)

@@ -194,40 +194,4 @@ TEST(PointAtParameter, RefusesMissingPointsAndNaN)
     EXPECT_THROW(pointAtParameter(points, 0, 0.5, INFINITY), ToolpathError);
 }
 
-glm::dvec2 endOf(const FitSeg &seg)
-{
-    if (seg.kind == 2)
-        return static_cast<const FitSegArc &>(seg).end;
-    return static_cast<const FitSegLine &>(seg).points.back();
-}
-
-glm::dvec2 startOf(const FitSeg &seg)
-{
-    if (seg.kind == 2)
-        return static_cast<const FitSegArc &>(seg).start;
-    return static_cast<const FitSegLine &>(seg).points.front();
-}
-
-TEST(FitClosedPath, ReturnsToTheStartAndJoinsEveryPiece)
-{
-    Polyline circle; // open: the last point stops short of the first
-    for (int k = 0; k < 180; ++k)
-        circle.emplace_back(20.0 * std::cos(k * M_PI / 90), 20.0 * std::sin(k * M_PI / 90));
-    const Polylines inputs{
-        circle, toolpathtest::squareRing(0, 0, 5), {{0, 0}, {1, 0}, {1, 1}, {0, 0}}};
-    for (const Polyline &input : inputs) {
-        const SegmentFitter::Result fitted = fitClosedPath(input);
-        ASSERT_FALSE(fitted.empty());
-        EXPECT_EQ(startOf(*fitted.front()), input.front());
-        EXPECT_EQ(endOf(*fitted.back()), input.front()) << input.size();
-        for (std::size_t k = 1; k < fitted.size(); ++k)
-            EXPECT_EQ(startOf(*fitted[k]), endOf(*fitted[k - 1]));
-    }
-    // The circle comes back with arcs, the square without.
-    const SegmentFitter::Result round = fitClosedPath(circle);
-    EXPECT_TRUE(
-        std::any_of(round.begin(), round.end(), [](const auto &s) { return s->kind == 2; }));
-    EXPECT_TRUE(fitClosedPath({}).empty());
-}
-
 } // namespace

@@ -127,7 +127,6 @@ TEST(ScanLineLinking, NoLinesGiveNoPoints)
     EXPECT_TRUE(
         linkScanLinesAlongBoundary({}, {}, polygon(square(0, 0, 1, 1)), 1.0, kPassZ).empty());
     EXPECT_TRUE(linkScanLinesByCrossings({}, {}, kPassZ).empty());
-    EXPECT_TRUE(SupportPathProcessor::pathsFromContours(PathHelper{}, {}, {}, kPassZ).empty());
 }
 
 TEST(ScanLineLinking, OneStretchIsARapidThenAFeed)
@@ -406,21 +405,6 @@ TEST(CrossingLinking, LinksAGridOfFiveThousandHoles)
     const MoveSplit split = splitMoves(raster.lines, out);
     expectEveryStretchOnce(split);
     EXPECT_EQ(out.front().kind, R);
-}
-
-TEST(PathsFromContours, IsTheCrossingTestedLinking)
-{
-    const HoleGrid grid = holeGrid(3, 2);
-    const auto raster = rasterize(grid.region, 0.25, 0.5, 20);
-    const PathHelper helper;
-    const auto viaHelper =
-        SupportPathProcessor::pathsFromContours(helper, raster.lines, grid.limits, kPassZ);
-    const auto direct = linkScanLinesByCrossings(raster.lines, grid.limits, kPassZ);
-    ASSERT_EQ(viaHelper.size(), direct.size());
-    for (std::size_t i = 0; i < direct.size(); ++i) {
-        EXPECT_EQ(viaHelper[i], direct[i]);
-        EXPECT_EQ(viaHelper[i].kind, direct[i].kind);
-    }
 }
 
 TEST(PointLineDistance, RoundsBothPartsToFloatBeforeDividing)

@@ -476,8 +476,7 @@ TEST(SupportedPasses, LiftsProfilesAndFillsOverTabsButNotRings)
     for (const auto &[mode, lifted] : cases) {
         SCOPED_TRACE(mode);
         PathHelper helper;
-        SupportPathProcessor::addSupport(
-            helper, test::makeTabSupport(false, {20, 1, passZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
+        helper.supports.push_back(test::makeTabSupport(false, {20, 1, passZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
                                          float(passZ), float(passZ + 2)));
         PassRequest r = layerRequest(mode, -1.0);
         r.passZ = passZ;

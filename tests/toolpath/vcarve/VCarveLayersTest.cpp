@@ -357,15 +357,43 @@ TEST(VCarveRegions, ASliverShrunkFarInLeavesNoFlatRegion)
 
 TEST(VCarveAxis, RadiusAtPointInterpolatesOnTheNearestSegmentFirstOnTies)
 {
-    const MedialPath path{{0, 0, 1}, {10, 0, 3}, {10, 10, 5}};
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({5, 1, 0}, path), 2.0);
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({11, 5, 0}, path), 4.0);
+    const std::vector<MedialPath> axis{{{0, 0, 1}, {10, 0, 3}, {10, 10, 5}}};
+    const vcarve::AxisLookup lookup(axis);
+    const auto radiusAt = [&lookup](double x, double y) { return lookup.nearestAt({x, y, 0}).radius; };
+    EXPECT_DOUBLE_EQ(radiusAt(5, 1), 2.0);
+    EXPECT_DOUBLE_EQ(radiusAt(11, 5), 4.0);
     // (10, 0) is on both segments: the first one wins, with its end radius.
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({10, 0, 0}, path), 3.0);
+    EXPECT_DOUBLE_EQ(radiusAt(10, 0), 3.0);
     // Equidistant from both segments: the first one.
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({12, -2, 0}, path), 3.0);
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({1, 1, 0}, {}), 0.0);
-    EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({1, 1, 0}, {{4, 4, 7}}), 7.0);
+    EXPECT_DOUBLE_EQ(radiusAt(12, -2), 3.0);
+    // No segment: the point itself with no radius.
+    const std::vector<MedialPath> none{{}, {{4, 4, 7}}};
+    const MedialPoint alone = vcarve::AxisLookup(none).nearestAt({1, 2, 0});
+    EXPECT_EQ(alone.x, 1.0);
+    EXPECT_EQ(alone.y, 2.0);
+    EXPECT_EQ(alone.radius, 0.0);
+}
+
+// The nearest point of the path by brute force, the first segment on ties.
+MedialPoint scanNearest(const MedialPoint &p, const MedialPath &path)
+{
+    double best = std::numeric_limits<double>::infinity();
+    MedialPoint nearest{p.x, p.y, 0.0};
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const MedialPoint &a = path[i], &b = path[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length2 = dx * dx + dy * dy;
+        const double u =
+            length2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0)
+                          : 0.0;
+        const double ex = p.x - (a.x + u * dx), ey = p.y - (a.y + u * dy);
+        const double d2 = ex * ex + ey * ey;
+        if (d2 < best) {
+            best = d2;
+            nearest = {a.x + u * dx, a.y + u * dy, a.radius + u * (b.radius - a.radius)};
+        }
+    }
+    return nearest;
 }
 
 TEST(VCarveAxis, IndexedAxisLookupAgreesWithTheScan)
@@ -385,7 +413,7 @@ TEST(VCarveAxis, IndexedAxisLookupAgreesWithTheScan)
         MedialPoint best{};
         double bestDistance = std::numeric_limits<double>::infinity();
         for (const MedialPath &path : axis) {
-            const MedialPoint q = vcarve::nearestPointOnPath(p, path);
+            const MedialPoint q = scanNearest(p, path);
             const double d = std::hypot(q.x - p.x, q.y - p.y);
             if (d < bestDistance) {
                 bestDistance = d;
@@ -412,7 +440,7 @@ TEST(VCarveAxis, IndexedAxisLookupAgreesWithTheScan)
         const MedialPoint want = scan(p);
         ASSERT_TRUE(got.x == want.x && got.y == want.y && got.radius == want.radius)
             << p.x << ", " << p.y;
-        ASSERT_EQ(wholeLookup.nearestAt(p).radius, vcarve::radiusAtPoint(p, whole));
+        ASSERT_EQ(wholeLookup.nearestAt(p).radius, scanNearest(p, whole).radius);
     }
 }
 

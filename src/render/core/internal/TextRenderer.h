@@ -60,7 +60,6 @@ public:
     // Leaves position at the pen position after the last glyph.
     void renderText3D(Camera *camera, const std::string &text, glm::vec3 &position,
                       const glm::vec3 &right, const glm::vec3 &up, const glm::vec3 &color);
-    void renderLabels(Camera *camera);
 
     std::map<char, Character> glyphs;
     glm::mat4 screenProjection{1.0f};

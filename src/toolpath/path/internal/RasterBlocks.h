@@ -37,8 +37,4 @@ std::vector<ToolpathPoint> orderSegments(std::int32_t mode, const Polylines &lin
 ToolpathPoint pointAtParameter(const std::vector<ToolpathPoint> &points, std::size_t i, double t,
                                double h);
 
-// The path closed back to its first point (when its ends differ) and fitted with lines and
-// arcs; an empty path gives nothing.
-SegmentFitter::Result fitClosedPath(Polyline path);
-
 } // namespace toolpath

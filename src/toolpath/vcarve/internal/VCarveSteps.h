@@ -30,15 +30,9 @@ double checkedHalfAngleTan(const VCarveLimits &limits);
 // band the contours minus the shrunk region, or [inner] when the band is empty.
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width);
 
-// The point of the path nearest p (first segment on ties) with the radius interpolated
-// there; p with radius 0 for an empty path.
-MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path);
-// Its radius.
-double radiusAtPoint(const MedialPoint &p, const MedialPath &path);
-
-// The nearest point of a whole medial axis, its segments indexed when there are many: the
-// first path's on ties, and on one path nearestPointOnPath's answer exactly. The paths must
-// outlive the lookup.
+// The nearest point of a whole medial axis, its segments indexed when there are many, with
+// the radius interpolated there: the first segment in axis order on ties; p with radius 0
+// where the axis has no segment. The paths must outlive the lookup.
 class AxisLookup
 {
 public:
