@@ -2,25 +2,118 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 
 namespace pcbweld {
 
 namespace {
 
+std::uint64_t mixed(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+// Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
+// lookup that misses the cache was most of the weld. Keys compare with ==, so a key that
+// equals no other (a NaN) is added anew each time, as it was.
+template <typename Key, typename Value, typename Hash> class FlatTable
+{
+public:
+    FlatTable(std::size_t expected, Hash hash) : hash_(hash)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.resize(capacity);
+    }
+
+    Value *find(const Key &key)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash_(key) & mask;; i = (i + 1) & mask) {
+            Slot &slot = slots_[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+
+    // Adds the key without looking for it first.
+    Value &add(const Key &key, const Value &value)
+    {
+        if (2 * (size_ + 1) > slots_.size())
+            grow();
+        ++size_;
+        return place(key, value);
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+
+    Value &place(const Key &key, const Value &value)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash_(key) & mask;
+        while (slots_[i].used)
+            i = (i + 1) & mask;
+        slots_[i] = Slot{key, value, true};
+        return slots_[i].value;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot &slot : old)
+            if (slot.used)
+                place(slot.key, slot.value);
+    }
+
+    Hash hash_;
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+};
+
+// Cells of one block of 8 x 8 take neighbouring slots: the cells round a point, and the
+// points met one after another along a contour, are looked up in a few cache lines.
+std::size_t blockSlot(long long cx, long long cy)
+{
+    const std::uint64_t block = mixed(std::uint64_t(cx >> 3) * 0x9e3779b97f4a7c15ULL ^
+                                      std::uint64_t(cy >> 3));
+    return std::size_t(block << 6 | std::uint64_t(cx & 7) << 3 | std::uint64_t(cy & 7));
+}
+
 struct CellHash
 {
     std::size_t operator()(const std::pair<long long, long long> &c) const
     {
-        return std::hash<long long>()(c.first * 73856093LL ^ c.second * 19349663LL);
+        return blockSlot(c.first, c.second);
     }
 };
 
+// Equal points hash alike: both zeros fall in one cell, and a point with no cell of its own
+// (not finite, or too far out to number) in one slot.
 struct PointHash
 {
+    double cellSize;
+
     std::size_t operator()(const std::pair<double, double> &p) const
     {
-        return std::hash<double>()(p.first) * 31u ^ std::hash<double>()(p.second);
+        const double x = std::floor(p.first / cellSize), y = std::floor(p.second / cellSize);
+        if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
+            return 0;
+        return blockSlot(static_cast<long long>(x), static_cast<long long>(y));
     }
 };
 
@@ -45,9 +138,9 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     {
         std::size_t first, last;
     };
-    std::unordered_map<std::pair<long long, long long>, CellNodes, CellHash> cells;
+    FlatTable<std::pair<long long, long long>, CellNodes, CellHash> cells(vertexCount / 2 + 1,
+                                                                      CellHash{});
     std::vector<std::size_t> nextInCell;
-    cells.reserve(vertexCount / 2 + 1);
     graph.nodes.reserve(vertexCount / 2 + 1);
     graph.incident.reserve(vertexCount / 2 + 1);
     nextInCell.reserve(vertexCount / 2 + 1);
@@ -57,9 +150,8 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         const long long cy = cellOf(p.y);
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find({cx + dx, cy + dy});
-                if (found != cells.end())
-                    for (std::size_t i = found->second.first; i != kNone; i = nextInCell[i])
+                if (const CellNodes *found = cells.find({cx + dx, cy + dy}))
+                    for (std::size_t i = found->first; i != kNone; i = nextInCell[i])
                         if (squaredDistance(graph.nodes[i], p) <= weldSquared)
                             return i;
             }
@@ -67,24 +159,30 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.nodes.push_back(p);
         graph.incident.emplace_back();
         nextInCell.push_back(kNone);
-        const auto [cell, added] = cells.try_emplace({cx, cy}, CellNodes{made, made});
-        if (!added) {
-            nextInCell[cell->second.last] = made;
-            cell->second.last = made;
+        if (CellNodes *cell = cells.find({cx, cy})) {
+            nextInCell[cell->last] = made;
+            cell->last = made;
+        } else {
+            cells.add({cx, cy}, CellNodes{made, made});
         }
         return made;
     };
     // The same point always lands on the same node, even when a nearer one was made since it
     // was first seen (a loop's first point comes back at its end).
-    std::unordered_map<std::pair<double, double>, std::size_t, PointHash> seen;
-    seen.reserve(vertexCount / 2 + 1);
+    FlatTable<std::pair<double, double>, std::size_t, PointHash> seen(vertexCount / 2 + 1,
+                                                                  PointHash{weldDistance});
+    // A segment mostly starts where the one before ended: that point's node without a lookup.
+    PcbContourPoint last{};
+    std::size_t lastNode = kNone;
     const auto weld = [&](const PcbContourPoint &p) {
-        const auto known = seen.find({p.x, p.y});
-        if (known != seen.end())
-            return known->second;
-        const std::size_t node = weldNew(p);
-        seen.emplace(std::make_pair(p.x, p.y), node);
-        return node;
+        if (lastNode != kNone && p.x == last.x && p.y == last.y)
+            return lastNode;
+        last = p;
+        if (const std::size_t *known = seen.find({p.x, p.y}))
+            return lastNode = *known;
+        lastNode = weldNew(p);
+        seen.add({p.x, p.y}, lastNode);
+        return lastNode;
     };
     const auto grow = [&](const PcbContourPoint &p) {
         if (!graph.boundsSet) {
