@@ -59,14 +59,16 @@ TEST(PcbCopperContours, FixtureTable)
     gap4[0] += 0.004f; // the first corner drawn 0.004 off
     std::vector<float> gap10 = segments({square(0, 0, 1)});
     gap10[0] += 0.01f;
-    // A ring of 200 sides, every other corner drawn 0.001 apart where its two segments meet,
-    // the even segments listed before the odd ones: ends met again long after they were first
-    // seen, among more ends than corners.
+    // A ring of 200 sides drawn 0.001 apart at seven corners of eight, the segments starting
+    // at the other corners listed last: their starts are met again among far more ends than
+    // corners.
     std::vector<float> apartEnds;
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = pass; i < 200; i += 2) {
+        for (int i = 0; i < 200; ++i) {
+            if ((i % 8 == 0) != (pass == 1))
+                continue;
             const double a = 2 * M_PI * i / 200, b = 2 * M_PI * (i + 1) / 200;
-            const float off = i % 2 == 1 ? 0.001f : 0.f;
+            const float off = i % 8 != 0 ? 0.001f : 0.f;
             apartEnds.insert(apartEnds.end(),
                              {float(10 * std::cos(a)) + off, float(10 * std::sin(a)), 0.f,
                               float(10 * std::cos(b)), float(10 * std::sin(b)), 0.f});

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace pcbweld {
 
@@ -20,21 +23,22 @@ std::uint64_t mixed(std::uint64_t h)
 
 // Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
 // lookup that misses the cache was most of the weld. Keys compare with ==, so a key that
-// equals no other (a NaN) is added anew each time, as it was.
+// equals no other (a NaN) is added anew each time, as it was. The slots come zeroed from the
+// system, so the pages of a large table that no key reaches are never touched.
 template <typename Key, typename Value, typename Hash> class FlatTable
 {
 public:
     FlatTable(std::size_t expected, Hash hash) : hash_(hash)
     {
         std::size_t capacity = 16;
-        while (capacity < 2 * expected)
+        while (2 * capacity < 3 * expected)
             capacity *= 2;
-        slots_.resize(capacity);
+        allocate(capacity);
     }
 
     Value *find(const Key &key)
     {
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = capacity_ - 1;
         for (std::size_t i = hash_(key) & mask;; i = (i + 1) & mask) {
             Slot &slot = slots_[i];
             if (!slot.used)
@@ -45,44 +49,71 @@ public:
     }
 
     // Adds the key without looking for it first.
-    Value &add(const Key &key, const Value &value)
+    void add(const Key &key, const Value &value)
     {
-        if (2 * (size_ + 1) > slots_.size())
+        if (3 * (size_ + 1) > 2 * capacity_)
             grow();
         ++size_;
-        return place(key, value);
+        place(key, value);
     }
 
 private:
     struct Slot
     {
-        Key key{};
-        Value value{};
-        bool used = false;
+        Key key;
+        Value value;
+        bool used;
+    };
+    struct Free
+    {
+        void operator()(Slot *held) const { std::free(held); }
     };
 
-    Value &place(const Key &key, const Value &value)
+    void allocate(std::size_t capacity)
     {
-        const std::size_t mask = slots_.size() - 1;
+        slots_.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        if (!slots_)
+            throw std::bad_alloc();
+        capacity_ = capacity;
+    }
+
+    void place(const Key &key, const Value &value)
+    {
+        const std::size_t mask = capacity_ - 1;
         std::size_t i = hash_(key) & mask;
         while (slots_[i].used)
             i = (i + 1) & mask;
         slots_[i] = Slot{key, value, true};
-        return slots_[i].value;
     }
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot &slot : old)
-            if (slot.used)
-                place(slot.key, slot.value);
+        std::unique_ptr<Slot[], Free> old = std::move(slots_);
+        const std::size_t oldCapacity = capacity_;
+        allocate(2 * oldCapacity);
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].used)
+                place(old[i].key, old[i].value);
     }
 
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>);
+
     Hash hash_;
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[], Free> slots_;
+    std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+};
+
+struct CellKey
+{
+    long long x, y;
+    bool operator==(const CellKey &o) const { return x == o.x && y == o.y; }
+};
+
+struct PointKey
+{
+    double x, y;
+    bool operator==(const PointKey &o) const { return x == o.x && y == o.y; }
 };
 
 // Cells of one block of 8 x 8 take neighbouring slots: the cells round a point, and the
@@ -96,10 +127,7 @@ std::size_t blockSlot(long long cx, long long cy)
 
 struct CellHash
 {
-    std::size_t operator()(const std::pair<long long, long long> &c) const
-    {
-        return blockSlot(c.first, c.second);
-    }
+    std::size_t operator()(const CellKey &c) const { return blockSlot(c.x, c.y); }
 };
 
 // Equal points hash alike: both zeros fall in one cell, and a point with no cell of its own
@@ -108,9 +136,9 @@ struct PointHash
 {
     double cellSize;
 
-    std::size_t operator()(const std::pair<double, double> &p) const
+    std::size_t operator()(const PointKey &p) const
     {
-        const double x = std::floor(p.first / cellSize), y = std::floor(p.second / cellSize);
+        const double x = std::floor(p.x / cellSize), y = std::floor(p.y / cellSize);
         if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
             return 0;
         return blockSlot(static_cast<long long>(x), static_cast<long long>(y));
@@ -138,7 +166,7 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     {
         std::size_t first, last;
     };
-    FlatTable<std::pair<long long, long long>, CellNodes, CellHash> cells(vertexCount / 2 + 1,
+    FlatTable<CellKey, CellNodes, CellHash> cells(vertexCount / 2 + 1,
                                                                       CellHash{});
     std::vector<std::size_t> nextInCell;
     graph.nodes.reserve(vertexCount / 2 + 1);
@@ -169,7 +197,7 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     };
     // The same point always lands on the same node, even when a nearer one was made since it
     // was first seen (a loop's first point comes back at its end).
-    FlatTable<std::pair<double, double>, std::size_t, PointHash> seen(vertexCount / 2 + 1,
+    FlatTable<PointKey, std::size_t, PointHash> seen(vertexCount / 2 + 1,
                                                                   PointHash{weldDistance});
     // A segment mostly starts where the one before ended: that point's node without a lookup.
     PcbContourPoint last{};
