@@ -1,6 +1,7 @@
 #include "PcbCopperContours.h"
 
 #include "PcbGapGeometry.h"
+#include "internal/ApartUnion.h"
 #include "internal/SegmentWeld.h"
 
 #include <geometry/Clipper.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -133,6 +135,14 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
 {
     Clip::PathsD oriented;
     for (const Clip::PathsD &object : perDrawing) {
+        // Rings rebuilt from a drawing's outlines mostly meet nowhere: their nesting is the
+        // union, without a sweep of the whole board.
+        Clip::PathsD apart;
+        if (pcbregions::uniteApartRings(object, apart)) {
+            oriented.insert(oriented.end(), std::make_move_iterator(apart.begin()),
+                            std::make_move_iterator(apart.end()));
+            continue;
+        }
         Clip::ClipperD clipper(kPcbClipPrecision);
         clipper.AddSubject(object);
         Clip::PolyTreeD tree;

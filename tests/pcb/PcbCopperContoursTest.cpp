@@ -59,6 +59,20 @@ TEST(PcbCopperContours, FixtureTable)
     gap4[0] += 0.004f; // the first corner drawn 0.004 off
     std::vector<float> gap10 = segments({square(0, 0, 1)});
     gap10[0] += 0.01f;
+    // A ring of 200 sides drawn 0.001 apart at seven corners of eight, the segments starting
+    // at the other corners listed last: their starts are met again among far more ends than
+    // corners.
+    std::vector<float> apartEnds;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 200; ++i) {
+            if ((i % 8 == 0) != (pass == 1))
+                continue;
+            const double a = 2 * M_PI * i / 200, b = 2 * M_PI * (i + 1) / 200;
+            const float off = i % 8 != 0 ? 0.001f : 0.f;
+            apartEnds.insert(apartEnds.end(),
+                             {float(10 * std::cos(a)) + off, float(10 * std::sin(a)), 0.f,
+                              float(10 * std::cos(b)), float(10 * std::sin(b)), 0.f});
+        }
     std::vector<float> dot;
     for (int i = 0; i < 4; ++i)
         dot.insert(dot.end(), {5.f, 5.f, 0.f, 5.001f, 5.002f, 0.f});
@@ -74,6 +88,8 @@ TEST(PcbCopperContours, FixtureTable)
         {"square", segments({square(0, 0, 1)}), PcbContourLayerKind::Copper, true, 1, {}},
         {"0.004 gap welds", gap4, PcbContourLayerKind::Copper, true, 1, {}},
         {"0.01 gap stays open", gap10, PcbContourLayerKind::Copper, false, 0, open},
+        {"ends apart and met again out of order", apartEnds, PcbContourLayerKind::Copper, true, 1,
+         {}},
         {"two segments", segments({{{0, 0}, {1, 0}, {1, 1}}}, false), PcbContourLayerKind::Copper,
          false, 0, closed},
         {"point-like copper", dot, PcbContourLayerKind::Copper, true, 0, {}},

@@ -601,6 +601,40 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
     return nestRings(rings, {}, parents);
 }
 
+bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
+{
+    std::vector<Touch> touches;
+    if (!findTouches(rings, 0, touches))
+        return false;
+    // Rings whose touches close round (two touching twice, three each touching the next)
+    // hold clearance between them that no ring bounds, which the split does not follow.
+    std::vector<std::size_t> group(rings.size());
+    std::iota(group.begin(), group.end(), std::size_t(0));
+    const auto root = [&group](std::size_t k) {
+        while (group[k] != k)
+            k = group[k] = group[group[k]];
+        return k;
+    };
+    for (const Touch &t : touches) {
+        const std::size_t a = root(t.ring[0]), b = root(t.ring[1]);
+        if (a == b)
+            return false;
+        group[std::max(a, b)] = std::min(a, b);
+    }
+    // Two rings crossing at a touch cross at another one as well: no chain closing round, no
+    // crossing.
+    std::vector<Clip::PointD> at;
+    for (const Touch &t : touches)
+        at.push_back(t.at);
+    std::sort(at.begin(), at.end(), pointLess);
+    return nestRings(rings, at, parents);
+}
+
+bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
+{
+    return snapRing(in, gridScale(), out);
+}
+
 bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out)
 {
     if (board.empty() || copper.empty())

@@ -33,4 +33,13 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
 // edge it meets, and down, right or left where that tells nothing.
 bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 
+// nestApartRings where rings may also touch at single vertices, each passed by two rings
+// (never twice by one), and no chain of touching rings closes round (two touching twice,
+// three each touching the next).
+bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents);
+
+// The ring's points rounded to the clipping grid; false when a point lies 2 m out, two
+// neighbours round to one point or fewer than three are left.
+bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out);
+
 } // namespace pcbregions

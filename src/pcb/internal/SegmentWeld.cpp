@@ -2,25 +2,146 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace pcbweld {
 
 namespace {
 
-struct CellHash
+std::uint64_t mixed(std::uint64_t h)
 {
-    std::size_t operator()(const std::pair<long long, long long> &c) const
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+// Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
+// lookup that misses the cache was most of the weld. Keys compare with ==, so a key that
+// equals no other (a NaN) is added anew each time, as it was. The slots come zeroed from the
+// system, so the pages of a large table that no key reaches are never touched.
+template <typename Key, typename Value, typename Hash> class FlatTable
+{
+public:
+    FlatTable(std::size_t expected, Hash hash) : hash_(hash)
     {
-        return std::hash<long long>()(c.first * 73856093LL ^ c.second * 19349663LL);
+        std::size_t capacity = 16;
+        while (2 * capacity < 3 * expected)
+            capacity *= 2;
+        allocate(capacity);
     }
+
+    Value *find(const Key &key)
+    {
+        const std::size_t mask = capacity_ - 1;
+        for (std::size_t i = hash_(key) & mask;; i = (i + 1) & mask) {
+            Slot &slot = slots_[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+
+    // Adds the key without looking for it first.
+    void add(const Key &key, const Value &value)
+    {
+        if (3 * (size_ + 1) > 2 * capacity_)
+            grow();
+        ++size_;
+        place(key, value);
+    }
+
+private:
+    struct Slot
+    {
+        Key key;
+        Value value;
+        bool used;
+    };
+    struct Free
+    {
+        void operator()(Slot *held) const { std::free(held); }
+    };
+
+    void allocate(std::size_t capacity)
+    {
+        slots_.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        if (!slots_)
+            throw std::bad_alloc();
+        capacity_ = capacity;
+    }
+
+    void place(const Key &key, const Value &value)
+    {
+        const std::size_t mask = capacity_ - 1;
+        std::size_t i = hash_(key) & mask;
+        while (slots_[i].used)
+            i = (i + 1) & mask;
+        slots_[i] = Slot{key, value, true};
+    }
+
+    void grow()
+    {
+        std::unique_ptr<Slot[], Free> old = std::move(slots_);
+        const std::size_t oldCapacity = capacity_;
+        allocate(2 * oldCapacity);
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].used)
+                place(old[i].key, old[i].value);
+    }
+
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>);
+
+    Hash hash_;
+    std::unique_ptr<Slot[], Free> slots_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
 };
 
+struct CellKey
+{
+    long long x, y;
+    bool operator==(const CellKey &o) const { return x == o.x && y == o.y; }
+};
+
+struct PointKey
+{
+    double x, y;
+    bool operator==(const PointKey &o) const { return x == o.x && y == o.y; }
+};
+
+// Cells of one block of 8 x 8 take neighbouring slots: the cells round a point, and the
+// points met one after another along a contour, are looked up in a few cache lines.
+std::size_t blockSlot(long long cx, long long cy)
+{
+    const std::uint64_t block = mixed(std::uint64_t(cx >> 3) * 0x9e3779b97f4a7c15ULL ^
+                                      std::uint64_t(cy >> 3));
+    return std::size_t(block << 6 | std::uint64_t(cx & 7) << 3 | std::uint64_t(cy & 7));
+}
+
+struct CellHash
+{
+    std::size_t operator()(const CellKey &c) const { return blockSlot(c.x, c.y); }
+};
+
+// Equal points hash alike: both zeros fall in one cell, and a point with no cell of its own
+// (not finite, or too far out to number) in one slot.
 struct PointHash
 {
-    std::size_t operator()(const std::pair<double, double> &p) const
+    double cellSize;
+
+    std::size_t operator()(const PointKey &p) const
     {
-        return std::hash<double>()(p.first) * 31u ^ std::hash<double>()(p.second);
+        const double x = std::floor(p.x / cellSize), y = std::floor(p.y / cellSize);
+        if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
+            return 0;
+        return blockSlot(static_cast<long long>(x), static_cast<long long>(y));
     }
 };
 
@@ -45,9 +166,9 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     {
         std::size_t first, last;
     };
-    std::unordered_map<std::pair<long long, long long>, CellNodes, CellHash> cells;
+    FlatTable<CellKey, CellNodes, CellHash> cells(vertexCount / 2 + 1,
+                                                                      CellHash{});
     std::vector<std::size_t> nextInCell;
-    cells.reserve(vertexCount / 2 + 1);
     graph.nodes.reserve(vertexCount / 2 + 1);
     graph.incident.reserve(vertexCount / 2 + 1);
     nextInCell.reserve(vertexCount / 2 + 1);
@@ -57,9 +178,8 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         const long long cy = cellOf(p.y);
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find({cx + dx, cy + dy});
-                if (found != cells.end())
-                    for (std::size_t i = found->second.first; i != kNone; i = nextInCell[i])
+                if (const CellNodes *found = cells.find({cx + dx, cy + dy}))
+                    for (std::size_t i = found->first; i != kNone; i = nextInCell[i])
                         if (squaredDistance(graph.nodes[i], p) <= weldSquared)
                             return i;
             }
@@ -67,24 +187,30 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.nodes.push_back(p);
         graph.incident.emplace_back();
         nextInCell.push_back(kNone);
-        const auto [cell, added] = cells.try_emplace({cx, cy}, CellNodes{made, made});
-        if (!added) {
-            nextInCell[cell->second.last] = made;
-            cell->second.last = made;
+        if (CellNodes *cell = cells.find({cx, cy})) {
+            nextInCell[cell->last] = made;
+            cell->last = made;
+        } else {
+            cells.add({cx, cy}, CellNodes{made, made});
         }
         return made;
     };
     // The same point always lands on the same node, even when a nearer one was made since it
     // was first seen (a loop's first point comes back at its end).
-    std::unordered_map<std::pair<double, double>, std::size_t, PointHash> seen;
-    seen.reserve(vertexCount / 2 + 1);
+    FlatTable<PointKey, std::size_t, PointHash> seen(vertexCount / 2 + 1,
+                                                                  PointHash{weldDistance});
+    // A segment mostly starts where the one before ended: that point's node without a lookup.
+    PcbContourPoint last{};
+    std::size_t lastNode = kNone;
     const auto weld = [&](const PcbContourPoint &p) {
-        const auto known = seen.find({p.x, p.y});
-        if (known != seen.end())
-            return known->second;
-        const std::size_t node = weldNew(p);
-        seen.emplace(std::make_pair(p.x, p.y), node);
-        return node;
+        if (lastNode != kNone && p.x == last.x && p.y == last.y)
+            return lastNode;
+        last = p;
+        if (const std::size_t *known = seen.find({p.x, p.y}))
+            return lastNode = *known;
+        lastNode = weldNew(p);
+        seen.add({p.x, p.y}, lastNode);
+        return lastNode;
     };
     const auto grow = [&](const PcbContourPoint &p) {
         if (!graph.boundsSet) {

@@ -1,0 +1,151 @@
+#include "internal/ApartUnion.h"
+
+#include "PcbGapGeometry.h"
+#include "internal/ApartRings.h"
+#include "internal/SegmentGrid.h"
+
+#include <geometry/Clipper.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+
+namespace pcbregions {
+
+namespace {
+
+bool before(const Clip::PointD &a, const Clip::PointD &b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// The ring parted into loops that each pass a point once: a loop closes wherever the walk
+// comes back to a point still open on it.
+void partAtRepeats(const Clip::PathD &ring, Clip::PathsD &loops)
+{
+    std::vector<std::size_t> order(ring.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return before(ring[a], ring[b]); });
+    // Each point's number among the distinct ones, and where it stands on the open walk.
+    std::vector<std::size_t> id(ring.size());
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && !(ring[order[k]] == ring[order[k - 1]]))
+            ++distinct;
+        id[order[k]] = distinct;
+    }
+    if (distinct + 1 == ring.size()) {
+        loops.push_back(ring);
+        return;
+    }
+    constexpr std::size_t kOff = ~std::size_t(0);
+    std::vector<std::size_t> at(distinct + 1, kOff);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const std::size_t s = at[id[i]];
+        if (s == kOff) {
+            at[id[i]] = open.size();
+            open.push_back(i);
+            continue;
+        }
+        if (open.size() - s >= 3) {
+            Clip::PathD loop;
+            for (std::size_t k = s; k < open.size(); ++k)
+                loop.push_back(ring[open[k]]);
+            loops.push_back(std::move(loop));
+        }
+        for (std::size_t k = s + 1; k < open.size(); ++k)
+            at[id[open[k]]] = kOff;
+        open.resize(s + 1);
+    }
+    if (open.size() >= 3) {
+        Clip::PathD loop;
+        for (std::size_t k : open)
+            loop.push_back(ring[k]);
+        loops.push_back(std::move(loop));
+    }
+}
+
+// Whether a vertex lies strictly between the ends of an edge and less than one unit of the
+// clipping grid off it, measured up or down along edges flatter than 45 degrees and sideways
+// along steeper ones: the union's repair snaps such an edge onto the vertex, and its rings then
+// run otherwise than these.
+bool snapsOntoEdge(const Clip::PathsD &loops)
+{
+    const double scale = Clip::ScaleForPrecision(kPcbClipPrecision);
+    struct Grid
+    {
+        std::int64_t x, y;
+    };
+    std::vector<Clip::PointD> ends;
+    std::vector<Grid> at;
+    PcbBounds box;
+    for (const Clip::PathD &loop : loops)
+        for (const Clip::PointD &p : loop) {
+            ends.insert(ends.end(), {p, p});
+            at.push_back({std::llround(p.x * scale), std::llround(p.y * scale)});
+            box.add(p);
+        }
+    pcbgrid::SegmentGrid grid(box.minX, box.minY, box.maxX, box.maxY, at.size(), 16.0 / scale);
+    grid.fill(ends);
+    std::size_t first = 0;
+    for (const Clip::PathD &loop : loops) {
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Grid a = at[first + i], b = at[first + (i + 1) % n];
+            const bool flat = std::llabs(b.x - a.x) >= std::llabs(b.y - a.y);
+            // In the plane the edge is measured in: along it x, across it y.
+            const auto seen = [flat](const Grid &g) { return flat ? g : Grid{g.y, g.x}; };
+            Grid l = seen(a), r = seen(b);
+            if (r.x < l.x)
+                std::swap(l, r);
+            if (r.x - l.x < 2)
+                continue;
+            const __int128 dx = r.x - l.x, dy = r.y - l.y;
+            bool near = false;
+            grid.forCells(loop[i], loop[(i + 1) % n], 2.0 / scale, [&](std::size_t cell) {
+                for (const std::uint32_t *k = grid.begin(cell); k != grid.end(cell) && !near;
+                     ++k) {
+                    const Grid w = seen(at[*k]);
+                    if (w.x <= l.x || w.x >= r.x)
+                        continue;
+                    const __int128 height = dx * (w.y - l.y) - dy * (w.x - l.x);
+                    near = height < dx && -height < dx;
+                }
+            });
+            if (near)
+                return true;
+        }
+        first += n;
+    }
+    return false;
+}
+
+} // namespace
+
+bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
+{
+    Clip::PathsD loops;
+    Clip::PathD snapped;
+    for (const Clip::PathD &ring : rings) {
+        if (!snapToClippingGrid(ring, snapped))
+            return false;
+        partAtRepeats(snapped, loops);
+    }
+    std::vector<int> parents;
+    if (loops.empty() || !nestTouchingRings(loops, parents) || snapsOntoEdge(loops))
+        return false;
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        std::size_t depth = 0;
+        for (int p = parents[k]; p >= 0; p = parents[std::size_t(p)])
+            ++depth;
+        if ((Clip::Area(loops[k]) > 0.0) != (depth % 2 == 0))
+            std::reverse(loops[k].begin(), loops[k].end());
+    }
+    out = std::move(loops);
+    return true;
+}
+
+} // namespace pcbregions

@@ -1,0 +1,194 @@
+// One drawing's rings united from their nesting, against the even-odd union it stands in for:
+// hand-made rings that lie apart, nest, touch, come back to a point, cross at shared points
+// or overlap (where it must decline), and gerbv's real layers rebuilt from their segments as
+// the board road rebuilds them.
+
+#include "PcbTestSupport.h"
+
+#include <geometry/Clipper.h>
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbFabricationFile.h>
+#include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbGapGeometry.h>
+#include <pcb/internal/ApartUnion.h>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Clip::PathD reversed(Clip::PathD path)
+{
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// The even-odd union as the merge runs it without the shortcut.
+Clip::PathsD plainUnion(const Clip::PathsD &rings)
+{
+    return Clip::Union(rings, Clip::FillRule::EvenOdd, kPcbClipPrecision);
+}
+
+// The area the rings bound by winding, as the analyses read copper.
+Clip::PathsD byWinding(const Clip::PathsD &rings)
+{
+    return Clip::Union(rings, Clip::FillRule::NonZero, kPcbClipPrecision);
+}
+
+void expectSameRegion(const Clip::PathsD &united, const Clip::PathsD &plain)
+{
+    const Clip::PathsD a = byWinding(united), b = byWinding(plain);
+    EXPECT_FALSE(hasPositiveArea(Clip::Difference(a, b, Clip::FillRule::NonZero,
+                                                  kPcbClipPrecision)));
+    EXPECT_FALSE(hasPositiveArea(Clip::Difference(b, a, Clip::FillRule::NonZero,
+                                                  kPcbClipPrecision)));
+    EXPECT_NEAR(netArea(united), netArea(plain), 1e-9 * std::max(1.0, netArea(plain)));
+}
+
+// A ring from its least point on, in its own direction.
+std::vector<std::pair<double, double>> normalRing(const Clip::PathD &ring)
+{
+    std::vector<std::pair<double, double>> points;
+    for (const Clip::PointD &p : ring)
+        points.emplace_back(p.x, p.y);
+    std::rotate(points.begin(), std::min_element(points.begin(), points.end()), points.end());
+    return points;
+}
+
+std::vector<std::vector<std::pair<double, double>>> normalRings(const Clip::PathsD &rings)
+{
+    std::vector<std::vector<std::pair<double, double>>> out;
+    for (const Clip::PathD &ring : rings)
+        out.push_back(normalRing(ring));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(ApartUnion, UnitesAsTheEvenOddUnionOrDeclines)
+{
+    // A step of the clipping grid.
+    const double u = 1.0 / Clip::ScaleForPrecision(kPcbClipPrecision);
+    // Two squares touching at (2, 0) and (2, 2), the right one notched back to x = 2 between.
+    const Clip::PathD left = rect(0, 0, 2, 2);
+    const Clip::PathD notched{{2, 0}, {3, -1}, {4, 1}, {3, 3}, {2, 2}, {3, 1}};
+    const struct
+    {
+        const char *name;
+        Clip::PathsD rings;
+        bool united;
+        // Whether the union's own rings are these, however started.
+        bool sameRings;
+    } cases[] = {
+        {"apart, one clockwise", {rect(0, 0, 1, 1), reversed(rect(2, 0, 3, 1))}, true, true},
+        {"three deep, all counter-clockwise",
+         {rect(0, 0, 10, 10), rect(1, 1, 9, 9), rect(2, 2, 8, 8)},
+         true,
+         true},
+        {"beside one another in a hole",
+         {reversed(rect(0, 0, 10, 10)), rect(1, 1, 9, 9), rect(2, 2, 4, 4), rect(5, 2, 7, 4)},
+         true,
+         true},
+        {"touching at a corner", {rect(0, 0, 1, 1), rect(1, 1, 2, 2)}, true, false},
+        {"one ring through a point twice",
+         {{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}},
+         true,
+         false},
+        {"a hole touching its ring from inside",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}}, {{0, 2}, {2, 1}, {2, 3}}},
+         true,
+         false},
+        {"out and back along one line",
+         {{{0, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 3}, {1, 2}, {0, 2}}},
+         true,
+         true},
+        {"two touches, each ring half of both squares",
+         {{{2, 2}, {0, 2}, {0, 0}, {2, 0}, {3, 1}}, {{2, 0}, {2, 2}, {3, 3}, {4, 1}, {3, -1}}},
+         false,
+         false},
+        {"the same squares as drawn, closing round the notch", {left, notched}, false, false},
+        {"three touching in turn",
+         {{{0, 0}, {2, 0}, {1, 1}}, {{2, 0}, {4, 0}, {3, 2}}, {{1, 1}, {3, 2}, {1, 3}}},
+         false,
+         false},
+        {"a corner less than a step below a slanted edge",
+         {{{0, 0}, {10 * u, 3 * u}, {5 * u, 50 * u}}, {{5 * u, 1 * u}, {0, -40 * u}, {10 * u, -40 * u}}},
+         false,
+         false},
+        {"a corner a step beside an upright edge",
+         {rect(0, 0, 10 * u, 10 * u), {{11 * u, 5 * u}, {20 * u, 0}, {20 * u, 10 * u}}},
+         true,
+         true},
+        {"overlapping", {rect(0, 0, 2, 2), rect(1, 1, 3, 3)}, false, false},
+        {"a side shared", {rect(0, 0, 1, 1), rect(1, 0, 2, 1)}, false, false},
+        {"crossing itself", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, false, false},
+        {"no area", {{{0, 0}, {1, 0}, {2, 0}}}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clip::PathsD united{rect(-9, -9, -8, -8)};
+        const Clip::PathsD kept = united;
+        ASSERT_EQ(pcbregions::uniteApartRings(c.rings, united), c.united);
+        const Clip::PathsD plain = plainUnion(c.rings);
+        if (!c.united) {
+            EXPECT_EQ(united, kept);
+            // The merge falls back to the union.
+            expectSameRegion(pcbMergeObjectContours({c.rings}), plain);
+            continue;
+        }
+        expectSameRegion(united, plain);
+        expectSameRegion(pcbMergeObjectContours({c.rings}), plain);
+        if (c.sameRings)
+            EXPECT_EQ(normalRings(united), normalRings(plain));
+    }
+}
+
+// Every real layer's copper as the road rebuilds it from its segments: where the shortcut
+// takes it, the union's own rings, oriented as the union orients them.
+TEST(ApartUnion, RealLayersUniteAsTheUnion)
+{
+    const PcbPlacementMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int united = 0, layers = 0;
+    for (const char *name :
+         {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GBL",
+          "eaglecad1/top-cop.gbx", "hellboard/hellboard.front.gbr", "ekf2/l1.grb",
+          "uwe/example.gbr"}) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + name;
+        PcbFabricationFile file;
+        if (!QFileInfo::exists(path) || !readPcbFabricationFile(file, path))
+            continue;
+        ++layers;
+        std::vector<float> xyz;
+        for (const FabricationShape &shape : buildLayerShapes(file))
+            for (std::size_t i = 0; i + 1 < shape.points.size(); ++i) {
+                const ShapePoint &a = shape.points[i], &b = shape.points[i + 1];
+                xyz.insert(xyz.end(), {a.x, a.y, 0.f, b.x, b.y, 0.f});
+            }
+        Clip::PathsD contours;
+        ASSERT_TRUE(reconstructPcbContours(xyz, identity, PcbContourLayerKind::Copper, contours,
+                                           nullptr));
+        Clip::PathsD out;
+        if (!pcbregions::uniteApartRings(contours, out))
+            continue;
+        ++united;
+        const Clip::PathsD plain = plainUnion(contours);
+        expectSameRegion(out, plain);
+        EXPECT_EQ(normalRings(out), normalRings(plain));
+    }
+    if (layers == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    EXPECT_GT(united, 0);
+}
