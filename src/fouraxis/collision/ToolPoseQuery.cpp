@@ -394,6 +394,53 @@ bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &s
                     });
 }
 
+bool solidPoseCollidesWitnessed(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                                const PlanningToolPose &pose, double clearance, double tolerance,
+                                std::uint64_t &witness)
+{
+    if (geometry.nodes.empty())
+        return false;
+    const PoseFrame frame = makePoseFrame(pose);
+    double qmin[3], qmax[3];
+    poseQueryBox(solid, frame, clearance, qmin, qmax);
+    auto touches = [&](const CollisionTriangle &t) {
+        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+        return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
+    };
+    if (witness < geometry.triangles.size()) {
+        // Down the witness's own branch with the walk's tests: when every node on it passes
+        // and the triangle touches, the walk reaches it and answers yes too.
+        int index = 0;
+        bool reached = true;
+        for (;;) {
+            const CollisionBvhNode &n = geometry.nodes[static_cast<std::size_t>(index)];
+            const Vec3 mid{(n.boxMin[0] + n.boxMax[0]) / 2, (n.boxMin[1] + n.boxMax[1]) / 2,
+                           (n.boxMin[2] + n.boxMax[2]) / 2};
+            const Vec3 half{(n.boxMax[0] - n.boxMin[0]) / 2, (n.boxMax[1] - n.boxMin[1]) / 2,
+                            (n.boxMax[2] - n.boxMin[2]) / 2};
+            if (disjointFrom(n, qmin, qmax) ||
+                !boxMayTouchTool(solid, frame, mid - frame.tip, half, 0, 0, 0, clearance)) {
+                reached = false;
+                break;
+            }
+            if (n.left < 0)
+                break;
+            index = witness < geometry.nodes[static_cast<std::size_t>(n.left)].end ? n.left
+                                                                                   : n.right;
+        }
+        if (reached && touches(geometry.triangles[witness]))
+            return true;
+    }
+    const CollisionTriangle *first = geometry.triangles.data();
+    return walkTree(geometry, solid, frame, qmin, qmax, frame.tip, 0, 0, 0, clearance,
+                    [&](const CollisionTriangle &t) {
+                        if (!touches(t))
+                            return false;
+                        witness = static_cast<std::uint64_t>(&t - first);
+                        return true;
+                    });
+}
+
 PoseCollisions solidPoseCollidesTwice(const MeshCollisionGeometry &geometry,
                                       const ToolSolid &solid, const PlanningToolPose &pose,
                                       double inner, double outer, double tolerance)
