@@ -257,6 +257,33 @@ TEST(ClearanceTraversals, BisectionOfAStandingMoveAndOfNoBudget)
     EXPECT_FALSE(hit.undecided);
 }
 
+// A move whose bound misses what lies between its midpoints: the tree of grown contacts fits
+// (the middle alone touches, its halves are clear), so the answer rests on the midpoints'
+// own tests, as the bisection's does.
+TEST(ClearanceTraversals, MoveProofReadsTheMidpointsOfATreeThatFits)
+{
+    const auto mesh = fouraxistest::deepSlotBlock();
+    const auto g = buildMeshCollisionGeometry(mesh, fouraxis::identityPlanningTransform());
+    const ToolBody tool = flatTool();
+    PlanningToolPose standing, inside;
+    standing.tip[2] = 20;
+    inside.tip[0] = 15;
+    inside.tip[2] = -5;
+    for (const double at : {0.5, 0.25, 0.625}) {
+        const MotionModel blinking = [&, at](double s) { return s == at ? inside : standing; };
+        for (const std::uint64_t budget : {3, 5, 64}) {
+            CertifyState state;
+            state.budget = budget;
+            const bool expected =
+                certifySweepInterval(g, tool, blinking, 50, 0, 0, 0, state, 0, 1, 0);
+            // The middle itself touches: refused.
+            EXPECT_TRUE(at != 0.5 || !expected);
+            EXPECT_EQ(certifyMove(g, tool, blinking, 50, 0, 0, 0, budget), expected)
+                << at << " " << budget;
+        }
+    }
+}
+
 // A query that tries an earlier contact's triangle first answers as the walk, on a true
 // tree and on one whose nodes lie (where a triangle that touches may lie on a branch the
 // walk never takes): whatever triangle it is handed, and chained as a bisection chains it.

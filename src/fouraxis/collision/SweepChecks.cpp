@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace fouraxis {
 
@@ -55,12 +56,14 @@ bool certifyWithSolid(const MeshCollisionGeometry &geometry, const ToolSolid &so
 // Whether the bisection's tree fits the budget and the depth, judged by the grown tests
 // alone: each of its midpoints whose grown body touches has two children, whatever the test
 // at the clearance itself says. A proof walks this same tree when every midpoint is clear at
-// the clearance, so a tree that does not fit is never proven clear. A grown test stops at
-// its first contact, where the proof's also walks everything near the body for the other.
+// the clearance, so a tree that does not fit is never proven clear, and one that fits is
+// proven when none of its midpoints touches at the clearance. A grown test stops at its
+// first contact, where the proof's also walks everything near the body for the other.
 struct GrownTree
 {
     std::uint64_t budget = 0;
     std::uint64_t splits = 0;
+    std::vector<double> midpoints;
     // The triangle of the last contact: the next midpoint is near, and likely touches it too.
     std::uint64_t witness = std::numeric_limits<std::uint64_t>::max();
 };
@@ -71,6 +74,7 @@ bool grownTreeFits(const MeshCollisionGeometry &geometry, const ToolSolid &solid
 {
     const double m = (a + b) / 2;
     const double bound = subintervalMotionBound(referenceRadius, chord, turn, a, b);
+    tree.midpoints.push_back(m);
     if (!solidPoseCollidesWitnessed(geometry, solid, motion(m), c + bound, kContactTolerance,
                                     tree.witness))
         return true;
@@ -92,13 +96,14 @@ bool certifyMoveWithSolid(const MeshCollisionGeometry &geometry, const ToolSolid
 {
     GrownTree tree;
     tree.budget = budget;
+    tree.midpoints.reserve(std::size_t(std::min<std::uint64_t>(budget, 64)));
     if (budget == 0 || !grownTreeFits(geometry, solid, motion, referenceRadius, chord, turn, c,
                                       tree, 0, 1, 0))
         return false;
-    CertifyState state;
-    state.budget = budget;
-    return certifyWithSolid(geometry, solid, motion, referenceRadius, chord, turn, c, state, 0, 1,
-                            0);
+    for (const double m : tree.midpoints)
+        if (solidPoseCollides(geometry, solid, motion(m), c, kContactTolerance))
+            return false;
+    return true;
 }
 
 } // namespace
