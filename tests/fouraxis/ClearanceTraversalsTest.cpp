@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -254,6 +255,152 @@ TEST(ClearanceTraversals, BisectionOfAStandingMoveAndOfNoBudget)
     hit.budget = 10;
     EXPECT_FALSE(certifySweepInterval(g, tool, buried, 50, 0, 0, 0, hit, 0, 1, 0));
     EXPECT_FALSE(hit.undecided);
+}
+
+// A move whose bound misses what lies between its midpoints: the tree of grown contacts fits
+// (the middle alone touches, its halves are clear), so the answer rests on the midpoints'
+// own tests, as the bisection's does.
+TEST(ClearanceTraversals, MoveProofReadsTheMidpointsOfATreeThatFits)
+{
+    const auto mesh = fouraxistest::deepSlotBlock();
+    const auto g = buildMeshCollisionGeometry(mesh, fouraxis::identityPlanningTransform());
+    const ToolBody tool = flatTool();
+    PlanningToolPose standing, inside;
+    standing.tip[2] = 20;
+    inside.tip[0] = 15;
+    inside.tip[2] = -5;
+    for (const double at : {0.5, 0.25, 0.625}) {
+        const MotionModel blinking = [&, at](double s) { return s == at ? inside : standing; };
+        for (const std::uint64_t budget : {3, 5, 64}) {
+            CertifyState state;
+            state.budget = budget;
+            const bool expected =
+                certifySweepInterval(g, tool, blinking, 50, 0, 0, 0, state, 0, 1, 0);
+            // The middle itself touches: refused.
+            EXPECT_TRUE(at != 0.5 || !expected);
+            EXPECT_EQ(certifyMove(g, tool, blinking, 50, 0, 0, 0, budget), expected)
+                << at << " " << budget;
+        }
+    }
+}
+
+// A query that tries an earlier contact's triangle first answers as the walk, on a true
+// tree and on one whose nodes lie (where a triangle that touches may lie on a branch the
+// walk never takes): whatever triangle it is handed, and chained as a bisection chains it.
+TEST(ClearanceTraversals, AWitnessedQueryAnswersAsTheWalk)
+{
+    const auto mesh = fouraxistest::packagedStl(kParts[0]);
+    if (!mesh)
+        GTEST_SKIP() << kParts[0] << " is not installed (occt-misc)";
+    const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
+    const auto lying = withLyingNodes(g);
+    const ToolSolid solid = makeToolSolid(flatTool());
+    const auto poses = fouraxistest::posesNearSurface(g, 51, 150, 3);
+    fouraxistest::Seeded random(52);
+    int hits = 0, misses = 0, hiddenHits = 0;
+    for (const MeshCollisionGeometry *tree : {&g, &lying}) {
+        std::uint64_t chained = std::numeric_limits<std::uint64_t>::max();
+        for (const MachinePose &m : poses) {
+            const PlanningToolPose pose = fouraxis::planningToolPoseFromMachine(m);
+            for (const double c : {0.0, 0.3}) {
+                const bool walk = solidPoseCollides(*tree, solid, pose, c,
+                                                    fouraxis::kContactTolerance);
+                (walk ? hits : misses) += 1;
+                // A triangle that touches, found without the tree, and any other.
+                const PoseFrame frame = makePoseFrame(pose);
+                std::uint64_t touching = std::numeric_limits<std::uint64_t>::max();
+                for (std::uint64_t t = 0; t < tree->triangles.size() && touching > t; ++t) {
+                    const auto &v = tree->triangles[t].v;
+                    const Vec3 tri[3] = {vec(v[0]), vec(v[1]), vec(v[2])};
+                    if (triangleTouchesTool(solid, frame, tri, c, fouraxis::kContactTolerance))
+                        touching = t;
+                }
+                hiddenHits += !walk && touching < tree->triangles.size();
+                const std::uint64_t any =
+                    std::uint64_t(random.uniform(0, double(tree->triangles.size()) - 1e-9));
+                std::uint64_t handed[] = {std::numeric_limits<std::uint64_t>::max(), any,
+                                          touching};
+                for (std::uint64_t &witness : handed) {
+                    const std::uint64_t was = witness;
+                    ASSERT_EQ(solidPoseCollidesWitnessed(*tree, solid, pose, c,
+                                                         fouraxis::kContactTolerance, witness),
+                              walk)
+                        << "witness " << was;
+                }
+                ASSERT_EQ(solidPoseCollidesWitnessed(*tree, solid, pose, c,
+                                                     fouraxis::kContactTolerance, chained),
+                          walk);
+            }
+        }
+    }
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(misses, 20);
+    // Contacts the lying tree hides: a witness taken without its branch's tests would show
+    // them.
+    EXPECT_GT(hiddenHits, 5);
+}
+
+// The move's proof with its tree of grown contacts judged first answers as the bisection
+// does at every budget, round the budgets where the bisection's tree just fits or just
+// does not, and where the bisection stops at a contact or at its depth.
+TEST(ClearanceTraversals, MoveProofAnswersAsTheBisectionAtEveryBudget)
+{
+    const auto mesh = fouraxistest::packagedStl(kParts[0]);
+    if (!mesh)
+        GTEST_SKIP() << kParts[0] << " is not installed (occt-misc)";
+    const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
+    ToolBody ball = tridexel::CutterShape{tridexel::TaperedBallEnd, 1, 2, 6, 35, 20, 5};
+    ball.holderDiameter = 16;
+    ball.holderLength = 10;
+    fouraxistest::Seeded random(41);
+    int proven = 0, split = 0, refused = 0;
+    for (const ToolBody &tool : {flatTool(), ball}) {
+        const ToolSolid solid = makeToolSolid(tool);
+        const fouraxis::MachinePoseContext context{g, tool};
+        for (const MachinePose &p0 : fouraxistest::posesNearSurface(g, 43, 2000, 1)) {
+            const double reach = random.uniform(0.01, 4);
+            const MachinePose p1{p0.x + random.uniform(-reach, reach),
+                                 p0.y + random.uniform(-reach, reach),
+                                 p0.z + random.uniform(-reach, reach),
+                                 p0.a + random.uniform(-10 * reach, 10 * reach)};
+            if (fouraxis::machinePoseCollides(context, p0, 0) ||
+                fouraxis::machinePoseCollides(context, p1, 0))
+                continue;
+            const MotionModel motion = [&p0, &p1](double s) {
+                return fouraxis::interpolateMachineMove(p0, p1, s);
+            };
+            const double turn = (p1.a - p0.a) * 3.14159265358979323846 / 180.0;
+            const double chord = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) +
+                                           (p1.y - p0.y) * (p1.y - p0.y) +
+                                           (p1.z - p0.z) * (p1.z - p0.z));
+            const double c = random.uniform(0, 1) < 0.5 ? 0.0 : 0.05;
+            const double reference =
+                std::hypot(c + solid.top, solid.inflation(c) + solid.widest) +
+                std::max(std::hypot(p0.y, p0.z), std::hypot(p1.y, p1.z));
+            CertifyState whole;
+            whole.budget = 1024;
+            const bool provable =
+                certifySweepInterval(g, tool, motion, reference, chord, turn, c, whole, 0, 1, 0);
+            proven += provable;
+            split += provable && whole.count > 2;
+            refused += !provable && !whole.undecided;
+            const std::uint64_t size = whole.count;
+            for (const std::uint64_t budget :
+                 {std::uint64_t(0), std::uint64_t(1), std::uint64_t(2), std::uint64_t(3),
+                  size > 0 ? size - 1 : 0, size, size + 1, std::uint64_t(64)}) {
+                CertifyState state;
+                state.budget = budget;
+                const bool expected = certifySweepInterval(g, tool, motion, reference, chord,
+                                                           turn, c, state, 0, 1, 0);
+                ASSERT_EQ(certifyMove(g, tool, motion, reference, chord, turn, c, budget),
+                          expected)
+                    << "budget " << budget << " of a tree of " << size;
+            }
+        }
+    }
+    EXPECT_GT(proven, 10);
+    EXPECT_GT(split, 5);
+    EXPECT_GT(refused, 5);
 }
 
 } // namespace

@@ -514,6 +514,71 @@ TEST(ResearchClosedLoops, EdgeThroughTwoPiecesGivesTwoIntervals)
     EXPECT_EQ(edgeIntervalsInRegion({1.0005f, -0.5f, 0}, {1.0005f, 0.5f, 0}, region).size(), 1u);
 }
 
+// The region's edges read through the grid give every edge the plain scan's pieces, bit for
+// bit: across pockets, along and beside the region's own edges, from its corners, near and far.
+TEST(ResearchClosedLoops, IndexedEdgeIntervalsEqualThePlainScan)
+{
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    // A toothed ring round an axis off its centre: many pockets, edges of every direction.
+    Clip::PathD gear;
+    for (int i = 0; i < 720; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / 720;
+        const double r = 12 + (i % 24 < 12 ? 3.0 : 0.0) + 0.4 * std::sin(7 * a);
+        gear.push_back({3 + r * std::cos(a), -2 + r * std::sin(a)});
+    }
+    const Clip::PathsD regions[] = {
+        radialShadowRegion(c), radialShadowRegion(gear),
+        {{{1, -1}, {2, -1}, {2, 1}, {1, 1}}, {{3, -1}, {4, -1}, {4, 1}, {3, 1}}}};
+    std::uint32_t seed = 5;
+    auto uniform = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    int inside = 0, split = 0;
+    for (const Clip::PathsD &region : regions) {
+        ASSERT_FALSE(region.empty());
+        const RegionEdgeGrid grid(region);
+        std::vector<std::pair<Vec3f, Vec3f>> edges;
+        float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (const Clip::PathD &path : region)
+            for (const Clip::PointD &q : path) {
+                lo[0] = std::min(lo[0], float(q.x) - 2), hi[0] = std::max(hi[0], float(q.x) + 2);
+                lo[1] = std::min(lo[1], float(q.y) - 2), hi[1] = std::max(hi[1], float(q.y) + 2);
+            }
+        for (const float length : {0.02f, 0.3f, 3.0f, 40.0f})
+            for (int i = 0; i < 150; ++i) {
+                const Vec3f p0{uniform(lo[0], hi[0]), uniform(lo[1], hi[1]), 0};
+                const float a = uniform(0, 6.2831853f);
+                edges.push_back({p0, {p0[0] + length * std::cos(a), p0[1] + length * std::sin(a), 0}});
+            }
+        for (const Clip::PathD &path : region)
+            for (std::size_t j = 0; j < path.size(); j += 3) {
+                const Clip::PointD &q = path[j], &r = path[(j + 1) % path.size()];
+                const float ex = float(r.x - q.x), ey = float(r.y - q.y);
+                auto along = [&](float s0, float s1, float side) {
+                    edges.push_back({{float(q.x) + s0 * ex - side * ey, float(q.y) + s0 * ey + side * ex, 0},
+                                     {float(q.x) + s1 * ex - side * ey, float(q.y) + s1 * ey + side * ex, 0}});
+                };
+                along(-0.3f, 1.3f, 0);    // over the edge
+                along(4.0f, 5.0f, 0);     // on its line, far off
+                along(0.2f, 0.8f, 1e-4f); // just beside it
+                along(0, 1, 0);           // the edge itself
+                edges.push_back({{float(q.x), float(q.y), 0}, {float(q.x) + 1, float(q.y) + 0.5f, 0}});
+            }
+        for (const auto &[p0, p1] : edges) {
+            const auto plain = edgeIntervalsInRegion(p0, p1, region);
+            ASSERT_EQ(edgeIntervalsInRegion(p0, p1, grid), plain)
+                << p0[0] << ", " << p0[1] << " to " << p1[0] << ", " << p1[1];
+            inside += !plain.empty();
+            split += !plain.empty() && (plain.front().first > 0 || plain.back().second < 1);
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_GT(split, 100);
+}
+
 TEST(ResearchClosedLoops, RunsFollowTheOutwardNormalAndJoinAtVertices)
 {
     SliceLayer slice;

@@ -285,11 +285,26 @@ TEST(FourAxisJobPreview, ToolsOutsideTheJobMoveButDrawNothing)
     EXPECT_EQ(segments[1].colour[0], 0.55f);
 }
 
+// The caller's OpenMP spin time, which a job shortens while it runs, as the caller set it.
+int callerSpinTime()
+{
+#if defined(KMP_VERSION_MAJOR)
+    return kmp_get_blocktime();
+#else
+    return 37;
+#endif
+}
+
 // The working folder exists, owner-only, while the job runs, and nothing of it is left
-// afterwards, after a success as after a failure that came once the stage file was written.
+// afterwards, after a success as after a failure that came once the stage file was written;
+// the caller's spin time is back after each.
 TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
 {
     ASSERT_NE(screw(), nullptr) << "missing " << kScrew;
+#if defined(KMP_VERSION_MAJOR)
+    const int spin = kmp_get_blocktime();
+    kmp_set_blocktime(37);
+#endif
     FourAxisJob job = roughJob(*screw());
     QStringList during;
     QFile::Permissions mode;
@@ -306,6 +321,7 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
     };
     const FourAxisJobResult done = runFourAxisPipeline(job);
     EXPECT_FALSE(done.program.empty());
+    EXPECT_EQ(callerSpinTime(), 37);
     ASSERT_EQ(during.size(), 1);
     EXPECT_TRUE(during.front().startsWith("studio-v4d-")) << during.front().toStdString();
     EXPECT_TRUE(programThere);
@@ -327,6 +343,7 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
     job.progress = nullptr;
     EXPECT_THROW(runFourAxisPipeline(job, &stop), JobCancelled);
     EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
+    EXPECT_EQ(callerSpinTime(), 37);
 
     // A stock too small for the part fails inside the rough stage, folder made.
     job.stockRadius = 1.0f;
@@ -337,6 +354,10 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
         EXPECT_STREQ(e.what(), "毛坯半径小于模型最大径向尺寸");
     }
     EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
+    EXPECT_EQ(callerSpinTime(), 37);
+#if defined(KMP_VERSION_MAJOR)
+    kmp_set_blocktime(spin);
+#endif
 }
 
 // Everything but the planner's timing lines, which differ from run to run.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace fouraxis {
 
@@ -51,6 +53,59 @@ bool certifyWithSolid(const MeshCollisionGeometry &geometry, const ToolSolid &so
                             depth + 1);
 }
 
+// Whether the bisection's tree fits the budget and the depth, judged by the grown tests
+// alone: each of its midpoints whose grown body touches has two children, whatever the test
+// at the clearance itself says. A proof walks this same tree when every midpoint is clear at
+// the clearance, so a tree that does not fit is never proven clear, and one that fits is
+// proven when none of its midpoints touches at the clearance. A grown test stops at its
+// first contact, where the proof's also walks everything near the body for the other.
+struct GrownTree
+{
+    std::uint64_t budget = 0;
+    std::uint64_t splits = 0;
+    std::vector<double> midpoints;
+    // The triangle of the last contact: the next midpoint is near, and likely touches it too.
+    std::uint64_t witness = std::numeric_limits<std::uint64_t>::max();
+};
+
+bool grownTreeFits(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                   const MotionModel &motion, double referenceRadius, double chord, double turn,
+                   double c, GrownTree &tree, double a, double b, int depth)
+{
+    const double m = (a + b) / 2;
+    const double bound = subintervalMotionBound(referenceRadius, chord, turn, a, b);
+    tree.midpoints.push_back(m);
+    if (!solidPoseCollidesWitnessed(geometry, solid, motion(m), c + bound, kContactTolerance,
+                                    tree.witness))
+        return true;
+    if (depth > kMaxDepth)
+        return false;
+    // The tree holds every split's two children besides the root.
+    if (2 * ++tree.splits + 1 > tree.budget)
+        return false;
+    return grownTreeFits(geometry, solid, motion, referenceRadius, chord, turn, c, tree, a, m,
+                         depth + 1) &&
+           grownTreeFits(geometry, solid, motion, referenceRadius, chord, turn, c, tree, m, b,
+                         depth + 1);
+}
+
+// certifyWithSolid over the whole move with a fresh state, its answer only.
+bool certifyMoveWithSolid(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                          const MotionModel &motion, double referenceRadius, double chord,
+                          double turn, double c, std::uint64_t budget)
+{
+    GrownTree tree;
+    tree.budget = budget;
+    tree.midpoints.reserve(std::size_t(std::min<std::uint64_t>(budget, 64)));
+    if (budget == 0 || !grownTreeFits(geometry, solid, motion, referenceRadius, chord, turn, c,
+                                      tree, 0, 1, 0))
+        return false;
+    for (const double m : tree.midpoints)
+        if (solidPoseCollides(geometry, solid, motion(m), c, kContactTolerance))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody &tool,
@@ -59,6 +114,14 @@ bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody 
 {
     return certifyWithSolid(geometry, makeToolSolid(tool), motion, referenceRadius, chord, turn, c,
                             state, a, b, depth);
+}
+
+bool certifyMove(const MeshCollisionGeometry &geometry, const ToolBody &tool,
+                 const MotionModel &motion, double referenceRadius, double chord, double turn,
+                 double c, std::uint64_t budget)
+{
+    return certifyMoveWithSolid(geometry, makeToolSolid(tool), motion, referenceRadius, chord,
+                                turn, c, budget);
 }
 
 } // namespace detail
@@ -246,9 +309,7 @@ bool checkPlanningPoseSweep(const MeshCollisionGeometry &geometry, const ToolBod
     if (solidPoseCollides(geometry, solid, motion(0), 0, kContactTolerance) ||
         solidPoseCollides(geometry, solid, motion(1), 0, kContactTolerance))
         return false;
-    CertifyState state;
-    state.budget = budget;
-    return certifyWithSolid(geometry, solid, motion, reference, chord, turn, 0, state, 0, 1, 0);
+    return certifyMoveWithSolid(geometry, solid, motion, reference, chord, turn, 0, budget);
 }
 
 SweepCheckResult checkSweepSampled(const MeshCollisionGeometry &geometry, const ToolBody &tool,

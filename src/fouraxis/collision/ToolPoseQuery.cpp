@@ -18,8 +18,24 @@ constexpr int kMaxPolygon = 12;
 
 struct Polygon
 {
-    Vec3 p[kMaxPolygon];
+    // Left unset: a clip writes each corner before anything reads it, and polygons are made
+    // per triangle, band and clearance.
+    union Corners
+    {
+        Corners() {}
+        Vec3 at[kMaxPolygon];
+    } corners;
+    Vec3 *const p = corners.at;
     int n = 0;
+
+    Polygon() = default;
+    Polygon(const Polygon &other) : n(other.n) { std::copy(other.p, other.p + n, p); }
+    Polygon &operator=(const Polygon &other)
+    {
+        n = other.n;
+        std::copy(other.p, other.p + n, p);
+        return *this;
+    }
 
     void push(Vec3 v)
     {
@@ -114,13 +130,15 @@ bool mayReach(double distance2, double radius2)
     return distance2 <= radius2 * (1 + 1e-9) + 1e-9;
 }
 
-// The polygon clipped to the slab [lo, hi]; one wholly inside comes back as it is, as the
-// clipping would give it.
-Polygon clippedToSlab(const Polygon &poly, const AxisReach &reach, double lo, double hi)
+// Whether the polygon clipped to the slab [lo, hi] enters the quadric; one wholly inside is
+// read as it is, as the clipping would give it.
+bool slabEntersQuadric(const Polygon &poly, const AxisReach &reach, double lo, double hi,
+                       double a, double b, double c0)
 {
     if (reach.zmin >= lo && reach.zmax <= hi)
-        return poly;
-    return clipPolygonAxial(clipPolygonAxial(poly, lo, true), hi, false);
+        return polygonEntersQuadric(poly, a, b, c0);
+    return polygonEntersQuadric(clipPolygonAxial(clipPolygonAxial(poly, lo, true), hi, false), a,
+                                b, c0);
 }
 
 bool bandTouchesPolygon(const Band &band, const AxisReach &reach, double c, double tolerance,
@@ -135,8 +153,7 @@ bool bandTouchesPolygon(const Band &band, const AxisReach &reach, double c, doub
     const double widest = std::max(std::fabs(k * lo + d), std::fabs(k * hi + d));
     if (!mayReach(reach.across2, widest * widest))
         return false;
-    return polygonEntersQuadric(clippedToSlab(poly, reach, band.z0 - c, band.z1 + c), -k * k,
-                                -2 * d * k, -d * d);
+    return slabEntersQuadric(poly, reach, band.z0 - c, band.z1 + c, -k * k, -2 * d * k, -d * d);
 }
 
 double ballRadius(double r, double h)
@@ -332,8 +349,8 @@ bool localTriangleTouchesTool(const ToolSolid &solid, const LocalTriangle &t, do
             const double along = std::max(
                 {0.0, std::max(reach.zmin, -c) - solid.r, solid.r - std::min(reach.zmax, top)});
             if (mayReach(reach.across2 + along * along, s * s) &&
-                polygonEntersQuadric(clippedToSlab(poly, reach, -c, top), 1, -2 * solid.r,
-                                     solid.r * solid.r - s * s))
+                slabEntersQuadric(poly, reach, -c, top, 1, -2 * solid.r,
+                                  solid.r * solid.r - s * s))
                 return true;
         }
     }
@@ -391,6 +408,53 @@ bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &s
                     [&](const CollisionTriangle &t) {
                         const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
                         return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
+                    });
+}
+
+bool solidPoseCollidesWitnessed(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                                const PlanningToolPose &pose, double clearance, double tolerance,
+                                std::uint64_t &witness)
+{
+    if (geometry.nodes.empty())
+        return false;
+    const PoseFrame frame = makePoseFrame(pose);
+    double qmin[3], qmax[3];
+    poseQueryBox(solid, frame, clearance, qmin, qmax);
+    auto touches = [&](const CollisionTriangle &t) {
+        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+        return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
+    };
+    if (witness < geometry.triangles.size()) {
+        // Down the witness's own branch with the walk's tests: when every node on it passes
+        // and the triangle touches, the walk reaches it and answers yes too.
+        int index = 0;
+        bool reached = true;
+        for (;;) {
+            const CollisionBvhNode &n = geometry.nodes[static_cast<std::size_t>(index)];
+            const Vec3 mid{(n.boxMin[0] + n.boxMax[0]) / 2, (n.boxMin[1] + n.boxMax[1]) / 2,
+                           (n.boxMin[2] + n.boxMax[2]) / 2};
+            const Vec3 half{(n.boxMax[0] - n.boxMin[0]) / 2, (n.boxMax[1] - n.boxMin[1]) / 2,
+                            (n.boxMax[2] - n.boxMin[2]) / 2};
+            if (disjointFrom(n, qmin, qmax) ||
+                !boxMayTouchTool(solid, frame, mid - frame.tip, half, 0, 0, 0, clearance)) {
+                reached = false;
+                break;
+            }
+            if (n.left < 0)
+                break;
+            index = witness < geometry.nodes[static_cast<std::size_t>(n.left)].end ? n.left
+                                                                                   : n.right;
+        }
+        if (reached && touches(geometry.triangles[witness]))
+            return true;
+    }
+    const CollisionTriangle *first = geometry.triangles.data();
+    return walkTree(geometry, solid, frame, qmin, qmax, frame.tip, 0, 0, 0, clearance,
+                    [&](const CollisionTriangle &t) {
+                        if (!touches(t))
+                            return false;
+                        witness = static_cast<std::uint64_t>(&t - first);
+                        return true;
                     });
 }
 

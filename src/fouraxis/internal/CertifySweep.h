@@ -26,6 +26,12 @@ bool certifySweepInterval(const MeshCollisionGeometry &geometry, const ToolBody 
                           double turn, double c, CertifyState &state, double a, double b,
                           int depth);
 
+// certifySweepInterval over [0, 1] from depth 0 with a fresh state of the budget: the same
+// answer, sooner where the tree of midpoints touching the grown body alone outgrows it.
+bool certifyMove(const MeshCollisionGeometry &geometry, const ToolBody &tool,
+                 const MotionModel &motion, double referenceRadius, double chord, double turn,
+                 double c, std::uint64_t budget);
+
 double subintervalMotionBound(double referenceRadius, double chord, double turn, double a,
                               double b);
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace fouraxis::detail {
 
@@ -98,6 +99,12 @@ bool localTriangleTouchesTool(const ToolSolid &solid, const Vec3 local[3], doubl
 // toolPoseCollides with the body already made, for callers that query one tool many times.
 bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
                        const PlanningToolPose &pose, double clearance, double tolerance);
+
+// solidPoseCollides, trying first the triangle (by its index in tree order) that answered an
+// earlier query and keeping the one that answers this; the answer is the walk's either way.
+bool solidPoseCollidesWitnessed(const MeshCollisionGeometry &geometry, const ToolSolid &solid,
+                                const PlanningToolPose &pose, double clearance, double tolerance,
+                                std::uint64_t &witness);
 
 // Whether the body at the pose touches the geometry grown by inner and by outer: as two
 // solidPoseCollides calls, except that outer is left unknown (false) once inner is true.

@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -411,8 +413,39 @@ FourAxisJobResult runStages(const FourAxisJob &job, JobContext *context)
 
 } // namespace
 
+namespace {
+
+// Between the job's many short parallel loops the team's threads would spin for the runtime's
+// default 200 ms, processor time that no loop uses; a millisecond still keeps them at hand
+// within a step. Set for the calling thread's teams while the job runs, then put back.
+class ShortSpinWait
+{
+public:
+    ShortSpinWait()
+    {
+#if defined(KMP_VERSION_MAJOR)
+        m_before = kmp_get_blocktime();
+        kmp_set_blocktime(1);
+#endif
+    }
+    ~ShortSpinWait()
+    {
+#if defined(KMP_VERSION_MAJOR)
+        kmp_set_blocktime(m_before);
+#endif
+    }
+    ShortSpinWait(const ShortSpinWait &) = delete;
+    ShortSpinWait &operator=(const ShortSpinWait &) = delete;
+
+private:
+    int m_before = 0;
+};
+
+} // namespace
+
 FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *context)
 {
+    const ShortSpinWait spin;
     try {
         return runStages(job, context);
     } catch (const SliceContourTooLarge &e) {

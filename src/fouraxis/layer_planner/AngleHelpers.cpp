@@ -34,13 +34,17 @@ float absAngleDelta(float a, float b)
     return std::fabs(signedAngleDelta(a, b));
 }
 
-float circularMean3(float a, float b, float c)
+float circularMeanOfSums(float s, float k, float b)
 {
-    const float s = std::sin(a) + std::sin(b) + std::sin(c);
-    const float k = std::cos(a) + std::cos(b) + std::cos(c);
     if (s * s + k * k < 1e-12f)
         return b; // cancelling directions keep the current one
     return wrapAngle(std::atan2(s, k));
+}
+
+float circularMean3(float a, float b, float c)
+{
+    return circularMeanOfSums(std::sin(a) + std::sin(b) + std::sin(c),
+                              std::cos(a) + std::cos(b) + std::cos(c), b);
 }
 
 Vec3f directionFromAngle(float a)

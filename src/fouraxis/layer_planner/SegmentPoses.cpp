@@ -96,13 +96,21 @@ std::vector<float> chooseSegmentDirections(const std::vector<DirectionInterval> 
     }
     if (n < 3)
         return angles;
+    // Each angle is a neighbour twice and the middle once: its sine and cosine are taken once.
+    std::vector<float> sines(n), cosines(n);
     for (int iteration = 0; iteration < iterations; ++iteration) {
         const std::vector<float> old = angles;
+        for (std::size_t i = 0; i < n; ++i) {
+            sines[i] = std::sin(old[i]);
+            cosines[i] = std::cos(old[i]);
+        }
         float change = 0.0f;
         const std::size_t first = closed ? 0 : 1, end = closed ? n : n - 1;
         for (std::size_t i = first; i < end; ++i) {
-            const float previous = old[(i + n - 1) % n], next = old[(i + 1) % n];
-            const float average = circularMean3(previous, old[i], next);
+            const std::size_t previous = (i + n - 1) % n, next = (i + 1) % n;
+            const float average = circularMeanOfSums(
+                sines[previous] + sines[i] + sines[next],
+                cosines[previous] + cosines[i] + cosines[next], old[i]);
             if (intervalContains(intervals[i], average))
                 angles[i] = average;
             change += std::fabs(wrapPi(angles[i] - old[i]));

@@ -220,6 +220,32 @@ Clip::PathsD radialShadowRegion(const Clip::PathD &polygon)
     return Clip::Difference(swept, united, Clip::FillRule::NonZero, kPrecision);
 }
 
+namespace {
+
+// The pieces between sorted crossings (ts holds 0 and 1 too) whose middles lie inside.
+template <typename Contains>
+std::vector<std::pair<float, float>> piecesInside(std::vector<float> &ts, const Vec3f &p0,
+                                                  float dx, float dy, Contains &&contains)
+{
+    std::sort(ts.begin(), ts.end());
+    std::vector<float> kept;
+    for (float t : ts)
+        if (kept.empty() || !(t - kept.back() <= 1e-6f))
+            kept.push_back(t);
+    std::vector<std::pair<float, float>> out;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        const float a = kept[i - 1], b = kept[i];
+        if (!(b > a + 1e-6f))
+            continue;
+        const float mid = 0.5f * (a + b);
+        if (contains(p0[0] + mid * dx, p0[1] + mid * dy))
+            out.emplace_back(a, b);
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, const Vec3f &p1,
                                                            const Clip::PathsD &region)
 {
@@ -242,21 +268,18 @@ std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, cons
                 ts.push_back(t);
         }
     }
-    std::sort(ts.begin(), ts.end());
-    std::vector<float> kept;
-    for (float t : ts)
-        if (kept.empty() || !(t - kept.back() <= 1e-6f))
-            kept.push_back(t);
-    std::vector<std::pair<float, float>> out;
-    for (std::size_t i = 1; i < kept.size(); ++i) {
-        const float a = kept[i - 1], b = kept[i];
-        if (!(b > a + 1e-6f))
-            continue;
-        const float mid = 0.5f * (a + b);
-        if (regionContains(region, p0[0] + mid * dx, p0[1] + mid * dy))
-            out.emplace_back(a, b);
-    }
-    return out;
+    return piecesInside(ts, p0, dx, dy,
+                        [&](float x, float y) { return regionContains(region, x, y); });
+}
+
+std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, const Vec3f &p1,
+                                                           const RegionEdgeGrid &region)
+{
+    const float dx = p1[0] - p0[0], dy = p1[1] - p0[1];
+    std::vector<float> ts{0.0f, 1.0f};
+    region.crossings(p0[0], p0[1], p1[0], p1[1], ts);
+    return piecesInside(ts, p0, dx, dy,
+                        [&](float x, float y) { return region.contains(x, y); });
 }
 
 std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vector<Vec3f> &loop,
@@ -267,6 +290,7 @@ std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vecto
     if (n < 2 || region.empty())
         return {};
     const bool ccw = loopWinding(loop) >= 0.0;
+    const RegionEdgeGrid grid(region);
     std::vector<ToolPose> poses;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f &a = loop[i];
@@ -279,7 +303,7 @@ std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vecto
         const float nx = ccw ? dy / len : -dy / len;
         const float ny = ccw ? -dx / len : dx / len;
         const float angle = std::atan2(ny, nx);
-        for (const auto &[s, e] : edgeIntervalsInRegion(a, b, region)) {
+        for (const auto &[s, e] : edgeIntervalsInRegion(a, b, grid)) {
             Vec3f from, to;
             for (std::size_t k = 0; k < 3; ++k) {
                 from[k] = a[k] + s * (b[k] - a[k]);

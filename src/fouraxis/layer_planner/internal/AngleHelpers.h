@@ -13,6 +13,9 @@ float ccwAngleDelta(float a, float b);    // [0, 2 pi)
 float signedAngleDelta(float a, float b); // (-pi, pi]
 float absAngleDelta(float a, float b);    // [0, pi]
 float circularMean3(float a, float b, float c);
+// circularMean3 from the sums of the three sines and of the three cosines, b the middle
+// angle, for callers that take each angle's sine and cosine once.
+float circularMeanOfSums(float s, float k, float b);
 Vec3f directionFromAngle(float a);
 float directionAngle(int index);
 void setPoseAngle(ToolPose &pose, float a); // angle and dir; angle_unwrapped stays

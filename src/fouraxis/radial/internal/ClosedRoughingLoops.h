@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../PlannerRecords.h"
+#include "RegionEdgeGrid.h"
 #include "SegmentIndex.h"
 
 #include <geometry/ClipTypes.h>
@@ -33,6 +34,9 @@ Clip::PathsD radialShadowRegion(const Clip::PathD &polygon);
 // Parameters (start, end) along the edge p0-p1 of its pieces inside the region.
 std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, const Vec3f &p1,
                                                            const Clip::PathsD &region);
+// The same, reading only the region's edges that can answer.
+std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, const Vec3f &p1,
+                                                           const RegionEdgeGrid &region);
 
 // The loop's pieces inside the region as runs along its outward normal: a transfer pose at the
 // start of each run, then cut poses. With an index, a run breaks where the tool would touch
