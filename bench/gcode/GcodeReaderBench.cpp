@@ -122,14 +122,12 @@ struct Input
 void setCounters(benchmark::State &state, const Input &input, std::int64_t heapStart,
                  double seconds)
 {
-    const double peakMB = benchheap::heapPeakMB(heapStart);
-    state.counters["peak_MB"] = peakMB;
-    state.counters["heap_per_byte"] =
-        input.text.empty() ? 0.0 : peakMB * 1e6 / double(input.text.size());
-    const double heldMB = benchheap::heapHeldMB(heapStart);
-    state.counters["held_MB"] = heldMB;
-    state.counters["held_per_byte"] =
-        input.text.empty() ? 0.0 : heldMB * 1e6 / double(input.text.size());
+    const double peak = double(benchheap::heapPeakBytes(heapStart));
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["heap_per_byte"] = input.text.empty() ? 0.0 : peak / double(input.text.size());
+    const double held = double(benchheap::heapHeldBytes(heapStart));
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["held_per_byte"] = input.text.empty() ? 0.0 : held / double(input.text.size());
     state.counters["x_floor"] = seconds > 0 ? input.floor / seconds : 0.0;
     state.counters["text_MB"] = double(input.text.size()) / 1e6;
 }
