@@ -4,7 +4,11 @@
 // its time estimate, and a whole viewer load (program reader, scan, estimate, collections and
 // the line vertices made piece by piece as the upload makes them).
 //
-//   gcode_reader_bench [--generated-mb=N] [benchmark flags] [file.nc ...]
+//   gcode_reader_bench [--generated-mb=N] [--generated-turning-mb=N] [benchmark flags]
+//                      [file.nc ...]
+//
+// A generated program that turns the A axis as it cuts is measured too (3 MB unless
+// --generated-turning-mb=N says otherwise; 0 leaves it out).
 //
 // Files named on the command line are measured the same way, and a summary of each (lines,
 // bounds, moving lines by motion, skipped lines) is printed first.
@@ -48,6 +52,7 @@
 namespace {
 
 constexpr double kDefaultGeneratedMB = 80;
+constexpr double kDefaultTurningMB = 3;
 
 // Set when a reader refused a file: the run still measures the rest, then exits non-zero.
 std::atomic<bool> refusedFile{false};
@@ -311,7 +316,8 @@ bool readFile(const char *path, std::string &text)
 int main(int argc, char **argv)
 {
     // Arguments that are not benchmark flags name G-code files.
-    ProgramArguments arguments = programArguments(argc, argv, kDefaultGeneratedMB);
+    ProgramArguments arguments =
+        programArguments(argc, argv, kDefaultGeneratedMB, kDefaultTurningMB);
     const std::vector<std::string> &files = arguments.files;
     const double generatedMB = arguments.generatedMB;
     int flagCount = int(arguments.flags.size());
@@ -320,9 +326,13 @@ int main(int argc, char **argv)
     // Inputs live until the end of main: the benchmarks hold pointers to them.
     std::vector<Input> texts;
     std::vector<std::string> names;
-    texts.reserve(files.size() + 1);
+    texts.reserve(files.size() + 2);
     texts.push_back(Input{generatedProgram(generatedMB), 0});
     names.push_back(generatedProgramName(generatedMB));
+    if (arguments.generatedTurningMB > 0) {
+        texts.push_back(Input{generatedTurningProgram(arguments.generatedTurningMB), 0});
+        names.push_back(generatedTurningProgramName(arguments.generatedTurningMB));
+    }
     for (const std::string &file : files) {
         std::string text;
         if (!readFile(file.c_str(), text)) {
