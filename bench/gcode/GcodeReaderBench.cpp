@@ -4,7 +4,11 @@
 // its time estimate, and a whole viewer load (program reader, scan, estimate, collections and
 // the line vertices made piece by piece as the upload makes them).
 //
-//   gcode_reader_bench [--generated-mb=N] [benchmark flags] [file.nc ...]
+//   gcode_reader_bench [--generated-mb=N] [--generated-turning-mb=N] [benchmark flags]
+//                      [file.nc ...]
+//
+// A generated program that turns the A axis as it cuts is measured too (3 MB unless
+// --generated-turning-mb=N says otherwise; 0 leaves it out).
 //
 // Files named on the command line are measured the same way, and a summary of each (lines,
 // bounds, moving lines by motion, skipped lines) is printed first.
@@ -48,6 +52,7 @@
 namespace {
 
 constexpr double kDefaultGeneratedMB = 80;
+constexpr double kDefaultTurningMB = 3;
 
 // Set when a reader refused a file: the run still measures the rest, then exits non-zero.
 std::atomic<bool> refusedFile{false};
@@ -122,14 +127,12 @@ struct Input
 void setCounters(benchmark::State &state, const Input &input, std::int64_t heapStart,
                  double seconds)
 {
-    const double peakMB = benchheap::heapPeakMB(heapStart);
-    state.counters["peak_MB"] = peakMB;
-    state.counters["heap_per_byte"] =
-        input.text.empty() ? 0.0 : peakMB * 1e6 / double(input.text.size());
-    const double heldMB = benchheap::heapHeldMB(heapStart);
-    state.counters["held_MB"] = heldMB;
-    state.counters["held_per_byte"] =
-        input.text.empty() ? 0.0 : heldMB * 1e6 / double(input.text.size());
+    const double peak = double(benchheap::heapPeakBytes(heapStart));
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["heap_per_byte"] = input.text.empty() ? 0.0 : peak / double(input.text.size());
+    const double held = double(benchheap::heapHeldBytes(heapStart));
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["held_per_byte"] = input.text.empty() ? 0.0 : held / double(input.text.size());
     state.counters["x_floor"] = seconds > 0 ? input.floor / seconds : 0.0;
     state.counters["text_MB"] = double(input.text.size()) / 1e6;
 }
@@ -313,7 +316,8 @@ bool readFile(const char *path, std::string &text)
 int main(int argc, char **argv)
 {
     // Arguments that are not benchmark flags name G-code files.
-    ProgramArguments arguments = programArguments(argc, argv, kDefaultGeneratedMB);
+    ProgramArguments arguments =
+        programArguments(argc, argv, kDefaultGeneratedMB, kDefaultTurningMB);
     const std::vector<std::string> &files = arguments.files;
     const double generatedMB = arguments.generatedMB;
     int flagCount = int(arguments.flags.size());
@@ -322,9 +326,13 @@ int main(int argc, char **argv)
     // Inputs live until the end of main: the benchmarks hold pointers to them.
     std::vector<Input> texts;
     std::vector<std::string> names;
-    texts.reserve(files.size() + 1);
+    texts.reserve(files.size() + 2);
     texts.push_back(Input{generatedProgram(generatedMB), 0});
     names.push_back(generatedProgramName(generatedMB));
+    if (arguments.generatedTurningMB > 0) {
+        texts.push_back(Input{generatedTurningProgram(arguments.generatedTurningMB), 0});
+        names.push_back(generatedTurningProgramName(arguments.generatedTurningMB));
+    }
     for (const std::string &file : files) {
         std::string text;
         if (!readFile(file.c_str(), text)) {

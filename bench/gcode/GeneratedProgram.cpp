@@ -57,14 +57,69 @@ std::string generatedProgram(double megabytes)
     return text;
 }
 
-ProgramArguments programArguments(int argc, char **argv, double defaultGeneratedMB)
+std::string generatedTurningProgram(double megabytes)
+{
+    const std::size_t size = std::size_t(megabytes * 1e6);
+    std::string text = "G90 G21 G17\n; T1-6mm Ball End\nT1 M6\nM3 S12000\nG0 X0.000 Y0.000 Z25.000"
+                       " A0.000\nG1 Z15.000 F600\n";
+    text.reserve(size + 128);
+    std::uint32_t state = 4051;
+    // Along the part, across it and its radius; A in degrees, winding on as a wrap does.
+    double x = 0;
+    double y = 0;
+    double z = 15;
+    double a = 0;
+    char line[160];
+    while (text.size() < size) {
+        const std::uint32_t r = benchrandom::nextRandom(state);
+        const double px = x;
+        const double py = y;
+        x = std::round(std::clamp(x + double(int(r % 3001) - 1000) / 1000.0, 0.0, 120.0) * 1000) /
+            1000;
+        y = std::round(std::clamp(y + double(int((r >> 12) % 2001) - 1000) / 1000.0, -8.0, 8.0) *
+                       1000) /
+            1000;
+        a = std::round((a + double(int((r >> 4) % 801) - 200) / 100.0) * 1000) / 1000;
+        if (r % 89 == 0)
+            std::snprintf(line, sizeof line, "(wrap pass %u)\n", r % 1000);
+        else if (r % 37 == 0) {
+            z = 10 + double((r >> 7) % 80) / 10.0;
+            std::snprintf(line, sizeof line, "G1 Z%.3f F400\n", z);
+        } else if (r % 7 == 0 && (x != px || y != py)) {
+            // An arc across the part that turns A as it goes, its end on the circle, the
+            // centre to the right of the chord.
+            const double chord = std::hypot(x - px, y - py);
+            const double radius = chord / 2 + 0.5 + double(r % 300) / 100.0;
+            const double rise = std::sqrt(radius * radius - chord * chord / 4);
+            const double cx = (px + x) / 2 + rise * (y - py) / chord;
+            const double cy = (py + y) / 2 - rise * (x - px) / chord;
+            std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f A%.3f I%.3f J%.3f F1500\n", x, y, a,
+                          cx - px, cy - py);
+        } else if (r % 53 == 0) {
+            std::snprintf(line, sizeof line, "G0 Z25.000\nG0 X%.3f Y%.3f A%.3f\nG1 Z%.3f F600\n", x,
+                          y, a, z);
+        } else {
+            std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f A%.3f F1500\n", x, y, a);
+        }
+        text += line;
+    }
+    return text;
+}
+
+ProgramArguments programArguments(int argc, char **argv, double defaultGeneratedMB,
+                                  double defaultTurningMB)
 {
     ProgramArguments arguments;
     arguments.flags.push_back(argv[0]);
     arguments.generatedMB = defaultGeneratedMB;
+    arguments.generatedTurningMB = defaultTurningMB;
     constexpr const char *kSizeFlag = "--generated-mb=";
+    constexpr const char *kTurningFlag = "--generated-turning-mb=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
+        if (std::strncmp(argv[i], kTurningFlag, std::strlen(kTurningFlag)) == 0)
+            arguments.generatedTurningMB =
+                std::max(0.0, std::atof(argv[i] + std::strlen(kTurningFlag)));
+        else if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
             arguments.generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
         else if (std::strncmp(argv[i], "--", 2) == 0)
             arguments.flags.push_back(argv[i]);
@@ -77,4 +132,9 @@ ProgramArguments programArguments(int argc, char **argv, double defaultGenerated
 std::string generatedProgramName(double megabytes)
 {
     return "generated_" + std::to_string(int(std::lround(megabytes))) + "MB";
+}
+
+std::string generatedTurningProgramName(double megabytes)
+{
+    return "generated_turning_" + std::to_string(int(std::lround(megabytes))) + "MB";
 }

@@ -6,12 +6,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace gcode {
 
 namespace {
 
 constexpr float kDegToRad = float(kPi / 180.0);
+
+struct SineCosine
+{
+    double sine = 0;
+    double cosine = 1;
+};
+
+// The sine and cosine of an angle in radians, those of the last few angles kept: the rotary
+// split turns each pair's ends and its first and last pieces again as it cuts the next pair,
+// and the moves of a turning program at one angle all share it. Kept by the angle's bits, so
+// that every value is the one std::sin and std::cos give.
+SineCosine sineCosine(double radians)
+{
+    constexpr std::size_t kKept = 4;
+    struct Kept
+    {
+        std::uint64_t bits[kKept] = {};
+        SineCosine values[kKept];
+        std::size_t next = 0;
+    };
+    thread_local Kept kept;
+    std::uint64_t bits;
+    std::memcpy(&bits, &radians, sizeof bits);
+    for (std::size_t i = 0; i < kKept; ++i)
+        if (kept.bits[i] == bits)
+            return kept.values[i];
+    const SineCosine value{std::sin(radians), std::cos(radians)};
+    kept.bits[kept.next] = bits;
+    kept.values[kept.next] = value;
+    kept.next = (kept.next + 1) % kKept;
+    return value;
+}
 
 } // namespace
 
@@ -136,8 +170,8 @@ std::array<double, 3> RotaryCut::machinePoint(const std::array<float, 3> &positi
     const double ra = double(a) * kPi / 180.0;
     const double y = double(position[1]);
     const double z = double(position[2]);
-    return {double(position[0]), y * std::cos(ra) - z * std::sin(ra),
-            y * std::sin(ra) + z * std::cos(ra)};
+    const SineCosine t = sineCosine(ra);
+    return {double(position[0]), y * t.cosine - z * t.sine, y * t.sine + z * t.cosine};
 }
 
 CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
@@ -149,8 +183,8 @@ CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
     const double y = from[1] + step[1] * double(j);
     const double z = from[2] + step[2] * double(j);
     move.a = float(a);
-    move.position = {float(x), float(y * std::cos(ra) + z * std::sin(ra)),
-                     float(-y * std::sin(ra) + z * std::cos(ra))};
+    const SineCosine t = sineCosine(ra);
+    move.position = {float(x), float(y * t.cosine + z * t.sine), float(-y * t.sine + z * t.cosine)};
     move.startsCut = false;
     return move;
 }

@@ -181,11 +181,9 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     }
     std::size_t whole = split.arcPieces;
     if (split.paired && split.pieces.count() >= 2) {
-        // Kept whole, the arc holds its first pair as well.
-        whole = 0;
-        for (ArcTurnPieces turns(split.pieces, &split.p, split.first == 1, runs[i]);
-             turns.valid(); turns.next())
-            whole += turns.count();
+        // Kept whole, the arc holds its first pair as well: the pair cut above, its first piece
+        // left out where it repeats the point before it, and the pairs after it as counted.
+        whole += split.pair.split ? split.pair.pieces + 1 - split.first : 1;
     }
     // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
     // the line's run must be the arc's alone, and the angles the arc's own.
