@@ -506,6 +506,8 @@ void BM_InProgramCut(benchmark::State &state)
     std::vector<float> tops;
     CompressData data;
     std::size_t moves = 0;
+    // One simulator loading the program again for each run, as the view keeps its own.
+    DexelNS::DexelSimulator sim;
     for (auto _ : state) {
         state.PauseTiming();
         if (brute.perCell > 0)
@@ -517,7 +519,6 @@ void BM_InProgramCut(benchmark::State &state)
             advanceMoves(32768, data, nullptr, threads, nullptr);
         library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
         benchmark::DoNotOptimize(data.columns.data());
-        DexelNS::DexelSimulator sim;
         sim.threadCap = threads;
         sim.load(text, true);
         moves = sim.moves().size();
