@@ -27,9 +27,11 @@
 // per-cell brute force's.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
-// text, its 0.1 mm grid and the same brute force; arguments the program and the thread count.
-// Its tool stamps are made within the timing, as a replay makes them; the library's are made
-// once with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own
+// text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
+// stamps (0 kept from the run before, as a replay started again or sought back finds them; 1
+// made within the timing, as the first replay of a session makes them) and the ticks (0 the
+// whole program in one; 1 the view's 200 moves a tick, the stock cut into its columns at the
+// end of each). The library's stamps are made once with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own
 // cut of the program on as many threads timed beside it, and "x_library" the library's time
 // over the simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there
 // from the per-cell brute force timed again beside each run. The simulator's time includes
@@ -64,6 +66,8 @@ using namespace stocksim;
 
 constexpr float kCells[2] = {0.1f, 0.05f};
 constexpr int kPrograms = 4;
+// Moves the simulation view cuts a tick while playing.
+constexpr int kViewMovesPerTick = 200;
 
 std::string programText(int which)
 {
@@ -488,6 +492,8 @@ void BM_InProgramCut(benchmark::State &state)
 {
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
+    const bool coldStamps = state.range(2) != 0;
+    const int perTick = state.range(3) != 0 ? kViewMovesPerTick : 0;
     const BruteForces &brute = bruteForces(which, 0, 0);
     const Program &p = program(which, 0, 0);
     const std::string text = programText(which);
@@ -500,6 +506,8 @@ void BM_InProgramCut(benchmark::State &state)
     std::vector<float> tops;
     CompressData data;
     std::size_t moves = 0;
+    // One simulator loading the program again for each run, as the view keeps its own.
+    DexelNS::DexelSimulator sim;
     for (auto _ : state) {
         state.PauseTiming();
         if (brute.perCell > 0)
@@ -511,14 +519,21 @@ void BM_InProgramCut(benchmark::State &state)
             advanceMoves(32768, data, nullptr, threads, nullptr);
         library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
         benchmark::DoNotOptimize(data.columns.data());
-        DexelNS::DexelSimulator sim;
         sim.threadCap = threads;
         sim.load(text, true);
         moves = sim.moves().size();
+        if (coldStamps)
+            DexelNS::Tool::dropKeptStamps();
         state.ResumeTiming();
-        // The tool stamps are made on first use: within the timing, as a replay makes them.
+        // The tool stamps are made on first use, within the timing, unless kept from before.
         const auto t0 = std::chrono::steady_clock::now();
-        sim.stepOnce(int(moves));
+        if (perTick == 0) {
+            sim.stepOnce(int(moves));
+        } else {
+            sim.playing = true;
+            while (sim.playing)
+                sim.step(perTick);
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(sim.volume()->columns.data());
     }
@@ -534,11 +549,17 @@ void BM_InProgramCut(benchmark::State &state)
     state.counters["x_library"] = library / seconds;
     state.counters["moves_per_second"] =
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(programName(which)) + ", in-program simulator");
+    state.SetLabel(std::string(programName(which)) + ", in-program simulator" +
+                   (coldStamps ? ", stamps made" : ", stamps kept") +
+                   (perTick ? ", view ticks" : ", one tick"));
 }
 
 BENCHMARK(BM_InProgramCut)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 4}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {0, 1}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_InProgramCut)
+    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace DexelNS {
@@ -81,6 +82,134 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
         out->lowest = std::min(out->lowest, lowest);
     }
     return out;
+}
+
+// Bitwise: 0 and -0 stand for the same body but may leave stamps of different bits.
+template <typename T>
+bool sameBits(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool sameBits(const std::vector<float> &a, const std::vector<float> &b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+// What a stamp is made of: the map buildFootprint fills in, nothing else of it set.
+bool sameBody(const stocksim::ToolDexelMap &a, const stocksim::ToolDexelMap &b)
+{
+    return a.countX == b.countX && a.countY == b.countY && sameBits(a.cellSize, b.cellSize) &&
+           sameBits(a.minX, b.minX) && sameBits(a.minY, b.minY) && sameBits(a.maxX, b.maxX) &&
+           sameBits(a.maxY, b.maxY) && sameBits(a.solidAxis, b.solidAxis) &&
+           sameBits(a.solidRadii, b.solidRadii) && sameBits(a.solidHeights, b.solidHeights);
+}
+
+// Stamps of upright bodies, kept past the simulator that made them: a replay started again
+// or sought back loads its program anew and meets the same tools. Turned solids are left out:
+// a four-axis program's thousands of angles would only churn it.
+class StampShelf
+{
+public:
+    struct Kept
+    {
+        std::shared_ptr<const stocksim::SolidStamp> stamp;
+        std::shared_ptr<const BottomStamp> bottoms;
+    };
+
+    // The stamp of `source` with at least the grids in `grids`, made from `base` (one of the
+    // same source, or null) where none is kept.
+    Kept stampOf(const stocksim::ToolDexelMap &source, const stocksim::SolidStamp *base,
+                 std::uint32_t grids)
+    {
+        std::shared_ptr<const stocksim::SolidStamp> kept;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            for (Entry &e : m_entries)
+                if (sameBody(e.source, source)) {
+                    e.used = ++m_clock;
+                    if ((e.kept.stamp->gridsMade & grids) == grids)
+                        return e.kept;
+                    kept = e.kept.stamp;
+                    break;
+                }
+        }
+        // Made without the lock: threads build the stamps of other solids side by side.
+        const stocksim::SolidStamp *from = kept ? kept.get() : base;
+        if (from)
+            grids |= from->gridsMade;
+        Kept made;
+        made.stamp = std::make_shared<stocksim::SolidStamp>(
+            from ? stocksim::withSolidStampGrids(source, *from, grids, 1)
+                 : stocksim::solidStampOf(source, 1, false, grids));
+        made.bottoms = bottomStampOf(*made.stamp);
+        keep(source, made);
+        return made;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_entries.clear();
+    }
+
+private:
+    struct Entry
+    {
+        stocksim::ToolDexelMap source;
+        Kept kept;
+        std::size_t bytes = 0;
+        std::uint64_t used = 0;
+    };
+    // A program's few tools, their stamps small beside the stock's columns.
+    static constexpr std::size_t kEntries = 16;
+    static constexpr std::size_t kBytes = std::size_t(64) << 20;
+
+    static std::size_t bytesOf(const Kept &k)
+    {
+        std::size_t bytes = k.stamp->spans.capacity() * sizeof(k.stamp->spans[0]);
+        for (const auto &first : k.stamp->first)
+            bytes += first.capacity() * sizeof(first[0]);
+        if (k.bottoms)
+            for (std::size_t v = 0; v < k.bottoms->bottoms.size(); ++v)
+                bytes += k.bottoms->bottoms[v].capacity() * sizeof(float) +
+                         k.bottoms->rows[v].capacity() * sizeof(k.bottoms->rows[v][0]);
+        return bytes;
+    }
+
+    void keep(const stocksim::ToolDexelMap &source, const Kept &made)
+    {
+        const std::size_t bytes = bytesOf(made);
+        if (bytes > kBytes)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [&](const Entry &e) { return sameBody(e.source, source); }),
+                        m_entries.end());
+        std::size_t held = bytes;
+        for (const Entry &e : m_entries)
+            held += e.bytes;
+        // The longest unused go first.
+        while (!m_entries.empty() && (m_entries.size() >= kEntries || held > kBytes)) {
+            const auto oldest =
+                std::min_element(m_entries.begin(), m_entries.end(),
+                                 [](const Entry &a, const Entry &b) { return a.used < b.used; });
+            held -= oldest->bytes;
+            m_entries.erase(oldest);
+        }
+        m_entries.push_back({source, made, bytes, ++m_clock});
+    }
+
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_clock = 0;
+};
+
+StampShelf &stampShelf()
+{
+    static StampShelf shelf;
+    return shelf;
 }
 
 std::vector<float> footprintBottoms(const std::vector<DexelColumn> &footprint)
@@ -214,8 +343,13 @@ void Tool::buildFootprint(const Tool *shareWith, std::uint32_t grids)
         grids |= held->gridsMade;
     const std::shared_ptr<const stocksim::SolidStamp> base =
         shares ? shareWith->m_map.solidCache : held;
+    std::shared_ptr<const BottomStamp> keptBottoms;
     if (shares && !shareWith->needsBuild(grids)) {
         m_map.solidCache = base;
+    } else if (m_classAngle == 0.0f) {
+        const StampShelf::Kept kept = stampShelf().stampOf(stampSource(), base.get(), grids);
+        m_map.solidCache = kept.stamp;
+        keptBottoms = kept.bottoms;
     } else if (base) {
         // One thread: the simulator builds the solids a slice of moves meets side by side.
         m_map.solidCache = std::make_shared<stocksim::SolidStamp>(
@@ -231,7 +365,8 @@ void Tool::buildFootprint(const Tool *shareWith, std::uint32_t grids)
         m_bottoms =
             shares && shareWith->m_bottoms && shareWith->m_map.solidCache == m_map.solidCache
                 ? shareWith->m_bottoms
-                : bottomStampOf(*m_map.solidCache);
+            : keptBottoms ? keptBottoms
+                          : bottomStampOf(*m_map.solidCache);
     m_dirty = false;
 }
 
@@ -244,6 +379,11 @@ std::size_t Tool::stampBytes() const
     for (const auto &first : stamp->first)
         bytes += first.capacity() * sizeof(first[0]);
     return bytes;
+}
+
+void Tool::dropKeptStamps()
+{
+    stampShelf().clear();
 }
 
 void Tool::releaseStamp()

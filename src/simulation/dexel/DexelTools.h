@@ -108,6 +108,9 @@ public:
     // again.
     std::size_t stampBytes() const;
     void releaseStamp();
+    // Upright bodies' stamps are kept across solids and simulators, so a program loaded again
+    // does not make them anew; this forgets them (solids holding one keep theirs).
+    static void dropKeptStamps();
     void cutAtPose(CompressedVolume &volume) const;
     // Cuts with the tip at (x, y, z) cells; only rows [rowBegin, rowEnd) of the volume, so
     // threads may cut disjoint bands of rows at once.

@@ -142,6 +142,73 @@ INSTANTIATE_TEST_SUITE_P(Programs, FloorCutAgainstSolidCuts,
                              return std::string(info.param.name);
                          });
 
+// A slot of one tool around a square, its corners at `offset` mm past round coordinates.
+std::string squareOf(const std::string &tool, double offset)
+{
+    const auto at = [&](double v) { return std::to_string(v + offset); };
+    return ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=20|width=20|height=6\n;@FNK|TOOL|number=1|" +
+           tool + "\n;@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X" + at(5) + " Y" +
+           at(5) + "\nG1 Z-2 F400\nG1 X" + at(15) + "\nG1 Y" + at(15) + "\nG1 X" + at(5) +
+           "\nG1 Y" + at(5) + "\nG0 Z5\n";
+}
+
+// Stamps kept from a program loaded before serve the next only where its tool is the very same
+// body: one that differs in a single shape value, or that places its tip elsewhere in a cell,
+// gets the stock it gets with nothing kept.
+TEST(KeptStamps, ServeOnlyTheSameBody)
+{
+    const std::string flat = "type=Flat End|diameter=4|flutelength=20";
+    const std::string before = squareOf(flat, 0.0);
+    struct Case
+    {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ball of the same width", squareOf("type=Ball Nose|diameter=4|flutelength=20", 0.0)},
+        {"shorter flutes", squareOf("type=Flat End|diameter=4|flutelength=1", 0.0)},
+        // A cone from a 2 mm tip out to the same 4 mm over the same 20 mm: only its radii differ.
+        {"tapered",
+         squareOf("type=Tapered Flat End|diameter=4|tipdiameter=2|halfAngle=0|flutelength=20", 0.0)},
+        {"wider", squareOf("type=Flat End|diameter=4.2|flutelength=20", 0.0)},
+        {"tip elsewhere in its cells", squareOf(flat, 0.037)},
+        {"the same again", before},
+    };
+    const auto stockOf = [](const std::string &text, std::uint64_t *wholeStampCuts) {
+        DexelSimulator sim;
+        sim.load(text, true);
+        sim.runAll();
+        *wholeStampCuts = sim.toolCache().at(1).at(0.0f)->wholeStampCuts();
+        return sim.volume()->columns;
+    };
+    for (const Case &c : cases) {
+        std::uint64_t coldWhole = 0, warmWhole = 0, unused = 0;
+        Tool::dropKeptStamps();
+        const std::vector<DexelColumn> cold = stockOf(c.text, &coldWhole);
+        Tool::dropKeptStamps();
+        stockOf(before, &unused);
+        const std::vector<DexelColumn> warm = stockOf(c.text, &warmWhole);
+        ASSERT_EQ(cold.size(), warm.size()) << c.name;
+        EXPECT_EQ(std::memcmp(cold.data(), warm.data(), cold.size() * sizeof(DexelColumn)), 0)
+            << c.name;
+        // A kept stamp lacking the grids this program reads gains them.
+        EXPECT_EQ(coldWhole, 0u) << c.name;
+        EXPECT_EQ(warmWhole, 0u) << c.name;
+    }
+    // The cases cut differently from one another: a stamp of the wrong body would show.
+    std::uint64_t unused = 0;
+    Tool::dropKeptStamps();
+    const std::vector<DexelColumn> square = stockOf(before, &unused);
+    for (const Case &c : cases) {
+        if (c.text == before)
+            continue;
+        const std::vector<DexelColumn> other = stockOf(c.text, &unused);
+        EXPECT_TRUE(other.size() != square.size() ||
+                    std::memcmp(other.data(), square.data(), other.size() * sizeof(DexelColumn)) != 0)
+            << c.name;
+    }
+}
+
 // A replay as the view runs it: ticks of a few moves, the stock read between them, frames
 // rendered at the pacing's rhythm, and a seek back (the program loaded again) half way. At each
 // read the stock is the moves so far cut one by one as solids, byte for byte, and so is every
