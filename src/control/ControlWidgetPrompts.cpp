@@ -20,8 +20,6 @@ using namespace ControlTexts;
 namespace {
 
 constexpr int kLastUnlockableHalt = 20;
-// The motion module's reset only resets its own state; the machine is told with this line.
-constexpr char kResetCommand[] = "reset";
 
 } // namespace
 
@@ -130,8 +128,9 @@ void ControlWidget::onStatusUpdated(const CNCStatus &status)
             if (!control || !control->motionController())
                 return;
             try {
+                // The same reset as the alarm prompt's: it ends the emergency-stop latches too.
                 control->motionController()->reset();
-                control->sendCommand(QString::fromLatin1(kResetCommand), false);
+                control->motionController()->systemReset();
             } catch (const std::exception &error) {
                 qCWarning(lcControl) << "sleep prompt:" << error.what();
             }

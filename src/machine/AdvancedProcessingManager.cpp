@@ -281,7 +281,7 @@ void AdvancedProcessingManager::start3DProbe(int mode, int choice, double x, dou
 
 void AdvancedProcessingManager::moveToReferencePosition(int position, bool buffered)
 {
-    static const char *const commands[] = {"M496.1", "M496.2", "M496.3", "M496.4", "M496.5 X0 Y0"};
+    static const char *const commands[] = {"M496.1", "M496.2", "M496.3", "M496.4", "G21 G90 M496.5 X0 Y0"};
     if (position < 0 || position > 4) {
         logError("Unknown reference position");
         return;

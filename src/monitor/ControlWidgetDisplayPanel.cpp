@@ -659,6 +659,7 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::WrongTool:
         messageText = tr("The mounted tool does not suit this program. Change the tool first.");
         break;
+    case Message::ProgramRefused: messageText = programRefusalText(); break;
     case Message::ToolOutOfRange:
         messageText = tr("The tool number must be a whole number from 0 to %1.")
                           .arg(machineController && machineController->safetyManager()

@@ -6,6 +6,7 @@
 #include "MonitorViews.h"
 #include "ProgramEvents.h"
 #include "ProgramFile.h"
+#include "ProgramRunScan.h"
 
 #include <jobui/MachiningProgressEstimate.h>
 #include <jobui/OperationRunConfig.h>
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -383,6 +385,17 @@ private:
     bool programBoundsKnown = false;
     // Everything the program moves through, rapids too; none for a program that moves nowhere.
     std::optional<monitor::ProgramExtent> programExtent;
+    // Its feeds, speeds, tools and the words its extent cannot place.
+    monitor::ProgramRunScan programRunScan;
+    // Why the last Run was refused by the program check.
+    struct ProgramRefusal
+    {
+        enum class Kind { None, Frame, FeedMode, Programming, ModesUnknown, Units, Distance, System, RelativeStart, Feed, Spindle, Tool };
+        Kind kind = Kind::None;
+        std::int64_t line = 0;
+        QString word;
+    };
+    ProgramRefusal programRefusal;
     // The axis a travel message names.
     char messageAxis = 0;
     int programLines = 0;
@@ -610,7 +623,7 @@ private:
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
-    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel, ToolOutOfRange };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText, ProgramOutsideTravel, ProgramNoTravel, ToolOutOfRange, ProgramRefused };
     Message message = Message::None;
 
     void buildProbePage();
@@ -728,6 +741,16 @@ private:
     // False, with the reason shown, when the loaded program leaves the machine's travel at the
     // work origin of the last status.
     bool programFitsTravel();
+    // The program's modes, frames, feeds, speeds and tools against the machine's limits.
+    bool programWithinLimits();
+    // Added to the extent per axis; the first axis whose relative start cannot be placed, -1.
+    std::array<double, 3> programStartShift() const;
+    int relativeStartAxis() const;
+    // Rounding of the reported work position.
+    static constexpr double kStartSlack = 1e-3;
+    QString programRefusalText() const;
+    // False, with the reason shown, when the line setting them does not go out.
+    bool sendProgramModes();
     bool directRunAllowed = true;
     QBoxLayout *jobRow = nullptr;
     QStackedWidget *stackedMachineTask = nullptr;

@@ -127,8 +127,8 @@ void ControlWidgetDisplayPanel::buildRunConfigDialog(QLayout *runRow)
             [this](const OperationRunConfig &config, bool bBuffer) {
                 if (bBuffer)
                     setRunOptionLamps(config.bScanMargin, config.bAutoZProbe, config.bAutoLeveling);
-                // A run from here is held to the travel as the Run button's is.
-                if (bBuffer && !programFitsTravel())
+                // A run from here is held to the limits and the travel as the Run button's is.
+                if (bBuffer && (!programWithinLimits() || !programFitsTravel() || !sendProgramModes()))
                     return;
                 emit sigRunConfig(config, bBuffer);
                 m_runConfigDialog->hide();

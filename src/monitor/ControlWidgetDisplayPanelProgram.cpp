@@ -68,6 +68,7 @@ struct LoadedProgram
     // False for a program that cuts nowhere; a straight cut has bounds of no height.
     bool boundsKnown = false;
     std::optional<ProgramExtent> extent;
+    ProgramRunScan runScan;
     std::vector<std::int32_t> timeline;
     std::vector<MachineDiagramWidget::Segment> segments;
     ProgramHeader header;
@@ -157,6 +158,8 @@ monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &pat
     loaded.header = monitor::parseProgramHeader(file);
     file.seek(0);
     loaded.events = monitor::scanProgramEvents(file);
+    file.seek(0);
+    loaded.runScan = monitor::scanProgramRun(file);
     loaded.viewer = std::move(viewer);
     context.progress(1.0);
     return loaded;
@@ -245,6 +248,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     programBounds = loaded.bounds;
     programBoundsKnown = loaded.boundsKnown;
     programExtent = loaded.extent;
+    programRunScan = loaded.runScan;
     // Second -> source line of the program's time estimate.
     buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);

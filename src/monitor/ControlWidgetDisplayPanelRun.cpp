@@ -208,7 +208,7 @@ bool ControlWidgetDisplayPanel::startJobWith(const OperationRunConfig &config)
         retranslate();
         return false;
     }
-    if (!programFitsTravel())
+    if (!programWithinLimits() || !programFitsTravel() || !sendProgramModes())
         return false;
     message = Message::None;
     retranslate();
@@ -225,7 +225,13 @@ bool ControlWidgetDisplayPanel::programFitsTravel()
                                        lastStatus.machinePos.y - lastStatus.workPos.y,
                                        lastStatus.machinePos.z - lastStatus.workPos.z};
     const std::array<std::optional<monitor::AxisRange>, 3> travel{axisTravel('X'), axisTravel('Y'), axisTravel('Z')};
-    const int axis = monitor::axisLeavingTravel(*programExtent, offset, travel);
+    monitor::ProgramExtent extent = *programExtent;
+    const std::array<double, 3> shift = programStartShift();
+    for (std::size_t k = 0; k < 3; ++k) {
+        extent.min[k] += shift[k];
+        extent.max[k] += shift[k];
+    }
+    const int axis = monitor::axisLeavingTravel(extent, offset, travel);
     if (axis < 0)
         return true;
     message = travel[std::size_t(axis)] ? Message::ProgramOutsideTravel : Message::ProgramNoTravel;

@@ -258,6 +258,13 @@ void DisplayGCodeMDIWdg::askMachine()
     m_linesSeen = m_controller->linesSent();
 }
 
+const MdiLineChecker::Modal *DisplayGCodeMDIWdg::consoleModes()
+{
+    // Lines sent since from elsewhere leave the modes unknown.
+    noticeOtherLines();
+    return &m_checker.state().modal;
+}
+
 void DisplayGCodeMDIWdg::noticeOtherLines()
 {
     const quint64 sent = m_controller ? m_controller->linesSent() : 0;
@@ -440,19 +447,8 @@ QString DisplayGCodeMDIWdg::motionRefusal(const QString &line, MdiLineChecker::S
     // The same travel and rules the panel holds its own moves to.
     noticeOtherLines();
     MdiLineChecker::Limits limits;
-    if (const SafetyManager *safety = m_controller ? m_controller->safetyManager() : nullptr) {
-        static const char *const axes[4] = {"X", "Y", "Z", "A"};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const double lo = safety->getAxisMin(axes[k]);
-            const double hi = safety->getAxisMax(axes[k]);
-            if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi)
-                limits.travel[k] = MdiLineChecker::Range{lo, hi};
-        }
-        limits.maxFeed = safety->limits().maxFeedrate;
-        limits.maxSpindle = safety->limits().maxSpindleRpm;
-        limits.maxTool = safety->limits().maxToolNumber;
-        limits.motionAllowed = safety->isSafeToMove();
-    }
+    if (const SafetyManager *safety = m_controller ? m_controller->safetyManager() : nullptr)
+        limits = safety->lineLimits();
     m_checker.setLimits(limits);
     return verdictText(m_checker.check(line.toStdString(), next));
 }

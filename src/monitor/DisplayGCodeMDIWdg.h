@@ -89,6 +89,7 @@ public:
     QWidget *widget() override { return this; }
     void showProgram(const QString &path) override { loadFilePath(path); }
     void clearProgram() override { clearGCode(); }
+    const MdiLineChecker::Modal *consoleModes() override;
     // The reason the last typed line was refused; empty when it was sent.
     QString lastRefusal() const { return m_refusal; }
     const MdiLineChecker &lineChecker() const { return m_checker; }

@@ -40,7 +40,9 @@ std::optional<QString> pathOriginCommand(double x, double y)
 {
     if (!finite(x, y))
         return std::nullopt;
-    return QString::asprintf("M496.5 X%f Y%f", x, y);
+    // G21 G90: the machine reads the corner in the units and distance mode in force, which a
+    // console G20 or G91 may have changed.
+    return QString::asprintf("G21 G90 M496.5 X%.3f Y%.3f", x, y);
 }
 
 std::optional<QString> quickMoveCommand(int index)

@@ -32,7 +32,8 @@ int axisLeavingTravel(const ProgramExtent &extent, const std::array<double, 3> &
 
 // "G21 G10L2P0X%1Y%2": sets the work origin of G54 to a machine point.
 std::optional<QString> workOriginCommand(double x, double y);
-// "M496.5 X%1 Y%2": moves to the loaded program's lower corner, given in work coordinates.
+// "G21 G90 M496.5 X%1 Y%2": moves to the loaded program's lower corner, given in work
+// coordinates.
 std::optional<QString> pathOriginCommand(double x, double y);
 // The fixed quick moves "M496.1" .. "M496.4"; index 1..4.
 std::optional<QString> quickMoveCommand(int index);

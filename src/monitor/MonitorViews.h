@@ -1,5 +1,7 @@
 #pragma once
 
+#include <machine/session/MdiLineChecker.h>
+
 #include <QString>
 
 #include <functional>
@@ -65,4 +67,6 @@ public:
     virtual void setSendEnabled(bool) {}
     // 1 the console, anything else the program text; a view without a console ignores it.
     virtual void showTab(int) {}
+    // The machine's modes as the console follows them now; none from a view without one.
+    virtual const MdiLineChecker::Modal *consoleModes() { return nullptr; }
 };

@@ -1088,24 +1088,29 @@ TEST_F(ControlPageMachineTest, EachWayOutOfAnEmergencyStopFreesSpindleAndLaser)
         std::function<void()> wayOut;
         QByteArray sent;
     };
+    // The machine's prompt for the state in `report`, answered with Reset.
+    const auto promptReset = [&](const QByteArray &report) {
+        machine.setStatusReport(report);
+        MyMessageBox *prompt = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            prompt = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return prompt && prompt->isVisible();
+        }));
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : prompt->buttons())
+            if (button->text() == QLatin1String("Reset"))
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->click();
+    };
     const Case cases[] = {
         {"unlock", [&] { click("btnTxt_Unlock"); }, "$X"},
         {"panel reset", [&] { click("btnTxt_Reset"); }, "reset"},
         {"alarm prompt reset",
-         [&] {
-             machine.setStatusReport("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:21|FS:0,0>");
-             MyMessageBox *prompt = nullptr;
-             ASSERT_TRUE(waitUntil([&] {
-                 prompt = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
-                 return prompt && prompt->isVisible();
-             }));
-             QAbstractButton *confirm = nullptr;
-             for (QAbstractButton *button : prompt->buttons())
-                 if (button->text() == QLatin1String("Reset"))
-                     confirm = button;
-             ASSERT_TRUE(confirm);
-             confirm->click();
-         },
+         [&] { promptReset("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:21|FS:0,0>"); },
+         "reset"},
+        {"sleep prompt reset",
+         [&] { promptReset("<Sleep|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>"); },
          "reset"},
     };
     int marker = 0;

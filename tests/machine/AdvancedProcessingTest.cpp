@@ -173,7 +173,7 @@ TEST_F(AdvancedProcessingTest, FixedCommandsAreByteExact)
         "M494 X0 Y0 C1.500 D-2.000\n",
         "buffer M495 X0 Y0 A100 B100 I3 J4\n",
         "M496 X0 Y0 A100 B100 I2 J2\n",
-        "M496.5 X0 Y0\n",
+        "G21 G90 M496.5 X0 Y0\n",
         "buffer M496.1\n",
         "M494.1",
         "M491",

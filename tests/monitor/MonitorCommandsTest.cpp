@@ -33,7 +33,7 @@ TEST(MonitorCommands, LinesKeepTheDecimalPointUnderACommaLocale)
     if (!german.isActive())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     EXPECT_EQ(monitor::pathOriginCommand(12.5, -3).value_or(QString()),
-              QStringLiteral("M496.5 X12.500000 Y-3.000000"));
+              QStringLiteral("G21 G90 M496.5 X12.500 Y-3.000"));
     EXPECT_EQ(monitor::workOriginCommand(-120.25, 7).value_or(QString()),
               QStringLiteral("G21 G10L2P0X-120.250Y7.000"));
 }

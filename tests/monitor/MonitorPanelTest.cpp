@@ -817,7 +817,7 @@ TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
     quickMove(1);
     ASSERT_TRUE(settle());
     const QList<QByteArray> lines = consoleLines();
-    EXPECT_TRUE(lines.contains("M496.5 X12.500000 Y-3.000000"));
+    EXPECT_TRUE(lines.contains("G21 G90 M496.5 X12.500 Y-3.000"));
     EXPECT_TRUE(lines.contains("M496.2"));
 }
 
@@ -838,11 +838,11 @@ TEST_F(MonitorPanelTest, PathOriginOfProgramsWithoutToolsOrArea)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, c.name)));
-        const int before = consoleLines().count("M496.5 X12.500000 Y-3.000000");
+        const int before = consoleLines().count("G21 G90 M496.5 X12.500 Y-3.000");
         quickMove(2);
         EXPECT_TRUE(panel->lastMessage().isEmpty()) << panel->lastMessage().toStdString();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(consoleLines().count("M496.5 X12.500000 Y-3.000000"), before + 1);
+        EXPECT_EQ(consoleLines().count("G21 G90 M496.5 X12.500 Y-3.000"), before + 1);
     }
     // Rapid moves alone cut nothing: there is no path origin to go to.
     ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X10 Y10\nG0 X50 Y20\nM30\n", "rapids.nc")));
@@ -1087,7 +1087,8 @@ TEST_F(MonitorPanelTest, CheckListsAppearOnTheFirstLoadAndFollowEveryLoad)
 
 TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
 {
-    ASSERT_TRUE(panel->loadGCode(writeProgram("G0 X0 Y0\nM3 S10000\nG1 X10 F300\nM5\n", "nochange.nc")));
+    // Its own units and distance mode: only the tool decides.
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X0 Y0\nM3 S10000\nG1 X10 F300\nM5\n", "nochange.nc")));
     QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
     CNCStatus status = CNCStateManager::instance().machineStatus();
     status.state = CNCState::Idle;
@@ -1106,6 +1107,42 @@ TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
     EXPECT_EQ(toolText, QStringLiteral("T3"));
     press("btnMainRun");
     EXPECT_EQ(runs.count(), 1);
+}
+
+// Without a console following the machine's modes, a program that leaves its units or
+// distance mode to the machine starts after a line setting the ones its extent was read in;
+// one naming a coordinate system the machine has not reported is refused.
+TEST_F(MonitorPanelTest, ModesAProgramLeavesToAMachineNotHeardFromAreSetBeforeItRuns)
+{
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    status.tool.toolNumber = 3;
+    panel->updateStatusDisplay(status);
+    struct Case
+    {
+        const char *program;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"G0 X0 Y0\nG1 X10 F300\n", "G21 G90"},
+        {"G21\nG0 X0 Y0\n", "G90"},
+        {"G90\nG0 X0 Y0\n", "G21"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, "modes.nc")));
+        const int before = runs.count();
+        const int sent = consoleLines().count(c.sent);
+        press("btnMainRun");
+        EXPECT_EQ(runs.count(), before + 1) << panel->lastMessage().toStdString();
+        EXPECT_TRUE(runUntil([&] { return consoleLines().count(c.sent) > sent; }));
+    }
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90 G54\nG0 X0 Y0\n", "system.nc")));
+    const int before = runs.count();
+    press("btnMainRun");
+    EXPECT_EQ(runs.count(), before);
+    EXPECT_TRUE(panel->lastMessage().contains(QLatin1String("G54"))) << panel->lastMessage().toStdString();
 }
 
 // Every state code, with and without a job, connected and not.

@@ -251,6 +251,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             const gcode::CncMove &move = *piece;
             const std::array<float, 3> local = m_program->localPosition(move);
             if (i == 0 && k == 0) {
+                // A program of one move goes there too.
+                m_extent.extend(local);
                 previousLocal = local;
                 previous = move.position;
                 continue;

@@ -252,6 +252,23 @@ double SafetyManager::getAxisMax(const std::string &axis) const
     return reported == m_reportedTravel.end() ? own : std::min(own, reported->second.max);
 }
 
+MdiLineChecker::Limits SafetyManager::lineLimits() const
+{
+    MdiLineChecker::Limits limits;
+    static const char *const axes[4] = {"X", "Y", "Z", "A"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double lo = getAxisMin(axes[k]);
+        const double hi = getAxisMax(axes[k]);
+        if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi)
+            limits.travel[k] = MdiLineChecker::Range{lo, hi};
+    }
+    limits.maxFeed = m_limits.maxFeedrate;
+    limits.maxSpindle = m_limits.maxSpindleRpm;
+    limits.maxTool = m_limits.maxToolNumber;
+    limits.motionAllowed = isSafeToMove();
+    return limits;
+}
+
 bool SafetyManager::travelUnknown(const std::string &key) const
 {
     // Until the machine's configuration arrives nothing moves. Then an axis it names no travel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ModuleBase.h"
+#include "MdiLineChecker.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -72,6 +73,9 @@ public:
     void setAxisLimits(const std::string &axis, double min, double max);
     double getAxisMin(const std::string &axis) const;
     double getAxisMax(const std::string &axis) const;
+    // The travel, feed, spindle and tool limits in force, as every line and program sent is
+    // checked against them.
+    MdiLineChecker::Limits lineLimits() const;
     // The connected machine's travel from its configuration: X and Y from its origin, where it
     // homes, over its work area, for each axis whose anchor and work size it names; Z between
     // the controller's soft limits where it names them; an axis it names nothing for keeps the

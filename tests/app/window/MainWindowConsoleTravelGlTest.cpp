@@ -10,6 +10,9 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include <cmath>
 #include <iterator>
 
@@ -281,6 +284,191 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
                 << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
             ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
         }
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// Programs loaded as a user loads them and started with Run, each from machine (100, 200, -40)
+// with no offsets: what would leave the travel, a feed, speed or tool past the machine's, and
+// what the check cannot place (frames it does not follow, modes the program leaves to the
+// machine) is refused with the line named and nothing sent; the rest runs.
+TEST_F(MainWindowConsoleTravel, RunHoldsEachProgramToTheLimitsWithItsOwnModes)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
+    // Tool 1 in the spindle: the programs' own tool words decide.
+    ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    auto *open = panel->findChild<QPushButton *>(QStringLiteral("btnOpenGCode"));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(open && run);
+    QTemporaryDir files;
+    QString chosen;
+    panel->setFileChooser([&](QWidget *, const QString &) { return chosen; });
+
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        // In the refusal; empty when the program runs.
+        const char *why;
+        // Typed into the console before the program is loaded.
+        const char *typed = nullptr;
+    };
+    const Case cases[] = {
+        // X20 in inches is 508 mm: read in millimetres it would fit.
+        {"inches read as inches", "G20 G90\nG0 X10 Y5 Z-1\nG1 X16 F20\n", "travel on X"},
+        {"the same numbers in millimetres", "G21 G90\nG0 X10 Y5 Z-1\nG1 X16 F20\n", ""},
+        {"a relative program starts where the machine stands", "G21 G91\nG0 X310\n", "travel on X"},
+        {"relative moves joined by positions", "G21 G91\nG0 X10\nG90 G0 X50\n", "work origin on X"},
+        {"a full circle bulging past the travel", "G21 G90 G17\nG0 X300 Y200\nG2 X300 Y200 I60 J0 F500\n",
+         "travel on X"},
+        {"a half circle passing its end points", "G21 G90 G17\nG0 X350 Y100\nG3 X350 Y300 I0 J100 F500\n",
+         "travel on X"},
+        {"an arc in XZ", "G21 G90 G18\nG0 X100 Y200 Z-40\nG2 X100 Z-40 I0 K50 F500\n", "travel on Z"},
+        {"an arc in YZ", "G21 G90 G19\nG0 X100 Y300 Z-40\nG3 Y300 Z-40 J60 K0 F500\n", "travel on Y"},
+        {"a machine-coordinate move", "G21 G90\nG0 X10\nG53 G0 X10\n", "Line 3 of the program: G53"},
+        {"a work offset set by G10 L2", "G21 G90\nG10 L2 P1 X300\nG0 X150\n", "Line 2 of the program: G10"},
+        {"a work offset set by G10 L20", "G21 G90\nG10 L20 P1 X0\nG0 X150\n", "G10"},
+        {"a G92 shift inside the program", "G21 G90\nG0 X0\nG92 X-350\nG0 X100\n", "travel on X"},
+        {"a G92 shift dropped", "G21 G90\nG92.1\nG0 X10\n", "G92.1"},
+        {"another coordinate system", "G21 G90 G55\nG0 X10\n", "Line 1 of the program: G55"},
+        {"the coordinate system in force", "G21 G90 G54\nG0 X10 Y10 Z-1\n", ""},
+        {"a tool-length offset", "G21 G90\nG43 H1\nG0 Z0\n", "G43"},
+        {"a given tool length", "G21 G90\nG43.1 Z-50\nG0 Z0\n", "G43.1"},
+        {"a drilling cycle's R plane above the travel",
+         "G21 G90 G17 G99\nG0 X100 Y200 Z10\nG81 X120 Y200 Z-10 R40 F300\nG80\n", "travel on Z"},
+        {"a rapid past the travel", "G21 G90\nG0 X420\nG1 X10 F300\n", "travel on X"},
+        {"a feed above the machine's", "G21 G90\nG1 X10 F150000\n", "Line 2 of the program: The feed"},
+        // 5000 in/min is 127000 mm/min.
+        {"an inch feed above the machine's", "G20 G90\nG1 X1 F5000\n", "mm/min"},
+        {"inverse-time feed", "G21 G90 G93\nG1 X10 F2\n", "G93"},
+        {"feed per revolution", "G21 G90 G95\nG1 X10 F0.1\n", "G95"},
+        {"a spindle speed above the machine's", "G21 G90\nM3 S30000\nG1 X10 F300\n", "Line 2 of the program: The spindle"},
+        {"a tool above the machine's", "G21 G90\nM6 T25\nG1 X10 F300\n", "Line 2 of the program: The tool number"},
+        {"a block delete", "G21 G90\nG0 X10\n/G0 X500\n", "\"/\""},
+        {"a one-move program", "G21 G90\nG0 X410\n", "travel on X"},
+        {"no units, the machine in inches", "G90\nG0 X1 Y1 Z-1\n", "add G21", "G20"},
+        {"no units, the machine in millimetres", "G90\nG0 X1 Y1 Z-1\n", "", "G21"},
+        {"no distance mode, the machine relative", "G21\nG0 X1 Y1 Z-1\n", "add G90", "G91"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(putAt(100, 200));
+        const QString name = QStringLiteral("program%1.nc").arg(++number);
+        chosen = files.filePath(name);
+        {
+            QFile program(chosen);
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            program.write(c.program);
+        }
+        // The console has followed the machine's modes again: it asks once it is idle.
+        ASSERT_TRUE(waitUntil([&] {
+            const MdiLineChecker::Modal &m = mdi->lineChecker().state().modal;
+            return m.inch && m.absolute && m.system;
+        }, 20000));
+        if (c.typed) {
+            ASSERT_TRUE(type(QString::fromLatin1(c.typed)).isEmpty()) << mdi->lastRefusal().toStdString();
+            ASSERT_TRUE(reports(3));
+        }
+        click(open);
+        ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == chosen && !panel->isLoading(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        click(run);
+        if (*c.why) {
+            EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            ASSERT_TRUE(reports(3));
+            EXPECT_FALSE(status().playing) << "the program started";
+            EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/") + name)))
+                << "the program went to the machine";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000))
+                << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
+        }
+    }
+    QCoreApplication::processEvents();
+    saveScreenshot(panel->grab(), QStringLiteral("device_run_program_refused"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A program that leaves its units and distance mode to the machine, started while the console
+// has not heard the modes other lines left (inches, relative): it runs in the millimetres and
+// absolute positions its extent was checked in.
+TEST_F(MainWindowConsoleTravel, AProgramLeavingItsModesOpenRunsInTheModesItWasCheckedIn)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
+    ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+    ASSERT_TRUE(putAt(100, 200));
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("open modes.nc"));
+    {
+        QFile program(path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("G0 X10 Y20 Z-1\nG1 X12 F300\n");
+    }
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    control()->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    // Lines of others, and Run before the console could ask what they left.
+    control()->machineController()->sendCommand(QStringLiteral("G20 G91"), true);
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000))
+        << panel->lastMessage().toStdString() << boxes.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !status().playing && status().state == CNCState::Idle; }, 60000));
+    ASSERT_TRUE(reports(3));
+    EXPECT_NEAR(status().machinePos.x, 12, 1e-3);
+    EXPECT_NEAR(status().machinePos.y, 20, 1e-3);
+    EXPECT_NEAR(status().machinePos.z, -1, 1e-3);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// The path-origin move is read in millimetres and absolute whatever the console left in force:
+// it ends at the program's lower corner, inside the travel.
+TEST_F(MainWindowConsoleTravel, ThePathOriginMoveIsReadInMillimetresAndAbsolute)
+{
+    OwnModalHandling own;
+    ASSERT_NO_FATAL_FAILURE(connectConsole());
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("corner.nc"));
+    {
+        QFile program(path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("G21 G90\nG0 X20 Y30 Z5\nG1 Z-1 F300\nG1 X60 Y70 F600\n");
+    }
+    ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+    control()->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    // The quick-move menu's entry picked as a user picks it.
+    panel->setMenuRunner([](QMenu &menu, const QPoint &) {
+        for (QAction *action : menu.actions())
+            if (action->text() == QLatin1String("Path Origin"))
+                action->trigger();
+    });
+    auto *quickMove = panel->findChild<QPushButton *>(QStringLiteral("btnTxt_QuickMove"));
+    ASSERT_TRUE(quickMove);
+    for (const char *modes : {"G20", "G91"}) {
+        SCOPED_TRACE(modes);
+        ASSERT_TRUE(putAt(100, 200));
+        ASSERT_TRUE(type(QString::fromLatin1(modes)).isEmpty()) << mdi->lastRefusal().toStdString();
+        ASSERT_TRUE(reports(3));
+        ASSERT_TRUE(waitUntil([&] { return quickMove->isEnabled(); }));
+        click(quickMove);
+        ASSERT_TRUE(waitUntil([&] {
+            return status().state == CNCState::Idle && std::abs(status().machinePos.x - 20) < 1e-3
+                   && std::abs(status().machinePos.y - 30) < 1e-3;
+        }, 20000))
+            << status().machinePos.x << ", " << status().machinePos.y << " " << panel->lastMessage().toStdString();
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();

@@ -207,7 +207,7 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     // The first start uploads the program compressed; the machine unpacks it and plays it.
     click(run);
     ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
-        << boxes.join('\n').toStdString();
+        << boxes.join('\n').toStdString() << panel->lastMessage().toStdString();
     EXPECT_EQ(md5Of(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc"))), md5Of(program));
 
     ASSERT_TRUE(waitUntil([&] { return pause->isEnabled(); }));

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QIODevice;
+
+namespace monitor {
+
+// What a program asks of the machine beyond its extent, read from its text for the check
+// before a run: its highest feed, spindle speed and tool number, and the first line whose
+// moves the extent cannot place. Line numbers are 1-based; kNever when there is none.
+struct ProgramRunScan
+{
+    static constexpr std::int64_t kNever = -1;
+
+    // Millimetres per minute, in the program's own units converted.
+    double maxFeed = 0;
+    std::int64_t maxFeedLine = kNever;
+    double maxSpindle = 0;
+    std::int64_t maxSpindleLine = kNever;
+    double maxTool = 0;
+    std::int64_t maxToolLine = kNever;
+    // A T word that is no whole number from 0.
+    std::int64_t badToolLine = kNever;
+
+    enum class Unprovable {
+        None,
+        // G53, G10, G28, G30, tool-length offsets, G92.1..G92.3, other coordinate systems
+        // than the first one named: moves in a frame the extent does not follow.
+        Frame,
+        // G93 or G95: a feed that is no mm/min.
+        FeedMode,
+        // Parameters, expressions, subprograms or a word the check does not know.
+        Programming,
+    };
+    Unprovable unprovable = Unprovable::None;
+    std::int64_t unprovableLine = kNever;
+    // The word as written, upper case.
+    QString unprovableWord;
+
+    // The first line with a length (axis, arc or feed word) before any G20/G21, and with an
+    // axis word before any G90/G91: the machine's own modes decide how it reads.
+    std::int64_t unitsOpenLine = kNever;
+    std::int64_t distanceOpenLine = kNever;
+    // Per axis X, Y, Z: the first line that moves it relative to where the machine stands
+    // (G91, or G92 naming it) before the program gives it a position, and the first later
+    // position in the work frame (one no G92 on that axis came before). The extent starts
+    // from work zero.
+    std::array<std::int64_t, 3> relativeStartLine{kNever, kNever, kNever};
+    std::array<std::int64_t, 3> absoluteAfterRelativeLine{kNever, kNever, kNever};
+    // The first coordinate system the program names (0..5 for G54..G59), -1 without one.
+    int firstSystem = -1;
+    std::int64_t firstSystemLine = kNever;
+};
+
+// Reads words as the machine does: case-insensitive, comments in parentheses or after ';'
+// skipped; a line holding only '%' marks the program's start or end. Ends at the end of the
+// text or at the first unprovable line.
+ProgramRunScan scanProgramRun(QIODevice &program);
+
+} // namespace monitor

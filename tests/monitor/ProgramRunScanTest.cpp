@@ -1,0 +1,98 @@
+#include <monitor/ProgramRunScan.h>
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+// Named: unity builds join this file with the other scan tests.
+namespace runscantest {
+
+using monitor::ProgramRunScan;
+using Unprovable = ProgramRunScan::Unprovable;
+
+ProgramRunScan scan(QByteArray text)
+{
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    return monitor::scanProgramRun(buffer);
+}
+
+// Words in comments and program marks are no words; the rest is read as the machine reads it.
+TEST(ProgramRunScan, ReadsWordsAsTheMachineDoes)
+{
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        Unprovable unprovable;
+        std::int64_t line;
+        const char *word;
+    };
+    const Case cases[] = {
+        {"comments and marks", "%\n(G53 G10 #1)\nG21 G90 ; G53\ng0x10y5 (T99)\n%\n", Unprovable::None, -1, ""},
+        {"G53 without blanks", "G21 G90\ng53g0x1\n", Unprovable::Frame, 2, "G53"},
+        {"leading zeros", "G21 G90\nG028\n", Unprovable::Frame, 2, "G028"},
+        {"a second coordinate system", "G21 G90 G54\nG0 X1\nG55\n", Unprovable::Frame, 3, "G55"},
+        {"the first system again", "G21 G90 G54\nG0 X1\nG54\n", Unprovable::None, -1, ""},
+        {"G59.1", "G21 G90 G59.1\n", Unprovable::Frame, 1, "G59.1"},
+        {"G49", "G21 G90\nG49\n", Unprovable::Frame, 2, "G49"},
+        {"a subroutine", "G21 G90\nO100 sub\n", Unprovable::Programming, 2, "O100"},
+        {"a block delete", "G21 G90\n/G0 X1\n", Unprovable::Programming, 2, "/"},
+        {"a subprogram call", "G21 G90\nM98 P100\n", Unprovable::Programming, 2, "M98"},
+        {"a letter without its number", "G21 G90\nG0 X\n", Unprovable::Programming, 2, "X"},
+        {"G95", "G21 G90\nG95 G1 X1 F0.1\n", Unprovable::FeedMode, 2, "G95"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRunScan s = scan(c.program);
+        EXPECT_EQ(s.unprovable, c.unprovable);
+        EXPECT_EQ(s.unprovableLine, c.line);
+        EXPECT_EQ(s.unprovableWord.toStdString(), c.word);
+    }
+}
+
+// Feeds in millimetres per minute after the units in force; the highest of each kind with its line.
+TEST(ProgramRunScan, HighestFeedSpeedAndToolWithTheirLines)
+{
+    const ProgramRunScan s = scan("G21 G90\nG1 X1 F3000\nG20\nG1 X2 F200\nG21 F4000\nM3 S12000\nM3 S9000\n"
+                                  "M6 T3\nM6 T7\nM6 T2\n");
+    EXPECT_DOUBLE_EQ(s.maxFeed, 200 * 25.4);
+    EXPECT_EQ(s.maxFeedLine, 4);
+    EXPECT_DOUBLE_EQ(s.maxSpindle, 12000);
+    EXPECT_EQ(s.maxSpindleLine, 6);
+    EXPECT_DOUBLE_EQ(s.maxTool, 7);
+    EXPECT_EQ(s.maxToolLine, 9);
+    EXPECT_EQ(s.badToolLine, ProgramRunScan::kNever);
+    EXPECT_EQ(scan("G21\nT1.5\n").badToolLine, 2);
+    EXPECT_EQ(scan("G21\nT-1\n").badToolLine, 2);
+}
+
+// Modes left to the machine, and relative moves before a position, per axis.
+TEST(ProgramRunScan, NotesWhatStartsFromTheMachinesModesAndPosition)
+{
+    const ProgramRunScan open = scan("M3 S1000\nG0 X1\nG21\nG90 Y2\n");
+    EXPECT_EQ(open.unitsOpenLine, 2);
+    EXPECT_EQ(open.distanceOpenLine, 2);
+    const ProgramRunScan set = scan("G21 G90\nG0 X1\n");
+    EXPECT_EQ(set.unitsOpenLine, ProgramRunScan::kNever);
+    EXPECT_EQ(set.distanceOpenLine, ProgramRunScan::kNever);
+
+    const ProgramRunScan relative = scan("G21 G91\nG0 X5 Y5\nG90 G0 X1\nG92 Z0\nG0 Z3\n");
+    EXPECT_EQ(relative.relativeStartLine[0], 2);
+    EXPECT_EQ(relative.absoluteAfterRelativeLine[0], 3);
+    EXPECT_EQ(relative.relativeStartLine[1], 2);
+    EXPECT_EQ(relative.absoluteAfterRelativeLine[1], ProgramRunScan::kNever);
+    // G92 names Z where the machine stands: the later Z3 counts from there too.
+    EXPECT_EQ(relative.relativeStartLine[2], 4);
+    EXPECT_EQ(relative.absoluteAfterRelativeLine[2], ProgramRunScan::kNever);
+    const ProgramRunScan shifted = scan("G21 G91\nG0 X5\nG92 X0\nG90 G0 X1\n");
+    EXPECT_EQ(shifted.relativeStartLine[0], 2);
+    EXPECT_EQ(shifted.absoluteAfterRelativeLine[0], ProgramRunScan::kNever);
+    // A dwell's X is its time, no position.
+    const ProgramRunScan dwell = scan("G21 G90\nG4 X2\nG91 G0 X5\n");
+    EXPECT_EQ(dwell.relativeStartLine[0], 3);
+    const ProgramRunScan placedFirst = scan("G21 G90\nG0 X0\nG91 G0 X5\n");
+    EXPECT_EQ(placedFirst.relativeStartLine[0], ProgramRunScan::kNever);
+}
+
+} // namespace runscantest
