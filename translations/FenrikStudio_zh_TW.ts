@@ -2629,28 +2629,28 @@ Then press Confirm to continue.</source>
         <translation>目前機器不支援定位塊2。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+93"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+271"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+94"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+277"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-109"/>
+        <location line="-110"/>
         <source>State</source>
         <translation>狀態</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+94"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-93"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="-195"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="-201"/>
         <source>The job stopped at line %1 of %2: the machine went into an alarm.</source>
         <translation>作業在第 %1 行（共 %2 行）停止：機器進入了警報狀態。</translation>
     </message>
@@ -2757,13 +2757,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+57"/>
+        <location line="+58"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-56"/>
+        <location line="-57"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2789,12 +2789,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+54"/>
+        <location line="+55"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-51"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2913,7 +2913,8 @@ Then press Confirm to continue.</source>
         <translation>已裝刀具不適合此程式，請先更換刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+158"/>
         <source>The tool number must be a whole number from 0 to %1.</source>
         <translation>刀具號必須是 0 到 %1 之間的整數。</translation>
     </message>
@@ -3010,7 +3011,7 @@ Then press Confirm to continue.</source>
         <translation>機器工件座標偏移無效。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MonitorCommands.h" line="+56"/>
+        <location filename="../src/monitor/MonitorCommands.h" line="+57"/>
         <source>Auto Vacuum</source>
         <translation>自動吸塵</translation>
     </message>
@@ -3389,6 +3390,61 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Control</source>
         <translation>控制</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="-43"/>
+        <source>%1 moves the machine or its work offset in a way the check before a run cannot follow, so the program is not started.</source>
+        <translation>%1 移動機器或其工件偏置的方式無法在執行前檢查，因此程式未啟動。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 gives feeds that are not millimetres per minute, so they cannot be checked and the program is not started.</source>
+        <translation>%1 給出的進給不是毫米/分鐘，無法檢查，因此程式未啟動。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&quot;%1&quot; cannot be checked here, so the program is not started.</source>
+        <translation>此處無法檢查「%1」，因此程式未啟動。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The program names %1, and the machine has not reported its coordinate system yet: start the program again in a moment.</source>
+        <translation>程式指定了 %1，而機器尚未回報其座標系：請稍後再次啟動程式。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The program gives lengths before it sets its units, and the machine is in inches: add G21 (or G20) to the program&apos;s start.</source>
+        <translation>程式在設定單位之前就給出了長度，而機器處於英制模式：請在程式開頭加入 G21（或 G20）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The program moves before it sets its distance mode, and the machine is in relative mode: add G90 (or G91) to the program&apos;s start.</source>
+        <translation>程式在設定距離模式之前就移動，而機器處於相對模式：請在程式開頭加入 G90（或 G91）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 is not the coordinate system in force, whose work offset the machine reports, so the program&apos;s moves cannot be checked against the travel.</source>
+        <translation>%1 不是目前生效的座標系（機器回報的是目前座標系的工件偏置），因此無法依行程檢查程式的移動。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The program moves on %1 relative to where the machine stands and later to positions of its own, which fit together only from the work origin: move to the work origin on %1 first.</source>
+        <translation>程式在 %1 軸上先相對機器目前位置移動，之後又移動到自身給定的位置，二者只有從工件原點出發才吻合：請先在 %1 軸上移動到工件原點。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The feed must lie above 0 and at most %1 mm/min.</source>
+        <translation>進給速度必須大於 0 且不超過 %1 mm/min。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The spindle speed must lie between 0 and %1.</source>
+        <translation>主軸轉速必須在 0 到 %1 之間。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Line %1 of the program: %2</source>
+        <translation>程式第 %1 行：%2</translation>
     </message>
 </context>
 <context>
@@ -4547,7 +4603,7 @@ Then press Confirm to continue.</source>
         <translation>將毛坯和所有模型全部顯示在視圖中（Home、F）</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+36"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+32"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -4992,7 +5048,7 @@ Then press Confirm to continue.</source>
         <location line="+11"/>
         <location line="+66"/>
         <location line="+10"/>
-        <location filename="../src/workarea/OperationJobs.cpp" line="+424"/>
+        <location filename="../src/workarea/OperationJobs.cpp" line="+426"/>
         <location filename="../src/workarea/OperationJobsCarving.cpp" line="+98"/>
         <location line="+36"/>
         <source>Tips</source>
@@ -5406,7 +5462,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>全部</translation>
     </message>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+189"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+196"/>
         <source>The command is too long.</source>
         <translation>命令過長。</translation>
     </message>
@@ -5426,7 +5482,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>未連接到機器！</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+34"/>
         <source>The command cannot be read as G-code near &quot;%1&quot;.</source>
         <translation>無法在「%1」附近按 G 代碼讀取該命令。</translation>
     </message>
@@ -5922,7 +5978,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+39"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+41"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在準備四軸網格</translation>
     </message>
@@ -6779,7 +6835,7 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+241"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+245"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
@@ -10526,7 +10582,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/ProgramExport.cpp" line="+221"/>
+        <location filename="../src/workarea/ProgramExport.cpp" line="+219"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11167,7 +11223,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbClearanceAnalysis</name>
     <message>
-        <location filename="../src/pcb/PcbCopperContours.cpp" line="+17"/>
+        <location filename="../src/pcb/PcbCopperContours.cpp" line="+19"/>
         <source>PCB clearance analysis cannot access the current scene.</source>
         <translation>PCB 間隙分析無法存取目前場景。</translation>
     </message>

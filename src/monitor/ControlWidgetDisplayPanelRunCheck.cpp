@@ -117,7 +117,7 @@ QString ControlWidgetDisplayPanel::programRefusalText() const
                   .arg(r.word);
         break;
     case Kind::FeedMode:
-        why = tr("%1 gives feeds that are no millimetres per minute, so they cannot be checked and "
+        why = tr("%1 gives feeds that are not millimetres per minute, so they cannot be checked and "
                  "the program is not started.")
                   .arg(r.word);
         break;
