@@ -101,11 +101,6 @@ void ToolpathBuilder::setNames(std::vector<std::string> names)
     lstNames = std::move(names);
 }
 
-std::vector<toolpath::PathMove> ToolpathBuilder::copyPathHelperVertices() const
-{
-    return pathHelper ? pathHelper->moves : std::vector<toolpath::PathMove>{};
-}
-
 void ToolpathBuilder::beginRun()
 {
     removePreviousPreviews();

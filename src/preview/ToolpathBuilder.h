@@ -120,9 +120,6 @@ public:
     const std::vector<std::string> &names() const { return lstNames; }
     void setNames(std::vector<std::string> names);
 
-    // A copy of the path work object's moves (the last run's points); empty without one.
-    std::vector<toolpath::PathMove> copyPathHelperVertices() const;
-
     // Asks the running generation to stop at its next progress step (any thread). The
     // progress display's Stop asks through the hub's calculationStopRequested instead, while
     // the run lets events through at its steps. The run then ends with kGenerationStopped.
@@ -230,9 +227,8 @@ public:
                                     std::int32_t orderCode, float layerStep,
                                     std::int32_t layerCount, float contourOffset, float stepSpacing,
                                     bool keepDirection, float secondRadius);
-    // The path work object of the last group generated; null before any.
-    std::shared_ptr<const toolpath::PathHelper> pathWork() const { return pathHelper; }
-    // The same object for callers that place supports before a run; null before any run.
+    // The path work object of the last group generated, which callers may also fill with
+    // supports before a run; null before any run.
     std::shared_ptr<toolpath::PathHelper> ownedPathWork() const { return pathHelper; }
 
     // -- 3D drilling and edge chamfers --
