@@ -242,10 +242,4 @@ glm::mat4 ToolpathBuilder::workFrame() const
     return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
 }
 
-void ToolpathBuilder::refreshContoursFromInputs()
-{
-    if (!lstInputMeshes.empty())
-        resetContours(lstInputMeshes);
-}
-
 } // namespace preview

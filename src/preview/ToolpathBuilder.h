@@ -101,12 +101,8 @@ public:
     double getProcessingTime() const { return dProcessingTime; }
 
     // Rebuild the contours and their bounds in the work frame: one contour per line mesh (kind
-    // 2), or one per face mesh (kind 1024) from the triangles its face selection picks. Children
-    // follow their parent.
+    // 2). Children follow their parent.
     void resetContours(const std::vector<Mesh *> &meshes);
-    void resetContoursFromFaces(const std::vector<Mesh *> &meshes);
-    // resetContours over the input meshes when there are any.
-    void refreshContoursFromInputs();
     // The contour of the last line mesh met depth-first under root (in the work frame when
     // transform is set, else in the meshes' own coordinates); its points grow the bounds.
     FlaggedContour contourFromMesh(Mesh *root, bool transform);
