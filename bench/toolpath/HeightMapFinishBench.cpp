@@ -60,7 +60,7 @@ void BM_HeightMapFinish_WholePass(benchmark::State &state)
     const std::vector<std::vector<glm::dvec2>> rows = rasterRows();
     std::size_t points = 0;
     for (auto _ : state) {
-        generator.setPartTriangles(relief());
+        generator.setPartBvh(fbvh::makeDropHierarchy(relief()));
         generator.emitPaths({}, {}, rows, true, false, true);
         points = generator.pathPoints.size();
         benchmark::DoNotOptimize(generator.pathPoints.data());
@@ -88,7 +88,7 @@ void BM_HeightMapFinish_GeneratorDropSample(benchmark::State &state)
 {
     fbvh::FBVH generator;
     setUp(generator);
-    generator.setPartTriangles(relief());
+    generator.setPartBvh(fbvh::makeDropHierarchy(relief()));
     const auto sample = samplePoints();
     std::vector<std::vector<glm::vec3>> dropped;
     for (auto _ : state)

@@ -101,11 +101,6 @@ void ToolpathBuilder::setNames(std::vector<std::string> names)
     lstNames = std::move(names);
 }
 
-std::vector<toolpath::PathMove> ToolpathBuilder::copyPathHelperVertices() const
-{
-    return pathHelper ? pathHelper->moves : std::vector<toolpath::PathMove>{};
-}
-
 void ToolpathBuilder::beginRun()
 {
     removePreviousPreviews();
@@ -245,12 +240,6 @@ glm::mat4 ToolpathBuilder::workFrame() const
 {
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
     return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-}
-
-void ToolpathBuilder::refreshContoursFromInputs()
-{
-    if (!lstInputMeshes.empty())
-        resetContours(lstInputMeshes);
 }
 
 } // namespace preview

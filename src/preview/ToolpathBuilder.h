@@ -101,12 +101,8 @@ public:
     double getProcessingTime() const { return dProcessingTime; }
 
     // Rebuild the contours and their bounds in the work frame: one contour per line mesh (kind
-    // 2), or one per face mesh (kind 1024) from the triangles its face selection picks. Children
-    // follow their parent.
+    // 2). Children follow their parent.
     void resetContours(const std::vector<Mesh *> &meshes);
-    void resetContoursFromFaces(const std::vector<Mesh *> &meshes);
-    // resetContours over the input meshes when there are any.
-    void refreshContoursFromInputs();
     // The contour of the last line mesh met depth-first under root (in the work frame when
     // transform is set, else in the meshes' own coordinates); its points grow the bounds.
     FlaggedContour contourFromMesh(Mesh *root, bool transform);
@@ -119,9 +115,6 @@ public:
     const std::vector<toolpath::PathGenParams> &passParams() const { return lstPassParams; }
     const std::vector<std::string> &names() const { return lstNames; }
     void setNames(std::vector<std::string> names);
-
-    // A copy of the path work object's moves (the last run's points); empty without one.
-    std::vector<toolpath::PathMove> copyPathHelperVertices() const;
 
     // Asks the running generation to stop at its next progress step (any thread). The
     // progress display's Stop asks through the hub's calculationStopRequested instead, while
@@ -230,9 +223,8 @@ public:
                                     std::int32_t orderCode, float layerStep,
                                     std::int32_t layerCount, float contourOffset, float stepSpacing,
                                     bool keepDirection, float secondRadius);
-    // The path work object of the last group generated; null before any.
-    std::shared_ptr<const toolpath::PathHelper> pathWork() const { return pathHelper; }
-    // The same object for callers that place supports before a run; null before any run.
+    // The path work object of the last group generated, which callers may also fill with
+    // supports before a run; null before any run.
     std::shared_ptr<toolpath::PathHelper> ownedPathWork() const { return pathHelper; }
 
     // -- 3D drilling and edge chamfers --

@@ -202,33 +202,6 @@ void ToolpathBuilder::resetContours(const std::vector<Mesh *> &meshes)
         });
 }
 
-void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
-{
-    lstContours.clear();
-    contourBounds = Box3();
-    const glm::mat4 frame = workFrame();
-    std::vector<glm::dvec2> points;
-    auto visit = [&](Mesh *mesh) {
-        if (mesh->kind != MeshKind::FaceSelectable || !mesh->geometry ||
-            mesh->geometry->position.values.empty())
-            return true;
-        points.clear();
-        const std::vector<glm::vec3> vertices = meshVertices(*mesh, frame, true);
-        const FaceSelectionTest selection(*mesh);
-        forEachTriangle(*mesh, vertices.size(), [&](const std::array<std::uint32_t, 3> &c) {
-            if (!selection.passes(c))
-                return;
-            for (std::uint32_t v : c) {
-                contourBounds.expandByPoint(vertices[v]);
-                points.emplace_back(vertices[v].x, vertices[v].y);
-            }
-        });
-        lstContours.emplace_back(points);
-        return true;
-    };
-    for (Mesh *root : meshes)
-        visitMeshTree(root, visit);
-}
 
 FlaggedContour ToolpathBuilder::contourFromMesh(Mesh *root, bool transform)
 {

@@ -155,19 +155,6 @@ std::vector<Mesh *> ContourPreviews::previewThreadGroupContours(Mesh *model)
     });
 }
 
-std::vector<Mesh *> ContourPreviews::previewThreadGroupContoursFresh(Mesh *model)
-{
-    if (!contourFeatureQueries)
-        contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
-    return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
-        guardedSlice("contour", [&] {
-            AreaSlicer slicer(m_controller.scene());
-            takePreviews(*m_controller.scene(),
-                         slicer.previewContours(slicer.collectModelMeshes(), model), out);
-        });
-    });
-}
-
 std::vector<Mesh *> ContourPreviews::previewThreadGroupOutlines(Mesh *model)
 {
     if (!contourFeatureQueries)

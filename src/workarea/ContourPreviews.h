@@ -35,8 +35,6 @@ public:
     // The outline and the model meshes standing inside it, on the view's slicer (the
     // controller's own when headless).
     std::vector<Mesh *> previewThreadGroupContours(Mesh *model);
-    // The same with a new slicer on the scene for each group.
-    std::vector<Mesh *> previewThreadGroupContoursFresh(Mesh *model);
     // The first outline alone, a new slicer for each group.
     std::vector<Mesh *> previewThreadGroupOutlines(Mesh *model);
     // The projected contours of the scene's selection at its bottom, all of them.

@@ -117,7 +117,6 @@ public:
     // The import's reading and its Stop, as ModelImportQueue tells them.
     bool isImporting() const;
     void stopImport();
-    QProgressDialog *importProgressDialog() const;
     QString importFailureReason(const QString &file) const;
     ModelImportQueue &modelImport() const { return *m_import; }
     // The progress of a calculation that reports over the signal hub (toolpath generation);
@@ -279,7 +278,6 @@ public:
     // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
     void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
     bool isChoosingObj() const { return m_bChoosingObj; }
-    ChooseObjBtnWgt *currentChooser() const;
     // While a choice runs the edit menus are locked; editing may stay permitted.
     bool isMenuLocked() const { return m_bMenuLocked; }
     bool isEditDuringChoice() const { return m_bEditDuringChoice; }

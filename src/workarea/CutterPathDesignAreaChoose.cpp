@@ -95,11 +95,6 @@ void setContourMeshesVisible(Paths *record, bool visible)
 
 } // namespace
 
-ChooseObjBtnWgt *CutterPathDesignArea::currentChooser() const
-{
-    return m_pCurChooseBtn;
-}
-
 bool CutterPathDesignArea::operationsListShown() const
 {
     return m_sidePanel && m_sidePanel->currentWidget() == m_pathControl;

@@ -150,11 +150,6 @@ void CutterPathDesignArea::stopImport()
     m_import->stop();
 }
 
-QProgressDialog *CutterPathDesignArea::importProgressDialog() const
-{
-    return m_import->progressDialog();
-}
-
 QString CutterPathDesignArea::importFailureReason(const QString &file) const
 {
     return m_import->failureReason(file);

@@ -424,15 +424,8 @@ public:
     // The view's next frame picks at the last click (true); set by the work area's 3D view.
     void requestPick(bool pick);
     std::function<void(bool)> pickRequester;
-    // Takes a name a caller is done with.
-    static void discardName(std::string name);
 
 public:
-    // -- what an operation record keeps of its calculation (DesignAreaControllerJobs.cpp) --
-
-    // The names, a line feed after each.
-    static QString joinSupportNames(const std::vector<std::string> &names);
-
     // -- faces of solid models (DesignAreaControllerFaces.cpp) --
 
     // The meshes of the uuids, in order, that are visible, added to the scene's selection.
@@ -504,9 +497,6 @@ public:
     // outline of each region the outlines form, regions by their first outline (none when two
     // outlines cross).
     std::vector<Mesh *> meshesInMachiningOrder(std::vector<std::string> uuids, bool ordered) const;
-    // The uuid of the first mesh with a geometry in the subtree of that uuid (itself first,
-    // then its children's subtrees in order); empty when there is none.
-    std::string firstGeometryMeshUuid(const std::string &uuid) const;
     // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
     int gizmoAnchorCode() const;
 

@@ -99,16 +99,6 @@ preview::ToolpathBuilder *DesignAreaController::pathBuilder()
     return m_ownBuilder.get();
 }
 
-QString DesignAreaController::joinSupportNames(const std::vector<std::string> &names)
-{
-    QString text;
-    for (const std::string &name : names) {
-        text += QString::fromStdString(name);
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
 {
     // Only what a generation stored for the record's current previews: a preview in the scene

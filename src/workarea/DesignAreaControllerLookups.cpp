@@ -21,19 +21,6 @@ std::vector<Mesh *> DesignAreaController::meshesInMachiningOrder(std::vector<std
     return outers;
 }
 
-std::string DesignAreaController::firstGeometryMeshUuid(const std::string &uuid) const
-{
-    Mesh *root = m_scene->findMeshRecursive(uuid);
-    if (!root)
-        return {};
-    std::string found;
-    root->traverse([&found](Mesh *mesh) {
-        if (found.empty() && mesh->geometry)
-            found = mesh->id;
-    });
-    return found;
-}
-
 int DesignAreaController::gizmoAnchorCode() const
 {
     const GizmoController *tool = gizmo();

@@ -257,7 +257,3 @@ void DesignAreaController::requestPick(bool pick)
         pickRequester(pick);
 }
 
-void DesignAreaController::discardName(std::string name)
-{
-    (void)name;
-}

@@ -57,8 +57,6 @@ public:
     // Stops the running read and drops the requests waiting and the files held; what was placed
     // stays. Nothing happens without an import.
     void stop();
-    // The dialog that shows a read's progress (hidden between reads); null before the first.
-    QProgressDialog *progressDialog() const { return m_dialog; }
     // Why the last import that reported `file` among its failures read nothing from it; empty
     // for a file that has not failed. The placer notes both outcomes.
     QString failureReason(const QString &file) const { return m_failureReasons.value(file); }

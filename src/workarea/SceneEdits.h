@@ -62,7 +62,3 @@ private:
     ProjectManager &m_project;
     DesignAreaController &m_controller;
 };
-
-// The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
-glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
-                                   const glm::vec3 &scale);

@@ -294,14 +294,3 @@ void SceneEdits::mirrorSelection(bool horizontal, bool objectCenter, bool create
     if (GizmoController *tool = m_controller.gizmo())
         tool->setTargets(m_controller.scene()->selection);
 }
-
-glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
-                                   const glm::vec3 &scale)
-{
-    // Turned about x, then y, then z, after the scale; then moved.
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), translation);
-    m = glm::rotate(m, glm::radians(degrees.z), glm::vec3(0, 0, 1));
-    m = glm::rotate(m, glm::radians(degrees.y), glm::vec3(0, 1, 0));
-    m = glm::rotate(m, glm::radians(degrees.x), glm::vec3(1, 0, 0));
-    return glm::scale(m, scale);
-}

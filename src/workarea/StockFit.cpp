@@ -225,15 +225,6 @@ std::optional<double> StockFit::depthBelowStockTop(const std::vector<std::string
     return static_cast<double>(top.max.z - meshes.min.z);
 }
 
-bool StockFit::selectionExceedsStockZ(double length, double width, double height) const
-{
-    const Box3 selection = m_controller.selectionBoxInOrigin();
-    const Box3 stock = stockBoxInOrigin(length, width, height);
-    if (selection.isEmpty() || stock.isEmpty())
-        return false;
-    return outside(selection, stock, 2);
-}
-
 StockFit::BottomDepth StockFit::commonBottomDepth(const std::vector<std::string> &uuids) const
 {
     BottomDepth answer;

@@ -42,8 +42,6 @@ public:
     // How far the lowest point of the meshes lies below the stock's top; none without meshes,
     // a node or a stock box.
     std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
-    // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
-    bool selectionExceedsStockZ(double length, double width, double height) const;
     // The depth below the work frame's zero of the bottoms of the meshes' boxes (as the meshes
     // hold them): one depth when all agree, else mixed; none without a found mesh. (A depth
     // value standing for "none" or "mixed" would be taken for a depth by a caller that does

@@ -72,7 +72,7 @@ void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &
         generator.bottomZ = -1000.0f;
         generator.safeHeight = 0.0f; // below the parts: the drop must still see them
         tool.build(generator);
-        generator.setPartTriangles(part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(part));
         generator.emitPaths({}, {}, rowsAcross(part, 3), true, false, true);
         const std::vector<glm::vec4> &out = generator.pathPoints;
         ASSERT_GT(out.size(), 30u);

@@ -78,9 +78,9 @@ bool checkDrawnPockets(PathKind kind, bool shrunkRegion)
                 continue;
             }
             EXPECT_EQ(result, kGenerationDone);
-            if (result != kGenerationDone || !builder.pathWork())
+            if (result != kGenerationDone || !builder.ownedPathWork())
                 continue;
-            const std::vector<ToolpathPoint> moves = builder.pathWork()->moves;
+            const std::vector<ToolpathPoint> moves = builder.ownedPathWork()->moves;
             if (moves.empty())
                 continue;
             const toolpathtest::FeedContainment in =

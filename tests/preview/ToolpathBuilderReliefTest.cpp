@@ -497,6 +497,14 @@ TEST(MeshTriangles, FaceSelectionPicksTheTrianglesOfTheSelectedFaces)
         for (std::size_t i = 0; i < relief.size(); ++i)
             EXPECT_EQ(relief[i].x, c.xs[i]);
     }
+    // An index past the positions drops only its triangle.
+    faces->pickedFace = -1;
+    faces->selectedFaces = {};
+    faces->geometry->indices.values = {0, 1, 60, 3, 4, 5};
+    Box3 bounds;
+    const std::vector<glm::dvec2> corners = builder.meshTrianglesXY(faces.get(), bounds, true);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[0], glm::dvec2(5, 0));
 }
 
 TEST(MeshTriangles, HiddenMeshesAreLeftOut)

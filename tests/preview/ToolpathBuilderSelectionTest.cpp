@@ -24,6 +24,14 @@ using namespace toolpath;
 namespace preview {
 namespace {
 
+// The moves of the builder's last run; none before one.
+std::vector<PathMove> workMoves(const ToolpathBuilder &builder)
+{
+    const std::shared_ptr<PathHelper> work = builder.ownedPathWork();
+    return work ? work->moves : std::vector<PathMove>{};
+}
+
+
 using test::addLineMesh;
 using test::hubLog;
 using test::HubLog;
@@ -134,7 +142,7 @@ TEST_F(SelectionGeneration, ClippedContoursKeepOnlyWhatLiesInsideTheBoundary)
         EXPECT_TRUE(p.y >= -1e-9 && p.y <= 5 + 1e-9) << p.y;
     }
     // The inside passes follow the piece a tool radius in, never the rest of the rectangle.
-    const std::vector<PathMove> moves = builder.copyPathHelperVertices();
+    const std::vector<PathMove> moves = workMoves(builder);
     ASSERT_FALSE(moves.empty());
     for (const PathMove &m : moves) {
         if (m.kind == gcode::kCutMoveKind) {
@@ -177,10 +185,10 @@ TEST_F(SelectionGeneration, BoundarySplittingAContourGivesClosedPiecesEachCutIns
                 << p.x;
     }
     EXPECT_EQ(records.names.size(), 1u);
-    ASSERT_TRUE(builder.pathWork());
+    ASSERT_TRUE(builder.ownedPathWork());
     std::size_t cuts = 0;
     bool left = false, right = false;
-    for (const PathMove &m : builder.pathWork()->moves) {
+    for (const PathMove &m : builder.ownedPathWork()->moves) {
         if (m.kind != gcode::kCutMoveKind)
             continue;
         ++cuts;
@@ -242,7 +250,7 @@ TEST_F(SelectionGeneration, ClippedFillLinesAreSpacedFromTheTipRadiusExceptForEn
         ToolpathBuilder builder(&scene);
         Records records;
         clipped(builder, {pocket}, params, nullptr, records);
-        EXPECT_NEAR(commonFillSpacing(builder.copyPathHelperVertices()), c.spacing, 1e-3);
+        EXPECT_NEAR(commonFillSpacing(workMoves(builder)), c.spacing, 1e-3);
     }
 }
 
@@ -276,11 +284,11 @@ TEST_F(SelectionGeneration, ClippedLayersTakeOnlyTheBuildersOwnTabs)
             builder.lstSupportTabs = {tab};
         Records records;
         clipped(builder, {part}, params, nullptr, records);
-        ASSERT_TRUE(builder.pathWork());
-        EXPECT_EQ(builder.pathWork()->supports.size(), c.supports);
+        ASSERT_TRUE(builder.ownedPathWork());
+        EXPECT_EQ(builder.ownedPathWork()->supports.size(), c.supports);
         // Over a tab the deepest level lifts to the tab's top.
         bool raised = false;
-        for (const PathMove &m : builder.copyPathHelperVertices())
+        for (const PathMove &m : workMoves(builder))
             if (std::abs(m.y + 1.0) < 1e-3 && std::abs(m.x - 10.0) < 1.9 &&
                 std::abs(m.z + 1.0) < 1e-4)
                 raised = true;
@@ -397,7 +405,7 @@ TEST_F(SelectionGeneration, SelectionPocketTakesTheRunsDepths)
     const std::vector<Mesh *> first = namedMeshes(scene, {{0, records.nameMap.at(0)}});
     ASSERT_EQ(first.size(), 1u);
     // Every cut lies between the run's start and end depth, 2 in from the walls.
-    const std::vector<PathMove> moves = builder.copyPathHelperVertices();
+    const std::vector<PathMove> moves = workMoves(builder);
     for (const PathMove &m : moves) {
         if (m.kind == gcode::kCutMoveKind) {
             EXPECT_TRUE(m.z <= -0.5 + 1e-6 && m.z >= -1.5 - 1e-6) << m.z;
@@ -501,7 +509,7 @@ TEST_F(SelectionGeneration, DrillingMarksEachHoleWithAMarkerThatFitsIt)
 
     // The last hole's levels: down to each level at its centre, back up to the retract height.
     std::vector<glm::dvec3> points;
-    for (const PathMove &m : builder.copyPathHelperVertices())
+    for (const PathMove &m : workMoves(builder))
         points.emplace_back(m.x, m.y, m.z);
     EXPECT_EQ(points,
               (std::vector<glm::dvec3>{{35, 35, -1}, {35, 35, 1}, {35, 35, -2}, {35, 35, 1}}));

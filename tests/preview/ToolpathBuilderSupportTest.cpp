@@ -138,8 +138,8 @@ TEST_F(SupportRoute, PocketPassesStayInsideAndCoverTheRegion)
         params.parallelAngle = c.angle;
         ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
         EXPECT_EQ(test::previewsInScene(scene, names), 1u);
-        ASSERT_TRUE(builder.pathWork());
-        const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+        ASSERT_TRUE(builder.ownedPathWork());
+        const std::vector<ToolpathPoint> &moves = builder.ownedPathWork()->moves;
         EXPECT_EQ(feedLevels(moves), (std::set<long>{-10000, -20000}));
 
         const toolpathtest::FeedContainment inside =
@@ -175,9 +175,9 @@ TEST_F(SupportRoute, NearlyClosedOutlineIsCutAsClosed)
         ToolpathBuilder builder(&scene);
         builder.setInputMeshes({mesh});
         ASSERT_EQ(runSupportAware(builder, request(kind)), kGenerationDone);
-        ASSERT_TRUE(builder.pathWork());
+        ASSERT_TRUE(builder.ownedPathWork());
         const toolpathtest::FeedContainment inside =
-            toolpathtest::checkFeedsInside(builder.pathWork()->moves, region, 3.0, 1e-3);
+            toolpathtest::checkFeedsInside(builder.ownedPathWork()->moves, region, 3.0, 1e-3);
         EXPECT_GT(inside.samples, 0u);
         EXPECT_EQ(inside.outside, 0u) << inside.firstFault;
         EXPECT_EQ(inside.tooClose, 0u) << inside.firstFault;
@@ -206,12 +206,12 @@ TEST_F(SupportRoute, ContourIsRaisedOverTheTabsOfItsShape)
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({shape});
     ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
-    ASSERT_TRUE(builder.pathWork());
-    ASSERT_EQ(builder.pathWork()->supports.size(), 1u);
+    ASSERT_TRUE(builder.ownedPathWork());
+    ASSERT_EQ(builder.ownedPathWork()->supports.size(), 1u);
     // Cut segments along the bottom edge: those over the tab's middle run at its top.
     bool raised = false;
     bool level = false;
-    const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+    const std::vector<ToolpathPoint> &moves = builder.ownedPathWork()->moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const ToolpathPoint &a = moves[i - 1];
         const ToolpathPoint &b = moves[i];
@@ -232,7 +232,7 @@ TEST_F(SupportRoute, ContourIsRaisedOverTheTabsOfItsShape)
     // Without the tab the same edge runs at the levels throughout.
     params.supportTabList.clear();
     ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
-    EXPECT_TRUE(builder.pathWork()->supports.empty());
+    EXPECT_TRUE(builder.ownedPathWork()->supports.empty());
 }
 
 // A frame whose hole holds a round island 2 from the hole's side, and a part 2 beside the
@@ -279,8 +279,8 @@ TEST_F(SupportRoute, OutsideContourKeepsOffOutlinesNearEachOther)
         std::int32_t result = 99;
         names = builder.generateForWorkArea(params, result, supportAware, false);
         ASSERT_EQ(result, kGenerationDone);
-        ASSERT_TRUE(builder.pathWork());
-        const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+        ASSERT_TRUE(builder.ownedPathWork());
+        const std::vector<ToolpathPoint> &moves = builder.ownedPathWork()->moves;
         EXPECT_EQ(feedLevels(moves), (std::set<long>{-10000, -20000}));
         std::size_t samples = 0;
         for (std::size_t i = 1; i < moves.size(); ++i) {
@@ -324,11 +324,11 @@ TEST_F(SupportRoute, LevelsStepTowardTheEndDepth)
         params.enableLastLayer = c.lastLayer;
         params.finishStepDown = 0.5f;
         ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
-        ASSERT_TRUE(builder.pathWork());
-        EXPECT_EQ(feedLevels(builder.pathWork()->moves), c.levels);
+        ASSERT_TRUE(builder.ownedPathWork());
+        EXPECT_EQ(feedLevels(builder.ownedPathWork()->moves), c.levels);
         // A contour ends with one rapid up to the retract height.
-        EXPECT_EQ(builder.pathWork()->moves.back().kind, kTravelMoveKind);
-        EXPECT_DOUBLE_EQ(builder.pathWork()->moves.back().z, 5.0);
+        EXPECT_EQ(builder.ownedPathWork()->moves.back().kind, kTravelMoveKind);
+        EXPECT_DOUBLE_EQ(builder.ownedPathWork()->moves.back().z, 5.0);
     }
 }
 
@@ -424,8 +424,8 @@ TEST_F(SupportRoute, DepthsComeFromEachObjectsHeight)
     ASSERT_EQ(runSupportAware(builder, params, true), kGenerationDone);
     EXPECT_EQ(test::previewsInScene(scene, names), 1u);
     // The last group run (the low one: the high one was skipped) left its passes.
-    ASSERT_TRUE(builder.pathWork());
-    EXPECT_EQ(feedLevels(builder.pathWork()->moves), (std::set<long>{-10000}));
+    ASSERT_TRUE(builder.ownedPathWork());
+    EXPECT_EQ(feedLevels(builder.ownedPathWork()->moves), (std::set<long>{-10000}));
 }
 
 TEST_F(SupportRoute, ObjectHeightHoldsUnderATurnedCoordinateNode)
@@ -452,8 +452,8 @@ TEST_F(SupportRoute, ObjectHeightHoldsUnderATurnedCoordinateNode)
     PathGenParams params = request(OnPathInside);
     params.objectEndDepth = 3.0f;
     ASSERT_EQ(runSupportAware(builder, params, true), kGenerationDone);
-    ASSERT_TRUE(builder.pathWork());
-    const std::set<long> levels = feedLevels(builder.pathWork()->moves);
+    ASSERT_TRUE(builder.ownedPathWork());
+    const std::set<long> levels = feedLevels(builder.ownedPathWork()->moves);
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(*levels.begin(), -60000);
     EXPECT_EQ(levels.size(), 6u);
@@ -486,8 +486,8 @@ TEST_F(SupportRoute, ObjectTopEntryTakesBothFlags)
         names = builder.generateForWorkAreaFromTop(params, result, true, c.startFromTop, selection);
         ASSERT_EQ(result, kGenerationDone);
         EXPECT_EQ(test::previewsInScene(scene, names), 1u);
-        ASSERT_TRUE(builder.pathWork());
-        EXPECT_EQ(feedLevels(builder.pathWork()->moves), c.levels);
+        ASSERT_TRUE(builder.ownedPathWork());
+        EXPECT_EQ(feedLevels(builder.ownedPathWork()->moves), c.levels);
     }
 }
 
@@ -550,8 +550,8 @@ TEST_F(SupportRoute, LevelDriverPassesRetractsAndClampedDepths)
         params.finishStepDown = 0.25f;
         builder.generateSupportAwareLevels(params, c.mode, 4, c.layerStep, c.layerCount, -3.0f,
                                            2.4f, true, 0.0f);
-        ASSERT_TRUE(builder.pathWork());
-        const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+        ASSERT_TRUE(builder.ownedPathWork());
+        const std::vector<ToolpathPoint> &moves = builder.ownedPathWork()->moves;
         EXPECT_EQ(feedLevels(moves), c.levels);
         const std::size_t retracts = rapidsTo(moves, 5.0);
         ASSERT_GE(retracts, 1u);
@@ -584,8 +584,8 @@ TEST_F(SupportRoute, HelicalContourGetsItsLevelsFinishAndRetract)
     params.retractLayerDepth = 1.0;
     builder.generateSupportAwareLevels(params, kContourPass, 4, 1.0f, 2, -3.0f, 0.0f, true, 0.0f);
     EXPECT_EQ(hubLog().steps.size(), 4u);
-    ASSERT_TRUE(builder.pathWork());
-    const std::vector<ToolpathPoint> moves = builder.pathWork()->moves;
+    ASSERT_TRUE(builder.ownedPathWork());
+    const std::vector<ToolpathPoint> moves = builder.ownedPathWork()->moves;
     ASSERT_FALSE(moves.empty());
     double lowest = 0.0;
     for (const ToolpathPoint &m : moves) {

@@ -431,56 +431,9 @@ TEST_F(ToolpathBuilderTest, WithoutAnAxisNodeTheWorkFrameIsTheWorld)
     EXPECT_EQ(builder.workFrame(), glm::mat4(1.0f));
     auto mesh = makeLineMesh(rectOutline(1, 2, 3, 4));
     mesh->updateMatrixWorld();
-    builder.setInputMeshes({mesh.get()});
-    builder.refreshContoursFromInputs();
+    builder.resetContours({mesh.get()});
     ASSERT_EQ(builder.contours().size(), 1u);
     EXPECT_EQ(builder.contours()[0].points.front(), glm::dvec2(1, 2));
-    // No inputs: the last contours stay.
-    builder.setInputMeshes({});
-    builder.refreshContoursFromInputs();
-    EXPECT_EQ(builder.contours().size(), 1u);
-}
-
-// A face mesh of two triangles, face 1 at the origin and face 2 at (5, 5), over the indices.
-std::unique_ptr<Mesh> twoFaceMesh(std::vector<std::uint32_t> indices)
-{
-    auto *geometry = new Geometry;
-    geometry->position.values = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}, {6, 6, 0}};
-    geometry->face_id.values = {1, 1, 1, 2, 2, 2};
-    geometry->indices.values = std::move(indices);
-    auto mesh = std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable);
-    mesh->kind = MeshKind::FaceSelectable;
-    return mesh;
-}
-
-// The face contour follows the same selection as the other face walks: a selected list wins
-// over the picked face, and an index past the positions drops only its triangle.
-TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
-{
-    struct Case
-    {
-        const char *name;
-        int picked;
-        std::vector<std::uint32_t> indices;
-    };
-    const Case cases[] = {
-        {"listed face", -1, {0, 1, 2, 3, 4, 5, 2, 3, 4}},
-        {"the list wins over the picked face, a bad index drops its triangle", 1,
-         {0, 1, 2, 3, 4, 5, 3, 4, 60}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<Mesh> faces = twoFaceMesh(c.indices);
-        Mesh &mesh = *faces;
-        mesh.pickedFace = c.picked;
-        mesh.selectedFaces = {2};
-        mesh.updateMatrixWorld();
-        ToolpathBuilder builder(&scene);
-        builder.resetContoursFromFaces({&mesh});
-        ASSERT_EQ(builder.contours().size(), 1u);
-        const std::vector<glm::dvec2> expected = {{5, 5}, {6, 5}, {6, 6}};
-        EXPECT_EQ(builder.contours()[0].points, expected);
-    }
 }
 
 TEST_F(ToolpathBuilderTest, ContourFromMeshTakesTheLastPolylineFound)

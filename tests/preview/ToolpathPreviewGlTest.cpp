@@ -15,6 +15,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/path/PathHelper.h>
 #include <toolpath/path/PathMove.h>
 
 #include <glm/common.hpp>
@@ -34,6 +35,13 @@ using namespace preview;
 const char *const kDrawing = "/usr/share/librecad/library/sheets/A2H.dxf";
 
 using ToolpathPreviewGl = GlTest;
+
+// The moves of the builder's last run; none before one.
+std::vector<PathMove> workMoves(const ToolpathBuilder &builder)
+{
+    const std::shared_ptr<PathHelper> work = builder.ownedPathWork();
+    return work ? work->moves : std::vector<PathMove>{};
+}
 
 TEST_F(ToolpathPreviewGl, PocketPreviewHoldsThePassPointsAndDrawsItsCutsBlue)
 {
@@ -83,7 +91,7 @@ TEST_F(ToolpathPreviewGl, PocketPreviewHoldsThePassPointsAndDrawsItsCutsBlue)
     EXPECT_EQ(preview->parent, axis);
 
     // The vertices are the generated points, as the segment pairs of the merged moves.
-    const std::vector<PathMove> moves = builder.copyPathHelperVertices();
+    const std::vector<PathMove> moves = workMoves(builder);
     ASSERT_GT(moves.size(), 100u);
     const std::vector<glm::vec3> &positions = preview->geometry->position.values;
     EXPECT_EQ(positions, cam::previewSegments(cam::mergeRepeatedTravels(moves)).positions);

@@ -293,19 +293,7 @@ TEST_F(GizmoDrag, PlanarTargetsNarrowTheMode)
     EXPECT_EQ(controller->mode, 56);
 }
 
-TEST_F(GizmoDrag, NumericEntryMovesWithoutRecording)
-{
-    Mesh *a = box(glm::vec3(0), glm::vec3(2));
-    Mesh *b = box(glm::vec3(4, 0, 0), glm::vec3(6, 2, 2));
-    controller->setTargets({a, b});
-    controller->setTargetTransform(glm::vec3(100, 0, 0), glm::vec3(0, 0, 90), glm::vec3(1));
-    EXPECT_NEAR(a->worldBoundingBox().center().x, 100.0f, 1e-3f);
-    EXPECT_NEAR(b->worldBoundingBox().center().y, 2.0f, 1e-3f);
-    EXPECT_TRUE(stack.undoList.empty());
-    EXPECT_EQ(controller->takeDragCommand(), nullptr);
-}
-
-TEST_F(GizmoDrag, DragFramesAnnounceTheTargetsNumericEntryDoesNot)
+TEST_F(GizmoDrag, DragFramesAnnounceTheTargets)
 {
     std::vector<std::vector<Mesh *>> modified;
     std::vector<bool> flags;
@@ -325,7 +313,4 @@ TEST_F(GizmoDrag, DragFramesAnnounceTheTargetsNumericEntryDoesNot)
         EXPECT_EQ(modified[i], std::vector<Mesh *>{m});
         EXPECT_FALSE(flags[i]);
     }
-    const std::size_t afterDrag = modified.size();
-    controller->setTargetTransform(glm::vec3(1, 2, 3), glm::vec3(0), glm::vec3(1));
-    EXPECT_EQ(modified.size(), afterDrag);
 }

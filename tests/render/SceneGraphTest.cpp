@@ -215,22 +215,19 @@ TEST_F(SceneTest, NodeFreesItsToolpathsUnlessHeld)
     EXPECT_EQ(held->parent, nullptr);
 }
 
-TEST_F(SceneTest, GroupSlotsAreReused)
+TEST_F(SceneTest, GroupsAreAppended)
 {
     std::vector<Mesh *> meshes;
     for (int i = 0; i < 3; ++i) {
         meshes.push_back(new CountedMesh("g" + std::to_string(i)));
         node()->add(meshes.back());
         EXPECT_EQ(scene->addGroup({meshes.back()}, -1), i);
+        EXPECT_EQ(meshes.back()->groupIndex, i);
     }
-    scene->clearGroup(1);
-    EXPECT_EQ(meshes[1]->groupIndex, -1);
-    EXPECT_EQ(scene->addGroup({meshes[1]}, -1), 1);
-    EXPECT_EQ(meshes[1]->groupIndex, 1);
-    EXPECT_EQ(scene->addGroup({meshes[0]}, -1), 3);
-    scene->clearGroup(-1);
-    scene->clearGroup(9);
-    EXPECT_EQ(scene->groups.size(), 4u);
+    EXPECT_EQ(scene->addGroup({meshes[0], meshes[2]}, -1), 3);
+    EXPECT_EQ(meshes[0]->groupIndex, 3);
+    ASSERT_EQ(scene->groups.size(), 4u);
+    EXPECT_EQ(scene->groups[3], (std::vector<Mesh *>{meshes[0], meshes[2]}));
 }
 
 TEST_F(SceneTest, ExpandToSelectableUuidsGivesAllPartsOnceSorted)

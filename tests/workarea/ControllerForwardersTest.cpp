@@ -159,7 +159,6 @@ TEST_F(ControllerForwarders, ViewModePickRequestAndFaceNodes)
     ASSERT_NE(face, nullptr);
     face->updateMatrixWorld();
     expectNearPoint(glm::vec3(face->worldMatrix[3]), {3, 4, 5});
-    DesignAreaController::discardName("done with");
 }
 
 } // namespace

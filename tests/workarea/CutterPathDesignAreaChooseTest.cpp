@@ -151,7 +151,6 @@ TEST_F(PageChoose, WholeObjectChoiceCountsAModelOnceAndEachDrawingOnce)
     EXPECT_EQ(pocket->getSelectedMeshes(), ids);
     EXPECT_EQ(pocket->getSelectObjCount(), 2);
     EXPECT_EQ(chooserOf(pocket)->chosenCount(), 2);
-    EXPECT_EQ(area->currentChooser(), nullptr);
 }
 
 TEST_F(PageChoose, ShowingTheChoiceAgainIsOnlyForContourRecords)
@@ -321,11 +320,9 @@ TEST_F(PageChoose, CancelEndsTheChoiceAndAClosedProjectLeavesNoneRunning)
     ChooseObjBtnWgt *chooser = chooserOf(pocket);
     chooser->startChoose();
     ASSERT_TRUE(area->isChoosingObj());
-    ASSERT_NE(area->currentChooser(), nullptr);
     controller->selectMeshesByUuid({outline->id});
     area->cancelChooseObj();
     EXPECT_FALSE(area->isChoosingObj());
-    EXPECT_EQ(area->currentChooser(), nullptr);
     EXPECT_FALSE(area->isMenuLocked());
     EXPECT_TRUE(chooser->isChooseEnded());
     // What was picked before the cancel is what the operation keeps.
@@ -417,7 +414,6 @@ TEST_F(PageChoose, APressOnAnotherCardsControlEndsTheChoiceButNotOneInItsOwnRow)
     KnifePathDragWdg *other = area->pathControl()->findPathCard(second->getId());
     EXPECT_TRUE(area->choicePressEndsChoice(other->findChild<QPushButton *>("btnApplyPath")));
     EXPECT_FALSE(area->isChoosingObj());
-    EXPECT_EQ(area->currentChooser(), nullptr);
     EXPECT_FALSE(area->isMenuLocked());
     // With no choice running a press is only a press.
     EXPECT_FALSE(area->choicePressEndsChoice(other->findChild<QPushButton *>("btnApplyPath")));
@@ -459,7 +455,6 @@ TEST_F(PageChoose, AChoiceWhoseCardGoesEndsWithIt)
     // The list is rebuilt (another face, say) while the choice runs.
     area->pathControl()->clearPathCards();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(area->currentChooser(), nullptr);
     EXPECT_FALSE(area->isChoosingObj());
     EXPECT_FALSE(area->isMenuLocked()) << "the menus stayed locked with no way to unlock them";
     EXPECT_TRUE(scene->pickWholeMeshes);
@@ -505,7 +500,6 @@ TEST_F(PageChoose, SaveShortcutEndsTheChoiceAndCtrlShiftNDoesNot)
     QKeyEvent save(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(area->pathControl(), &save);
     EXPECT_FALSE(area->isChoosingObj());
-    EXPECT_EQ(area->currentChooser(), nullptr);
     EXPECT_FALSE(area->isMenuLocked());
     area->setEventFilterActive(false);
 }

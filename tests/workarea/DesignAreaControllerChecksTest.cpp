@@ -85,19 +85,5 @@ TEST_F(ControllerChecks, RemovesListedMeshesExceptTheKeptOnes)
     controller->tracing().discardTracePreviews();
 }
 
-TEST(RecomposeTransformMatrix, ScalesTurnsXYZThenMoves)
-{
-    const glm::mat4 m = recomposeTransformMatrix({1, 2, 3}, {90, 0, 90}, {2, 2, 2});
-    // x is kept by the turn about x, then turned onto y about z.
-    const glm::vec3 x(m * glm::vec4(1, 0, 0, 1));
-    EXPECT_NEAR(x.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(x.y, 4.0f, 1e-5f);
-    EXPECT_NEAR(x.z, 3.0f, 1e-5f);
-    const glm::vec3 y(m * glm::vec4(0, 1, 0, 1)); // to z by x, z keeps it
-    EXPECT_NEAR(y.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(y.y, 2.0f, 1e-5f);
-    EXPECT_NEAR(y.z, 5.0f, 1e-5f);
-}
-
 } // namespace
 } // namespace controllertest

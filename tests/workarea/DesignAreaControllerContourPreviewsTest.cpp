@@ -109,7 +109,6 @@ TEST_F(ControllerContourPreviews, EverySelectedFaceIsPreviewedAndTheSelectionCom
     solid->pickedFace = 7;
     using Preview = std::vector<Mesh *> (ContourPreviews::*)(Mesh *);
     for (Preview preview : {&ContourPreviews::previewThreadGroupOutlines,
-                            &ContourPreviews::previewThreadGroupContoursFresh,
                             &ContourPreviews::previewThreadGroupContours}) {
         const std::vector<Mesh *> meshes = (controller->contourPreviews().*preview)(solid);
         EXPECT_EQ(facesOutlined(meshes), (std::vector<int>{3, 5, 7}));
@@ -149,7 +148,7 @@ TEST_F(ControllerContourPreviews, NoSelectionPreviewsTheWholeModelOnce)
     const std::vector<Mesh *> outlines =
         controller->contourPreviews().previewThreadGroupOutlines(solid);
     ASSERT_EQ(outlines.size(), 1u);
-    EXPECT_EQ(controller->contourPreviews().previewThreadGroupContoursFresh(solid).size(), 9u);
+    EXPECT_EQ(controller->contourPreviews().previewThreadGroupContours(solid).size(), 9u);
     EXPECT_TRUE(solid->selectedFaces.empty());
     EXPECT_TRUE(controller->contourPreviews().previewThreadGroupContours(nullptr).empty());
 }

@@ -184,13 +184,6 @@ TEST(DesignAreaControllerJobs, PocketRequestsOnePerToolTheFirstWithTheSpiral)
 
 using DesignAreaControllerScene = ControllerTest;
 
-TEST(DesignAreaControllerJobs, SupportNamesJoinWithALineFeedAfterEach)
-{
-    EXPECT_EQ(DesignAreaController::joinSupportNames({"Tab 1", "", "\xe6\x94\xaf 3"}),
-              QStringLiteral("Tab 1\n\n\u652f 3\n"));
-    EXPECT_EQ(DesignAreaController::joinSupportNames({}), QString());
-}
-
 TEST_F(DesignAreaControllerScene, LookupsSkipMissingMeshesAndRepeatsOnlyWhereAsked)
 {
     Mesh *a = addOutline(rect(0, 0, 10, 10));

@@ -36,25 +36,6 @@ TEST_F(ControllerLookups, OrderedGivesTheOuterOutlineOfEachRegion)
     EXPECT_TRUE(controller->meshesInMachiningOrder({apart->id, across->id}, true).empty());
 }
 
-TEST_F(ControllerLookups, TheFirstMeshWithAGeometryInWalkOrder)
-{
-    auto *group = new Mesh("model");
-    ASSERT_NE(scene->attachToAxisNode(group), nullptr);
-    auto *empty = new Mesh("empty");
-    empty->add(new Mesh("empty too"));
-    group->add(empty);
-    Mesh *second = addOutline({{0, 0}, {10, 0}, {10, 10}});
-    Mesh *third = addOutline({{20, 0}, {30, 0}, {30, 10}});
-    for (Mesh *m : {second, third})
-        group->add(m);
-    EXPECT_EQ(controller->firstGeometryMeshUuid(group->id), second->id);
-    EXPECT_EQ(controller->firstGeometryMeshUuid(third->id), third->id);
-    EXPECT_TRUE(controller->firstGeometryMeshUuid(empty->id).empty());
-    EXPECT_TRUE(controller->firstGeometryMeshUuid("no such mesh").empty());
-    // Names are not uuids.
-    EXPECT_TRUE(controller->firstGeometryMeshUuid("model").empty());
-}
-
 TEST_F(ControllerLookups, WithoutAViewTheViewStateIsLeftAlone)
 {
     controller->viewApplication = nullptr;

@@ -124,7 +124,7 @@ TEST_F(ControllerStock, StepModelsAreNeverScaledOnImport)
     EXPECT_TRUE(controller->selectedMeshes().size() == 1u);
 }
 
-TEST_F(ControllerStock, DepthBelowTheStockTopAndTheHeightCheck)
+TEST_F(ControllerStock, DepthBelowTheStockTop)
 {
     stock().StockShape = 1;
     stock().length = 100;
@@ -136,8 +136,6 @@ TEST_F(ControllerStock, DepthBelowTheStockTopAndTheHeightCheck)
     const std::optional<double> depth = controller->stock().depthBelowStockTop({box->id});
     ASSERT_TRUE(depth.has_value());
     EXPECT_NEAR(*depth, 9.0, 1e-5);
-    EXPECT_FALSE(controller->stock().selectionExceedsStockZ(100, 100, 20));
-    EXPECT_TRUE(controller->stock().selectionExceedsStockZ(100, 100, 9.99));
 }
 
 TEST_F(ControllerStock, CommonBottomDepthIsOneDepthMixedOrNone)

@@ -9,7 +9,6 @@
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <random>
@@ -31,19 +30,6 @@ TEST(ControllerGeometry, ConvexHullRunsCounterClockwiseWithoutInnerOrCollinearPo
               (std::vector<dvec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     EXPECT_EQ(convexHull2D({{0, 0}, {1, 1}, {2, 2}}, 0.0), (std::vector<dvec2>{{0, 0}, {2, 2}}));
     EXPECT_TRUE(convexHull2D({{0, 0}, {1, 1}}, 0.0).empty());
-}
-
-TEST(ControllerGeometry, VertexValuesAverageTheEdgesMeetingThere)
-{
-    using ControllerGeometry::vertexValue;
-    const std::vector<double> v = {1, 3, 5};
-    EXPECT_EQ(vertexValue(v, 0, false), 1);
-    EXPECT_EQ(vertexValue(v, 1, false), 2);
-    EXPECT_EQ(vertexValue(v, 2, false), 3);
-    EXPECT_EQ(vertexValue(v, 0, true), 3);
-    EXPECT_EQ(vertexValue(v, 1, true), 2);
-    EXPECT_EQ(vertexValue(v, 2, true), 4);
-    EXPECT_EQ(vertexValue({7}, 0, true), 0);
 }
 
 // Sorting with an order that is not a strict weak one is undefined: the tolerant order must be
@@ -75,30 +61,11 @@ TEST(ControllerGeometry, TolerantOrderIsAStrictWeakOrder)
     EXPECT_EQ(thinned, (std::vector<dvec2>{{0, 0}, {1, 1}, {2, 0}}));
 }
 
-TEST(ControllerGeometry, SegmentsAndPerpendicularDirections)
+TEST(ControllerGeometry, PerpendicularDirections)
 {
-    const std::vector<float> segments = {0, 0, 0, 3, 4, 0, 1, 1, 1, 1, 1, 1.00001f};
-    EXPECT_FLOAT_EQ(ControllerGeometry::segmentLength(segments, 0), 5.0f);
-    EXPECT_EQ(ControllerGeometry::segmentDirection(segments, 0), glm::vec3(0.6f, 0.8f, 0.0f));
-    EXPECT_EQ(ControllerGeometry::segmentDirection(segments, 1), glm::vec3(0.0f));
-    EXPECT_THROW(ControllerGeometry::segmentLength(segments, 2), std::out_of_range);
     EXPECT_TRUE(ControllerGeometry::isNearlyPerpendicular({1, 0}, {0.0009, 1}));
     EXPECT_FALSE(ControllerGeometry::isNearlyPerpendicular({1, 0}, {0.0011, 1}));
     EXPECT_EQ(ControllerGeometry::cross2D({1, 0}, {0, 1}), 1.0);
-}
-
-TEST(ControllerGeometry, ModelMovesFromTheOriginItWasMadeFor)
-{
-    const glm::mat4 placed =
-        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 20, 3)), 0.5f, {0, 0, 1});
-    const glm::mat4 same = ControllerGeometry::modelMatrixForOrigin(placed, 0, 0, 100, 80, 20);
-    EXPECT_EQ(same, placed);
-    const glm::mat4 centred = ControllerGeometry::modelMatrixForOrigin(placed, 0, 2, 100, 80, 20);
-    EXPECT_EQ(glm::vec3(centred[3]), glm::vec3(10 - 50, 20 - 40, 3));
-    EXPECT_EQ(glm::mat3(centred), glm::mat3(placed));
-    // From the top front left to the bottom centre: the model turns over in z.
-    const glm::mat4 below = ControllerGeometry::modelMatrixForOrigin(placed, 0, 7, 100, 80, 20);
-    EXPECT_EQ(glm::vec3(below[3]), glm::vec3(-(10 - 50), 20 - 40, -3 - 20));
 }
 
 using ControllerScene = ControllerTest;

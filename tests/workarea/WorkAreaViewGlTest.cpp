@@ -576,7 +576,7 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
         ASSERT_TRUE(area->isImporting());
         QPushButton *stop = stopOfRunningImport(*area, pulse);
         ASSERT_NE(stop, nullptr);
-        QProgressDialog *dialog = area->importProgressDialog();
+        QProgressDialog *dialog = fenrik::test::importDialogOf(*area);
         EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("large.stl")))
             << dialog->labelText().toStdString();
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));

@@ -253,11 +253,17 @@ inline QPushButton *stopOfRunningRead(QProgressDialog *dialog, const std::functi
     return stop;
 }
 
+// The page's import progress dialog as it shows; null before the first import.
+inline QProgressDialog *importDialogOf(const CutterPathDesignArea &area)
+{
+    return area.findChild<QProgressDialog *>(QStringLiteral("importProgress"));
+}
+
 // stopOfRunningRead of an import the page has just started.
 inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventLoopPulse &pulse)
 {
     return stopOfRunningRead(
-        area.importProgressDialog(), [&] { return area.isImporting(); }, pulse);
+        importDialogOf(area), [&] { return area.isImporting(); }, pulse);
 }
 
 // A STEP sample of the OpenCASCADE installation; tests that need it skip without it.

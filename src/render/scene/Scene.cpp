@@ -336,15 +336,6 @@ void Scene::clear(bool all)
     groups.clear();
 }
 
-void Scene::clearGroup(int index)
-{
-    if (index < 0 || index >= static_cast<int>(groups.size()))
-        return;
-    for (Mesh *m : groups[static_cast<std::size_t>(index)])
-        m->groupIndex = -1;
-    groups[static_cast<std::size_t>(index)].clear();
-}
-
 std::vector<std::string> Scene::expandToSelectableUuids(const std::vector<std::string> &uuids) const
 {
     std::vector<std::string> result;
@@ -705,19 +696,9 @@ bool Scene::removeAxisNode(const std::string &uuid)
 int Scene::addGroup(std::vector<Mesh *> meshes, int index)
 {
     (void)index;
-    int at = -1;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i].empty()) {
-            at = static_cast<int>(i);
-            break;
-        }
-    }
-    if (at < 0) {
-        at = static_cast<int>(groups.size());
-        groups.emplace_back();
-    }
+    const int at = static_cast<int>(groups.size());
     for (Mesh *m : meshes)
         m->groupIndex = at;
-    groups[static_cast<std::size_t>(at)] = std::move(meshes);
+    groups.push_back(std::move(meshes));
     return at;
 }

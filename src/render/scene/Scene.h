@@ -103,7 +103,6 @@ public:
     // all: every layer goes; otherwise the coordinate nodes lose their
     // models and toolpaths. Meshes no one else holds are freed.
     void clear(bool all);
-    void clearGroup(int index);
     // The uuids found, a face or edge (kind 0x400, 0x800) standing for all its siblings; sorted,
     // each once. One walk of the scene.
     std::vector<std::string> expandToSelectableUuids(const std::vector<std::string> &uuids) const;
@@ -193,6 +192,7 @@ public:
     bool reparent(const std::string &meshUuid, const std::string &parentUuid, bool move);
     void removeLayer(const std::string &name);
     bool removeAxisNode(const std::string &uuid);
+    // Appends the meshes as a new group: its index.
     int addGroup(std::vector<Mesh *> meshes, int index);
 
     // The scene file of the current layer and the groups (SceneFile.cpp).

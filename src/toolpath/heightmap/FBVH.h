@@ -185,12 +185,9 @@ public:
     // -- projected road: the OpenCL hierarchy and dropping onto the part --
     // Lets go of the part hierarchy, freeing its device objects.
     ~FBVH();
-    // The part the drops rest on: triangleVertices holds three work-frame vertices (x, y, z
-    // each) per triangle; the hierarchy is built and its device queries set up. An empty list
-    // leaves no part, so the drops keep their heights.
-    void setPartTriangles(const std::vector<float> &triangleVertices);
-    // Takes a share of a hierarchy built elsewhere (work frame) and sets up its device queries;
-    // null leaves no part.
+    // The part the drops rest on: a share of a hierarchy built elsewhere (work frame,
+    // makeDropHierarchy), its device queries set up; null or one without triangles leaves no
+    // part.
     void setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy);
     // Frees the hierarchy's device objects and lets go of it: no later drop can reach it.
     void releaseBvh();

@@ -42,17 +42,12 @@ FBVH::~FBVH()
     releaseBvh();
 }
 
-void FBVH::setPartTriangles(const std::vector<float> &triangleVertices)
-{
-    if (triangleVertices.size() < 9) {
-        releaseBvh();
-        return;
-    }
-    setPartBvh(makeDropHierarchy(triangleVertices));
-}
-
 void FBVH::setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy)
 {
+    // Models without faces give a hierarchy of no triangles: that is no part, not a part
+    // every drop misses down to the floor.
+    if (hierarchy && hierarchy->triangleCount() == 0)
+        hierarchy.reset();
     if (hierarchy != bvh)
         releaseBvh();
     bvh = std::move(hierarchy);

@@ -542,7 +542,7 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         trigger("actionImport");
         QPushButton *stop = stopOfRunningImport(*area, pulse);
         ASSERT_NE(stop, nullptr);
-        QProgressDialog *dialog = area->importProgressDialog();
+        QProgressDialog *dialog = importDialogOf(*area);
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
         grabWindow(shown.picture);
 

@@ -121,7 +121,7 @@ TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
         FBVH generator;
         generator.cellSize = c.cellSize;
         generator.bottomZ = -20.0f;
-        generator.setPartTriangles(part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(part));
         setKnife(generator, c.tool);
         const Polylines input = gridPolylines(-7.3f, 7.3f, 0.73f);
         const Polylines dropped = generator.dropOntoPart(input);
@@ -186,7 +186,7 @@ TEST(DropOntoPart, RestsOnAnInstalledSamplePartAndOnItsGentleRegionsTouches)
         generator.cellSize = 0.05f;
         generator.bottomZ = lo.z - 5.0f;
         generator.safeHeight = lo.z; // below the part's top: the rays must start above it
-        generator.setPartTriangles(*part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(*part));
         setKnife(generator, t);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> ux(lo.x, hi.x), uy(lo.y, hi.y);
@@ -291,7 +291,7 @@ TEST(DropOntoPart, EveryPointTouchesTheExactContactAndNeverCutsIn)
             generator.cellSize = 0.05f;
             generator.bottomZ = lo.z - 5.0f;
             generator.safeHeight = lo.z;
-            generator.setPartTriangles(*triangles);
+            generator.setPartBvh(fbvh::makeDropHierarchy(*triangles));
             setKnife(generator, t);
             std::mt19937 random(11);
             std::uniform_real_distribution<float> ux(lo.x - t.radius, hi.x + t.radius),
@@ -323,7 +323,7 @@ FBVH &ballOverRelief(FBVH &generator)
 {
     generator.cellSize = 0.05f;
     generator.bottomZ = -20.0f;
-    generator.setPartTriangles(rollingRelief());
+    generator.setPartBvh(fbvh::makeDropHierarchy(rollingRelief()));
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     return generator;
 }
@@ -359,7 +359,9 @@ TEST(DropOntoPart, AReleasedOrEmptyPartLeavesTheHeightsAlone)
     EXPECT_EQ(kept[1], input[2]);
 
     ballOverRelief(generator);
-    generator.setPartTriangles({});
+    // Models without faces give a hierarchy of no triangles: no part, the drops keep their
+    // heights.
+    generator.setPartBvh(fbvh::makeDropHierarchy({}, {}));
     EXPECT_FALSE(generator.bvh);
     EXPECT_EQ(generator.dropOntoPart(input)[0], input[0]);
 
@@ -423,7 +425,7 @@ TEST(DropOntoPart, BatchesSpanningPolylinesGiveEachPointItsHeight)
 TEST(DropOntoPart, RefusesToDropWithoutAToolOrCellSize)
 {
     FBVH generator;
-    generator.setPartTriangles(rollingRelief());
+    generator.setPartBvh(fbvh::makeDropHierarchy(rollingRelief()));
     EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), ToolpathArgumentError);
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     generator.cellSize = 0.0f;

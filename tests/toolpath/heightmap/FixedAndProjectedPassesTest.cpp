@@ -276,7 +276,7 @@ TEST(ProjectedLayerPasses, DroppedRunsFollowThePartWithoutCuttingIntoIt)
     g.bottomZ = 0.0f;
     g.stepDown = 1.0f;
     g.zTolerance = 0.02f;
-    g.setPartTriangles(part);
+    g.setPartBvh(fbvh::makeDropHierarchy(part));
     g.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     Polylines runs;
     for (float y = -6.0f; y <= 6.0f; y += 3.0f) {

@@ -45,7 +45,7 @@ TEST(ProjectedFinish, EveryToolRestsOnTheReliefAndNeverCutsIntoIt)
         generator.bottomZ = -10.0f;
         generator.safeHeight = 5.0f;
         tool.build(generator);
-        generator.setPartTriangles(relief);
+        generator.setPartBvh(fbvh::makeDropHierarchy(relief));
         generator.emitPaths({}, {}, reliefRows(), true, false, true);
         const std::vector<glm::vec4> &out = generator.pathPoints;
         ASSERT_GT(out.size(), 9u * 300u);
@@ -70,7 +70,7 @@ TEST(ProjectedFinish, LayersNeverCutIntoTheReliefNorGoBelowTheBottom)
     generator.stepDown = 0.8f;
     generator.safeHeight = 5.0f;
     tool.build(generator);
-    generator.setPartTriangles(relief);
+    generator.setPartBvh(fbvh::makeDropHierarchy(relief));
     for (bool pairs : {true, false}) {
         SCOPED_TRACE(pairs);
         generator.emitPaths({}, {}, reliefRows(), false, false, pairs);
@@ -107,7 +107,7 @@ TEST(ProjectedFinish, LayerLinkOverARibBetweenRowsBreaks)
         generator.stepDown = 2.0f;
         generator.safeHeight = 5.0f;
         generator.buildKnifeMap(6.0f, 6.0f, 0.0f, 0.0f, BallEnd, 0.0f, 10.0f);
-        generator.setPartTriangles(part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(part));
         // Two rows, however the chain orders them: each link between them passes a rib.
         const std::vector<std::vector<glm::dvec2>> rows =
             pairs ? std::vector<std::vector<glm::dvec2>>{{{0, 0}, {10, 0}, {10, 4}, {0, 4}}}
@@ -136,7 +136,7 @@ TEST(ProjectedRoughing, LeavesTheAllowanceAndNeverGouges)
     generator.safeHeight = 5.0f;
     generator.zTolerance = 0.02f;
     generator.buildKnifeMap(3.0f, 3.0f, 0.0f, allowance, BallEnd, 0.0f, 10.0f);
-    generator.setPartTriangles(relief);
+    generator.setPartBvh(fbvh::makeDropHierarchy(relief));
     // A zig-zag over the relief the way the toolpath builder gives it: a travel point, then
     // cut moves along the rows and across between them.
     std::vector<gcode::PathMove> moves;

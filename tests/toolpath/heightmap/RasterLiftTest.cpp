@@ -113,7 +113,7 @@ TEST(RestPasses, StepOffTheWallsWithoutCuttingIntoThem)
             generator.topZ = 0.0f;
             generator.bottomZ = -5.0f;
             generator.stepDown = 2.0f;
-            generator.setPartTriangles(vertices);
+            generator.setPartBvh(fbvh::makeDropHierarchy(vertices));
             generator.buildKnifeMap(3.0f, 3.0f, 0.0f, 0.0f, type == 0 ? BallEnd : FlatEnd, 0.0f,
                                     10.0f);
             toolpath::PathGenParams params;

@@ -236,7 +236,7 @@ TEST(ToolDrop, ConesAndTaperedBallsRestOnTheSampledPartAndNeverCutIn)
             FBVH generator;
             generator.cellSize = 0.05f;
             generator.bottomZ = -20.0f;
-            generator.setPartTriangles(part.triangles);
+            generator.setPartBvh(fbvh::makeDropHierarchy(part.triangles));
             buildProfile(generator, c);
             std::mt19937 random(5);
             std::uniform_real_distribution<float> u(-part.extent, part.extent),
@@ -280,7 +280,7 @@ TEST(ToolDrop, EveryProfileRestsAtOrAboveItsKnifeMapsRays)
         FBVH generator;
         generator.cellSize = 0.02f;
         generator.bottomZ = -20.0f;
-        generator.setPartTriangles(part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(part));
         buildProfile(generator, c);
         simulation::BVHImp::ToolMap tool;
         const fbvh::KnifeHeightMap &map = *generator.knife();
@@ -349,7 +349,7 @@ TEST(ToolDrop, AMapOfNoKnownToolNeverDropsTooLow)
         FBVH generator;
         generator.cellSize = cell;
         generator.bottomZ = -20.0f;
-        generator.setPartTriangles(c.part);
+        generator.setPartBvh(fbvh::makeDropHierarchy(c.part));
         writeBall(generator);
         const fbvh::ToolShape shape = generator.dropToolShape();
         ASSERT_FALSE(shape.exact);

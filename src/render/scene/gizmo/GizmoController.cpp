@@ -122,23 +122,6 @@ void GizmoController::setMode(int value)
     refresh();
 }
 
-void GizmoController::setTargetTransform(const glm::vec3 &position,
-                                         const glm::vec3 &rotationDegrees, const glm::vec3 &scale)
-{
-    target.position = position;
-    const glm::vec3 h = rotationDegrees * 0.017453292f * 0.5f;
-    const float cx = std::cos(h.x), cy = std::cos(h.y), cz = std::cos(h.z);
-    const float sx = std::sin(h.x), sy = std::sin(h.y), sz = std::sin(h.z);
-    target.rotation = glm::quat(cx * cy * cz + sx * sy * sz, sx * cy * cz - cx * sy * sz,
-                                cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz);
-    target.scale = scale;
-    for (std::size_t i = 0; i < targets.size() && i < relativeTransforms.size(); ++i) {
-        targets[i]->setTransform(TransformGizmo::composeTransforms(target, relativeTransforms[i]),
-                                 true);
-        refreshWorldMatrices(targets[i]);
-    }
-}
-
 void GizmoController::updateAxisSigns()
 {
     AxisNodeMesh *node = nullptr;

@@ -27,8 +27,6 @@ public:
     void refresh();
     // Narrowed for flat targets (vector shapes, pictures) to the XY plane.
     void setMode(int mode);
-    void setTargetTransform(const glm::vec3 &position, const glm::vec3 &rotationDegrees,
-                            const glm::vec3 &scale);
     // Moves the targets while the gizmo is dragged; every frame that moves
     // them tells the scene's selectionModified (flag false).
     void update(Camera *camera);
