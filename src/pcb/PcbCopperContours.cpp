@@ -46,6 +46,25 @@ bool clearanceFail(QString *message, const char *why)
     return false;
 }
 
+// Copper lies left of every edge of its outline, so an edge run both ways has copper on
+// both sides and bounds nothing: two rings that meet along it are one. Kept, the two came
+// out sharing the edge, and a pocket of them refused the rings as crossing.
+void dropOpposedEdges(const pcbweld::WeldedSegments &graph, std::vector<bool> &used)
+{
+    for (std::size_t e = 0; e < graph.edges.size(); ++e) {
+        if (used[e])
+            continue;
+        const auto [a, b] = graph.edges[e];
+        for (std::size_t f : graph.incident[a]) {
+            if (f != e && !used[f] && graph.edges[f].first == b && graph.edges[f].second == a) {
+                used[e] = true;
+                used[f] = true;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString pcbClearanceNoSceneText()
@@ -89,6 +108,8 @@ bool reconstructPcbContours(const std::vector<float> &xyz, const PcbPlacementMat
         if (at.size() % 2 != 0)
             return clearanceFail(message, kOpen);
     std::vector<bool> used(graph.edges.size(), false);
+    if (kind == PcbContourLayerKind::Copper)
+        dropOpposedEdges(graph, used);
     std::vector<std::size_t> loop;
     std::size_t appended = 0;
     for (std::size_t seed = 0; seed < graph.edges.size(); ++seed) {

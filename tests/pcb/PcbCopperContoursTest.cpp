@@ -96,6 +96,9 @@ TEST(PcbCopperContours, FixtureTable)
         {"point-like outline", dot, PcbContourLayerKind::Outline, false, 0, unusable},
         {"squares touching at a corner", segments({square(0, 0, 1), square(1, 1, 1)}),
          PcbContourLayerKind::Copper, true, 2, {}},
+        // Copper on both sides of the edge they share: one ring, not two that cross a pocket.
+        {"squares sharing an edge", segments({square(0, 0, 1), square(1, 0, 1)}),
+         PcbContourLayerKind::Copper, true, 1, {}},
         {"square drawn twice", segments({square(0, 0, 1), square(0, 0, 1)}),
          PcbContourLayerKind::Outline, true, 2, {}},
         {"a T branch", segments({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0.5, 0}, {0.5, -1}}}, false),

@@ -6,6 +6,7 @@
 
 #include "BoardProgramsFixture.h"
 #include "RasterGrid.h"
+#include "SweptRaster.h"
 
 #include "../gcode/GcodeInterpreter.h"
 
@@ -13,8 +14,13 @@
 #include <support/GerbvRaster.h>
 #include <support/KicadPlot.h>
 
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationFile.h>
+#include <pcb/PcbFabricationReader.h>
+
 #include <boost/geometry/algorithms/distance.hpp>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QStandardPaths>
 
@@ -24,6 +30,8 @@
 #include <map>
 #include <set>
 #include <utility>
+
+#include <sys/resource.h>
 
 namespace controllertest {
 namespace {
@@ -138,143 +146,15 @@ struct PourBoard
     }
 };
 
-// The program's lines from each tool change ("T<n> M6") on, by tool number; those before the
-// first under 0.
-std::vector<std::pair<int, std::string>> toolRuns(const std::string &text)
-{
-    std::vector<std::pair<int, std::string>> out{{0, std::string()}};
-    for (const std::string &line : gcodetest::splitLines(text)) {
-        if (line.size() > 1 && line[0] == 'T' && line.find("M6") != std::string::npos)
-            out.emplace_back(std::atoi(line.c_str() + 1), std::string());
-        out.back().second += line + "\n";
-    }
-    return out;
-}
-
-// The cutting moves of a program below the board's top (z under -0.01), in the board's own
-// coordinates (x turned back for a program written from the Bottom); with tool above 0, those
-// of that tool alone.
-std::vector<gcodetest::Move> cutsBelowTop(const std::string &text, double turned, int tool = 0)
-{
-    std::vector<gcodetest::Move> moves;
-    if (tool > 0) {
-        for (const auto &run : toolRuns(text))
-            if (run.first == tool) {
-                const std::vector<gcodetest::Move> more = gcodetest::interpret(run.second).moves;
-                moves.insert(moves.end(), more.begin(), more.end());
-            }
-    } else {
-        moves = gcodetest::interpret(text).moves;
-    }
-    std::vector<gcodetest::Move> out;
-    for (gcodetest::Move m : moves) {
-        if (!m.cuts() || std::max(m.from.z, m.to.z) > -0.01)
-            continue;
-        if (turned != 0.0) {
-            m.from.x = turned - m.from.x;
-            m.to.x = turned - m.to.x;
-            m.centre.x = turned - m.centre.x;
-            m.motion = m.motion == gcodetest::Motion::ArcCw    ? gcodetest::Motion::ArcCcw
-                       : m.motion == gcodetest::Motion::ArcCcw ? gcodetest::Motion::ArcCw
-                                                               : m.motion;
-        }
-        out.push_back(m);
-    }
-    return out;
-}
-
-// Points along the moves no further apart than step.
-std::vector<glm::dvec2> samples(const std::vector<gcodetest::Move> &moves, double step)
-{
-    std::vector<glm::dvec2> out;
-    for (const gcodetest::Move &m : moves) {
-        const int n = std::max(1, int(std::ceil(m.length() / step)));
-        for (int k = 0; k <= n; ++k) {
-            const glm::dvec3 p = m.at(double(k) / n);
-            out.emplace_back(p.x, p.y);
-        }
-    }
-    return out;
-}
-
-// gerbv's raster of a board's copper, and the tool's discs along the cuts painted over it.
-struct SweptRaster
-{
-    fenrik::test::RasterWindow window;
-    double pixel = 0.0;
-    raster::Grid copper;
-    raster::Grid swept;
-
-    glm::dvec2 centreOf(int x, int y) const
-    {
-        return {window.minX + (x + 0.5) * pixel, window.maxY - (y + 0.5) * pixel};
-    }
-    std::size_t indexOf(const glm::dvec2 &p) const
-    {
-        const int x = std::clamp(int((p.x - window.minX) / pixel), 0, copper.width - 1);
-        const int y = std::clamp(int((window.maxY - p.y) / pixel), 0, copper.height - 1);
-        return std::size_t(y) * std::size_t(copper.width) + std::size_t(x);
-    }
-    // Copper pixels a pixel inside gerbv's edge of it (all eight neighbours copper) under a disc.
-    int copperCut() const
-    {
-        int count = 0;
-        for (int y = 1; y + 1 < copper.height; ++y)
-            for (int x = 1; x + 1 < copper.width; ++x) {
-                bool core = swept.at(x, y) != 0;
-                for (int dy = -1; dy <= 1 && core; ++dy)
-                    for (int dx = -1; dx <= 1 && core; ++dx)
-                        core = copper.at(x + dx, y + dy) != 0;
-                count += core ? 1 : 0;
-            }
-        return count;
-    }
-    // The pieces the copper and what the tool left of the board make: numbered per pixel.
-    std::vector<int> pieces() const
-    {
-        raster::Grid left{copper.width, copper.height, copper.cells};
-        for (std::size_t i = 0; i < left.cells.size(); ++i)
-            left.cells[i] = copper.cells[i] || !swept.cells[i];
-        int count = 0;
-        return raster::components(left, count);
-    }
-};
-
-std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
-                                          const fenrik::test::RasterWindow &window,
-                                          const std::vector<glm::dvec2> &cuts, double radius,
-                                          int dpi, QString *error)
-{
-    const std::optional<QImage> picture = fenrik::test::gerbvPicture(gerber, window, dpi, error);
-    if (!picture)
-        return std::nullopt;
-    const QImage gray = picture->convertToFormat(QImage::Format_Grayscale8);
-    SweptRaster out;
-    out.window = window;
-    out.pixel = (window.maxX - window.minX) / gray.width();
-    const std::size_t cells = std::size_t(gray.width()) * std::size_t(gray.height());
-    out.copper = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
-    out.swept = {gray.width(), gray.height(), std::vector<char>(cells, 0)};
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar *line = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x)
-            out.copper.at(x, y) = line[x] > 127;
-    }
-    const int reach = int(std::ceil(radius / out.pixel)) + 1;
-    for (const glm::dvec2 &c : cuts) {
-        const int cx = int((c.x - window.minX) / out.pixel);
-        const int cy = int((window.maxY - c.y) / out.pixel);
-        for (int y = std::max(0, cy - reach); y <= std::min(gray.height() - 1, cy + reach); ++y)
-            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach); ++x)
-                if (glm::length(out.centreOf(x, y) - c) <= radius)
-                    out.swept.at(x, y) = 1;
-    }
-    return out;
-}
-
 class PcbBoardCuts : public PcbBoardPrograms
 {
 protected:
+    // Each tool's discs along its cuts near the window painted over gerbv's raster of it, the
+    // engraving bit's as wide as it cuts at the copper's depth; none when gerbv cannot draw it.
+    std::optional<SweptRaster> sweptByTools(const Program &program, const QStringList &ids,
+                                            const QString &copper,
+                                            const fenrik::test::RasterWindow &window, double turned,
+                                            QString *error);
     // The copper of the side machined with these tools alone, the first the strategy's tool.
     void copperTools(int side, const QStringList &ids)
     {
@@ -289,6 +169,40 @@ protected:
 
 // The engraving bit's half cut at the copper's 0.05 mm depth.
 const double kEngravingRadius = (0.1 + 2 * 0.05 * std::tan(10.0 * M_PI / 180.0)) / 2;
+
+std::optional<SweptRaster> PcbBoardCuts::sweptByTools(const Program &program,
+                                                      const QStringList &ids, const QString &copper,
+                                                      const fenrik::test::RasterWindow &window,
+                                                      double turned, QString *error)
+{
+    std::optional<SweptRaster> raster;
+    for (const QString &id : ids) {
+        Tool tool;
+        if (!library.findTool(id, tool)) {
+            ADD_FAILURE() << "no tool " << id.toStdString();
+            return std::nullopt;
+        }
+        const double radius = tool.getToolType() == PcbToolType::Engraving ? kEngravingRadius
+                                                                           : tool.getDiameter() / 2;
+        std::vector<glm::dvec2> cuts;
+        for (const glm::dvec2 &p :
+             samples(cutsBelowTop(program.text, turned, tool.getToolNumber()), 0.005))
+            if (p.x > window.minX - 1.0 && p.x < window.maxX + 1.0 && p.y > window.minY - 1.0 &&
+                p.y < window.maxY + 1.0)
+                cuts.push_back(p);
+        std::optional<SweptRaster> swept =
+            sweepOverGerbv(copper, window, cuts, radius, 2000, error);
+        if (!swept)
+            return std::nullopt;
+        if (!raster) {
+            raster = std::move(swept);
+            continue;
+        }
+        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
+            raster->swept.cells[i] = raster->swept.cells[i] || swept->swept.cells[i];
+    }
+    return raster;
+}
 
 struct PourCase
 {
@@ -456,57 +370,19 @@ TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
         {190.5, -91.44}, {190.5, -93.98}, {190.5, -96.52}, {190.5, -99.06}};
     const double padHalfWidth = 1.4;
     const fenrik::test::RasterWindow window{186.0, -102.0, 195.0, -88.0};
-    const auto inWindow = [&window](std::vector<glm::dvec2> points) {
-        points.erase(std::remove_if(points.begin(), points.end(),
-                                    [&window](const glm::dvec2 &p) {
-                                        return p.x < window.minX - 1.0 || p.x > window.maxX + 1.0 ||
-                                               p.y < window.minY - 1.0 || p.y > window.maxY + 1.0;
-                                    }),
-                     points.end());
-        return points;
-    };
     // Each recommended tool's discs over gerbv's raster: the engraving bit's and the corn bit's.
-    std::optional<SweptRaster> raster;
-    for (const QString &id : chosen.toolIds) {
-        Tool tool;
-        ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
-        const double radius = tool.getToolType() == PcbToolType::Engraving ? kEngravingRadius
-                                                                           : tool.getDiameter() / 2;
-        const std::vector<glm::dvec2> cuts =
-            inWindow(samples(cutsBelowTop(program->text, turned, tool.getToolNumber()), 0.005));
-        QString error;
-        std::optional<SweptRaster> swept =
-            sweepOverGerbv(copper, window, cuts, radius, 2000, &error);
-        if (!swept)
-            GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
-        if (!raster) {
-            raster = std::move(swept);
-            continue;
-        }
-        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
-            raster->swept.cells[i] = raster->swept.cells[i] || swept->swept.cells[i];
-    }
+    QString error;
+    const std::optional<SweptRaster> raster =
+        sweptByTools(*program, chosen.toolIds, copper, window, turned, &error);
+    if (!raster && !error.isEmpty())
+        GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
     ASSERT_TRUE(raster);
     EXPECT_EQ(raster->copperCut(), 0);
 
     // Every piece of what the tools leave holds copper of one of gerbv's pieces at most.
     int nets = 0;
-    const std::vector<int> net = raster::components(raster->copper, nets);
+    const std::map<std::pair<int, int>, glm::dvec2> shorted = joinedPieces(*raster, nets);
     const std::vector<int> left = raster->pieces();
-    std::map<int, std::set<int>> netsOf;
-    std::map<std::pair<int, int>, glm::dvec2> shorted;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        if (net[i] != 0 && left[i] != 0)
-            netsOf[left[i]].insert(net[i]);
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (net[i] == 0 || left[i] == 0)
-            continue;
-        const int other = *netsOf[left[i]].begin();
-        if (other != net[i])
-            shorted.emplace(std::make_pair(other, net[i]),
-                            raster->centreOf(int(i % std::size_t(raster->copper.width)),
-                                             int(i / std::size_t(raster->copper.width))));
-    }
     EXPECT_GT(nets, int(pads.size()));
     for (const auto &[pair, at] : shorted)
         ADD_FAILURE() << "copper pieces " << pair.first << " and " << pair.second << " of " << nets
@@ -677,6 +553,106 @@ TEST_F(PcbBoardCuts, TheCopperAnalysisMeasuresTheGapsBetweenNets)
         << chosen.toolIds.join(' ').toStdString();
     EXPECT_TRUE(chosen.isolationVerified) << chosen.warning.toStdString();
     EXPECT_TRUE(chosen.warning.isEmpty()) << chosen.warning.toStdString();
+}
+
+// gerbv's ekf2 inner layer l1 (0.006 inch tracks, 1500 pads) on a board whose edge is drawn
+// 1.5 mm round its copper, cut with the tools the copper card recommends: the pocket is
+// calculated and written, and in gerbv's raster of the board's middle no disc reaches the
+// copper and every place the engraving bit passes between copper is cut. Before, the
+// layer's rings came out with two of them sharing an edge, and the pocket refused them all
+// as crossing outlines.
+TEST_F(PcbBoardCuts, Ekf2InnerLayerIsIsolatedWithTheRecommendedBit)
+{
+    const QString copper = QStringLiteral("/usr/share/doc/gerbv/examples/ekf2/l1.grb");
+    if (!QFile::exists(copper))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("gerbv")).isEmpty())
+        GTEST_SKIP() << "gerbv is not installed";
+    PcbFabricationFile read;
+    ASSERT_TRUE(readPcbFabricationFile(read, copper));
+    fenrik::test::RasterWindow box;
+    for (const FabricationShape &shape : buildLayerShapes(read))
+        for (const ShapePoint &p : shape.points) {
+            box.minX = std::min(box.minX, double(p.x));
+            box.maxX = std::max(box.maxX, double(p.x));
+            box.minY = std::min(box.minY, double(p.y));
+            box.maxY = std::max(box.maxY, double(p.y));
+        }
+    ASSERT_LT(box.minX, box.maxX);
+    const double m = 1.5;
+    const QString edge = write("ekf2-Edge_Cuts.gbr", edgeGerber({{box.minX - m, box.minY - m},
+                                                                 {box.maxX + m, box.minY - m},
+                                                                 {box.maxX + m, box.maxY + m},
+                                                                 {box.minX - m, box.maxY + m}}));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    RecordProperty("read_ms", int(clock.restart()));
+    // Its name tells nothing: the layer is taken for the Top's copper on the mapping page.
+    const QList<PcbSource> sources = manager->projectData().pcbProject.sources;
+    for (const PcbSource &source : sources)
+        if (source.originalFilePath == copper)
+            workflow->applySourceMapping(source.sourceId, int(PcbSourceSide::Top),
+                                         int(PcbLayerType::Copper));
+    planBoard();
+    const PcbCopperToolRecommendation chosen =
+        recommendCopperToolsForSide(*manager, 1, library.officialGroups, true, scene);
+    RecordProperty("check_ms", int(clock.restart()));
+    ASSERT_TRUE(chosen.ok) << chosen.message.toStdString();
+    ASSERT_TRUE(chosen.toolIds.contains(QStringLiteral("E-1")))
+        << chosen.toolIds.join(' ').toStdString();
+    copperTools(1, chosen.toolIds);
+    const std::vector<Program> programs = generateAndExport();
+    RecordProperty("calculate_export_ms", int(clock.restart()));
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        RecordProperty("road_peak_rss_mb", int(usage.ru_maxrss / 1024));
+    const Program *program = programOf(programs, 1, PathType::kPocket2D);
+    ASSERT_TRUE(program);
+    expectMachineTakes(*program);
+
+    // The board's middle, where its fine tracks run between pads, in gerbv's raster.
+    const double cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
+    const fenrik::test::RasterWindow window{
+        std::max(box.minX, cx - 10.0), std::max(box.minY, cy - 10.0), std::min(box.maxX, cx + 10.0),
+        std::min(box.maxY, cy + 10.0)};
+    QString error;
+    const std::optional<SweptRaster> raster =
+        sweptByTools(*program, chosen.toolIds, copper, window, 0.0, &error);
+    if (!raster && !error.isEmpty())
+        GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(raster->copperCut(), 0);
+    // Wherever the bit's centre keeps its cut and a margin off gerbv's copper, it has been:
+    // what is left uncut lies between copper closer than the bit passes.
+    const double reach = kEngravingRadius + 0.045;
+    const std::vector<double> toCopper = raster::squaredDistances(raster->copper);
+    long missed = 0, free = 0;
+    glm::dvec2 firstMissed;
+    for (int y = 0; y < raster->copper.height; ++y)
+        for (int x = 0; x < raster->copper.width; ++x) {
+            const glm::dvec2 c = raster->centreOf(x, y);
+            // Copper beyond the window is not in its raster.
+            if (c.x < window.minX + 0.3 || c.x > window.maxX - 0.3 || c.y < window.minY + 0.3 ||
+                c.y > window.maxY - 0.3)
+                continue;
+            const std::size_t i =
+                std::size_t(y) * std::size_t(raster->copper.width) + std::size_t(x);
+            if (std::sqrt(toCopper[i]) * raster->pixel < reach)
+                continue;
+            ++free;
+            if (!raster->swept.cells[i] && missed++ == 0)
+                firstMissed = c;
+        }
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(missed, 0) << "uncut where the bit passes, first at " << firstMissed.x << ", "
+                         << firstMissed.y;
+    // Copper left joined is told on the copper card.
+    int nets = 0;
+    const std::map<std::pair<int, int>, glm::dvec2> shorted = joinedPieces(*raster, nets);
+    RecordProperty("pieces_joined", int(shorted.size()));
+    if (!shorted.empty())
+        EXPECT_FALSE(chosen.warning.isEmpty()) << "copper left joined without a word";
 }
 
 } // namespace
