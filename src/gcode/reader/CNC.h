@@ -286,6 +286,10 @@ struct CNC
     // times its moves.
     std::int64_t skippedLines = 0;
     std::vector<CncSkippedLine> skipped;
+    // What the read takes in a way that may not be the machine's: the first line that sets
+    // inverse-time feed (G93), and the first that gives a B or C word; 0 for none.
+    std::int64_t inverseTimeLine = 0;
+    std::int64_t otherRotaryLine = 0;
 
     // "line N: skipped: why" for each of `skipped`.
     std::vector<std::string> notes() const;

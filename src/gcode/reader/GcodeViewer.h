@@ -108,6 +108,11 @@ public:
     // the drawn ranges.
     GcodeLineGeometry buildLineGeometry();
 
+    // What the last read shows otherwise than the machine may run it, one sentence each (UTF-8),
+    // translated as asked: moves drawn nowhere for want of a tool, inverse-time feed, B and C
+    // axes. Empty for a program read whole, while loading and after a clear.
+    std::vector<std::string> notices() const;
+
     const GcodeMotionSegments &motionSegments() const { return m_motionSegments; }
     // Lines the last scan skipped for a number that does not convert.
     std::int64_t scanSkippedLines() const { return m_scanSkippedLines; }
@@ -174,6 +179,8 @@ private:
     GcodeLineGeometry m_lineGeometry;
     GcodeMotionSegments m_motionSegments;
     std::int64_t m_scanSkippedLines = 0;
+    // The last read's moves all lack a tool, and none of them is drawn.
+    bool m_movesWithoutTool = false;
     float m_rapidFeedDefault = 3000.0f;
     float m_headerMaxFeed = 0;
     float m_rotarySpeed = 1800.0f;
