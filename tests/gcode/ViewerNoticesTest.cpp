@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,63 @@ TEST(ViewerNotices, FiveAxisDemoFilesAsTheViewOpensThem)
     ASSERT_TRUE(viewer.load(boat));
     EXPECT_GT(viewer.lineGeometry().vertexCount(), 0u);
     EXPECT_THAT(viewer.notices(), ElementsAre(inverseTimeAt("325"), otherRotaryAt("13")));
+}
+
+using Box = std::array<float, 6>;
+
+Box boxOf(const BoundingBox &box)
+{
+    return {box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]};
+}
+
+// The drawing turns a rotary program's points onto the part; the machine's linear axes go
+// where the words say, which is what its travel must hold.
+TEST(ViewerAxisExtent, KeepsThePointsTheWordsGiveBeforeAnyTurn)
+{
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        Box axes;
+    };
+    const Case cases[] = {
+        {"four turns of A", "T1 M6\nG21 G90\nG0 X0 Y0 Z10 A0\nG1 X60 A1440 F600\nG0 Z30\nM30\n",
+         {0, 0, 10, 60, 0, 30}},
+        {"C turn", "T1\nG0 X10 Y0 Z5 C0\nG1 Z0 F300\nG1 C90\nG1 X20\n", {10, 0, 0, 20, 0, 5}},
+        {"arc kept whole while A turns",
+         "T1\nG0 X0 Y-10 Z2 A0\nG3 X0 Y10 I0 J10 A180 F300\n", {0, -10, 2, 10, 10, 2}},
+        {"no rotary", "T1\nG0 X-5 Y2 Z3\nG1 Z-1 F300\nG2 X5 Y2 I5 J0\n", {-5, 2, -1, 5, 7, 3}},
+        {"in inches after a shift", "T1\nG20\nG0 X1 Y1 Z1\nG92 X0 Y0\nG1 X1 F10\n",
+         {25.4f, 25.4f, 25.4f, 50.8f, 25.4f, 25.4f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GcodeViewer viewer;
+        viewer.loadText(c.program);
+        ASSERT_TRUE(viewer.programAxisExtent().valid);
+        const Box axes = boxOf(viewer.programAxisExtent());
+        for (std::size_t i = 0; i < axes.size(); ++i)
+            EXPECT_NEAR(axes[i], c.axes[i], 1e-3) << "coordinate " << i;
+    }
+    // The turned extent of the A program reaches below the axis, where Z never goes.
+    GcodeViewer viewer;
+    viewer.loadText(cases[0].program);
+    EXPECT_LT(viewer.programExtent().min[2], -9.0f);
+    viewer.clear();
+    EXPECT_FALSE(viewer.programAxisExtent().valid);
+}
+
+TEST(ViewerAxisExtent, FiveAxisDemoKeepsItsOwnCoordinates)
+{
+    const std::string impeller = demoProgram("impeller-7bl-xyzac.ngc");
+    if (impeller.empty())
+        GTEST_SKIP() << "five-axis demo programs not installed";
+    GcodeViewer viewer;
+    ASSERT_TRUE(viewer.load(impeller));
+    const Box axes = boxOf(viewer.programAxisExtent());
+    const Box words{-45.381f, -44.995f, -2.653f, 42.87f, 44.219f, 40.0f};
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        EXPECT_NEAR(axes[i], words[i], 1e-3) << "coordinate " << i;
 }
 
 } // namespace

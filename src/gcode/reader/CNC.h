@@ -274,6 +274,9 @@ struct CNC
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
     BoundingBox bounds;
+    // Extent of the moves' end points as the program gives them, in the frame of the moves
+    // and before any turn by the rotary axes: where the machine's linear axes go.
+    BoundingBox axisExtent;
     // From the STOCK record: min (0, 0, 0); empty without one.
     BoundingBox stockBox;
     // Program origin relative to the stock centre (mm), from the ORIGIN record.

@@ -116,6 +116,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.turns.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
+    cnc.axisExtent = BoundingBox();
     cnc.stockBox = BoundingBox();
     cnc.hasStock = false;
     cnc.hasOrigin = false;

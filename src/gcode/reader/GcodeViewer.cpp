@@ -370,6 +370,12 @@ void GcodeViewer::clear()
     usesRotaryAxis = false;
 }
 
+const BoundingBox &GcodeViewer::programAxisExtent() const
+{
+    static const BoundingBox none;
+    return m_program && !loading ? m_program->axisExtent : none;
+}
+
 std::vector<std::string> GcodeViewer::notices() const
 {
     std::vector<std::string> texts;

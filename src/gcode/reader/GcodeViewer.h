@@ -84,6 +84,11 @@ public:
     // Every point the program moves through, rapids too, in its own coordinates: what the
     // machine's travel must hold at the work origin it runs at.
     const BoundingBox &programExtent() const { return m_extent; }
+    // Every point the program moves through as its words give them, rapids too, before the
+    // turn by the rotary axes that programExtent takes: where the machine's X, Y and Z go at
+    // the work origin. For a program that never turns, programExtent's box (to a rounding);
+    // invalid without a program or moves, and while loading.
+    const BoundingBox &programAxisExtent() const;
 
     // Rapid feed (mm/min) when the header gives no maximum feed; not positive: 3000.
     void setRapidFeed(float feed);
