@@ -505,10 +505,15 @@ void ControlWidget::retranslate()
         const GcodeViewer *viewer = m_pGcodeView->viewer();
         const int lines = viewer ? viewer->totalLines() : 0;
         const double minutes = viewer ? viewer->estimatedSeconds / 60.0 : 0.0;
-        m_pStatus->setText(tr(kLoaded)
-                               .arg(m_strStatusFile)
-                               .arg(QLocale().toString(lines))
-                               .arg(QLocale().toString(minutes, 'f', 1)));
+        QString text = tr(kLoaded)
+                           .arg(m_strStatusFile)
+                           .arg(QLocale().toString(lines))
+                           .arg(QLocale().toString(minutes, 'f', 1));
+        // A program drawn as nothing, or otherwise than it runs, says so under its name.
+        if (viewer)
+            for (const std::string &notice : viewer->notices())
+                text += QLatin1Char('\n') + QString::fromStdString(notice);
+        m_pStatus->setText(text);
         break;
     }
     case Status::Cancelled:

@@ -417,6 +417,34 @@ TEST_F(GcodeView, FourAxisProgramIsToldByItsRotaryWords)
     saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_four_axis"));
 }
 
+// A five-axis program that selects no tool draws nothing: the status under the view says why
+// and what else the view does not show as the machine runs it; a program it reads whole says
+// nothing more than its lines and time.
+TEST_F(GcodeView, ProgramDrawnAsNothingSaysWhy)
+{
+    const QString path = dir.filePath(QStringLiteral("five.ngc"));
+    writeFile(path, "M428 ;TCP:xyzac\nG93\nS600 M3\n"
+                    "G0 X16.339 Y-25.409 Z33.353 A-71.841 C-35.930\n"
+                    "G1 X6.302 Y-11.560 Z27.743 A-71.841 C-35.930 F318\n"
+                    "G1 X6.358 Y-12.418 Z26.178 A-71.266 C-32.919 F159\nM30\n");
+    QString impeller = QStringLiteral("/usr/share/doc/linuxcnc/examples/sample-configs/sim/axis/"
+                                      "vismach/5axis/table-rotary-tilting/demos/impeller-7bl-xyzac.ngc");
+    for (const QString &file : {path, impeller}) {
+        if (!QFile::exists(file))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(open(file));
+        const QString text = status()->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("selects no tool"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("(G93)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("B and C"))) << text.toStdString();
+    }
+    const QString plain = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(plain, millingProgram());
+    ASSERT_TRUE(open(plain));
+    EXPECT_FALSE(status()->text().contains(QLatin1Char('\n'))) << status()->text().toStdString();
+}
+
 TEST_F(GcodeView, CancelledLoadKeepsTheProgramShown)
 {
     const QString small = dir.filePath(QStringLiteral("plate.nc"));

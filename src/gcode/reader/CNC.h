@@ -274,6 +274,9 @@ struct CNC
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
     BoundingBox bounds;
+    // Extent of the moves' end points as the program gives them, in the frame of the moves
+    // and before any turn by the rotary axes: where the machine's linear axes go.
+    BoundingBox axisExtent;
     // From the STOCK record: min (0, 0, 0); empty without one.
     BoundingBox stockBox;
     // Program origin relative to the stock centre (mm), from the ORIGIN record.
@@ -286,6 +289,10 @@ struct CNC
     // times its moves.
     std::int64_t skippedLines = 0;
     std::vector<CncSkippedLine> skipped;
+    // What the read takes in a way that may not be the machine's: the first line that sets
+    // inverse-time feed (G93), and the first that gives a B or C word; 0 for none.
+    std::int64_t inverseTimeLine = 0;
+    std::int64_t otherRotaryLine = 0;
 
     // "line N: skipped: why" for each of `skipped`.
     std::vector<std::string> notes() const;

@@ -116,12 +116,15 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.turns.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
+    cnc.axisExtent = BoundingBox();
     cnc.stockBox = BoundingBox();
     cnc.hasStock = false;
     cnc.hasOrigin = false;
     cnc.hasRotaryWords = false;
     cnc.skippedLines = 0;
     cnc.skipped.clear();
+    cnc.inverseTimeLine = 0;
+    cnc.otherRotaryLine = 0;
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
 }
@@ -383,6 +386,10 @@ void CncReader::programLine()
         if (offset >= 0)
             m_workOffset = std::size_t(offset);
     }
+    if (m_cnc.inverseTimeLine == 0 && words.hasG(93))
+        m_cnc.inverseTimeLine = m_line;
+    if (m_cnc.otherRotaryLine == 0 && (words.has('B') || words.has('C')))
+        m_cnc.otherRotaryLine = m_line;
     if (words.hasG(17))
         m_plane = 0;
     else if (words.hasG(18))

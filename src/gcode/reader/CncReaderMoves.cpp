@@ -88,6 +88,7 @@ void CncReader::pushMove(int command, const Point &position, const Point &angles
     const std::uint32_t line = GcodeText::moveLine(m_line);
     const Point turnedPosition = turnedPoint(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
+    m_cnc.axisExtent.extend(position);
     if (m_moves.push(state, turnedPosition, line))
         makePending();
 }
@@ -157,6 +158,7 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
         const Point turnedBy = pieceAngles(m_angles, angles, i, n);
         if (keepWhole && i < n) {
             m_cnc.bounds.extend(turnedPoint(point, turnedBy[0], turnedBy[1], turnedBy[2]));
+            m_cnc.axisExtent.extend(point);
             continue;
         }
         const std::size_t at = m_moves.size();

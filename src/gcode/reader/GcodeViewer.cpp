@@ -13,6 +13,8 @@
 #include "internal/ProgressFileBuf.h"
 #include "internal/ScanPass.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -106,6 +108,23 @@ void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &mo
     }
 }
 
+constexpr char kNoToolNotice[] = QT_TRANSLATE_NOOP(
+    "GcodeViewer", "The program selects no tool (no T word), so none of its moves is drawn.");
+constexpr char kInverseTimeNotice[] = QT_TRANSLATE_NOOP(
+    "GcodeViewer", "Line %1: inverse-time feed (G93) is not read; the running time is "
+                   "estimated as if F were a feed in mm/min.");
+constexpr char kOtherRotaryNotice[] = QT_TRANSLATE_NOOP(
+    "GcodeViewer", "Line %1: B and C axis words only turn the drawn path; the machine's "
+                   "five-axis modes are not read and the tool is shown turned by A alone.");
+
+std::string noticeText(const char *text, std::int64_t line = 0)
+{
+    QString notice = QCoreApplication::translate("GcodeViewer", text);
+    if (line > 0)
+        notice = notice.arg(line);
+    return notice.toStdString();
+}
+
 // The fewest vertices a piece of the upload takes (under 2 kB), unless asked for fewer.
 constexpr std::size_t kSmallestPiece = 64;
 
@@ -175,6 +194,7 @@ void GcodeViewer::loadText(const std::string &text)
 void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
 {
     loading = true;
+    m_movesWithoutTool = false;
     m_toolNumbers.clear();
     m_toolpaths.clear();
     m_readToolpaths.clear();
@@ -210,6 +230,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::int32_t settled = 0;
     std::int32_t lastTool = 0;
     std::int32_t lastToolpath = 0;
+    bool moveHasTool = false;
     m_bounds = BoundingBox();
     m_workBounds = BoundingBox();
     m_extent = BoundingBox();
@@ -230,8 +251,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &record = moves[i];
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
-        if (record.toolNumber > 0 && record.toolNumber != lastTool)
+        if (record.toolNumber > 0 && record.toolNumber != lastTool) {
             tools.insert(record.toolNumber);
+            moveHasTool = true;
+        }
         lastTool = record.toolNumber;
         if (record.toolpathNumber > 0 && record.toolpathNumber != lastToolpath)
             toolpaths.insert(record.toolpathNumber);
@@ -286,6 +309,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         geometry.boxMax = drawnBox.max;
     }
     m_totalDistance = float(distance);
+    // A program that names no tool moves with tool 0 throughout, which is never drawn.
+    m_movesWithoutTool = !moves.empty() && !moveHasTool;
     m_loadedToolNumbers.assign(tools.begin(), tools.end());
     m_toolNumbersRead = true;
     const std::vector<std::int32_t> toolpathNumbers(toolpaths.begin(), toolpaths.end());
@@ -334,6 +359,7 @@ void GcodeViewer::clear()
     m_toolpaths.clear();
     std::vector<std::pair<std::size_t, std::size_t>>().swap(m_drawnRanges);
     m_motionSegments.clear();
+    m_movesWithoutTool = false;
     std::vector<std::int32_t>().swap(m_timeline);
     thumbnailText.clear();
     m_totalLines = 0;
@@ -344,6 +370,26 @@ void GcodeViewer::clear()
     m_headerMaxFeed = 0;
     estimatedSeconds = 0;
     usesRotaryAxis = false;
+}
+
+const BoundingBox &GcodeViewer::programAxisExtent() const
+{
+    static const BoundingBox none;
+    return m_program && !loading ? m_program->axisExtent : none;
+}
+
+std::vector<std::string> GcodeViewer::notices() const
+{
+    std::vector<std::string> texts;
+    if (loading || !m_program)
+        return texts;
+    if (m_movesWithoutTool)
+        texts.push_back(noticeText(kNoToolNotice));
+    if (m_program->inverseTimeLine > 0)
+        texts.push_back(noticeText(kInverseTimeNotice, m_program->inverseTimeLine));
+    if (m_program->otherRotaryLine > 0)
+        texts.push_back(noticeText(kOtherRotaryNotice, m_program->otherRotaryLine));
+    return texts;
 }
 
 void GcodeViewer::finishLoad()

@@ -84,6 +84,11 @@ public:
     // Every point the program moves through, rapids too, in its own coordinates: what the
     // machine's travel must hold at the work origin it runs at.
     const BoundingBox &programExtent() const { return m_extent; }
+    // Every point the program moves through as its words give them, rapids too, before the
+    // turn by the rotary axes that programExtent takes: where the machine's X, Y and Z go at
+    // the work origin. For a program that never turns, programExtent's box (to a rounding);
+    // invalid without a program or moves, and while loading.
+    const BoundingBox &programAxisExtent() const;
 
     // Rapid feed (mm/min) when the header gives no maximum feed; not positive: 3000.
     void setRapidFeed(float feed);
@@ -107,6 +112,11 @@ public:
     // The line geometry of the visible drawn moves with all its vertices held; also refills
     // the drawn ranges.
     GcodeLineGeometry buildLineGeometry();
+
+    // What the last read shows otherwise than the machine may run it, one sentence each (UTF-8),
+    // translated as asked: moves drawn nowhere for want of a tool, inverse-time feed, B and C
+    // axes. Empty for a program read whole, while loading and after a clear.
+    std::vector<std::string> notices() const;
 
     const GcodeMotionSegments &motionSegments() const { return m_motionSegments; }
     // Lines the last scan skipped for a number that does not convert.
@@ -174,6 +184,8 @@ private:
     GcodeLineGeometry m_lineGeometry;
     GcodeMotionSegments m_motionSegments;
     std::int64_t m_scanSkippedLines = 0;
+    // The last read's moves all lack a tool, and none of them is drawn.
+    bool m_movesWithoutTool = false;
     float m_rapidFeedDefault = 3000.0f;
     float m_headerMaxFeed = 0;
     float m_rotarySpeed = 1800.0f;
