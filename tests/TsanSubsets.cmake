@@ -17,7 +17,7 @@
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
     fenrik_compute fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
     fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis fenrik_fouraxis_research
-    fenrik_library fenrik_toolrec fenrik_pcb)
+    fenrik_library fenrik_toolrec fenrik_pcb fenrik_simulation)
 
 # The imported targets the areas link are seen only in the folders that found them (not
 # OpenCASCADE's, whose package adds definitions to every target of the folder).
@@ -48,7 +48,7 @@ endfunction()
 fenrik_linked_subset(tsan fenrik_platform SETS tsan)
 fenrik_linked_subset(tsan fenrik_archive)
 fenrik_linked_subset(tsan fenrik_project)
-fenrik_linked_subset(tsan fenrik_compute)
+fenrik_linked_subset(tsan fenrik_compute SETS tsan)
 fenrik_linked_subset(tsan fenrik_geometry SETS tsan)
 fenrik_linked_subset(tsan fenrik_toolpath SETS tsan)
 fenrik_linked_subset(tsan fenrik_gcode_reader SETS tsan)
@@ -62,3 +62,4 @@ fenrik_linked_subset(tsan fenrik_fouraxis_research SETS tsan)
 fenrik_linked_subset(tsan fenrik_library)
 fenrik_linked_subset(tsan fenrik_toolrec)
 fenrik_linked_subset(tsan fenrik_pcb SETS tsan)
+fenrik_linked_subset(tsan fenrik_simulation SETS tsan)
