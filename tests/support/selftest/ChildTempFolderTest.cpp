@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -34,6 +36,26 @@ TEST(ChildTempFolder, WhatADeathTestsChildLeavesGoesWithIt)
                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                .join(' ')
                .toStdString();
+}
+
+// A child's peak is its own: a parent grown by earlier tests (here by 600 MB it touched)
+// does not count against a case whose child spends little.
+TEST(BoundedChild, ThePeakIsTheChildsOwn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this body again from its start: only the parent grows.
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const std::size_t kParentBytes = child ? 1 : std::size_t(600) << 20;
+    const std::unique_ptr<char[]> grown(new char[kParentBytes]);
+    std::memset(grown.get(), 1, kParentBytes);
+    EXPECT_EXIT(
+        {
+            const fenrik::test::ChildSpent spent = fenrik::test::childSpent();
+            std::fprintf(stderr, "child peak %ld MB\n", spent.peakMb);
+            std::_Exit(spent.peakMb > 0 && spent.peakMb < 400 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(grown[kParentBytes - 1], 1);
 }
 
 } // namespace

@@ -50,6 +50,19 @@ inline ChildSpent childSpent()
     spent.cpuSeconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                        1e-6 * double(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
     spent.peakMb = used.ru_maxrss / 1024;
+    // ru_maxrss keeps the parent's resident size from before the child's exec, so a test
+    // process grown by earlier tests would count against the case; the high-water mark of
+    // this process's own memory does not.
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(status);
+        if (kb >= 0)
+            spent.peakMb = kb / 1024;
+    }
     return spent;
 }
 
