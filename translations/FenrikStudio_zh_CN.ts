@@ -6044,6 +6044,24 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>GcodeViewer</name>
+    <message>
+        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+111"/>
+        <source>The program selects no tool (no T word), so none of its moves is drawn.</source>
+        <translation>程序没有选择刀具（没有 T 指令），因此不绘制它的任何移动。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Line %1: inverse-time feed (G93) is not read; the running time is estimated as if F were a feed in mm/min.</source>
+        <translation>第 %1 行：不读取反时限进给（G93）；运行时间按 F 为毫米/分钟的进给估算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Line %1: B and C axis words only turn the drawn path; the machine&apos;s five-axis modes are not read and the tool is shown turned by A alone.</source>
+        <translation>第 %1 行：B 轴和 C 轴指令只旋转所绘路径；不读取机器的五轴模式，刀具只按 A 轴旋转显示。</translation>
+    </message>
+</context>
+<context>
     <name>HomeWidget</name>
     <message>
         <location filename="../src/app/HomeWidget.cpp" line="+51"/>

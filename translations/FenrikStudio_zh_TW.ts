@@ -6044,6 +6044,24 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>GcodeViewer</name>
+    <message>
+        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+111"/>
+        <source>The program selects no tool (no T word), so none of its moves is drawn.</source>
+        <translation>程式沒有選擇刀具（沒有 T 指令），因此不繪製它的任何移動。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Line %1: inverse-time feed (G93) is not read; the running time is estimated as if F were a feed in mm/min.</source>
+        <translation>第 %1 行：不讀取反時限進給（G93）；執行時間按 F 為毫米/分鐘的進給估算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Line %1: B and C axis words only turn the drawn path; the machine&apos;s five-axis modes are not read and the tool is shown turned by A alone.</source>
+        <translation>第 %1 行：B 軸和 C 軸指令只旋轉所繪路徑；不讀取機器的五軸模式，刀具只按 A 軸旋轉顯示。</translation>
+    </message>
+</context>
+<context>
     <name>HomeWidget</name>
     <message>
         <location filename="../src/app/HomeWidget.cpp" line="+51"/>
