@@ -105,7 +105,9 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
                                        QPointF(box.max[0], box.max[1]))
                               : QRectF();
     loaded.boundsKnown = box.valid;
-    if (const BoundingBox &all = viewer.programExtent(); all.valid)
+    // Where X, Y and Z go as the words give them: a program turning A draws its points turned
+    // about the axis, but the machine's linear axes never turn.
+    if (const BoundingBox &all = viewer.programAxisExtent(); all.valid)
         loaded.extent = monitor::ProgramExtent{{all.min[0], all.min[1], all.min[2]}, {all.max[0], all.max[1], all.max[2]}};
     loaded.lines = viewer.totalLines();
     loaded.timeline = viewer.timeline();

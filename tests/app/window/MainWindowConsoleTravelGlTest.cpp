@@ -350,6 +350,9 @@ TEST_F(MainWindowConsoleTravel, RunHoldsEachProgramToTheLimitsWithItsOwnModes)
         {"a tool above the machine's", "G21 G90\nM6 T25\nG1 X10 F300\n", "Line 2 of the program: The tool number"},
         {"a block delete", "G21 G90\nG0 X10\n/G0 X500\n", "\"/\""},
         {"a one-move program", "G21 G90\nG0 X410\n", "travel on X"},
+        // Turned about X by A, the point lies at Z 0; the machine's Z goes to 200.
+        {"a turning program's own Z past the travel", "G21 G90\nG0 X10 Y0 Z200 A90\nG1 X20 F300\n",
+         "travel on Z"},
         {"no units, the machine in inches", "G90\nG0 X1 Y1 Z-1\n", "add G21", "G20"},
         {"no units, the machine in millimetres", "G90\nG0 X1 Y1 Z-1\n", "", "G21"},
         {"no distance mode, the machine relative", "G21\nG0 X1 Y1 Z-1\n", "add G90", "G91"},
