@@ -431,13 +431,13 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 continue;
             }
             if (t == 0.0) {
-                items.push_back({shape, shape.oriented});
+                items.push_back({shape, shape.oriented, {}});
                 continue;
             }
             outlineStroke(shape, t, half, items);
             if (merging) {
-                for (const MergeItem &item : items)
-                    pathChunks[k].push_back(mergePath(item.shape, item.oriented));
+                for (MergeItem &item : items)
+                    pathChunks[k].push_back(mergePath(std::move(item)));
                 items.clear();
             }
         }
@@ -450,7 +450,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     if (!merging) {
         for (std::vector<MergeItem> &chunk : chunks)
             for (MergeItem &item : chunk)
-                result.push_back(std::move(item.shape));
+                result.push_back(itemShape(std::move(item)));
         return result;
     }
     chunks.clear();

@@ -41,25 +41,18 @@ bool outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
         return false;
     // A dot is one circle: each half stops short of the point the other one starts at.
     const std::size_t count = length > 0.0 ? arc.size() : arc.size() - 1;
-    MergeItem item;
-    item.oriented = true;
-    item.shape.clear = stroke.clear;
-    item.shape.flash = stroke.flash;
-    item.shape.name = stroke.name;
-    item.shape.halfWidth = stroke.halfWidth;
-    std::vector<ShapePoint> &points = item.shape.points;
-    points.reserve(2 * count + 1);
+    MergeItem item{outlineShape({}, &stroke), true, {}};
+    Clip::PathD &points = item.ring;
+    points.reserve(2 * count);
     const auto place = [&](double cx, double cy, double sign) {
         for (std::size_t k = 0; k < count; ++k) {
             const double u = sign * arc[k].x;
             const double v = sign * arc[k].y;
-            points.push_back({static_cast<float>(cx + u * c - v * s),
-                              static_cast<float>(cy + u * s + v * c), 0.0f});
+            points.push_back({cx + u * c - v * s, cy + u * s + v * c});
         }
     };
     place(x1, y1, 1.0);
     place(x0, y0, -1.0);
-    points.push_back(points.front());
     out.push_back(std::move(item));
     return true;
 }
@@ -142,10 +135,9 @@ bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
     const auto steps = [&](double rho) {
         return std::max(1, static_cast<int>(std::ceil(sweep / arcChordStep(rho, tolerance))));
     };
-    const auto item = [&] { return MergeItem{outlineShape({}, &stroke), true}; };
-    const auto onCircle = [&](double rho, double a) -> ShapePoint {
-        return {static_cast<float>(ox + rho * std::cos(a)),
-                static_cast<float>(oy + rho * std::sin(a)), 0.0f};
+    const auto item = [&] { return MergeItem{outlineShape({}, &stroke), true, {}}; };
+    const auto onCircle = [&](double rho, double a) -> Clip::PointD {
+        return {ox + rho * std::cos(a), oy + rho * std::sin(a)};
     };
     const double outer = radius + r;
     const double inner = radius - r;
@@ -155,18 +147,16 @@ bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
         MergeItem hole = item();
         const int m = steps(outer);
         for (int k = 0; k < m; ++k)
-            rim.shape.points.push_back(onCircle(outer, start + sweep * k / m));
+            rim.ring.push_back(onCircle(outer, start + sweep * k / m));
         const int h = steps(inner);
         for (int k = 0; k < h; ++k)
-            hole.shape.points.push_back(onCircle(inner, start - sweep * k / h));
-        rim.shape.points.push_back(rim.shape.points.front());
-        hole.shape.points.push_back(hole.shape.points.front());
+            hole.ring.push_back(onCircle(inner, start - sweep * k / h));
         out.push_back(std::move(rim));
         out.push_back(std::move(hole));
         return true;
     }
     MergeItem ring = item();
-    std::vector<ShapePoint> &points = ring.shape.points;
+    Clip::PathD &points = ring.ring;
     const double end = start + sweep;
     // The half circle around the arc's point at angle a, bulging along the arc's direction
     // there (forward +1) or against it (-1): from the outer side to the inner one forward,
@@ -179,8 +169,7 @@ bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
         for (std::size_t k = 0; k < count; ++k) {
             const double u = cap[k].x;
             const double v = cap[k].y;
-            points.push_back({static_cast<float>(centreX + u * tx - v * ty),
-                              static_cast<float>(centreY + u * ty + v * tx), 0.0f});
+            points.push_back({centreX + u * tx - v * ty, centreY + u * ty + v * tx});
         }
     };
     const int m = steps(outer);
@@ -192,7 +181,6 @@ bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
     for (int k = 1; k < h; ++k)
         points.push_back(onCircle(inner, end - sweep * k / h));
     placeCap(start, -1.0, cap.size() - 1);
-    points.push_back(points.front());
     out.push_back(std::move(ring));
     return true;
 }
@@ -231,6 +219,23 @@ MergePath mergePath(const FabricationShape &shape, bool oriented)
     return out;
 }
 
+MergePath mergePath(MergeItem &&item)
+{
+    if (item.ring.empty())
+        return mergePath(item.shape, item.oriented);
+    MergePath out{item.shape.clear, std::move(item.ring)};
+    if (!item.oriented && out.path.size() >= 3 && Clip::Area(out.path) < 0.0)
+        std::reverse(out.path.begin(), out.path.end());
+    return out;
+}
+
+FabricationShape itemShape(MergeItem &&item)
+{
+    if (item.ring.empty())
+        return std::move(item.shape);
+    return outlineShape(item.ring, &item.shape);
+}
+
 void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
                    std::vector<MergeItem> &out)
 {
@@ -245,7 +250,7 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
         kUnionPrecision, GerberGeometryBuilder::kChordTolerance);
     for (const Clip::PathD &path : Clip::SimplifyPaths(outlines, kSimplifyEpsilon, true))
         if (std::fabs(Clip::Area(path)) > kMinOutlineArea)
-            out.push_back({outlineShape(path, &stroke), true});
+            out.push_back({outlineShape({}, &stroke), true, path});
 }
 
 void invertImage(std::vector<MergePath> &items)

@@ -27,11 +27,15 @@ FabricationShape outlineShape(const Clip::PathD &path, const FabricationShape *l
 
 // A shape on its way to the merge. Stroke outlines come from the clipper already oriented
 // (holes of a stroke that closes on itself run clockwise); every other contour is a filled
-// area whatever direction the file drew it in.
+// area whatever direction the file drew it in. An outline's ring is held in doubles (the
+// shape then holds only its polarity, flash, name and width): rounded to floats first, the
+// sides of two strokes that meet in the file came a float step apart, either side of a
+// step of the boolean grid, and merged as two rings one step apart.
 struct MergeItem
 {
     FabricationShape shape;
     bool oriented = false;
+    Clip::PathD ring;
 };
 
 // A contour on its way into a polarity run: filled areas run counter-clockwise, holes of a
@@ -44,6 +48,11 @@ struct MergePath
 };
 
 MergePath mergePath(const FabricationShape &shape, bool oriented);
+
+MergePath mergePath(MergeItem &&item);
+
+// The item as a shape of its own (its ring in floats).
+FabricationShape itemShape(MergeItem &&item);
 
 // Half a circle of radius r from -90 to +90 degrees in the steps the clipper's round offset
 // takes for the chord tolerance (a quarter of the radius at most), so a straight stroke is
