@@ -57,6 +57,8 @@ public:
     // Why the current upload runs.
     enum UploadPurpose : int { UploadNone = 0, UploadFirmware = 1, UploadJobRun = 3, UploadStorage = 4 };
     static constexpr int kUploadOpType = 5;
+    // The read-back of a stored program before it is played.
+    static constexpr int kRunReadBackOpType = 6;
     static constexpr qint64 kCompressAboveBytes = 4096;
     static constexpr int kTransferWatchdogMs = 30000;
     static constexpr quint8 kStopCharacter = 0x18;
@@ -105,6 +107,10 @@ public:
     // for the machine to unpack a compressed one), then plays it when bBuffer is set.
     // Returns false when the run stopped before the start.
     bool startJob(bool bBuffer);
+    // A program the machine already holds is read back (skipped when the local mirror has its
+    // MD5) and played only when it is the program the monitor panel checked; otherwise it is
+    // refused with a message, and a changed one is loaded again for its check.
+    bool storedProgramIsChecked(const QByteArray &jobPath);
     // Firmware: the update indicator, and the upload of an image from a file or memory (always
     // to the firmware path).
     void sltControlFirmwareUpdate(bool need);

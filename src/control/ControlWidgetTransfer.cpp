@@ -246,7 +246,8 @@ void ControlWidget::onTransferProgress(int current, int total, int percent)
 void ControlWidget::onProgressDialogCanceled()
 {
     if (m_bTransferCanceled
-        || !(m_emFileOpType == 0 || m_emFileOpType == 1 || m_emFileOpType == kUploadOpType))
+        || !(m_emFileOpType == 0 || m_emFileOpType == 1 || m_emFileOpType == kUploadOpType
+             || m_emFileOpType == kRunReadBackOpType))
         return;
     qCDebug(lcControl) << "# m_pProgressDialog canceled!";
     if (!m_pMachineControl || !m_pMachineControl->connectionManager())
@@ -370,7 +371,9 @@ bool ControlWidget::startJob(bool bBuffer)
     // A second start while the first one waits for its upload would send the program twice.
     if (m_bRunWaiting)
         return false;
-    if (!m_strLoadedProgram.isEmpty() && status.jobFilePath().isEmpty()) {
+    // A program this start sends is the one checked; one already on the card is read back.
+    const bool sending = !m_strLoadedProgram.isEmpty() && status.jobFilePath().isEmpty();
+    if (sending) {
         QString path = m_strLoadedProgram;
         if (!prepareUpload(path, QString::fromLatin1(kProgramFolder)))
             return false;
@@ -468,6 +471,8 @@ bool ControlWidget::startJob(bool bBuffer)
         return true;
     const QByteArray jobPath = status.jobFilePath();
     if (jobPath.isEmpty() || !m_pMachineControl)
+        return false;
+    if (!sending && !storedProgramIsChecked(jobPath))
         return false;
     // Deferred so the start follows the set-up; it dies with the session, not the page.
     QPointer<MachineController> control = m_pMachineControl;

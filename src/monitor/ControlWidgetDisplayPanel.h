@@ -138,6 +138,8 @@ public:
     KnifeWorkSettingDlg *toolCheckList() const { return m_toolCheckList.get(); }
     KnifeWorkSettingDlg *toolpathCheckList() const { return m_toolpathCheckList.get(); }
     QString gCodeFilePath() const { return gcodeFilePath; }
+    // The MD5 (hex) of the loaded program as it was read and checked; empty without one.
+    QString gCodeFileMd5() const { return programMd5; }
     void refreshControlStates();
     // Progress, times and the done part of the program back to the start.
     void resetRunProgress();
@@ -387,6 +389,7 @@ private:
     std::optional<monitor::ProgramExtent> programExtent;
     // Its feeds, speeds, tools and the words its extent cannot place.
     monitor::ProgramRunScan programRunScan;
+    QString programMd5;
     // Why the last Run was refused by the program check.
     struct ProgramRefusal
     {

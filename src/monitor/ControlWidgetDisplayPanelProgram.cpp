@@ -12,6 +12,7 @@
 #include <platform/Job.h>
 #include <platform/StoppableWork.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,6 +70,8 @@ struct LoadedProgram
     bool boundsKnown = false;
     std::optional<ProgramExtent> extent;
     ProgramRunScan runScan;
+    // Of the bytes the checks read, hex.
+    QString md5;
     std::vector<std::int32_t> timeline;
     std::vector<MachineDiagramWidget::Segment> segments;
     ProgramHeader header;
@@ -162,6 +165,13 @@ monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &pat
     loaded.events = monitor::scanProgramEvents(file);
     file.seek(0);
     loaded.runScan = monitor::scanProgramRun(file);
+    file.seek(0);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file)) {
+        loaded.failure = Failure::LoadFailed;
+        return loaded;
+    }
+    loaded.md5 = QString::fromLatin1(md5.result().toHex());
     loaded.viewer = std::move(viewer);
     context.progress(1.0);
     return loaded;
@@ -251,6 +261,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     programBoundsKnown = loaded.boundsKnown;
     programExtent = loaded.extent;
     programRunScan = loaded.runScan;
+    programMd5 = loaded.md5;
     // Second -> source line of the program's time estimate.
     buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);

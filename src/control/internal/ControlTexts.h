@@ -104,6 +104,19 @@ inline constexpr char kMachineCanceled[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine canceled the upload!");
 inline constexpr char kMachineDisconnected[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The machine was disconnected.");
+// A program the machine holds, read back and compared with the one checked before its run.
+inline constexpr char kRunNotStarted[] = QT_TRANSLATE_NOOP("ControlWidget", "Program not started");
+inline constexpr char kStoredNotReadBack[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The program could not be read back from the machine's card to be checked, so it was not started.");
+inline constexpr char kStoredChangedReloaded[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The program on the machine's card is not the one checked before the run, so it was not started. "
+    "It has been loaded again: press Run once more to check it and start it.");
+inline constexpr char kStoredChangedResend[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The program on the machine's card is not the one checked before the run, so it was not started. "
+    "Press Run again to send the checked program.");
 inline constexpr char kUploadFailedNotice[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
 // Why an upload failed, in the notice above.

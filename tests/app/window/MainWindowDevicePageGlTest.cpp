@@ -1,7 +1,8 @@
 // A new user's Device page against the fake machine program, on the X screen with an empty
 // HOME: the device popup, the address dialog, the connection, an exported program opened,
 // uploaded, started, paused, resumed, run to its end and stopped, all through clicks; a program
-// uploaded from File Storage, selected there and run; a packer that cannot start, told in the
+// uploaded from File Storage, selected there and run; a stored program read back before its
+// run; a packer that cannot start, told in the
 // window. Pictures in English and Chinese go to the screens folder. The test program runs from
 // FenrikStudio's folder and sets no helper path: uploads pack with the lzpack the program finds
 // beside itself.
@@ -394,6 +395,123 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     // The run played what the machine held: nothing was sent again.
     EXPECT_EQ(QFileInfo(onCard).lastModified(), storedAt);
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// A program put on the machine's card by other means, selected on File Storage and run. Run
+// reads the card's file back first: one within the limits starts; a card that lost the file
+// or holds another program than the one checked starts nothing, and the changed one, loaded
+// again, is refused by the check with its line named.
+TEST_P(MainWindowDevicePage, RunReadsAStoredProgramBackAndStartsOnlyTheCheckedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startMachine());
+    QFile golden(testDataPath(QStringLiteral("gcode/golden/milling.nc")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray within = golden.readAll();
+    const QByteArray move("\nG0 X3 Y-4.5\n");
+    const int at = within.indexOf(move);
+    ASSERT_GE(at, 0);
+    QByteArray past = within;
+    past.replace(at, move.size(), QByteArrayLiteral("\nG1 X3 Y-4.5 F150000\n"));
+    const int pastLine = within.left(at + 1).count('\n') + 1;
+    const QString onCard = QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/stored.nc"));
+    const auto putOnCard = [&](const QByteArray &bytes) {
+        QFile file(onCard);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(onCard).absolutePath()));
+    ASSERT_TRUE(putOnCard(within));
+    ControlWidget *control = this->control();
+    ASSERT_TRUE(control);
+    OwnModalHandling own;
+    watchModals();
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+
+    click(control->findChild<QWidget *>(QStringLiteral("widget_FileStorage")));
+    ControlFileStorage *storage = control->fileStoragePage();
+    auto row = [&] {
+        for (int i = 0; i < storage->model()->rowCount(); ++i)
+            if (storage->model()->itemAt(storage->model()->index(i, 0)).name == QLatin1String("stored.nc"))
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return storage->isVisible() && row() >= 0; }, 20000))
+        << storage->statusText().toStdString() << " " << storage->model()->rowCount() << " "
+        << storage->currentPath().toStdString();
+    QTableView *table = storage->tableView();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(storage->model()->index(row(), 1)).center());
+    auto *select = storage->findChild<QPushButton *>(QStringLiteral("btnBrdrSelected"));
+    ASSERT_TRUE(waitUntil([&] { return select->isVisible() && select->isEnabled(); }));
+    click(select);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    ASSERT_TRUE(boxes.last().endsWith(QCoreApplication::translate("ControlWidget", "Select file has been loaded!")))
+        << boxes.join('\n').toStdString();
+    boxes.clear();
+    ControlWidgetDisplayPanel *panel = control->monitorPanel();
+    if (!panel->isVisible())
+        click(control->findChild<QWidget *>(QStringLiteral("widget_DeviceControl")));
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && !panel->isLoading() && !panel->gCodeFilePath().isEmpty(); }));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnImgProgressStop"));
+    ASSERT_TRUE(run && stop);
+    const QString refusedTitle = QCoreApplication::translate("ControlWidget", "Program not started");
+    const auto nothingStarts = [&] {
+        QSignalSpy reports(&CNCStateManager::instance(), &CNCStateManager::sigStatusUpdated);
+        EXPECT_TRUE(waitUntil([&] { return reports.count() >= 3; }));
+        EXPECT_FALSE(machineStatus().playing) << "the program started";
+    };
+
+    // The card holds what was checked: it starts.
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
+        << boxes.join('\n').toStdString() << panel->lastMessage().toStdString();
+    click(stop);
+    ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+
+    // The file is gone from the card: it cannot be read back, and nothing is played.
+    ASSERT_TRUE(QFile::remove(onCard));
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    EXPECT_EQ(boxes.last().toStdString(),
+              (refusedTitle + QLatin1Char('|')
+               + QCoreApplication::translate("ControlWidget",
+                                             "The program could not be read back from the machine's card to be "
+                                             "checked, so it was not started."))
+                  .toStdString());
+    nothingStarts();
+
+    // Another program in its place, past the machine's feed: not played, but loaded again ...
+    boxes.clear();
+    ASSERT_TRUE(putOnCard(past));
+    const QString pastMd5 = QString::fromLatin1(QCryptographicHash::hash(past, QCryptographicHash::Md5).toHex());
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    EXPECT_EQ(boxes.last().toStdString(),
+              (refusedTitle + QLatin1Char('|')
+               + QCoreApplication::translate(
+                   "ControlWidget",
+                   "The program on the machine's card is not the one checked before the run, so it was not "
+                   "started. It has been loaded again: press Run once more to check it and start it."))
+                  .toStdString());
+    nothingStarts();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isLoading() && panel->gCodeFileMd5() == pastMd5; }, 20000));
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath().toStdString(), "/sd/gcodes/stored.nc");
+
+    // ... where the check refuses it, naming its line.
+    boxes.clear();
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    const QString named = QCoreApplication::translate("ControlWidgetDisplayPanel", "Line %1 of the program: %2")
+                              .arg(pastLine)
+                              .arg(QString());
+    EXPECT_TRUE(panel->lastMessage().startsWith(named)) << panel->lastMessage().toStdString();
+    nothingStarts();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 

@@ -1,0 +1,100 @@
+// A program already on the machine's card, read back before it is played: the card may hold
+// something else than the copy the monitor panel read and checked (changed since it was
+// selected, or a read that failed left the panel's previous program in place).
+#include "ControlWidget.h"
+
+#include "internal/ControlTexts.h"
+#include "internal/Log.h"
+
+#include <machine/CNCStateManager.h>
+#include <machine/ConnectionManager.h>
+#include <machine/FileTransferManager.h>
+#include <machine/TransState.h>
+#include <machine/session/MachineController.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
+#include <widgets/MyMessageBox.h>
+
+#include <QEventLoop>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+using namespace ControlTexts;
+
+bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
+{
+    const auto refuse = [this](const char *text) {
+        notice(text);
+        MyMessageBox::warning(this, tr(kRunNotStarted), tr(text), QMessageBox::Ok);
+        return false;
+    };
+    const QString remote = QString::fromStdString(unescapeRemotePath(jobPath.toStdString()));
+    // Only a path the mirror would hold is fetched: the name came from the machine.
+    const QString folder = FileTransferManager::localMirrorDir(remote);
+    ConnectionManager *link = m_pMachineControl ? m_pMachineControl->connectionManager() : nullptr;
+    const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
+    if (folder.isEmpty() || !link || checked.isEmpty())
+        return refuse(kStoredNotReadBack);
+    const QString target = folder + remote.section(QLatin1Char('/'), -1);
+    const QString machineForm = FileTransferManager::escapeRemotePath(remote);
+
+    TransState result = TRANSFER_ERROR;
+    bool done = false;
+    QEventLoop loop;
+    const auto finish = [&](TransState state) {
+        if (done)
+            return;
+        result = state;
+        done = true;
+        loop.quit();
+    };
+    const QMetaObject::Connection transfer =
+        connect(m_pMachineControl, &MachineController::sigTransferFinished, this,
+                [&](TransState state, const QString &, bool isUpload) {
+                    if (!isUpload)
+                        finish(state);
+                });
+    const QMetaObject::Connection linkState =
+        connect(m_pMachineControl, &MachineController::sigConnectionState, this, [&](ConnectionState state) {
+            if (state == ConnectionState::Reconnecting || state == ConnectionState::DeviceRemoved)
+                finish(DOWNLOAD_FAILED);
+        });
+    const QMetaObject::Connection lost =
+        connect(m_pMachineControl, &MachineController::disconnected, this, [&] { finish(DOWNLOAD_FAILED); });
+    // The transfer's progress dialog shows the read; its Cancel stops it.
+    m_emFileOpType = kRunReadBackOpType;
+    const bool queued = link->downloadFile(remote, target, machineForm != remote ? machineForm : QString());
+    const QPointer<ControlWidget> self(this);
+    if (queued && !done) {
+        m_bRunWaiting = true;
+        loop.exec();
+        if (!self)
+            return false;
+        m_bRunWaiting = false;
+    }
+    disconnect(transfer);
+    disconnect(linkState);
+    disconnect(lost);
+    if (!queued || (result != DOWNLOAD_SUCCESS && result != DOWNLOAD_SAME_MD5)) {
+        qCWarning(lcControl).noquote() << "Stored program not read back:" << remote << int(result);
+        return refuse(kStoredNotReadBack);
+    }
+    QString held;
+    try {
+        held = FileTransferManager::fileMd5(target);
+    } catch (const std::exception &) {
+        return refuse(kStoredNotReadBack);
+    }
+    if (held.compare(checked, Qt::CaseInsensitive) == 0)
+        return true;
+    qCWarning(lcControl).noquote() << "Stored program differs from the checked one:" << remote;
+    if (target == m_strLoadedProgram) {
+        // Selected from the card: what it holds now goes through the panel's read and check.
+        loadProgram(target);
+        CNCStateManager::instance().setJobFilePath(jobPath);
+        return refuse(kStoredChangedReloaded);
+    }
+    // Sent from a file of the user's: the next start sends that file again.
+    CNCStateManager::instance().setJobFilePath(QByteArray());
+    return refuse(kStoredChangedResend);
+}
