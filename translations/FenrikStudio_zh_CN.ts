@@ -2333,6 +2333,26 @@ Retry?</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>Program not started</source>
+        <translation>程序未启动</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The program could not be read back from the machine&apos;s card to be checked, so it was not started.</source>
+        <translation>无法从机器的存储卡读回该程序进行检查，因此未启动。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. It has been loaded again: press Run once more to check it and start it.</source>
+        <translation>机器存储卡上的程序不是运行前检查过的程序，因此未启动。它已重新载入：请再按一次运行以检查并启动它。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. Press Run again to send the checked program.</source>
+        <translation>机器存储卡上的程序不是运行前检查过的程序，因此未启动。请再按一次运行以发送检查过的程序。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上传失败：%1 本地文件未改动。</translation>
     </message>
@@ -2609,7 +2629,7 @@ Then press Confirm to continue.</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+45"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+46"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>

@@ -2333,6 +2333,26 @@ Retry?</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>Program not started</source>
+        <translation>程式未啟動</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The program could not be read back from the machine&apos;s card to be checked, so it was not started.</source>
+        <translation>無法從機器的記憶卡讀回該程式進行檢查，因此未啟動。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. It has been loaded again: press Run once more to check it and start it.</source>
+        <translation>機器記憶卡上的程式不是執行前檢查過的程式，因此未啟動。它已重新載入：請再按一次執行以檢查並啟動它。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. Press Run again to send the checked program.</source>
+        <translation>機器記憶卡上的程式不是執行前檢查過的程式，因此未啟動。請再按一次執行以傳送檢查過的程式。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上傳失敗：%1 本機檔案未變更。</translation>
     </message>
@@ -2609,7 +2629,7 @@ Then press Confirm to continue.</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+45"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+46"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
