@@ -55,13 +55,7 @@ bool regionContains(const Clip::PathsD &region, float x, float y)
         for (std::size_t j = 0; j < m; ++j) {
             const float ax = float(path[j].x), ay = float(path[j].y);
             const float bx = float(path[(j + 1) % m].x), by = float(path[(j + 1) % m].y);
-            const float ex = bx - ax, ey = by - ay;
-            const float len2 = ex * ex + ey * ey;
-            float t = 0.0f;
-            if (len2 > 1e-12f)
-                t = std::clamp(((x - ax) * ex + (y - ay) * ey) / len2, 0.0f, 1.0f);
-            const float dx = ax + t * ex - x, dy = ay + t * ey - y;
-            if (dx * dx + dy * dy <= 1e-6f)
+            if (pointOnEdge(x, y, ax, ay, bx, by))
                 return true;
         }
     }

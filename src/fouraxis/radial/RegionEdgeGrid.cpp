@@ -195,14 +195,7 @@ bool RegionEdgeGrid::contains(float x, float y) const
     visitNear(x - reach, y - reach, x + reach, y + reach, [&](const Edge &e) {
         if (near)
             return;
-        const float ax = e.ax, ay = e.ay, bx = e.bx, by = e.by;
-        const float ex = bx - ax, ey = by - ay;
-        const float len2 = ex * ex + ey * ey;
-        float t = 0.0f;
-        if (len2 > 1e-12f)
-            t = std::clamp(((x - ax) * ex + (y - ay) * ey) / len2, 0.0f, 1.0f);
-        const float dx = ax + t * ex - x, dy = ay + t * ey - y;
-        near = dx * dx + dy * dy <= 1e-6f;
+        near = pointOnEdge(x, y, e.ax, e.ay, e.bx, e.by);
     });
     if (near)
         return true;

@@ -2,11 +2,25 @@
 
 #include <geometry/ClipTypes.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace fouraxis::radial {
+
+// The point lies on the edge a-b, within the scans' 1e-3 tolerance (single precision, as the
+// plain scan and the grid both answer it).
+inline bool pointOnEdge(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float ex = bx - ax, ey = by - ay;
+    const float len2 = ex * ex + ey * ey;
+    float t = 0.0f;
+    if (len2 > 1e-12f)
+        t = std::clamp(((x - ax) * ex + (y - ay) * ey) / len2, 0.0f, 1.0f);
+    const float dx = ax + t * ex - x, dy = ay + t * ey - y;
+    return dx * dx + dy * dy <= 1e-6f;
+}
 
 // A region's edges, as the plain scans read them (single precision), under a grid of cells and
 // rows and in order of direction, so that one edge's crossings and one point's containment
