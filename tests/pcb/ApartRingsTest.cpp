@@ -17,16 +17,8 @@
 
 namespace {
 
-Clip::PathD rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-Clip::PathD reversed(Clip::PathD path)
-{
-    std::reverse(path.begin(), path.end());
-    return path;
-}
+using pcbtest::rect;
+using pcbtest::reversed;
 
 Clip::PathD circle(double cx, double cy, double r, int n = 40)
 {

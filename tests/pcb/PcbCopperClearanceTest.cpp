@@ -10,6 +10,7 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
 #include "PcbTestSupport.h"
+
 #include <platform/Job.h>
 
 #include <support/BoostRegions.h>
@@ -35,10 +36,7 @@ using BgPolygon = bgref::Polygon;
 
 namespace {
 
-Clip::PathD rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using pcbtest::rect;
 
 // A U-shaped copper contour whose arms are 0.2 apart and 5 long.
 Clip::PathD slotShape(double x, double y)

@@ -2,6 +2,8 @@
 // the widest engraving tool whose cut fits, the corn threshold, the fallback that must warn,
 // the cut width at depth and the one copper depth reader.
 
+#include "PcbTestSupport.h"
+
 #include <pcb/PcbCopperToolRecommendation.h>
 #include <platform/Job.h>
 
@@ -14,10 +16,7 @@
 
 namespace {
 
-Clip::PathD rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using pcbtest::rect;
 
 Tool engraving(const QString &id, double tip, double angle, double diameter = 3.175)
 {

@@ -33,10 +33,7 @@ using BgMulti = bgref::Region;
 
 namespace {
 
-Clip::PathD rect(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using pcbtest::rect;
 
 ContourEdge edge(double x0, double y0, double x1, double y1)
 {

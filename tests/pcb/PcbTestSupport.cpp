@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pcbtest {
 
 PcbFabricationFile read(const std::string &text, const std::string &extension)
@@ -27,14 +29,16 @@ double area(const std::string &text, const std::string &extension)
     return shapesArea(shapes(text, extension));
 }
 
-namespace {
-
 Clip::PathD rect(double x0, double y0, double x1, double y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-} // namespace
+Clip::PathD reversed(Clip::PathD path)
+{
+    std::reverse(path.begin(), path.end());
+    return path;
+}
 
 bool readLayer(const char *name, RealLayer &layer)
 {

@@ -22,6 +22,11 @@ std::vector<FabricationShape> shapes(const std::string &text,
 // Metric 3.6 header with the given aperture definitions, ahead of the body.
 std::string gerber(const std::string &apertures, const std::string &body);
 
+// The axis-aligned rectangle from (x0, y0) to (x1, y1), counter-clockwise when x0 < x1 and
+// y0 < y1; and a ring's points in the other order.
+Clip::PathD rect(double x0, double y0, double x1, double y1);
+Clip::PathD reversed(Clip::PathD path);
+
 // A copper layer of gerbv's examples (Debian's gerbv package) as one region, on a board 1.5
 // larger all round. False when the example is not installed or not read.
 struct RealLayer
