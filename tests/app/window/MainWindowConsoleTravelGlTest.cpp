@@ -40,6 +40,21 @@ protected:
         return mdi->lastRefusal();
     }
 
+    // Writes the program into the test's folder and loads it as the page loads a file, until
+    // its read ended.
+    void loadProgramText(const QString &name, const char *text)
+    {
+        const QString path = programs.filePath(name);
+        {
+            QFile program(path);
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            program.write(text);
+        }
+        ControlWidgetDisplayPanel *panel = control()->monitorPanel();
+        control()->loadProgram(path);
+        ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    }
+
     // The console's last lines, to tell what went out when a check fails.
     std::string consoleTail() const
     {
@@ -86,6 +101,8 @@ protected:
     // planes have room.
     static constexpr double kStartZ = -40;
 
+    // The programs the tests load.
+    QTemporaryDir programs;
     DisplayGCodeMDIWdg *mdi = nullptr;
     QLineEdit *entry = nullptr;
 };
@@ -229,16 +246,8 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
 {
     OwnModalHandling own;
     ASSERT_NO_FATAL_FAILURE(connectConsole());
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("wide.nc"));
-    {
-        QFile program(path);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("M6 T1\nG21 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X300 Y100 F600\nG0 Z5\nG0 X0 Y390\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(loadProgramText(QStringLiteral("wide.nc"), "M6 T1\nG21 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X300 Y100 F600\nG0 Z5\nG0 X0 Y390\n"));
     ControlWidgetDisplayPanel *panel = control()->monitorPanel();
-    control()->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
     // The program's tool in the spindle, so only the travel decides.
@@ -409,16 +418,8 @@ TEST_F(MainWindowConsoleTravel, AProgramLeavingItsModesOpenRunsInTheModesItWasCh
     ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
     ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
     ASSERT_TRUE(putAt(100, 200));
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("open modes.nc"));
-    {
-        QFile program(path);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("G0 X10 Y20 Z-1\nG1 X12 F300\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(loadProgramText(QStringLiteral("open modes.nc"), "G0 X10 Y20 Z-1\nG1 X12 F300\n"));
     ControlWidgetDisplayPanel *panel = control()->monitorPanel();
-    control()->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
@@ -442,16 +443,8 @@ TEST_F(MainWindowConsoleTravel, ThePathOriginMoveIsReadInMillimetresAndAbsolute)
 {
     OwnModalHandling own;
     ASSERT_NO_FATAL_FAILURE(connectConsole());
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("corner.nc"));
-    {
-        QFile program(path);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("G21 G90\nG0 X20 Y30 Z5\nG1 Z-1 F300\nG1 X60 Y70 F600\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(loadProgramText(QStringLiteral("corner.nc"), "G21 G90\nG0 X20 Y30 Z5\nG1 Z-1 F300\nG1 X60 Y70 F600\n"));
     ControlWidgetDisplayPanel *panel = control()->monitorPanel();
-    control()->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
     // The quick-move menu's entry picked as a user picks it.
     panel->setMenuRunner([](QMenu &menu, const QPoint &) {
         for (QAction *action : menu.actions())
@@ -512,19 +505,11 @@ TEST_F(MainWindowConsoleTravel, ZMovesGoOutWhereTheMachineNamesNoZTravel)
     ASSERT_TRUE(waitUntil([&] { return status().machinePos.x == 102; }));
     EXPECT_LT(status().machinePos.z, 0);
 
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("plunge.nc"));
-    {
-        QFile program(path);
-        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("M6 T1\nG21 G90\nG0 X0 Y0\nG1 Z-1 F300\nG1 X10 F600\n");
-    }
     // The program's tool in the spindle, so only the travel decides.
     ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
     ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
+    ASSERT_NO_FATAL_FAILURE(loadProgramText(QStringLiteral("plunge.nc"), "M6 T1\nG21 G90\nG0 X0 Y0\nG1 Z-1 F300\nG1 X10 F600\n"));
     ControlWidgetDisplayPanel *panel = control()->monitorPanel();
-    control()->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
