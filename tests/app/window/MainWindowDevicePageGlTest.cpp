@@ -510,6 +510,7 @@ TEST_P(MainWindowDevicePage, RunReadsAStoredProgramBackAndStartsOnlyTheCheckedOn
                               .arg(pastLine)
                               .arg(QString());
     EXPECT_TRUE(panel->lastMessage().startsWith(named)) << panel->lastMessage().toStdString();
+    shoot(panel, QStringLiteral("device_run_stored_refused"));
     nothingStarts();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
