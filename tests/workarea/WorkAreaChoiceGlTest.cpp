@@ -281,6 +281,42 @@ TEST_F(WorkAreaHoleChoice, OtherChoicesChooseTheClickedCircleAlone)
     }
 }
 
+class WorkAreaHoleChoiceScreens : public WorkAreaHoleChoice,
+                                  public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override {}
+};
+
+// The page while a drilling choice holds a whole group of holes, in the language shown. With
+// FENRIK_SCREENSHOT_DIR set the page is saved there.
+TEST_P(WorkAreaHoleChoiceScreens, TheChosenGroupShowsInTheView)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    WorkAreaHoleChoice::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    area->resize(1280, 800);
+    QCoreApplication::processEvents();
+    view->frameModels();
+    view->grabFramebuffer();
+    ChooseObjBtnWgt chooser;
+    chooser.setChooseMode(14);
+    chooser.setSameDiameter(true);
+    area->sltStartChooseObj({}, &chooser, 0);
+    EXPECT_EQ(pick(chooser, circles[1]), idsOf({circles[0], circles[1], circles[2]}));
+    view->grabFramebuffer();
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        area->grab().save(shots + QStringLiteral("/workarea_hole_choice_%1.png").arg(GetParam()));
+    }
+    area->sltEndChooseObj(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaHoleChoiceScreens, ::testing::Values("en", "zh_CN"));
+
 // Leaving a scheme page takes its contour previews down and ends a choice on the way: the
 // view's clicks stop adding to the selection.
 TEST_F(WorkAreaChoice, TakingSchemePreviewsDownEndsTheViewsChoice)
