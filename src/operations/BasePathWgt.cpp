@@ -18,6 +18,7 @@
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +84,18 @@ BasePathWgt::BasePathWgt(ProjectManager &project, QWidget *parent, OwnForm)
 {
 }
 
-BasePathWgt::~BasePathWgt() = default;
+BasePathWgt::~BasePathWgt()
+{
+    // The view's tab clicks write into this dialog's list: they end with it.
+    if (m_placingTabs && TabPickHooks::stop())
+        TabPickHooks::stop()();
+}
+
+void BasePathWgt::closeEvent(QCloseEvent *event)
+{
+    finishTabPlacement();
+    QDialog::closeEvent(event);
+}
 
 void BasePathWgt::retranslateCommon()
 {
@@ -276,6 +288,42 @@ void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
     m_body->insertWidget(m_body->count() - 1, row);
     connect(m_addTabs, &QPushButton::clicked, this, &BasePathWgt::toggleTabPlacement);
     connect(m_clearTabs, &QPushButton::clicked, this, &BasePathWgt::clearTabs);
+    for (FieldSection *section : qAsConst(m_sections))
+        connect(section, &FieldSection::valueEdited, this, [this](const QString &name, double) {
+            if (name == QLatin1String("comboBox_tabShape") ||
+                name == QLatin1String("doubleSpinBox_tabWidth") ||
+                name == QLatin1String("doubleSpinBox_tabHeight"))
+                restyleTabs();
+        });
+}
+
+void BasePathWgt::restyleTabs()
+{
+    if (m_loadingRecord || !m_record || !m_realRecord || !m_tabGet || !m_tabSet ||
+        !TabPickHooks::reshape())
+        return;
+    const int shape = int(fieldValue(QStringLiteral("comboBox_tabShape")));
+    const float length = float(fieldValue(QStringLiteral("doubleSpinBox_tabWidth")));
+    const float width = float(fieldValue(QStringLiteral("doubleSpinBox_tabHeight")));
+    if (m_placingTabs) {
+        TabPickHooks::reshape()(shape, length, width, m_placedTabs);
+        if (TabPickHooks::start())
+            TabPickHooks::start()(*m_record, shape, length, width, m_placedTabs);
+        return;
+    }
+    // The record's own tabs, whose markers are shown.
+    const std::vector<SupportTabInfo> before = m_tabGet(*m_record);
+    std::vector<SupportTabInfo> tabs = before;
+    TabPickHooks::reshape()(shape, length, width, tabs);
+    bool changed = false;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        changed = changed || tabs[i].shape != before[i].shape ||
+                  tabs[i].length != before[i].length || tabs[i].width != before[i].width;
+    if (!changed)
+        return;
+    m_tabSet(*m_record, tabs);
+    m_record->setPathState(0);
+    m_project.setProjectModified(true);
 }
 
 void BasePathWgt::toggleTabPlacement()
@@ -400,6 +448,7 @@ void BasePathWgt::loadPathInfo(Paths *record)
     if (!record)
         return;
     finishTabPlacement();
+    m_loadingRecord = true;
     m_record = record;
     m_realRecord = record != m_defaultRecord.get();
     m_calculate->setEnabled(m_realRecord);
@@ -424,6 +473,7 @@ void BasePathWgt::loadPathInfo(Paths *record)
     for (PathSectionWidget *section : qAsConst(m_paramSections))
         section->bindFoldPath(QString::fromStdString(record->getId()));
     loadOwnValues(record);
+    m_loadingRecord = false;
 }
 
 QString BasePathWgt::fullName() const
@@ -486,8 +536,7 @@ void BasePathWgt::calculate()
 
 void BasePathWgt::closeDialog()
 {
-    // Tabs placed by hand stay as placed.
-    finishTabPlacement();
+    // Tabs placed by hand stay as placed (closeEvent ends the placing).
     close();
     emit sigBackToPathList(nullptr);
 }

@@ -158,6 +158,8 @@ protected:
     virtual void saveOwnValues(Paths *) {}
 
     void changeEvent(QEvent *event) override;
+    // However the dialog closes, placing tabs by hand ends with it.
+    void closeEvent(QCloseEvent *event) override;
 
     Paths *m_record = nullptr;
 
@@ -173,6 +175,8 @@ private:
     void onParallelClicked(bool parallel);
     void toggleTabPlacement();
     void finishTabPlacement();
+    // The tab shape or size changed: the markers shown follow, and so do later clicks.
+    void restyleTabs();
     void clearTabs();
     QString fullName() const;
     int sectionType() const;
@@ -200,6 +204,8 @@ private:
     TabListSet m_tabSet;
     std::vector<SupportTabInfo> m_placedTabs;
     bool m_placingTabs = false;
+    // While a record is being shown its values are no edits.
+    bool m_loadingRecord = false;
     QPushButton *m_addTabs = nullptr;
     QPushButton *m_clearTabs = nullptr;
 };

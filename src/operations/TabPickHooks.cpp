@@ -18,3 +18,9 @@ std::function<void(Paths &)> &TabPickHooks::clearMarkers()
     static std::function<void(Paths &)> hook;
     return hook;
 }
+
+std::function<void(int, float, float, std::vector<SupportTabInfo> &)> &TabPickHooks::reshape()
+{
+    static std::function<void(int, float, float, std::vector<SupportTabInfo> &)> hook;
+    return hook;
+}

@@ -16,7 +16,12 @@ struct TabPickHooks
     static std::function<void(Paths &record, int shape, float length, float width,
                               std::vector<SupportTabInfo> &tabs)> &
     start();
+    // Clicks place no more tabs.
     static std::function<void()> &stop();
+    // The markers of `tabs` take the shape and size, and so do the tabs.
+    static std::function<void(int shape, float length, float width,
+                              std::vector<SupportTabInfo> &tabs)> &
+    reshape();
     // Removes the markers of the record's tabs from the scene.
     static std::function<void(Paths &record)> &clearMarkers();
 };

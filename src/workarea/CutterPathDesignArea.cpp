@@ -195,6 +195,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->viewApplication = nullptr;
     TabPickHooks::start() = nullptr;
     TabPickHooks::stop() = nullptr;
+    TabPickHooks::reshape() = nullptr;
     TabPickHooks::clearMarkers() = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();

@@ -757,6 +757,9 @@ private:
     // features; faces: the choice's faces, else the selected solid models' own.
     int chosenObjectCount(const FaceSelectionMap *faces = nullptr) const;
     void deliverCurrentPicks();
+    // In a 2D feature choice with its same-size option on, what a click added or took out
+    // stands for its whole candidate group; the choice so far is kept for the next click.
+    void widenPicksToGroups();
     // The choosing flag and the view's choosing option together.
     void setChoosing(bool choosing);
     void enterChooseMode(Paths *record);

@@ -135,8 +135,10 @@ void CutterPathDesignArea::connectChooseSignals()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_bChoosingObj && !m_bSuppressGroupExpand)
-                    deliverCurrentPicks();
+                if (!m_bChoosingObj || m_bSuppressGroupExpand)
+                    return;
+                widenPicksToGroups();
+                deliverCurrentPicks();
             },
             Qt::QueuedConnection);
     });
@@ -173,6 +175,58 @@ void CutterPathDesignArea::setChoosing(bool choosing)
     m_bChoosingObj = choosing;
     // Clicks add to the selection while choosing: the choice reads the selection as it grows.
     DesignAreaController::instance()->setRenderOption(choosing ? 1 : 0);
+}
+
+void CutterPathDesignArea::widenPicksToGroups()
+{
+    if (!m_pCurChooseBtn || !m_pCurChooseBtn->is2DFeatureMode())
+        return;
+    DesignAreaController *c = DesignAreaController::instance();
+    const std::vector<Mesh *> picked = c->selectedMeshes();
+    const ChoiceCandidates &choice = c->choice();
+    if (choice.chooseCandidateKind == 0 || !m_pCurChooseBtn->matchesSameDiameter2D()) {
+        m_vecSavedSelection = workarea::scene::idsOf(picked);
+        return;
+    }
+    // What the click changed against the choice before it: the meshes it added, then those
+    // it took out. Saved meshes that left the scene are dropped.
+    std::vector<Mesh *> chosen;
+    for (const std::string &id : m_vecSavedSelection)
+        if (Mesh *mesh = c->scene()->findMeshRecursive(id))
+            chosen.push_back(mesh);
+    const auto holds = [](const std::vector<Mesh *> &list, const Mesh *mesh) {
+        return std::find(list.begin(), list.end(), mesh) != list.end();
+    };
+    const std::vector<Mesh *> before = chosen;
+    std::vector<Mesh *> toggled;
+    for (Mesh *mesh : picked)
+        if (!holds(chosen, mesh))
+            toggled.push_back(mesh);
+    for (Mesh *mesh : chosen)
+        if (!holds(picked, mesh))
+            toggled.push_back(mesh);
+    // Each group toggles once, however many of its members the click touched.
+    std::vector<const Mesh *> groupsDone;
+    for (Mesh *mesh : toggled) {
+        const std::vector<Mesh *> group = choice.candidateGroupOf(mesh);
+        const Mesh *key = group.empty() ? mesh : group.front();
+        if (std::find(groupsDone.begin(), groupsDone.end(), key) != groupsDone.end())
+            continue;
+        groupsDone.push_back(key);
+        chosen = choice.toggleCandidateGroup({mesh}, std::move(chosen), true);
+    }
+    // The groups were gathered when the choice began: only members still among the scene's
+    // outlines (or chosen before, or picked just now) are chosen.
+    std::vector<Mesh *> live = choice.candidateOutlines();
+    live.insert(live.end(), before.begin(), before.end());
+    live.insert(live.end(), picked.begin(), picked.end());
+    std::vector<std::string> ids;
+    for (Mesh *mesh : chosen)
+        if (holds(live, mesh))
+            ids.push_back(mesh->id);
+    m_vecSavedSelection = ids;
+    if (ids != workarea::scene::idsOf(picked))
+        c->selectMeshesByUuid(ids);
 }
 
 void CutterPathDesignArea::deliverCurrentPicks()

@@ -97,11 +97,15 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltChangeCoordinate);
     TabPickHooks::start() = [](Paths &, int shape, float length, float width,
                                std::vector<SupportTabInfo> &tabs) {
-        DesignAreaController::instance()->tabs().setTabPickMode(2, shape, length, width, tabs);
+        // One tab handler at a time: a second would place every click's tab twice.
+        DesignAreaController *controller = DesignAreaController::instance();
+        controller->clearViewClickHandlers();
+        controller->tabs().setTabPickMode(2, shape, length, width, tabs);
     };
-    TabPickHooks::stop() = [] {
-        static std::vector<SupportTabInfo> none;
-        DesignAreaController::instance()->tabs().setTabPickMode(1, 0, 0.0f, 0.0f, none);
+    TabPickHooks::stop() = [] { DesignAreaController::instance()->tabs().exitTabAddMode(); };
+    TabPickHooks::reshape() = [](int shape, float length, float width,
+                                 std::vector<SupportTabInfo> &tabs) {
+        DesignAreaController::instance()->tabs().updateTabShape(shape, length, width, tabs);
     };
     TabPickHooks::clearMarkers() = [](Paths &record) {
         DesignAreaController::instance()->tabs().removeTabMeshes(record);

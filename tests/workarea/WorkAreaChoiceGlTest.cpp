@@ -167,6 +167,156 @@ TEST_F(WorkAreaChoice, ClicksDuringAChoiceAddToTheObjectsTheChooserGets)
     EXPECT_EQ(selected.front(), models[1]);
 }
 
+// A drawing of three holes of 6 mm and one of 12 mm; the circles by diameter, smallest first.
+class WorkAreaHoleChoice : public WorkAreaChoice
+{
+protected:
+    void SetUp() override
+    {
+        WorkAreaChoice::SetUp();
+        if (IsSkipped())
+            return;
+        const QString drawing = dir.filePath("holes.dxf");
+        ASSERT_TRUE(fenrik::test::writeDxf(drawing, "0\nCIRCLE\n8\nholes\n10\n100\n20\n100\n30\n0\n40\n3\n"
+                                                    "0\nCIRCLE\n8\nholes\n10\n130\n20\n100\n30\n0\n40\n3\n"
+                                                    "0\nCIRCLE\n8\nholes\n10\n160\n20\n100\n30\n0\n40\n3\n"
+                                                    "0\nCIRCLE\n8\nholes\n10\n130\n20\n130\n30\n0\n40\n6\n"));
+        ASSERT_TRUE(import(Scheme2DCNC, {drawing}));
+        for (const Graphics *layer : ProjectManager::instance()->currentDesignItem()->getGraphicsList())
+            for (const std::string &id : layer->getListMeshesUuids()) {
+                std::vector<Mesh *> walk;
+                if (Mesh *top = scene()->findMeshRecursive(id))
+                    walk.push_back(top);
+                while (!walk.empty()) {
+                    Mesh *mesh = walk.back();
+                    walk.pop_back();
+                    if (mesh->kind == MeshKind::Shape && mesh->geometry)
+                        circles.push_back(mesh);
+                    walk.insert(walk.end(), mesh->children.begin(), mesh->children.end());
+                }
+            }
+        ASSERT_EQ(circles.size(), 4u);
+        std::sort(circles.begin(), circles.end(), [](Mesh *a, Mesh *b) {
+            return a->worldBoundingBox().size().x < b->worldBoundingBox().size().x;
+        });
+        view->frameModels();
+        view->grabFramebuffer();
+    }
+    std::vector<std::string> sortedIds(std::vector<std::string> ids) const
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    std::vector<std::string> idsOf(const std::vector<Mesh *> &meshes) const
+    {
+        std::vector<std::string> ids;
+        for (Mesh *mesh : meshes)
+            ids.push_back(mesh->id);
+        return sortedIds(ids);
+    }
+    // Clicks the circle and waits until the chooser has heard of the click.
+    std::vector<std::string> pick(ChooseObjBtnWgt &chooser, Mesh *circle)
+    {
+        const std::vector<std::string> before = chooser.selectedObjectIds();
+        // The pointer rests on the circle first, as a user's does before clicking.
+        Application *app = view->app();
+        const glm::vec4 clip = app->camera->projectionMatrix() * app->camera->viewMatrix() *
+                               glm::vec4(circle->worldBoundingBox().center(), 1.0f);
+        const QPoint at(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * view->width()),
+                        static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * view->height()));
+        view->app()->onMouse(at.x(), at.y(), -1, -1);
+        view->grabFramebuffer();
+        view->grabFramebuffer();
+        click(at);
+        fenrik::test::waitUntil([&] { return chooser.selectedObjectIds() != before; }, 5000);
+        return sortedIds(chooser.selectedObjectIds());
+    }
+
+    QTemporaryDir dir;
+    std::vector<Mesh *> circles;
+};
+
+// In a 2D drilling choice with its same-diameter option on, one click chooses every hole of
+// that diameter, and a click on any of them unchooses them all.
+TEST_F(WorkAreaHoleChoice, OneClickInADrillChoiceChoosesEveryHoleOfThatDiameter)
+{
+    ChooseObjBtnWgt chooser;
+    chooser.setChooseMode(14);
+    chooser.setSameDiameter(true);
+    area->sltStartChooseObj({}, &chooser, 0);
+    ASSERT_TRUE(area->isChoosingObj());
+
+    EXPECT_EQ(pick(chooser, circles[0]), idsOf({circles[0], circles[1], circles[2]}));
+    EXPECT_EQ(idsOf(DesignAreaController::instance()->selectedMeshes()),
+              idsOf({circles[0], circles[1], circles[2]}))
+        << "the view shows the whole group chosen";
+    EXPECT_EQ(pick(chooser, circles[3]), idsOf({circles[0], circles[1], circles[2], circles[3]}))
+        << "a hole of its own diameter stands for itself";
+    EXPECT_EQ(pick(chooser, circles[2]), idsOf({circles[3]}));
+    EXPECT_TRUE(DesignAreaController::instance()->selectedMeshes() ==
+                std::vector<Mesh *>{circles[3]});
+    area->sltEndChooseObj(false);
+}
+
+// Widening needs a 2D hole or pocket choice with its option on: otherwise a click chooses
+// the circle alone.
+TEST_F(WorkAreaHoleChoice, OtherChoicesChooseTheClickedCircleAlone)
+{
+    struct Case
+    {
+        int mode;
+        bool same;
+    };
+    for (const Case c : {Case{14, false}, Case{1, true}, Case{0, true}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " same " << c.same);
+        ChooseObjBtnWgt chooser;
+        chooser.setChooseMode(c.mode);
+        chooser.setSameDiameter(c.same);
+        area->sltStartChooseObj({}, &chooser, 0);
+        ASSERT_TRUE(area->isChoosingObj());
+        EXPECT_EQ(pick(chooser, circles[1]), idsOf({circles[1]}));
+        area->sltClearChooseObj();
+        area->sltEndChooseObj(false);
+        DesignAreaController::instance()->clearSelectionHighlight();
+    }
+}
+
+class WorkAreaHoleChoiceScreens : public WorkAreaHoleChoice,
+                                  public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override {}
+};
+
+// The page while a drilling choice holds a whole group of holes, in the language shown. With
+// FENRIK_SCREENSHOT_DIR set the page is saved there.
+TEST_P(WorkAreaHoleChoiceScreens, TheChosenGroupShowsInTheView)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    WorkAreaHoleChoice::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    area->resize(1280, 800);
+    QCoreApplication::processEvents();
+    view->frameModels();
+    view->grabFramebuffer();
+    ChooseObjBtnWgt chooser;
+    chooser.setChooseMode(14);
+    chooser.setSameDiameter(true);
+    area->sltStartChooseObj({}, &chooser, 0);
+    EXPECT_EQ(pick(chooser, circles[1]), idsOf({circles[0], circles[1], circles[2]}));
+    view->grabFramebuffer();
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        area->grab().save(shots + QStringLiteral("/workarea_hole_choice_%1.png").arg(GetParam()));
+    }
+    area->sltEndChooseObj(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaHoleChoiceScreens, ::testing::Values("en", "zh_CN"));
+
 // Leaving a scheme page takes its contour previews down and ends a choice on the way: the
 // view's clicks stop adding to the selection.
 TEST_F(WorkAreaChoice, TakingSchemePreviewsDownEndsTheViewsChoice)
