@@ -107,7 +107,9 @@ private:
 SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
                                ProjectManager &project, QWidget *parent)
     : QOpenGLWidget(parent), m_visualizer(visualizer), m_cpuSessions(sessions), m_project(project),
-      m_scene(std::make_unique<Scene>()), m_cancel(std::make_shared<std::atomic<bool>>(false))
+      m_scene(std::make_unique<Scene>([this] {
+          return m_interactionClock ? m_interactionClock() : std::chrono::steady_clock::now();
+      })), m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName(QStringLiteral("simulationView"));
     m_scene->display.lines = &m_scene->lines;
@@ -581,7 +583,7 @@ void SimulationView::refresh()
         postStock();
         // What was posted, and a frame the worker renders or has ready, reach the screen in
         // the paints that ask for and take them.
-        if (m_renderer && m_renderer->hasPendingRendererWork())
+        if (m_renderer && (m_renderer->hasPendingRendererWork() || m_scene->stillFrameOwed))
             redraw = true;
     }
     if (redraw || m_backend != before)
@@ -609,6 +611,7 @@ bool SimulationView::needsPolling() const
     const LS state = v.loadState();
     const bool run = state != LS::Idle && state != LS::Error;
     return !m_waitingDeltas.empty() || m_renderer->hasPendingRendererWork() ||
+           m_scene->stillFrameOwed ||
            (run && (m_mapStale || v.picture().version != m_postedVersion));
 }
 
@@ -624,6 +627,16 @@ void SimulationView::keepPolling()
 bool SimulationView::isPolling() const
 {
     return m_scene->frameTimer->isActive();
+}
+
+bool SimulationView::showsQuickFrame() const
+{
+    return m_renderer && m_scene->display.hasFrame && m_scene->display.shownInteractive;
+}
+
+void SimulationView::setInteractionClock(std::function<std::chrono::steady_clock::time_point()> now)
+{
+    m_interactionClock = std::move(now);
 }
 
 void SimulationView::initializeGL()
@@ -706,6 +719,12 @@ void SimulationView::paintGL()
         emit backendChanged();
     if (s.display.hasFrame)
         ++m_framesShown;
+    // Nothing else may paint once the camera rests: the view polls until a paint after that
+    // asked for the still frame (a drag's release paints by itself).
+    s.stillFrameOwed = !m_dragging && s.display.hasFrame && s.display.shownInteractive &&
+                       s.display.interactionHeld();
+    if (s.stillFrameOwed && !m_scene->frameTimer->isActive())
+        m_scene->frameTimer->start();
     // A frame asked for here (a turn, a zoom, a new size) comes by the polls. One taken may be
     // the quick one of a gesture, or made for a camera since moved: the next paint asks again
     // if it is not what the view wants.

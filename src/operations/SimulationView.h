@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -121,6 +123,10 @@ public:
     bool isPolling() const;
     // The move the stock on screen was cut to.
     int shownMove() const;
+    // For checks: whether the stock on screen is the quick frame of a camera that moved.
+    bool showsQuickFrame() const;
+    // For checks: the clock the camera's moves are timed by (empty: the steady clock).
+    void setInteractionClock(std::function<std::chrono::steady_clock::time_point()> now);
 
 signals:
     void backendChanged();
@@ -188,4 +194,5 @@ private:
     bool m_dragging = false;
     bool m_showTool = true;
     bool m_showToolPath = false;
+    std::function<std::chrono::steady_clock::time_point()> m_interactionClock;
 };

@@ -30,6 +30,7 @@
 #include <QTranslator>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -601,6 +602,49 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
         // Still closer in (the worker's frames of a replay may differ in a few shades).
         EXPECT_GT(stockPixels(view->grabFramebuffer()).first, stockPixels(finished).first);
     }
+}
+
+// A zoom first shows the worker's quick frame; once the camera rests the view asks for the
+// sharper one by itself, without a poll or paint from outside, and only then stops polling.
+TEST(SimulationView, AQuickFrameGivesWayToAStillOne)
+{
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls{*ProjectManager::instance()};
+    SimulationView *view = controls.view();
+    view->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
+    // The camera's moves are timed by a clock of the test's own: the quick frame comes back
+    // well within the time a moved camera is held, however fast the worker is.
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    view->setInteractionClock([&now] { return now; });
+    controls.resize(300, 560);
+    controls.show();
+    view->grabFramebuffer();
+    if (!view->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    controls.loadProgram(stocksimtest::pocketProgram());
+    playToTheEnd(controls);
+    ASSERT_EQ(view->backend(), SimulationView::Backend::Gpu) << view->failureText().toStdString();
+    now += std::chrono::seconds(10);
+    ASSERT_TRUE(settle(controls));
+    EXPECT_FALSE(view->showsQuickFrame()) << "a finished run rests on a quick frame";
+
+    QWheelEvent wheel(QPointF(140, 140), QPointF(view->mapToGlobal(QPoint(140, 140))), QPoint(),
+                      QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return view->showsQuickFrame(); }, 30000));
+    // The view either rests on the quick frame, or keeps painting it while the camera is held.
+    const int quickPaints = view->paints();
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return !view->isPolling() || view->paints() > quickPaints + 2; }, 30000));
+    ASSERT_TRUE(view->showsQuickFrame());
+    const QImage quick = view->grabFramebuffer();
+    // The camera rests: nothing but the view's own polls may bring the still frame.
+    now += std::chrono::seconds(10);
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return !view->showsQuickFrame() && !view->isPolling(); }, 30000))
+        << "the view stopped polling on a quick frame";
+    EXPECT_NE(view->grabFramebuffer(), quick);
+    EXPECT_FALSE(view->showsQuickFrame());
 }
 
 // The work area's stock layer and the panel's CPU preview show a program from one tri-dexel

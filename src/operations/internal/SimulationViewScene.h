@@ -16,13 +16,21 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 // What the simulation view draws, shared by its GPU and CPU halves.
 struct SimulationView::Scene
 {
+    explicit Scene(std::function<DexelDisplay::Clock::time_point()> now)
+        : display(std::move(now))
+    {
+    }
     DexelDisplay display;
+    // A quick frame is on screen while the camera may still move: a paint once it rests asks
+    // for the sharper one.
+    bool stillFrameOwed = false;
     ToolMeshMap toolMeshes;
     ToolpathLineBuffer lines;
     gcode::CNC cnc;

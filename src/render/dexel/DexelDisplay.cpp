@@ -474,6 +474,11 @@ void DexelDisplay::uploadBurnsFromDelta(const stocksim::MillingPreviewDelta &del
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+bool DexelDisplay::interactionHeld() const
+{
+    return interactionSeen && m_now() - lastInteraction < kInteractionHold;
+}
+
 DexelFramePlan DexelDisplay::planDexelFrame(const DexelCamera &camera, const glm::mat4 &view)
 {
     DexelFramePlan plan;

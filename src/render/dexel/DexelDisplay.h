@@ -150,6 +150,8 @@ public:
     // without burnMarks. The stock's top is the volume's.
     void uploadBurnsFromVolume(const stocksim::CompressVolume &volume);
     void uploadBurnsFromDelta(const stocksim::MillingPreviewDelta &delta);
+    // Whether a paint now would still ask for the quick frame of a camera that just moved.
+    bool interactionHeld() const;
     // Updates the camera and interaction state and says which frame to ask for.
     DexelFramePlan planDexelFrame(const DexelCamera &camera, const glm::mat4 &view);
     // One frame of the view. `source` may be null (no renderer: nothing of the stock is drawn).
