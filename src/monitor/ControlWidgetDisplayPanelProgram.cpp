@@ -164,7 +164,11 @@ monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &pat
     file.seek(0);
     loaded.events = monitor::scanProgramEvents(file);
     file.seek(0);
-    loaded.runScan = monitor::scanProgramRun(file);
+    loaded.runScan = monitor::scanProgramRun(file, &context);
+    if (context.cancelled()) {
+        loaded.failure = Failure::Cancelled;
+        return loaded;
+    }
     file.seek(0);
     QCryptographicHash md5(QCryptographicHash::Md5);
     if (!md5.addData(&file)) {

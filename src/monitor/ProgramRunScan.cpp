@@ -1,5 +1,7 @@
 #include "ProgramRunScan.h"
 
+#include <platform/Job.h>
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -88,7 +90,7 @@ bool isProgramMark(const QByteArray &line)
 
 } // namespace runscan
 
-ProgramRunScan scanProgramRun(QIODevice &program)
+ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
 {
     ProgramRunScan scan;
     std::int64_t lineNumber = 0;
@@ -112,6 +114,8 @@ ProgramRunScan scanProgramRun(QIODevice &program)
         if (line.isEmpty())
             break;
         ++lineNumber;
+        if (job && lineNumber % 8192 == 0 && job->cancelled())
+            return scan;
         if (runscan::isProgramMark(line))
             continue;
         std::string bad;

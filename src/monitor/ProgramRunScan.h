@@ -7,6 +7,8 @@
 
 class QIODevice;
 
+class JobContext;
+
 namespace monitor {
 
 // What a program asks of the machine beyond its extent, read from its text for the check
@@ -58,7 +60,8 @@ struct ProgramRunScan
 
 // Reads words as the machine does: case-insensitive, comments in parentheses or after ';'
 // skipped; a line holding only '%' marks the program's start or end. Ends at the end of the
-// text or at the first unprovable line.
-ProgramRunScan scanProgramRun(QIODevice &program);
+// text or at the first unprovable line, or early (what it found then is not the program's)
+// once job is cancelled.
+ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job = nullptr);
 
 } // namespace monitor

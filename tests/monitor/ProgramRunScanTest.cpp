@@ -1,4 +1,5 @@
 #include <monitor/ProgramRunScan.h>
+#include <platform/Job.h>
 
 #include <QBuffer>
 
@@ -93,6 +94,23 @@ TEST(ProgramRunScan, NotesWhatStartsFromTheMachinesModesAndPosition)
     EXPECT_EQ(dwell.relativeStartLine[0], 3);
     const ProgramRunScan placedFirst = scan("G21 G90\nG0 X0\nG91 G0 X5\n");
     EXPECT_EQ(placedFirst.relativeStartLine[0], ProgramRunScan::kNever);
+}
+
+// A Stop ends the scan of a long program part way (the read then ends as stopped); without
+// one the same text is read to its end.
+TEST(ProgramRunScan, StopsWhenItsJobIsCancelled)
+{
+    QByteArray text("G21 G90\n");
+    for (int i = 0; i < 20000; ++i)
+        text += "G1 X1 F300\n";
+    text += "G53 G0 X0\n";
+    QBuffer buffer(&text);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    InlineJobContext job;
+    EXPECT_EQ(monitor::scanProgramRun(buffer, &job).unprovable, Unprovable::Frame);
+    ASSERT_TRUE(buffer.seek(0));
+    job.cancelRequested = true;
+    EXPECT_EQ(monitor::scanProgramRun(buffer, &job).unprovable, Unprovable::None);
 }
 
 } // namespace runscantest
