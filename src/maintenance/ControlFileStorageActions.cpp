@@ -94,8 +94,7 @@ void ControlFileStorage::onRenameButtonClicked(const QModelIndex &index)
     const FileItem item = m_pModel->itemAt(index);
     if (item.path.isEmpty() || !browsingAllowed())
         return;
-    QString name =
-        QString::fromStdString(FileSystemNetworkManager::unescapeArgument(item.name.toStdString()));
+    QString name = item.name;
     const bool accepted =
         m_modals.askText ? m_modals.askText(this, tr("Rename"), tr("New name:"), name) : [&] {
             bool ok = false;

@@ -88,8 +88,10 @@ FileItem ControlFileStorage::makeItem(const QString &folder, const QStringList &
 {
     FileItem item;
     const QString &first = row.at(0);
+    // The path stays in the machine's byte form for commands; the name is what the user reads.
     item.path = folder + first;
-    item.name = withoutTrailingSlash(first).section(QLatin1Char('/'), -1);
+    item.name = QString::fromStdString(FileSystemNetworkManager::unescapeArgument(
+        withoutTrailingSlash(first).section(QLatin1Char('/'), -1).toStdString()));
     bool ok = false;
     item.size = row.at(1).toLongLong(&ok);
     if (!ok)

@@ -32,6 +32,27 @@ TEST(ControlFileStorage, KeepsOnlyTheTwoCompanionFoldersOut)
     EXPECT_EQ(folder.path.toStdString(), "/sd/gcodes/sub/");
 }
 
+// The machine sends blanks and "?*!~" in its byte form: the user reads the plain name, while
+// the path keeps the form the machine's commands take.
+TEST(ControlFileStorage, ShowsNamesTheMachineSendsInByteForm)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"my\x01part.nc", "my part.nc"},
+        {"v1.2\x01[rough]\x01(2).nc", "v1.2 [rough] (2).nc"},
+        {"what\x02\x03\x04\x05.nc", "what?*!~.nc"},
+        {"Fr\xc3\xa4se\x01\xe8\xaf\x95.nc", "Fr\xc3\xa4se \xe8\xaf\x95.nc"},
+        {"old\x01jobs/", "old jobs"}};
+    for (const auto &c : cases) {
+        const auto rows = ControlFileStorage::parseListing(
+            QStringLiteral("ls -e -s /sd/gcodes\r\n") + QString::fromUtf8(c.first)
+            + QStringLiteral(" 12 20240102030405\r\n"));
+        ASSERT_EQ(rows.size(), 1u) << c.second;
+        const FileItem item = ControlFileStorage::makeItem(QStringLiteral("/sd/gcodes/"), rows.front());
+        EXPECT_EQ(item.name, QString::fromUtf8(c.second));
+        EXPECT_EQ(item.path, QStringLiteral("/sd/gcodes/") + QString::fromUtf8(c.first));
+    }
+}
+
 TEST(ControlFileStorage, FormatsSizesTimesAndKinds)
 {
     const std::pair<qint64, const char *> sizes[] = {

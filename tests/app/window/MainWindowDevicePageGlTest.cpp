@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace fenrik::test {
@@ -395,6 +396,90 @@ TEST_P(MainWindowDevicePage, UploadsFromFileStorageAndRunsTheUploadedProgram)
     EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     // The run played what the machine held: nothing was sent again.
     EXPECT_EQ(QFileInfo(onCard).lastModified(), storedAt);
+    EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
+}
+
+// Files put on the card under names a card allows (blanks, dots, brackets, letters beyond
+// ASCII) are each listed on File Storage under their own name; one with a blank downloads
+// byte for byte, and selected, it loads and runs.
+TEST_P(MainWindowDevicePage, StorageListsCardNamesWithBlanksAndRunsOne)
+{
+    ASSERT_NO_FATAL_FAILURE(startMachine());
+    QFile golden(testDataPath(QStringLiteral("gcode/golden/milling.nc")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray program = golden.readAll();
+    const QStringList names{QStringLiteral("my part.nc"), QStringLiteral("v1.2 [rough] (2).nc"),
+                            QStringLiteral("Fräse 试切.nc"), QStringLiteral("试切.nc"),
+                            QStringLiteral("plain.nc")};
+    const QDir card(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes")));
+    ASSERT_TRUE(QDir().mkpath(card.path()));
+    for (const QString &name : names) {
+        QFile file(card.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(program) == program.size());
+    }
+    ControlWidget *control = this->control();
+    ASSERT_TRUE(control);
+    OwnModalHandling own;
+    watchModals();
+    ASSERT_NO_FATAL_FAILURE(connectByClicks());
+
+    click(control->findChild<QWidget *>(QStringLiteral("widget_FileStorage")));
+    ControlFileStorage *storage = control->fileStoragePage();
+    const auto listed = [&] {
+        QStringList out;
+        for (int i = 0; i < storage->model()->rowCount(); ++i)
+            out << storage->model()->itemAt(storage->model()->index(i, 0)).name;
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return storage->isVisible() && listed().contains(names.last()); }, 20000))
+        << storage->statusText().toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(listed().contains(name)) << name.toStdString() << " not in "
+                                             << listed().join('|').toStdString();
+    QTableView *table = storage->tableView();
+    const auto pick = [&](const QString &name) {
+        const int row = int(listed().indexOf(name));
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(storage->model()->index(row, 1)).center());
+    };
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString saved = work.filePath(QStringLiteral("copy.nc"));
+    control->setSaveFileChooser([&](const QString &) { return saved; });
+    ASSERT_NO_FATAL_FAILURE(pick(names.first()));
+    auto *download = storage->findChild<QPushButton *>(QStringLiteral("btnBrdrDownload"));
+    ASSERT_TRUE(download);
+    ASSERT_TRUE(waitUntil([&] { return download->isVisible() && download->isEnabled(); }));
+    click(download);
+    ASSERT_TRUE(waitUntil([&] {
+        return !boxes.isEmpty() && boxes.last().endsWith(QCoreApplication::translate(
+                                       "ControlWidget", "The file has been successfully downloaded!"));
+    }, 30000)) << boxes.join('\n').toStdString();
+    EXPECT_EQ(md5Of(saved), md5Of(card.filePath(names.first())));
+    boxes.clear();
+
+    ASSERT_NO_FATAL_FAILURE(pick(names.first()));
+    auto *select = storage->findChild<QPushButton *>(QStringLiteral("btnBrdrSelected"));
+    ASSERT_TRUE(waitUntil([&] { return select->isVisible() && select->isEnabled(); }));
+    click(select);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    ASSERT_TRUE(boxes.last().endsWith(QCoreApplication::translate("ControlWidget", "Select file has been loaded!")))
+        << boxes.join('\n').toStdString();
+    ControlWidgetDisplayPanel *panel = control->monitorPanel();
+    if (!panel->isVisible())
+        click(control->findChild<QWidget *>(QStringLiteral("widget_DeviceControl")));
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && !panel->isLoading() && !panel->gCodeFilePath().isEmpty(); }));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnImgProgressStop"));
+    ASSERT_TRUE(run && stop);
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
+        << boxes.join('\n').toStdString() << panel->lastMessage().toStdString();
+    click(stop);
+    ASSERT_TRUE(waitUntil([&] { return !machineStatus().playing; }, 30000));
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
