@@ -64,8 +64,12 @@ bool ControlWidgetDisplayPanel::programWithinLimits()
         refuse(Kind::System, scan.firstSystemLine, QStringLiteral("G%1").arg(54 + scan.firstSystem));
     } else if (const int axis = relativeStartAxis(); axis >= 0) {
         refuse(Kind::RelativeStart, scan.relativeStartLine[std::size_t(axis)], QString(QLatin1Char("XYZ"[axis])));
+    } else if (scan.badFeedLine != Scan::kNever) {
+        refuse(Kind::Feed, scan.badFeedLine);
     } else if (scan.maxFeedLine != Scan::kNever && !(scan.maxFeed <= limits.maxFeed)) {
         refuse(Kind::Feed, scan.maxFeedLine);
+    } else if (scan.badSpindleLine != Scan::kNever) {
+        refuse(Kind::Spindle, scan.badSpindleLine);
     } else if (scan.maxSpindleLine != Scan::kNever && !(scan.maxSpindle <= limits.maxSpindle)) {
         refuse(Kind::Spindle, scan.maxSpindleLine);
     } else if (scan.badToolLine != Scan::kNever) {

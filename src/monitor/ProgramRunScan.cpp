@@ -203,11 +203,15 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
                 return scan;
             } else if (w.letter == 'F') {
                 const double feed = w.value * (inch ? runscan::kInch : 1.0);
+                if (!(feed > 0) && scan.badFeedLine == ProgramRunScan::kNever)
+                    scan.badFeedLine = lineNumber;
                 if (scan.maxFeedLine == ProgramRunScan::kNever || feed > scan.maxFeed) {
                     scan.maxFeed = feed;
                     scan.maxFeedLine = lineNumber;
                 }
             } else if (w.letter == 'S') {
+                if (!(w.value >= 0) && scan.badSpindleLine == ProgramRunScan::kNever)
+                    scan.badSpindleLine = lineNumber;
                 if (scan.maxSpindleLine == ProgramRunScan::kNever || w.value > scan.maxSpindle) {
                     scan.maxSpindle = w.value;
                     scan.maxSpindleLine = lineNumber;

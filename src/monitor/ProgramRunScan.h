@@ -25,8 +25,10 @@ struct ProgramRunScan
     std::int64_t maxSpindleLine = kNever;
     double maxTool = 0;
     std::int64_t maxToolLine = kNever;
-    // A T word that is no whole number from 0.
+    // A T word that is no whole number from 0; an F word not above 0; an S word below 0.
     std::int64_t badToolLine = kNever;
+    std::int64_t badFeedLine = kNever;
+    std::int64_t badSpindleLine = kNever;
 
     enum class Unprovable {
         None,

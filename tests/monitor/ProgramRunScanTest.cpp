@@ -66,6 +66,12 @@ TEST(ProgramRunScan, HighestFeedSpeedAndToolWithTheirLines)
     EXPECT_EQ(s.badToolLine, ProgramRunScan::kNever);
     EXPECT_EQ(scan("G21\nT1.5\n").badToolLine, 2);
     EXPECT_EQ(scan("G21\nT-1\n").badToolLine, 2);
+    // A feed not above 0 and a spindle speed below 0 are named as the bad tool is.
+    EXPECT_EQ(scan("G21\nG1 X1 F300\nG1 X2 F0\n").badFeedLine, 3);
+    EXPECT_EQ(scan("G21\nG1 X1 F-5\n").badFeedLine, 2);
+    EXPECT_EQ(scan("G21\nM3 S0\nM3 S-.6\n").badSpindleLine, 3);
+    EXPECT_EQ(scan("G21\nM3 S0\nG1 X1 F300\n").badSpindleLine, ProgramRunScan::kNever);
+    EXPECT_EQ(scan("G21\nM3 S0\nG1 X1 F300\n").badFeedLine, ProgramRunScan::kNever);
 }
 
 // Modes left to the machine, and relative moves before a position, per axis.

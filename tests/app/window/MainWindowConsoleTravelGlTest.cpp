@@ -356,6 +356,8 @@ TEST_F(MainWindowConsoleTravel, RunHoldsEachProgramToTheLimitsWithItsOwnModes)
         {"inverse-time feed", "G21 G90 G93\nG1 X10 F2\n", "G93"},
         {"feed per revolution", "G21 G90 G95\nG1 X10 F0.1\n", "G95"},
         {"a spindle speed above the machine's", "G21 G90\nM3 S30000\nG1 X10 F300\n", "Line 2 of the program: The spindle"},
+        {"a spindle speed below 0", "G21 G90\nM3 S-100\nG1 X10 F300\n", "Line 2 of the program: The spindle"},
+        {"a feed of 0", "G21 G90\nG1 X10 F0\n", "Line 2 of the program: The feed"},
         {"a tool above the machine's", "G21 G90\nM6 T25\nG1 X10 F300\n", "Line 2 of the program: The tool number"},
         {"a block delete", "G21 G90\nG0 X10\n/G0 X500\n", "\"/\""},
         {"a one-move program", "G21 G90\nG0 X410\n", "travel on X"},
