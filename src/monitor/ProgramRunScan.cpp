@@ -1,14 +1,13 @@
 #include "ProgramRunScan.h"
 
+#include "internal/ProgramWords.h"
+
 #include <platform/Job.h>
 
 #include <QByteArray>
 #include <QIODevice>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace monitor {
@@ -21,60 +20,6 @@ constexpr qint64 kMaxScanLine = 64 * 1024;
 constexpr double kInch = 25.4;
 // Letters a program line may carry that the check knows what to make of.
 constexpr char kKnownLetters[] = "GMXYZABCIJKRFSTPLNQHDE";
-
-struct ScanWord
-{
-    char letter = 0;
-    double value = 0;
-    std::string text;
-};
-
-// The line's words, comments out; false for text that is no plain word list.
-bool readWords(const QByteArray &line, std::vector<ScanWord> &words, std::string &bad)
-{
-    words.clear();
-    const int n = line.size();
-    int i = 0;
-    while (i < n) {
-        const char c = line[i];
-        if (c == ';')
-            break;
-        if (c == '(') {
-            while (i < n && line[i] != ')')
-                ++i;
-            ++i;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
-            bad = std::string(1, c);
-            return false;
-        }
-        ScanWord word;
-        word.letter = char(std::toupper(static_cast<unsigned char>(c)));
-        std::string number;
-        ++i;
-        while (i < n && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i < n && (line[i] == '+' || line[i] == '-'))
-            number.push_back(line[i++]);
-        while (i < n && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.'))
-            number.push_back(line[i++]);
-        word.text = std::string(1, word.letter) + number;
-        char *end = nullptr;
-        word.value = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(word.value)
-            || std::string(kKnownLetters).find(word.letter) == std::string::npos) {
-            bad = word.text;
-            return false;
-        }
-        words.push_back(std::move(word));
-    }
-    return true;
-}
 
 // A G or M code in tenths; -1 for what is none.
 int codeOf(double value)
@@ -103,7 +48,7 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
     // given a frame of its own there by G92.
     enum class Start { Unplaced, Placed, Relative, Framed };
     std::array<Start, 3> start{Start::Unplaced, Start::Unplaced, Start::Unplaced};
-    std::vector<runscan::ScanWord> words;
+    std::vector<programwords::Word> words;
     const auto refuse = [&](ProgramRunScan::Unprovable why, const std::string &word) {
         scan.unprovable = why;
         scan.unprovableLine = lineNumber;
@@ -119,7 +64,7 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
         if (runscan::isProgramMark(line))
             continue;
         std::string bad;
-        if (!runscan::readWords(line, words, bad)) {
+        if (!programwords::readStrictWords(line, runscan::kKnownLetters, words, bad)) {
             refuse(ProgramRunScan::Unprovable::Programming, bad);
             return scan;
         }
@@ -128,7 +73,7 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
         bool axis = false;
         bool setsPosition = false;
         bool dwell = false;
-        for (const runscan::ScanWord &w : words) {
+        for (const programwords::Word &w : words) {
             if (w.letter == 'G') {
                 const int g = runscan::codeOf(w.value);
                 if (g == 200 || g == 210) {
@@ -151,7 +96,7 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
             scan.unitsOpenLine = lineNumber;
         if (axis && !distanceSet && scan.distanceOpenLine == ProgramRunScan::kNever)
             scan.distanceOpenLine = lineNumber;
-        for (const runscan::ScanWord &w : words) {
+        for (const programwords::Word &w : words) {
             // A dwell's X is its time.
             if (dwell || w.letter < 'X' || w.letter > 'Z')
                 continue;
@@ -173,7 +118,7 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
                 scan.absoluteAfterRelativeLine[k] = lineNumber;
             }
         }
-        for (const runscan::ScanWord &w : words) {
+        for (const programwords::Word &w : words) {
             if (w.letter == 'G') {
                 const int g = runscan::codeOf(w.value);
                 const bool frame = g == 530 || g == 100 || g == 280 || g == 281 || g == 300 || g == 301
