@@ -1,6 +1,8 @@
 // The check of a program's modes, frames, feeds, speeds and tools before a run.
 #include "ControlWidgetDisplayPanel.h"
 
+#include "DisplayGCodeMDIWdg.h"
+
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
@@ -153,13 +155,13 @@ QString ControlWidgetDisplayPanel::programRefusalText() const
                   .arg(r.word);
         break;
     case Kind::Feed:
-        why = tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::FeedOutOfRange, limits);
         break;
     case Kind::Spindle:
-        why = tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::SpindleOutOfRange, limits);
         break;
     case Kind::Tool:
-        why = tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::ToolOutOfRange, limits);
         break;
     }
     return tr("Line %1 of the program: %2").arg(r.line).arg(why);

@@ -504,13 +504,11 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
                   "cannot be checked yet: send it again in a moment.")
             .arg(axis);
     case V::FeedOutOfRange:
-        return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+    case V::SpindleOutOfRange:
+    case V::ToolOutOfRange:
+        return limitText(result.verdict, limits);
     case V::FeedMissing:
         return tr("A jog needs its feed (F).");
-    case V::SpindleOutOfRange:
-        return tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
-    case V::ToolOutOfRange:
-        return tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
     case V::StoredPositionUnknown:
         return tr("The position %1 goes to is not known here, so the move cannot be checked.").arg(word);
     case V::ArcInvalid:
@@ -525,6 +523,21 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
         return tr("Machine settings are not changed from the console.");
     }
     return QString();
+}
+
+QString DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict verdict, const MdiLineChecker::Limits &limits)
+{
+    using V = MdiLineChecker::Verdict;
+    switch (verdict) {
+    case V::FeedOutOfRange:
+        return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+    case V::SpindleOutOfRange:
+        return tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
+    case V::ToolOutOfRange:
+        return tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
+    default:
+        return QString();
+    }
 }
 
 bool DisplayGCodeMDIWdg::eventFilter(QObject *watched, QEvent *event)
