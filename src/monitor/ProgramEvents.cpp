@@ -1,6 +1,6 @@
 #include "ProgramEvents.h"
 
-#include "internal/ProgramWords.h"
+#include "internal/ProgramReaders.h"
 
 #include <machine/CNCStatus.h>
 
@@ -10,13 +10,6 @@
 #include <vector>
 
 namespace monitor {
-
-namespace {
-
-// Lines longer than this are read in pieces; no word is that long.
-constexpr qint64 kMaxLine = 64 * 1024;
-
-} // namespace
 
 bool isMotionLine(const QByteArray &line)
 {
@@ -29,49 +22,53 @@ bool isMotionLine(const QByteArray &line)
     return false;
 }
 
+bool ProgramEventsReader::read(const QByteArray &line)
+{
+    if (m_done)
+        return false;
+    ++m_lineNumber;
+    int lineT = -1;
+    bool m6 = false;
+    bool spindle = false;
+    bool laser = false;
+    programwords::readWords(line, m_words);
+    for (const programwords::Word &w : m_words) {
+        if (!w.hasNumber)
+            continue;
+        if (w.letter == 'T' && !w.fraction && w.whole <= 1000000)
+            lineT = int(w.whole);
+        if (w.letter == 'M' && !w.fraction) {
+            m6 = m6 || w.whole == 6;
+            spindle = spindle || w.whole == 3 || w.whole == 4;
+            laser = laser || w.whole == 321;
+        }
+    }
+    if (lineT >= 0)
+        m_lastT = lineT;
+    if (m6 && m_events.toolChangeLine == ProgramEvents::kNever) {
+        m_events.toolChangeLine = m_lineNumber;
+        m_events.toolChangeTool = m_lastT;
+    }
+    if (spindle && m_events.spindleStartLine == ProgramEvents::kNever)
+        m_events.spindleStartLine = m_lineNumber;
+    if (laser && m_events.laserStartLine == ProgramEvents::kNever)
+        m_events.laserStartLine = m_lineNumber;
+    m_done = m_events.toolChangeLine != ProgramEvents::kNever
+             && m_events.spindleStartLine != ProgramEvents::kNever
+             && m_events.laserStartLine != ProgramEvents::kNever;
+    return !m_done;
+}
+
 ProgramEvents scanProgramEvents(QIODevice &program)
 {
-    ProgramEvents events;
-    std::int64_t lineNumber = 0;
-    int lastT = -1;
-    std::vector<programwords::Word> words;
+    ProgramEventsReader reader;
+    QByteArray buffer(int(kMaxProgramLine), Qt::Uninitialized);
     while (!program.atEnd()) {
-        const QByteArray line = program.readLine(kMaxLine);
-        if (line.isEmpty())
-            break;
-        ++lineNumber;
-        int lineT = -1;
-        bool m6 = false;
-        bool spindle = false;
-        bool laser = false;
-        programwords::readWords(line, words);
-        for (const programwords::Word &w : words) {
-            if (!w.hasNumber)
-                continue;
-            if (w.letter == 'T' && !w.fraction && w.whole <= 1000000)
-                lineT = int(w.whole);
-            if (w.letter == 'M' && !w.fraction) {
-                m6 = m6 || w.whole == 6;
-                spindle = spindle || w.whole == 3 || w.whole == 4;
-                laser = laser || w.whole == 321;
-            }
-        }
-        if (lineT >= 0)
-            lastT = lineT;
-        if (m6 && events.toolChangeLine == ProgramEvents::kNever) {
-            events.toolChangeLine = lineNumber;
-            events.toolChangeTool = lastT;
-        }
-        if (spindle && events.spindleStartLine == ProgramEvents::kNever)
-            events.spindleStartLine = lineNumber;
-        if (laser && events.laserStartLine == ProgramEvents::kNever)
-            events.laserStartLine = lineNumber;
-        if (events.toolChangeLine != ProgramEvents::kNever
-            && events.spindleStartLine != ProgramEvents::kNever
-            && events.laserStartLine != ProgramEvents::kNever)
+        const qint64 n = program.readLine(buffer.data(), kMaxProgramLine);
+        if (n <= 0 || !reader.read(QByteArray::fromRawData(buffer.constData(), int(n))))
             break;
     }
-    return events;
+    return reader.events();
 }
 
 ToolCheck checkTool(const ProgramEvents &events, int currentTool)
