@@ -35,6 +35,28 @@ int ControlWidgetDisplayPanel::relativeStartAxis() const
     return -1;
 }
 
+std::int64_t ControlWidgetDisplayPanel::lineLeavingRotaryTravel(const MdiLineChecker::Range &travel) const
+{
+    using Scan = monitor::ProgramRunScan;
+    // Positions rounded on their way through the offsets, as the console allows.
+    constexpr double kSlack = 1e-6;
+    const double workOffset = lastStatus.machinePos.a - lastStatus.workPos.a;
+    std::int64_t line = Scan::kNever;
+    const auto check = [&](const Scan::Reach &reach, double offset) {
+        const auto leaves = [&](std::int64_t at) {
+            if (line == Scan::kNever || at < line)
+                line = at;
+        };
+        if (reach.minLine != Scan::kNever && !(reach.min + offset >= travel.min - kSlack))
+            leaves(reach.minLine);
+        if (reach.maxLine != Scan::kNever && !(reach.max + offset <= travel.max + kSlack))
+            leaves(reach.maxLine);
+    };
+    check(programRunScan.aWork, workOffset);
+    check(programRunScan.aFromStart, lastStatus.machinePos.a);
+    return line;
+}
+
 bool ControlWidgetDisplayPanel::programWithinLimits()
 {
     using Kind = ProgramRefusal::Kind;
@@ -78,6 +100,13 @@ bool ControlWidgetDisplayPanel::programWithinLimits()
         refuse(Kind::Tool, scan.badToolLine);
     } else if (scan.maxToolLine != Scan::kNever && !(scan.maxTool <= limits.maxTool)) {
         refuse(Kind::Tool, scan.maxToolLine);
+    } else if (scan.aFirstLine != Scan::kNever && !limits.travel[3]) {
+        // Every A word is held to the A travel the console holds its lines to; without one
+        // nothing moves A.
+        refuse(Kind::NoTravel, scan.aFirstLine, QStringLiteral("A"));
+    } else if (const std::int64_t leaves = limits.travel[3] ? lineLeavingRotaryTravel(*limits.travel[3]) : Scan::kNever;
+               leaves != Scan::kNever) {
+        refuse(Kind::Travel, leaves, QStringLiteral("A"));
     }
     programRefusal = refusal;
     if (refusal.kind == Kind::None)
@@ -162,6 +191,12 @@ QString ControlWidgetDisplayPanel::programRefusalText() const
         break;
     case Kind::Tool:
         why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::ToolOutOfRange, limits);
+        break;
+    case Kind::Travel:
+    case Kind::NoTravel:
+        why = DisplayGCodeMDIWdg::limitText(r.kind == Kind::Travel ? MdiLineChecker::Verdict::OutsideTravel
+                                                                   : MdiLineChecker::Verdict::NoTravel,
+                                            limits, r.word.toLatin1().at(0));
         break;
     }
     return tr("Line %1 of the program: %2").arg(r.line).arg(why);

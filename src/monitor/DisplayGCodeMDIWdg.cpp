@@ -475,7 +475,8 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
     case V::NumberOutOfRange:
         return tr("The number in \"%1\" is out of range.").arg(word);
     case V::OutsideTravel:
-        return tr("The move leaves the machine's travel on %1.").arg(axis);
+    case V::NoTravel:
+        return limitText(result.verdict, limits, result.axis);
     case V::OutsideTravelInSomeReading:
         if (result.distanceUnknown && result.unitsUnknown)
             return tr("Read in one of the possible modes, the move leaves the machine's travel on "
@@ -494,8 +495,6 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
                     : tr("The machine's distance mode is not known, and as an absolute move (G90) "
                          "the move leaves the machine's travel on %1: add G90 or G91 to the command."))
             .arg(axis);
-    case V::NoTravel:
-        return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(axis);
     case V::PositionUnknown:
         return tr("The machine has not reported where it stands since the last command, so the "
                   "move cannot be checked: send it again in a moment.");
@@ -506,7 +505,7 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
     case V::FeedOutOfRange:
     case V::SpindleOutOfRange:
     case V::ToolOutOfRange:
-        return limitText(result.verdict, limits);
+        return limitText(result.verdict, limits, result.axis);
     case V::FeedMissing:
         return tr("A jog needs its feed (F).");
     case V::StoredPositionUnknown:
@@ -525,10 +524,15 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
     return QString();
 }
 
-QString DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict verdict, const MdiLineChecker::Limits &limits)
+QString DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict verdict, const MdiLineChecker::Limits &limits,
+                                      char axis)
 {
     using V = MdiLineChecker::Verdict;
     switch (verdict) {
+    case V::OutsideTravel:
+        return tr("The move leaves the machine's travel on %1.").arg(QLatin1Char(axis));
+    case V::NoTravel:
+        return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(QLatin1Char(axis));
     case V::FeedOutOfRange:
         return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
     case V::SpindleOutOfRange:

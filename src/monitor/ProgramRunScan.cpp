@@ -87,7 +87,7 @@ bool ProgramRunScanner::read(const QByteArray &line)
             continue;
         }
         length = length || std::string_view("XYZIJKRF").find(w.letter) != std::string_view::npos;
-        axis = axis || std::string_view("XYZ").find(w.letter) != std::string_view::npos;
+        axis = axis || std::string_view("XYZA").find(w.letter) != std::string_view::npos;
     }
     if (length && !m_unitsSet && m_scan.unitsOpenLine == ProgramRunScan::kNever)
         m_scan.unitsOpenLine = m_lineNumber;
@@ -95,7 +95,30 @@ bool ProgramRunScanner::read(const QByteArray &line)
         m_scan.distanceOpenLine = m_lineNumber;
     for (const programwords::Word &w : m_words) {
         // A dwell's X is its time.
-        if (dwell || w.letter < 'X' || w.letter > 'Z')
+        if (dwell)
+            break;
+        if (w.letter == 'A') {
+            if (m_scan.aFirstLine == ProgramRunScan::kNever)
+                m_scan.aFirstLine = m_lineNumber;
+            // Degrees whatever the units.
+            if (setsPosition) {
+                m_aFrame = {m_a.fromStart, m_a.value - w.value};
+                continue;
+            }
+            m_a = m_absolute ? Rotary{m_aFrame.fromStart, m_aFrame.value + w.value}
+                             : Rotary{m_a.fromStart, m_a.value + w.value};
+            ProgramRunScan::Reach &reach = m_a.fromStart ? m_scan.aFromStart : m_scan.aWork;
+            if (reach.minLine == ProgramRunScan::kNever || m_a.value < reach.min) {
+                reach.min = m_a.value;
+                reach.minLine = m_lineNumber;
+            }
+            if (reach.maxLine == ProgramRunScan::kNever || m_a.value > reach.max) {
+                reach.max = m_a.value;
+                reach.maxLine = m_lineNumber;
+            }
+            continue;
+        }
+        if (w.letter < 'X' || w.letter > 'Z')
             continue;
         const std::size_t k = std::size_t(w.letter - 'X');
         const bool relative = setsPosition || !m_absolute;

@@ -83,6 +83,8 @@ TEST(ProgramRunScan, NotesWhatStartsFromTheMachinesModesAndPosition)
     const ProgramRunScan open = scan("M3 S1000\nG0 X1\nG21\nG90 Y2\n");
     EXPECT_EQ(open.unitsOpenLine, 2);
     EXPECT_EQ(open.distanceOpenLine, 2);
+    // A turn is a move the distance mode reads too.
+    EXPECT_EQ(scan("G21\nG0 A10\n").distanceOpenLine, 2);
     const ProgramRunScan set = scan("G21 G90\nG0 X1\n");
     EXPECT_EQ(set.unitsOpenLine, ProgramRunScan::kNever);
     EXPECT_EQ(set.distanceOpenLine, ProgramRunScan::kNever);

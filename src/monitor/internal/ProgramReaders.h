@@ -68,6 +68,15 @@ private:
     // Until the program says otherwise, as the check requires of the machine.
     bool m_absolute = true;
     std::array<Start, 3> m_start{Start::Unplaced, Start::Unplaced, Start::Unplaced};
+    // A's place and the frame its positions count in: a value in the work frame, or counted
+    // from where A stood at the start.
+    struct Rotary
+    {
+        bool fromStart = false;
+        double value = 0;
+    };
+    Rotary m_a{true, 0};
+    Rotary m_aFrame{false, 0};
     bool m_done = false;
     std::vector<programwords::Word> m_words;
 };
