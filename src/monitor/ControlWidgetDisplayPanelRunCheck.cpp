@@ -101,8 +101,9 @@ bool ControlWidgetDisplayPanel::programWithinLimits()
     } else if (scan.maxToolLine != Scan::kNever && !(scan.maxTool <= limits.maxTool)) {
         refuse(Kind::Tool, scan.maxToolLine);
     } else if (scan.aFirstLine != Scan::kNever && !limits.travel[3]) {
-        // Every A word is held to the A travel the console holds its lines to; without one
-        // nothing moves A.
+        // Every A word is held to the A travel the console holds its lines to: the user's own
+        // range, ten thousand turns each way unless set, as the machine names none. Without
+        // one nothing moves A.
         refuse(Kind::NoTravel, scan.aFirstLine, QStringLiteral("A"));
     } else if (const std::int64_t leaves = limits.travel[3] ? lineLeavingRotaryTravel(*limits.travel[3]) : Scan::kNever;
                leaves != Scan::kNever) {
