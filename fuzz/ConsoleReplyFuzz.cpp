@@ -1,7 +1,7 @@
 // libFuzzer target for the machine's console answers: any bytes, fed as load-frame chunks to
 // each pending operation and to the keyword classifier, must be parsed or ignored without
-// crashing, and a listing's counts must match its entries. The same bytes, as a downloaded
-// file, go through the container walk that decides whether a download is unpacked.
+// crashing. The same bytes, as a downloaded file, go through the container walk that decides
+// whether a download is unpacked.
 
 #include "FuzzInvariant.h"
 #include "FuzzQtApplication.h"
@@ -37,11 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FileSystemNetworkManager fs;
     fs.setCommandExecutor([](const std::string &) {});
     fs.setLogCallback([](LogLevel, const std::string &) {});
-    QObject::connect(&fs, &FileSystemNetworkManager::fileListReceived, &fs,
-                     [](const DirectoryListing &l) {
-                         require(l.fileCount == int(l.files.size()), "file count");
-                         require(l.directoryCount == int(l.directories.size()), "directory count");
-                     });
 
     fs.listDirectory("/sd/gcodes", true);
     fs.onLoadInfo(bytes);
@@ -57,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fs.handleWifiResponse(text);
     fs.handleSystemInfoResponse(text);
     fs.parseFileContent(text);
-    (void)FileSystemNetworkManager::parseDirectoryEntry(text);
     (void)FileSystemNetworkManager::parseConfigLine(text);
     (void)FileSystemNetworkManager::parseWifiNetworkLine(text);
 

@@ -1,5 +1,6 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
+#include <monitor/ProgramFile.h>
 #include <jobui/MachineDiagramWidget.h>
 
 #include <widgets/WidgetResources.h>
@@ -95,6 +96,20 @@ void BM_LoadGCode(benchmark::State &state)
         benchmark::DoNotOptimize(panel.loadGCode(path));
 }
 BENCHMARK(BM_LoadGCode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What a load reads for the checks before a run after the viewer's read: header, events,
+// run scan and MD5, in one pass.
+void BM_ProgramChecks(benchmark::State &state)
+{
+    const QString path = program(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        monitor::ProgramChecks checks;
+        benchmark::DoNotOptimize(monitor::readProgramChecks(file, checks));
+    }
+}
+BENCHMARK(BM_ProgramChecks)->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // Baseline: reading the file and splitting it into lines.
 void BM_ReadAndSplit(benchmark::State &state)

@@ -52,7 +52,6 @@ FileSystemNetworkManager::FileSystemNetworkManager(std::unique_ptr<LinkClock> cl
 {
     qRegisterMetaType<WiFiNetwork>("WiFiNetwork");
     qRegisterMetaType<QList<WiFiNetwork>>("QList<WiFiNetwork>");
-    qRegisterMetaType<DirectoryListing>("DirectoryListing");
     initialize();
 }
 
@@ -517,7 +516,6 @@ void FileSystemNetworkManager::onLoadFinish(const QByteArray &data)
     const std::string payload = fsnmBytes(data);
     switch (m_currentOperation) {
     case OP_LIST:
-        parseDirectoryListing(m_replyBuffer);
         emit sigResponseGCodes(m_replyBuffer);
         m_replyBuffer.clear();
         m_listingInProgress = false;

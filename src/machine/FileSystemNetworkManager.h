@@ -25,25 +25,6 @@ struct WiFiNetwork
     bool connected = false;
 };
 
-// One line of a directory listing.
-struct DirectoryEntry
-{
-    std::string name;
-    std::string attributes; // long lines only
-    int size = 0;
-    std::string modified; // long lines of eight words and more only
-    bool isDirectory = false;
-};
-
-struct DirectoryListing
-{
-    std::vector<DirectoryEntry> files;
-    std::vector<DirectoryEntry> directories;
-    int fileCount = 0;
-    int directoryCount = 0;
-    int totalSize = 0;
-};
-
 // One "key = value # comment" line of a configuration dump; type is "int", "float", "bool"
 // or "string".
 struct ConfigItem
@@ -173,8 +154,6 @@ public:
     bool isConfigurationLoading() const { return m_configLoading; }
 
     // Answer texts.
-    DirectoryListing parseDirectoryListing(const std::string &text);
-    static DirectoryEntry parseDirectoryEntry(const std::string &line);
     void parseFileContent(const std::string &text);
     void parseConfiguration(const std::string &text);
     static ConfigItem parseConfigLine(const std::string &line);
@@ -195,7 +174,6 @@ public slots:
     void onNormalInfoReceived(const QByteArray &data);
 
 signals:
-    void fileListReceived(DirectoryListing listing);
     void fileContentReceived(QString filename, QString content);
     void fileOperationCompleted(QString operation, bool success);
     void transferStarted(QString operation, QString filename);
@@ -253,4 +231,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(WiFiNetwork)
-Q_DECLARE_METATYPE(DirectoryListing)

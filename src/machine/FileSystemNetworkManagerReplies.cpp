@@ -1,4 +1,4 @@
-// Console answer texts: listings, file contents, configuration dumps, transfer progress and
+// Console answer texts: file contents, configuration dumps, transfer progress and
 // system information, and the keyword classifier that picks among them.
 #include "FileSystemNetworkManager.h"
 
@@ -6,10 +6,7 @@
 
 #include <QString>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -21,18 +18,6 @@ bool replyContains(const std::string &text, const char *keyword)
 bool replyStartsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
-}
-
-// strtol's reading: leading digits count; no number or one outside 32 bits gives 0.
-int leadingInt(const std::string &word)
-{
-    const char *begin = word.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        return 0;
-    return static_cast<int>(value);
 }
 
 bool readsAsFloat(const std::string &text)
@@ -63,63 +48,6 @@ QString replyText(const std::string &text)
 }
 
 } // namespace
-
-DirectoryListing FileSystemNetworkManager::parseDirectoryListing(const std::string &text)
-{
-    DirectoryListing listing;
-    bool started = false;
-    for (const std::string &line : Machine::Internal::replyLines(text)) {
-        if (line.empty())
-            continue;
-        // The command's own echo; the test also drops entries such as "tools.nc".
-        if (line.size() >= 2 && replyContains(line, "ls"))
-            continue;
-        if (line.size() >= 5 && replyContains(line, "total")) {
-            started = true;
-            continue;
-        }
-        if (!started)
-            continue;
-        const DirectoryEntry entry = parseDirectoryEntry(line);
-        if (entry.isDirectory) {
-            listing.directories.push_back(entry);
-            ++listing.directoryCount;
-        } else {
-            listing.files.push_back(entry);
-            ++listing.fileCount;
-        }
-        // Sizes come from the machine: a wrap would turn the total negative.
-        const long long total = static_cast<long long>(listing.totalSize) + entry.size;
-        listing.totalSize = total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : int(total);
-    }
-    m_listingInProgress = false;
-    emit fileListReceived(listing);
-    logInfo("Directory listing completed: " + std::to_string(listing.fileCount) + " files, " +
-            std::to_string(listing.directoryCount) + " directories");
-    return listing;
-}
-
-DirectoryEntry FileSystemNetworkManager::parseDirectoryEntry(const std::string &line)
-{
-    DirectoryEntry entry;
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.empty())
-        return entry;
-    entry.name = words.back();
-    if (words.size() >= 6) {
-        entry.attributes = words[0];
-        entry.isDirectory = words[0].front() == 'd';
-        entry.size = leadingInt(words[4]);
-        if (words.size() >= 8)
-            entry.modified = words[5] + ' ' + words[6] + ' ' + words[7];
-    } else {
-        entry.isDirectory = entry.name.find('.') == std::string::npos;
-    }
-    return entry;
-}
 
 void FileSystemNetworkManager::parseFileContent(const std::string &text)
 {
@@ -230,9 +158,8 @@ void FileSystemNetworkManager::handleSystemInfoResponse(const std::string &text)
 
 void FileSystemNetworkManager::handleFileSystemResponse(const std::string &text)
 {
-    if (replyStartsWith(text, "ls") || replyStartsWith(text, "total"))
-        parseDirectoryListing(text);
-    else if (replyStartsWith(text, "cat"))
+    // A listing reaches File Storage as the whole answer of its own command.
+    if (replyStartsWith(text, "cat"))
         parseFileContent(text);
     else if (replyStartsWith(text, "upload") || replyStartsWith(text, "download"))
         parseTransferProgress(text);

@@ -1,5 +1,6 @@
 #include "ControlWidgetDisplayPanel.h"
 
+#include "DisplayGCodeMDIWdg.h"
 #include "internal/CircularControlWidget.h"
 #include "internal/KnifeWorkSettingDlg.h"
 
@@ -661,10 +662,11 @@ void ControlWidgetDisplayPanel::retranslate()
         break;
     case Message::ProgramRefused: messageText = programRefusalText(); break;
     case Message::ToolOutOfRange:
-        messageText = tr("The tool number must be a whole number from 0 to %1.")
-                          .arg(machineController && machineController->safetyManager()
-                                   ? machineController->safetyManager()->limits().maxToolNumber
-                                   : 0);
+        messageText = DisplayGCodeMDIWdg::limitText(
+            MdiLineChecker::Verdict::ToolOutOfRange,
+            machineController && machineController->safetyManager()
+                ? machineController->safetyManager()->lineLimits()
+                : MdiLineChecker::Limits{});
         break;
     }
     labelMessage->setText(messageText);

@@ -393,9 +393,10 @@ private:
     // Why the last Run was refused by the program check.
     struct ProgramRefusal
     {
-        enum class Kind { None, Frame, FeedMode, Programming, ModesUnknown, Units, Distance, System, RelativeStart, Feed, Spindle, Tool };
+        enum class Kind { None, Frame, FeedMode, Programming, ModesUnknown, Units, Distance, System, RelativeStart, Feed, Spindle, Tool, Travel, NoTravel };
         Kind kind = Kind::None;
         std::int64_t line = 0;
+        // The axis for Travel and NoTravel, the word otherwise.
         QString word;
     };
     ProgramRefusal programRefusal;
@@ -749,6 +750,8 @@ private:
     // Added to the extent per axis; the first axis whose relative start cannot be placed, -1.
     std::array<double, 3> programStartShift() const;
     int relativeStartAxis() const;
+    // The line of an A word that takes the axis out of its travel, kNever for none.
+    std::int64_t lineLeavingRotaryTravel(const MdiLineChecker::Range &travel) const;
     // Rounding of the reported work position.
     static constexpr double kStartSlack = 1e-3;
     QString programRefusalText() const;

@@ -12,7 +12,6 @@
 #include <platform/Job.h>
 #include <platform/StoppableWork.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -159,23 +158,21 @@ monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &pat
         loaded.failure = Failure::LoadFailed;
         return loaded;
     }
-    file.seek(0);
-    loaded.header = monitor::parseProgramHeader(file);
-    file.seek(0);
-    loaded.events = monitor::scanProgramEvents(file);
-    file.seek(0);
-    loaded.runScan = monitor::scanProgramRun(file, &context);
+    // One more pass for what the checks before a run read, on the read's job.
+    monitor::ProgramChecks checks;
+    const bool checked = file.seek(0) && monitor::readProgramChecks(file, checks, &context);
     if (context.cancelled()) {
         loaded.failure = Failure::Cancelled;
         return loaded;
     }
-    file.seek(0);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!md5.addData(&file)) {
+    if (!checked) {
         loaded.failure = Failure::LoadFailed;
         return loaded;
     }
-    loaded.md5 = QString::fromLatin1(md5.result().toHex());
+    loaded.header = std::move(checks.header);
+    loaded.events = checks.events;
+    loaded.runScan = std::move(checks.runScan);
+    loaded.md5 = checks.md5;
     loaded.viewer = std::move(viewer);
     context.progress(1.0);
     return loaded;

@@ -1,6 +1,8 @@
 // The check of a program's modes, frames, feeds, speeds and tools before a run.
 #include "ControlWidgetDisplayPanel.h"
 
+#include "DisplayGCodeMDIWdg.h"
+
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
@@ -31,6 +33,28 @@ int ControlWidgetDisplayPanel::relativeStartAxis() const
             return int(k);
     }
     return -1;
+}
+
+std::int64_t ControlWidgetDisplayPanel::lineLeavingRotaryTravel(const MdiLineChecker::Range &travel) const
+{
+    using Scan = monitor::ProgramRunScan;
+    // Positions rounded on their way through the offsets, as the console allows.
+    constexpr double kSlack = 1e-6;
+    const double workOffset = lastStatus.machinePos.a - lastStatus.workPos.a;
+    std::int64_t line = Scan::kNever;
+    const auto check = [&](const Scan::Reach &reach, double offset) {
+        const auto leaves = [&](std::int64_t at) {
+            if (line == Scan::kNever || at < line)
+                line = at;
+        };
+        if (reach.minLine != Scan::kNever && !(reach.min + offset >= travel.min - kSlack))
+            leaves(reach.minLine);
+        if (reach.maxLine != Scan::kNever && !(reach.max + offset <= travel.max + kSlack))
+            leaves(reach.maxLine);
+    };
+    check(programRunScan.aWork, workOffset);
+    check(programRunScan.aFromStart, lastStatus.machinePos.a);
+    return line;
 }
 
 bool ControlWidgetDisplayPanel::programWithinLimits()
@@ -76,6 +100,14 @@ bool ControlWidgetDisplayPanel::programWithinLimits()
         refuse(Kind::Tool, scan.badToolLine);
     } else if (scan.maxToolLine != Scan::kNever && !(scan.maxTool <= limits.maxTool)) {
         refuse(Kind::Tool, scan.maxToolLine);
+    } else if (scan.aFirstLine != Scan::kNever && !limits.travel[3]) {
+        // Every A word is held to the A travel the console holds its lines to: the user's own
+        // range, ten thousand turns each way unless set, as the machine names none. Without
+        // one nothing moves A.
+        refuse(Kind::NoTravel, scan.aFirstLine, QStringLiteral("A"));
+    } else if (const std::int64_t leaves = limits.travel[3] ? lineLeavingRotaryTravel(*limits.travel[3]) : Scan::kNever;
+               leaves != Scan::kNever) {
+        refuse(Kind::Travel, leaves, QStringLiteral("A"));
     }
     programRefusal = refusal;
     if (refusal.kind == Kind::None)
@@ -153,13 +185,19 @@ QString ControlWidgetDisplayPanel::programRefusalText() const
                   .arg(r.word);
         break;
     case Kind::Feed:
-        why = tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::FeedOutOfRange, limits);
         break;
     case Kind::Spindle:
-        why = tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::SpindleOutOfRange, limits);
         break;
     case Kind::Tool:
-        why = tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
+        why = DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict::ToolOutOfRange, limits);
+        break;
+    case Kind::Travel:
+    case Kind::NoTravel:
+        why = DisplayGCodeMDIWdg::limitText(r.kind == Kind::Travel ? MdiLineChecker::Verdict::OutsideTravel
+                                                                   : MdiLineChecker::Verdict::NoTravel,
+                                            limits, r.word.toLatin1().at(0));
         break;
     }
     return tr("Line %1 of the program: %2").arg(r.line).arg(why);

@@ -475,7 +475,8 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
     case V::NumberOutOfRange:
         return tr("The number in \"%1\" is out of range.").arg(word);
     case V::OutsideTravel:
-        return tr("The move leaves the machine's travel on %1.").arg(axis);
+    case V::NoTravel:
+        return limitText(result.verdict, limits, result.axis);
     case V::OutsideTravelInSomeReading:
         if (result.distanceUnknown && result.unitsUnknown)
             return tr("Read in one of the possible modes, the move leaves the machine's travel on "
@@ -494,8 +495,6 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
                     : tr("The machine's distance mode is not known, and as an absolute move (G90) "
                          "the move leaves the machine's travel on %1: add G90 or G91 to the command."))
             .arg(axis);
-    case V::NoTravel:
-        return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(axis);
     case V::PositionUnknown:
         return tr("The machine has not reported where it stands since the last command, so the "
                   "move cannot be checked: send it again in a moment.");
@@ -504,13 +503,11 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
                   "cannot be checked yet: send it again in a moment.")
             .arg(axis);
     case V::FeedOutOfRange:
-        return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+    case V::SpindleOutOfRange:
+    case V::ToolOutOfRange:
+        return limitText(result.verdict, limits, result.axis);
     case V::FeedMissing:
         return tr("A jog needs its feed (F).");
-    case V::SpindleOutOfRange:
-        return tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
-    case V::ToolOutOfRange:
-        return tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
     case V::StoredPositionUnknown:
         return tr("The position %1 goes to is not known here, so the move cannot be checked.").arg(word);
     case V::ArcInvalid:
@@ -525,6 +522,26 @@ QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) co
         return tr("Machine settings are not changed from the console.");
     }
     return QString();
+}
+
+QString DisplayGCodeMDIWdg::limitText(MdiLineChecker::Verdict verdict, const MdiLineChecker::Limits &limits,
+                                      char axis)
+{
+    using V = MdiLineChecker::Verdict;
+    switch (verdict) {
+    case V::OutsideTravel:
+        return tr("The move leaves the machine's travel on %1.").arg(QLatin1Char(axis));
+    case V::NoTravel:
+        return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(QLatin1Char(axis));
+    case V::FeedOutOfRange:
+        return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+    case V::SpindleOutOfRange:
+        return tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
+    case V::ToolOutOfRange:
+        return tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
+    default:
+        return QString();
+    }
 }
 
 bool DisplayGCodeMDIWdg::eventFilter(QObject *watched, QEvent *event)

@@ -93,6 +93,11 @@ public:
     // The reason the last typed line was refused; empty when it was sent.
     QString lastRefusal() const { return m_refusal; }
     const MdiLineChecker &lineChecker() const { return m_checker; }
+    // Why a move on that axis, a feed, a spindle speed or a tool number breaks the machine's
+    // limits; empty for other verdicts. The panel's run check and tool choice name the same
+    // limits with it.
+    static QString limitText(MdiLineChecker::Verdict verdict, const MdiLineChecker::Limits &limits,
+                             char axis = 0);
 
     // Clock of the console's time stamps; replaceable for tests.
     using TimeText = std::function<QString()>;

@@ -1,5 +1,11 @@
 #include "ProgramFile.h"
 
+#include "internal/ProgramReaders.h"
+
+#include <platform/Job.h>
+
+#include <QCryptographicHash>
+
 #include <QFile>
 #include <QIODevice>
 #include <QStringList>
@@ -89,55 +95,95 @@ TextCheck checkTextProgram(const QString &path)
     return checkTextProgram(file);
 }
 
+bool ProgramHeaderReader::read(QByteArray raw)
+{
+    if (m_done)
+        return false;
+    raw.truncate(int(kMaxHeaderLine));
+    while (raw.endsWith('\n') || raw.endsWith('\r'))
+        raw.chop(1);
+    if (m_lines++ == 0) {
+        m_done = raw != ";@FNK|BEGIN";
+        return !m_done;
+    }
+    m_done = m_lines >= kMaxHeaderLines;
+    const QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return !m_done;
+    const QString &record = parts.at(1);
+    if (record == QLatin1String("END")) {
+        m_done = true;
+        return false;
+    }
+    QMap<QString, QString> values;
+    for (int i = 2; i < parts.size(); ++i) {
+        const int eq = parts.at(i).indexOf(QLatin1Char('='));
+        if (eq > 0 && !values.contains(parts.at(i).left(eq)))
+            values.insert(parts.at(i).left(eq), parts.at(i).mid(eq + 1));
+    }
+    ProgramHeader &header = m_header;
+    if (record == QLatin1String("TOOL")) {
+        header.toolNames[toInt(values.value(QStringLiteral("number")), -1)] =
+            values.value(QStringLiteral("name"));
+    } else if (record == QLatin1String("TOOLPATH")) {
+        ProgramHeader::Toolpath toolpath;
+        toolpath.number = toInt(values.value(QStringLiteral("number")), -1);
+        toolpath.toolNumber = toInt(values.value(QStringLiteral("tool_number")), -1);
+        toolpath.name = values.value(QStringLiteral("name"));
+        header.toolpaths[toolpath.number] = toolpath;
+    } else if (record == QLatin1String("MATERIAL") && !m_haveMaterial
+               && values.contains(QStringLiteral("uuid1"))) {
+        header.materialId = values.value(QStringLiteral("uuid1"));
+        m_haveMaterial = true;
+    } else if (record == QLatin1String("STOCK")) {
+        header.stockLength = toDouble(values.value(QStringLiteral("length")));
+        header.stockWidth = toDouble(values.value(QStringLiteral("width")));
+        header.stockHeight = toDouble(values.value(QStringLiteral("height")));
+    } else if (record == QLatin1String("ORIGIN")) {
+        // Only a number names a corner: "Same As CAM" moves the origin by it.
+        const int id = toInt(values.value(QStringLiteral("id")), -1);
+        header.originIndex = id >= 0 && id <= 4 ? id : (id >= 5 && id <= 9 ? id - 5 : -1);
+    }
+    return !m_done;
+}
+
 ProgramHeader parseProgramHeader(QIODevice &file)
 {
-    ProgramHeader header;
-    QByteArray first = file.readLine(kMaxHeaderLine);
-    while (first.endsWith('\n') || first.endsWith('\r'))
-        first.chop(1);
-    if (first != ";@FNK|BEGIN")
-        return header;
-    bool haveMaterial = false;
-    for (int n = 1; n < kMaxHeaderLines && !file.atEnd(); ++n) {
-        QByteArray raw = file.readLine(kMaxHeaderLine);
-        while (raw.endsWith('\n') || raw.endsWith('\r'))
-            raw.chop(1);
-        const QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('|'));
-        if (parts.size() < 2)
-            continue;
-        const QString &record = parts.at(1);
-        if (record == QLatin1String("END"))
-            break;
-        QMap<QString, QString> values;
-        for (int i = 2; i < parts.size(); ++i) {
-            const int eq = parts.at(i).indexOf(QLatin1Char('='));
-            if (eq > 0 && !values.contains(parts.at(i).left(eq)))
-                values.insert(parts.at(i).left(eq), parts.at(i).mid(eq + 1));
-        }
-        if (record == QLatin1String("TOOL")) {
-            header.toolNames[toInt(values.value(QStringLiteral("number")), -1)] =
-                values.value(QStringLiteral("name"));
-        } else if (record == QLatin1String("TOOLPATH")) {
-            ProgramHeader::Toolpath toolpath;
-            toolpath.number = toInt(values.value(QStringLiteral("number")), -1);
-            toolpath.toolNumber = toInt(values.value(QStringLiteral("tool_number")), -1);
-            toolpath.name = values.value(QStringLiteral("name"));
-            header.toolpaths[toolpath.number] = toolpath;
-        } else if (record == QLatin1String("MATERIAL") && !haveMaterial
-                   && values.contains(QStringLiteral("uuid1"))) {
-            header.materialId = values.value(QStringLiteral("uuid1"));
-            haveMaterial = true;
-        } else if (record == QLatin1String("STOCK")) {
-            header.stockLength = toDouble(values.value(QStringLiteral("length")));
-            header.stockWidth = toDouble(values.value(QStringLiteral("width")));
-            header.stockHeight = toDouble(values.value(QStringLiteral("height")));
-        } else if (record == QLatin1String("ORIGIN")) {
-            // Only a number names a corner: "Same As CAM" moves the origin by it.
-            const int id = toInt(values.value(QStringLiteral("id")), -1);
-            header.originIndex = id >= 0 && id <= 4 ? id : (id >= 5 && id <= 9 ? id - 5 : -1);
-        }
+    ProgramHeaderReader reader;
+    while (!file.atEnd() && reader.read(file.readLine(kMaxHeaderLine))) {
     }
-    return header;
+    return reader.header();
+}
+
+bool readProgramChecks(QIODevice &file, ProgramChecks &checks, const JobContext *job)
+{
+    ProgramHeaderReader header;
+    ProgramEventsReader events;
+    ProgramRunScanner runScan;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    bool wantHeader = true;
+    bool wantEvents = true;
+    bool wantRunScan = true;
+    QByteArray buffer(int(kMaxProgramLine), Qt::Uninitialized);
+    for (std::int64_t line = 1; !file.atEnd(); ++line) {
+        const qint64 n = file.readLine(buffer.data(), kMaxProgramLine);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const QByteArray piece = QByteArray::fromRawData(buffer.constData(), int(n));
+        md5.addData(piece);
+        wantHeader = wantHeader && header.read(piece);
+        wantEvents = wantEvents && events.read(piece);
+        wantRunScan = wantRunScan && runScan.read(piece);
+        if (job && line % 8192 == 0 && job->cancelled())
+            return false;
+    }
+    checks.header = header.header();
+    checks.events = events.events();
+    checks.runScan = runScan.scan();
+    checks.md5 = QString::fromLatin1(md5.result().toHex());
+    return true;
 }
 
 } // namespace monitor

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "ProgramEvents.h"
+#include "ProgramRunScan.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
 class QIODevice;
+
+class JobContext;
 
 namespace monitor {
 
@@ -39,5 +44,20 @@ struct ProgramHeader
 // kMaxHeaderLines lines; anything else gives an empty header.
 ProgramHeader parseProgramHeader(QIODevice &file);
 constexpr int kMaxHeaderLines = 100;
+
+// What the checks before a run take from a program.
+struct ProgramChecks
+{
+    ProgramHeader header;
+    ProgramEvents events;
+    ProgramRunScan runScan;
+    // Of every byte read, hex.
+    QString md5;
+};
+
+// Reads the file from where it stands to its end once for the header, the events and the
+// run scan, as each reads on its own, and the MD5 of what it read. False when the read fails
+// or the job is cancelled; checks are then left as they were.
+bool readProgramChecks(QIODevice &file, ProgramChecks &checks, const JobContext *job = nullptr);
 
 } // namespace monitor

@@ -1,14 +1,14 @@
 #include "ProgramRunScan.h"
 
+#include "internal/ProgramReaders.h"
+
 #include <platform/Job.h>
 
 #include <QByteArray>
 #include <QIODevice>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace monitor {
@@ -16,65 +16,9 @@ namespace monitor {
 // A named namespace: unity builds join this file with the other program scans.
 namespace runscan {
 
-// Lines longer than this are read in pieces; no word is that long.
-constexpr qint64 kMaxScanLine = 64 * 1024;
 constexpr double kInch = 25.4;
 // Letters a program line may carry that the check knows what to make of.
 constexpr char kKnownLetters[] = "GMXYZABCIJKRFSTPLNQHDE";
-
-struct ScanWord
-{
-    char letter = 0;
-    double value = 0;
-    std::string text;
-};
-
-// The line's words, comments out; false for text that is no plain word list.
-bool readWords(const QByteArray &line, std::vector<ScanWord> &words, std::string &bad)
-{
-    words.clear();
-    const int n = line.size();
-    int i = 0;
-    while (i < n) {
-        const char c = line[i];
-        if (c == ';')
-            break;
-        if (c == '(') {
-            while (i < n && line[i] != ')')
-                ++i;
-            ++i;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
-            bad = std::string(1, c);
-            return false;
-        }
-        ScanWord word;
-        word.letter = char(std::toupper(static_cast<unsigned char>(c)));
-        std::string number;
-        ++i;
-        while (i < n && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i < n && (line[i] == '+' || line[i] == '-'))
-            number.push_back(line[i++]);
-        while (i < n && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.'))
-            number.push_back(line[i++]);
-        word.text = std::string(1, word.letter) + number;
-        char *end = nullptr;
-        word.value = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(word.value)
-            || std::string(kKnownLetters).find(word.letter) == std::string::npos) {
-            bad = word.text;
-            return false;
-        }
-        words.push_back(std::move(word));
-    }
-    return true;
-}
 
 // A G or M code in tenths; -1 for what is none.
 int codeOf(double value)
@@ -85,148 +29,185 @@ int codeOf(double value)
 
 bool isProgramMark(const QByteArray &line)
 {
-    return line.trimmed() == "%";
+    // As trimmed() == "%", without a copy of every line.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    int i = 0;
+    while (i < line.size() && blank(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != '%')
+        return false;
+    for (++i; i < line.size(); ++i) {
+        if (!blank(line[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace runscan
 
-ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
+void ProgramRunScanner::refuse(ProgramRunScan::Unprovable why, const std::string &word)
 {
-    ProgramRunScan scan;
-    std::int64_t lineNumber = 0;
-    bool unitsSet = false;
-    bool distanceSet = false;
-    bool inch = false;
-    // Until the program says otherwise, as the check requires of the machine.
-    bool absolute = true;
-    // Per axis: given a position in the work frame, moved relative to where it stood, or
-    // given a frame of its own there by G92.
-    enum class Start { Unplaced, Placed, Relative, Framed };
-    std::array<Start, 3> start{Start::Unplaced, Start::Unplaced, Start::Unplaced};
-    std::vector<runscan::ScanWord> words;
-    const auto refuse = [&](ProgramRunScan::Unprovable why, const std::string &word) {
-        scan.unprovable = why;
-        scan.unprovableLine = lineNumber;
-        scan.unprovableWord = QString::fromStdString(word);
-    };
-    while (!program.atEnd()) {
-        const QByteArray line = program.readLine(runscan::kMaxScanLine);
-        if (line.isEmpty())
-            break;
-        ++lineNumber;
-        if (job && lineNumber % 8192 == 0 && job->cancelled())
-            return scan;
-        if (runscan::isProgramMark(line))
+    m_scan.unprovable = why;
+    m_scan.unprovableLine = m_lineNumber;
+    m_scan.unprovableWord = QString::fromStdString(word);
+    m_done = true;
+}
+
+bool ProgramRunScanner::read(const QByteArray &line)
+{
+    if (m_done)
+        return false;
+    ++m_lineNumber;
+    if (runscan::isProgramMark(line))
+        return true;
+    std::string bad;
+    if (!programwords::readStrictWords(line, runscan::kKnownLetters, m_words, bad)) {
+        refuse(ProgramRunScan::Unprovable::Programming, bad);
+        return false;
+    }
+    // Modes first, whatever their place on the line, as the machine takes them.
+    bool length = false;
+    bool axis = false;
+    bool setsPosition = false;
+    bool dwell = false;
+    for (const programwords::Word &w : m_words) {
+        if (w.letter == 'G') {
+            const int g = runscan::codeOf(w.value);
+            if (g == 200 || g == 210) {
+                m_unitsSet = true;
+                m_inch = g == 200;
+            } else if (g == 900 || g == 910) {
+                m_distanceSet = true;
+                m_absolute = g == 900;
+            } else if (g == 920) {
+                setsPosition = true;
+            } else if (g == 40) {
+                dwell = true;
+            }
             continue;
-        std::string bad;
-        if (!runscan::readWords(line, words, bad)) {
-            refuse(ProgramRunScan::Unprovable::Programming, bad);
-            return scan;
         }
-        // Modes first, whatever their place on the line, as the machine takes them.
-        bool length = false;
-        bool axis = false;
-        bool setsPosition = false;
-        bool dwell = false;
-        for (const runscan::ScanWord &w : words) {
-            if (w.letter == 'G') {
-                const int g = runscan::codeOf(w.value);
-                if (g == 200 || g == 210) {
-                    unitsSet = true;
-                    inch = g == 200;
-                } else if (g == 900 || g == 910) {
-                    distanceSet = true;
-                    absolute = g == 900;
-                } else if (g == 920) {
-                    setsPosition = true;
-                } else if (g == 40) {
-                    dwell = true;
-                }
-                continue;
-            }
-            length = length || std::string("XYZIJKRF").find(w.letter) != std::string::npos;
-            axis = axis || std::string("XYZ").find(w.letter) != std::string::npos;
-        }
-        if (length && !unitsSet && scan.unitsOpenLine == ProgramRunScan::kNever)
-            scan.unitsOpenLine = lineNumber;
-        if (axis && !distanceSet && scan.distanceOpenLine == ProgramRunScan::kNever)
-            scan.distanceOpenLine = lineNumber;
-        for (const runscan::ScanWord &w : words) {
-            // A dwell's X is its time.
-            if (dwell || w.letter < 'X' || w.letter > 'Z')
-                continue;
-            const std::size_t k = std::size_t(w.letter - 'X');
-            const bool relative = setsPosition || !absolute;
-            if (relative && start[k] != Start::Placed && scan.relativeStartLine[k] == ProgramRunScan::kNever)
-                scan.relativeStartLine[k] = lineNumber;
+        length = length || std::string_view("XYZIJKRF").find(w.letter) != std::string_view::npos;
+        axis = axis || std::string_view("XYZA").find(w.letter) != std::string_view::npos;
+    }
+    if (length && !m_unitsSet && m_scan.unitsOpenLine == ProgramRunScan::kNever)
+        m_scan.unitsOpenLine = m_lineNumber;
+    if (axis && !m_distanceSet && m_scan.distanceOpenLine == ProgramRunScan::kNever)
+        m_scan.distanceOpenLine = m_lineNumber;
+    for (const programwords::Word &w : m_words) {
+        // A dwell's X is its time.
+        if (dwell)
+            break;
+        if (w.letter == 'A') {
+            if (m_scan.aFirstLine == ProgramRunScan::kNever)
+                m_scan.aFirstLine = m_lineNumber;
+            // Degrees whatever the units.
             if (setsPosition) {
-                // From here on its positions count from where the machine stood.
-                if (start[k] != Start::Placed)
-                    start[k] = Start::Framed;
-            } else if (!absolute) {
-                if (start[k] == Start::Unplaced)
-                    start[k] = Start::Relative;
-            } else if (start[k] == Start::Unplaced) {
-                start[k] = Start::Placed;
-            } else if (start[k] == Start::Relative
-                       && scan.absoluteAfterRelativeLine[k] == ProgramRunScan::kNever) {
-                scan.absoluteAfterRelativeLine[k] = lineNumber;
+                m_aFrame = {m_a.fromStart, m_a.value - w.value};
+                continue;
             }
+            m_a = m_absolute ? Rotary{m_aFrame.fromStart, m_aFrame.value + w.value}
+                             : Rotary{m_a.fromStart, m_a.value + w.value};
+            ProgramRunScan::Reach &reach = m_a.fromStart ? m_scan.aFromStart : m_scan.aWork;
+            if (reach.minLine == ProgramRunScan::kNever || m_a.value < reach.min) {
+                reach.min = m_a.value;
+                reach.minLine = m_lineNumber;
+            }
+            if (reach.maxLine == ProgramRunScan::kNever || m_a.value > reach.max) {
+                reach.max = m_a.value;
+                reach.maxLine = m_lineNumber;
+            }
+            continue;
         }
-        for (const runscan::ScanWord &w : words) {
-            if (w.letter == 'G') {
-                const int g = runscan::codeOf(w.value);
-                const bool frame = g == 530 || g == 100 || g == 280 || g == 281 || g == 300 || g == 301
-                                   || (g >= 430 && g <= 439) || g == 490 || g == 921 || g == 922
-                                   || g == 923 || (g > 540 && g < 600 && g % 10 != 0);
-                if (frame) {
+        if (w.letter < 'X' || w.letter > 'Z')
+            continue;
+        const std::size_t k = std::size_t(w.letter - 'X');
+        const bool relative = setsPosition || !m_absolute;
+        if (relative && m_start[k] != Start::Placed && m_scan.relativeStartLine[k] == ProgramRunScan::kNever)
+            m_scan.relativeStartLine[k] = m_lineNumber;
+        if (setsPosition) {
+            // From here on its positions count from where the machine stood.
+            if (m_start[k] != Start::Placed)
+                m_start[k] = Start::Framed;
+        } else if (!m_absolute) {
+            if (m_start[k] == Start::Unplaced)
+                m_start[k] = Start::Relative;
+        } else if (m_start[k] == Start::Unplaced) {
+            m_start[k] = Start::Placed;
+        } else if (m_start[k] == Start::Relative
+                   && m_scan.absoluteAfterRelativeLine[k] == ProgramRunScan::kNever) {
+            m_scan.absoluteAfterRelativeLine[k] = m_lineNumber;
+        }
+    }
+    for (const programwords::Word &w : m_words) {
+        if (w.letter == 'G') {
+            const int g = runscan::codeOf(w.value);
+            const bool frame = g == 530 || g == 100 || g == 280 || g == 281 || g == 300 || g == 301
+                               || (g >= 430 && g <= 439) || g == 490 || g == 921 || g == 922
+                               || g == 923 || (g > 540 && g < 600 && g % 10 != 0);
+            if (frame) {
+                refuse(ProgramRunScan::Unprovable::Frame, w.text);
+                return false;
+            }
+            if (g == 930 || g == 950) {
+                refuse(ProgramRunScan::Unprovable::FeedMode, w.text);
+                return false;
+            }
+            if (g >= 540 && g <= 590 && g % 10 == 0) {
+                const int system = (g - 540) / 10;
+                if (m_scan.firstSystem < 0) {
+                    m_scan.firstSystem = system;
+                    m_scan.firstSystemLine = m_lineNumber;
+                } else if (system != m_scan.firstSystem) {
                     refuse(ProgramRunScan::Unprovable::Frame, w.text);
-                    return scan;
+                    return false;
                 }
-                if (g == 930 || g == 950) {
-                    refuse(ProgramRunScan::Unprovable::FeedMode, w.text);
-                    return scan;
-                }
-                if (g >= 540 && g <= 590 && g % 10 == 0) {
-                    const int system = (g - 540) / 10;
-                    if (scan.firstSystem < 0) {
-                        scan.firstSystem = system;
-                        scan.firstSystemLine = lineNumber;
-                    } else if (system != scan.firstSystem) {
-                        refuse(ProgramRunScan::Unprovable::Frame, w.text);
-                        return scan;
-                    }
-                }
-            } else if (w.letter == 'M' && (runscan::codeOf(w.value) == 980 || runscan::codeOf(w.value) == 990)) {
-                // Subprogram calls run lines the scan never sees.
-                refuse(ProgramRunScan::Unprovable::Programming, w.text);
-                return scan;
-            } else if (w.letter == 'F') {
-                const double feed = w.value * (inch ? runscan::kInch : 1.0);
-                if (!(feed > 0) && scan.badFeedLine == ProgramRunScan::kNever)
-                    scan.badFeedLine = lineNumber;
-                if (scan.maxFeedLine == ProgramRunScan::kNever || feed > scan.maxFeed) {
-                    scan.maxFeed = feed;
-                    scan.maxFeedLine = lineNumber;
-                }
-            } else if (w.letter == 'S') {
-                if (!(w.value >= 0) && scan.badSpindleLine == ProgramRunScan::kNever)
-                    scan.badSpindleLine = lineNumber;
-                if (scan.maxSpindleLine == ProgramRunScan::kNever || w.value > scan.maxSpindle) {
-                    scan.maxSpindle = w.value;
-                    scan.maxSpindleLine = lineNumber;
-                }
-            } else if (w.letter == 'T') {
-                if ((w.value < 0 || w.value != std::floor(w.value)) && scan.badToolLine == ProgramRunScan::kNever)
-                    scan.badToolLine = lineNumber;
-                if (scan.maxToolLine == ProgramRunScan::kNever || w.value > scan.maxTool) {
-                    scan.maxTool = w.value;
-                    scan.maxToolLine = lineNumber;
-                }
+            }
+        } else if (w.letter == 'M' && (runscan::codeOf(w.value) == 980 || runscan::codeOf(w.value) == 990)) {
+            // Subprogram calls run lines the scan never sees.
+            refuse(ProgramRunScan::Unprovable::Programming, w.text);
+            return false;
+        } else if (w.letter == 'F') {
+            const double feed = w.value * (m_inch ? runscan::kInch : 1.0);
+            if (!(feed > 0) && m_scan.badFeedLine == ProgramRunScan::kNever)
+                m_scan.badFeedLine = m_lineNumber;
+            if (m_scan.maxFeedLine == ProgramRunScan::kNever || feed > m_scan.maxFeed) {
+                m_scan.maxFeed = feed;
+                m_scan.maxFeedLine = m_lineNumber;
+            }
+        } else if (w.letter == 'S') {
+            if (!(w.value >= 0) && m_scan.badSpindleLine == ProgramRunScan::kNever)
+                m_scan.badSpindleLine = m_lineNumber;
+            if (m_scan.maxSpindleLine == ProgramRunScan::kNever || w.value > m_scan.maxSpindle) {
+                m_scan.maxSpindle = w.value;
+                m_scan.maxSpindleLine = m_lineNumber;
+            }
+        } else if (w.letter == 'T') {
+            if ((w.value < 0 || w.value != std::floor(w.value)) && m_scan.badToolLine == ProgramRunScan::kNever)
+                m_scan.badToolLine = m_lineNumber;
+            if (m_scan.maxToolLine == ProgramRunScan::kNever || w.value > m_scan.maxTool) {
+                m_scan.maxTool = w.value;
+                m_scan.maxToolLine = m_lineNumber;
             }
         }
     }
-    return scan;
+    return true;
+}
+
+ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
+{
+    ProgramRunScanner scanner;
+    QByteArray buffer(int(kMaxProgramLine), Qt::Uninitialized);
+    while (!program.atEnd()) {
+        const qint64 n = program.readLine(buffer.data(), kMaxProgramLine);
+        if (n <= 0)
+            break;
+        if (!scanner.read(QByteArray::fromRawData(buffer.constData(), int(n))))
+            break;
+        // What was found up to here is not the program's.
+        if (job && scanner.lines() % 8192 == 0 && job->cancelled())
+            return ProgramRunScan{};
+    }
+    return scanner.scan();
 }
 
 } // namespace monitor

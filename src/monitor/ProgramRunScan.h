@@ -46,7 +46,7 @@ struct ProgramRunScan
     QString unprovableWord;
 
     // The first line with a length (axis, arc or feed word) before any G20/G21, and with an
-    // axis word before any G90/G91: the machine's own modes decide how it reads.
+    // axis word (A too) before any G90/G91: the machine's own modes decide how it reads.
     std::int64_t unitsOpenLine = kNever;
     std::int64_t distanceOpenLine = kNever;
     // Per axis X, Y, Z: the first line that moves it relative to where the machine stands
@@ -55,6 +55,22 @@ struct ProgramRunScan
     // from work zero.
     std::array<std::int64_t, 3> relativeStartLine{kNever, kNever, kNever};
     std::array<std::int64_t, 3> absoluteAfterRelativeLine{kNever, kNever, kNever};
+    // The lowest and highest place the A words take the rotary axis, degrees, each with its
+    // first line; kNever lines when they take it nowhere.
+    struct Reach
+    {
+        double min = 0;
+        double max = 0;
+        std::int64_t minLine = kNever;
+        std::int64_t maxLine = kNever;
+    };
+    // In the work frame (A's work offset added gives the machine's place), and counted from
+    // where A stands when the program starts: relative moves before any position, and
+    // positions after a G92 made there.
+    Reach aWork;
+    Reach aFromStart;
+    // The first line with an A word, a G92 one too.
+    std::int64_t aFirstLine = kNever;
     // The first coordinate system the program names (0..5 for G54..G59), -1 without one.
     int firstSystem = -1;
     std::int64_t firstSystemLine = kNever;

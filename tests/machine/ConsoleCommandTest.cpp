@@ -50,8 +50,6 @@ protected:
                          [this](bool ok, const std::string &r) { answer("delete", ok, r); });
         QObject::connect(fs.get(), &FS::sigResponseGCodesUpLoadFileInfo, &context,
                          [this](const std::string &r) { events << "uploadInfo " + q(r); });
-        QObject::connect(fs.get(), &FS::fileListReceived, &context,
-                         [this](const DirectoryListing &l) { listings.push_back(l); });
         QObject::connect(fs.get(), &FS::wifiConfigResult, &context,
                          [this](int type, bool ok, const QString &m) {
                              events << QStringLiteral("wifi %1 %2 %3").arg(type).arg(ok).arg(m);
@@ -102,7 +100,6 @@ protected:
     std::vector<std::string> sent;
     std::vector<std::pair<LogLevel, std::string>> logs;
     std::vector<std::string> responses;
-    std::vector<DirectoryListing> listings;
     std::vector<QList<WiFiNetwork>> scans;
     QStringList events;
     // Last: its destructor still logs into the members above.
@@ -228,26 +225,16 @@ TEST_F(ConsoleCommands, PendingOperationHoldsUntilItsTimeOutOrItsAnswer)
     EXPECT_FALSE(fs->isOperationPending());
 }
 
-TEST_F(ConsoleCommands, ListingTurnsTheChunksIntoEntries)
+TEST_F(ConsoleCommands, ListingJoinsTheChunksIntoOneAnswer)
 {
     fs->listDirectory("/sd", true);
     fs->onLoadInfo("ls -e -s /sd");
     fs->onLoadInfo("total 2\n-rw-r--r-- 1 root root 120 Jan 1 12:00 a.nc");
     fs->onLoadInfo("drwxr-xr-x 1 root root 0 Jan 1 12:00 sub\n");
     fs->onLoadFinish("");
-    ASSERT_EQ(listings.size(), 1u);
-    const DirectoryListing &l = listings[0];
-    ASSERT_EQ(l.files.size(), 1u);
-    EXPECT_EQ(l.files[0].name, "a.nc");
-    EXPECT_EQ(l.files[0].size, 120);
-    EXPECT_EQ(l.files[0].modified, "Jan 1 12:00");
-    EXPECT_EQ(l.files[0].attributes, "-rw-r--r--");
-    ASSERT_EQ(l.directories.size(), 1u);
-    EXPECT_EQ(l.directories[0].name, "sub");
-    EXPECT_EQ(l.totalSize, 120);
-    EXPECT_TRUE(logged(LogLevel::Info, "Directory listing completed: 1 files, 1 directories"));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].startsWith("list ls -e -s /sd\ntotal 2\n"));
+    EXPECT_EQ(events[0].toStdString(), "list ls -e -s /sd\ntotal 2\n-rw-r--r-- 1 root root 120 Jan 1 12:00 a.nc\n"
+                                       "drwxr-xr-x 1 root root 0 Jan 1 12:00 sub\n");
     EXPECT_TRUE(fs->replyBuffer().empty());
     EXPECT_FALSE(fs->isListingInProgress());
 }
@@ -262,28 +249,8 @@ TEST_F(ConsoleCommands, SecondListingIsSentAnywayWithAFreshBuffer)
     EXPECT_TRUE(fs->replyBuffer().empty());
     fs->onLoadInfo("total 1\nnew.nc");
     fs->onLoadFinish("");
-    ASSERT_EQ(listings.size(), 1u);
-    ASSERT_EQ(listings[0].files.size(), 1u);
-    EXPECT_EQ(listings[0].files[0].name, "new.nc");
-}
-
-TEST_F(ConsoleCommands, ListingEdgeLines)
-{
-    const DirectoryListing none =
-        fs->parseDirectoryListing("-rw-r--r-- 1 root root 120 Jan 1 12:00 a.nc\n");
-    EXPECT_EQ(none.fileCount + none.directoryCount, 0);
-    const DirectoryListing l = fs->parseDirectoryListing(
-        "total 9\nnotes.txt\ngcodes\n-rw 1 r r 5 Jan 1 12:00 tools.nc\n-rw 1 r r abc x y\n   \n"
-        "-rw 1 r r 2147483648 J 1 1 big.nc\n");
-    ASSERT_EQ(l.files.size(), 4u);
-    EXPECT_EQ(l.files[0].name, "notes.txt");
-    EXPECT_EQ(l.files[1].name, "y");
-    EXPECT_EQ(l.files[1].size, 0);
-    EXPECT_TRUE(l.files[1].modified.empty());
-    EXPECT_TRUE(l.files[2].name.empty()); // a line of blanks
-    EXPECT_EQ(l.files[3].size, 0);        // outside 32 bits
-    ASSERT_EQ(l.directories.size(), 1u);
-    EXPECT_EQ(l.directories[0].name, "gcodes");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].toStdString(), "list total 1\nnew.nc\n");
 }
 
 TEST_F(ConsoleCommands, ConfigurationLinesAndTypes)

@@ -1145,6 +1145,64 @@ TEST_F(MonitorPanelTest, ModesAProgramLeavesToAMachineNotHeardFromAreSetBeforeIt
     EXPECT_TRUE(panel->lastMessage().contains(QLatin1String("G54"))) << panel->lastMessage().toStdString();
 }
 
+// The program's A words are held to the machine's A travel as a console line's are, at the
+// A work offset in force, from where A stands for moves before the program places it, and
+// through a G92 on A; a refusal names the line and the console's reason.
+TEST_F(MonitorPanelTest, RunHoldsTheProgramsAWordsToTheATravel)
+{
+    controller->safetyManager()->setAxisLimits("A", -90, 90);
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    status.tool.toolNumber = 3;
+    // A stands at 30 in the machine's frame, 10 in the work frame.
+    status.machinePos.a = 30;
+    status.workPos.a = 10;
+    panel->updateStatusDisplay(status);
+    const QString leaves = QStringLiteral("The move leaves the machine's travel on A.");
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        // 0 when the program starts.
+        int refusedLine;
+    };
+    const Case cases[] = {
+        {"inside at the offset", "G21 G90\nG0 X0 Y0\nG0 A60\nG0 A-110\n", 0},
+        {"past the top", "G21 G90\nG0 X0 Y0\nG0 A60\nG0 A71\nG0 A0\n", 4},
+        {"past the bottom", "G21 G90\nG0 X0 Y0\nG0 A-111\nG0 A0\n", 3},
+        {"relative from where A stands", "G21 G91\nG0 X0 Y0\nG0 A50\nG0 A15\nG0 A-200\n", 4},
+        {"relative after a position", "G21 G90\nG0 X0 Y0 A60\nG91 G0 A20\n", 3},
+        {"a frame set by G92", "G21 G90\nG0 X0 Y0\nG0 A-50\nG92 A0\nG0 A100\n", 0},
+        {"past the top after G92", "G21 G90\nG0 X0 Y0\nG0 A-50\nG92 A0\nG0 A121\n", 5},
+        {"degrees in inch mode too", "G20 G90\nG0 X0 Y0\nG0 A60\n", 0},
+        {"in a comment", "G21 G90\nG0 X0 Y0 (A500)\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, "rotary.nc")));
+        const int before = runs.count();
+        press("btnMainRun");
+        if (c.refusedLine == 0) {
+            EXPECT_EQ(runs.count(), before + 1) << panel->lastMessage().toStdString();
+        } else {
+            EXPECT_EQ(runs.count(), before);
+            EXPECT_EQ(panel->lastMessage().toStdString(),
+                      QStringLiteral("Line %1 of the program: %2").arg(c.refusedLine).arg(leaves).toStdString());
+        }
+    }
+    // No A travel: no A word is run, as no console line moves A.
+    controller->safetyManager()->setAxisLimits("A", 10, -10);
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X0 Y0\nG0 A1\n", "rotary.nc")));
+    const int before = runs.count();
+    press("btnMainRun");
+    EXPECT_EQ(runs.count(), before);
+    EXPECT_EQ(panel->lastMessage().toStdString(),
+              QStringLiteral("Line 3 of the program: The machine's travel on A is not known, so the move "
+                             "cannot be checked.")
+                  .toStdString());
+}
+
 // Every state code, with and without a job, connected and not.
 TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
 {

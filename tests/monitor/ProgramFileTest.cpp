@@ -1,6 +1,9 @@
 #include <monitor/ProgramFile.h>
 
+#include <platform/Job.h>
+
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTextCodec>
 
@@ -102,6 +105,72 @@ TEST(ProgramFileTest, HeaderNeedsItsExactFirstLine)
         const monitor::ProgramHeader h = header(QByteArray(";@FNK|BEGIN\r\n;@FNK|ORIGIN|id=") + o.id + "\r\n");
         EXPECT_EQ(h.originIndex, o.index) << o.id;
     }
+}
+
+// The one pass over a loaded program gives what each reading gives on its own, the MD5 of
+// every byte even where the readings stop early, and hears a Stop.
+TEST(ProgramFileTest, OnePassReadsWhatEachReadingReadsAndHashesTheWholeFile)
+{
+    const QByteArray longLine = "G1 X1 (" + QByteArray(70 * 1024, 'x') + ") F250\n";
+    const QByteArray programs[] = {
+        ";@FNK|BEGIN\n;@FNK|TOOL|number=2|name=Flat\n;@FNK|ORIGIN|id=7\n;@FNK|END\nG21 G90\nT2 M6\n"
+        "M3 S9000\nG1 X5 F800\nM321\nG1 X6 F900\n",
+        // The run scan stops at G53 and the events at M321, long before the end.
+        "G21 G90\nM6 T1\nM3 S100\nM321\nG53 G0 X0\nG1 X1 F99999\nM6 T9\n",
+        "G21\r\nG90\r\n" + longLine + "T3 M6\nG1 X2 F300\n",
+        "",
+        "no newline at the end G1 X1",
+    };
+    for (const QByteArray &text : programs) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        QByteArray bytes = text;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        monitor::ProgramChecks checks;
+        ASSERT_TRUE(monitor::readProgramChecks(buffer, checks));
+        EXPECT_EQ(checks.md5.toStdString(),
+                  QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toStdString());
+
+        const monitor::ProgramHeader alone = header(text);
+        EXPECT_EQ(checks.header.toolNames, alone.toolNames);
+        EXPECT_EQ(checks.header.originIndex, alone.originIndex);
+        ASSERT_TRUE(buffer.seek(0));
+        const monitor::ProgramEvents events = monitor::scanProgramEvents(buffer);
+        EXPECT_EQ(checks.events.toolChangeLine, events.toolChangeLine);
+        EXPECT_EQ(checks.events.toolChangeTool, events.toolChangeTool);
+        EXPECT_EQ(checks.events.spindleStartLine, events.spindleStartLine);
+        EXPECT_EQ(checks.events.laserStartLine, events.laserStartLine);
+        ASSERT_TRUE(buffer.seek(0));
+        const monitor::ProgramRunScan scan = monitor::scanProgramRun(buffer);
+        EXPECT_EQ(checks.runScan.unprovable, scan.unprovable);
+        EXPECT_EQ(checks.runScan.unprovableLine, scan.unprovableLine);
+        EXPECT_EQ(checks.runScan.maxFeed, scan.maxFeed);
+        EXPECT_EQ(checks.runScan.maxFeedLine, scan.maxFeedLine);
+        EXPECT_EQ(checks.runScan.maxToolLine, scan.maxToolLine);
+        EXPECT_EQ(checks.runScan.unitsOpenLine, scan.unitsOpenLine);
+    }
+    {
+        QByteArray bytes = programs[0];
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        monitor::ProgramChecks checks;
+        ASSERT_TRUE(monitor::readProgramChecks(buffer, checks));
+        EXPECT_EQ(checks.header.toolNames.value(2).toStdString(), "Flat");
+        EXPECT_EQ(checks.header.originIndex, 2);
+        EXPECT_EQ(checks.events.toolChangeLine, 6);
+        EXPECT_EQ(checks.events.laserStartLine, 9);
+        EXPECT_EQ(checks.runScan.maxFeedLine, 10);
+    }
+    QByteArray many("G21 G90\n");
+    for (int i = 0; i < 20000; ++i)
+        many += "G1 X1 F300\n";
+    QBuffer buffer(&many);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    InlineJobContext job;
+    job.cancelRequested = true;
+    monitor::ProgramChecks checks;
+    EXPECT_FALSE(monitor::readProgramChecks(buffer, checks, &job));
+    EXPECT_TRUE(checks.md5.isEmpty());
 }
 
 } // namespace

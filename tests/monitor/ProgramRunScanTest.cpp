@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 // Named: unity builds join this file with the other scan tests.
 namespace runscantest {
 
@@ -80,6 +83,8 @@ TEST(ProgramRunScan, NotesWhatStartsFromTheMachinesModesAndPosition)
     const ProgramRunScan open = scan("M3 S1000\nG0 X1\nG21\nG90 Y2\n");
     EXPECT_EQ(open.unitsOpenLine, 2);
     EXPECT_EQ(open.distanceOpenLine, 2);
+    // A turn is a move the distance mode reads too.
+    EXPECT_EQ(scan("G21\nG0 A10\n").distanceOpenLine, 2);
     const ProgramRunScan set = scan("G21 G90\nG0 X1\n");
     EXPECT_EQ(set.unitsOpenLine, ProgramRunScan::kNever);
     EXPECT_EQ(set.distanceOpenLine, ProgramRunScan::kNever);
@@ -100,6 +105,20 @@ TEST(ProgramRunScan, NotesWhatStartsFromTheMachinesModesAndPosition)
     EXPECT_EQ(dwell.relativeStartLine[0], 3);
     const ProgramRunScan placedFirst = scan("G21 G90\nG0 X0\nG91 G0 X5\n");
     EXPECT_EQ(placedFirst.relativeStartLine[0], ProgramRunScan::kNever);
+}
+
+// The application takes the user's locale, whose decimal mark may be a comma: a program's
+// numbers keep their point whatever it is.
+TEST(ProgramRunScan, ReadsDecimalPointsInAnyLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale";
+    const ProgramRunScan s = scan("G21 G90\nG1 X1.5 F250.5\nM3 S1000.5\n");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(s.unprovable, Unprovable::None) << s.unprovableWord.toStdString();
+    EXPECT_DOUBLE_EQ(s.maxFeed, 250.5);
+    EXPECT_DOUBLE_EQ(s.maxSpindle, 1000.5);
 }
 
 // A Stop ends the scan of a long program part way (the read then ends as stopped); without
