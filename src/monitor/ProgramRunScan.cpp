@@ -27,6 +27,22 @@ int codeOf(double value)
     return value < 0 || std::abs(value * 10 - tens) > 1e-6 ? -1 : int(tens);
 }
 
+// M codes that move nothing the scan does not follow: stops and ends, spindle, coolant, the
+// tool change and the laser mode. Any other may be a routine of the machine's own that moves.
+bool knownMCode(int code)
+{
+    switch (code) {
+    case 0: case 10: case 20: case 300:
+    case 30: case 40: case 50:
+    case 60:
+    case 70: case 80: case 90:
+    case 3210: case 3220:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isProgramMark(const QByteArray &line)
 {
     // As trimmed() == "%", without a copy of every line.
@@ -162,8 +178,8 @@ bool ProgramRunScanner::read(const QByteArray &line)
                     return false;
                 }
             }
-        } else if (w.letter == 'M' && (runscan::codeOf(w.value) == 980 || runscan::codeOf(w.value) == 990)) {
-            // Subprogram calls run lines the scan never sees.
+        } else if (w.letter == 'M' && !runscan::knownMCode(runscan::codeOf(w.value))) {
+            // Subprogram calls and the machine's own routines run moves the scan never sees.
             refuse(ProgramRunScan::Unprovable::Programming, w.text);
             return false;
         } else if (w.letter == 'F') {

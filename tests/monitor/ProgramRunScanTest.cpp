@@ -44,6 +44,11 @@ TEST(ProgramRunScan, ReadsWordsAsTheMachineDoes)
         {"a block delete", "G21 G90\n/G0 X1\n", Unprovable::Programming, 2, "/"},
         {"a subprogram call", "G21 G90\nM98 P100\n", Unprovable::Programming, 2, "M98"},
         {"a letter without its number", "G21 G90\nG0 X\n", Unprovable::Programming, 2, "X"},
+        // The machine's own routines may move it; the codes a written program carries do not.
+        {"a routine of the machine", "G21 G90\nG0 X1\nM428\nG0 X2\n", Unprovable::Programming, 3, "M428"},
+        {"a routine beside a move", "G21 G90\nG0 X1 M100.5\n", Unprovable::Programming, 2, "M100.5"},
+        {"spindle, coolant, tool and laser", "G21 G90\nM3 S1000\nM8\nM7\nM9\nT2 M6\nM5\nM321\nM3\nM5\nM322\nM0\nM1\nM2\nM30\n",
+         Unprovable::None, -1, ""},
         {"G95", "G21 G90\nG95 G1 X1 F0.1\n", Unprovable::FeedMode, 2, "G95"},
     };
     for (const Case &c : cases) {
