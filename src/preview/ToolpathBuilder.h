@@ -292,29 +292,17 @@ public:
     std::vector<Mesh *> buildProjectedContourMesh(std::vector<Mesh *> &objects,
                                                   const glm::vec3 &colour, bool atTop,
                                                   std::int32_t selectMode);
-    // From the union of every projected triangle, cleaned; no area filter.
-    std::vector<Mesh *> buildProjectedFootprintMesh(std::vector<Mesh *> &objects,
-                                                    const glm::vec3 &colour, bool atTop,
-                                                    std::int32_t selectMode);
     // The same on one solid model (kind 1024 with face ids) limited to the listed faces; its
     // face selection is put back afterwards. Nothing for another mesh or an empty list.
     std::vector<Mesh *> buildProjectedContourMeshForFaces(Mesh *model,
                                                           std::vector<int> &faceIds,
                                                           const glm::vec3 &colour, bool atTop,
                                                           std::int32_t selectMode);
-    std::vector<Mesh *> buildProjectedFootprintMeshForFaces(Mesh *model,
-                                                            std::vector<int> &faceIds,
-                                                            const glm::vec3 &colour, bool atTop,
-                                                            std::int32_t selectMode);
-    // Every outline at the grid's top (atTop) or bottom: the grid box's corners all taken
-    // into the node's frame. Nothing without the scene's "grid" or a current node.
-    std::vector<Mesh *> buildGridPlaneContourLines(std::vector<Mesh *> &objects,
-                                                   const glm::vec3 &colour, bool atTop);
+    // The union of every projected triangle, cleaned, at the grid's top (atTop) or bottom:
+    // the grid box's corners all taken into the node's frame. Nothing without the scene's
+    // "grid" or a current node.
     std::vector<Mesh *> buildGridPlaneFootprintLines(std::vector<Mesh *> &objects,
                                                      const glm::vec3 &colour, bool atTop);
-    // The uncleaned footprint at the grid's top, white material.
-    std::vector<Mesh *> buildGridTopFootprintMesh(std::vector<Mesh *> &objects,
-                                                  const glm::vec3 &colour);
     // The holes of the shown model's footprint (itself and its shown children; nothing when
     // it or an ancestor is hidden), judged, placed and reported through the request; accepted
     // holes get a red contour mesh with a white material when the request asks for meshes.
