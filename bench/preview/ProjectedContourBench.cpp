@@ -1,5 +1,5 @@
 // The projected-contour meshes of occt-misc's STL parts through the toolpath builder (the
-// footprint of every triangle, and the outline of the faces turned up) beside polyclipping's
+// outline of the faces turned up) beside polyclipping's
 // own union of the same projected triangles in the same run, so the builder's overhead reads
 // as a ratio. A part that is not installed is skipped with a message. No GL context.
 
@@ -108,11 +108,6 @@ template <typename Build> void timeProjectedMeshes(benchmark::State &state, Buil
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s->triangles));
 }
 
-void BM_FootprintMesh(benchmark::State &state)
-{
-    timeProjectedMeshes(state, &preview::ToolpathBuilder::buildProjectedFootprintMesh);
-}
-
 void BM_FacingFaceContourMesh(benchmark::State &state)
 {
     timeProjectedMeshes(state, &preview::ToolpathBuilder::buildProjectedContourMesh);
@@ -150,7 +145,6 @@ void BM_PolyclippingTriangleUnion(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s->triangles));
 }
 
-BENCHMARK(BM_FootprintMesh)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacingFaceContourMesh)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolyclippingTriangleUnion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

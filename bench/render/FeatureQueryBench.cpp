@@ -8,7 +8,6 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/internal/FeaturePicking.h>
-#include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/FeatureSummary.h>
 #include <render/scene/internal/ObjectCollectors.h>
@@ -20,6 +19,7 @@
 #include <render/view/ModelLoader.h>
 
 #include <geometry/features/FaceChoice.h>
+#include <toolrec/HoleFeatureAnalysis.h>
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ struct Part
 {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Mesh *faces = nullptr;
-    std::vector<SceneHoleFeature> holes;
+    std::vector<MeasuredHole> holes;
 };
 
 bool readFaces(Mesh *mesh, const std::string &path)
@@ -66,7 +66,9 @@ Part &part()
                 loaded.faces = child;
         if (loaded.faces) {
             ensureFeatureTopShading(loaded.faces, loaded.scene.get());
-            loaded.holes = holeFeaturesOf(loaded.faces, loaded.scene.get());
+            updateMeshUcsFaces(loaded.faces, loaded.scene.get());
+            loaded.holes = HoleFeatureAnalysis::holesOfRecords(
+                QString::fromStdString(loaded.faces->id), loaded.faces->ucsFaceRecords);
         }
         return loaded;
     }();
@@ -127,8 +129,14 @@ void BM_HoleList(benchmark::State &state)
     if (!ready(state))
         return;
     Part &p = part();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(holeFeaturesOf(p.faces, p.scene.get()).size());
+    // As the pocket's hole analysis takes them: the user records made current, then grouped.
+    for (auto _ : state) {
+        updateMeshUcsFaces(p.faces, p.scene.get());
+        benchmark::DoNotOptimize(
+            HoleFeatureAnalysis::holesOfRecords(QString::fromStdString(p.faces->id),
+                                                p.faces->ucsFaceRecords)
+                .size());
+    }
     state.counters["holes"] = static_cast<double>(p.holes.size());
 }
 BENCHMARK(BM_HoleList);
@@ -147,7 +155,7 @@ void BM_HolePick(benchmark::State &state)
     p.scene->featureCache.resetWith(true, false, false, true);
     std::vector<Mesh *> affected;
     for (auto _ : state) {
-        p.faces->pickedFace = p.holes.front().faceIds.front();
+        p.faces->pickedFace = p.holes.front().wallFaces.front();
         affected.clear();
         benchmark::DoNotOptimize(recognition.selectPickedFeature(p.faces, affected));
     }

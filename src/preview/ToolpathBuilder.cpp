@@ -120,10 +120,9 @@ void ToolpathBuilder::removePreviousPreviews()
     mapMeshNames.clear();
 }
 
-void ToolpathBuilder::releaseOwnedMeshes(bool temporaries)
+void ToolpathBuilder::releaseOwnedMeshes()
 {
-    if (temporaries)
-        lstTempMeshes.clear();
+    lstTempMeshes.clear();
     lstNextMeshes.clear();
 }
 
@@ -131,18 +130,17 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, toolpath::PathGenParams &par
 {
     // Whatever happens below, the progress display closes and the owned meshes go; the names
     // of previews already placed stay in mapMeshNames, so the next run still removes them.
-    const auto endRun = qScopeGuard([this, entry] {
+    const auto endRun = qScopeGuard([this] {
         // A throwing hub slot must not end the program from the guard's destructor.
         try {
             Sigs::instance()->progressVisible(false);
-            releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+            releaseOwnedMeshes();
         } catch (const std::exception &e) {
             qCWarning(lcPreviewBuilder) << "ending a generation failed:" << e.what();
         }
     });
     beginRun();
-    if (entry == Entry::Plain || entry == Entry::SupportAware)
-        nLayerIndex = 0;
+    nLayerIndex = 0;
     if (!scene)
         return toolpath::kGenerationDone;
     try {
@@ -151,10 +149,6 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, toolpath::PathGenParams &par
             return generate(params);
         case Entry::SupportAware:
             return generateWithSupports(params, depthFlag);
-        case Entry::ObjectTop:
-            return generateFromObjectTop(params);
-        case Entry::Edges:
-            return generateEdgesEntry(params);
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcPreviewBuilder) << "generation stopped by the user";
@@ -170,22 +164,6 @@ MeshNameMap ToolpathBuilder::generateForWorkArea(toolpath::PathGenParams &params
                                                  bool bDepthFromTop)
 {
     result = runEntry(bSupportAware ? Entry::SupportAware : Entry::Plain, params, bDepthFromTop);
-    return mapMeshNames;
-}
-
-MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(toolpath::PathGenParams &params,
-                                                        std::int32_t &result, bool bEndFromTop,
-                                                        bool bStartFromTop,
-                                                        std::vector<Mesh *> &selection)
-{
-    bEdgeEndFromTop = bEndFromTop;
-    bEdgeStartFromTop = bStartFromTop;
-    result = runEntry(params.fromEdges ? Entry::Edges : Entry::ObjectTop, params, false);
-    if (params.fromEdges) {
-        selection.clear();
-        for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
-            selection.push_back(outline.get());
-    }
     return mapMeshNames;
 }
 

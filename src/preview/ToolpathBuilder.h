@@ -5,7 +5,6 @@
 
 #include "ProjectedContours.h"
 
-#include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/PassRules.h>
 #include <cam/ShapeRun.h>
 
@@ -86,12 +85,6 @@ public:
     // generated and the result is 0.
     MeshNameMap generateForWorkArea(toolpath::PathGenParams &params, std::int32_t &result,
                                     bool bSupportAware, bool bDepthFromTop);
-    // The 3D chamfer: from the top of each object, or with params.fromEdges along the outlines
-    // of the selected faces, which are handed back in selection (the builder owns them until
-    // its next 3D chamfer run).
-    MeshNameMap generateForWorkAreaFromTop(toolpath::PathGenParams &params, std::int32_t &result,
-                                           bool bEndFromTop, bool bStartFromTop,
-                                           std::vector<Mesh *> &selection);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -227,21 +220,6 @@ public:
     // supports before a run; null before any run.
     std::shared_ptr<toolpath::PathHelper> ownedPathWork() const { return pathHelper; }
 
-    // -- 3D drilling and edge chamfers --
-
-    // The input of cam::generateChamfer3DEdges: the outlines of the selected faces of the
-    // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
-    // work frame of the scene.
-    cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const toolpath::PathGenParams &params);
-    // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
-    // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
-    void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                              const toolpath::PathGenParams &params, std::int32_t secondRadio);
-    // For every selected face model of the scene: its world box into boxes and, into the
-    // result, the outlines of its selected faces as closed line meshes in world coordinates,
-    // one box per outline. The builder owns the outlines until its next 3D chamfer run.
-    std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
-
     // -- relief boundary, mesh queries, tab markers --
 
     // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
@@ -274,31 +252,6 @@ public:
     // The same with the template's shape (as it is), length and height.
     void applyTabTemplate(toolpath::SupportTabItem tabTemplate,
                           std::vector<toolpath::SupportTabItem> &tabs);
-
-    // -- area-slicer passes --
-
-    // The region a tool may clear on one slice, from the meshes' line contours in the work
-    // frame at z 0. Without offsetRegion every contour as it is; with it the outer contour
-    // (the one holding the others; every contour with params.finishing) grown by twice the
-    // wall allowance plus the tool's reach (once the reach for containment 2), then, with
-    // subtractObstacles, less the obstacles, followed by the other contours (the islands)
-    // unchanged. One closed red "tempmesh" line mesh per contour, placed in the axis node's
-    // frame and not in the scene: the caller owns them. Empty for no meshes or contours.
-    // Throws ToolpathError for values that are not finite or contours without one outer.
-    std::vector<std::unique_ptr<Mesh>> buildSliceRegionMeshes(std::vector<Mesh *> meshes,
-                                                              std::vector<FlaggedContour> obstacles,
-                                                              const toolpath::PathGenParams &params,
-                                                              bool offsetRegion,
-                                                              bool subtractObstacles);
-    // One level of passes at z 0 over the meshes' line contours: zig-zag lines (TwoWay) or
-    // offset rings (Offset) one reach less the wall allowance inside; other kinds a one-way
-    // fill without step. Replaces pathHelper's content and returns all its moves; contours is
-    // not read. Empty for no meshes or contours and for a zero step down. Throws ToolpathError
-    // for values that are not finite, as the pass generator does.
-    std::vector<toolpath::PathMove> generateSlicePasses(std::vector<Mesh *> meshes,
-                                                        std::vector<FlaggedContour> contours,
-                                                        const toolpath::PathGenParams &params,
-                                                        std::int32_t secondRadio);
 
     // -- test previews and GPU analyses --
 
@@ -339,29 +292,17 @@ public:
     std::vector<Mesh *> buildProjectedContourMesh(std::vector<Mesh *> &objects,
                                                   const glm::vec3 &colour, bool atTop,
                                                   std::int32_t selectMode);
-    // From the union of every projected triangle, cleaned; no area filter.
-    std::vector<Mesh *> buildProjectedFootprintMesh(std::vector<Mesh *> &objects,
-                                                    const glm::vec3 &colour, bool atTop,
-                                                    std::int32_t selectMode);
     // The same on one solid model (kind 1024 with face ids) limited to the listed faces; its
     // face selection is put back afterwards. Nothing for another mesh or an empty list.
     std::vector<Mesh *> buildProjectedContourMeshForFaces(Mesh *model,
                                                           std::vector<int> &faceIds,
                                                           const glm::vec3 &colour, bool atTop,
                                                           std::int32_t selectMode);
-    std::vector<Mesh *> buildProjectedFootprintMeshForFaces(Mesh *model,
-                                                            std::vector<int> &faceIds,
-                                                            const glm::vec3 &colour, bool atTop,
-                                                            std::int32_t selectMode);
-    // Every outline at the grid's top (atTop) or bottom: the grid box's corners all taken
-    // into the node's frame. Nothing without the scene's "grid" or a current node.
-    std::vector<Mesh *> buildGridPlaneContourLines(std::vector<Mesh *> &objects,
-                                                   const glm::vec3 &colour, bool atTop);
+    // The union of every projected triangle, cleaned, at the grid's top (atTop) or bottom:
+    // the grid box's corners all taken into the node's frame. Nothing without the scene's
+    // "grid" or a current node.
     std::vector<Mesh *> buildGridPlaneFootprintLines(std::vector<Mesh *> &objects,
                                                      const glm::vec3 &colour, bool atTop);
-    // The uncleaned footprint at the grid's top, white material.
-    std::vector<Mesh *> buildGridTopFootprintMesh(std::vector<Mesh *> &objects,
-                                                  const glm::vec3 &colour);
     // The holes of the shown model's footprint (itself and its shown children; nothing when
     // it or an ancestor is hidden), judged, placed and reported through the request; accepted
     // holes get a red contour mesh with a white material when the request asks for meshes.
@@ -371,7 +312,7 @@ public:
     std::vector<toolpath::SupportTabItem> lstSupportTabs;
 
 private:
-    enum class Entry { Plain, SupportAware, ObjectTop, Edges };
+    enum class Entry { Plain, SupportAware };
 
     // Unwinds a run the user stopped, from stepProgress to the entry that started the run.
     struct GenerationStopped
@@ -470,27 +411,10 @@ private:
     void makeRegionMeshes();
     void promoteRegionMeshes();
 
-    // -- private: support-aware levels and the object-top dispatch --
-
-    std::int32_t generateFromObjectTop(toolpath::PathGenParams &params);
-
-    // -- private: 3D drilling and edge chamfers --
-
-    // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
-    std::int32_t generateEdgesEntry(toolpath::PathGenParams &params);
-    std::vector<std::unique_ptr<Mesh>> lstEdgeOutlines;
-    bool bEdgeEndFromTop = false;
-    bool bEdgeStartFromTop = false;
-
     // -- private: relief boundary, mesh queries, tab markers --
 
     void applyTabSettings(std::int32_t shape, float length, float height,
                           std::vector<toolpath::SupportTabItem> &tabs);
-
-    // -- private: area-slicer passes --
-
-    // lstContours from the meshes' line contours in the work frame; false when none results.
-    bool loadSliceContours(const std::vector<Mesh *> &meshes);
 
     // -- private: test previews --
 
@@ -502,7 +426,7 @@ private:
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.
     void storePassPreview(const toolpath::PathGenParams &params);
-    void releaseOwnedMeshes(bool temporaries);
+    void releaseOwnedMeshes();
 
     std::shared_ptr<toolpath::PathHelper> pathHelper;
     Scene *scene = nullptr;

@@ -135,10 +135,10 @@ Polylines cornerTriangles(const std::vector<glm::dvec2> &corners)
     return triangles;
 }
 
-// The triangles (three points each) as outlines, united with every one counter-clockwise;
-// clean passes the union through the region clean-up.
+// The triangles (three points each) as outlines, united with every one counter-clockwise and
+// passed through the region clean-up.
 std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &helper,
-                                                const std::vector<glm::dvec2> &corners, bool clean)
+                                                const std::vector<glm::dvec2> &corners)
 {
     const Polylines triangles = cornerTriangles(corners);
     if (triangles.empty())
@@ -151,9 +151,7 @@ std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &he
                                                            kFootprintSimplify, true))
             if (path.size() >= 3)
                 united.push_back(helper.toPolyline(path, true));
-        if (clean)
-            united = helper.cleanRegions(united);
-        return united;
+        return helper.cleanRegions(united);
     } catch (const GeometryError &e) {
         qCWarning(lcPreviewContours) << "footprint union failed:" << e.what();
         return {};
@@ -398,26 +396,6 @@ std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMesh(std::vector<Mesh 
                               atTop ? range.top : range.bottom, colour, MaterialKind::Magenta);
 }
 
-std::vector<Mesh *> ToolpathBuilder::buildProjectedFootprintMesh(std::vector<Mesh *> &objects,
-                                                                 const glm::vec3 &colour,
-                                                                 bool atTop,
-                                                                 std::int32_t selectMode)
-{
-    HeightRange range;
-    std::vector<glm::dvec2> corners;
-    for (Mesh *object : objects) {
-        Box3 box;
-        const std::vector<glm::dvec2> own = meshTrianglesXY(object, box, true);
-        corners.insert(corners.end(), own.begin(), own.end());
-        range.fold(box);
-    }
-    std::vector<ProjectedOutline> outlines = triangleFootprint(*clipperHelper, corners, true);
-    if (outlines.empty())
-        return {};
-    return placeContourMeshes(scene, selectOutlines(std::move(outlines), selectMode),
-                              atTop ? range.top : range.bottom, colour, MaterialKind::Magenta);
-}
-
 std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMeshForFaces(Mesh *model,
                                                                        std::vector<int> &faceIds,
                                                                        const glm::vec3 &colour,
@@ -429,29 +407,6 @@ std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMeshForFaces(Mesh *mod
     });
 }
 
-std::vector<Mesh *> ToolpathBuilder::buildProjectedFootprintMeshForFaces(Mesh *model,
-                                                                         std::vector<int> &faceIds,
-                                                                         const glm::vec3 &colour,
-                                                                         bool atTop,
-                                                                         std::int32_t selectMode)
-{
-    return withFaceSelection(model, faceIds, [&](std::vector<Mesh *> &objects) {
-        return buildProjectedFootprintMesh(objects, colour, atTop, selectMode);
-    });
-}
-
-std::vector<Mesh *> ToolpathBuilder::buildGridPlaneContourLines(std::vector<Mesh *> &objects,
-                                                                const glm::vec3 &colour, bool atTop)
-{
-    HeightRange range;
-    if (!gridPlaneRange(scene, range))
-        return {};
-    HeightRange objectRange;
-    return placeContourMeshes(scene, facingFaceOutlines(*this, objects, objectRange),
-                              atTop ? range.top : range.bottom, colour,
-                              MaterialKind::InstancedLine);
-}
-
 std::vector<Mesh *> ToolpathBuilder::buildGridPlaneFootprintLines(std::vector<Mesh *> &objects,
                                                                   const glm::vec3 &colour,
                                                                   bool atTop)
@@ -460,20 +415,9 @@ std::vector<Mesh *> ToolpathBuilder::buildGridPlaneFootprintLines(std::vector<Me
     if (!gridPlaneRange(scene, range))
         return {};
     const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
-    return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, true),
+    return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners),
                               atTop ? range.top : range.bottom, colour,
                               MaterialKind::InstancedLine);
-}
-
-std::vector<Mesh *> ToolpathBuilder::buildGridTopFootprintMesh(std::vector<Mesh *> &objects,
-                                                               const glm::vec3 &colour)
-{
-    HeightRange range;
-    if (!gridPlaneRange(scene, range))
-        return {};
-    const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
-    return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, false), range.top,
-                              colour, MaterialKind::White);
 }
 
 std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
@@ -485,7 +429,7 @@ std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
     if (corners.size() < 3 || box.isEmpty())
         return made;
     const double zDefault = box.min.z;
-    const std::vector<ProjectedOutline> outlines = triangleFootprint(*clipperHelper, corners, true);
+    const std::vector<ProjectedOutline> outlines = triangleFootprint(*clipperHelper, corners);
     const glm::vec3 red(1.0f, 0.0f, 0.0f);
     int j = 0;
     for (std::size_t index : holeOutlineIndices(outlines)) {

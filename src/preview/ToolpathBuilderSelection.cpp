@@ -174,7 +174,7 @@ std::int32_t ToolpathBuilder::generateFromSelection(toolpath::PathGenParams &par
                                                     MeshNameMap &nameMap)
 {
     // The region meshes of the pocket's tools are the builder's until the run ends.
-    const auto endRun = qScopeGuard([this] { releaseOwnedMeshes(true); });
+    const auto endRun = qScopeGuard([this] { releaseOwnedMeshes(); });
     stopRequested = false;
     Sigs::instance()->calculationStopRequested = false;
     nLayerIndex = 0;

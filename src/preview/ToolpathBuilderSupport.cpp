@@ -1,5 +1,5 @@
 // The support-aware route of the toolpath builder: the work area's 2D pockets and contours,
-// their shapes' own depths and the object-top dispatch, and the plain dispatch's contour kinds,
+// their shapes' own depths, and the plain dispatch's contour kinds,
 // all run by the headless shape run and placed as previews from the toolpaths it returns.
 
 #include "ToolpathBuilder.h"
@@ -51,17 +51,6 @@ std::int32_t ToolpathBuilder::generateWithSupports(toolpath::PathGenParams &para
                                                        : cam::GroupDepths::Request);
 }
 
-std::int32_t ToolpathBuilder::generateFromObjectTop(toolpath::PathGenParams &params)
-{
-    if (!scene)
-        return toolpath::kGenerationDone;
-    nLayerIndex = 0;
-    if (params.pathKind == toolpath::Drill)
-        return supportRunUsable(params, lstLayerParams, true) ? toolpath::kGenerationDone
-                                                              : toolpath::kInvalidRequest;
-    return generateShapesHeadless(params, cam::GroupDepths::ObjectTop);
-}
-
 void ToolpathBuilder::generateSupportAwareLevels(const toolpath::PathGenParams &params,
                                                  std::int32_t mode, std::int32_t orderCode,
                                                  float layerStep, std::int32_t layerCount,
@@ -97,8 +86,6 @@ std::int32_t ToolpathBuilder::generateShapesHeadless(toolpath::PathGenParams &pa
     input.selectionCentre = shapes.selectionCentre;
     input.depths = depths;
     input.levels = levels;
-    input.endFromTop = bEdgeEndFromTop;
-    input.startFromTop = bEdgeStartFromTop;
     cam::StepObserver observer;
     observer.started = [this](const std::string &stage, std::int32_t total) {
         startProgress(stage, total);

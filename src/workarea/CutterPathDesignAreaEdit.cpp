@@ -23,8 +23,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <algorithm>
-#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -39,29 +37,11 @@ const char *const kSelectAll = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select
 const char *const kMoveToLayer = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move to Layer...");
 const char kLayersIcon[] = ":/images/MenuImage/MenuImage_Layers_normal.svg";
 
-bool hasToolpathMesh(const std::vector<Mesh *> &selected)
+// Whole models, or only solid parts, have no layer to go to; toolpath previews never move.
+bool selectionTakesLayer(const DesignAreaController &controller)
 {
-    return std::any_of(selected.begin(), selected.end(),
-                       [](const Mesh *m) { return m->kind == MeshKind::Toolpath; });
-}
-
-bool allOf(const std::vector<Mesh *> &selected, std::initializer_list<int> kinds)
-{
-    return !selected.empty() &&
-           std::all_of(selected.begin(), selected.end(), [kinds](const Mesh *m) {
-               return std::find(kinds.begin(), kinds.end(), m->kind) != kinds.end();
-           });
-}
-
-// Whole models, or only plain meshes, have no layer to go to; toolpath previews never move.
-bool selectionTakesLayer(const std::vector<Mesh *> &selected)
-{
-    if (selected.empty())
-        return false;
-    if (allOf(selected, {MeshKind::Ordinary}) ||
-        allOf(selected, {MeshKind::FaceSelectable, MeshKind::IgnoresStates}))
-        return false;
-    return !hasToolpathMesh(selected);
+    return !controller.scene()->selection.empty() && !controller.selectedAreModels() &&
+           !controller.selectedAreSolidParts() && !controller.selectionHasToolpath();
 }
 
 // The objects a click can pick: the shown models and shapes under the axis nodes, not
@@ -192,8 +172,9 @@ QMenu *CutterPathDesignArea::buildEditMenu()
                                  EditCommand::Delete};
     // With a toolpath preview selected the menu's clipboard entries would cut, copy or delete
     // generated paths along with the design, so they are all off.
-    Scene *current = DesignAreaController::instance()->scene();
-    const bool toolpathMixed = current && hasToolpathMesh(current->selection);
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    const bool toolpathMixed = scene && controller->selectionHasToolpath();
     for (EditCommand command : order) {
         QAction *shared = m_editActions[static_cast<int>(command)];
         // Items of their own: disabling the page's actions would also stop their shortcuts.
@@ -206,8 +187,7 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     menu->addSeparator();
     QMenu *layers = menu->addMenu(QIcon(QLatin1String(kLayersIcon)), tr(kMoveToLayer));
     layers->setObjectName(QStringLiteral("menuMoveToLayer"));
-    Scene *scene = DesignAreaController::instance()->scene();
-    layers->setEnabled(scene && m_project.isProjectOpen() && selectionTakesLayer(scene->selection));
+    layers->setEnabled(scene && m_project.isProjectOpen() && selectionTakesLayer(*controller));
     if (DesignItem *item = m_project.currentDesignItem())
         for (Graphics *layer : item->getGraphicsList()) {
             if (!layer)

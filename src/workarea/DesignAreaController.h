@@ -156,9 +156,8 @@ public:
     // selection, and of the stock grid. Empty without a node, a selection or a grid.
     Box3 selectionBoxInOrigin() const;
     Box3 gridBoxInOrigin() const;
-    // The selection stands more than 0.001 mm out of the stock in x or y, or in z.
+    // The selection stands more than 0.001 mm out of the stock in x or y.
     bool selectionExceedsGridXY() const override;
-    bool selectionExceedsGridZ() const;
     // An empty group mesh (kind 256) named after the entry under the current node, its uuid
     // the entry's only mesh; false without a node.
     bool createGraphicsGroupMesh(Graphics &entry);
@@ -316,13 +315,11 @@ public:
 
     // Over the meshes the uuids name (missing ones skipped; none found: false): no outline or
     // image; an outline and a model (solid or face model) but no image; only images; only
-    // solid faces; only solid faces or edges; only models, outlines or solid parts; no model
-    // or image.
+    // solid faces; only models, outlines or solid parts; no model or image.
     bool namedHaveNoFlatObjects(std::vector<std::string> uuids) const;
     bool namedHaveOutlineAndModel(std::vector<std::string> uuids) const;
     bool namedAreImages(std::vector<std::string> uuids) const;
     bool namedAreSolidFaces(std::vector<std::string> uuids) const;
-    bool namedAreSolidParts(std::vector<std::string> uuids) const;
     bool namedAreModelsOrOutlines(std::vector<std::string> uuids) const;
     bool namedHaveNoModelOrImage(std::vector<std::string> uuids) const;
     // Over the selection (empty: false).

@@ -77,11 +77,6 @@ bool DesignAreaController::namedAreSolidFaces(std::vector<std::string> uuids) co
     return allFound(*m_scene, uuids, [](int k) { return k == kSolidFaces; });
 }
 
-bool DesignAreaController::namedAreSolidParts(std::vector<std::string> uuids) const
-{
-    return allFound(*m_scene, uuids, [](int k) { return k == kSolidFaces || k == kSolidEdges; });
-}
-
 bool DesignAreaController::namedAreModelsOrOutlines(std::vector<std::string> uuids) const
 {
     return allFound(*m_scene, uuids, [](int k) {

@@ -103,14 +103,6 @@ bool DesignAreaController::selectionExceedsGridXY() const
            s.min.y < g.min.y - kFitTolerance || s.max.y > g.max.y + kFitTolerance;
 }
 
-bool DesignAreaController::selectionExceedsGridZ() const
-{
-    const Box3 s = selectionBoxInOrigin(), g = gridBoxInOrigin();
-    if (s.isEmpty() || g.isEmpty())
-        return false;
-    return s.min.z < g.min.z - kFitTolerance || s.max.z > g.max.z + kFitTolerance;
-}
-
 bool DesignAreaController::createGraphicsGroupMesh(Graphics &entry)
 {
     auto *group = new Mesh(std::string());

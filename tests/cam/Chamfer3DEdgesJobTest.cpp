@@ -81,6 +81,41 @@ TEST(Chamfer3DEdgesJob, ABlocksTopOutlineIsCutOutsideItLevelByLevel)
     EXPECT_EQ(levels, (std::set<float>{-5.0f, -2.5f}));
 }
 
+TEST(Chamfer3DEdgesJob, ACircleGrowsByTheReach)
+{
+    std::vector<glm::dvec2> ring;
+    for (int k = 0; k <= 72; ++k) {
+        const double a = 2.0 * M_PI * (k % 72) / 72.0;
+        ring.emplace_back(50.0 + 10.0 * std::cos(a), 50.0 + 10.0 * std::sin(a));
+    }
+    cam::Chamfer3DEdgesInput in = blockInput();
+    in.params.chamferTipOffset = 1.0f;
+    in.params.objectEndDepth = 2.0f;
+    in.params.stepDown = 1.5f;
+    cam::ChamferEdge edge;
+    edge.loop = cam::regionShape(ring, glm::mat4(1.0f));
+    edge.objectBox = Box3::fromPoints({40, 40, -3}, {60, 60, 0});
+    in.edges = {edge};
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateChamfer3DEdges(in, job);
+    ASSERT_EQ(made.code, kGenerationDone);
+    ASSERT_EQ(made.passes.count(0), 1u);
+    std::set<float> levels;
+    std::size_t cuts = 0;
+    for (const auto &path : made.passes.at(0))
+        for (std::size_t i = 0; i < path->size(); ++i) {
+            if (path->kinds[i] != MoveKind::Cut)
+                continue;
+            ++cuts;
+            // The circle's radius, the tool's and the tip offset.
+            const glm::vec3 &p = path->positions[i];
+            EXPECT_NEAR(std::hypot(p.x - 50.0f, p.y - 50.0f), 12.0f, 0.01f);
+            levels.insert(p.z);
+        }
+    EXPECT_GT(cuts, 4u);
+    EXPECT_EQ(levels, (std::set<float>{-3.0f, -1.5f}));
+}
+
 TEST(Chamfer3DEdgesJob, RefusalsMakeNothing)
 {
     struct Case

@@ -1,10 +1,8 @@
-// Holes recognised on a model's plain records, with no scene: measured in the user frame, told
-// blind from through, their sizes and groups in a face-id set, their bottom outlines and the
-// model's shells.
+// Holes recognised on a model's plain records, with no scene: their sizes and groups in a
+// face-id set, the objects a choice makes of them, their bottom outlines and the model's shells.
 
 #include "FeatureModels.h"
 
-#include <geometry/features/HoleFeatures.h>
 #include <geometry/features/HoleOutlines.h>
 #include <geometry/features/HoleSizes.h>
 
@@ -15,78 +13,6 @@
 #include <algorithm>
 
 using namespace features;
-
-namespace {
-
-const HoleFeature *holeWith(const std::vector<HoleFeature> &holes, std::int32_t face)
-{
-    const auto it = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
-        return std::binary_search(h.faceIds.begin(), h.faceIds.end(), face);
-    });
-    return it == holes.end() ? nullptr : &*it;
-}
-
-} // namespace
-
-TEST(HoleFeatures, BlindAndThroughHolesAreMeasuredInTheUserFrame)
-{
-    // Raised by 5 and turned about z: sizes stay, the openings move with the model.
-    const glm::mat4 world = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 5)),
-                                        float(kPatchPi / 2), glm::vec3(0, 0, 1));
-    const TwoHoles plate(world);
-    const std::vector<HoleFeature> holes = holeFeaturesOf(plate.model);
-    ASSERT_EQ(holes.size(), 2u);
-
-    const HoleFeature *blind = holeWith(holes, 1);
-    ASSERT_NE(blind, nullptr);
-    EXPECT_EQ(blind->faceIds, (std::vector<std::int32_t>{1, 2}));
-    EXPECT_EQ(blind->meshId, "plate");
-    EXPECT_NEAR(blind->diameter, 4.0, 1e-3);
-    EXPECT_NEAR(blind->depth, 10.0, 1e-3);
-    EXPECT_FALSE(blind->isThrough);
-    EXPECT_TRUE(blind->hasFlatBottom);
-    EXPECT_NEAR(blind->top.x, 0.0, 1e-3);
-    EXPECT_NEAR(blind->top.y, 0.0, 1e-3);
-    EXPECT_NEAR(blind->top.z, 15.0, 1e-3);
-    EXPECT_NEAR(blind->axis.z, 1.0, 1e-6);
-
-    const HoleFeature *through = holeWith(holes, 4);
-    ASSERT_NE(through, nullptr);
-    EXPECT_EQ(through->faceIds, (std::vector<std::int32_t>{4, 5}));
-    EXPECT_NEAR(through->diameter, 2.0, 1e-3);
-    EXPECT_NEAR(through->depth, 6.0, 1e-3);
-    EXPECT_TRUE(through->isThrough);
-    EXPECT_FALSE(through->hasFlatBottom);
-    // x = 10 turned a quarter about z lies at y = 10.
-    EXPECT_NEAR(through->top.x, 0.0, 1e-3);
-    EXPECT_NEAR(through->top.y, 10.0, 1e-3);
-    EXPECT_NEAR(through->top.z, 15.0, 1e-3);
-    EXPECT_NE(blind->holeGroup, through->holeGroup);
-}
-
-TEST(HoleFeatures, SetTakesTheHolesItTouchesOnceFromModelsItNames)
-{
-    const TwoHoles plate(glm::mat4(1.0f));
-    int asked = 0;
-    const ModelLookup lookup = [&](const std::string &key, ModelFaces &model) {
-        ++asked;
-        if (key != "plate")
-            return false;
-        model = plate.model;
-        return true;
-    };
-    // The floor and a wall face of the blind hole, a face no model has, an unknown model.
-    const std::vector<HoleFeature> holes =
-        holeFeatures({{"plate", {3, 2, 2, 99}}, {"other", {4}}, {"", {1}}}, lookup);
-    ASSERT_EQ(holes.size(), 1u);
-    EXPECT_EQ(holes[0].faceIds, (std::vector<std::int32_t>{1, 2}));
-    // The empty key names no model and is not asked for.
-    EXPECT_EQ(asked, 2);
-
-    EXPECT_TRUE(holeFeatures({{"plate", {3}}}, lookup).empty());
-    ModelFaces none;
-    EXPECT_TRUE(holeFeaturesOf(none).empty());
-}
 
 TEST(HoleSizes, SizesAndGroupsOfASetOnPlainRecords)
 {

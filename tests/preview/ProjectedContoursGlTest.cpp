@@ -1,6 +1,6 @@
 // The projected contours of a real part in the 3D view under Xvfb, for the reviewer's eye:
-// occt-misc's screw with its footprint outline at its lowest point and the outline of its
-// faces turned up at its top, both under a coordinate node turned 45 degrees.
+// occt-misc's screw with the outline of its faces turned up at their lowest point and at its
+// top, both under a coordinate node turned 45 degrees.
 
 #include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
@@ -68,12 +68,12 @@ TEST(ProjectedContoursView, ScrewOutlinesShowUnderATurnedNode)
     preview::ToolpathBuilder builder(&scene);
     std::vector<Mesh *> objects{screw};
     const glm::vec3 red(1.0f, 0.0f, 0.0f);
-    const std::vector<Mesh *> bottom = builder.buildProjectedFootprintMesh(objects, red, false, 0);
+    const std::vector<Mesh *> bottom = builder.buildProjectedContourMesh(objects, red, false, 0);
     const std::vector<Mesh *> top = builder.buildProjectedContourMesh(objects, red, true, 1);
     ASSERT_FALSE(bottom.empty());
     ASSERT_EQ(top.size(), 1u);
-    // Under the node, the outlines stand where the screw is: the footprint round its
-    // lowest point, the top outline round its head.
+    // Under the node, the outlines stand where the screw is: the outline of the faces turned
+    // up at their lowest point, and at their top round its head.
     screw->updateBoundingBox();
     const Box3 part = screw->worldBox;
     for (Mesh *m : {bottom.front(), top.front()}) {
@@ -82,7 +82,9 @@ TEST(ProjectedContoursView, ScrewOutlinesShowUnderATurnedNode)
         EXPECT_NEAR(m->worldBox.min.x, part.min.x, 0.05f);
         EXPECT_NEAR(m->worldBox.max.y, part.max.y, 0.05f);
     }
-    EXPECT_NEAR(bottom.front()->worldBox.min.z, part.min.z, 1e-3f);
+    // The faces turned up reach below the head: the bottom outline lies under the top one.
+    EXPECT_GE(bottom.front()->worldBox.min.z, part.min.z - 1e-3f);
+    EXPECT_LT(bottom.front()->worldBox.max.z, top.front()->worldBox.min.z);
     EXPECT_NEAR(top.front()->worldBox.max.z, part.max.z, 1e-3f);
 
     auto widget = std::make_unique<MainWidget>(nullptr, 1.0f, &scene);

@@ -12,6 +12,7 @@
 #include <preview/ReliefSnapshot.h>
 #include <preview/ToolpathBuilder.h>
 #include <render/primitives/Geometry.h>
+#include <render/primitives/GridMesh.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -169,8 +170,15 @@ TEST(ProjectedContoursOfStepParts, OutlinesCoverThePolyclippingUnionUnderEveryFr
             std::vector<Mesh *> objects{part.get()};
             ToolpathBuilder builder(&scene);
 
+            // The triangle union drawn on the stock grid's plane.
+            auto *grid = new GridMesh;
+            grid->name = "grid";
+            grid->setBounds({-500, -500, -500}, {500, 500, 0});
+            scene.add(grid);
+            grid->updateMatrixWorld();
+            grid->updateBoundingBox();
             const std::vector<Mesh *> footprint =
-                builder.buildProjectedFootprintMesh(objects, {1, 0, 0}, false, 0);
+                builder.buildGridPlaneFootprintLines(objects, {1, 0, 0}, true);
             ASSERT_FALSE(footprint.empty());
             EXPECT_NEAR(netArea(footprint), ref.area, tolerance) << "footprint";
 
@@ -182,17 +190,16 @@ TEST(ProjectedContoursOfStepParts, OutlinesCoverThePolyclippingUnionUnderEveryFr
             const Reference up = referenceUnion(part.get(), toNode, true);
             EXPECT_NEAR(netArea(contours), up.area, up.perimeter * 0.01) << "facing faces";
 
-            // The bottom outline lies at the part's lowest point in the node's frame; the
-            // largest is the one selectMode 1 keeps.
-            EXPECT_NEAR(test::drawnHeight(*footprint.front()), ref.low.z, 1e-3);
+            // The top outline lies at the highest point of the faces turned up in the node's
+            // frame; the largest is the one selectMode 1 keeps.
             const std::vector<Mesh *> largest =
-                builder.buildProjectedFootprintMesh(objects, {1, 0, 0}, true, 1);
+                builder.buildProjectedContourMesh(objects, {1, 0, 0}, true, 1);
             ASSERT_EQ(largest.size(), 1u);
             double most = 0.0;
-            for (const Mesh *m : footprint)
+            for (const Mesh *m : contours)
                 most = std::max(most, projectedOutlineArea(test::drawnOutline(*m)));
             EXPECT_DOUBLE_EQ(projectedOutlineArea(test::drawnOutline(*largest.front())), most);
-            EXPECT_NEAR(test::drawnHeight(*largest.front()), ref.high.z, 1e-3);
+            EXPECT_NEAR(test::drawnHeight(*largest.front()), up.high.z, 1e-3);
 
             // The outline the relief bounds the part by, from the job's snapshot: the outer
             // outlines of the faces turned up, holes filled, so at least their net area, and

@@ -1,6 +1,6 @@
 // The projected-contour meshes of the toolpath builder: their outlines, heights, selection
-// modes, names and materials, the face and grid-plane members, the hole meshes with the
-// caller's callbacks.
+// modes, names and materials, the face member and the grid-plane footprint, the hole meshes
+// with the caller's callbacks.
 
 #include "ContourParts.h"
 
@@ -62,57 +62,40 @@ glm::dvec2 extentOf(const std::vector<glm::dvec2> &outline)
     return hi - lo;
 }
 
-using Member = std::vector<Mesh *> (ToolpathBuilder::*)(std::vector<Mesh *> &, const glm::vec3 &,
-                                                        bool, std::int32_t);
-struct NamedMember
-{
-    const char *name;
-    Member member;
-};
-const NamedMember kMembers[] = {
-    {"facing-face contours", &ToolpathBuilder::buildProjectedContourMesh},
-    {"triangle footprint", &ToolpathBuilder::buildProjectedFootprintMesh},
-};
-
 TEST(ProjectedContours, SquareGivesOneClosedMeshOfFourSegmentsUnderTheNode)
 {
-    for (const NamedMember &m : kMembers) {
-        SCOPED_TRACE(m.name);
-        Scene scene;
-        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
-        addPlate(node, test::platePart(20, 10, 2, {}));
-        std::vector<Mesh *> objects{node->children.front()};
-        ToolpathBuilder builder(&scene);
-        const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, false, 0);
-        ASSERT_EQ(made.size(), 1u);
-        const Mesh &mesh = *made.front();
-        EXPECT_EQ(mesh.kind, MeshKind::Shape);
-        EXPECT_EQ(mesh.name, "project_contour0");
-        EXPECT_EQ(mesh.parent, node);
-        const std::vector<glm::vec3> &p = mesh.geometry->position.values;
-        ASSERT_EQ(p.size(), 8u);
-        // Segment pairs, the last one back to the first point.
-        for (std::size_t i = 0; i < 8; i += 2)
-            EXPECT_EQ(p[i + 1], p[(i + 2) % 8]);
-        // The footprint's clean-up may shave a few thousandths off the corners.
-        EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(mesh))), 200.0, 1e-2);
-        // The facing faces' box is the plate's top; the footprint's the whole plate.
-        const bool footprint = m.member == &ToolpathBuilder::buildProjectedFootprintMesh;
-        EXPECT_FLOAT_EQ(test::drawnHeight(mesh), footprint ? 0.0f : 2.0f);
-        const auto *geometry = dynamic_cast<const AxisGeometry *>(mesh.geometry);
-        ASSERT_NE(geometry, nullptr);
-        EXPECT_EQ(geometry->axisColor, kRed);
-        const auto *material = dynamic_cast<const MeshBasicMaterial *>(mesh.material);
-        ASSERT_NE(material, nullptr);
-        EXPECT_NEAR(material->color.b, 217.0f / 255.0f, 1e-6f);
-        EXPECT_EQ(material->color.g, 0.0f);
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    addPlate(node, test::platePart(20, 10, 2, {}));
+    std::vector<Mesh *> objects{node->children.front()};
+    ToolpathBuilder builder(&scene);
+    const std::vector<Mesh *> made = builder.buildProjectedContourMesh(objects, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    const Mesh &mesh = *made.front();
+    EXPECT_EQ(mesh.kind, MeshKind::Shape);
+    EXPECT_EQ(mesh.name, "project_contour0");
+    EXPECT_EQ(mesh.parent, node);
+    const std::vector<glm::vec3> &p = mesh.geometry->position.values;
+    ASSERT_EQ(p.size(), 8u);
+    // Segment pairs, the last one back to the first point.
+    for (std::size_t i = 0; i < 8; i += 2)
+        EXPECT_EQ(p[i + 1], p[(i + 2) % 8]);
+    EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(mesh))), 200.0, 1e-2);
+    // The facing faces' box is the plate's top.
+    EXPECT_FLOAT_EQ(test::drawnHeight(mesh), 2.0f);
+    const auto *geometry = dynamic_cast<const AxisGeometry *>(mesh.geometry);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->axisColor, kRed);
+    const auto *material = dynamic_cast<const MeshBasicMaterial *>(mesh.material);
+    ASSERT_NE(material, nullptr);
+    EXPECT_NEAR(material->color.b, 217.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(material->color.g, 0.0f);
 
-        // A second call names its first mesh the same; atTop draws at the top.
-        const std::vector<Mesh *> again = (builder.*m.member)(objects, kRed, true, 0);
-        ASSERT_EQ(again.size(), 1u);
-        EXPECT_EQ(again.front()->name, "project_contour0");
-        EXPECT_FLOAT_EQ(test::drawnHeight(*again.front()), 2.0f);
-    }
+    // A second call names its first mesh the same; atTop draws at the top.
+    const std::vector<Mesh *> again = builder.buildProjectedContourMesh(objects, kRed, true, 0);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front()->name, "project_contour0");
+    EXPECT_FLOAT_EQ(test::drawnHeight(*again.front()), 2.0f);
 }
 
 TEST(ProjectedContours, PlateSeenOnlyFromBelowIsOutlinedByItsLowerFaces)
@@ -156,27 +139,25 @@ TEST(ProjectedContours, SelectModeOneKeepsTheLargestAndTheFirstOfEqualOnes)
     }
 }
 
-// The acceptance plate: only the 3.19 mm hole is usable, under every frame and by both
-// members, and the heights follow the plate in the node's frame.
+// The acceptance plate: only the 3.19 mm hole is usable, under every frame, and the heights
+// follow the plate in the node's frame.
 TEST(ProjectedContours, SelectModeTwoKeepsOnlyTheUsableHoleUnderEveryFrame)
 {
     const std::vector<HoleRect> holes = {{5, 5, 8.18, 8.18}, {15, 5, 18.19, 8.19}};
     for (const test::NamedFrame &frame : test::testFrames()) {
-        for (const NamedMember &m : kMembers) {
-            SCOPED_TRACE(std::string(frame.name) + ", " + m.name);
-            Scene scene;
-            AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
-            std::vector<Mesh *> objects{addPlate(node, test::platePart(30, 15, 2, holes, -4))};
-            ToolpathBuilder builder(&scene);
-            const auto all = outlinesOf((builder.*m.member)(objects, kRed, false, 0));
-            ASSERT_EQ(all.size(), 3u);
-            const std::vector<Mesh *> kept = (builder.*m.member)(objects, kRed, true, 2);
-            ASSERT_EQ(kept.size(), 1u);
-            const glm::dvec2 extent = extentOf(test::drawnOutline(*kept[0]));
-            EXPECT_NEAR(extent.x, 3.19, 2e-3);
-            EXPECT_NEAR(extent.y, 3.19, 2e-3);
-            EXPECT_NEAR(test::drawnHeight(*kept[0]), -2.0f, 1e-4f) << "the plate's top";
-        }
+        SCOPED_TRACE(frame.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
+        std::vector<Mesh *> objects{addPlate(node, test::platePart(30, 15, 2, holes, -4))};
+        ToolpathBuilder builder(&scene);
+        const auto all = outlinesOf(builder.buildProjectedContourMesh(objects, kRed, false, 0));
+        ASSERT_EQ(all.size(), 3u);
+        const std::vector<Mesh *> kept = builder.buildProjectedContourMesh(objects, kRed, true, 2);
+        ASSERT_EQ(kept.size(), 1u);
+        const glm::dvec2 extent = extentOf(test::drawnOutline(*kept[0]));
+        EXPECT_NEAR(extent.x, 3.19, 2e-3);
+        EXPECT_NEAR(extent.y, 3.19, 2e-3);
+        EXPECT_NEAR(test::drawnHeight(*kept[0]), -2.0f, 1e-4f) << "the plate's top";
     }
 }
 
@@ -195,14 +176,13 @@ TEST(ProjectedContours, HoleTestCountsAFirstPointOnTheOuterBoundary)
     EXPECT_FALSE(isUsableHoleSize({{0, 0}, {3.18, 0}, {3.18, 20}, {0, 20}}));
 }
 
-TEST(ProjectedContours, SpecksAreDroppedByTheContoursAndKeptByTheFootprint)
+TEST(ProjectedContours, SpecksAreDropped)
 {
     Scene scene;
     AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
     std::vector<Mesh *> objects{addPlate(node, test::platePart(0.3, 0.3, 1, {}))};
     ToolpathBuilder builder(&scene);
     EXPECT_TRUE(builder.buildProjectedContourMesh(objects, kRed, false, 0).empty());
-    EXPECT_EQ(builder.buildProjectedFootprintMesh(objects, kRed, false, 0).size(), 1u);
 }
 
 // A face meshed as many small patches that share no vertex and leave hairline gaps (as a
@@ -237,25 +217,22 @@ TEST(ProjectedContours, PatchesBelowTheSpeckSizeStillMakeTheirOutline)
 // An object that gives no point must not pull the heights to the empty box's -1 and 1.
 TEST(ProjectedContours, ObjectsWithoutPointsLeaveTheHeightsAlone)
 {
-    for (const NamedMember &m : kMembers) {
-        for (bool atTop : {false, true}) {
-            SCOPED_TRACE(std::string(m.name) + (atTop ? ", top" : ", bottom"));
-            Scene scene;
-            AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
-            Mesh *empty = new Mesh("nothing");
-            node->add(empty);
-            // Below zero for the top, above it for the bottom: the empty box would win.
-            const double z0 = atTop ? -10.0 : 5.0;
-            Mesh *plate = addPlate(node, test::platePart(10, 10, 5, {}, z0));
-            std::vector<Mesh *> objects{empty, plate};
-            ToolpathBuilder builder(&scene);
-            const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, atTop, 0);
-            ASSERT_EQ(made.size(), 1u);
-            // The facing faces span the top face alone.
-            const bool footprint = m.member == &ToolpathBuilder::buildProjectedFootprintMesh;
-            const double expected = atTop || !footprint ? z0 + 5.0 : z0;
-            EXPECT_FLOAT_EQ(test::drawnHeight(*made[0]), static_cast<float>(expected));
-        }
+    for (bool atTop : {false, true}) {
+        SCOPED_TRACE(atTop ? "top" : "bottom");
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+        Mesh *empty = new Mesh("nothing");
+        node->add(empty);
+        // Below zero for the top, above it for the bottom: the empty box would win.
+        const double z0 = atTop ? -10.0 : 5.0;
+        Mesh *plate = addPlate(node, test::platePart(10, 10, 5, {}, z0));
+        std::vector<Mesh *> objects{empty, plate};
+        ToolpathBuilder builder(&scene);
+        const std::vector<Mesh *> made =
+            builder.buildProjectedContourMesh(objects, kRed, atTop, 0);
+        ASSERT_EQ(made.size(), 1u);
+        // The facing faces span the top face alone.
+        EXPECT_FLOAT_EQ(test::drawnHeight(*made[0]), static_cast<float>(z0 + 5.0));
     }
 }
 
@@ -269,7 +246,6 @@ TEST(ProjectedContours, MeshesTheSceneRefusesAreDeletedAndLeftOut)
     ToolpathBuilder builder(&scene);
     const int before = Mesh::liveCount();
     EXPECT_TRUE(builder.buildProjectedContourMesh(objects, kRed, false, 0).empty());
-    EXPECT_TRUE(builder.buildProjectedFootprintMesh(objects, kRed, false, 0).empty());
     EXPECT_EQ(Mesh::liveCount(), before);
 }
 
@@ -277,20 +253,17 @@ TEST(ProjectedContours, MeshesTheSceneRefusesAreDeletedAndLeftOut)
 // left out, the rest outlined.
 TEST(ProjectedContours, TrianglesNamingMissingVerticesAreSkipped)
 {
-    for (const NamedMember &m : kMembers) {
-        SCOPED_TRACE(m.name);
-        Scene scene;
-        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
-        auto *geometry = new Geometry;
-        geometry->position.setData(std::vector<glm::vec3>{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});
-        geometry->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 99, 7, 8});
-        std::vector<Mesh *> objects{
-            addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
-        ToolpathBuilder builder(&scene);
-        const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, false, 0);
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 50.0, 1e-2);
-    }
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    auto *geometry = new Geometry;
+    geometry->position.setData(std::vector<glm::vec3>{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});
+    geometry->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 99, 7, 8});
+    std::vector<Mesh *> objects{
+        addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
+    ToolpathBuilder builder(&scene);
+    const std::vector<Mesh *> made = builder.buildProjectedContourMesh(objects, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 50.0, 1e-2);
 }
 
 TEST(ProjectedContours, EmptyObjectListMakesNothing)
@@ -300,7 +273,7 @@ TEST(ProjectedContours, EmptyObjectListMakesNothing)
     std::vector<Mesh *> none;
     ToolpathBuilder builder(&scene);
     EXPECT_TRUE(builder.buildProjectedContourMesh(none, kRed, false, 0).empty());
-    EXPECT_TRUE(builder.buildProjectedFootprintMesh(none, kRed, true, 1).empty());
+    EXPECT_TRUE(builder.buildProjectedContourMesh(none, kRed, true, 1).empty());
 }
 
 TEST(ProjectedContours, FaceWrappersOutlineTheListedFacesAndPutTheSelectionBack)
@@ -330,23 +303,19 @@ TEST(ProjectedContours, FaceWrappersOutlineTheListedFacesAndPutTheSelectionBack)
 
     ToolpathBuilder builder(&scene);
     std::vector<int> wanted{2};
-    for (bool footprint : {false, true}) {
-        SCOPED_TRACE(footprint ? "footprint" : "contours");
-        const std::vector<Mesh *> made =
-            footprint ? builder.buildProjectedFootprintMeshForFaces(solid, wanted, kRed, false, 0)
-                      : builder.buildProjectedContourMeshForFaces(solid, wanted, kRed, false, 0);
-        ASSERT_EQ(made.size(), 1u);
-        for (const glm::dvec2 &p : test::drawnOutline(*made[0]))
-            EXPECT_GE(p.x, 20.0 - 1e-4);
-        EXPECT_EQ(solid->pickedFace, 1);
-        EXPECT_EQ(solid->selectedFaces, std::vector<int>{1});
-    }
+    const std::vector<Mesh *> made =
+        builder.buildProjectedContourMeshForFaces(solid, wanted, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    for (const glm::dvec2 &p : test::drawnOutline(*made[0]))
+        EXPECT_GE(p.x, 20.0 - 1e-4);
+    EXPECT_EQ(solid->pickedFace, 1);
+    EXPECT_EQ(solid->selectedFaces, std::vector<int>{1});
     std::vector<int> none;
     EXPECT_TRUE(builder.buildProjectedContourMeshForFaces(solid, none, kRed, false, 0).empty());
     // Not a solid with face ids.
     auto plain = test::platePart(5, 5, 1, {});
     EXPECT_TRUE(
-        builder.buildProjectedFootprintMeshForFaces(plain.get(), wanted, kRed, false, 0).empty());
+        builder.buildProjectedContourMeshForFaces(plain.get(), wanted, kRed, false, 0).empty());
     EXPECT_TRUE(builder.buildProjectedContourMeshForFaces(nullptr, wanted, kRed, false, 0).empty());
 }
 
@@ -375,22 +344,12 @@ TEST(ProjectedContours, GridPlaneHeightsComeFromEveryCornerOfTheGrid)
         std::vector<Mesh *> objects{addPlate(node, test::platePart(10, 10, 1, {}))};
         ToolpathBuilder builder(&scene);
         for (bool atTop : {true, false}) {
-            const std::vector<Mesh *> lines =
-                builder.buildGridPlaneContourLines(objects, kRed, atTop);
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NEAR(test::drawnHeight(*lines[0]), atTop ? hi : lo, 1e-3f);
-            EXPECT_NE(dynamic_cast<MeshInstanceLineMaterial *>(lines[0]->material), nullptr);
             const std::vector<Mesh *> footprint =
                 builder.buildGridPlaneFootprintLines(objects, kRed, atTop);
             ASSERT_EQ(footprint.size(), 1u);
             EXPECT_NEAR(test::drawnHeight(*footprint[0]), atTop ? hi : lo, 1e-3f);
+            EXPECT_NE(dynamic_cast<MeshInstanceLineMaterial *>(footprint[0]->material), nullptr);
         }
-        const std::vector<Mesh *> top = builder.buildGridTopFootprintMesh(objects, kRed);
-        ASSERT_EQ(top.size(), 1u);
-        EXPECT_NEAR(test::drawnHeight(*top[0]), hi, 1e-3f);
-        const auto *white = dynamic_cast<MeshBasicMaterial *>(top[0]->material);
-        ASSERT_NE(white, nullptr);
-        EXPECT_EQ(white->color, glm::vec3(1.0f));
         if (std::string(frame.name) == "flipped") {
             // Work z is 30 - world z there: the top is the world's lower face, z -6.
             EXPECT_NEAR(hi, 36.0f, 1e-3f);
@@ -398,15 +357,13 @@ TEST(ProjectedContours, GridPlaneHeightsComeFromEveryCornerOfTheGrid)
     }
 }
 
-TEST(ProjectedContours, GridPlaneMembersNeedTheGrid)
+TEST(ProjectedContours, GridPlaneFootprintNeedsTheGrid)
 {
     Scene scene;
     AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
     std::vector<Mesh *> objects{addPlate(node, test::platePart(10, 10, 1, {}))};
     ToolpathBuilder builder(&scene);
-    EXPECT_TRUE(builder.buildGridPlaneContourLines(objects, kRed, true).empty());
     EXPECT_TRUE(builder.buildGridPlaneFootprintLines(objects, kRed, true).empty());
-    EXPECT_TRUE(builder.buildGridTopFootprintMesh(objects, kRed).empty());
 }
 
 // ---- hole meshes with the caller's callbacks ----

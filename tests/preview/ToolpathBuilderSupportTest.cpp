@@ -459,38 +459,6 @@ TEST_F(SupportRoute, ObjectHeightHoldsUnderATurnedCoordinateNode)
     EXPECT_EQ(levels.size(), 6u);
 }
 
-TEST_F(SupportRoute, ObjectTopEntryTakesBothFlags)
-{
-    // A shape at z 2: end depth 3 below its top gives z -1; with the start counted from the
-    // top too (tip offset 1: start depth -1, so the cut begins at z 1) the levels run 0, -1.
-    Mesh *shape = addShape(rectOutline(0, 0, 20, 10), 2.0f);
-    struct Case
-    {
-        const char *name;
-        bool startFromTop;
-        std::set<long> levels;
-    };
-    const std::vector<Case> cases = {
-        {"end from top", false, {-10000}},
-        {"start and end from top", true, {0, -10000}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ToolpathBuilder builder(&scene);
-        builder.setInputMeshes({shape});
-        PathGenParams params = request(OnPathInside);
-        params.objectEndDepth = 3.0f;
-        params.chamferTipOffset = 1.0f;
-        std::int32_t result = 99;
-        std::vector<Mesh *> selection;
-        names = builder.generateForWorkAreaFromTop(params, result, true, c.startFromTop, selection);
-        ASSERT_EQ(result, kGenerationDone);
-        EXPECT_EQ(test::previewsInScene(scene, names), 1u);
-        ASSERT_TRUE(builder.ownedPathWork());
-        EXPECT_EQ(feedLevels(builder.ownedPathWork()->moves), c.levels);
-    }
-}
-
 // ---- the level driver ----
 
 TEST_F(SupportRoute, LevelDriverPassesRetractsAndClampedDepths)

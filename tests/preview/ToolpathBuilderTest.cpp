@@ -128,22 +128,15 @@ TEST(ContourGrouping, RegionsFollowNestingAndInputOrder)
 
 TEST_F(ToolpathBuilderTest, NullSceneDropsNamesAndReportsDone)
 {
-    for (int entry = 0; entry < 2; ++entry) {
-        SCOPED_TRACE(entry);
-        hubLog() = HubLog{};
-        ToolpathBuilder builder(nullptr);
-        builder.setMeshNameMap({{0, {"stale"}}});
-        PathGenParams params = contourRequest(OnPathInside);
-        std::int32_t result = 99;
-        std::vector<Mesh *> selection;
-        const MeshNameMap names =
-            entry == 0 ? builder.generateForWorkArea(params, result, true, false)
-                       : builder.generateForWorkAreaFromTop(params, result, true, true, selection);
-        EXPECT_EQ(result, kGenerationDone);
-        EXPECT_TRUE(names.empty());
-        EXPECT_TRUE(builder.getMeshNameMap().empty());
-        EXPECT_EQ(hubLog().busy, std::vector<bool>{false});
-    }
+    ToolpathBuilder builder(nullptr);
+    builder.setMeshNameMap({{0, {"stale"}}});
+    PathGenParams params = contourRequest(OnPathInside);
+    std::int32_t result = 99;
+    const MeshNameMap names = builder.generateForWorkArea(params, result, true, false);
+    EXPECT_EQ(result, kGenerationDone);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(builder.getMeshNameMap().empty());
+    EXPECT_EQ(hubLog().busy, std::vector<bool>{false});
 }
 
 TEST_F(ToolpathBuilderTest, InsideContourLeavesPreviewsInsideTheShapeAndReportsProgress)

@@ -176,7 +176,8 @@ TEST_F(GizmoDrag, ScaleDraggedThroughZeroStaysFinite)
     frame(pixelOf(worldOf(press) + glm::vec3(-50, 0, 0)), true);
     frame(pixelOf(worldOf(press) + glm::vec3(-50, 0, 0)), false);
     controller->refresh(); // the next drag starts from the collapsed scale
-    EXPECT_TRUE(finiteMatrix(glm::inverse(TransformGizmo::toMatrix(controller->target))));
+    EXPECT_GE(std::abs(controller->target.scale.x), TransformGizmo::kMinScale * 0.999f);
+    EXPECT_TRUE(finiteMatrix(glm::inverse(m->worldMatrix)));
     for (const auto &r : controller->relativeTransforms)
         EXPECT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.scale.x));
 }
@@ -194,7 +195,7 @@ TEST_F(GizmoDrag, RingCircledTwiceTurnsSevenHundredTwentyDegrees)
         path.push_back(pixelOf(glm::vec3(std::sin(t), std::cos(t), 0.0f) * s));
     }
     frame(path.front(), true);
-    ASSERT_TRUE(TransformGizmo::IsRotating());
+    ASSERT_EQ(TransformGizmo::GetStatus().dragState, TransformGizmo::Rotating);
     EXPECT_EQ(TransformGizmo::GetStatus().axisMask, 4);
     for (const glm::vec2 &p : path)
         frame(p, true);

@@ -1,6 +1,6 @@
 // Holes and thread walls of imported STEP parts against OpenCASCADE's own cylinder analysis
-// of the same file: every hole's diameter, depth and axis, through and blind holes told
-// apart, the counts the choosers show, two imports of one part kept apart, and the thread
+// of the same file: every hole the pocket's hole analysis measures on the scene with its
+// diameter, depth and axis, flat-bottomed holes told apart, the counts the choosers show, two imports of one part kept apart, and the thread
 // job's features and sites on the plain copy of the parts.
 
 #include "BossThreadRequest.h"
@@ -12,7 +12,6 @@
 #include <cam/Thread3DHoles.h>
 #include <slicer/PocketSnapshot.h>
 
-#include <geometry/features/HoleFeatures.h>
 #include <geometry/features/PocketFloors.h>
 #include <geometry/features/UcsFaceRecords.h>
 #include <geometry/features/VerticalWalls.h>
@@ -23,7 +22,6 @@
 #include <render/scene/internal/FeaturePicking.h>
 #include <render/scene/FeatureSummary.h>
 #include <render/scene/Sigs.h>
-#include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/internal/BatchVisitors.h>
 #include <render/scene/internal/ObjectCollectors.h>
@@ -33,6 +31,8 @@
 #include <render/scene/VerticalWalls.h>
 #include <render/scene/TopShadingCache.h>
 #include <render/view/ModelLoader.h>
+
+#include <toolrec/HoleFeatureAnalysis.h>
 
 #include <support/TestData.h>
 
@@ -118,6 +118,64 @@ double distanceToLine(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3
     return glm::length(glm::cross(p - a, glm::normalize(dir)));
 }
 
+// The holes of the part as the pocket's hole analysis measures them on the scene: its user
+// records made current, then grouped by hole.
+std::vector<MeasuredHole> measuredHoles(Mesh *faces, Scene &scene)
+{
+    if (!ensureFaceRecords(faces, &scene) || !updateMeshUcsFaces(faces, &scene))
+        return {};
+    return HoleFeatureAnalysis::holesOfRecords(QString::fromStdString(faces->id),
+                                               faces->ucsFaceRecords);
+}
+
+// The user record of the hole's first wall, whose axis the pocket's outlines read.
+const FaceRecord *firstWallRecord(const Mesh *faces, const MeasuredHole &hole)
+{
+    if (hole.wallFaces.empty())
+        return nullptr;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        if (r.faceId == hole.wallFaces.front())
+            return &r;
+    return nullptr;
+}
+
+std::vector<std::int32_t> sortedFaces(std::vector<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return std::vector<std::int32_t>(ids.begin(), ids.end());
+}
+
+// A hole's walls as OpenCASCADE reads them: their axis and their extent in z.
+struct OcctHole
+{
+    int walls = 0;
+    glm::dvec3 point{0.0};
+    glm::dvec3 axis{0.0};
+    double low = INFINITY, high = -INFINITY;
+};
+
+OcctHole occtHoleOf(const std::map<int, OcctCylinder> &cylinders, const MeasuredHole &hole)
+{
+    OcctHole out;
+    for (int id : hole.wallFaces) {
+        const auto c = cylinders.find(id);
+        if (c == cylinders.end())
+            continue;
+        const OcctCylinder &o = c->second;
+        if (out.walls++ == 0) {
+            out.point = o.point;
+            out.axis = glm::normalize(o.axis);
+        }
+        const double sign = o.axis.z >= 0 ? 1.0 : -1.0;
+        for (double v : {o.vMin, o.vMax}) {
+            const double z = o.point.z + sign * v * std::fabs(glm::normalize(o.axis).z);
+            out.low = std::min(out.low, z);
+            out.high = std::max(out.high, z);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class HoleFeaturesStep : public ::testing::Test
@@ -160,36 +218,27 @@ protected:
 
 namespace {
 
-// Every hole of the part lies on OpenCASCADE's cylinders with its diameter, axis and depth,
-// and every inward vertical cylinder of the file is in one hole.
+// Every hole the part's measure finds lies on OpenCASCADE's cylinders with their diameter,
+// depth and axis.
 void expectHolesMatchOcct(Mesh *faces, Scene &scene, const std::string &path)
 {
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
     const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
     ASSERT_FALSE(holes.empty()) << path;
-    for (const SceneHoleFeature &hole : holes) {
-        double low = INFINITY, high = -INFINITY;
-        int measured = 0;
-        for (std::int32_t id : hole.faceIds) {
+    for (const MeasuredHole &hole : holes) {
+        SCOPED_TRACE(testing::Message() << path << " hole " << hole.holeGroup);
+        for (int id : hole.wallFaces) {
             const auto c = cylinders.find(id);
-            if (c == cylinders.end())
-                continue;
-            const OcctCylinder &o = c->second;
-            ++measured;
-            EXPECT_NEAR(hole.diameter, 2 * o.radius, 1e-3) << path << " face " << id;
-            EXPECT_NEAR(std::fabs(glm::dot(hole.axis, glm::normalize(o.axis))), 1.0, 1e-6)
-                << path << " face " << id;
-            EXPECT_LT(distanceToLine(hole.top, o.point, o.axis), 1e-3) << path << " face " << id;
-            const double sign = o.axis.z >= 0 ? 1.0 : -1.0;
-            for (double v : {o.vMin, o.vMax}) {
-                const double z = o.point.z + sign * v * std::fabs(glm::normalize(o.axis).z);
-                low = std::min(low, z);
-                high = std::max(high, z);
-            }
+            if (c != cylinders.end())
+                EXPECT_NEAR(hole.diameter, 2 * c->second.radius, 1e-3) << "face " << id;
         }
-        ASSERT_GT(measured, 0) << path << " hole " << hole.holeGroup;
-        EXPECT_NEAR(hole.depth, high - low, 1e-3) << path << " hole " << hole.holeGroup;
-        EXPECT_NEAR(hole.top.z, high, 1e-3) << path << " hole " << hole.holeGroup;
+        const OcctHole o = occtHoleOf(cylinders, hole);
+        ASSERT_GT(o.walls, 0);
+        EXPECT_NEAR(hole.depth, o.high - o.low, 1e-3);
+        const FaceRecord *wall = firstWallRecord(faces, hole);
+        ASSERT_NE(wall, nullptr);
+        EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(glm::dvec3(wall->axis)), o.axis)), 1.0, 1e-6);
+        EXPECT_LT(distanceToLine(glm::dvec3(wall->axisPoint), o.point, o.axis), 1e-3);
     }
 }
 
@@ -202,24 +251,25 @@ TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
     ASSERT_NE(faces, nullptr);
     expectHolesMatchOcct(faces, scene, path);
 
-    // Through and blind holes told apart, with their sizes.
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    // The flat-bottomed hole told apart, with every hole's size; only it has a floor.
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
     struct Expected
     {
         double diameter, depth;
-        bool through;
+        bool blind;
         int count;
     };
     const std::vector<Expected> expected{
-        {HolePlate::kThroughDiameter, HolePlate::kThickness, true, HolePlate::kThroughHoles},
-        {HolePlate::kFlatDiameter, HolePlate::kFlatDepth, false, 1},
+        {HolePlate::kThroughDiameter, HolePlate::kThickness, false, HolePlate::kThroughHoles},
+        {HolePlate::kFlatDiameter, HolePlate::kFlatDepth, true, 1},
         {HolePlate::kDrilledDiameter, HolePlate::kDrilledDepth, false, 1},
     };
     std::size_t found = 0;
     for (const Expected &e : expected) {
-        const auto n = std::count_if(holes.begin(), holes.end(), [&](const SceneHoleFeature &h) {
+        const auto n = std::count_if(holes.begin(), holes.end(), [&](const MeasuredHole &h) {
             return std::fabs(h.diameter - e.diameter) < 1e-3 &&
-                   std::fabs(h.depth - e.depth) < 1e-3 && h.isThrough == e.through;
+                   std::fabs(h.depth - e.depth) < 1e-3 && h.blind == e.blind &&
+                   h.floorFaces.empty() != e.blind;
         });
         EXPECT_EQ(n, e.count) << "diameter " << e.diameter;
         found += static_cast<std::size_t>(n);
@@ -264,23 +314,22 @@ TEST_F(HoleFeaturesStep, PlainCopyRecognisesWhatTheSceneFinds)
     model.indices = &copy.indices;
     model.faceIds = &copy.faceIds;
 
-    const std::vector<SceneHoleFeature> sceneHoles = holeFeaturesOf(faces, &scene);
-    const std::vector<features::HoleFeature> plainHoles = features::holeFeaturesOf(model);
+    const std::vector<MeasuredHole> sceneHoles = measuredHoles(faces, scene);
+    const std::vector<MeasuredHole> plainHoles =
+        HoleFeatureAnalysis::holesOfRecords(QString::fromStdString(id), ucs);
     ASSERT_EQ(plainHoles.size(), sceneHoles.size());
     ASSERT_EQ(plainHoles.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
     for (std::size_t k = 0; k < plainHoles.size(); ++k) {
         SCOPED_TRACE(k);
-        const features::HoleFeature &a = plainHoles[k];
-        const SceneHoleFeature &b = sceneHoles[k];
-        EXPECT_EQ(a.meshId, b.meshId);
+        const MeasuredHole &a = plainHoles[k];
+        const MeasuredHole &b = sceneHoles[k];
+        EXPECT_EQ(a.meshName, b.meshName);
         EXPECT_EQ(a.holeGroup, b.holeGroup);
-        EXPECT_EQ(a.faceIds, b.faceIds);
+        EXPECT_EQ(a.wallFaces, b.wallFaces);
+        EXPECT_EQ(a.floorFaces, b.floorFaces);
         EXPECT_EQ(a.diameter, b.diameter);
         EXPECT_EQ(a.depth, b.depth);
-        EXPECT_EQ(a.axis, b.axis);
-        EXPECT_EQ(a.top, b.top);
-        EXPECT_EQ(a.isThrough, b.isThrough);
-        EXPECT_EQ(a.hasFlatBottom, b.hasFlatBottom);
+        EXPECT_EQ(a.blind, b.blind);
     }
 
     // Walls without shading on both sides: the copy carries none.
@@ -335,7 +384,7 @@ TEST_F(HoleFeaturesStep, ChooserCountsPerKind)
         holeFaces += r.isHoleFace ? 1 : 0;
     }
     const std::int32_t n = static_cast<std::int32_t>(faces->ucsFaceRecords.size());
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
     const std::int32_t holeCount = static_cast<std::int32_t>(holes.size());
     ASSERT_EQ(holeCount, HolePlate::kThroughHoles + 2);
 
@@ -385,27 +434,28 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     b->updateMatrixWorld();
 
     EXPECT_NE(topShadingCacheKey(a, 1), topShadingCacheKey(b, 1));
-    const std::vector<SceneHoleFeature> ha = holeFeaturesOf(a, &scene);
-    const std::vector<SceneHoleFeature> hb = holeFeaturesOf(b, &scene);
+    const std::vector<MeasuredHole> ha = measuredHoles(a, scene);
+    const std::vector<MeasuredHole> hb = measuredHoles(b, scene);
     ASSERT_EQ(ha.size(), hb.size());
     ASSERT_FALSE(ha.empty());
     for (std::size_t k = 0; k < ha.size(); ++k) {
-        EXPECT_EQ(ha[k].meshId, a->id);
-        EXPECT_EQ(hb[k].meshId, b->id);
-        EXPECT_NEAR(hb[k].top.x - ha[k].top.x, 100.0, 1e-3);
+        EXPECT_EQ(ha[k].meshName.toStdString(), a->id);
+        EXPECT_EQ(hb[k].meshName.toStdString(), b->id);
+        const FaceRecord *wa = firstWallRecord(a, ha[k]), *wb = firstWallRecord(b, hb[k]);
+        ASSERT_TRUE(wa && wb);
+        EXPECT_NEAR(wb->axisPoint.x - wa->axisPoint.x, 100.0, 1e-3);
     }
 
     // A pick of a hole of a in hole mode, nothing matched: a's hole alone.
     SceneFeatureRecognition recognition([this] { return &scene; });
     scene.featureCache.resetWith(true, false, false, false);
     ASSERT_TRUE(recognition.hasEntries());
-    const SceneHoleFeature &hole = ha.front();
-    a->pickedFace = hole.faceIds.front();
+    const MeasuredHole &hole = ha.front();
+    a->pickedFace = hole.wallFaces.front();
     std::vector<Mesh *> affected;
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     EXPECT_EQ(affected, std::vector<Mesh *>{a});
-    EXPECT_EQ(std::vector<std::int32_t>(a->selectedFaces.begin(), a->selectedFaces.end()),
-              hole.faceIds);
+    EXPECT_EQ(sortedFaces(a->selectedFaces), sortedFaces(hole.wallFaces));
     EXPECT_TRUE(b->selectedFaces.empty());
 
     // All similar: the same hole size on both models.
@@ -413,13 +463,13 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     affected.clear();
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
-    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const SceneHoleFeature &h) {
+    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const MeasuredHole &h) {
         return std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1;
     });
     std::size_t expectedFaces = 0;
-    for (const SceneHoleFeature &h : ha)
+    for (const MeasuredHole &h : ha)
         if (std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1)
-            expectedFaces += h.faceIds.size();
+            expectedFaces += h.wallFaces.size();
     EXPECT_GE(sameSize, 1);
     EXPECT_EQ(a->selectedFaces.size(), expectedFaces);
     EXPECT_EQ(b->selectedFaces.size(), expectedFaces);
@@ -428,8 +478,8 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
 
     // Excluding the hole on b leaves a's hole pickable.
     scene.featureCache.setExcludedHoles({{b->id, hb.front().holeGroup}});
-    EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.faceIds.front()));
-    EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().faceIds.front()));
+    EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.wallFaces.front()));
+    EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().wallFaces.front()));
 
     // Faces by kind answer per model, not per name: both imports keep their entries.
     const features::FaceIdSet floors = selectObjectFacesByKind(
@@ -549,22 +599,26 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     Mesh *b = import(path);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(a, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(a, scene);
     ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
 
     const features::FaceIdSet all{{a->id, faceIdsOf(a)}};
     const std::vector<RecognisedHoleOutline> outlines = recognizedFeatureList(&scene, all);
     ASSERT_EQ(outlines.size(), holes.size());
     for (const RecognisedHoleOutline &o : outlines) {
-        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const SceneHoleFeature &h) {
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const MeasuredHole &h) {
             return h.holeGroup == o.holeGroup;
         });
         ASSERT_NE(hole, holes.end());
-        EXPECT_NEAR(o.bottomZ, hole->top.z - hole->depth, 1e-3);
+        // The plate's holes stand upright: OpenCASCADE's axis point gives the centre.
+        const OcctHole walls = occtHoleOf(cylinders, *hole);
+        ASSERT_GT(walls.walls, 0);
+        EXPECT_NEAR(o.bottomZ, walls.low, 1e-3);
         ASSERT_GE(o.points.size(), 3u);
         double previous = -INFINITY;
         for (const OutlinePoint &p : o.points) {
-            const double dx = p.x - hole->top.x, dy = p.y - hole->top.y;
+            const double dx = p.x - walls.point.x, dy = p.y - walls.point.y;
             EXPECT_NEAR(std::hypot(dx, dy), hole->diameter / 2, 1e-3);
             EXPECT_FLOAT_EQ(p.z, static_cast<float>(o.bottomZ));
             const double angle = std::atan2(dy, dx);
@@ -573,8 +627,8 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
         }
     }
     // Two faces of one hole still give its outline once.
-    const SceneHoleFeature &first = holes.front();
-    features::FaceIdSet twice{{a->id, {first.faceIds.front(), first.faceIds.back(), 1}}};
+    const MeasuredHole &first = holes.front();
+    features::FaceIdSet twice{{a->id, {first.wallFaces.front(), first.wallFaces.back(), 1}}};
     EXPECT_EQ(recognizedFeatureList(&scene, twice).size(), 1u);
 
     // One shell per import; a name the scene does not hold spoils the summary.
@@ -617,7 +671,7 @@ TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
 {
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
     const std::vector<WallFeature> walls = collectAllWalls(faces, &scene, WallCollectOptions{});
     std::vector<double> holeDiameters, wallDiameters;
     int sides = 0, bosses = 0;
@@ -636,7 +690,7 @@ TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
             EXPECT_NEAR(w.zMax, HolePlate::kThickness, 1e-3);
         }
     }
-    for (const SceneHoleFeature &h : holes)
+    for (const MeasuredHole &h : holes)
         holeDiameters.push_back(h.diameter);
     std::sort(holeDiameters.begin(), holeDiameters.end());
     std::sort(wallDiameters.begin(), wallDiameters.end());
@@ -682,8 +736,9 @@ TEST_F(HoleFeaturesStep, TallestWallOfASelection)
     EXPECT_DOUBLE_EQ(whole.holeDiameter, 0.0);
 
     features::FaceIdSet holeFaces;
-    for (const SceneHoleFeature &h : holeFeaturesOf(faces, &scene))
-        holeFaces[faces->id].insert(holeFaces[faces->id].end(), h.faceIds.begin(), h.faceIds.end());
+    for (const MeasuredHole &h : measuredHoles(faces, scene))
+        holeFaces[faces->id].insert(holeFaces[faces->id].end(), h.wallFaces.begin(),
+                                    h.wallFaces.end());
     const TallestWall holes = measureTallestWall(&scene, holeFaces, 3.2);
     ASSERT_TRUE(holes.found);
     EXPECT_NEAR(holes.height, HolePlate::kThickness, 1e-3);
@@ -734,7 +789,8 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
     const std::vector<std::string> names{faces->parent->id, faces->parent->id, "", faces->id};
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(platePath());
 
     const std::vector<SelectableHoleRecord> records = collectHoleGroupRecords(&scene, names, 0.0);
     ASSERT_EQ(records.size(), holes.size());
@@ -745,17 +801,19 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
         EXPECT_NEAR(r.diameter, holes[k].diameter, 1e-9);
         EXPECT_NEAR(r.depth, holes[k].depth, 1e-3);
         ASSERT_TRUE(r.centerValid);
-        EXPECT_NEAR(r.centerX, holes[k].top.x, 1e-3);
-        EXPECT_NEAR(r.centerY, holes[k].top.y, 1e-3);
+        const OcctHole walls = occtHoleOf(cylinders, holes[k]);
+        ASSERT_GT(walls.walls, 0);
+        EXPECT_NEAR(r.centerX, walls.point.x, 1e-3);
+        EXPECT_NEAR(r.centerY, walls.point.y, 1e-3);
         EXPECT_EQ(r.bottomFaceIds.empty(), !r.hasFlatBottom);
     }
 
     features::FaceIdSet touched;
-    for (const SceneHoleFeature &h : holes)
-        touched[faces->id].push_back(h.faceIds.front());
+    for (const MeasuredHole &h : holes)
+        touched[faces->id].push_back(h.wallFaces.front());
     std::vector<std::int32_t> expected;
-    for (const SceneHoleFeature &h : holes)
-        expected.insert(expected.end(), h.faceIds.begin(), h.faceIds.end());
+    for (const MeasuredHole &h : holes)
+        expected.insert(expected.end(), h.wallFaces.begin(), h.wallFaces.end());
     std::sort(expected.begin(), expected.end());
     const features::FaceIdSet expanded = expandToHoleGroups(&scene, touched, names);
     ASSERT_EQ(expanded.count(faces->id), 1u);
@@ -857,18 +915,19 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
 
     // Holes of one size on both models, then an extending click on one takes them all out.
     state.resetForHoles(true, true, true, false, false);
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(a, &scene);
-    const auto through =
-        std::find_if(holes.begin(), holes.end(), [](const SceneHoleFeature &h) { return h.isThrough; });
+    const std::vector<MeasuredHole> holes = measuredHoles(a, scene);
+    const auto through = std::find_if(holes.begin(), holes.end(), [](const MeasuredHole &h) {
+        return std::fabs(h.diameter - HolePlate::kThroughDiameter) < 1e-3;
+    });
     ASSERT_NE(through, holes.end());
     affected.clear();
-    a->pickedFace = through->faceIds.front();
+    a->pickedFace = through->wallFaces.front();
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     ASSERT_EQ(a->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
     ASSERT_EQ(b->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
     EXPECT_EQ(countSelectedFeatures(&scene, ChooserCountKind::HoleFeatureCount, affected, {}, 0, 0),
               2 * HolePlate::kThroughHoles);
-    a->pickedFace = through->faceIds.front();
+    a->pickedFace = through->wallFaces.front();
     ASSERT_TRUE(recognition.removePickedFeature(a, affected));
     EXPECT_TRUE(a->selectedFaces.empty());
     EXPECT_TRUE(b->selectedFaces.empty());
@@ -883,7 +942,7 @@ TEST_F(HoleFeaturesStep, BatchVisitorsHandleEachMeshOnce)
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
     Mesh *root = faces->parent;
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
     ASSERT_FALSE(holes.empty());
     auto twice = [&](const std::function<void(Mesh *)> &visit) {
         root->traverse(visit);
@@ -952,7 +1011,7 @@ TEST_F(HoleFeaturesStep, SmallAndTopViewHoleLimits)
         const std::vector<std::string> names{faces->parent->id};
         EXPECT_EQ(hasOtherSmallHoles(&scene, names, {}), row.small) << row.diameter;
         EXPECT_EQ(anyTopViewSelectableHole(&scene, names), row.topView) << row.diameter;
-        const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
+        const std::vector<MeasuredHole> holes = measuredHoles(faces, scene);
         ASSERT_EQ(holes.size(), 1u) << row.diameter;
         // A hole already known by its key is no other small hole.
         EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {{faces->id, holes.front().holeGroup}}))

@@ -1,7 +1,6 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/internal/LineBuilders.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/internal/MeshPlane.h>
 
 #include <support/CaseName.h>
 
@@ -92,43 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloneCase> &param) {
         return fenrik::test::caseName(param.param.name);
     });
-
-Mesh *flatSquare(float raise)
-{
-    auto *g = new Geometry;
-    g->position.setData({{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5 + raise}});
-    g->indices.setData({0, 1, 2, 0, 2, 3});
-    auto *m = new Mesh("square");
-    m->geometry = g;
-    return m;
-}
-
-TEST(MeshPlaneTest, FlatSquareIsPlanarAndTheTestIsOneSided)
-{
-    std::unique_ptr<Mesh> flat(flatSquare(0.0f));
-    const MeshPlane p = planeOfMesh(flat.get(), 0.001f);
-    ASSERT_TRUE(p.planar);
-    EXPECT_EQ(p.plane.normal, glm::vec3(0, 0, 1));
-    std::unique_ptr<Mesh> raised(flatSquare(0.002f));
-    EXPECT_FALSE(planeOfMesh(raised.get(), 0.001f).planar);
-    std::unique_ptr<Mesh> lowered(flatSquare(-10.0f));
-    EXPECT_TRUE(planeOfMesh(lowered.get(), 0.001f).planar);
-    EXPECT_FALSE(planeOfMesh(nullptr, 0.001f).planar);
-}
-
-TEST(MeshPlaneTest, AngleBetweenFlatMeshes)
-{
-    std::unique_ptr<Mesh> floor(flatSquare(0.0f));
-    auto *g = new Geometry;
-    g->position.setData({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
-    std::unique_ptr<Mesh> wall(new Mesh("wall"));
-    wall->geometry = g;
-    const MeshPlaneAngle a = angleBetweenMeshPlanes(floor.get(), wall.get());
-    EXPECT_TRUE(a.valid);
-    EXPECT_NEAR(a.degrees, 90.0f, 1e-3);
-    std::unique_ptr<Mesh> bent(flatSquare(0.5f));
-    EXPECT_FALSE(angleBetweenMeshPlanes(floor.get(), bent.get()).valid);
-}
 
 } // namespace
 

@@ -20,7 +20,6 @@
 #include <render/primitives/internal/LineRunCache.h>
 #include <render/scene/internal/FeatureCache.h>
 #include <render/scene/internal/FeatureSelection.h>
-#include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <geometry/features/FaceChoice.h>
 
@@ -38,6 +37,7 @@
 #include <render/scene/gizmo/TransformGizmo.h>
 
 #include <support/CaseName.h>
+#include <toolrec/HoleFeatureAnalysis.h>
 #include <support/TestData.h>
 
 #include <QCoreApplication>
@@ -1652,16 +1652,28 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     ASSERT_NE(faces, nullptr);
     root->updateMatrixWorld();
     faces->updateMatrixWorld();
-    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, app->scene);
-    const auto through =
-        std::find_if(holes.begin(), holes.end(), [](const SceneHoleFeature &h) { return h.isThrough; });
+    // The holes as the pocket's hole analysis measures them.
+    ASSERT_TRUE(ensureFaceRecords(faces, app->scene) && updateMeshUcsFaces(faces, app->scene));
+    const std::vector<MeasuredHole> holes = HoleFeatureAnalysis::holesOfRecords(
+        QString::fromStdString(faces->id), faces->ucsFaceRecords);
+    const auto through = std::find_if(holes.begin(), holes.end(), [](const MeasuredHole &h) {
+        return std::fabs(h.diameter - HolePlate::kThroughDiameter) < 1e-3;
+    });
     ASSERT_NE(through, holes.end());
+    const std::vector<std::int32_t> throughFaces(through->wallFaces.begin(),
+                                                 through->wallFaces.end());
+    // The opening's centre: the walls' axis at their top.
+    glm::vec3 opening(0.0f, 0.0f, -INFINITY);
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        if (r.isHoleFace && r.holeGroup == through->holeGroup)
+            opening = glm::vec3(r.axisPoint.x, r.axisPoint.y,
+                                std::max(opening.z, static_cast<float>(r.zMax)));
+    ASSERT_TRUE(std::isfinite(opening.z));
 
     // From the front and above, so the far wall of the hole shows through its opening.
     const glm::vec3 wall = glm::vec3(
         faces->worldMatrix *
-        glm::vec4(glm::vec3(through->top) + glm::vec3(0.0f, 0.9f * through->diameter / 2, -2.0f),
-                  1.0f));
+        glm::vec4(opening + glm::vec3(0.0f, 0.9f * float(through->diameter) / 2, -2.0f), 1.0f));
     Camera &cam = *app->camera;
     cam.target = wall;
     cam.eye = wall + glm::vec3(0.0f, -300.0f, 300.0f);
@@ -1682,14 +1694,14 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     app->scene->featureCache.reset();
 
     EXPECT_EQ(std::vector<std::int32_t>(faces->selectedFaces.begin(), faces->selectedFaces.end()),
-              through->faceIds);
+              throughFaces);
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{faces});
     EXPECT_TRUE(changed);
     // The other holes stay as they were.
-    for (const SceneHoleFeature &h : holes) {
+    for (const MeasuredHole &h : holes) {
         if (h.holeGroup == through->holeGroup)
             continue;
-        for (std::int32_t f : h.faceIds) {
+        for (std::int32_t f : h.wallFaces) {
             EXPECT_EQ(std::count(faces->selectedFaces.begin(), faces->selectedFaces.end(), f), 0);
         }
     }

@@ -483,6 +483,11 @@ TEST_F(PageChecks, ReliefBoundaryFollowsTheChosenObjectsOnlyWhenTheUserAgrees)
     Mesh *outline = square();
     Mesh *model = addBox({30, 0, 0}, {10, 10, 5});
     model->kind = MeshKind::Ordinary;
+    // A solid part: its face mesh and its edge mesh.
+    Mesh *faces = addBox({60, 0, 0}, {10, 10, 5});
+    faces->kind = MeshKind::FaceSelectable;
+    Mesh *edges = addBox({60, 0, 0}, {10, 10, 5});
+    edges->kind = MeshKind::IgnoresStates;
     const QString ask1 = QStringLiteral(
         "No 2D vector graphics in the selected object, the boundary in the parameters will be "
         "adjusted to the model boundary when calculating the tool path.");
@@ -503,6 +508,7 @@ TEST_F(PageChecks, ReliefBoundaryFollowsTheChosenObjectsOnlyWhenTheUserAgrees)
         {{model->id}, 2, 1, ask1, 2, true, {}},
         {{model->id}, 2, 0, ask1, 0, false, {}},
         {{model->id}, 0, 0, {}, 0, false, {}},
+        {{faces->id, edges->id}, 2, 0, ask1, 0, false, {}},
         {{outline->id, model->id}, 0, 1, ask2, 0, true, {}},
         {{outline->id, model->id}, 0, 0, ask2, 2, false, {}},
         {{outline->id, model->id}, 2, 0, {}, 2, false, {}},

@@ -26,17 +26,16 @@ TEST_F(ControllerChecks, NamedMeshesByKind)
     const struct
     {
         std::vector<std::string> uuids;
-        bool noFlat, outlineAndModel, images, solidFaces, solidParts, modelsOrOutlines,
-            noModelOrImage;
+        bool noFlat, outlineAndModel, images, solidFaces, modelsOrOutlines, noModelOrImage;
     } cases[] = {
-        {{missing}, false, false, false, false, false, false, false},
-        {{image, missing}, false, false, true, false, false, false, false},
-        {{outline, model}, false, true, false, false, false, true, false},
-        {{outline, faces}, false, true, false, false, false, true, false},
-        {{outline, model, image}, false, false, false, false, false, false, false},
-        {{faces, edges}, true, false, false, false, true, true, false},
-        {{faces}, true, false, false, true, true, true, false},
-        {{outline}, false, false, false, false, false, true, true},
+        {{missing}, false, false, false, false, false, false},
+        {{image, missing}, false, false, true, false, false, false},
+        {{outline, model}, false, true, false, false, true, false},
+        {{outline, faces}, false, true, false, false, true, false},
+        {{outline, model, image}, false, false, false, false, false, false},
+        {{faces, edges}, true, false, false, false, true, false},
+        {{faces}, true, false, false, true, true, false},
+        {{outline}, false, false, false, false, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.uuids.size());
@@ -44,7 +43,6 @@ TEST_F(ControllerChecks, NamedMeshesByKind)
         EXPECT_EQ(controller->namedHaveOutlineAndModel(c.uuids), c.outlineAndModel);
         EXPECT_EQ(controller->namedAreImages(c.uuids), c.images);
         EXPECT_EQ(controller->namedAreSolidFaces(c.uuids), c.solidFaces);
-        EXPECT_EQ(controller->namedAreSolidParts(c.uuids), c.solidParts);
         EXPECT_EQ(controller->namedAreModelsOrOutlines(c.uuids), c.modelsOrOutlines);
         EXPECT_EQ(controller->namedHaveNoModelOrImage(c.uuids), c.noModelOrImage);
     }

@@ -128,7 +128,6 @@ TEST_F(ControllerScene, SelectionFitsTheStockWithinATolerance)
         Mesh *part = addOutline(square(50, 50, 50 + c.over));
         scene->selectMeshes({part}, true);
         EXPECT_EQ(controller->selectionExceedsGridXY(), c.exceeds);
-        EXPECT_FALSE(controller->selectionExceedsGridZ());
         controller->removeMeshesByUuid({part->id});
     }
     scene->selection.clear();

@@ -137,11 +137,6 @@ void main()
 
 } // namespace
 
-const char *DepthCompositePass::quadVertexSource() { return kQuadVertex; }
-const char *DepthCompositePass::depthShadingSource() { return kDepthShading.c_str(); }
-const char *DepthCompositePass::compositeSource() { return kComposite.c_str(); }
-const char *DepthCompositePass::sharpenSource() { return kSharpen; }
-
 DepthCompositePass::DepthCompositePass()
     : positions{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
       uvs{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, normals(4, glm::vec3(0, 0, 1)),

@@ -19,6 +19,7 @@
 #include <platform/Job.h>
 #include <cam/Drill3DGenerator.h>
 #include <cam/Drill3DHoles.h>
+#include <cam/ChamferEdgeLoops.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/CamShapes.h>
@@ -1594,19 +1595,24 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         p.isChamfer = true;
         p.chamferTipOffset = 0.0f;
         p.objectEndDepth = 1.0f;
-        // The chamfer follows the selected faces of the selected models.
+        // The chamfer follows the selected faces of the selected models. As the operation's
+        // job: the models copied, their edges found on the copy, chamfered there, then drawn
+        // in the view.
         model->selectedFaces = topFaces;
         scene()->selection = {model};
-        builder->setInputMeshes({model});
-        builder->setMeshNameMap({});
-        std::vector<Mesh *> selection;
-        std::int32_t result = 99;
-        const preview::MeshNameMap names =
-            builder->generateForWorkAreaFromTop(p, result, true, true, selection);
+        cam::Chamfer3DEdgesInput edges;
+        edges.params = p;
+        edges.workFrame = preview::workFrameOf(*scene());
+        edges.edges = cam::chamferEdgesOf(preview::chamferFaceModelsOf(*scene()));
         model->selectedFaces.clear();
         scene()->selection.clear();
-        EXPECT_FALSE(selection.empty()) << "the outlines of the selected face";
-        for (Mesh *preview : ran("chamfer", result, names))
+        EXPECT_FALSE(edges.edges.empty()) << "the outlines of the selected face";
+        InlineJobContext job;
+        const cam::OperationResult made = cam::generateChamfer3DEdges(edges, job);
+        preview::MeshNameMap names;
+        for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*scene(), made))
+            names[placed.layer].push_back(placed.id);
+        for (Mesh *preview : ran("chamfer", made.code, names))
             expectProgramOnPath(preview, p, std::nullopt);
     }
     {

@@ -85,30 +85,9 @@ void SetAxisSignX(bool positive)
     signAxis(gizmo().axis[0], positive);
 }
 
-void SetAxisSignY(bool positive)
-{
-    signAxis(gizmo().axis[1], positive);
-}
-
 void SetAxisSignZ(bool positive)
 {
     signAxis(gizmo().axis[2], positive);
-}
-
-void SetAxisDirections(const glm::vec3 &x, const glm::vec3 &y, const glm::vec3 &z)
-{
-    gizmo().axis[0] = safeNormalize(x);
-    gizmo().axis[1] = safeNormalize(y);
-    gizmo().axis[2] = safeNormalize(z);
-}
-
-void SetAxisColors(const glm::vec4 &x, const glm::vec4 &y, const glm::vec4 &z,
-                   const glm::vec4 &centre)
-{
-    gizmo().colour[0] = x;
-    gizmo().colour[1] = y;
-    gizmo().colour[2] = z;
-    gizmo().centreColour = centre;
 }
 
 bool Manipulate(const glm::mat4 &view, const glm::mat4 &projection, bool mouseDown,
@@ -215,21 +194,6 @@ bool IsUsing()
     return gizmo().state != None;
 }
 
-bool IsTranslating()
-{
-    return gizmo().state == Translating;
-}
-
-bool IsScaling()
-{
-    return gizmo().state == Scaling;
-}
-
-bool IsRotating()
-{
-    return gizmo().state == Rotating;
-}
-
 Status GetStatus()
 {
     const GizmoContext &g = gizmo();
@@ -261,12 +225,6 @@ void ResetContext()
     g.lines.vao = buffers[1];
     g.triangles.buffer = buffers[2];
     g.triangles.vao = buffers[3];
-}
-
-glm::mat4 toMatrix(const Transform &t)
-{
-    return glm::translate(glm::mat4(1.0f), t.position) * glm::mat4_cast(t.rotation) *
-           glm::scale(glm::mat4(1.0f), t.scale);
 }
 
 Transform relativeTransform(const Transform &t, const Transform &frame)

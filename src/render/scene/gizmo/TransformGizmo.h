@@ -45,11 +45,7 @@ void SetGizmoSize(float size);
 void SetLineWidth(float width);
 void SetUniformScale(bool on);
 void SetAxisSignX(bool positive);
-void SetAxisSignY(bool positive);
 void SetAxisSignZ(bool positive);
-void SetAxisDirections(const glm::vec3 &x, const glm::vec3 &y, const glm::vec3 &z);
-void SetAxisColors(const glm::vec4 &x, const glm::vec4 &y, const glm::vec4 &z,
-                   const glm::vec4 &centre);
 
 // The GL side: InitRenderer needs a current context; Flush draws and empties
 // both batches on top of the view, restoring every GL state it changes.
@@ -65,9 +61,6 @@ bool IsOver(const glm::mat4 &view, const glm::mat4 &projection, bool mouseDown,
             const glm::vec2 &mouse, int flags, Transform &target, int planeAxis,
             bool distanceScaled);
 bool IsUsing();
-bool IsTranslating();
-bool IsScaling();
-bool IsRotating();
 
 // What the context holds, for the view's status and for tests.
 struct Status
@@ -87,8 +80,6 @@ Status GetStatus();
 // The context back to its start values (settings, batches, drag).
 void ResetContext();
 
-// The matrix of a transform: translation, rotation, scale.
-glm::mat4 toMatrix(const Transform &t);
 // t expressed in the frame of another transform, and back; a scale component
 // of the frame below kMinScale in magnitude counts as kMinScale.
 Transform relativeTransform(const Transform &t, const Transform &frame);

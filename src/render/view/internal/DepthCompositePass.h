@@ -33,12 +33,6 @@ public:
     void initVoxelPreview() override { buildPrograms(); }
     void resizeVoxelPreview(int w, int h) override { createDepthTexture(w, h); }
 
-    // The GLSL of the passes, for the tests that draw them.
-    static const char *quadVertexSource();
-    static const char *depthShadingSource();
-    static const char *compositeSource();
-    static const char *sharpenSource();
-
     struct Attribute
     {
         std::string name;
