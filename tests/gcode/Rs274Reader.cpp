@@ -8,24 +8,36 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sstream>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace gcodetest::rs274 {
 
 namespace {
 
 // The numbers between the parentheses of a canonical call such as
-// "STRAIGHT_FEED(1.0000, 2.0000, -1.0000, 0.0000, 0.0000, 0.0000)".
-std::vector<double> arguments(const std::string &line, std::size_t open)
+// "STRAIGHT_FEED(1.0000, 2.0000, -1.0000, 0.0000, 0.0000, 0.0000)", from `open` to the line's
+// end. Read in place: a long program's reading holds millions of them.
+std::vector<double> arguments(const char *open, const char *end, std::vector<double> values = {})
 {
-    std::vector<double> values;
-    std::istringstream in(line.substr(open + 1));
-    double v = 0.0;
-    char comma = 0;
-    while (in >> v) {
-        values.push_back(v);
-        if (!(in >> comma) || comma != ',')
+    values.clear();
+    const char *at = open + 1;
+    while (true) {
+        while (at < end && *at == ' ')
+            ++at;
+        double v = 0.0;
+        // Whatever the locale the application has set.
+        const std::from_chars_result read = std::from_chars(at, end, v);
+        if (read.ec != std::errc())
             break;
+        values.push_back(v);
+        at = read.ptr;
+        while (at < end && *at == ' ')
+            ++at;
+        if (at >= end || *at != ',')
+            break;
+        ++at;
     }
     return values;
 }
@@ -78,9 +90,13 @@ Reading read(const std::string &text, const glm::dvec3 &home)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), dir.path());
     process.setProcessEnvironment(environment);
+    // Into a file of its own: to its standard output rs274 writes each call in pieces, which
+    // took half its time on a long program.
+    const QString canon = dir.filePath("canon.txt");
+    process.setStandardOutputFile(QProcess::nullDevice());
     process.start(rs274, {QStringLiteral("-t"), dir.filePath("tools.tbl"), QStringLiteral("-v"),
                           dir.filePath("rs274.var"), QStringLiteral("-g"),
-                          dir.filePath("program.ngc")});
+                          dir.filePath("program.ngc"), canon});
     process.closeWriteChannel();
     if (!process.waitForFinished(fenrik::test::guardMs(60000))) {
         process.kill();
@@ -88,35 +104,52 @@ Reading read(const std::string &text, const glm::dvec3 &home)
         reading.error = "rs274 did not finish";
         return reading;
     }
-    const std::string out = process.readAllStandardOutput().toStdString();
     const std::string err = process.readAllStandardError().toStdString();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         reading.error = err.empty() ? "rs274 failed" : err;
         return reading;
     }
-    std::istringstream lines(out);
-    std::string line;
+    QFile calls(canon);
+    if (!calls.open(QIODevice::ReadOnly)) {
+        reading.error = "rs274 wrote no calls";
+        return reading;
+    }
+    const QByteArray out = calls.readAll();
     int tool = 0;
-    while (std::getline(lines, line)) {
-        const std::size_t open = line.find('(');
-        if (open == std::string::npos)
-            continue;
-        const std::size_t name = line.rfind(' ', open);
-        const std::string call = line.substr(name == std::string::npos ? 0 : name + 1,
-                                             open - (name == std::string::npos ? 0 : name + 1));
-        const std::vector<double> a = arguments(line, open);
-        if (call == "CHANGE_TOOL" && !a.empty()) {
-            tool = int(a[0]);
-            ++reading.toolChanges;
-        } else if ((call == "STRAIGHT_TRAVERSE" || call == "STRAIGHT_FEED") && a.size() >= 3) {
-            reading.moves.push_back({call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse,
-                                     {a[0], a[1], a[2]}, tool, a.size() >= 4 ? a[3] : 0.0});
-        } else if (call == "ARC_FEED" && a.size() >= 6) {
-            // first end, second end, first axis, second axis, rotation, axis end: in the XY plane
-            // the first two are X and Y, the axis end is Z.
-            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool,
-                                     a.size() >= 7 ? a[6] : 0.0, {a[2], a[3]}, int(a[4])});
+    std::vector<double> a;
+    for (const char *line = out.constData(), *last = line + out.size(); line < last;) {
+        const char *end =
+            static_cast<const char *>(std::memchr(line, '\n', std::size_t(last - line)));
+        if (!end)
+            end = last;
+        const char *open =
+            static_cast<const char *>(std::memchr(line, '(', std::size_t(end - line)));
+        if (open) {
+            const char *name = open;
+            while (name > line && name[-1] != ' ')
+                --name;
+            const std::string_view call(name, std::size_t(open - name));
+            a = arguments(open, end, std::move(a));
+            if (call == "CHANGE_TOOL" && !a.empty()) {
+                tool = int(a[0]);
+                ++reading.toolChanges;
+            } else if ((call == "STRAIGHT_TRAVERSE" || call == "STRAIGHT_FEED") && a.size() >= 3) {
+                reading.moves.push_back({call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse,
+                                         {a[0], a[1], a[2]},
+                                         tool,
+                                         a.size() >= 4 ? a[3] : 0.0});
+            } else if (call == "ARC_FEED" && a.size() >= 6) {
+                // first end, second end, first axis, second axis, rotation, axis end: in the XY
+                // plane the first two are X and Y, the axis end is Z.
+                reading.moves.push_back({Kind::Arc,
+                                         {a[0], a[1], a[5]},
+                                         tool,
+                                         a.size() >= 7 ? a[6] : 0.0,
+                                         {a[2], a[3]},
+                                         int(a[4])});
+            }
         }
+        line = end + 1;
     }
     reading.ran = true;
     return reading;

@@ -175,7 +175,10 @@ std::optional<SweptRaster> PcbBoardCuts::sweptByTools(const Program &program,
                                                       const fenrik::test::RasterWindow &window,
                                                       double turned, QString *error)
 {
-    std::optional<SweptRaster> raster;
+    // One raster of the copper; each tool's discs are painted over it.
+    std::optional<SweptRaster> raster = gerbvCopper(copper, window, 2000, error);
+    if (!raster)
+        return std::nullopt;
     for (const QString &id : ids) {
         Tool tool;
         if (!library.findTool(id, tool)) {
@@ -184,24 +187,43 @@ std::optional<SweptRaster> PcbBoardCuts::sweptByTools(const Program &program,
         }
         const double radius = tool.getToolType() == PcbToolType::Engraving ? kEngravingRadius
                                                                            : tool.getDiameter() / 2;
-        std::vector<glm::dvec2> cuts;
-        for (const glm::dvec2 &p :
-             samples(cutsBelowTop(program.text, turned, tool.getToolNumber()), 0.005))
-            if (p.x > window.minX - 1.0 && p.x < window.maxX + 1.0 && p.y > window.minY - 1.0 &&
-                p.y < window.maxY + 1.0)
-                cuts.push_back(p);
-        std::optional<SweptRaster> swept =
-            sweepOverGerbv(copper, window, cuts, radius, 2000, error);
-        if (!swept)
-            return std::nullopt;
-        if (!raster) {
-            raster = std::move(swept);
-            continue;
-        }
-        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
-            raster->swept.cells[i] = raster->swept.cells[i] || swept->swept.cells[i];
+        sweepDiscs(*raster,
+                   samplesNear(cutsBelowTop(program.text, turned, tool.getToolNumber()), 0.005,
+                               window, 1.0),
+                   radius);
     }
     return raster;
+}
+
+// The discs painted row by row mark just the pixels whose centres lie within the radius of a
+// cut, as testing every pixel does: at the window's edges, off the window and for discs smaller
+// than a pixel too.
+TEST(SweptRasterDiscs, MarkThePixelsWithinTheRadiusOfEachCut)
+{
+    SweptRaster raster;
+    raster.window = {-1.0, 2.0, 4.0, 5.5};
+    raster.pixel = 0.0127;
+    const int width = int(std::lround(5.0 / raster.pixel)), height = int(3.5 / raster.pixel);
+    raster.copper = {width, height, std::vector<char>(std::size_t(width) * height, 0)};
+    raster.swept = raster.copper;
+    const std::vector<glm::dvec2> cuts{{0.0, 3.0},       {-1.2, 2.1},   {4.05, 5.45},
+                                       {1.5464, 4.2236}, {3.9999, 2.0}, {-2.0, 3.0},
+                                       {1.0, 7.0},       {2.2, 4.4},    {0.7, 5.5}};
+    for (double radius : {0.004, 0.0063, 0.0588, 0.5, 1.1}) {
+        SCOPED_TRACE(radius);
+        std::fill(raster.swept.cells.begin(), raster.swept.cells.end(), char(0));
+        sweepDiscs(raster, cuts, radius);
+        long marked = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool within = false;
+                for (const glm::dvec2 &c : cuts)
+                    within = within || glm::length(raster.centreOf(x, y) - c) <= radius;
+                ASSERT_EQ(raster.swept.at(x, y) != 0, within) << "pixel " << x << ", " << y;
+                marked += within ? 1 : 0;
+            }
+        EXPECT_GT(marked, 0);
+    }
 }
 
 struct PourCase
@@ -252,11 +274,7 @@ TEST_P(PcbPourClearance, EveryPadIsPartedFromThePourAllRound)
     if (c.withCorn) {
         const std::vector<glm::dvec2> corn = samples(cutsBelowTop(program->text, turned, 21), 0.01);
         EXPECT_FALSE(corn.empty()) << "the corn bit clears nothing";
-        const std::optional<SweptRaster> wide =
-            sweepOverGerbv(copper, {0.5, 0.5, width - 0.5, 19.5}, corn, 0.5, 2000, &error);
-        ASSERT_TRUE(wide);
-        for (std::size_t i = 0; i < raster->swept.cells.size(); ++i)
-            raster->swept.cells[i] = raster->swept.cells[i] || wide->swept.cells[i];
+        sweepDiscs(*raster, corn, 0.5);
     }
     EXPECT_EQ(raster->copperCut(), 0);
     const std::vector<int> pieces = raster->pieces();

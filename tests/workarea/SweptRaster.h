@@ -87,6 +87,33 @@ inline std::vector<glm::dvec2> samples(const std::vector<gcodetest::Move> &moves
     return out;
 }
 
+// Those of samples() strictly inside the window grown by margin. A move whose bounds stay out of
+// it is not sampled at all: a whole board's program holds tens of millions of points.
+inline std::vector<glm::dvec2> samplesNear(const std::vector<gcodetest::Move> &moves, double step,
+                                           const fenrik::test::RasterWindow &window, double margin)
+{
+    const double minX = window.minX - margin, maxX = window.maxX + margin;
+    const double minY = window.minY - margin, maxY = window.maxY + margin;
+    std::vector<gcodetest::Move> near;
+    for (const gcodetest::Move &m : moves) {
+        glm::dvec2 low(std::min(m.from.x, m.to.x), std::min(m.from.y, m.to.y));
+        glm::dvec2 high(std::max(m.from.x, m.to.x), std::max(m.from.y, m.to.y));
+        if (m.motion == gcodetest::Motion::ArcCw || m.motion == gcodetest::Motion::ArcCcw) {
+            // The arc's radius runs from its start's to its end's.
+            const double r = std::max(m.arcStartRadius(), m.arcEndRadius());
+            low = glm::dvec2(m.centre.x - r, m.centre.y - r);
+            high = glm::dvec2(m.centre.x + r, m.centre.y + r);
+        }
+        if (high.x > minX && low.x < maxX && high.y > minY && low.y < maxY)
+            near.push_back(m);
+    }
+    std::vector<glm::dvec2> out;
+    for (const glm::dvec2 &p : samples(near, step))
+        if (p.x > minX && p.x < maxX && p.y > minY && p.y < maxY)
+            out.push_back(p);
+    return out;
+}
+
 // gerbv's raster of a board's copper, and the tool's discs along the cuts painted over it.
 struct SweptRaster
 {
@@ -130,10 +157,10 @@ struct SweptRaster
     }
 };
 
-inline std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
-                                                 const fenrik::test::RasterWindow &window,
-                                                 const std::vector<glm::dvec2> &cuts, double radius,
-                                                 int dpi, QString *error)
+// gerbv's raster of the copper over the window, nothing swept yet.
+inline std::optional<SweptRaster> gerbvCopper(const QString &gerber,
+                                              const fenrik::test::RasterWindow &window, int dpi,
+                                              QString *error)
 {
     const std::optional<QImage> picture = fenrik::test::gerbvPicture(gerber, window, dpi, error);
     if (!picture)
@@ -150,15 +177,57 @@ inline std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
         for (int x = 0; x < gray.width(); ++x)
             out.copper.at(x, y) = line[x] > 127;
     }
-    const int reach = int(std::ceil(radius / out.pixel)) + 1;
+    return out;
+}
+
+// Marks every pixel whose centre lies within radius of a cut as swept.
+inline void sweepDiscs(SweptRaster &raster, const std::vector<glm::dvec2> &cuts, double radius)
+{
+    const fenrik::test::RasterWindow &window = raster.window;
+    const double pixel = raster.pixel;
+    const int width = raster.copper.width, height = raster.copper.height;
+    const int reach = int(std::ceil(radius / pixel)) + 1;
     for (const glm::dvec2 &c : cuts) {
-        const int cx = int((c.x - window.minX) / out.pixel);
-        const int cy = int((window.maxY - c.y) / out.pixel);
-        for (int y = std::max(0, cy - reach); y <= std::min(gray.height() - 1, cy + reach); ++y)
-            for (int x = std::max(0, cx - reach); x <= std::min(gray.width() - 1, cx + reach); ++x)
-                if (glm::length(out.centreOf(x, y) - c) <= radius)
-                    out.swept.at(x, y) = 1;
+        const int cx = int((c.x - window.minX) / pixel);
+        const int cy = int((window.maxY - c.y) / pixel);
+        const int left = std::max(0, cx - reach), right = std::min(width - 1, cx + reach);
+        if (left > right)
+            continue;
+        for (int y = std::max(0, cy - reach); y <= std::min(height - 1, cy + reach); ++y) {
+            const auto inside = [&](int x) {
+                return glm::length(raster.centreOf(x, y) - c) <= radius;
+            };
+            // A row meets the disc in one run of pixels: found from the nearest column outwards,
+            // each end tested as every pixel was.
+            int from = std::clamp(int(std::lround((c.x - window.minX) / pixel - 0.5)), left, right);
+            if (!inside(from)) {
+                // Rounding may have picked the neighbour of the nearest.
+                if (from > left && inside(from - 1))
+                    --from;
+                else if (from < right && inside(from + 1))
+                    ++from;
+                else
+                    continue;
+            }
+            int to = from;
+            while (from > left && inside(from - 1))
+                --from;
+            while (to < right && inside(to + 1))
+                ++to;
+            std::fill_n(raster.swept.cells.begin() + std::ptrdiff_t(y) * width + from,
+                        to - from + 1, char(1));
+        }
     }
+}
+
+inline std::optional<SweptRaster> sweepOverGerbv(const QString &gerber,
+                                                 const fenrik::test::RasterWindow &window,
+                                                 const std::vector<glm::dvec2> &cuts, double radius,
+                                                 int dpi, QString *error)
+{
+    std::optional<SweptRaster> out = gerbvCopper(gerber, window, dpi, error);
+    if (out)
+        sweepDiscs(*out, cuts, radius);
     return out;
 }
 

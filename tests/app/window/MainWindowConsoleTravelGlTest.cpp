@@ -5,6 +5,7 @@
 // reported what the check needs.
 #include "FakeMachineWindowTest.h"
 
+#include <machine/ConfigManager.h>
 #include <machine/ConnectionType.h>
 #include <machine/session/SafetyManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
@@ -15,12 +16,39 @@
 
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace fenrik::test {
 
 class MainWindowConsoleTravel : public FakeMachineWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        // Nearly every step waits for a few of the machine's reports: the session asks for
+        // them often, as a user may set it to.
+        ASSERT_TRUE(loadLinkConfig("link.ini", "[link]\nstatus_poll_interval=50\n"));
+        FakeMachineWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FakeMachineWindowTest::TearDown();
+        // The later tests of the program poll at the built-in pace again.
+        EXPECT_TRUE(loadLinkConfig("defaults.ini", QByteArray()));
+    }
+
+    bool loadLinkConfig(const char *name, const QByteArray &text)
+    {
+        const QString ini = QDir(settings.path()).filePath(QLatin1String(name));
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(text) != text.size())
+            return false;
+        file.close();
+        return ConfigManager::instance().loadFromFile(ini);
+    }
+
     // Connected, with the console's typing line at hand.
     void connectConsole(const QStringList &options = {})
     {
@@ -53,6 +81,14 @@ protected:
         ControlWidgetDisplayPanel *panel = control()->monitorPanel();
         control()->loadProgram(path);
         ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }, 20000));
+    }
+
+    // How many runs the page has sent out so far, counted from the call on.
+    std::shared_ptr<int> countRuns(ControlWidgetDisplayPanel *panel)
+    {
+        auto runs = std::make_shared<int>(0);
+        QObject::connect(panel, &ControlWidgetDisplayPanel::sigRunConfig, panel, [runs] { ++*runs; });
+        return runs;
     }
 
     // The console's last lines, to tell what went out when a check fails.
@@ -101,6 +137,7 @@ protected:
     // planes have room.
     static constexpr double kStartZ = -40;
 
+    QTemporaryDir settings;
     // The programs the tests load.
     QTemporaryDir programs;
     DisplayGCodeMDIWdg *mdi = nullptr;
@@ -250,6 +287,7 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
     ControlWidgetDisplayPanel *panel = control()->monitorPanel();
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
+    const std::shared_ptr<int> runs = countRuns(panel);
     // The program's tool in the spindle, so only the travel decides.
     ASSERT_TRUE(type(QStringLiteral("M6 T1")).isEmpty()) << mdi->lastRefusal().toStdString();
     ASSERT_TRUE(waitUntil([&] { return status().tool.toolNumber == 1; }));
@@ -279,9 +317,11 @@ TEST_F(MainWindowConsoleTravel, RunChecksTheProgramAgainstTheTravelAtTheWorkOrig
         }));
         ASSERT_TRUE(reports(3));
         ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        const int runsBefore = *runs;
         click(run);
         if (*c.why) {
             EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            EXPECT_EQ(*runs, runsBefore) << "the run went out";
             QCoreApplication::processEvents();
             saveScreenshot(panel->grab(), QStringLiteral("device_run_outside_travel"));
             ASSERT_TRUE(reports(3));
@@ -313,6 +353,7 @@ TEST_F(MainWindowConsoleTravel, RunHoldsEachProgramToTheLimitsWithItsOwnModes)
     auto *open = panel->findChild<QPushButton *>(QStringLiteral("btnOpenGCode"));
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(open && run);
+    const std::shared_ptr<int> runs = countRuns(panel);
     QTemporaryDir files;
     QString chosen;
     panel->setFileChooser([&](QWidget *, const QString &) { return chosen; });
@@ -391,9 +432,11 @@ TEST_F(MainWindowConsoleTravel, RunHoldsEachProgramToTheLimitsWithItsOwnModes)
         click(open);
         ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == chosen && !panel->isLoading(); }, 20000));
         ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        const int runsBefore = *runs;
         click(run);
         if (*c.why) {
             EXPECT_TRUE(panel->lastMessage().contains(QLatin1String(c.why))) << panel->lastMessage().toStdString();
+            EXPECT_EQ(*runs, runsBefore) << "the run went out";
             ASSERT_TRUE(reports(3));
             EXPECT_FALSE(status().playing) << "the program started";
             EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/") + name)))
