@@ -19,10 +19,22 @@ const char *const kNoEngravingFits =
 const char *const kNoCorn =
     QT_TRANSLATE_NOOP("PcbCopperToolRecommendation",
                       "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.");
-const char *const kNotIsolating = QT_TRANSLATE_NOOP(
+// The isolation asks each tool's cut plus kCandidateMargin of the gaps: the texts name that sum.
+const char *const kGapBelowTool = QT_TRANSLATE_NOOP(
     "PcbCopperToolRecommendation",
-    "No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, "
-    "and the recommended engraving tool cuts %2 mm at a depth of %3 mm.");
+    "No engraving tool isolates every copper feature: a copper gap of %1 mm was found, narrower "
+    "than the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of %4 mm plus "
+    "a %5 mm margin).");
+const char *const kGapHoldsTool = QT_TRANSLATE_NOOP(
+    "PcbCopperToolRecommendation",
+    "No engraving tool isolates every copper feature, though the narrowest copper gap measured, "
+    "%1 mm, holds the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of "
+    "%4 mm plus a %5 mm margin).");
+const char *const kNoGapBelowTool = QT_TRANSLATE_NOOP(
+    "PcbCopperToolRecommendation",
+    "No engraving tool isolates every copper feature, though no copper gap narrower than %1 mm "
+    "was found; the recommended engraving tool needs %2 mm (its %3 mm cut at a depth of %4 mm "
+    "plus a %5 mm margin).");
 const char *const kBadDepth = QT_TRANSLATE_NOOP(
     "PcbCopperToolRecommendation",
     "The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.");
@@ -35,6 +47,26 @@ QString recommendText(const char *source)
 constexpr double kCandidateMargin = 0.01;
 constexpr double kCoverageToolMm = 1.0;
 constexpr double kCornWorthAreaMm2 = 200.0;
+
+// Why the recommended tool is not known to isolate, with the gap beside what the tool needs
+// of it (its cut plus the margin), in whole microns. A gap below the need (or holding it)
+// within half a micron still reads below it (or holding it): the figures say what was
+// compared.
+QString notIsolatingWarning(const PcbClearanceResult &c, double cut, double depth)
+{
+    const auto microns = [](double mm) { return std::round(mm * 1000.0) / 1000.0; };
+    const auto mm = [](double v) { return QString::number(v, 'f', 3); };
+    const char *text = c.triggerHit            ? kGapBelowTool
+                       : c.noGapBelowMaximum ? kNoGapBelowTool
+                                             : kGapHoldsTool;
+    const double shownCut = microns(cut);
+    const double shownNeed = shownCut + kCandidateMargin;
+    const double shownGap = c.triggerHit ? std::min(microns(c.minimumWidth), shownNeed - 0.001)
+                                         : std::max(microns(c.minimumWidth), shownNeed);
+    return recommendText(text)
+        .arg(mm(shownGap), mm(shownNeed), mm(shownCut), QString::number(depth, 'f', 2),
+             mm(kCandidateMargin));
+}
 
 } // namespace
 
@@ -132,10 +164,8 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
             return result;
         }
         // Known not to pass the isolation rules: never a plain success.
-        result.warning = recommendText(kNotIsolating)
-                             .arg(c.minimumWidth, 0, 'f', 3)
-                             .arg(pcbCuttingWidthAtDepth(candidates[engraving], depth), 0, 'f', 3)
-                             .arg(depth, 0, 'f', 2);
+        result.warning =
+            notIsolatingWarning(c, pcbCuttingWidthAtDepth(candidates[engraving], depth), depth);
     }
 
     const PcbCoverageResult v = s.coverage.ok ? s.coverage : analyses.coverage(kCoverageToolMm);

@@ -17,9 +17,10 @@
 
 namespace {
 
-// Columns of about this many region points each, at most kMaxIsolationColumns; a column is
-// kept some times wider than the margin it reads beside it.
-constexpr std::size_t kIsolationColumnPoints = 4096;
+// As many columns as fit kColumnsPerMargin times wider than the margin they read beside them,
+// at most kMaxIsolationColumns. Not fewer for a region of few points: its offsets by a wide
+// tool grow arcs of hundreds of points round each corner, and a sweep over a wide column
+// costs that column's width at each of its heights.
 constexpr std::size_t kMaxIsolationColumns = 64;
 constexpr double kColumnsPerMargin = 6.0;
 // How far past a column its region is read: twice the widest width (the opening reads one
@@ -280,15 +281,12 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
 {
     d->widest = std::isfinite(widestWidth) ? std::max(widestWidth, 0.0) : 0.0;
     d->margin = 2.0 * d->widest + kColumnSpare;
-    std::size_t points = 0;
     PcbBounds all;
-    for (const Clip::PathD &path : region) {
-        points += path.size();
+    for (const Clip::PathD &path : region)
         for (const Clip::PointD &p : path)
             all.add(p);
-    }
     const double span = all.maxX - all.minX;
-    std::size_t count = std::min(kMaxIsolationColumns, points / kIsolationColumnPoints + 1);
+    std::size_t count = kMaxIsolationColumns;
     if (span > 0.0)
         count = std::min(count, std::size_t(std::max(1.0, span / (kColumnsPerMargin * d->margin))));
     if (columns > 0)

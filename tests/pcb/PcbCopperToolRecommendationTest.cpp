@@ -8,6 +8,7 @@
 #include <platform/Job.h>
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,81 @@ TEST(PcbCopperToolRecommendation, FallbackWarnsWithGapAndCut)
         recommendCopperTools(library(true, false), true, 0.05, board(0.25));
     EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.message.startsWith("No engraving tool fits the minimum")) << none.message.toStdString();
+}
+
+// The warning when no width isolates names the gap beside what the tool needs of it, its cut
+// plus the margin the isolation asks, and its figures say what was compared as they are shown:
+// the need is the cut plus the margin, a gap below the need reads below it and one that holds
+// it reads so, each within a micron and a half of the measure.
+TEST(PcbCopperToolRecommendation, NotIsolatingWarningFiguresAddUp)
+{
+    const struct
+    {
+        double gap;
+        bool triggerHit, noGap;
+        double depth;
+        const char *tool;
+    } cases[] = {
+        // 0.1 / 30 cuts 0.12679 at 0.05 and needs 0.13679: gap and need both round to 0.137.
+        {0.1367, true, false, 0.05, "e0.1-30"},
+        // It cuts 0.12626 at 0.049: the need rounds to 0.136, as the gap does.
+        {0.1362, true, false, 0.049, "e0.1-30"},
+        // 0.2 / 30 cuts 0.22552 and needs 0.23552 of a 0.23544 gap (a tenth of a micron is
+        // spared): the gap rounds to 0.235, the need to 0.236.
+        {0.23544, false, false, 0.04762, "e0.2-30"},
+        {0.23598, false, false, 0.048591, "e0.2-30"},
+        {1.0, false, true, 0.05, "e0.3-60"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gap);
+        PcbCopperAnalyses analyses = board(0.25);
+        analyses.suitability = [](const std::vector<double> &, double, const PcbPercentProgress &) {
+            PcbToolSuitabilityResult s;
+            s.ok = true;
+            s.coverage.ok = true;
+            return s;
+        };
+        analyses.clearance = [&](double maximum, double trigger) {
+            PcbClearanceResult r;
+            r.ok = true;
+            r.maximumRelevantWidth = maximum;
+            r.triggerWidth = trigger;
+            r.minimumWidth = c.gap;
+            r.triggerHit = c.triggerHit;
+            r.noGapBelowMaximum = c.noGap;
+            return r;
+        };
+        const PcbCopperToolRecommendation r =
+            recommendCopperTools(library(), true, c.depth, analyses);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_FALSE(r.isolationVerified);
+        ASSERT_FALSE(r.toolIds.isEmpty());
+        EXPECT_EQ(r.toolIds.back(), c.tool);
+        const std::string said = r.warning.toStdString();
+        // Gap, need, cut, depth and margin, in that order, in whole microns.
+        std::vector<long> figures;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("(\\d+\\.\\d+) mm")).globalMatch(r.warning);
+        while (it.hasNext())
+            figures.push_back(std::lround(it.next().captured(1).toDouble() * 1000.0));
+        ASSERT_EQ(figures.size(), 5u) << said;
+        const long gap = figures[0], need = figures[1], cut = figures[2], margin = figures[4];
+        EXPECT_EQ(margin, 10) << said;
+        EXPECT_EQ(need, cut + margin) << said;
+        if (c.triggerHit) {
+            EXPECT_LT(gap, need) << said;
+            EXPECT_TRUE(r.warning.contains(QStringLiteral("narrower than the"))) << said;
+        } else {
+            EXPECT_GE(gap, need) << said;
+        }
+        EXPECT_NEAR(gap / 1000.0, c.gap, 0.0015) << said;
+        for (const Tool &tool : library().front().getTools())
+            if (tool.getId() == QLatin1String(c.tool))
+                EXPECT_NEAR(cut / 1000.0, pcbCuttingWidthAtDepth(tool, c.depth), 0.0005) << said;
+        if (c.noGap)
+            EXPECT_TRUE(r.warning.contains(QStringLiteral("no copper gap narrower than 1.000 mm")))
+                << said;
+    }
 }
 
 namespace {

@@ -216,7 +216,7 @@ TEST_F(PcbStrategyCopperJob, TheSidesCopperIsMadeOnTheJobNotInTheWindow)
 
 // A library whose only engraving tool cuts wider than the board's narrowest gap: the tool is
 // still offered, but the copper card says it does not isolate every feature, with the gap and
-// the cut. Never a silent success.
+// what the tool needs of it, its cut and the margin. Never a silent success.
 TEST_F(PcbStrategyCopperJob, AToolWiderThanTheNarrowestGapIsSaidOnTheCard)
 {
     QList<Tool> tools = library.group.getTools();
@@ -227,9 +227,10 @@ TEST_F(PcbStrategyCopperJob, AToolWiderThanTheNarrowestGapIsSaidOnTheCard)
     ASSERT_TRUE(waitFinished());
     ASSERT_TRUE(copper());
     EXPECT_EQ(copper()->toolId, "E-1");
-    const QString said = "No engraving tool isolates every copper feature: the narrowest copper "
-                         "gap measured is 0.300 mm, and the recommended engraving tool cuts "
-                         "0.318 mm at a depth of 0.05 mm.";
+    const QString said = "No engraving tool isolates every copper feature: a copper gap of "
+                         "0.300 mm was found, narrower than the 0.328 mm the recommended "
+                         "engraving tool needs (its 0.318 mm cut at a depth of 0.05 mm plus a "
+                         "0.010 mm margin).";
     const QString noCorn =
         "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.";
     EXPECT_EQ(panel->copperNote().toStdString(), (said + '\n' + noCorn).toStdString());

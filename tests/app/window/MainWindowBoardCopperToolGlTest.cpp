@@ -124,7 +124,8 @@ TEST_P(MainWindowBoardCopperTool, ABitWiderThanTheNarrowestGapIsSaidAndTheOperat
     ASSERT_TRUE(waitUntil([top] { return !top->isAnalysing(); }, 120000));
     QCoreApplication::processEvents();
 
-    // The narrowest bit of the library is taken, and the card says it cuts wider than the gap.
+    // The narrowest bit of the library is taken, and the card says its cut and margin are wider
+    // than the gap.
     const PcbLayerStrategy *copperStrategy =
         pcbFindLayerStrategy(ProjectManager::instance()->projectData().pcbProject, 1,
                              PcbLayerType::Copper);
@@ -135,9 +136,11 @@ TEST_P(MainWindowBoardCopperTool, ABitWiderThanTheNarrowestGapIsSaidAndTheOperat
     const QString said =
         QCoreApplication::translate(
             "PcbCopperToolRecommendation",
-            "No engraving tool isolates every copper feature: the narrowest copper gap measured "
-            "is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.")
-            .arg(QStringLiteral("0.100"), QStringLiteral("0.118"), QStringLiteral("0.05"));
+            "No engraving tool isolates every copper feature: a copper gap of %1 mm was found, "
+            "narrower than the %2 mm the recommended engraving tool needs (its %3 mm cut at a "
+            "depth of %4 mm plus a %5 mm margin).")
+            .arg(QStringLiteral("0.100"), QStringLiteral("0.128"), QStringLiteral("0.118"),
+                 QStringLiteral("0.05"), QStringLiteral("0.010"));
     auto *note = top->findChild<QLabel *>(QStringLiteral("copperToolNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
