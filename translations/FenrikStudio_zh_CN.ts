@@ -1368,7 +1368,7 @@
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="+100"/>
+        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="+99"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重命名</translation>
@@ -2622,14 +2622,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+237"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+238"/>
         <location line="+366"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+46"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+45"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2649,23 +2649,23 @@ Then press Confirm to continue.</source>
         <translation>当前机器不支持定位块2。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+94"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+95"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+277"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-110"/>
+        <location line="-111"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+95"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-94"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2777,13 +2777,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+58"/>
+        <location line="+59"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-57"/>
+        <location line="-58"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2809,12 +2809,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+55"/>
+        <location line="+56"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-51"/>
+        <location line="-52"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2933,13 +2933,7 @@ Then press Confirm to continue.</source>
         <translation>已装刀具不适合此程序，请先更换刀具。</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+158"/>
-        <source>The tool number must be a whole number from 0 to %1.</source>
-        <translation>刀具号必须是 0 到 %1 之间的整数。</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+17"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -3412,7 +3406,7 @@ Then press Confirm to continue.</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="-43"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+151"/>
         <source>%1 moves the machine or its work offset in a way the check before a run cannot follow, so the program is not started.</source>
         <translation>%1 移动机器或其工件偏置的方式无法在运行前检查，因此程序未启动。</translation>
     </message>
@@ -3452,17 +3446,7 @@ Then press Confirm to continue.</source>
         <translation>程序在 %1 轴上先相对机器当前位置移动，之后又移动到自身给定的位置，二者只有从工件原点出发才吻合：请先在 %1 轴上移动到工件原点。</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>The feed must lie above 0 and at most %1 mm/min.</source>
-        <translation>进给速度必须大于 0 且不超过 %1 mm/min。</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>The spindle speed must lie between 0 and %1.</source>
-        <translation>主轴转速必须在 0 到 %1 之间。</translation>
-    </message>
-    <message>
-        <location line="+6"/>
+        <location line="+21"/>
         <source>Line %1 of the program: %2</source>
         <translation>程序第 %1 行：%2</translation>
     </message>
@@ -4473,7 +4457,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4623,7 +4607,7 @@ Then press Confirm to continue.</source>
         <translation>将毛坯和所有模型全部显示在视图中（Home、F）</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+32"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+30"/>
         <source>Undo</source>
         <translation>撤销</translation>
     </message>
@@ -5532,12 +5516,12 @@ The network configuration operation was just performed and may take some time. P
         <translation>“%1”中的数值超出范围。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+57"/>
         <source>The move leaves the machine&apos;s travel on %1.</source>
         <translation>该移动超出机器 %1 轴的行程。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-51"/>
         <source>Read in one of the possible modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 and G20 or G21 to the command.</source>
         <translation>按其中一种可能的模式解读，该移动会超出机器 %1 轴的行程：请在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
     </message>
@@ -5562,32 +5546,32 @@ The network configuration operation was just performed and may take some time. P
         <translation>机器的距离模式未知，作为绝对移动（G90）时该移动会超出机器在 %1 轴的行程：请在命令中加上 G90 或 G91。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>The work offset on %1 is not known until the machine reports it, so the move cannot be checked yet: send it again in a moment.</source>
         <translation>在机器报告之前，%1 轴的工件偏移未知，因此暂时无法检查该移动：请稍后再发送一次。</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+33"/>
         <source>The machine&apos;s travel on %1 is not known, so the move cannot be checked.</source>
         <translation>机器 %1 轴的行程未知，无法检查该移动。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-36"/>
         <source>The machine has not reported where it stands since the last command, so the move cannot be checked: send it again in a moment.</source>
         <translation>自上一条命令以来机器尚未报告其位置，因此无法检查该移动：请稍后再发送。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+38"/>
         <source>The feed must lie above 0 and at most %1 mm/min.</source>
         <translation>进给速度必须大于 0 且不超过 %1 mm/min。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-27"/>
         <source>A jog needs its feed (F).</source>
         <translation>点动需要给出进给速度（F）。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+29"/>
         <source>The spindle speed must lie between 0 and %1.</source>
         <translation>主轴转速必须在 0 到 %1 之间。</translation>
     </message>
@@ -5597,7 +5581,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>刀具号必须是 0 到 %1 之间的整数。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-29"/>
         <source>The position %1 goes to is not known here, so the move cannot be checked.</source>
         <translation>此处不知道 %1 要去的位置，因此无法检查该移动。</translation>
     </message>
@@ -11420,12 +11404,22 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>未找到 1.0 mm 玉米铣刀；仅推荐了雕刻刀具。</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.</source>
-        <translation>没有雕刻刀具能隔离所有铜层特征：测得的最窄铜层间隙为 %1 mm，而推荐的雕刻刀具在 %3 mm 深度下切宽 %2 mm。</translation>
+        <location line="+3"/>
+        <source>No engraving tool isolates every copper feature: a copper gap of %1 mm was found, narrower than the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>没有雕刻刀具能隔离所有铜层特征：发现一处 %1 mm 的铜层间隙，窄于推荐的雕刻刀具所需的 %2 mm（其在 %4 mm 深度下的切宽 %3 mm 加上 %5 mm 余量）。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
+        <source>No engraving tool isolates every copper feature, though the narrowest copper gap measured, %1 mm, holds the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>没有雕刻刀具能隔离所有铜层特征，尽管测得的最窄铜层间隙 %1 mm 容得下推荐的雕刻刀具所需的 %2 mm（其在 %4 mm 深度下的切宽 %3 mm 加上 %5 mm 余量）。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No engraving tool isolates every copper feature, though no copper gap narrower than %1 mm was found; the recommended engraving tool needs %2 mm (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>没有雕刻刀具能隔离所有铜层特征，尽管未发现窄于 %1 mm 的铜层间隙；推荐的雕刻刀具需要 %2 mm（其在 %4 mm 深度下的切宽 %3 mm 加上 %5 mm 余量）。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
         <translation>PCB 铜层深度必须大于 0 mm 且不超过 %1 mm 的板厚。</translation>
     </message>
@@ -15670,7 +15664,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SimulationView</name>
     <message>
-        <location filename="../src/operations/SimulationView.cpp" line="+326"/>
+        <location filename="../src/operations/SimulationView.cpp" line="+328"/>
         <source>the graphics card&apos;s preview could not be started</source>
         <translation>显卡预览无法启动</translation>
     </message>

@@ -1368,7 +1368,7 @@
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="+100"/>
+        <location filename="../src/maintenance/ControlFileStorageActions.cpp" line="+99"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重新命名</translation>
@@ -2622,14 +2622,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+237"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+238"/>
         <location line="+366"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+272"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+46"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProgram.cpp" line="+45"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2649,23 +2649,23 @@ Then press Confirm to continue.</source>
         <translation>目前機器不支援定位塊2。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+94"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+95"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelRun.cpp" line="+277"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-110"/>
+        <location line="-111"/>
         <source>State</source>
         <translation>狀態</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+95"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="-94"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2777,13 +2777,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+58"/>
+        <location line="+59"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-57"/>
+        <location line="-58"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2809,12 +2809,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+55"/>
+        <location line="+56"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-51"/>
+        <location line="-52"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2933,13 +2933,7 @@ Then press Confirm to continue.</source>
         <translation>已裝刀具不適合此程式，請先更換刀具。</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+158"/>
-        <source>The tool number must be a whole number from 0 to %1.</source>
-        <translation>刀具號必須是 0 到 %1 之間的整數。</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+17"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -3412,7 +3406,7 @@ Then press Confirm to continue.</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="-43"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+151"/>
         <source>%1 moves the machine or its work offset in a way the check before a run cannot follow, so the program is not started.</source>
         <translation>%1 移動機器或其工件偏置的方式無法在執行前檢查，因此程式未啟動。</translation>
     </message>
@@ -3452,17 +3446,7 @@ Then press Confirm to continue.</source>
         <translation>程式在 %1 軸上先相對機器目前位置移動，之後又移動到自身給定的位置，二者只有從工件原點出發才吻合：請先在 %1 軸上移動到工件原點。</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>The feed must lie above 0 and at most %1 mm/min.</source>
-        <translation>進給速度必須大於 0 且不超過 %1 mm/min。</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>The spindle speed must lie between 0 and %1.</source>
-        <translation>主軸轉速必須在 0 到 %1 之間。</translation>
-    </message>
-    <message>
-        <location line="+6"/>
+        <location line="+21"/>
         <source>Line %1 of the program: %2</source>
         <translation>程式第 %1 行：%2</translation>
     </message>
@@ -4473,7 +4457,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4623,7 +4607,7 @@ Then press Confirm to continue.</source>
         <translation>將毛坯和所有模型全部顯示在視圖中（Home、F）</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+32"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+30"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -5532,12 +5516,12 @@ The network configuration operation was just performed and may take some time. P
         <translation>「%1」中的數值超出範圍。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+57"/>
         <source>The move leaves the machine&apos;s travel on %1.</source>
         <translation>該移動超出機器 %1 軸的行程。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-51"/>
         <source>Read in one of the possible modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 and G20 or G21 to the command.</source>
         <translation>按其中一種可能的模式解讀，該移動會超出機器 %1 軸的行程：請在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
     </message>
@@ -5562,32 +5546,32 @@ The network configuration operation was just performed and may take some time. P
         <translation>機器的距離模式未知，作為絕對移動（G90）時該移動會超出機器在 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>The work offset on %1 is not known until the machine reports it, so the move cannot be checked yet: send it again in a moment.</source>
         <translation>在機器回報之前，%1 軸的工件偏移未知，因此暫時無法檢查該移動：請稍後再傳送一次。</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+33"/>
         <source>The machine&apos;s travel on %1 is not known, so the move cannot be checked.</source>
         <translation>機器 %1 軸的行程未知，無法檢查該移動。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-36"/>
         <source>The machine has not reported where it stands since the last command, so the move cannot be checked: send it again in a moment.</source>
         <translation>自上一條命令以來機器尚未回報其位置，因此無法檢查該移動：請稍後再傳送。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+38"/>
         <source>The feed must lie above 0 and at most %1 mm/min.</source>
         <translation>進給速度必須大於 0 且不超過 %1 mm/min。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-27"/>
         <source>A jog needs its feed (F).</source>
         <translation>點動需要給出進給速度（F）。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+29"/>
         <source>The spindle speed must lie between 0 and %1.</source>
         <translation>主軸轉速必須在 0 到 %1 之間。</translation>
     </message>
@@ -5597,7 +5581,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>刀具號必須是 0 到 %1 之間的整數。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-29"/>
         <source>The position %1 goes to is not known here, so the move cannot be checked.</source>
         <translation>此處不知道 %1 要去的位置，因此無法檢查該移動。</translation>
     </message>
@@ -11420,12 +11404,22 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>未找到 1.0 mm 玉米銑刀；僅推薦了雕刻刀具。</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.</source>
-        <translation>沒有雕刻刀具能隔離所有銅層特徵：測得的最窄銅層間隙為 %1 mm，而推薦的雕刻刀具在 %3 mm 深度下切寬 %2 mm。</translation>
+        <location line="+3"/>
+        <source>No engraving tool isolates every copper feature: a copper gap of %1 mm was found, narrower than the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>沒有雕刻刀具能隔離所有銅層特徵：發現一處 %1 mm 的銅層間隙，窄於推薦的雕刻刀具所需的 %2 mm（其在 %4 mm 深度下的切寬 %3 mm 加上 %5 mm 餘量）。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
+        <source>No engraving tool isolates every copper feature, though the narrowest copper gap measured, %1 mm, holds the %2 mm the recommended engraving tool needs (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>沒有雕刻刀具能隔離所有銅層特徵，儘管測得的最窄銅層間隙 %1 mm 容得下推薦的雕刻刀具所需的 %2 mm（其在 %4 mm 深度下的切寬 %3 mm 加上 %5 mm 餘量）。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No engraving tool isolates every copper feature, though no copper gap narrower than %1 mm was found; the recommended engraving tool needs %2 mm (its %3 mm cut at a depth of %4 mm plus a %5 mm margin).</source>
+        <translation>沒有雕刻刀具能隔離所有銅層特徵，儘管未發現窄於 %1 mm 的銅層間隙；推薦的雕刻刀具需要 %2 mm（其在 %4 mm 深度下的切寬 %3 mm 加上 %5 mm 餘量）。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
         <translation>PCB 銅層深度必須大於 0 mm 且不超過 %1 mm 的板厚。</translation>
     </message>
@@ -15670,7 +15664,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SimulationView</name>
     <message>
-        <location filename="../src/operations/SimulationView.cpp" line="+326"/>
+        <location filename="../src/operations/SimulationView.cpp" line="+328"/>
         <source>the graphics card&apos;s preview could not be started</source>
         <translation>顯示卡預覽無法啟動</translation>
     </message>
