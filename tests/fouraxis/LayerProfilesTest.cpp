@@ -363,45 +363,90 @@ Clip::PathD toothedRing(double r, int teeth, int points, double cx, double cy)
 
 // The shrink that skips the rings no disc of its radius fits in gives what the plain shrink of
 // the same thinned ring gives, point for point, at radii across and close around the largest
-// disc of each ring: dense teeth, plain circles, slanted slivers, combs and an L.
+// disc of each ring: dense teeth, plain circles, slanted slivers, combs and an L; with the
+// layers' arcs and with the side slices' coarser ones.
 TEST(ProfileContraction, SkippedShrinksAreTheOnesThatLeaveNothing)
 {
-    std::vector<Clip::PathD> rings;
-    for (const int points : {64, 400})
-        rings.push_back(toothedRing(3.0, 0, points, 1.0, -2.0));
-    for (const int teeth : {3, 9, 40})
-        rings.push_back(toothedRing(6.0, teeth, 400, -4.0, 7.0));
-    rings.push_back(polygonOf({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 30));
-    rings.push_back(polygonOf({{0, 0}, {12, 0}, {12, 1}, {1, 1}, {1, 12}, {0, 12}}, 17));
-    rings.push_back(fineStar(7, 60));
-    std::size_t empty = 0, kept = 0;
-    for (const Clip::PathD &ring : rings) {
-        // The largest disc's radius, found by the plain shrink.
-        double lo = 0.0, hi = 20.0;
-        while (ringNarrowerThan(ring, 2.0 * hi))
-            hi *= 0.5;
-        hi *= 2.0;
-        for (int i = 0; i < 18; ++i) {
-            const double mid = 0.5 * (lo + hi);
-            (fouraxis::layerclip::inflateRegions({ring}, -mid).empty() ? hi : lo) = mid;
+    for (const double arc : {fouraxis::layerclip::kArcTolerance, kSideShrinkArcTolerance}) {
+        SCOPED_TRACE(testing::Message() << "arc tolerance " << arc);
+        std::vector<Clip::PathD> rings;
+        for (const int points : {64, 400})
+            rings.push_back(toothedRing(3.0, 0, points, 1.0, -2.0));
+        for (const int teeth : {3, 9, 40})
+            rings.push_back(toothedRing(6.0, teeth, 400, -4.0, 7.0));
+        rings.push_back(polygonOf({{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 30));
+        rings.push_back(polygonOf({{0, 0}, {12, 0}, {12, 1}, {1, 1}, {1, 12}, {0, 12}}, 17));
+        rings.push_back(fineStar(7, 60));
+        std::size_t empty = 0, kept = 0;
+        for (const Clip::PathD &ring : rings) {
+            // The largest disc's radius, found by the plain shrink.
+            double lo = 0.0, hi = 20.0;
+            while (ringNarrowerThan(ring, 2.0 * hi))
+                hi *= 0.5;
+            hi *= 2.0;
+            for (int i = 0; i < 18; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                (fouraxis::layerclip::inflateRegions({ring}, -mid, arc).empty() ? hi : lo) = mid;
+            }
+            for (const double f : {0.5, 0.9, 0.99, 0.999, 0.9999, 1.0, 1.0001, 1.001, 1.01, 1.5}) {
+                const double d = f * lo;
+                SCOPED_TRACE(testing::Message() << ring.size() << " points, largest radius " << lo
+                                                << ", shrink " << d);
+                const ThinnedRing thin = d > 3.0 * kContractionThinning
+                                             ? thinRing(ring, kContractionThinning)
+                                             : ThinnedRing{ring, 0.0};
+                const Clip::PathsD plain = fouraxis::layerclip::inflateRegions(
+                    {thin.points}, -(d - 3.0 * thin.deviation), arc);
+                const Clip::PathsD fast = contractPaths({ring}, d, arc)->paths;
+                EXPECT_EQ(fast, plain);
+                (plain.empty() ? empty : kept) += 1;
+            }
         }
-        for (const double f : {0.5, 0.9, 0.99, 0.999, 0.9999, 1.0, 1.0001, 1.001, 1.01, 1.5}) {
-            const double d = f * lo;
-            SCOPED_TRACE(testing::Message() << ring.size() << " points, largest radius " << lo
-                                            << ", shrink " << d);
-            const ThinnedRing thin = d > 3.0 * kContractionThinning
-                                         ? thinRing(ring, kContractionThinning)
-                                         : ThinnedRing{ring, 0.0};
-            const Clip::PathsD plain =
-                fouraxis::layerclip::inflateRegions({thin.points}, -(d - 3.0 * thin.deviation));
-            const Clip::PathsD fast = contractPaths({ring}, d)->paths;
-            EXPECT_EQ(fast, plain);
-            (plain.empty() ? empty : kept) += 1;
-        }
+        // The radii reach both sides of every ring's largest disc.
+        EXPECT_GT(empty, rings.size());
+        EXPECT_GT(kept, rings.size());
     }
-    // The radii reach both sides of every ring's largest disc.
-    EXPECT_GT(empty, rings.size());
-    EXPECT_GT(kept, rings.size());
+}
+
+// A raster outline as a broken section's side slice gives, a cell's step at every turn,
+// shrunk by a whole profile height with the side slices' arcs: every point the exact shrink
+// holds is inside, where the tool must not reach, and none of it comes nearer the outline than
+// the shrink less the arc tolerance.
+TEST(ProfileContraction, ASideShrinkHoldsTheExactShrinkWithinItsArcTolerance)
+{
+    constexpr double kGrid = 3e-6;
+    // A 20 mm block whose top climbs in steps 0.5 mm long and 0.05 mm high, and a notch
+    // cut into its right side, so the shrink rounds many turns.
+    Clip::PathD ring{{0, 0}, {20, 0}, {20, 6}, {12, 6}, {12, 7}, {20, 7}, {20, 14}};
+    for (int k = 1; k <= 40; ++k) {
+        const Clip::PointD last = ring.back();
+        ring.push_back({last.x - 0.5, last.y});
+        ring.push_back({last.x - 0.5, last.y + 0.05});
+    }
+    for (const double d : {2.0, 5.6}) {
+        SCOPED_TRACE(testing::Message() << "shrink " << d);
+        const Clip::PathsD shrunk = contractPaths({ring}, d, kSideShrinkArcTolerance)->paths;
+        ASSERT_FALSE(shrunk.empty());
+        for (const Clip::PathD &r : shrunk)
+            for (const Clip::PointD &p : r)
+                EXPECT_GE(distanceToRings(p, {ring}), d - kSideShrinkArcTolerance - kGrid)
+                    << p.x << ", " << p.y;
+        std::size_t held = 0;
+        for (double x = 0.01; x < 20; x += 0.05)
+            for (double y = 0.01; y < 16; y += 0.05) {
+                const Clip::PointD p{x, y};
+                if (Clip::PointsInPaths({p}, {ring}).front() !=
+                        Clip::PointInPolygonResult::IsInside ||
+                    distanceToRings(p, {ring}) < d + kGrid)
+                    continue;
+                ++held;
+                ASSERT_NE(Clip::PointsInPaths({p}, shrunk).front(),
+                          Clip::PointInPolygonResult::IsOutside)
+                    << p.x << ", " << p.y << " lies " << distanceToRings(p, {ring})
+                    << " inside the outline";
+            }
+        EXPECT_GT(held, 1000u);
+    }
 }
 
 // The least distance between segments a-b and c-d, 0 where they cross; no less than `known`

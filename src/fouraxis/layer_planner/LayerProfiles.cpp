@@ -65,6 +65,8 @@ void addContraction(const BoundaryContext &context, LayerOutput &slot, std::int3
     AcquiredContraction got;
     if (entry)
         got = acquireContraction(*entry, source, d, context.counters);
+    else if (deltaIndex < 0)
+        got = {contractPaths(source, d, kSideShrinkArcTolerance), true, false};
     else
         got = {contractPaths(source, d), true, false};
     const ContractionResult &r = *got.result;

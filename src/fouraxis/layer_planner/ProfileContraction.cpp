@@ -326,6 +326,12 @@ SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &ax
 
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d)
 {
+    return contractPaths(paths, d, layerclip::kArcTolerance);
+}
+
+std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d,
+                                                       double arcTolerance)
+{
     auto r = std::make_shared<ContractionResult>();
     r->path_counts.reserve(paths.size());
     r->point_counts.reserve(paths.size());
@@ -347,9 +353,9 @@ std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths
         // lies within the exact shrink by the arc tolerance less.
         const double shrink = d - 3.0 * thin.deviation;
         Clip::PathsD out =
-            ringHoldsNoDisc(thin.points, shrink - layerclip::kArcTolerance - kNarrowRingMargin)
+            ringHoldsNoDisc(thin.points, shrink - arcTolerance - kNarrowRingMargin)
                 ? Clip::PathsD{}
-                : layerclip::inflateRegions({thin.points}, -shrink);
+                : layerclip::inflateRegions({thin.points}, -shrink, arcTolerance);
         const double seconds = contractionSecondsSince(t0);
         std::uint64_t points = 0;
         for (const Clip::PathD &p : out)

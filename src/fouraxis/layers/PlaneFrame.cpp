@@ -80,10 +80,10 @@ Clip::PathsD outerBoundaries(const Clip::PathsD &polygons)
     return out;
 }
 
-Clip::PathsD inflateRegions(const Clip::PathsD &polygons, double delta)
+Clip::PathsD inflateRegions(const Clip::PathsD &polygons, double delta, double arcTolerance)
 {
     return Clip::InflatePaths(polygons, delta, Clip::JoinType::Round, Clip::EndType::Polygon,
-                              kMiterLimit, kPrecision, kArcTolerance);
+                              kMiterLimit, kPrecision, arcTolerance);
 }
 
 Clip::PathsD thickenSegment(const Clip::PointD &a, const Clip::PointD &b, double halfWidth)

@@ -94,6 +94,13 @@ using ContractionCache = std::map<ContractionKey, std::unique_ptr<ContractionCac
 // the micron the programs are written in.
 constexpr double kContractionThinning = 5e-5;
 
+// The arc tolerance of the side slices' shrinks. They go the profile's whole height, and their
+// rings (raster outlines where a section is broken) turn at every cell: at the layers' own
+// tolerance each turn takes some sixty points there and the offset crosses itself over and
+// over. The round joins' points lie on the exact arc, so coarser arcs still hold the whole
+// shrink and add at most this much to it.
+constexpr double kSideShrinkArcTolerance = 0.005;
+
 struct ThinnedRing
 {
     Clip::PathD points;
@@ -137,9 +144,12 @@ SliceLayerMap thinSectionsOutward(const SliceLayerMap &sections, const Vec3f &ax
                                   JobContext *job = nullptr);
 
 // Each path shrunk by d on its own, thinned first where it is fine: the result may exceed the
-// plain shrink by up to three times the thinning, never fall inside it. A ring ringHoldsNoDisc
-// proves empty gives nothing without the clipper, as the clipper would.
+// plain shrink by up to three times the thinning and the arc tolerance, never fall inside it.
+// A ring ringHoldsNoDisc proves empty gives nothing without the clipper, as the clipper would.
+// The round joins' arcs keep to the layers' arc tolerance unless one is given.
 std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d);
+std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d,
+                                                       double arcTolerance);
 
 // Keys (l, k) for every layer l whose neighbours l - k and l + k both exist, for k in 1..window
 // with a finite positive delta; nothing when reuse is off.

@@ -40,7 +40,8 @@ Clip::PathsD orientAndUnion(const Clip::PathsD &polygons);
 // boundaries of a union, without its holes.
 Clip::PathsD outerBoundaries(const Clip::PathsD &polygons);
 // Region offset (round joins, polygon ends) by delta mm.
-Clip::PathsD inflateRegions(const Clip::PathsD &polygons, double delta);
+Clip::PathsD inflateRegions(const Clip::PathsD &polygons, double delta,
+                            double arcTolerance = kArcTolerance);
 // The segment a-b thickened to a round-ended strip of half-width halfWidth.
 Clip::PathsD thickenSegment(const Clip::PointD &a, const Clip::PointD &b, double halfWidth);
 // Shoelace area, positive counter-clockwise; 0 below three points.
