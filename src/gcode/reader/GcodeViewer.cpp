@@ -514,15 +514,16 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
     if (program && madeVertices > 0) {
-        // A small program's pieces take a quarter of what its moves take, down to a
+        // A small program's pieces take a sixteenth of what its moves take, down to a
         // kilobyte or two: kept whole, a few moves make thousands of vertices, and a piece of
-        // the full size would be most of what a load holds. A few hundred more writes of a
-        // small program cost nothing one sees.
+        // the full size would be most of what a load holds; a quarter still made the upload
+        // the peak of a load of a few kilobytes. A few hundred more writes of a small program
+        // cost nothing one sees.
         const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
                                  program->arcs.size() * sizeof(gcode::CncArc) +
                                  program->arcSplits.size() * sizeof(gcode::CncArcSplit) +
                                  program->turns.size() * sizeof(gcode::CncTurn);
-        piece = std::min(piece, std::max(kSmallestPiece, held / 4 / sizeof(GcodeVertex)));
+        piece = std::min(piece, std::max(kSmallestPiece, held / 16 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
         std::vector<GcodeVertex> made;
