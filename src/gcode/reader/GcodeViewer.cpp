@@ -248,6 +248,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // move only in position, angles and start flag, which the pass does not read otherwise.
     std::array<float, 3> previous{};
     std::size_t previousMove = 0;
+    std::array<float, 3> made{};
     gcode::CncPieces pieces(*m_program);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &record = moves[i];
@@ -266,8 +267,14 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         }
         const std::size_t count = pieces.take(i);
         for (std::size_t k = 0; k < count; ++k) {
-            // A straight move is read where it stands.
-            const std::array<float, 3> position = count > 1 ? pieces.position(k) : record.position;
+            // A straight move is read where it stands (not copied: a copy read back at once
+            // costs most programs' loads a twentieth).
+            const std::array<float, 3> *at = &record.position;
+            if (count > 1) {
+                made = pieces.position(k);
+                at = &made;
+            }
+            const std::array<float, 3> &position = *at;
             const std::array<float, 3> local = m_program->placement.unapply(position);
             if (i == 0 && k == 0) {
                 // A program of one move goes there too.
