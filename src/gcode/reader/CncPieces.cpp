@@ -128,7 +128,10 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
     const std::array<double, 3> qm = machinePoint(q);
     const double deltaA = double(q.a) - double(p.a);
     const double d = std::hypot(qm[0] - pm[0], qm[1] - pm[1], qm[2] - pm[2]);
-    const double r = std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
+    // A pair that does not turn (the pieces of an arc at one angle, walked each time the moves
+    // are) cuts by its length alone: the radius's term is 0 whatever the radius.
+    const double r =
+        deltaA == 0 ? 0.0 : std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
     const double n =
         std::max({1.0, std::ceil(std::fabs(deltaA)),
                   std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
