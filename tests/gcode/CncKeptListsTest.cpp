@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +104,47 @@ TEST(CncKept, SkippedLinesGiveTheirNotes)
     EXPECT_EQ(notes[99], "line 101: skipped: stof argument out of range (Y)");
     ASSERT_EQ(cnc.moves.size(), 2u);
     EXPECT_EQ(cnc.moves.back().sourceLine, 152u);
+}
+
+// A long program whose moves each take a state of their own (a new power, then a new A
+// angle), with the A word coming late in its toolpath: the moves are made while the read goes
+// on, and each keeps its own angle, power and line, and the rotary flag of its toolpath.
+TEST(CncKept, LongTurningProgramKeepsEveryMoveOwnState)
+{
+    constexpr int kPlain = 40000;
+    constexpr int kTurning = 30000;
+    // The first lines are no moves: the toolpath record and the tool.
+    constexpr std::uint32_t kFirstMoveLine = 3;
+    std::string text = ";@FNK|TOOLPATH_START|toolpath_number=1\nT3\n";
+    text.reserve(std::size_t(kPlain + kTurning) * 32);
+    char line[64];
+    // Powers that come back only after more than the few states a move looks back on.
+    const auto power = [](int i) { return float(i % 8 + 1) / 8.0f; };
+    for (int i = 0; i < kPlain; ++i) {
+        std::snprintf(line, sizeof line, "G1 X%.2f F100 S%.3f\n", i * 0.01, double(power(i)));
+        text += line;
+    }
+    for (int j = 0; j < kTurning; ++j) {
+        std::snprintf(line, sizeof line, "G1 X%.2f A%.2f S1\n", (kPlain + j) * 0.01, j * 0.25);
+        text += line;
+    }
+    CNC cnc;
+    std::istringstream in(text);
+    gcode::parseCncProgram(cnc, in, "long.nc", 1);
+    ASSERT_TRUE(cnc.rotary);
+    ASSERT_EQ(cnc.moves.size(), std::size_t(kPlain + kTurning));
+    for (std::size_t k = 0; k < cnc.moves.size(); ++k) {
+        const gcode::CncMove &move = cnc.moves[k];
+        const bool turning = k >= std::size_t(kPlain);
+        const float a = turning ? float(int(k) - kPlain) * 0.25f : 0.0f;
+        const float s = turning ? 1.0f : power(int(k));
+        ASSERT_EQ(move.sourceLine, kFirstMoveLine + k) << k;
+        ASSERT_EQ(move.a, a) << k;
+        ASSERT_EQ(move.power, s) << k;
+        ASSERT_EQ(move.toolNumber, 3) << k;
+        ASSERT_EQ(move.toolpathNumber, 1) << k;
+        ASSERT_TRUE(move.rotaryToolpath) << k;
+    }
 }
 
 } // namespace

@@ -399,6 +399,29 @@ Drawn drawnFromPieces(const std::vector<CncMove> &pieces, std::int32_t hiddenToo
     return drawn;
 }
 
+// The extents the viewer gives in the program's own coordinates, made here from every piece:
+// of all pieces, rapids too, and of the cuts.
+struct LocalExtents
+{
+    BoundingBox all;
+    BoundingBox cuts;
+};
+
+LocalExtents localExtents(const gcode::CNC &cnc)
+{
+    LocalExtents extents;
+    const std::vector<CncMove> &pieces = cnc.moves;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::array<float, 3> local = cnc.localPosition(pieces[i]);
+        extents.all.extend(local);
+        if (i > 0 && pieces[i].command != gcode::CncMotion::G0) {
+            extents.cuts.extend(cnc.localPosition(pieces[i - 1]));
+            extents.cuts.extend(local);
+        }
+    }
+    return extents;
+}
+
 void expectVertices(const std::vector<GcodeVertex> &got, const std::vector<GcodeVertex> &expected)
 {
     ASSERT_EQ(got.size(), expected.size());
@@ -438,6 +461,13 @@ TEST(WholeArcs, ViewerDrawsEveryPiece)
         EXPECT_EQ(viewer.programBounds().valid, expected.cuts.valid);
         EXPECT_TRUE(sameBits(viewer.programBounds().min, expected.cuts.min));
         EXPECT_TRUE(sameBits(viewer.programBounds().max, expected.cuts.max));
+        const LocalExtents local = localExtents(cut.cnc);
+        EXPECT_EQ(viewer.programExtent().valid, local.all.valid);
+        EXPECT_TRUE(sameBits(viewer.programExtent().min, local.all.min));
+        EXPECT_TRUE(sameBits(viewer.programExtent().max, local.all.max));
+        EXPECT_EQ(viewer.programWorkBounds().valid, local.cuts.valid);
+        EXPECT_TRUE(sameBits(viewer.programWorkBounds().min, local.cuts.min));
+        EXPECT_TRUE(sameBits(viewer.programWorkBounds().max, local.cuts.max));
         // Hiding a tool walks the pieces again.
         const std::vector<std::int32_t> tools = viewer.toolNumbers();
         if (tools.size() < 2)

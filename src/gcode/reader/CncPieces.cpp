@@ -128,7 +128,10 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
     const std::array<double, 3> qm = machinePoint(q);
     const double deltaA = double(q.a) - double(p.a);
     const double d = std::hypot(qm[0] - pm[0], qm[1] - pm[1], qm[2] - pm[2]);
-    const double r = std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
+    // A pair that does not turn (the pieces of an arc at one angle, walked each time the moves
+    // are) cuts by its length alone: the radius's term is 0 whatever the radius.
+    const double r =
+        deltaA == 0 ? 0.0 : std::max(std::hypot(pm[1], pm[2]), std::hypot(qm[1], qm[2]));
     const double n =
         std::max({1.0, std::ceil(std::fabs(deltaA)),
                   std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
@@ -174,17 +177,22 @@ std::array<double, 3> RotaryCut::machinePoint(const std::array<float, 3> &positi
     return {double(position[0]), y * t.cosine - z * t.sine, y * t.sine + z * t.cosine};
 }
 
-CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
+std::array<float, 3> RotaryCut::position(std::size_t j, float &a) const
 {
-    CncMove move = q;
-    const double a = fromA + stepA * double(j);
-    const double ra = a * kPi / 180.0;
+    const double angle = fromA + stepA * double(j);
+    const double ra = angle * kPi / 180.0;
     const double x = from[0] + step[0] * double(j);
     const double y = from[1] + step[1] * double(j);
     const double z = from[2] + step[2] * double(j);
-    move.a = float(a);
+    a = float(angle);
     const SineCosine t = sineCosine(ra);
-    move.position = {float(x), float(y * t.cosine + z * t.sine), float(-y * t.sine + z * t.cosine)};
+    return {float(x), float(y * t.cosine + z * t.sine), float(-y * t.sine + z * t.cosine)};
+}
+
+CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
+{
+    CncMove move = q;
+    move.position = position(j, move.a);
     move.startsCut = false;
     return move;
 }
@@ -365,11 +373,8 @@ CncMove CncPieces::piece(std::size_t k) const
         // The last piece is the move kept; only the first of a turn's pieces opens a cut.
         const bool opens = move.startsCut && k == 0;
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
-        if (j < m_turn->pieces) {
-            const CncMove made = m_turnCut.piece(move, j);
-            move.a = made.a;
-            move.position = placedPoint(made.position);
-        }
+        if (j < m_turn->pieces)
+            move.position = placedPoint(m_turnCut.position(j, move.a));
         move.startsCut = opens;
         return move;
     }
@@ -390,7 +395,13 @@ CncMove CncPieces::piece(std::size_t k) const
 
 std::array<float, 3> CncPieces::position(std::size_t k) const
 {
-    if (m_turn || m_split)
+    if (m_turn) {
+        const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
+        float a = 0;
+        return j < m_turn->pieces ? placedPoint(m_turnCut.position(j, a))
+                                  : m_cnc.moves[m_index].position;
+    }
+    if (m_split)
         return piece(k).position;
     if (!m_arc || k + 1 >= m_pieces)
         return m_cnc.moves[m_index].position;

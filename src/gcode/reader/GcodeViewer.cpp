@@ -59,15 +59,15 @@ private:
     bool m_shown = false;
 };
 
-// Adds a drawn piece of move `i` to the ranges of drawn moves, the drawn box and the largest
-// drawn line.
+// Adds a drawn piece of move `i`, from `from` to `to`, to the ranges of drawn moves, the drawn
+// box and the largest drawn line.
 void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::size_t i,
-               const std::array<float, 3> &from, const gcode::CncMove &piece, BoundingBox &box,
-               std::int32_t &maxLine)
+               const std::array<float, 3> &from, const std::array<float, 3> &to,
+               const gcode::CncMove &move, BoundingBox &box, std::int32_t &maxLine)
 {
     box.extend(from);
-    box.extend(piece.position);
-    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint32_t>(piece.sourceLine, INT_MAX)));
+    box.extend(to);
+    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint32_t>(move.sourceLine, INT_MAX)));
     // The pieces of an arc note their move once.
     if (!ranges.empty() && ranges.back().second == i + 1)
         return;
@@ -84,9 +84,10 @@ bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
-// Hands `draw` each drawn piece of move `i` with the point it starts from; a straight move is
-// read where it stands. The first move has no piece before its own: an arc kept whole there
-// draws from its second piece on.
+// Hands `draw` each drawn piece of move `i` as the points it goes from and to, with the move:
+// a piece differs from its move only in position, angles and start flag, none of which a
+// drawing reads, and a turning program's moves make thousands of pieces each. The first move
+// has no piece before its own: an arc kept whole there draws from its second piece on.
 template <typename Draw>
 void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &moves, std::size_t i,
                  const Draw &draw)
@@ -96,15 +97,15 @@ void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &mo
     const std::size_t count = pieces.take(i);
     if (count == 1) {
         if (previous && continuesPath(*previous, move))
-            draw(previous->position, move);
+            draw(previous->position, move.position, move);
         return;
     }
     std::array<float, 3> from = previous ? previous->position : std::array<float, 3>{};
     for (std::size_t k = 0; k < count; ++k) {
-        const gcode::CncMove piece = pieces.piece(k);
+        const std::array<float, 3> to = pieces.position(k);
         if ((previous || k > 0) && pieceContinues(k, previous ? *previous : move, move))
-            draw(from, piece);
-        from = piece.position;
+            draw(from, to, move);
+        from = to;
     }
 }
 
@@ -243,10 +244,11 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // The work coordinates of the piece before, carried: the placement is taken off once a
     // piece.
     std::array<float, 3> previousLocal{};
-    // The position of the piece before, the move it belongs to and the piece made last.
+    // The position of the piece before and the move it belongs to. A piece differs from its
+    // move only in position, angles and start flag, which the pass does not read otherwise.
     std::array<float, 3> previous{};
     std::size_t previousMove = 0;
-    gcode::CncMove made;
+    std::array<float, 3> made{};
     gcode::CncPieces pieces(*m_program);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const gcode::CncMove &record = moves[i];
@@ -265,19 +267,20 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         }
         const std::size_t count = pieces.take(i);
         for (std::size_t k = 0; k < count; ++k) {
-            // A straight move is read where it stands.
-            const gcode::CncMove *piece = &record;
+            // A straight move is read where it stands (not copied: a copy read back at once
+            // costs most programs' loads a twentieth).
+            const std::array<float, 3> *at = &record.position;
             if (count > 1) {
-                made = pieces.piece(k);
-                piece = &made;
+                made = pieces.position(k);
+                at = &made;
             }
-            const gcode::CncMove &move = *piece;
-            const std::array<float, 3> local = m_program->localPosition(move);
+            const std::array<float, 3> &position = *at;
+            const std::array<float, 3> local = m_program->placement.unapply(position);
             if (i == 0 && k == 0) {
                 // A program of one move goes there too.
                 m_extent.extend(local);
                 previousLocal = local;
-                previous = move.position;
+                previous = position;
                 continue;
             }
             m_extent.extend(previousLocal);
@@ -285,22 +288,23 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             // Every cut makes the program's extent, with a tool change before it or not: the
             // machine probes and checks where the program cuts. Rapid moves travel above the
             // work.
-            if (move.command != gcode::CncMotion::G0) {
+            if (record.command != gcode::CncMotion::G0) {
                 m_bounds.extend(previous);
-                m_bounds.extend(move.position);
+                m_bounds.extend(position);
                 m_workBounds.extend(previousLocal);
                 m_workBounds.extend(local);
             }
             previousLocal = local;
             if (pieceContinues(k, moves[previousMove], record)) {
-                distance += std::hypot(double(move.position[0]) - double(previous[0]),
-                                       double(move.position[1]) - double(previous[1]),
-                                       double(move.position[2]) - double(previous[2]));
-                drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
-                noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
-                drawnSegmentCount += previous != move.position;
+                distance += std::hypot(double(position[0]) - double(previous[0]),
+                                       double(position[1]) - double(previous[1]),
+                                       double(position[2]) - double(previous[2]));
+                drewOutsideToolpaths = drewOutsideToolpaths || record.toolpathNumber <= 0;
+                noteDrawn(m_drawnRanges, i, previous, position, record, drawnBox,
+                          geometry.maxLine);
+                drawnSegmentCount += previous != position;
             }
-            previous = move.position;
+            previous = position;
         }
         previousMove = i;
     }
@@ -499,9 +503,10 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
             !toolpathShown(move.toolpathNumber))
             continue;
         drawnPieces(pieces, moves, i,
-                    [&](const std::array<float, 3> &from, const gcode::CncMove &piece) {
-                        noteDrawn(m_drawnRanges, i, from, piece, box, geometry.maxLine);
-                        segments += from != piece.position;
+                    [&](const std::array<float, 3> &from, const std::array<float, 3> &to,
+                        const gcode::CncMove &move) {
+                        noteDrawn(m_drawnRanges, i, from, to, move, box, geometry.maxLine);
+                        segments += from != to;
                     });
     }
     if (box.valid) {
@@ -514,30 +519,32 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
     if (program && madeVertices > 0) {
-        // A small program's pieces take a quarter of what its moves take, down to a
+        // A small program's pieces take a sixteenth of what its moves take, down to a
         // kilobyte or two: kept whole, a few moves make thousands of vertices, and a piece of
-        // the full size would be most of what a load holds. A few hundred more writes of a
-        // small program cost nothing one sees.
+        // the full size would be most of what a load holds; a quarter still made the upload
+        // the peak of a load of a few kilobytes. A few hundred more writes of a small program
+        // cost nothing one sees.
         const std::size_t held = program->moves.size() * sizeof(gcode::CncMove) +
                                  program->arcs.size() * sizeof(gcode::CncArc) +
                                  program->arcSplits.size() * sizeof(gcode::CncArcSplit) +
                                  program->turns.size() * sizeof(gcode::CncTurn);
-        piece = std::min(piece, std::max(kSmallestPiece, held / 4 / sizeof(GcodeVertex)));
+        piece = std::min(piece, std::max(kSmallestPiece, held / 16 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
         std::vector<GcodeVertex> made;
         made.reserve(std::min(piece, madeVertices));
         const std::vector<gcode::CncMove> &moves = program->moves;
         gcode::CncPieces pieces(*program);
-        const auto add = [&](const std::array<float, 3> &from, const gcode::CncMove &move) {
-            if (from == move.position)
+        const auto add = [&](const std::array<float, 3> &from, const std::array<float, 3> &to,
+                             const gcode::CncMove &move) {
+            if (from == to)
                 return;
             if (made.size() + 2 > piece) {
                 write(made.data(), made.size());
                 made.clear();
             }
             made.push_back(vertexAt(from, move));
-            made.push_back(vertexAt(move.position, move));
+            made.push_back(vertexAt(to, move));
         };
         for (const auto &range : ranges) {
             for (std::size_t i = range.first; i < range.second; ++i)

@@ -89,6 +89,9 @@ struct RotaryCut
     }
     // Piece j (0..pieces) as a copy of `q`, no cut opened.
     CncMove piece(const CncMove &q, std::size_t j) const;
+    // Piece j's A angle and position alone: a walk of a turning program's pieces makes
+    // thousands of them per move kept.
+    std::array<float, 3> position(std::size_t j, float &a) const;
 
 private:
     // Cuts the pair between the machine points of p and q, at angles A, into `count` pieces.

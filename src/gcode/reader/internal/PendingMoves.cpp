@@ -10,7 +10,8 @@ namespace gcode {
 void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
                                   std::vector<CncMove> &moves)
 {
-    for (std::size_t i = firstState; i < m_states.size(); ++i)
+    // States given back serve no waiting move: their moves are made, and flagged below.
+    for (std::size_t i = std::max(firstState, m_states.firstHeld()); i < m_states.size(); ++i)
         m_states[i].flags |= RotaryToolpath;
     const std::size_t base = moves.size() - m_made;
     for (std::size_t i = base + std::min(firstMove, m_made); i < moves.size(); ++i)
@@ -42,6 +43,12 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
     m_blocks.erase(m_blocks.begin(), m_blocks.begin() + std::ptrdiff_t(full));
     m_blockBases.erase(m_blockBases.begin(), m_blockBases.begin() + std::ptrdiff_t(full));
     dropNextBlock();
+    // The moves waiting take states from their blocks' bases on, a new block from the last
+    // few on.
+    const std::size_t recent =
+        m_states.size() > kRecentStates ? m_states.size() - kRecentStates - 1 : 0;
+    m_states.dropBefore(m_blockBases.empty() ? recent
+                                             : std::min<std::size_t>(m_blockBases.front(), recent));
 }
 
 void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placement)
@@ -69,7 +76,7 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
     std::vector<std::uint32_t>().swap(m_blockBases);
     // The states of a program that turns may be as many as its moves, and the rotary split
     // after this holds the moves twice: their room goes now, not with the reader.
-    std::vector<State>().swap(m_states);
+    m_states = States();
     m_reusable = 0;
     m_size = 0;
     m_made = 0;
@@ -87,7 +94,7 @@ void PendingMoves::copyInto(std::vector<CncMove> &moves) const
 
 std::size_t PendingMoves::heldBytes() const
 {
-    std::size_t bytes = m_states.capacity() * sizeof(State) +
+    std::size_t bytes = m_states.heldBytes() +
                         m_blockBases.capacity() * sizeof(std::uint32_t) +
                         (m_spare.capacity() + m_nextBlock.capacity()) * sizeof(Record);
     for (const std::vector<Record> &block : m_blocks)

@@ -106,6 +106,54 @@ public:
     std::size_t heldBytes() const;
 
 private:
+    // The states in chunks of a fixed size past the first: a program that turns takes a
+    // state for nearly every move, and one list doubling as it grew held its old room beside
+    // the new one, the read's peak. The chunks no waiting move or reuse reaches are given
+    // back as the moves are made.
+    class States
+    {
+    public:
+        std::size_t size() const { return m_size; }
+        State &operator[](std::size_t i) { return m_chunks[i >> kShift][i & kMask]; }
+        const State &operator[](std::size_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+        // The first state still held: those before it were given back.
+        std::size_t firstHeld() const { return m_dropped << kShift; }
+        void push_back(const State &state)
+        {
+            const std::size_t chunk = m_size >> kShift;
+            if (chunk == m_chunks.size()) {
+                // The first chunk grows as a vector does: a small program takes few states.
+                m_chunks.emplace_back();
+                if (chunk > 0)
+                    m_chunks.back().reserve(kChunk);
+            }
+            m_chunks[chunk].push_back(state);
+            ++m_size;
+        }
+        // Gives back the chunks that hold only states before `first`.
+        void dropBefore(std::size_t first)
+        {
+            while (m_dropped < m_chunks.size() && ((m_dropped + 1) << kShift) <= first)
+                std::vector<State>().swap(m_chunks[m_dropped++]);
+        }
+        std::size_t heldBytes() const
+        {
+            std::size_t bytes = m_chunks.capacity() * sizeof(std::vector<State>);
+            for (const std::vector<State> &chunk : m_chunks)
+                bytes += chunk.capacity() * sizeof(State);
+            return bytes;
+        }
+
+    private:
+        // 128 kB a chunk.
+        static constexpr std::size_t kShift = 12;
+        static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+        static constexpr std::size_t kMask = kChunk - 1;
+        std::vector<std::vector<State>> m_chunks;
+        std::size_t m_size = 0;
+        std::size_t m_dropped = 0;
+    };
+
     // Sixteen bytes: a program read whole waits in these beside the finished moves at the
     // end. The state is counted from its block's base, the line from the state's first.
     struct Record
@@ -142,9 +190,8 @@ private:
         // rather than wrap.
         if (count > UINT32_MAX)
             throw GcodeError(std::string(GcodeKeys::kTooManyMoves), std::int64_t(line));
-        GcodeText::growOnLargePages(m_states);
         m_states.push_back(state);
-        m_states.back().firstLine = line;
+        m_states[count].firstLine = line;
         return std::uint32_t(count);
     }
 
@@ -170,7 +217,7 @@ private:
     std::optional<LargePages::BackgroundTouch> m_nextTouch;
     // A made block's memory, for the next block.
     std::vector<Record> m_spare;
-    std::vector<State> m_states;
+    States m_states;
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
     std::size_t m_size = 0;
