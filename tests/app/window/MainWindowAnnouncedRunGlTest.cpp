@@ -176,8 +176,7 @@ TEST_F(MainWindowAnnouncedRun, TheRunningFileIsReadCheckedAndRunAndAChangedOneIs
 }
 
 // The mirror already holds the running file with the MD5 the machine gives: it is loaded from
-// there without a transfer, checked as any program, and refused with its line when it goes
-// past the machine's feed.
+// there, checked as any program, and refused with its line when it goes past the machine's feed.
 TEST_F(MainWindowAnnouncedRun, ARunningFileAlreadyMirroredIsCheckedAndRefusedWithItsLine)
 {
     OwnModalHandling own;
