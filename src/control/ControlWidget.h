@@ -194,7 +194,8 @@ private slots:
 public slots:
     // 0 downloads and opens the file in the preview, 1 saves it under a chosen name.
     void sltHandleDownloadRequest(int btnType, const std::string &filePath);
-    // The machine's running file ("path|md5"): offers to open it.
+    // The machine's running file ("path|md5", the path in its byte form): offers to read it
+    // from the card into the monitor panel, as a file selected in File Storage is.
     void sltQueryInfoReceived(const QString &queryDataMessage);
 
 private:
@@ -214,6 +215,10 @@ private:
 
     // The end of a download, by the request kind that started it.
     void finishDownload(TransState state, const QString &message, int kind);
+    // The announced running file, read from the card unless the mirror holds it with that MD5.
+    void openAnnouncedProgram(const QString &machinePath, const QString &md5);
+    // The mirror copy of a card file becomes the panel's program, which Run plays from the card.
+    void openCardProgram(const QString &local, const QString &remote);
     // A transfer the machine ended with an alarm: said with the machine's own text; when
     // `connecting`, the transfer was the reading of its settings at the connection.
     void reportTransferAlarm(const QString &machineText, bool connecting = false);

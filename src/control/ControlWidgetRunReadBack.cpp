@@ -6,6 +6,7 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
+#include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
 #include <machine/FileTransferManager.h>
@@ -33,7 +34,12 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
     const QString folder = FileTransferManager::localMirrorDir(remote);
     ConnectionManager *link = m_pMachineControl ? m_pMachineControl->connectionManager() : nullptr;
     const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
-    if (folder.isEmpty() || !link || checked.isEmpty())
+    if (folder.isEmpty()) {
+        notice(kStoredNameUnmapped, DisplayText::safeName(remote));
+        MyMessageBox::warning(this, tr(kRunNotStarted), m_pNotice->text(), QMessageBox::Ok);
+        return false;
+    }
+    if (!link || checked.isEmpty())
         return refuse(kStoredNotReadBack);
     const QString target = folder + remote.section(QLatin1Char('/'), -1);
     const QString machineForm = FileTransferManager::escapeRemotePath(remote);

@@ -2,6 +2,7 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
+#include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
 #include <machine/FileTransferManager.h>
@@ -17,7 +18,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QStandardPaths>
+
+#include <exception>
 
 using namespace ControlTexts;
 
@@ -128,13 +130,7 @@ void ControlWidget::finishDownload(TransState state, const QString &message, int
     case DOWNLOAD_SUCCESS:
     case DOWNLOAD_SAME_MD5:
         if (kind == 0) {
-            // Into the monitor panel, whose Run starts it, not the view alone: the machine
-            // holds the file, so the run plays it without sending it again.
-            onNavigationClicked(m_pNavRows[PageDeviceControl]);
-            loadProgram(m_strDownloadTarget);
-            status.setJobFilePath(m_strDownloadRemote.toUtf8());
-            notice(kSelectLoaded);
-            information(tr(kSelectLoaded));
+            openCardProgram(m_strDownloadTarget, m_strDownloadRemote);
             return;
         }
         if (!copyOwnerOnly(m_strDownloadTarget, m_strSavePath)) {
@@ -165,26 +161,54 @@ void ControlWidget::finishDownload(TransState state, const QString &message, int
 
 void ControlWidget::sltQueryInfoReceived(const QString &queryDataMessage)
 {
-    const QStringList parts = queryDataMessage.split(QLatin1Char('|'));
-    if (parts.size() < 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty())
+    // An MD5 holds no bar; the path before it may.
+    const int bar = int(queryDataMessage.lastIndexOf(QLatin1Char('|')));
+    const QString machinePath = bar > 0 ? queryDataMessage.left(bar) : QString();
+    const QString md5 = bar > 0 ? queryDataMessage.mid(bar + 1) : QString();
+    if (machinePath.isEmpty() || md5.isEmpty())
         return;
-    const QString remote = parts.at(0);
-    const QString md5 = parts.at(1);
     showPrompt(tr(kConnectTitle), tr(kOpenRemoteQuestion), tr(kConfirm), tr(kCancel),
-               [this, remote, md5] {
-                   // The name comes from the machine: it must be one the mirror would hold.
-                   if (FileTransferManager::localMirrorDir(remote).isEmpty())
-                       return;
-                   QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                  + QLatin1String("/GCodes");
-                   base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                   const QString local = base + QLatin1Char('/') + lastPart(remote);
-                   if (QFileInfo(local).isFile() && FileTransferManager::fileMd5(local) == md5) {
-                       openGCodeFile(local);
-                       CNCStateManager::instance().setJobFilePath(local.toUtf8());
-                       return;
-                   }
-                   sltHandleDownloadRequest(0, remote.toStdString());
-                   CNCStateManager::instance().setJobFilePath(local.toUtf8());
-               });
+               [this, machinePath, md5] { openAnnouncedProgram(machinePath, md5); });
+}
+
+void ControlWidget::openAnnouncedProgram(const QString &machinePath, const QString &md5)
+{
+    const QString remote = QString::fromStdString(unescapeRemotePath(machinePath.toStdString()));
+    // The name comes from the machine: only one the mirror would hold is read. A name that did
+    // not decode names no file on the card.
+    const QString folder = remote.contains(QChar::ReplacementCharacter)
+                               ? QString()
+                               : FileTransferManager::localMirrorDir(remote);
+    if (folder.isEmpty()) {
+        qCWarning(lcControl).noquote() << "Announced program outside the mirror folders:"
+                                       << DisplayText::safeName(remote);
+        notice(kStoredNameUnmapped, DisplayText::safeName(remote));
+        MyMessageBox::warning(this, tr(kRunNotStarted), m_pNotice->text(), QMessageBox::Ok);
+        return;
+    }
+    const QString local = folder + lastPart(remote);
+    QString held;
+    try {
+        if (QFileInfo(local).isFile())
+            held = FileTransferManager::fileMd5(local);
+    } catch (const std::exception &) {
+        held.clear();
+    }
+    if (!held.isEmpty() && held.compare(md5, Qt::CaseInsensitive) == 0) {
+        // Nothing to fetch while the machine is busy; Run still reads the card's file back.
+        openCardProgram(local, remote);
+        return;
+    }
+    sltHandleDownloadRequest(0, machinePath.toStdString());
+}
+
+void ControlWidget::openCardProgram(const QString &local, const QString &remote)
+{
+    // Into the monitor panel, whose Run starts it, not the view alone: the machine holds the
+    // file, so the run plays it without sending it again.
+    onNavigationClicked(m_pNavRows[PageDeviceControl]);
+    loadProgram(local);
+    CNCStateManager::instance().setJobFilePath(remote.toUtf8());
+    notice(kSelectLoaded);
+    MyMessageBox::information(this, tr(kInformationTitle), tr(kSelectLoaded), QMessageBox::Ok);
 }

@@ -666,31 +666,53 @@ TEST_F(ControlPageMachineTest, CancelledOrUnsafeDownloadsSendNothing)
     EXPECT_FALSE(QFile::exists(appData.root() + QStringLiteral("/.bashrc")));
 }
 
-TEST_F(ControlPageMachineTest, RunningFileReplyOpensAMatchingLocalCopyWithoutDownloading)
+TEST_F(ControlPageMachineTest, RunningFileReplyLoadsAMatchingMirrorCopyWithoutDownloading)
 {
     const QByteArray content = program(30);
-    const QString local = appData.writeFile(QStringLiteral("GCodes/job.nc"), content);
+    const QString local = appData.writeFile(QStringLiteral("GCodes/deep/my job.nc"), content);
     const QString md5 = FileTransferManager::fileMd5(local);
     const quint16 port = machine.listenTcp();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
-    auto prompt = [&] { return page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt")); };
+    // The one shown; a prompt closed before may wait for its deletion.
+    auto prompt = [&]() -> MyMessageBox * {
+        for (MyMessageBox *box : page->findChildren<MyMessageBox *>(QStringLiteral("machinePrompt")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    auto confirm = [&] {
+        MyMessageBox *box = prompt();
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : box ? box->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+            if (candidate->text() == QLatin1String("Confirm"))
+                button = candidate;
+        return button;
+    };
     for (const QString &reply : {QStringLiteral("/sd/gcodes/job.nc"), QStringLiteral("/sd/gcodes/job.nc|"),
                                  QStringLiteral("|") + md5, QString()}) {
         page->sltQueryInfoReceived(reply);
         EXPECT_FALSE(prompt()) << reply.toStdString();
     }
-    page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/deep/job.nc|") + md5);
-    MyMessageBox *box = prompt();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), QStringLiteral("Do you want to download and open the remote file?"));
-    QAbstractButton *confirm = nullptr;
-    for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
-        if (button->text() == QLatin1String("Confirm"))
-            confirm = button;
-    ASSERT_TRUE(confirm);
-    confirm->click();
-    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), local.toUtf8());
+    // Names that map to no card file the mirror holds are refused by name, nothing fetched.
+    for (const QString &name : {QStringLiteral("/sd/jobs/a.nc"), QStringLiteral("/sd/gcodes/../x.nc"),
+                                QStringLiteral("/sd/gcodes/a\ab.nc"), QStringLiteral("/sd/gcodes/\uFFFD.nc")}) {
+        shown.clear();
+        page->sltQueryInfoReceived(name + QLatin1Char('|') + md5);
+        ASSERT_TRUE(confirm()) << name.toStdString();
+        confirm()->click();
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); })) << name.toStdString();
+        EXPECT_TRUE(shown.last().startsWith(QStringLiteral("The file the machine names ("))) << shown.last().toStdString();
+        EXPECT_TRUE(page->loadedProgramPath().isEmpty());
+    }
+    // The machine's byte form of the blank: the mirror copy is the panel's program, run from the card.
+    page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/deep/my\x01job.nc|") + md5);
+    ASSERT_TRUE(prompt());
+    EXPECT_EQ(prompt()->text(), QStringLiteral("Do you want to download and open the remote file?"));
+    ASSERT_TRUE(confirm());
+    confirm()->click();
+    EXPECT_EQ(page->loadedProgramPath(), local);
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/deep/my job.nc"));
     QTest::qWait(0);
     EXPECT_FALSE(sentDownload(machine));
 }

@@ -109,6 +109,10 @@ inline constexpr char kRunNotStarted[] = QT_TRANSLATE_NOOP("ControlWidget", "Pro
 inline constexpr char kStoredNotReadBack[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "The program could not be read back from the machine's card to be checked, so it was not started.");
+inline constexpr char kStoredNameUnmapped[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The file the machine names (%1) could not be matched to a file on its card, so it cannot be read back "
+    "to be checked and is not started from here.");
 inline constexpr char kStoredChangedReloaded[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "The program on the machine's card is not the one checked before the run, so it was not started. "

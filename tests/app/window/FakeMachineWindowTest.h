@@ -70,9 +70,10 @@ inline void clickConnectTo(QWidget *window, const QString &address)
     clickEnabled(form->findChild<QPushButton *>(QStringLiteral("btnMainConnect")));
 }
 
-// The window's Device page connected to the machine at `address` by clickConnectTo;
-// `boxes` tells what went wrong.
-inline void connectAddressByClicks(QWidget *window, const QString &address, const QStringList &boxes)
+// The window's Device page connected to the machine at `address` by clickConnectTo, which then
+// shows the machine in `state`; `boxes` tells what went wrong.
+inline void connectAddressByClicks(QWidget *window, const QString &address, const QStringList &boxes,
+                                   const QString &state = QStringLiteral("Idle"))
 {
     ControlWidget *control = window->findChild<ControlWidget *>();
     ASSERT_TRUE(control);
@@ -80,7 +81,8 @@ inline void connectAddressByClicks(QWidget *window, const QString &address, cons
     ASSERT_NO_FATAL_FAILURE(clickConnectTo(window, address));
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 30000)) << boxes.join('\n').toStdString();
     ASSERT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return labelText(control, "lblDeviceState") == QLatin1String("Idle"); }));
+    ASSERT_TRUE(waitUntil([&] { return labelText(control, "lblDeviceState") == state; }))
+        << labelText(control, "lblDeviceState").toStdString();
 }
 
 class FakeMachineWindowTest : public WindowTest
@@ -128,11 +130,18 @@ protected:
     // system's, connected through the device popup and the address dialog as a user connects.
     void connectByClicks(const QStringList &options = {})
     {
+        ASSERT_NO_FATAL_FAILURE(startFake(options));
+        connectAddressByClicks(window, fake.tcpAddress(), boxes);
+    }
+
+    // The fake machine (with `options` besides its card and a quick clock) on a port of the
+    // system's, not yet connected.
+    void startFake(const QStringList &options = {})
+    {
         ASSERT_TRUE(fake.start(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--line-ms"),
                                            QStringLiteral("20"), QStringLiteral("--sd"), card.filePath(QStringLiteral("sd"))}
                                + options))
             << fake.errorText().toStdString();
-        connectAddressByClicks(window, fake.tcpAddress(), boxes);
     }
 
     // Waits for `count` more status reports of the machine's.
