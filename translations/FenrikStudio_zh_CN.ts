@@ -2343,6 +2343,11 @@ Retry?</source>
     </message>
     <message>
         <location line="+3"/>
+        <source>The file the machine names (%1) could not be matched to a file on its card, so it cannot be read back to be checked and is not started from here.</source>
+        <translation>机器所指的文件（%1）无法对应到其存储卡上的文件，因此无法读回进行检查，不会从此处启动。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. It has been loaded again: press Run once more to check it and start it.</source>
         <translation>机器存储卡上的程序不是运行前检查过的程序，因此未启动。它已重新载入：请再按一次运行以检查并启动它。</translation>
     </message>
@@ -6050,7 +6055,7 @@ Switched to milling.</source>
 <context>
     <name>GcodeViewer</name>
     <message>
-        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+111"/>
+        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+112"/>
         <source>The program selects no tool (no T word), so none of its moves is drawn.</source>
         <translation>程序没有选择刀具（没有 T 指令），因此不绘制它的任何移动。</translation>
     </message>

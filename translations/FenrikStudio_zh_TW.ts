@@ -2343,6 +2343,11 @@ Retry?</source>
     </message>
     <message>
         <location line="+3"/>
+        <source>The file the machine names (%1) could not be matched to a file on its card, so it cannot be read back to be checked and is not started from here.</source>
+        <translation>機器所指的檔案（%1）無法對應到其記憶卡上的檔案，因此無法讀回進行檢查，不會從此處啟動。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>The program on the machine&apos;s card is not the one checked before the run, so it was not started. It has been loaded again: press Run once more to check it and start it.</source>
         <translation>機器記憶卡上的程式不是執行前檢查過的程式，因此未啟動。它已重新載入：請再按一次執行以檢查並啟動它。</translation>
     </message>
@@ -6050,7 +6055,7 @@ Switched to milling.</source>
 <context>
     <name>GcodeViewer</name>
     <message>
-        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+111"/>
+        <location filename="../src/gcode/reader/GcodeViewer.cpp" line="+112"/>
         <source>The program selects no tool (no T word), so none of its moves is drawn.</source>
         <translation>程式沒有選擇刀具（沒有 T 指令），因此不繪製它的任何移動。</translation>
     </message>

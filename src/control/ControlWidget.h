@@ -150,8 +150,6 @@ public:
     // Sets the time the page waits after a link loss before it gives a transfer up.
     void setTransferWatchdogInterval(int ms) { m_nTransferWatchdogMs = ms; }
 
-    // Machine paths come with space, "?", "*", "!" and "~" as the bytes 0x01..0x05.
-    static std::string unescapeRemotePath(const std::string &path);
     // Asks where a download of remote is saved; empty when the user cancels. Unset, the save
     // dialog; tests put their own answer here so that nothing blocks.
     using SaveFileChooser = std::function<QString(const QString &suggested)>;

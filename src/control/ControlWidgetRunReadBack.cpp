@@ -9,6 +9,7 @@
 #include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
+#include <machine/FileSystemNetworkManager.h>
 #include <machine/FileTransferManager.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
@@ -29,7 +30,7 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
         MyMessageBox::warning(this, tr(kRunNotStarted), tr(text), QMessageBox::Ok);
         return false;
     };
-    const QString remote = QString::fromStdString(unescapeRemotePath(jobPath.toStdString()));
+    const QString remote = QString::fromStdString(FileSystemNetworkManager::unescapeArgument(jobPath.toStdString()));
     // Only a path the mirror would hold is fetched: the name came from the machine.
     const QString folder = FileTransferManager::localMirrorDir(remote);
     ConnectionManager *link = m_pMachineControl ? m_pMachineControl->connectionManager() : nullptr;

@@ -5,6 +5,7 @@
 #include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
+#include <machine/FileSystemNetworkManager.h>
 #include <machine/FileTransferManager.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
@@ -65,27 +66,10 @@ bool copyOwnerOnly(const QString &from, const QString &to)
 
 } // namespace
 
-std::string ControlWidget::unescapeRemotePath(const std::string &path)
-{
-    std::string out;
-    out.reserve(path.size());
-    for (const char c : path) {
-        switch (c) {
-        case '\x02': out += '?'; break;
-        case '\x03': out += '*'; break;
-        case '\x04': out += '!'; break;
-        case '\x05': out += '~'; break;
-        case '\x01': out += ' '; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 void ControlWidget::sltHandleDownloadRequest(int btnType, const std::string &filePath)
 {
     m_emFileOpType = btnType;
-    const QString remote = QString::fromStdString(unescapeRemotePath(filePath));
+    const QString remote = QString::fromStdString(FileSystemNetworkManager::unescapeArgument(filePath));
     auto information = [this](const QString &text) {
         MyMessageBox::information(this, tr(kInformationTitle), text, QMessageBox::Ok);
     };
@@ -173,7 +157,7 @@ void ControlWidget::sltQueryInfoReceived(const QString &queryDataMessage)
 
 void ControlWidget::openAnnouncedProgram(const QString &machinePath, const QString &md5)
 {
-    const QString remote = QString::fromStdString(unescapeRemotePath(machinePath.toStdString()));
+    const QString remote = QString::fromStdString(FileSystemNetworkManager::unescapeArgument(machinePath.toStdString()));
     // The name comes from the machine: only one the mirror would hold is read. A name that did
     // not decode names no file on the card.
     const QString folder = remote.contains(QChar::ReplacementCharacter)

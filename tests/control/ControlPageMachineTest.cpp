@@ -8,6 +8,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
 #include <machine/ConnectionManager.h>
+#include <machine/FileSystemNetworkManager.h>
 #include <machine/ConnectionType.h>
 #include <machine/FileTransferManager.h>
 #include <machine/SerialPortStream.h>
@@ -764,10 +765,10 @@ TEST_F(ControlPageMachineTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheMirrorCo
 
 TEST(ControlPageRemotePath, UnescapesTheMachineForm)
 {
-    EXPECT_EQ(ControlWidget::unescapeRemotePath("/sd/gcodes/a\x01" "b\x02\x03\x04\x05.nc"),
+    EXPECT_EQ(FileSystemNetworkManager::unescapeArgument("/sd/gcodes/a\x01" "b\x02\x03\x04\x05.nc"),
               "/sd/gcodes/a b?*!~.nc");
-    EXPECT_EQ(ControlWidget::unescapeRemotePath("/sd/\x06plain"), "/sd/\x06plain");
-    EXPECT_EQ(ControlWidget::unescapeRemotePath(""), "");
+    EXPECT_EQ(FileSystemNetworkManager::unescapeArgument("/sd/\x06plain"), "/sd/\x06plain");
+    EXPECT_EQ(FileSystemNetworkManager::unescapeArgument(""), "");
 }
 
 TEST(ControlPageRemotePath, FollowsTheMachineRules)
