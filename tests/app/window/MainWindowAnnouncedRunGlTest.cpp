@@ -115,6 +115,19 @@ protected:
         EXPECT_FALSE(status().playing) << "the program started";
     }
 
+    // Run refused by the check before a run, with the line past the feed named on the panel.
+    void runIsRefusedAtThePastLine()
+    {
+        click(button("btnMainRun"));
+        const QString named =
+            QCoreApplication::translate("ControlWidgetDisplayPanel", "Line %1 of the program: %2")
+                .arg(pastLine)
+                .arg(QString());
+        EXPECT_TRUE(panel()->lastMessage().startsWith(named)) << panel()->lastMessage().toStdString();
+        nothingStarts();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+
     QByteArray within;
     QByteArray past;
     int pastLine = 0;
@@ -165,13 +178,7 @@ TEST_F(MainWindowAnnouncedRun, TheRunningFileIsReadCheckedAndRunAndAChangedOneIs
     // ... where the check refuses it, naming its line.
     boxes.clear();
     ASSERT_TRUE(waitUntil([&] { return button("btnMainRun")->isEnabled(); }));
-    click(button("btnMainRun"));
-    const QString named = QCoreApplication::translate("ControlWidgetDisplayPanel", "Line %1 of the program: %2")
-                              .arg(pastLine)
-                              .arg(QString());
-    EXPECT_TRUE(panel()->lastMessage().startsWith(named)) << panel()->lastMessage().toStdString();
-    nothingStarts();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(runIsRefusedAtThePastLine());
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
@@ -199,13 +206,7 @@ TEST_F(MainWindowAnnouncedRun, ARunningFileAlreadyMirroredIsCheckedAndRefusedWit
     boxes.clear();
 
     ASSERT_NO_FATAL_FAILURE(stopTheMachinesRun());
-    click(button("btnMainRun"));
-    const QString named = QCoreApplication::translate("ControlWidgetDisplayPanel", "Line %1 of the program: %2")
-                              .arg(pastLine)
-                              .arg(QString());
-    EXPECT_TRUE(panel()->lastMessage().startsWith(named)) << panel()->lastMessage().toStdString();
-    nothingStarts();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(runIsRefusedAtThePastLine());
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
 
