@@ -300,8 +300,9 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     }
     // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
     // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
-    std::vector<Clip::PathD> starts(rings.size());
-    for (std::uint32_t r = 0, first = 0; r < rings.size(); first += rings[r++].size()) {
+    // Apart rings start from any vertex.
+    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
+    for (std::uint32_t r = 0, first = 0; r < starts.size(); first += rings[r++].size()) {
         for (const Clip::PointD &p : rings[r])
             if (!isTouch(touches, p))
                 starts[r].push_back(p);
@@ -391,7 +392,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
             // own lies ahead, and rays from farther on settle more rings outright.
             const Clip::PointD *start = nullptr;
             double most = -std::numeric_limits<double>::infinity();
-            for (const Clip::PointD &p : starts[r])
+            for (const Clip::PointD &p : starts.empty() ? rings[r] : starts[r])
                 if (turned(way, p.x, p.y).y > most) {
                     most = turned(way, p.x, p.y).y;
                     start = &p;
