@@ -6,6 +6,7 @@
 #include "Profile2DGenerator.h"
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
+#include "internal/Log.h"
 
 #include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
@@ -492,6 +493,14 @@ OperationResult ShapeRun::run()
         ++m_group;
     }
     m_out.code = clearing ? runFurtherTools(total) : kGenerationDone;
+    // One line for the run: a board's copper clears thousands of regions, each its own steps.
+    std::size_t passes = 0;
+    for (const auto &layer : m_out.passes)
+        passes += layer.second.size();
+    qCDebug(lcCamShapes).nospace() << "shape run of kind " << kind << ": " << groups.size()
+                                   << " regions, " << m_toolCount << " tools, " << passes
+                                   << " passes, " << m_out.uncutShapes.size()
+                                   << " outlines uncut, code " << m_out.code;
     return m_out;
 }
 

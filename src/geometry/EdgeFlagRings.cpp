@@ -155,9 +155,6 @@ RingMap ClipperHelper::contourRingChains(const Polylines &contours,
 RingMap ClipperHelper::contourRingChains(const Polyline &contour, int maxcount, double offset,
                                          double offset_first, double second_radio)
 {
-    qCDebug(lcGeometry).nospace() << "offset=" << offset << ",offset_first=" << offset_first
-                                  << ",sencond_radio=" << second_radio
-                                  << ",maxcount=" << maxcount;
     return contourRingChains(Polylines{contour}, {1}, maxcount, offset, offset_first,
                              second_radio);
 }

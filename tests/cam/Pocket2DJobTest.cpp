@@ -8,6 +8,8 @@
 #include <platform/Job.h>
 #include <toolpath/ToolpathError.h>
 
+#include <support/LogCapture.h>
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,35 @@ TEST(Pocket2DJob, StopIsAskedThroughoutTheRingsOfABoard)
         EXPECT_EQ(job.asks, at);
         EXPECT_LE(job.reports, 2);
     }
+}
+
+// A board's copper clears thousands of regions: the log takes one line for the run, not
+// lines for each region's offsets.
+TEST(Pocket2DJob, LogsOneLineForTheWholeRun)
+{
+    fenrik::test::LogCapture log({QStringLiteral("fenrik.cam.shapes"),
+                                  QStringLiteral("fenrik.toolpath"),
+                                  QStringLiteral("fenrik.geometry")});
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, 0.5f);
+    in.primary.endDepth = 0.1f;
+    in.primary.stepDown = 0.1f;
+    // A finer tool after it, as a board's isolation takes: the rings are offset for it too.
+    PathGenParams fine = pocketRequest(Offset, 0.2f);
+    fine.endDepth = 0.1f;
+    fine.stepDown = 0.1f;
+    in.furtherTools = {fine};
+    for (int i = 0; i < 6; ++i)
+        in.shapes.push_back(rectangle("room" + std::to_string(i), 12.0 * i, 0, 12.0 * i + 10, 10));
+    StopAtAsk job(0);
+    ASSERT_EQ(cam::generatePocket2D(in, job).code, kGenerationDone);
+    const QStringList lines = log.messagesIn(QStringLiteral("fenrik.cam.shapes"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("6 regions"))) << lines.front().toStdString();
+    // Nothing below logs a line for each region.
+    for (const QString &category :
+         {QStringLiteral("fenrik.toolpath"), QStringLiteral("fenrik.geometry")})
+        EXPECT_LT(log.messagesIn(category).size(), 6) << log.text().toStdString();
 }
 
 // Every fraction the run reports, in order.

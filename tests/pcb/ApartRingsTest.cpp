@@ -129,6 +129,26 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
          true},
         {"copper touching at a ring's top", board, {rect(5, 5, 10, 10), rect(10, 10, 15, 15)},
          true},
+        // Rays from vertices that are no touch but neither the ring's extreme: an arrow whose
+        // tip touches, its ray up from the notch passing its own edge and the tip; a triangle
+        // whose highest, lowest, leftmost and rightmost vertices all touch; a hole touching
+        // its outer at one such vertex and an island in it at the other; a triangle touching
+        // at every vertex, its rays from inside an edge.
+        {"an arrow touching at its tip", board,
+         {{{6, 5}, {10, 8}, {14, 6}, {10, 11}}, rect(10, 11, 14, 15)},
+         true},
+        {"a triangle touching at its extremes", board,
+         {{{10, 10}, {20, 20}, {12, 18}}, rect(6, 6, 10, 10), rect(20, 20, 24, 24)},
+         true},
+        {"a hole touching its outer and its island at its extremes", board,
+         {{{2, 2}, {30, 2}, {30, 28}, {25, 28}, {20, 20}, {15, 28}, {2, 28}},
+          reversed({{10, 10}, {20, 20}, {12, 18}}),
+          {{10, 10}, {14, 15}, {12, 15}}},
+         true},
+        {"a triangle touching at every vertex", board,
+         {{{10, 10}, {20, 10}, {15, 18}}, rect(6, 6, 10, 10), rect(20, 6, 24, 10),
+          {{15, 18}, {17, 20}, {15, 22}, {13, 20}}},
+         true},
         {"three rings at a vertex", board,
          {rect(5, 10, 10, 15), rect(10, 5, 15, 10), {{10, 10}, {14, 12}, {12, 14}}},
          false},

@@ -8,3 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcCamDrill3D)
 Q_DECLARE_LOGGING_CATEGORY(lcCamPocket3D)
 // The relief: its passes, rest machining and refused values.
 Q_DECLARE_LOGGING_CATEGORY(lcCamRelief)
+// The 2D shape passes (pockets, profiles): one line for each run.
+Q_DECLARE_LOGGING_CATEGORY(lcCamShapes)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace pcbregions {
 
@@ -262,6 +263,16 @@ bool isTouch(const std::vector<Clip::PointD> &touches, const Clip::PointD &p)
     return std::binary_search(touches.begin(), touches.end(), p, pointLess);
 }
 
+// The grid point next to the edge's start strictly inside it, where the edge passes one.
+std::optional<Clip::PointD> innerGridPoint(const Edge &e, double scale)
+{
+    const std::int64_t dx = e.bx - e.ax, dy = e.by - e.ay;
+    const std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    if (g < 2)
+        return std::nullopt;
+    return Clip::PointD{double(e.ax + dx / g) / scale, double(e.ay + dy / g) / scale};
+}
+
 // nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
 // shared by two rings that meet nowhere else.
 bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
@@ -287,27 +298,21 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                              std::llround(b.x * scale), std::llround(b.y * scale)});
         }
     }
-    // A ring whose highest, lowest, rightmost and leftmost vertices are all touches (a sliver
-    // closed in by touching copper) has no ray to start from: refused before any is cast.
-    if (!touches.empty())
-        for (const Clip::PathD &ring : rings) {
-            bool startable = false;
-            for (int way = 0; way < 4 && !startable; ++way) {
-                const auto along = [way](const Clip::PointD &p) {
-                    return way == 0 ? p.y : way == 1 ? -p.y : way == 2 ? p.x : -p.x;
-                };
-                double most = -std::numeric_limits<double>::infinity();
-                for (const Clip::PointD &p : ring)
-                    most = std::max(most, along(p));
-                for (const Clip::PointD &p : ring)
-                    if (along(p) == most && !isTouch(touches, p)) {
-                        startable = true;
-                        break;
-                    }
-            }
-            if (!startable)
-                return false;
-        }
+    // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
+    // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
+    // Apart rings start from any vertex.
+    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
+    for (std::uint32_t r = 0, first = 0; r < starts.size(); first += rings[r++].size()) {
+        for (const Clip::PointD &p : rings[r])
+            if (!isTouch(touches, p))
+                starts[r].push_back(p);
+        if (starts[r].empty())
+            for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+                if (const auto inner = innerGridPoint(edges[first + i], scale))
+                    starts[r].push_back(*inner);
+        if (starts[r].empty())
+            return false;
+    }
     EdgeGrid grid;
     if (!grid.build(edges, apart))
         return false;
@@ -334,11 +339,10 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                         return false;
                 }
         }
-    // From each ring's highest vertex a ray up to the first edge it meets: the ring is inside
-    // that edge's ring, or beside it and inside the same. Where the highest vertex is a touch
-    // (from which the ray may start in the other ring), or where rings only lie beside each
-    // other round a loop, rays down, right and left as well, each the ray up of the plane
-    // turned over or round.
+    // From each ring's highest start a ray up to the first edge of another ring it meets: the
+    // start lies on no other ring, so the ring is inside that edge's ring, or beside it and
+    // inside the same. Where rings only lie beside each other round a loop, rays down, right
+    // and left as well, each the ray up of the plane turned over or round.
     struct Link
     {
         int ring = -1;
@@ -384,17 +388,15 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
             return false;
         const EdgeGrid &used = way == 0 ? grid : g;
         for (std::size_t r : asked) {
-            double most = -std::numeric_limits<double>::infinity();
-            for (const Clip::PointD &p : rings[r])
-                most = std::max(most, turned(way, p.x, p.y).y);
+            // The farthest start along the ray: from the ring's extreme vertex no edge of its
+            // own lies ahead, and rays from farther on settle more rings outright.
             const Clip::PointD *start = nullptr;
-            for (const Clip::PointD &p : rings[r])
-                if (turned(way, p.x, p.y).y == most && !isTouch(touches, p)) {
+            double most = -std::numeric_limits<double>::infinity();
+            for (const Clip::PointD &p : starts.empty() ? rings[r] : starts[r])
+                if (turned(way, p.x, p.y).y > most) {
+                    most = turned(way, p.x, p.y).y;
                     start = &p;
-                    break;
                 }
-            if (!start)
-                continue;
             const Clip::PointD from = turned(way, start->x, start->y);
             const std::ptrdiff_t k =
                 firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),

@@ -1,8 +1,6 @@
 #include "OffsetRingWorkers.h"
 #include "PathHelper.h"
 
-#include "../internal/Log.h"
-
 #include <geometry/ClipperHelper.h>
 
 namespace toolpath {
@@ -11,10 +9,6 @@ std::vector<polygon> PathHelper::offsetRings(const std::vector<polygon> &contour
                                              const RingOffsetSettings &settings,
                                              std::int32_t ringMode, std::vector<polygon> *innermost)
 {
-    qCDebug(lcToolpath).nospace() << "offset=" << settings.ringSpacing
-                                  << "offset_first=" << settings.firstOffset
-                                  << "second_radio=" << settings.secondRadius
-                                  << "offset_count=" << settings.ringCount;
     Utility::ClipperHelper builder;
     std::vector<polygon> rings;
     edgeFlagRings(builder, contours, settings, ringMode, innermost, rings);

@@ -6,7 +6,6 @@
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PathHelper.h>
 
-#include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -300,16 +299,4 @@ TEST(OffsetFlaggedRings, OneClosedContourPerPiece)
         offsetFlaggedRings(collection, contoursOf({squareRing(0, 0, 10)}), settings);
     EXPECT_FALSE(rings.empty());
     EXPECT_NE(collection, (Polylines{{{99, 99}}}));
-}
-
-// The request line goes to the debug log with its labels and values run together, the first
-// offset shown also when it is 0.
-TEST(OffsetRings, LogsTheRequestAtDebugLevel)
-{
-    fenrik::test::LogCapture capture({QStringLiteral("fenrik.toolpath")});
-    PathHelper helper;
-    helper.offsetRings(contoursOf({squareRing(0, 0, 10)}), ringSettings(3, 0.0, -1.5, true), 4);
-    EXPECT_TRUE(capture.containsLine(
-        QtDebugMsg, QStringLiteral("offset=-1.5offset_first=0second_radio=0offset_count=3")))
-        << capture.text().toStdString();
 }
