@@ -51,6 +51,11 @@ struct WorkbenchSettings
     std::function<std::string(const std::string &, const std::string &)> chooseFolder;
     // Shows a picture in a window of that title. Null: a window that closes at a key.
     std::function<void(const std::string &, const QImage &)> showPicture;
+    // Starts the window's export job on the export panel's checked toolpaths, as a program for
+    // a file; `done` gets the program text, empty when the export failed or was stopped. False,
+    // and done never called, when the panel has no toolpaths or the export does not start.
+    // Null: "test slice z" is disabled.
+    std::function<bool(std::function<void(std::string)> done)> exportPanelProgram;
 };
 WorkbenchSettings &settings();
 // The current design item of the workbench's project; null without a project or an item.

@@ -2,7 +2,9 @@
 #include "internal/WorkbenchMenus.h"
 
 #include "DiagnosticWorkbench.h"
+#include "internal/GpuBvhItems.h"
 #include "internal/ImageTests.h"
+#include "internal/WorkbenchSliceZ.h"
 
 #include <render/primitives/MeshBasicMaterial.h>
 #include <preview/HeightMapDiagnostics.h>
@@ -104,6 +106,40 @@ void imageContourCommand()
 
 } // namespace
 
+bool gpuBvhRayDistance(Scene &scene, const std::vector<Mesh *> &meshes, float &distance,
+                       simulation::BVHImp::QueryPath *side)
+{
+    const auto bvh = buildMeshBvh(scene, meshes);
+    if (!bvh)
+        return false;
+    bvh->initBvhOpenCl();
+    const std::vector<simulation::BVHImp::RayInput> rays = {
+        {0.0f, 0.0f, 100000.0f, 0.0f, 0.0f, -1.0f}};
+    std::vector<float> result(1, 0.0f);
+    const simulation::BVHImp::QueryPath answered = bvh->queryBvhArrayOpenCl(rays, result);
+    if (side)
+        *side = answered;
+    bvh->releaseBvhOpenCl();
+    distance = result.empty() ? 0.0f : result.front();
+    return true;
+}
+
+std::vector<float> gpuBvhDepthMap(Scene &scene, const std::vector<Mesh *> &meshes,
+                                  simulation::BVHImp::QueryPath *side)
+{
+    const auto bvh = buildMeshBvh(scene, meshes);
+    if (!bvh)
+        return {};
+    bvh->initBvhOpenCl();
+    std::vector<float> map(std::size_t(kGpuDepthMapWidth) * kGpuDepthMapHeight, 0.0f);
+    const simulation::BVHImp::QueryPath answered =
+        bvh->queryBvhMapOpenCl(kGpuDepthMapWidth, kGpuDepthMapHeight, map);
+    if (side)
+        *side = answered;
+    bvh->releaseBvhOpenCl();
+    return map;
+}
+
 void imageMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Image"))
@@ -117,8 +153,9 @@ void imageMenu(DiagnosticActionQueue &queue)
         sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
     if (ImGui::MenuItem("test slice y"))
         sliceSelectionCommand(glm::vec3(0.0f, 1.0f, 0.0f), "test_slice_y");
-    // Needs the export panel's toolpaths and the dexel simulation, which this build lacks.
-    unavailable("test slice z");
+    if (ImGui::MenuItem("test slice z", nullptr, false,
+                        static_cast<bool>(settings().exportPanelProgram)))
+        startSliceZ();
     if (ImGui::MenuItem("get centerline") && !selectedMeshes().empty()) {
         try {
             selectionCentreLine(selectedMeshes());
@@ -143,8 +180,17 @@ void imageMenu(DiagnosticActionQueue &queue)
         if (bvh && bvh->raycastBvhNearest(0.0f, 0.0f, 100000.0f, 0.0f, 0.0f, -1.0f, &distance))
             std::printf("test distance is %f\n", double(distance));
     });
-    unavailable("test gpu bvh array");
-    unavailable("test gpu bvh depthmap");
+    queued(queue, "test gpu bvh array", nullptr, [] {
+        Scene *s = scene();
+        float distance = 0.0f;
+        if (s && gpuBvhRayDistance(*s, selectedMeshes(), distance))
+            std::printf("test distance is %f\n", double(distance));
+    });
+    queued(queue, "test gpu bvh depthmap", nullptr, [] {
+        if (Scene *s = scene())
+            gpuBvhDepthMap(*s, selectedMeshes());
+    });
+    // The generator has no finishing passes over a mesh list to run.
     unavailable("test heightmap generation");
     queued(queue, "test cylinder heightmap", nullptr, [] {
         Scene *s = scene();
@@ -153,6 +199,7 @@ void imageMenu(DiagnosticActionQueue &queue)
         if (s && !path.empty() && !preview::runCylinderHeightmapTest(*s, selectedMeshes(), gridBox(), path, &error))
             std::cerr << "test cylinder heightmap: " << error << '\n';
     });
+    // Nor height data and passes from a world triangle list.
     unavailable("test cylinder heightmap gpubvh");
     ImGui::EndMenu();
 }

@@ -229,7 +229,8 @@ TEST_F(WorkbenchGlTest, CastsARayOntoTheSelectionWithTheCpuBvh)
     click(menuCentre("Image"));
     ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
     testing::internal::CaptureStdout();
-    // After eight unavailable items, the zig-zag and the fast BVH: "test cpu bvh".
+    // After the picture items, the three slices, the centre line, the zig-zag and the fast BVH:
+    // "test cpu bvh".
     click(itemCentre(10));
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -267,7 +268,7 @@ TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
     shot(frame(), "workbench-image-menu");
     ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
     ASSERT_EQ(scene()->selection.size(), 1u);
-    // After eight unavailable items: "test BVHZigzag".
+    // After the picture items, the three slices and the centre line: "test BVHZigzag".
     click(itemCentre(8));
     EXPECT_EQ(scene()->selection.size(), 1u);
     shot(frame(), "workbench-zigzag");

@@ -1,0 +1,364 @@
+// The workbench's "test slice z" over the main window's work area on the X screen: the export
+// panel's pocket is written by the window's export job, simulated on the project's stock and
+// shown as the stock left, the pocket lower than the rest of its top.
+#include "WindowTestSupport.h"
+
+#include "../../workarea/CalculateOnJob.h"
+
+#include <diagnostics/workbench/DiagnosticActionQueue.h>
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
+#include <operations/ExportPathsWidget.h>
+#include <project/DesignItem.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket2DPath.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+#include <workarea/DesignAreaController.h>
+#include <workarea/ProgramExport.h>
+
+#include <support/ImGuiClicks.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace fenrik::test {
+namespace {
+
+// Rows of the workbench's Image menu.
+constexpr int kSliceZRow = 6;
+constexpr char kSlicedStockName[] = "DexelVoxelMeshImGui";
+
+// The stock: 40 x 30 x 10 mm; the pocket 2 mm deep in a 10 mm square.
+constexpr float kLength = 40.0f, kWidth = 30.0f, kHeight = 10.0f;
+constexpr float kPocketSide = 10.0f, kPocketDepth = 2.0f;
+
+class MainWindowSliceZ : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        WindowTest::SetUp();
+        ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+        window->resize(1280, 900);
+        window->show();
+        area = startProject(ModeVector2D);
+        ASSERT_TRUE(area);
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 3000));
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        view = area->view();
+        frame();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+        ASSERT_TRUE(waitUntil([&] {
+            frame();
+            const auto &passes = view->app()->framePasses;
+            return std::find(passes.begin(), passes.end(), "workbench") != passes.end();
+        }));
+        ASSERT_TRUE(workbench::settings().exportPanelProgram);
+
+        ProjectManager *manager = ProjectManager::instance();
+        ProjectData &project = manager->projectData();
+        project.emCurMachiningAngle = 0;
+        if (!manager->currentDesignItem())
+            project.designItems[0] = std::make_unique<DesignItem>();
+        StockInfo &stock = project.stStockInfo;
+        stock.StockShape = 1;
+        stock.length = kLength;
+        stock.width = kWidth;
+        stock.height = kHeight;
+        ASSERT_TRUE(scene()->currentAxisNode());
+    }
+
+    void TearDown() override
+    {
+        if (windowsExport)
+            workbench::settings().exportPanelProgram = windowsExport;
+        panel.reset();
+        DiagnosticActionQueue::release();
+        if (window)
+            ProjectManager::instance()->setProjectModified(false);
+        WindowTest::TearDown();
+    }
+
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+    void frame() { view->grabFramebuffer(); }
+
+    // A calculated pocket in a square of the work frame from (x0, y0), checked in a fresh
+    // export panel.
+    void checkPocket(float x0, float y0)
+    {
+        std::vector<glm::vec3> positions;
+        const glm::vec2 corners[] = {{x0, y0},
+                                     {x0 + kPocketSide, y0},
+                                     {x0 + kPocketSide, y0 + kPocketSide},
+                                     {x0, y0 + kPocketSide}};
+        for (int i = 0; i < 4; ++i) {
+            positions.emplace_back(corners[i], 0.0f);
+            positions.emplace_back(corners[(i + 1) % 4], 0.0f);
+        }
+        auto *geometry = new Geometry;
+        geometry->position.setData(positions);
+        geometry->drawMode = kDrawLines;
+        Mesh *outline = scene()->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+        ASSERT_TRUE(outline);
+        outline->updateMatrixWorld();
+
+        auto tool = std::make_unique<Tool>();
+        tool->setId(QStringLiteral("tool-1"));
+        tool->setgID(QStringLiteral("g-1"));
+        tool->setToolName(QStringLiteral("2 mm flat"));
+        tool->setToolNumber(1);
+        tool->setToolType(1);
+        tool->setDiameter(2.0);
+        tool->setTipDiameter(0.0);
+        tool->setStepDown(1.0);
+        tool->setStepOver(50.0);
+        tool->setFeedrate(800);
+        tool->setPlungeFeedrate(300);
+        tool->setSpindleSpeed(12000);
+        tool->setHandleDiameter(2.0);
+        tool->setStickoutLength(20.0);
+        tool->setShoulderLength(15.0);
+        tool->setFluteLength(12.0);
+        auto record = std::make_unique<Pocket2DPath>();
+        record->setPathName(QStringLiteral("Pocket 1"));
+        record->setSelectedMeshes({outline->id});
+        PathDepth depth;
+        depth.setStartDepth(0.0);
+        depth.setEndDepth(kPocketDepth);
+        depth.setFinishStepDown(0.0);
+        record->setDepth(depth);
+        PathSafePosition safe;
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        record->setSafePosition(safe);
+        record->setPocketStrategy(1);
+        record->addTool(tool.release());
+        ASSERT_EQ(controllertest::calculateOnJob(*DesignAreaController::instance(), *record), 0);
+        record->setPathState(1);
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        QList<Paths *> list = item->getPathList();
+        list.append(record.release());
+        item->setPathList(list);
+
+        panel = std::make_unique<ExportPathsWidget>(*ProjectManager::instance());
+        panel->clearExportState();
+        panel->setPathsBySurface({{0, {list.last()}}});
+        panel->rebuildPathTree(true);
+        ASSERT_EQ(ExportPathsWidget::liveCheckedPaths(), QList<Paths *>{list.last()});
+    }
+
+    // Image > "test slice z", by mouse.
+    void chooseSliceZ()
+    {
+        const auto draw = [this] { frame(); };
+        imguiClick(*view, imguiMenuCentre("Image"), draw, 1);
+        imguiClick(*view, imguiMenuItemCentre(kSliceZRow), draw);
+    }
+
+    std::vector<Mesh *> slicedStocks() const
+    {
+        std::vector<Mesh *> found;
+        if (AxisNodeMesh *node = scene()->currentAxisNode())
+            node->traverse([&found](Mesh *mesh) {
+                if (mesh->name == kSlicedStockName)
+                    found.push_back(mesh);
+            });
+        return found;
+    }
+
+    // The exports the item starts, through the window's own hook.
+    void countExports()
+    {
+        workbench::settings().exportPanelProgram = [this](std::function<void(std::string)> done) {
+            const bool started = windowsExport(std::move(done));
+            exports += started ? 1 : 0;
+            return started;
+        };
+    }
+
+    // Lets the events and frames of an item that starts nothing run out.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            frame();
+        }
+    }
+
+    CutterPathDesignArea *area = nullptr;
+    MainWidget *view = nullptr;
+    std::unique_ptr<ExportPathsWidget> panel;
+    std::function<bool(std::function<void(std::string)>)> windowsExport;
+    int exports = 0;
+};
+
+TEST_F(MainWindowSliceZ, ThePocketOfTheExportPanelIsCutIntoTheStockShown)
+{
+    checkPocket(5.0f, 5.0f);
+    chooseSliceZ();
+    // The export job, then the simulation from the workbench's queue at a frame.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return !slicedStocks().empty();
+        },
+        240000));
+    const std::vector<Mesh *> stocks = slicedStocks();
+    ASSERT_EQ(stocks.size(), 1u);
+    Mesh *stock = stocks.front();
+    EXPECT_EQ(stock->parent, scene()->currentAxisNode());
+    const std::vector<glm::vec3> &positions = stock->geometry->position.values;
+    ASSERT_GT(positions.size(), 0u);
+    // One vertex per triangle corner.
+    EXPECT_EQ(positions.size() % 3, 0u);
+    EXPECT_EQ(stock->geometry->indices.values.size(), positions.size());
+
+    // In the world the stock's middle is at the origin.
+    stock->updateMatrixWorld();
+    glm::vec3 low(std::numeric_limits<float>::max()), high(-std::numeric_limits<float>::max());
+    std::vector<glm::vec3> world;
+    for (const glm::vec3 &p : positions) {
+        world.push_back(glm::vec3(stock->worldMatrix * glm::vec4(p, 1.0f)));
+        low = glm::min(low, world.back());
+        high = glm::max(high, world.back());
+    }
+    const glm::vec3 half(kLength / 2, kWidth / 2, kHeight / 2);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(low[k], -half[k], 0.11f) << "axis " << k;
+        EXPECT_NEAR(high[k], half[k], 0.11f) << "axis " << k;
+    }
+    // The pocket's floor: a square of the pocket's size below the top, nowhere else.
+    const float floorZ = half.z - kPocketDepth;
+    glm::vec2 floorLow(std::numeric_limits<float>::max()),
+        floorHigh(-std::numeric_limits<float>::max());
+    std::size_t onFloor = 0;
+    for (const glm::vec3 &p : world)
+        if (std::fabs(p.z - floorZ) < 0.06f) {
+            ++onFloor;
+            floorLow = glm::min(floorLow, glm::vec2(p));
+            floorHigh = glm::max(floorHigh, glm::vec2(p));
+        }
+    ASSERT_GT(onFloor, 0u) << "no pocket floor at z " << floorZ;
+    EXPECT_NEAR(floorHigh.x - floorLow.x, kPocketSide, 0.25f);
+    EXPECT_NEAR(floorHigh.y - floorLow.y, kPocketSide, 0.25f);
+    // Where the outline lies on the stock: the new project's origin is the stock's corner.
+    EXPECT_NEAR(floorLow.x, -half.x + 5.0f, 0.15f);
+    EXPECT_NEAR(floorLow.y, -half.y + 5.0f, 0.15f);
+    // Nothing between the floor and the top but the pocket's walls.
+    for (const glm::vec3 &p : world)
+        if (p.z > floorZ + 0.06f && p.z < half.z - 0.06f) {
+            EXPECT_TRUE(p.x > floorLow.x - 0.06f && p.x < floorHigh.x + 0.06f &&
+                        p.y > floorLow.y - 0.06f && p.y < floorHigh.y + 0.06f)
+                << p.x << " " << p.y << " " << p.z;
+        }
+    frame();
+    saveScreenshot(QPixmap::fromImage(view->grabFramebuffer()),
+                   QStringLiteral("workbench_slice_z"));
+}
+
+// What "test slice z" leaves alone: no mesh is added, and no export runs where it has no stock.
+TEST_F(MainWindowSliceZ, DoesNothingWithoutToolpathsStockOrNode)
+{
+    ProgramExport &exporter = DesignAreaController::instance()->programExport();
+    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    windowsExport = workbench::settings().exportPanelProgram;
+    countExports();
+
+    // The export panel has no toolpaths: none was ever made, then none is checked.
+    chooseSliceZ();
+    settle();
+    EXPECT_EQ(exports, 0);
+    EXPECT_FALSE(exporter.isExportJobRunning());
+    EXPECT_TRUE(slicedStocks().empty());
+
+    checkPocket(5.0f, 5.0f);
+    const struct
+    {
+        const char *name;
+        double length;
+        int shape;
+        double diameter;
+    } stocks[] = {{"no length", 0.0, 1, 50.0},
+                  {"a length past a float", 1e39, 1, 50.0},
+                  {"no number", std::nan(""), 1, 50.0},
+                  {"a bar without diameter", kLength, 0, 0.0}};
+    for (const auto &c : stocks) {
+        SCOPED_TRACE(c.name);
+        stock.length = c.length;
+        stock.StockShape = c.shape;
+        stock.diameter = c.diameter;
+        chooseSliceZ();
+        settle();
+        EXPECT_EQ(exports, 0);
+        EXPECT_FALSE(exporter.isExportJobRunning());
+        EXPECT_TRUE(slicedStocks().empty());
+    }
+    stock.length = kLength;
+    stock.StockShape = 1;
+
+    // No coordinate node.
+    const std::string node = scene()->currentAxisNodeUuid;
+    scene()->currentAxisNodeUuid.clear();
+    ASSERT_FALSE(scene()->currentAxisNode());
+    chooseSliceZ();
+    settle();
+    scene()->currentAxisNodeUuid = node;
+    ASSERT_TRUE(scene()->currentAxisNode());
+    EXPECT_EQ(exports, 0);
+    EXPECT_FALSE(exporter.isExportJobRunning());
+    EXPECT_TRUE(slicedStocks().empty());
+
+    // A program the simulation cannot run.
+    int asked = 0;
+    workbench::settings().exportPanelProgram = [&asked](std::function<void(std::string)> done) {
+        ++asked;
+        done("this is no program\n");
+        return true;
+    };
+    chooseSliceZ();
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(DiagnosticActionQueue::instance().empty());
+    EXPECT_TRUE(slicedStocks().empty());
+    countExports();
+
+    // The panel still holds a record the project let go of.
+    {
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        QList<Paths *> list = item->getPathList();
+        ASSERT_EQ(ExportPathsWidget::liveCheckedPaths().size(), 1);
+        Paths *checked = ExportPathsWidget::liveCheckedPaths().front();
+        ASSERT_TRUE(list.removeOne(checked));
+        item->setPathList(list);
+        delete checked;
+    }
+    chooseSliceZ();
+    settle();
+    EXPECT_EQ(exports, 0);
+    EXPECT_FALSE(exporter.isExportJobRunning());
+    EXPECT_TRUE(slicedStocks().empty());
+
+    panel->clearExportState();
+    chooseSliceZ();
+    settle();
+    EXPECT_EQ(exports, 0);
+    EXPECT_FALSE(exporter.isExportJobRunning());
+    EXPECT_TRUE(slicedStocks().empty());
+}
+
+} // namespace
+} // namespace fenrik::test
