@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace fouraxis::detail {
 
@@ -26,29 +27,168 @@ bool pointInTriangle2d(const SectionPoint &p, const LocalTriangle &t)
            (d0 <= 0.000001f && d1 <= 0.000001f && d2 <= 0.000001f);
 }
 
-// Summed-area table over a grid of 0/1 bytes, (ny + 1) x (nx + 1).
-std::vector<std::uint32_t> summedArea(const std::vector<std::uint8_t> &grid, int nx, int ny)
+// A raster row as its runs of set cells: first and last column, sorted, disjoint and never
+// touching, so each run is maximal.
+using Run = std::pair<int, int>;
+using RowRuns = std::vector<Run>;
+
+void appendRun(RowRuns &out, int a, int b)
 {
-    std::vector<std::uint32_t> s(std::size_t(nx + 1) * std::size_t(ny + 1), 0);
-    const auto at = [nx](int r, int c) {
-        return std::size_t(r) * std::size_t(nx + 1) + std::size_t(c);
-    };
-    for (int r = 0; r < ny; ++r) {
-        for (int c = 0; c < nx; ++c) {
-            s[at(r + 1, c + 1)] = grid[std::size_t(r) * std::size_t(nx) + std::size_t(c)] +
-                                  s[at(r, c + 1)] + s[at(r + 1, c)] - s[at(r, c)];
-        }
-    }
-    return s;
+    if (!out.empty() && a <= out.back().second + 1)
+        out.back().second = std::max(out.back().second, b);
+    else
+        out.emplace_back(a, b);
 }
 
-std::uint32_t windowCount(const std::vector<std::uint32_t> &s, int nx, int r0, int r1, int c0,
-                          int c1)
+RowRuns setRuns(const std::uint8_t *row, int nx)
 {
-    const auto at = [nx](int r, int c) {
-        return std::size_t(r) * std::size_t(nx + 1) + std::size_t(c);
-    };
-    return s[at(r1 + 1, c1 + 1)] - s[at(r0, c1 + 1)] - s[at(r1 + 1, c0)] + s[at(r0, c0)];
+    RowRuns out;
+    for (int c = 0; c < nx;) {
+        if (!row[c]) {
+            ++c;
+            continue;
+        }
+        const int a = c;
+        while (c < nx && row[c])
+            ++c;
+        out.emplace_back(a, c - 1);
+    }
+    return out;
+}
+
+// The columns of [0, nx) outside the runs.
+RowRuns complementRuns(const RowRuns &runs, int nx)
+{
+    RowRuns out;
+    int next = 0;
+    for (const Run &r : runs) {
+        if (r.first > next)
+            out.emplace_back(next, r.first - 1);
+        next = r.second + 1;
+    }
+    if (next < nx)
+        out.emplace_back(next, nx - 1);
+    return out;
+}
+
+RowRuns intersectRuns(const RowRuns &x, const RowRuns &y)
+{
+    RowRuns out;
+    std::size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        const int a = std::max(x[i].first, y[j].first);
+        const int b = std::min(x[i].second, y[j].second);
+        if (a <= b)
+            out.emplace_back(a, b);
+        if (x[i].second < y[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    return out;
+}
+
+// Square closing by g cells, the window clipped at the grid's border as a summed-area table
+// clips it: dilation then erosion, each split into a pass along the rows and one across them.
+std::vector<RowRuns> closeRuns(const std::vector<RowRuns> &rows, int nx, int g)
+{
+    const int ny = int(rows.size());
+    std::vector<RowRuns> wide(rows.size());
+    for (int r = 0; r < ny; ++r)
+        for (const Run &run : rows[std::size_t(r)])
+            appendRun(wide[std::size_t(r)], std::max(run.first - g, 0),
+                      std::min(run.second + g, nx - 1));
+    std::vector<RowRuns> eroded(rows.size());
+    std::vector<Run> gathered;
+    for (int r = 0; r < ny; ++r) {
+        gathered.clear();
+        for (int k = std::max(r - g, 0); k <= std::min(r + g, ny - 1); ++k)
+            gathered.insert(gathered.end(), wide[std::size_t(k)].begin(),
+                            wide[std::size_t(k)].end());
+        std::sort(gathered.begin(), gathered.end());
+        RowRuns dilated;
+        for (const Run &run : gathered)
+            appendRun(dilated, run.first, run.second);
+        for (const Run &run : dilated) {
+            const int a = run.first == 0 ? 0 : run.first + g;
+            const int b = run.second == nx - 1 ? nx - 1 : run.second - g;
+            if (a <= b)
+                eroded[std::size_t(r)].emplace_back(a, b);
+        }
+    }
+    std::vector<RowRuns> out(rows.size());
+    for (int r = 0; r < ny; ++r) {
+        RowRuns all = eroded[std::size_t(std::max(r - g, 0))];
+        for (int k = std::max(r - g, 0) + 1; k <= std::min(r + g, ny - 1) && !all.empty(); ++k)
+            all = intersectRuns(all, eroded[std::size_t(k)]);
+        out[std::size_t(r)] = std::move(all);
+    }
+    return out;
+}
+
+std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// The empty runs reachable from the border through shared edges; the other empty runs are holes.
+std::vector<RowRuns> exteriorRuns(const std::vector<RowRuns> &solid, int nx)
+{
+    const int ny = int(solid.size());
+    std::vector<RowRuns> empty(solid.size());
+    std::vector<std::size_t> first(solid.size() + 1, 0);
+    for (int r = 0; r < ny; ++r) {
+        empty[std::size_t(r)] = complementRuns(solid[std::size_t(r)], nx);
+        first[std::size_t(r) + 1] = first[std::size_t(r)] + empty[std::size_t(r)].size();
+    }
+    std::vector<std::size_t> parent(first.back());
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    std::vector<std::uint8_t> border(parent.size(), 0);
+    for (int r = 0; r < ny; ++r) {
+        const RowRuns &row = empty[std::size_t(r)];
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (r == 0 || r == ny - 1 || row[i].first == 0 || row[i].second == nx - 1)
+                border[first[std::size_t(r)] + i] = 1;
+        if (r == 0)
+            continue;
+        const RowRuns &above = empty[std::size_t(r) - 1];
+        std::size_t i = 0, j = 0;
+        while (i < above.size() && j < row.size()) {
+            if (std::max(above[i].first, row[j].first) <=
+                std::min(above[i].second, row[j].second)) {
+                const std::size_t x = findRoot(parent, first[std::size_t(r) - 1] + i);
+                const std::size_t y = findRoot(parent, first[std::size_t(r)] + j);
+                parent[std::max(x, y)] = std::min(x, y);
+            }
+            if (above[i].second < row[j].second)
+                ++i;
+            else
+                ++j;
+        }
+    }
+    std::vector<std::uint8_t> outer(parent.size(), 0);
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        if (border[i])
+            outer[findRoot(parent, i)] = 1;
+    std::vector<RowRuns> out(solid.size());
+    for (int r = 0; r < ny; ++r) {
+        const RowRuns &row = empty[std::size_t(r)];
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (outer[findRoot(parent, first[std::size_t(r)] + i)])
+                out[std::size_t(r)].push_back(row[i]);
+    }
+    return out;
+}
+
+// Whether column c lies in a run at or after runs[*at], moving *at on; columns asked in order.
+bool inRuns(const RowRuns &runs, std::size_t *at, int c)
+{
+    while (*at < runs.size() && runs[*at].second < c)
+        ++*at;
+    return *at < runs.size() && runs[*at].first <= c;
 }
 
 } // namespace
@@ -109,58 +249,13 @@ std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &tri
             }
         }
     }
-    // Closing: dilate then erode by g cells, each from one summed-area table.
+    std::vector<RowRuns> rows(std::size_t(ny), RowRuns{});
+    for (int r = 0; r < ny; ++r)
+        rows[std::size_t(r)] = setRuns(&solid[index(r, 0)], nx);
+    solid = {};
+    // Closing: dilate then erode by g cells.
     const int g = std::max(1, int(std::ceil(0.75f / cell)));
-    {
-        const auto s = summedArea(solid, nx, ny);
-        std::vector<std::uint8_t> dilated(solid.size(), 0);
-        for (int r = 0; r < ny; ++r) {
-            for (int c = 0; c < nx; ++c) {
-                dilated[index(r, c)] =
-                    windowCount(s, nx, std::max(r - g, 0), std::min(r + g, ny - 1),
-                                std::max(c - g, 0), std::min(c + g, nx - 1)) > 0;
-            }
-        }
-        const auto sd = summedArea(dilated, nx, ny);
-        for (int r = 0; r < ny; ++r) {
-            for (int c = 0; c < nx; ++c) {
-                const int r0 = std::max(r - g, 0), r1 = std::min(r + g, ny - 1);
-                const int c0 = std::max(c - g, 0), c1 = std::min(c + g, nx - 1);
-                const auto full = std::uint32_t((r1 - r0 + 1) * (c1 - c0 + 1));
-                solid[index(r, c)] =
-                    dilated[index(r, c)] && windowCount(sd, nx, r0, r1, c0, c1) == full;
-            }
-        }
-    }
-    // Exterior: the empty cells reachable from the border; the other empty cells are holes.
-    std::vector<std::uint8_t> exterior(solid.size(), 0);
-    std::deque<std::pair<int, int>> queue;
-    auto seed = [&](int r, int c) {
-        if (!solid[index(r, c)] && !exterior[index(r, c)]) {
-            exterior[index(r, c)] = 1;
-            queue.emplace_back(r, c);
-        }
-    };
-    for (int c = 0; c < nx; ++c) {
-        seed(0, c);
-        seed(ny - 1, c);
-    }
-    for (int r = 1; r < ny - 1; ++r) {
-        seed(r, 0);
-        seed(r, nx - 1);
-    }
-    while (!queue.empty()) {
-        const auto [r, c] = queue.front();
-        queue.pop_front();
-        if (c > 0)
-            seed(r, c - 1);
-        if (c + 1 < nx)
-            seed(r, c + 1);
-        if (r > 0)
-            seed(r - 1, c);
-        if (r + 1 < ny)
-            seed(r + 1, c);
-    }
+    const std::vector<RowRuns> exterior = exteriorRuns(closeRuns(rows, nx, g), nx);
     std::vector<SectionPoint> vertices;
     std::unordered_map<std::uint64_t, std::uint32_t> corner;
     auto vertex = [&](int i, int j) {
@@ -181,21 +276,38 @@ std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &tri
         if (known.insert((std::uint64_t(a) << 32) | b).second)
             edges.emplace_back(a, b);
     };
-    auto outside = [&](int r, int c) {
-        return r < 0 || c < 0 || r >= ny || c >= nx || exterior[index(r, c)];
-    };
+    // Solid cells and holes have no boundary between them: only the cells of each run that
+    // meet the exterior above, below or at the run's ends give edges, in row-major order.
+    const RowRuns wholeRow{{0, nx - 1}};
+    std::vector<Run> columns;
     for (int r = 0; r < ny; ++r) {
-        for (int c = 0; c < nx; ++c) {
-            if (exterior[index(r, c)])
-                continue; // solid cells and holes have no boundary between them
-            if (outside(r - 1, c))
-                edge(c, r, c + 1, r);
-            if (outside(r, c + 1))
-                edge(c + 1, r, c + 1, r + 1);
-            if (outside(r + 1, c))
-                edge(c + 1, r + 1, c, r + 1);
-            if (outside(r, c - 1))
-                edge(c, r + 1, c, r);
+        const RowRuns &above = r == 0 ? wholeRow : exterior[std::size_t(r) - 1];
+        const RowRuns &below = r == ny - 1 ? wholeRow : exterior[std::size_t(r) + 1];
+        std::size_t atAbove = 0, atBelow = 0;
+        for (const Run &run : complementRuns(exterior[std::size_t(r)], nx)) {
+            const RowRuns span{run};
+            columns.clear();
+            columns.emplace_back(run.first, run.first);
+            columns.emplace_back(run.second, run.second);
+            for (const Run &piece : intersectRuns(above, span))
+                columns.push_back(piece);
+            for (const Run &piece : intersectRuns(below, span))
+                columns.push_back(piece);
+            std::sort(columns.begin(), columns.end());
+            int done = run.first - 1;
+            for (const Run &piece : columns) {
+                for (int c = std::max(piece.first, done + 1); c <= piece.second; ++c) {
+                    if (inRuns(above, &atAbove, c))
+                        edge(c, r, c + 1, r);
+                    if (c == run.second)
+                        edge(c + 1, r, c + 1, r + 1);
+                    if (inRuns(below, &atBelow, c))
+                        edge(c + 1, r + 1, c, r + 1);
+                    if (c == run.first)
+                        edge(c, r + 1, c, r);
+                }
+                done = std::max(done, piece.second);
+            }
         }
     }
     if (edges.empty())
