@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,30 @@ TEST(ClRuntime, BuffersLargerThanTheDeviceAllowsAreRefusedBeforeAllocation)
     }
     EXPECT_EQ(runtime.checkedBytes(0, 12, "buf_points"), 12u);
     EXPECT_EQ(runtime.checkedBytes(1000, 12, "buf_points"), 12000u);
+}
+
+TEST(ClRuntime, AWriteAtAnOffsetChangesOnlyItsBytes)
+{
+    SKIP_WITHOUT_OPENCL();
+    const ClRuntime runtime;
+    std::vector<int> host(64);
+    for (std::size_t i = 0; i < host.size(); ++i)
+        host[i] = int(i);
+    const simulation::ClBuffer buffer = runtime.createBuffer(
+        CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, host.size(), sizeof(int), host.data(), "buf");
+    const std::vector<int> patch{-1, -2, -3};
+    runtime.write(buffer, 10 * sizeof(int), patch.size() * sizeof(int), patch.data(), "patch");
+    std::vector<int> back(host.size());
+    runtime.read(buffer, back.size() * sizeof(int), back.data());
+    std::vector<int> expected = host;
+    std::copy(patch.begin(), patch.end(), expected.begin() + 10);
+    EXPECT_EQ(back, expected);
+    // Past the end the device refuses, and the buffer stays as it was.
+    EXPECT_THROW(runtime.write(buffer, 62 * sizeof(int), patch.size() * sizeof(int), patch.data(),
+                               "patch"),
+                 OpenClError);
+    runtime.read(buffer, back.size() * sizeof(int), back.data());
+    EXPECT_EQ(back, expected);
 }
 
 TEST(KernelSources, EveryProgramBuildsWithItsKernels)

@@ -236,10 +236,16 @@ void ClRuntime::read(const ClBuffer &buffer, std::size_t bytes, void *target,
 void ClRuntime::write(const ClBuffer &buffer, std::size_t bytes, const void *source,
                       const char *step) const
 {
+    write(buffer, 0, bytes, source, step);
+}
+
+void ClRuntime::write(const ClBuffer &buffer, std::size_t offset, std::size_t bytes,
+                      const void *source, const char *step) const
+{
     if (bytes == 0)
         return;
-    checkOpenClError(clEnqueueWriteBuffer(m_queue.get(), buffer.get(), CL_TRUE, 0, bytes, source, 0,
-                                          nullptr, nullptr),
+    checkOpenClError(clEnqueueWriteBuffer(m_queue.get(), buffer.get(), CL_TRUE, offset, bytes,
+                                          source, 0, nullptr, nullptr),
                      step);
 }
 

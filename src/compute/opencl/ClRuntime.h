@@ -122,6 +122,9 @@ public:
               const char *step = "clEnqueueReadBuffer") const;
     void write(const ClBuffer &buffer, std::size_t bytes, const void *source,
                const char *step = "clEnqueueWriteBuffer") const;
+    // `bytes` from `source` into the buffer from byte `offset` on; the rest stays as it was.
+    void write(const ClBuffer &buffer, std::size_t offset, std::size_t bytes, const void *source,
+               const char *step) const;
 
 private:
     cl_device_id m_device = nullptr;

@@ -1,5 +1,6 @@
 #include "CompressedVolume.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DexelNS {
@@ -32,6 +33,20 @@ void CompressedVolume::initialise(int w, int h, float top)
     columns.resize(std::size_t(w) * std::size_t(h));
     for (DexelColumn &c : columns)
         c.append(0.0f, top);
+    changedRows.whole = true;
+}
+
+void CompressedVolume::ChangedRows::cover(int from, int to)
+{
+    if (from >= to)
+        return;
+    if (begin >= end) {
+        begin = from;
+        end = to;
+        return;
+    }
+    begin = std::min(begin, from);
+    end = std::max(end, to);
 }
 
 DexelColumn *CompressedVolume::column(int x, int y)

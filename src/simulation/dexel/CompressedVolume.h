@@ -64,6 +64,21 @@ public:
     int textureWidth = 0;
     int textureHeight = 0;
     int textureChannels = 0;
+    // Set by an owner that marks every row it writes (markRowsChanged): the device copies then
+    // take only the rows marked since. Unset, each upload takes the whole stock.
+    bool rowsTracked = false;
+    // Rows [begin, end) written since the device copies last took them; `whole` after a change
+    // of the stock's size or shape.
+    struct ChangedRows
+    {
+        int begin = 0;
+        int end = 0;
+        bool whole = true;
+        void cover(int from, int to);
+        bool empty() const { return !whole && begin >= end; }
+    };
+    ChangedRows changedRows;
+    void markRowsChanged(int begin, int end) { changedRows.cover(begin, end); }
     // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
     std::shared_ptr<DexelDeviceCopies> deviceCopies;
 };

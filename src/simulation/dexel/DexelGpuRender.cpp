@@ -28,10 +28,15 @@ struct DexelDeviceCopies
     int outputWidth = 0;
     int outputHeight = 0;
     bool uploadNext = false;
+    // Rows the stock changed in since this copy last took them.
+    CompressedVolume::ChangedRows pending;
+    std::size_t cellBytes = 0;
     // The depth-only caster has a context of its own, so copies of its own.
     simulation::ClBuffer depthCells;
     simulation::ClBuffer depthBox;
     bool depthUploadNext = false;
+    CompressedVolume::ChangedRows depthPending;
+    std::size_t depthCellBytes = 0;
 };
 
 namespace {
@@ -264,21 +269,47 @@ Placement placement(const CompressedVolume &volume, const std::array<float, 3> &
     return out;
 }
 
-// The columns go up whole when the volume is new, and again on every second frame.
+// Hands the rows the volume marked since the last frame to both device copies.
+void collectChangedRows(CompressedVolume &volume, DexelDeviceCopies &copies)
+{
+    CompressedVolume::ChangedRows &changed = volume.changedRows;
+    if (!volume.rowsTracked)
+        changed.whole = true;
+    for (CompressedVolume::ChangedRows *pending : {&copies.pending, &copies.depthPending}) {
+        pending->whole = pending->whole || changed.whole;
+        pending->cover(changed.begin, changed.end);
+    }
+    changed = {0, 0, false};
+}
+
+// The columns go up whole when the volume is new, and again on every second frame: whole when
+// the volume does not track its rows, else the rows changed since this copy's last upload.
 void uploadCells(const simulation::ClRuntime &rt, const CompressedVolume &volume,
-                 simulation::ClBuffer &cells, bool &uploadNext)
+                 simulation::ClBuffer &cells, std::size_t &heldBytes,
+                 CompressedVolume::ChangedRows &pending, bool &uploadNext)
 {
     const std::size_t cellBytes = volume.columns.size() * sizeof(DexelColumn);
-    if (!cells) {
+    if (!cells || heldBytes != cellBytes) {
+        cells.reset();
         cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
                                 volume.columns.data(), "dexel cells");
+        heldBytes = cellBytes;
+        pending = {0, 0, false};
         uploadNext = false;
     } else if (uploadNext) {
-        rt.write(cells, cellBytes, volume.columns.data(), "dexel cells");
+        const std::size_t rowBytes = std::size_t(volume.width) * sizeof(DexelColumn);
+        const int first = std::clamp(pending.begin, 0, volume.height);
+        const int end = std::clamp(pending.end, first, volume.height);
+        if (pending.whole)
+            rt.write(cells, cellBytes, volume.columns.data(), "dexel cells");
+        else if (first < end)
+            rt.write(cells, std::size_t(first) * rowBytes, std::size_t(end - first) * rowBytes,
+                     volume.columns.data() + std::size_t(first) * std::size_t(volume.width),
+                     "dexel cells");
+        pending = {0, 0, false};
     }
     uploadNext = !uploadNext;
 }
-
 
 // What both casters hand their kernel first: the matrices of this frame (released with it)
 // and the 14 arguments before the outputs.
@@ -348,6 +379,17 @@ void releaseDeviceCopies(CompressedVolume &volume)
     }
 }
 
+std::vector<DexelColumn> deviceCells(const CompressedVolume &volume)
+{
+    Shared &gpu = shared();
+    if (!gpu.runtime || !volume.deviceCopies || !volume.deviceCopies->cells)
+        return {};
+    std::vector<DexelColumn> out(volume.deviceCopies->cellBytes / sizeof(DexelColumn));
+    gpu.runtime->read(volume.deviceCopies->cells, out.size() * sizeof(DexelColumn), out.data(),
+                      "dexel cells");
+    return out;
+}
+
 void releaseDeviceTexture(CompressedVolume &volume)
 {
     if (volume.deviceCopies)
@@ -396,7 +438,8 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         const Placement place = placement(volume, gridSize);
         const std::array<float, 6> &box = place.box;
 
-        uploadCells(rt, volume, copies.cells, copies.uploadNext);
+        collectChangedRows(volume, copies);
+        uploadCells(rt, volume, copies.cells, copies.cellBytes, copies.pending, copies.uploadNext);
         // Written every frame: the volume may have moved since the first.
         if (!copies.box)
             copies.box = rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
@@ -478,7 +521,9 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
         const simulation::ClRuntime &rt = *gpu.runtime;
         DexelDeviceCopies &copies = *held;
         const Placement place = placement(volume, gridSize);
-        uploadCells(rt, volume, copies.depthCells, copies.depthUploadNext);
+        collectChangedRows(volume, copies);
+        uploadCells(rt, volume, copies.depthCells, copies.depthCellBytes, copies.depthPending,
+                    copies.depthUploadNext);
         if (!copies.depthBox)
             copies.depthBox =
                 rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");

@@ -45,6 +45,9 @@ StockTexture decodeTextureImage(CompressedVolume &volume, const std::uint8_t *da
 // Drops the volume's device copies: the next frame uploads the columns again.
 void releaseDeviceCopies(CompressedVolume &volume);
 
+// The columns the colour caster's device copy holds, read back; empty before its first frame.
+std::vector<DexelColumn> deviceCells(const CompressedVolume &volume);
+
 // Drops the volume's device picture: the next textured frame creates it from its texture.
 void releaseDeviceTexture(CompressedVolume &volume);
 

@@ -159,6 +159,8 @@ void DexelSimulator::load(const std::string &source, bool isText)
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
     m_floor.assign(m_volume->columns.size(), std::numeric_limits<float>::infinity());
     m_floorTiles.reset(width, height);
+    // A turned stock is cut along every row it turns through: it goes up whole.
+    m_volume->rowsTracked = !m_fourAxis;
     if (m_fourAxis && program.barRadius > 0.0f)
         roundVolume(program.barRadius);
     m_texture = {};
@@ -446,6 +448,11 @@ void DexelSimulator::cutRange(int begin, int end)
         placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
+    // Every column a placement cuts, and every floor it lowers, lies in the rows it reaches.
+    for (const Placement &p : placements) {
+        const auto [lo, hi] = p.tool->rowsReached(p.y);
+        volume.markRowsChanged(std::max(lo, 0), std::min(hi, volume.height));
+    }
     // A turned stock's columns are cut as they come.
     FloorTiles *tiles = m_fourAxis ? nullptr : &m_floorTiles;
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
