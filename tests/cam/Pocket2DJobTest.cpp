@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 
+#include <support/HeldWorkers.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +276,24 @@ TEST(Pocket2DJob, StopIsAskedThroughoutTheRingsOfABoard)
         EXPECT_EQ(job.asks, at);
         EXPECT_LE(job.reports, 2);
     }
+}
+
+// The offsets run aside ask no Stop on whichever thread they run: with every worker held this
+// thread runs them all, and the board's rings are asked as often as when the workers took them.
+TEST(Pocket2DJob, StopIsAskedAsOftenWhenThisThreadRunsTheOffsetsAside)
+{
+    const auto asks = [] {
+        StopAtAsk job(0);
+        EXPECT_EQ(cam::generatePocket2D(padGrid(), job).code, kGenerationDone);
+        return std::make_pair(job.asks, job.asksBeforeReport);
+    };
+    const std::pair<int, int> shared = asks();
+    std::pair<int, int> alone;
+    {
+        const fenrik::test::HeldWorkers held;
+        alone = asks();
+    }
+    EXPECT_EQ(alone, shared);
 }
 
 // Every fraction the run reports, in order.
