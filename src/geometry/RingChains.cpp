@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 
 namespace Utility {
 
@@ -114,7 +115,23 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
     }
 }
 
-using SideTask = geometry::SideTask<Clip::PathsD>;
+// Offsets run aside ask no Stop on whichever thread they run (see RingLevelJobAside): the
+// level loop asks between them.
+template <typename Result> class AsideTask : public geometry::SideTask<Result>
+{
+public:
+    AsideTask() = default;
+    template <typename Work>
+    explicit AsideTask(Work work)
+        : geometry::SideTask<Result>(std::function<Result()>([work = std::move(work)]() mutable {
+              const RingLevelJobAside aside;
+              return work();
+          }))
+    {
+    }
+};
+
+using SideTask = AsideTask<Clip::PathsD>;
 
 void requireHelper(const RingChainState &state, const char *operation)
 {
@@ -526,7 +543,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         }
         return o;
     };
-    geometry::SideTask<Offset> next;
+    AsideTask<Offset> next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
     Clip::PathsD P = paths;
@@ -546,7 +563,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         Offset first = next.valid() && nextDistance == d && nextFrom == P
                            ? next.take()
                            : levelOffset(P, d, -D, asksGrowth);
-        next = geometry::SideTask<Offset>();
+        next = AsideTask<Offset>();
         Clip::PathsD L = std::move(first.rings);
         double c;
         bool tiny = false;
@@ -593,7 +610,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
-            next = geometry::SideTask<Offset>(
+            next = AsideTask<Offset>(
                 [levelOffset, from = K, D, grownBack = F != 0.0] {
                     return levelOffset(from, D, -D, grownBack);
                 });

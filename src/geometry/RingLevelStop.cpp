@@ -20,6 +20,16 @@ RingLevelJobScope::~RingLevelJobScope()
     t_ringJob = m_previous;
 }
 
+RingLevelJobAside::RingLevelJobAside() : m_previous(t_ringJob)
+{
+    t_ringJob = nullptr;
+}
+
+RingLevelJobAside::~RingLevelJobAside()
+{
+    t_ringJob = m_previous;
+}
+
 void throwIfRingLevelsCancelled()
 {
     if (t_ringJob)

@@ -21,6 +21,21 @@ private:
     JobContext *m_previous;
 };
 
+// Leaves the thread without a ring-offset job until the scope ends. Work handed to the shared
+// workers takes it: a worker has no job, and the waiter that runs a task no worker has taken
+// must not ask in its stead, or how often Stop is asked hangs on who took the work.
+class RingLevelJobAside
+{
+public:
+    RingLevelJobAside();
+    ~RingLevelJobAside();
+    RingLevelJobAside(const RingLevelJobAside &) = delete;
+    RingLevelJobAside &operator=(const RingLevelJobAside &) = delete;
+
+private:
+    JobContext *m_previous;
+};
+
 // Throws JobCancelled when the thread's ring-offset job is cancelled.
 void throwIfRingLevelsCancelled();
 // The thread's ring-offset job; null without a scope.

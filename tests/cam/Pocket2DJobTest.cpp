@@ -8,6 +8,7 @@
 #include <platform/Job.h>
 #include <toolpath/ToolpathError.h>
 
+#include <support/HeldWorkers.h>
 #include <support/LogCapture.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -304,6 +306,24 @@ TEST(Pocket2DJob, LogsOneLineForTheWholeRun)
     for (const QString &category :
          {QStringLiteral("fenrik.toolpath"), QStringLiteral("fenrik.geometry")})
         EXPECT_LT(log.messagesIn(category).size(), 6) << log.text().toStdString();
+}
+
+// The offsets run aside ask no Stop on whichever thread they run: with every worker held this
+// thread runs them all, and the board's rings are asked as often as when the workers took them.
+TEST(Pocket2DJob, StopIsAskedAsOftenWhenThisThreadRunsTheOffsetsAside)
+{
+    const auto asks = [] {
+        StopAtAsk job(0);
+        EXPECT_EQ(cam::generatePocket2D(padGrid(), job).code, kGenerationDone);
+        return std::make_pair(job.asks, job.asksBeforeReport);
+    };
+    const std::pair<int, int> shared = asks();
+    std::pair<int, int> alone;
+    {
+        const fenrik::test::HeldWorkers held;
+        alone = asks();
+    }
+    EXPECT_EQ(alone, shared);
 }
 
 // Every fraction the run reports, in order.
