@@ -411,38 +411,31 @@ TEST(RotaryReliefJob, StopAfterTheKnifeIsReadBeforeTheNextStep)
 TEST(RotaryReliefJob, StopInsideTheGridEndsTheRun)
 {
     const cam::RotaryReliefInput in = barInput(15.0f, 40.0f);
+    // Stop is asked from the third report on, when the knife is built and the grid is next:
+    // set on the run's own thread, it cannot come after a grid that ran ahead of the test.
     class Job : public InlineJobContext
     {
     public:
         void progress(double, const QString & = QString()) override
         {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++reports;
-            changed.notify_all();
+            if (++reports == 3) {
+                stop = std::chrono::steady_clock::now();
+                cancelRequested = true;
+            }
         }
-        std::mutex mutex;
-        std::condition_variable changed;
-        int reports = 0;
+        std::atomic<int> reports{0};
+        std::chrono::steady_clock::time_point stop;
     } job;
-    std::atomic<bool> cancelled{false};
-    std::thread run([&] {
-        try {
-            cam::generateRotaryRelief(in, job);
-        } catch (const JobCancelled &) {
-            cancelled = true;
-        }
-    });
-    {
-        // The knife is built: the grid is next.
-        std::unique_lock<std::mutex> lock(job.mutex);
-        job.changed.wait(lock, [&] { return job.reports >= 3; });
+    bool cancelled = false;
+    try {
+        cam::generateRotaryRelief(in, job);
+    } catch (const JobCancelled &) {
+        cancelled = true;
     }
-    const auto stop = std::chrono::steady_clock::now();
-    job.cancelRequested = true;
-    run.join();
-    const auto took = std::chrono::steady_clock::now() - stop;
+    const auto took = std::chrono::steady_clock::now() - job.stop;
     // Stopped inside the grid, not run to its end; how soon is told, not held (the first ray
     // query of a process starts the OpenCL runtime, which no Stop reaches).
+    ASSERT_GE(job.reports.load(), 3);
     EXPECT_TRUE(cancelled);
     RecordProperty(
         "stop_ms",
