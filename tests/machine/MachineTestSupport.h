@@ -88,4 +88,15 @@ inline bool loadQuickLinkConfig(const QString &folder, const QByteArray &moreLin
     return ConfigManager::instance().loadFromFile(ini);
 }
 
+// The built-in link timings again, for the later tests of the same program.
+inline bool loadDefaultLinkConfig(const QString &folder)
+{
+    const QString ini = QDir(folder).filePath(QStringLiteral("defaults.ini"));
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.close();
+    return ConfigManager::instance().loadFromFile(ini);
+}
+
 } // namespace fenrik::test

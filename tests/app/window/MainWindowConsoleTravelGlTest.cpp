@@ -4,6 +4,7 @@
 // machine past its travel, and no line inside the travel stays refused once the machine has
 // reported what the check needs.
 #include "FakeMachineWindowTest.h"
+#include "MachineTestSupport.h"
 
 #include <machine/ConfigManager.h>
 #include <machine/ConnectionType.h>
@@ -27,7 +28,7 @@ protected:
     {
         // Nearly every step waits for a few of the machine's reports: the session asks for
         // them often, as a user may set it to.
-        ASSERT_TRUE(loadLinkConfig("link.ini", "[link]\nstatus_poll_interval=50\n"));
+        ASSERT_TRUE(fenrik::test::loadQuickLinkConfig(settings.path(), "status_poll_interval=50\n"));
         FakeMachineWindowTest::SetUp();
     }
 
@@ -35,18 +36,7 @@ protected:
     {
         FakeMachineWindowTest::TearDown();
         // The later tests of the program poll at the built-in pace again.
-        EXPECT_TRUE(loadLinkConfig("defaults.ini", QByteArray()));
-    }
-
-    bool loadLinkConfig(const char *name, const QByteArray &text)
-    {
-        const QString ini = QDir(settings.path()).filePath(QLatin1String(name));
-        QFile file(ini);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(text) != text.size())
-            return false;
-        file.close();
-        return ConfigManager::instance().loadFromFile(ini);
+        EXPECT_TRUE(fenrik::test::loadDefaultLinkConfig(settings.path()));
     }
 
     // Connected, with the console's typing line at hand.

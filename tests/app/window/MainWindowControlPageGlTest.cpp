@@ -34,13 +34,7 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
-        const QString ini = QDir(settings.path()).filePath(QStringLiteral("cnc_controller.ini"));
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
-                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
-        file.close();
-        ASSERT_TRUE(ConfigManager::instance().loadFromFile(ini));
+        ASSERT_TRUE(fenrik::test::loadQuickLinkConfig(settings.path()));
         CNCStateManager::instance().resetStatus();
         WindowTest::SetUp();
         window->resize(1100, 760);
@@ -51,6 +45,7 @@ protected:
     {
         WindowTest::TearDown();
         CNCStateManager::instance().resetStatus();
+        EXPECT_TRUE(fenrik::test::loadDefaultLinkConfig(settings.path()));
     }
 
     QTemporaryDir settings;

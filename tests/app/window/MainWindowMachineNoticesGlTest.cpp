@@ -1,6 +1,7 @@
 // The machine's own notices in the main window against the fake machine on the X screen: the
 // maintenance reminder of a machine past 50 running hours and the spindle warning come up as
 // notices and in the message drawer, and their links answer the controller.
+#include "MachineTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "fake/FakeMachine.h"
@@ -35,13 +36,7 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
-        const QString ini = QDir(settings.path()).filePath(QStringLiteral("cnc_controller.ini"));
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
-                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
-        file.close();
-        ASSERT_TRUE(ConfigManager::instance().loadFromFile(ini));
+        ASSERT_TRUE(fenrik::test::loadQuickLinkConfig(settings.path()));
         CNCStateManager::instance().resetStatus();
         WindowTest::SetUp();
         window->resize(1100, 760);
@@ -55,6 +50,7 @@ protected:
     {
         WindowTest::TearDown();
         CNCStateManager::instance().resetStatus();
+        EXPECT_TRUE(fenrik::test::loadDefaultLinkConfig(settings.path()));
     }
 
     // Connects to the fake machine as the device page does and waits for the initialisation.
