@@ -19,22 +19,6 @@ using fouraxis::SectionPoint;
 using fouraxis::traceDirectedLoops;
 using fouraxis::detail::LocalTriangle;
 
-constexpr std::size_t kMaxCells = 30000000;
-
-float cross2d(const SectionPoint &a, const SectionPoint &b, const SectionPoint &c)
-{
-    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-}
-
-bool pointInTriangle2d(const SectionPoint &p, const LocalTriangle &t)
-{
-    const float d0 = cross2d(t.c[0], t.c[1], p);
-    const float d1 = cross2d(t.c[1], t.c[2], p);
-    const float d2 = cross2d(t.c[2], t.c[0], p);
-    return (d0 >= -0.000001f && d1 >= -0.000001f && d2 >= -0.000001f) ||
-           (d0 <= 0.000001f && d1 <= 0.000001f && d2 <= 0.000001f);
-}
-
 // Summed-area table over a grid of 0/1 bytes, (ny + 1) x (nx + 1).
 std::vector<std::uint32_t> summedArea(const std::vector<std::uint8_t> &grid, int nx, int ny)
 {
@@ -66,58 +50,16 @@ std::vector<SectionLoop> referenceOutline(const std::vector<LocalTriangle> &tria
                                           const std::vector<std::uint32_t> &indices, float z,
                                           float layerStep)
 {
-    if (indices.empty())
+    // The cells as the outline fills them; what follows is the old cell-by-cell road.
+    fouraxis::detail::SlabCells cells = fouraxis::detail::rasterSlabCells(triangles, indices, z, layerStep);
+    if (cells.solid.empty())
         return {};
-    const float h = layerStep * 0.5f;
-    auto inSlab = [&](const LocalTriangle &t) { return !(z - h > t.zmax || t.zmin > z + h); };
-    float minX = 3.4028235e38f, minY = 3.4028235e38f, maxX = -3.4028235e38f, maxY = -3.4028235e38f;
-    bool any = false;
-    for (std::uint32_t i : indices) {
-        const LocalTriangle &t = triangles[i];
-        if (!inSlab(t))
-            continue;
-        any = true;
-        for (const SectionPoint &p : t.c) {
-            minX = std::min(minX, p[0]);
-            maxX = std::max(maxX, p[0]);
-            minY = std::min(minY, p[1]);
-            maxY = std::max(maxY, p[1]);
-        }
-    }
-    if (!any || !(maxX > minX) || !(maxY > minY))
-        return {};
-    const float width = maxX - minX, height = maxY - minY;
-    const float cell = std::max(height / 4096, std::max(width / 4096, 0.05f));
-    const float x0 = minX - cell, y0 = minY - cell;
-    const int nx = std::max(1, int(std::ceil(width / cell)) + 2);
-    const int ny = std::max(1, int(std::ceil(height / cell)) + 2);
-    if (std::size_t(nx) * std::size_t(ny) > kMaxCells)
-        return {};
+    const int nx = cells.nx, ny = cells.ny;
+    const float x0 = cells.x0, y0 = cells.y0, cell = cells.cell;
+    std::vector<std::uint8_t> &solid = cells.solid;
     const auto index = [nx](int r, int c) {
         return std::size_t(r) * std::size_t(nx) + std::size_t(c);
     };
-    std::vector<std::uint8_t> solid(std::size_t(nx) * std::size_t(ny), 0);
-    for (std::uint32_t i : indices) {
-        const LocalTriangle &t = triangles[i];
-        if (!inSlab(t) || std::fabs(cross2d(t.c[0], t.c[1], t.c[2])) < 1e-10f)
-            continue;
-        const float tx0 = std::min({t.c[0][0], t.c[1][0], t.c[2][0]});
-        const float tx1 = std::max({t.c[0][0], t.c[1][0], t.c[2][0]});
-        const float ty0 = std::min({t.c[0][1], t.c[1][1], t.c[2][1]});
-        const float ty1 = std::max({t.c[0][1], t.c[1][1], t.c[2][1]});
-        const int c0 = std::max(int(std::floor((tx0 - x0) / cell)) - 1, 0);
-        const int c1 = std::min(int(std::ceil((tx1 - x0) / cell)) + 1, nx - 1);
-        const int r0 = std::max(int(std::floor((ty0 - y0) / cell)) - 1, 0);
-        const int r1 = std::min(int(std::ceil((ty1 - y0) / cell)) + 1, ny - 1);
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                const SectionPoint centre{x0 + cell * (float(c) + 0.5f),
-                                          y0 + cell * (float(r) + 0.5f), z};
-                if (pointInTriangle2d(centre, t))
-                    solid[index(r, c)] = 1;
-            }
-        }
-    }
     // Closing: dilate then erode by g cells, each from one summed-area table.
     const int g = std::max(1, int(std::ceil(0.75f / cell)));
     {

@@ -16,6 +16,22 @@ struct LocalTriangle
     float zmin, zmax;
 };
 
+// The cells of a slab's raster whose centres the triangles within half a layer step of height
+// z cover: nx x ny row-major 0/1 bytes, cell c of row r centred on (x0 + cell (c + 0.5),
+// y0 + cell (r + 0.5)), one empty cell round them. Empty cells when nothing lies in the slab
+// or the raster would pass its cell budget.
+struct SlabCells
+{
+    std::vector<std::uint8_t> solid;
+    int nx = 0;
+    int ny = 0;
+    float x0 = 0;
+    float y0 = 0;
+    float cell = 0;
+};
+SlabCells rasterSlabCells(const std::vector<LocalTriangle> &triangles,
+                          const std::vector<std::uint32_t> &indices, float z, float layerStep);
+
 // The outline of everything the bucketed triangles hold within half a layer step of height z,
 // on a raster of at most 4096 cells along the longer side (never finer than 0.05 mm), gaps
 // up to 1.5 mm closed and holes filled; loops in local coordinates at height z.

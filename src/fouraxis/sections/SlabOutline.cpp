@@ -193,12 +193,11 @@ bool inRuns(const RowRuns &runs, std::size_t *at, int c)
 
 } // namespace
 
-std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &triangles,
-                                           const std::vector<std::uint32_t> &indices, float z,
-                                           float layerStep)
+SlabCells rasterSlabCells(const std::vector<LocalTriangle> &triangles,
+                          const std::vector<std::uint32_t> &indices, float z, float layerStep)
 {
     if (indices.empty())
-        return {};
+        return SlabCells{};
     const float h = layerStep * 0.5f;
     auto inSlab = [&](const LocalTriangle &t) { return !(z - h > t.zmax || t.zmin > z + h); };
     float minX = 3.4028235e38f, minY = 3.4028235e38f, maxX = -3.4028235e38f, maxY = -3.4028235e38f;
@@ -216,14 +215,14 @@ std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &tri
         }
     }
     if (!any || !(maxX > minX) || !(maxY > minY))
-        return {};
+        return SlabCells{};
     const float width = maxX - minX, height = maxY - minY;
     const float cell = std::max(height / 4096, std::max(width / 4096, 0.05f));
     const float x0 = minX - cell, y0 = minY - cell;
     const int nx = std::max(1, int(std::ceil(width / cell)) + 2);
     const int ny = std::max(1, int(std::ceil(height / cell)) + 2);
     if (std::size_t(nx) * std::size_t(ny) > kMaxCells)
-        return {};
+        return SlabCells{};
     const auto index = [nx](int r, int c) {
         return std::size_t(r) * std::size_t(nx) + std::size_t(c);
     };
@@ -249,6 +248,22 @@ std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &tri
             }
         }
     }
+    return SlabCells{std::move(solid), nx, ny, x0, y0, cell};
+}
+
+std::vector<SectionLoop> rasterSlabOutline(const std::vector<LocalTriangle> &triangles,
+                                           const std::vector<std::uint32_t> &indices, float z,
+                                           float layerStep)
+{
+    SlabCells cells = rasterSlabCells(triangles, indices, z, layerStep);
+    if (cells.solid.empty())
+        return {};
+    const int nx = cells.nx, ny = cells.ny;
+    const float x0 = cells.x0, y0 = cells.y0, cell = cells.cell;
+    std::vector<std::uint8_t> &solid = cells.solid;
+    const auto index = [nx](int r, int c) {
+        return std::size_t(r) * std::size_t(nx) + std::size_t(c);
+    };
     std::vector<RowRuns> rows(std::size_t(ny), RowRuns{});
     for (int r = 0; r < ny; ++r)
         rows[std::size_t(r)] = setRuns(&solid[index(r, 0)], nx);
