@@ -44,6 +44,9 @@ constexpr std::size_t kSmallestRoom = std::size_t(1) << 20;
 // moves waiting for room took a third of the list beside it at the read's end, the peak of a
 // short program's load. The count costs a read of the text, a few milliseconds at most.
 constexpr std::int64_t kCountedText = std::int64_t(1) << 20;
+// The room so given is held beside the line blocks and the scan's room while the text is
+// read, some two fifths of a short text: where the moves waiting would take less, they wait.
+constexpr double kCountedWaitingShare = 0.4;
 
 bool isDigit(char c)
 {
@@ -185,6 +188,9 @@ void CncReader::read(std::istream &in)
     std::optional<Counts> counts;
     if (m_mode == 1 && textBytes > 0 && textBytes < kCountedText)
         counts = countMoves(in, textBytes);
+    if (counts && double(counts->moves * PendingMoves::waitingBytes()) <
+                      kCountedWaitingShare * double(textBytes))
+        counts.reset();
     // Counted moves take no room projected from the text.
     m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
     if (counts) {

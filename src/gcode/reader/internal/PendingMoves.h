@@ -54,6 +54,8 @@ public:
         Machine = 8
     };
 
+    // What a move waiting to be made takes, beside its run's state.
+    static constexpr std::size_t waitingBytes() { return sizeof(Record); }
     // Moves made so far, the last ones of the list.
     std::size_t made() const { return m_made; }
     // Moves pushed, made ones included.
