@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace gcode {
@@ -194,9 +195,15 @@ void CncReader::read(std::istream &in)
     // Counted moves take no room projected from the text.
     m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
     if (counts) {
-        GcodeText::reserveOnLargePages(m_cnc.moves, counts->moves);
-        m_cnc.arcs.reserve(counts->arcs);
-        m_moves.makeAsTheyFill();
+        try {
+            GcodeText::reserveOnLargePages(m_cnc.moves, counts->moves);
+            m_cnc.arcs.reserve(counts->arcs);
+            m_moves.makeAsTheyFill();
+        } catch (const std::bad_alloc &) {
+            // The moves wait, and the lists take their room as the read finds them.
+            std::vector<CncMove>().swap(m_cnc.moves);
+            std::vector<CncArc>().swap(m_cnc.arcs);
+        }
     }
     try {
         readLines(in, textBytes);
