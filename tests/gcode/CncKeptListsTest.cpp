@@ -1,9 +1,11 @@
 // What a viewer's read keeps with the program beside its moves: the rotary pairs and arcs kept
-// whole with their splits and angles hold no room past their size, and the skipped lines give
-// their notes back as the reader logs them.
+// whole with their splits and angles hold no room past their size, the skipped lines give
+// their notes back as the reader logs them, and a short text read from a stream that seeks
+// (its moves counted first) gives what one read from a stream that cannot seek gives.
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/internal/CncPieces.h>
+#include <gcode/text/GcodeError.h>
 
 #include <support/CaseName.h>
 
@@ -11,7 +13,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -146,5 +151,185 @@ TEST(CncKept, LongTurningProgramKeepsEveryMoveOwnState)
         ASSERT_TRUE(move.rotaryToolpath) << k;
     }
 }
+
+// A stream that cannot seek, as a pipe: the reader cannot tell the text's size.
+class PipeLikeBuffer : public std::streambuf
+{
+public:
+    explicit PipeLikeBuffer(const std::string &text)
+    {
+        char *begin = const_cast<char *>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+template <typename T> bool sameBytes(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void expectSameMove(const gcode::CncMove &a, const gcode::CncMove &b, std::size_t i)
+{
+    EXPECT_TRUE(sameBytes(a.position, b.position)) << i;
+    EXPECT_TRUE(sameBytes(a.a, b.a) && sameBytes(a.b, b.b) && sameBytes(a.c, b.c)) << i;
+    EXPECT_TRUE(sameBytes(a.power, b.power)) << i;
+    EXPECT_EQ(a.toolNumber, b.toolNumber) << i;
+    EXPECT_EQ(a.toolpathNumber, b.toolpathNumber) << i;
+    EXPECT_EQ(a.sourceLine, b.sourceLine) << i;
+    EXPECT_EQ(a.command, b.command) << i;
+    EXPECT_EQ(a.laserMode, b.laserMode) << i;
+    EXPECT_EQ(a.laserOn, b.laserOn) << i;
+    EXPECT_EQ(a.startsCut, b.startsCut) << i;
+    EXPECT_EQ(a.rotaryToolpath, b.rotaryToolpath) << i;
+    EXPECT_EQ(a.machineCoordinates, b.machineCoordinates) << i;
+}
+
+void expectSameBox(const BoundingBox &a, const BoundingBox &b, const char *what)
+{
+    EXPECT_EQ(a.valid, b.valid) << what;
+    if (a.valid && b.valid) {
+        EXPECT_TRUE(sameBytes(a.min, b.min)) << what;
+        EXPECT_TRUE(sameBytes(a.max, b.max)) << what;
+    }
+}
+
+void expectSameRead(const CNC &counted, const CNC &plain)
+{
+    ASSERT_EQ(counted.moves.size(), plain.moves.size());
+    for (std::size_t i = 0; i < plain.moves.size(); ++i)
+        expectSameMove(counted.moves[i], plain.moves[i], i);
+    ASSERT_EQ(counted.arcs.size(), plain.arcs.size());
+    for (std::size_t i = 0; i < plain.arcs.size(); ++i) {
+        const gcode::CncArc &a = counted.arcs[i];
+        const gcode::CncArc &b = plain.arcs[i];
+        EXPECT_TRUE(sameBytes(a.centre1, b.centre1) && sameBytes(a.centre2, b.centre2)) << i;
+        EXPECT_TRUE(sameBytes(a.from, b.from) && sameBytes(a.to, b.to)) << i;
+        EXPECT_EQ(a.move, b.move) << i;
+        EXPECT_EQ(a.plane, b.plane) << i;
+        EXPECT_EQ(a.positive, b.positive) << i;
+        EXPECT_EQ(a.turns, b.turns) << i;
+    }
+    EXPECT_EQ(gcode::CncPieces::count(counted), gcode::CncPieces::count(plain));
+    EXPECT_EQ(counted.placement.kind, plain.placement.kind);
+    EXPECT_TRUE(sameBytes(counted.placement.at, plain.placement.at));
+    expectSameBox(counted.bounds, plain.bounds, "bounds");
+    expectSameBox(counted.axisExtent, plain.axisExtent, "axis extent");
+    expectSameBox(counted.stockBox, plain.stockBox, "stock");
+    EXPECT_EQ(counted.tools.size(), plain.tools.size());
+    EXPECT_EQ(counted.rotary, plain.rotary);
+    EXPECT_EQ(counted.hasRotaryWords, plain.hasRotaryWords);
+    EXPECT_EQ(counted.skippedLines, plain.skippedLines);
+    EXPECT_EQ(counted.notes(), plain.notes());
+    EXPECT_EQ(counted.inverseTimeLine, plain.inverseTimeLine);
+    EXPECT_EQ(counted.otherRotaryLine, plain.otherRotaryLine);
+}
+
+// Tools, toolpaths, machine coordinates, the laser, drilling cycles repeated, a shift, inches,
+// skipped lines, arcs kept whole and arcs of a piece or two, and powers that come back only
+// after more states than a move looks back on; a stock and an origin after the moves.
+std::string shortMixedProgram(bool refusedAtEnd)
+{
+    std::string text = "G90 G21\n(T1 D6 flat end)\nT1\n;@FNK|TOOLPATH_START|toolpath_number=1\n";
+    char line[96];
+    for (int part = 0; part < 100; ++part) {
+        const double x = 10 + (part * 7) % 90;
+        const double y = 10 + (part * 13) % 70;
+        std::snprintf(line, sizeof line, "G0 X%.3f Y%.3f Z2\nG1 Z-1 F500 S%.2f\n", x, y,
+                      double(part % 7 + 1) / 8);
+        text += line;
+        std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f I15 J0\nG3 X%.3f Y%.3f I0.2 J0\n", x,
+                      y, x + 0.4, y);
+        text += line;
+        for (int k = 0; k < 9; ++k) {
+            std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f S%.2f\n", x + k, y - k * 0.5,
+                          double((k * 3 + part) % 6 + 1) / 8);
+            text += line;
+        }
+        switch (part % 6) {
+        case 0:
+            text += "G53 G0 Z40\nG53 G1 X5 Y5\n";
+            break;
+        case 1:
+            text += "M321\nG1 X10 Y10 S0.5\nM3\nG1 X30 Y10 S0.7\nG2 X50 Y10 I10 J0\nM5\n"
+                    "G1 X60 Y20\nM322\n";
+            break;
+        case 2:
+            text += "T2\nG91\nG81 X4 Y0 Z-3 R2 F300 L3\nG80\nG90\nT1\n";
+            break;
+        case 3:
+            text += "G92 X0 Y0\nG1 X10 Y10\nG92.1\n;@FNK|TOOLPATH_START|toolpath_number=" +
+                    std::to_string(part) + "\n";
+            break;
+        case 4:
+            text += "G20\nG1 X1.5 Y0.5\nG2 X2.5 Y0.5 I0.5 J0\nG21\nG1 X-\n";
+            break;
+        default:
+            text += "G1 Y1" + std::string(60, '0') + "\nG0 Z10\n";
+            break;
+        }
+    }
+    text += ";@FNK|STOCK|id=cuboid|length=120|width=90|height=20\n;@FNK|ORIGIN|x=-3|y=4|z=1.5\n";
+    if (refusedAtEnd)
+        text += "G1 X5000000\n";
+    return text;
+}
+
+struct CountedCase
+{
+    const char *name;
+    bool yUp;
+    bool flipped;
+    bool refused;
+};
+
+class CountedRead : public ::testing::TestWithParam<CountedCase>
+{
+};
+
+bool readProgram(CNC &cnc, std::istream &in, const CountedCase &c)
+{
+    cnc.yUp = c.yUp;
+    cnc.flipped = c.flipped;
+    try {
+        gcode::parseCncProgram(cnc, in, "counted.nc", 1);
+    } catch (const GcodeError &) {
+        return false;
+    }
+    return true;
+}
+
+TEST_P(CountedRead, GivesWhatAReadWithoutCountGives)
+{
+    const CountedCase &c = GetParam();
+    const std::string text = shortMixedProgram(c.refused);
+    CNC counted;
+    std::istringstream seekable(text);
+    const bool countedRead = readProgram(counted, seekable, c);
+    CNC plain;
+    PipeLikeBuffer buffer(text);
+    std::istream unseekable(&buffer);
+    const bool plainRead = readProgram(plain, unseekable, c);
+    EXPECT_EQ(countedRead, !c.refused);
+    EXPECT_EQ(plainRead, !c.refused);
+    ASSERT_GT(plain.moves.size(), 1000u);
+    // A refused read keeps no arc whole.
+    ASSERT_EQ(plain.arcs.size() > 50u, !c.refused);
+    EXPECT_GT(plain.skippedLines, 0);
+    expectSameRead(counted, plain);
+    if (!c.refused) {
+        // Counted, both lists had their room before the moves came.
+        expectNoRoom(counted.moves, "moves");
+        expectNoRoom(counted.arcs, "arcs");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CncKept, CountedRead,
+                         ::testing::Values(CountedCase{"Shifted", false, false, false},
+                                           CountedCase{"YUp", true, false, false},
+                                           CountedCase{"Flipped", false, true, false},
+                                           CountedCase{"Refused", false, false, true}),
+                         [](const auto &testCase) {
+                             return fenrik::test::caseName(testCase.param.name);
+                         });
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace gcode {
@@ -39,6 +40,14 @@ constexpr std::size_t kWholeTurnPiecesSmall = sizeof(CncTurn) / sizeof(CncMove) 
 // the share of the text read, so that the moves waiting to be made and the finished list are
 // not held side by side at the end.
 constexpr std::size_t kSmallestRoom = std::size_t(1) << 20;
+// A viewer read of a text smaller than this counts its moves and arcs first, in a read that
+// keeps none of them, and gives both lists their final room before the moves come: the
+// moves waiting for room took a third of the list beside it at the read's end, the peak of a
+// short program's load. The count costs a read of the text, a few milliseconds at most.
+constexpr std::int64_t kCountedText = std::int64_t(1) << 20;
+// The room so given is held beside the line blocks and the scan's room while the text is
+// read, some two fifths of a short text: where the moves waiting would take less, they wait.
+constexpr double kCountedWaitingShare = 0.4;
 
 bool isDigit(char c)
 {
@@ -131,16 +140,71 @@ void resetForRead(CNC &cnc, const std::string &name)
 
 } // namespace
 
-void CncReader::read(std::istream &in)
+void CncReader::prepare(std::int64_t textBytes)
 {
-    const std::int64_t textBytes = GcodeText::remainingBytes(in);
     m_textBytes = textBytes;
     const bool smallText = textBytes >= 0 && textBytes < kSmallText;
     if (m_mode == 1 && m_cnc.keepWhole) {
         m_wholeArcPieces = smallText ? kWholeArcPiecesSmall : kWholeArcPiecesLarge;
         m_wholeTurnPieces = smallText ? kWholeTurnPiecesSmall : kWholeArcPiecesLarge;
     }
-    m_ahead.emplace(m_cnc.moves, textBytes, kSmallestRoom);
+}
+
+std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::int64_t textBytes)
+{
+    const std::istream::pos_type start = in.tellg();
+    if (start == std::istream::pos_type(-1))
+        return std::nullopt;
+    CNC scratch;
+    scratch.yUp = m_cnc.yUp;
+    scratch.cylinderStock = m_cnc.cylinderStock;
+    scratch.rotary = m_cnc.rotary;
+    scratch.flipped = m_cnc.flipped;
+    scratch.keepWhole = m_cnc.keepWhole;
+    scratch.sourceName = m_cnc.sourceName;
+    CncReader counter(scratch, m_mode, nullptr);
+    counter.m_countOnly = true;
+    counter.prepare(textBytes);
+    bool read = true;
+    try {
+        counter.readLines(in, textBytes);
+    } catch (...) {
+        // The read proper refuses the text as it should; the count only gives no room.
+        read = false;
+    }
+    // A stream that failed fails the read proper too, where it reads.
+    if (in.bad())
+        return std::nullopt;
+    in.clear();
+    in.seekg(start);
+    if (!read || scratch.rotary || !in)
+        return std::nullopt;
+    return counter.m_counts;
+}
+
+void CncReader::read(std::istream &in)
+{
+    const std::int64_t textBytes = GcodeText::remainingBytes(in);
+    prepare(textBytes);
+    std::optional<Counts> counts;
+    if (m_mode == 1 && textBytes > 0 && textBytes < kCountedText)
+        counts = countMoves(in, textBytes);
+    if (counts && double(counts->moves * PendingMoves::waitingBytes()) <
+                      kCountedWaitingShare * double(textBytes))
+        counts.reset();
+    // Counted moves take no room projected from the text.
+    m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
+    if (counts) {
+        try {
+            GcodeText::reserveOnLargePages(m_cnc.moves, counts->moves);
+            m_cnc.arcs.reserve(counts->arcs);
+            m_moves.makeAsTheyFill();
+        } catch (const std::bad_alloc &) {
+            // The moves wait, and the lists take their room as the read finds them.
+            std::vector<CncMove>().swap(m_cnc.moves);
+            std::vector<CncArc>().swap(m_cnc.arcs);
+        }
+    }
     try {
         readLines(in, textBytes);
     } catch (...) {
@@ -163,7 +227,8 @@ void CncReader::readLines(std::istream &in, std::int64_t textBytes)
     GcodeText::LinePipeline::Line line;
     while (lines.next(line)) {
         ++m_line;
-        m_ahead->progress(line.start, m_moves.size());
+        if (!m_countOnly)
+            m_ahead->progress(line.start, m_moves.size());
         m_piped = &line;
         if (readLine(line))
             continue;
@@ -181,6 +246,8 @@ bool CncReader::readLine(const GcodeText::LinePipeline::Line &piped)
     if (line.empty())
         return true;
     if (piped.truncated) {
+        if (m_countOnly)
+            return true;
         qCWarning(lcGcodeReader).nospace()
             << "line " << m_line << " of " << m_cnc.sourceName.c_str()
             << " is longer than the reader takes; skipped";
@@ -326,6 +393,9 @@ void CncReader::programLineOrSkip()
     try {
         programLine();
     } catch (const BadWord &bad) {
+        // The read proper notes and logs it.
+        if (m_countOnly)
+            return;
         ++m_cnc.skippedLines;
         const CncSkippedLine skipped{m_line, bad.letter, bad.outOfRange};
         if (m_cnc.skipped.size() < kMaxSkipNotes)

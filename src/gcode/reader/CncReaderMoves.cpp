@@ -86,6 +86,10 @@ void CncReader::pushMove(int command, const Point &position, const Point &angles
                                (machine ? PendingMoves::Machine : 0));
     state.power = power;
     const std::uint32_t line = GcodeText::moveLine(m_line);
+    if (m_countOnly) {
+        ++m_counts.moves;
+        return;
+    }
     const Point turnedPosition = turnedPoint(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
     m_cnc.axisExtent.extend(position);
@@ -165,6 +169,10 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
         pushMove(kind, point, turnedBy, machine, power);
         if (!keepWhole)
             continue;
+        if (m_countOnly) {
+            ++m_counts.arcs;
+            continue;
+        }
         CncArc arc;
         arc.centre1 = centre1;
         arc.centre2 = centre2;

@@ -33,6 +33,19 @@ public:
     void read(std::istream &in);
 
 private:
+    // What a read of the text makes, counted by a read that keeps nothing.
+    struct Counts
+    {
+        std::size_t moves = 0;
+        std::size_t arcs = 0;
+    };
+
+    // The thresholds of a read of `textBytes` (not positive when unknown).
+    void prepare(std::int64_t textBytes);
+    // The moves and kept arcs of the text from the stream's position on, the stream set back
+    // there; none for a text that turns A (its split makes moves of its own), that is refused
+    // or whose stream fails.
+    std::optional<Counts> countMoves(std::istream &in, std::int64_t textBytes);
     // `textBytes`: the size of the text, not positive when unknown.
     void readLines(std::istream &in, std::int64_t textBytes);
     // False once the line ends the program (the thumbnail block's start).
@@ -102,6 +115,9 @@ private:
     std::size_t m_toolpathFirstState = 0;
     std::size_t m_toolpathFirstMove = 0;
     bool m_toolpathRotary = false;
+    // A read that only counts its moves and kept arcs, for countMoves().
+    bool m_countOnly = false;
+    Counts m_counts;
     // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
     std::size_t m_wholeArcPieces = SIZE_MAX;
     std::size_t m_wholeTurnPieces = 0;

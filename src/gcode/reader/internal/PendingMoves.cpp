@@ -36,7 +36,7 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
     }
     // A block made keeps its touched memory for the next moves; the one touched ahead is
     // not needed while blocks are made as they fill.
-    if (m_blocks[full - 1].capacity() == kBlock) {
+    if (m_blocks[full - 1].capacity() == blockRoom()) {
         m_spare.swap(m_blocks[full - 1]);
         m_spare.clear();
     }
@@ -141,9 +141,13 @@ void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBas
 
 void PendingMoves::startBlock()
 {
-    if (m_spare.capacity() == kBlock) {
+    if (m_spare.capacity() == blockRoom()) {
         m_blocks.push_back(std::move(m_spare));
         m_spare = std::vector<Record>();
+        return;
+    }
+    if (m_asTheyFill) {
+        m_blocks.emplace_back().reserve(kFilledBlock);
         return;
     }
     if (m_nextTouch) {

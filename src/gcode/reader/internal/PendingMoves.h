@@ -54,6 +54,8 @@ public:
         Machine = 8
     };
 
+    // What a move waiting to be made takes, beside its run's state.
+    static constexpr std::size_t waitingBytes() { return sizeof(Record); }
     // Moves made so far, the last ones of the list.
     std::size_t made() const { return m_made; }
     // Moves pushed, made ones included.
@@ -70,8 +72,11 @@ public:
     // Sets the rotary toolpath flag on the states from index `firstState` on and on the made
     // moves of `moves` from move `firstMove` (counted as size() counts) on.
     void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, std::vector<CncMove> &moves);
-    // True when the move filled a large block: makeFull() may take it now. `line` fits the
-    // moves' 32 bits.
+    // Blocks stay small and each is ready to make as it fills: for a read whose moves have
+    // their final room from the start, so that few of them wait beside it. Before any push.
+    void makeAsTheyFill() { m_asTheyFill = true; }
+    // True when the move filled a large block, or any block after makeAsTheyFill(): makeFull()
+    // may take it now. `line` fits the moves' 32 bits.
     bool push(const State &state, const Point &position, std::uint32_t line)
     {
         const std::uint32_t index = stateFor(state, line);
@@ -87,7 +92,7 @@ public:
         block.push_back(Record{position, std::uint16_t(index - m_blockBases.back()),
                                std::uint16_t(line - m_states[index].firstLine)});
         ++m_size;
-        return block.size() == kBlock && block.capacity() == kBlock;
+        return block.size() == block.capacity() && (m_asTheyFill || block.size() == kBlock);
     }
 
     // Makes the full blocks into moves at the end of `moves`, oldest first, while `moves`
@@ -175,6 +180,8 @@ private:
     // costs more than the records written to it on some systems.
     void startBlock();
     void dropNextBlock();
+    // The room of a block once the blocks stopped growing: a made one is kept for the next.
+    std::size_t blockRoom() const { return m_asTheyFill ? kFilledBlock : kBlock; }
 
     // The index of a state equal to `state` among the last few that can take a move of
     // `line`; a new state when there is none.
@@ -198,6 +205,9 @@ private:
     // Half a kilobyte: with arcs kept whole, a program of a few kilobytes makes a few dozen
     // moves; the blocks double from there.
     static constexpr std::size_t kFirstBlock = 32;
+    // Made as they fill, blocks hold only what waits for the next make: an eighth of a
+    // kilobyte.
+    static constexpr std::size_t kFilledBlock = 8;
     // An eighth of a megabyte of records: with room claimed, the filling block, its spare and
     // the one touched ahead are what the moves cost beyond the finished list.
     static constexpr std::size_t kBlock = (std::size_t(1) << 17) / sizeof(Record);
@@ -223,6 +233,8 @@ private:
     std::size_t m_size = 0;
     // Moves made before moveInto(), the last ones of the list.
     std::size_t m_made = 0;
+    // Blocks of kFilledBlock, made as they fill.
+    bool m_asTheyFill = false;
     // The move made last, for the start flags.
     bool m_previousCuts = false;
     std::int32_t m_previousTool = 0;
