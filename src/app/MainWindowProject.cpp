@@ -43,7 +43,6 @@ constexpr char kSaveFile[] = QT_TRANSLATE_NOOP("MainWindow", "Save File");
 constexpr char kOpenProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project Failed");
 constexpr char kOpenProjectTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project");
 constexpr char kOpeningProject[] = QT_TRANSLATE_NOOP("MainWindow", "Opening %1...");
-constexpr char kStop[] = QT_TRANSLATE_NOOP("MainWindow", "Stop");
 // Steps of the open's progress bar, and how long a read runs before its dialog shows.
 constexpr int kOpenProgressSteps = 1000;
 constexpr int kOpenDialogDelayMs = 400;
@@ -251,7 +250,7 @@ void MainWindow::readProjectOnJob(const QString &title, const QString &label, co
         m_pOpenDlg->hide();
     }
     m_pOpenDlg->setWindowTitle(title);
-    m_pOpenDlg->setCancelButtonText(tr(kStop));
+    m_pOpenDlg->setCancelButtonText(tr(MainWindowTexts::kStop));
     m_pOpenDlg->setLabelText(label);
     m_strOpeningPath = source;
     m_bBusy = true;

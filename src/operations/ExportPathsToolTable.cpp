@@ -119,9 +119,7 @@ void ExportPathsWidget::refreshToolRows()
     for (QStringList *list : {&m_pathNames, &m_toolNames, &m_toolTypeNames, &m_toolNumbers, &m_toolKeys})
         list->clear();
     m_toolTypes.clear();
-    for (Paths *record : qAsConst(m_checked)) {
-        if (!record)
-            continue;
+    for (const Paths *record : checkedPaths()) {
         for (const Tool *tool : record->getTools()) {
             if (!tool)
                 continue;

@@ -163,7 +163,26 @@ ExportPathsWidget::~ExportPathsWidget()
 
 QList<Paths *> ExportPathsWidget::liveCheckedPaths()
 {
-    return liveInstance() ? liveInstance()->m_checked : QList<Paths *>();
+    return liveInstance() ? liveInstance()->checkedPaths() : QList<Paths *>();
+}
+
+Paths *ExportPathsWidget::recordOf(const std::string &id) const
+{
+    return id.empty() ? nullptr : m_project.findPathById(id);
+}
+
+QList<Paths *> ExportPathsWidget::checkedPaths() const
+{
+    QList<Paths *> records;
+    for (const std::string &id : m_checked)
+        if (Paths *record = recordOf(id))
+            records.append(record);
+    return records;
+}
+
+void ExportPathsWidget::forgetRecord(const std::string &id)
+{
+    m_checked.removeAll(id);
 }
 
 void ExportPathsWidget::retranslate()
@@ -205,7 +224,12 @@ void ExportPathsWidget::clearExportState()
 
 void ExportPathsWidget::setPathsBySurface(const QMap<int, QList<Paths *>> &paths)
 {
-    m_bySurface = paths;
+    m_bySurface.clear();
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        QList<std::string> &ids = m_bySurface[it.key()];
+        for (const Paths *record : it.value())
+            ids.append(record ? record->getId() : std::string());
+    }
 }
 
 void ExportPathsWidget::setPreviewMode(bool preview)
@@ -229,7 +253,8 @@ void ExportPathsWidget::rebuildPathTree(bool selectReady)
         const bool firstChecks = selectReady && m_checked.isEmpty();
         bool anyReady = false;
         int n = 0;
-        for (Paths *record : it.value()) {
+        for (const std::string &id : it.value()) {
+            const Paths *record = recordOf(id);
             ++n;
             auto *item = new QTreeWidgetItem(surface);
             const QString text = QStringLiteral("#%1 %2").arg(n).arg(record ? record->getPathName() : QString());
@@ -243,9 +268,9 @@ void ExportPathsWidget::rebuildPathTree(bool selectReady)
                 anyReady = true;
                 if (firstChecks) {
                     item->setCheckState(0, Qt::Checked);
-                    m_checked.append(record);
+                    m_checked.append(id);
                 } else {
-                    item->setCheckState(0, m_checked.contains(record) ? Qt::Checked : Qt::Unchecked);
+                    item->setCheckState(0, m_checked.contains(id) ? Qt::Checked : Qt::Unchecked);
                 }
             } else {
                 item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
@@ -334,11 +359,11 @@ void ExportPathsWidget::on_treeWidget_Paths_itemDoubleClicked(QTreeWidgetItem *i
 
 void ExportPathsWidget::refreshCheckedPaths()
 {
-    QList<Paths *> checked;
+    QList<std::string> checked;
     const QList<int> surfaces = m_bySurface.keys();
     for (int i = 0; i < m_tree->topLevelItemCount() && i < surfaces.size(); ++i) {
         QTreeWidgetItem *surface = m_tree->topLevelItem(i);
-        const QList<Paths *> &records = m_bySurface[surfaces.at(i)];
+        const QList<std::string> &records = m_bySurface[surfaces.at(i)];
         for (int j = 0; j < surface->childCount() && j < records.size(); ++j) {
             QTreeWidgetItem *child = surface->child(j);
             if (takesPart(child) && child->checkState(0) == Qt::Checked)
@@ -396,7 +421,7 @@ void ExportPathsWidget::on_btnMainSendToMachine_clicked()
 {
     if (!checkToolNumbersBeforeLeaving())
         return;
-    const QList<Paths *> chosen = m_checked;
+    const QList<Paths *> chosen = checkedPaths();
     if (chosen.isEmpty())
         return;
     reject();

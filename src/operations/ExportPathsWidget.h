@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <string>
+
 class BorderDelegate;
 class Paths;
 class ProjectManager;
@@ -25,7 +27,9 @@ class ToolNumberEditWidget;
 // and then exports, previews or sends them. Export and Preview accept it; Send to Machine closes
 // it and signals the checked toolpaths itself. Toolpaths that were not generated are listed but
 // cannot be checked. A tool number belongs to a tool key and is written into every record of the
-// project. Records belong to the project. GUI thread only.
+// project. Records belong to the project: the dialog names them by their ids and finds them in
+// the project at each use, so one the project has freed is never handed out, even after the
+// dialog closed. GUI thread only.
 class ExportPathsWidget : public QDialog
 {
     Q_OBJECT
@@ -39,12 +43,15 @@ public:
     void clearExportState();
     // Surface (0 top, 1 bottom, 2 front, 3 back) to its toolpaths in machining order.
     void setPathsBySurface(const QMap<int, QList<Paths *>> &paths);
+    // The record of this id is no longer checked (its operation was deleted).
+    void forgetRecord(const std::string &id);
     // Refills the tree; with selectReady and nothing checked yet, the ready toolpaths of the
     // first surface that has any start checked. An empty map leaves the tree alone.
     void rebuildPathTree(bool selectReady);
     void setPreviewMode(bool preview);
     bool isPreviewMode() const { return m_preview; }
-    QList<Paths *> checkedPaths() const { return m_checked; }
+    // The checked toolpaths the project still holds, in the tree's order.
+    QList<Paths *> checkedPaths() const;
     QTreeWidget *pathTree() const { return m_tree; }
     QTableWidget *toolTable() const { return m_table; }
     // The checked toolpaths of the most recently made dialog; empty when there is none.
@@ -133,8 +140,12 @@ private:
     QPushButton *m_send = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_cancel = nullptr;
-    QMap<int, QList<Paths *>> m_bySurface;
-    QList<Paths *> m_checked;
+    // The project's record of an id, null once it is gone.
+    Paths *recordOf(const std::string &id) const;
+
+    // Record ids: surface to its toolpaths, and the checked ones.
+    QMap<int, QList<std::string>> m_bySurface;
+    QList<std::string> m_checked;
     bool m_preview = false;
     bool m_updatingChecks = false;
     QTreeWidgetItem *m_lastChecked = nullptr;

@@ -506,6 +506,8 @@ void KnifePathControl::sltDeleteDragWdgClicked()
         return;
     Paths *record = card->pathInfo();
     const std::string id = record->getId();
+    if (m_exportDialog)
+        m_exportDialog->forgetRecord(id);
     const bool heard = isSignalConnected(QMetaMethod::fromSignal(&KnifePathControl::sigDeletePath));
     emit sigDeletePath(id);
     // The work area frees the record with its meshes; without one the list does.

@@ -8,10 +8,14 @@
 #include <operations/OperationCatalogue.h>
 
 #include <project/PathType.h>
+#include <project/operation/Drill2DPath.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <new>
+#include <typeinfo>
 
 namespace opstest {
 namespace {
@@ -192,6 +196,48 @@ TEST_F(ExportPathsWidgetTest, PanelTakesTheCheckedToolpaths)
     panel.findChild<QPushButton *>("btnTxtMainExportPath")->click();
     EXPECT_EQ(sent, QList<Paths *>{ready});
     EXPECT_TRUE(exported.isEmpty());
+}
+
+// An operation deleted from the list after the user checked it leaves the dialog's checked
+// toolpaths, after the dialog closed too, and a record made later where the deleted one lay is
+// not taken for it.
+TEST_F(ExportPathsWidgetTest, DeletedOperationsLeaveTheCheckedToolpaths)
+{
+    answerYes = true;
+    KnifePathControl panel{*manager};
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    ASSERT_EQ(item()->getPathList().size(), 2);
+    Paths *kept = item()->getPathList().at(0);
+    Paths *deleted = item()->getPathList().at(1);
+    ASSERT_EQ(typeid(*deleted), typeid(Drill2DPath));
+    for (Paths *record : {kept, deleted})
+        record->setPathState(1);
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Rejected); };
+    panel.findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+    ExportPathsWidget *shown = panel.exportDialog();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->checkedPaths(), (QList<Paths *>{kept, deleted}));
+    ASSERT_EQ(ExportPathsWidget::liveCheckedPaths(), (QList<Paths *>{kept, deleted}));
+
+    // As the work area does, the record is gone before the emission returns; its storage is
+    // kept here so that the next record lies at the same address.
+    void *storage = deleted;
+    QObject::connect(&panel, &KnifePathControl::sigDeletePath, [&](const std::string &) {
+        QList<Paths *> list = item()->getPathList();
+        list.removeOne(deleted);
+        item()->setPathList(list);
+        deleted->~Paths();
+    });
+    panel.findPathCard(deleted->getId())->findChild<QPushButton *>("btnImgDelPath")->click();
+    ASSERT_EQ(item()->getPathList(), QList<Paths *>{kept});
+    EXPECT_EQ(shown->checkedPaths(), QList<Paths *>{kept});
+
+    Paths *reused = addRecord(std::unique_ptr<Paths>(new (storage) Drill2DPath));
+    ASSERT_EQ(static_cast<void *>(reused), storage);
+    reused->setPathState(1);
+    EXPECT_EQ(shown->checkedPaths(), QList<Paths *>{kept});
+    EXPECT_EQ(ExportPathsWidget::liveCheckedPaths(), QList<Paths *>{kept});
 }
 
 } // namespace

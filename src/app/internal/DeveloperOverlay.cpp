@@ -1,38 +1,41 @@
 #include "DeveloperOverlay.h"
 
+#include "MainWindowTexts.h"
+
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <operations/ExportPathsWidget.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationControlsWindow.h>
-#include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <render/view/Application.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/ProgramExport.h>
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QProgressDialog>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
 
-// The export panel's checked toolpaths written by the window's export job, as for a file.
-bool startExportPanelProgram(ProjectManager &project, std::function<void(std::string)> done)
+constexpr char kSimulatingSliceZ[] =
+    QT_TRANSLATE_NOOP("DeveloperOverlay", "Simulating the checked toolpaths...");
+
+// The export panel's checked toolpaths written by the window's export job, as for a file: the
+// job, or null when none starts.
+Job *startExportPanelProgram(std::function<void(std::string)> done)
 {
-    // The panel keeps what it last checked: only records the project still holds.
-    QList<Paths *> records;
-    for (Paths *record : ExportPathsWidget::liveCheckedPaths())
-        for (const auto &item : project.projectData().designItems)
-            if (item.second && item.second->getPathList().contains(record)) {
-                records.append(record);
-                break;
-            }
+    // Those the project still holds, even after the panel closed.
+    const QList<Paths *> records = ExportPathsWidget::liveCheckedPaths();
     if (records.isEmpty())
-        return false;
+        return nullptr;
+    ProgramExport &exporter = DesignAreaController::instance()->programExport();
     QString error;
-    const bool started = DesignAreaController::instance()->programExport().startExportJob(
+    const bool started = exporter.startExportJob(
         records, 0,
         [done = std::move(done)](ProgramExport::ExportAnswer answer) {
             const bool written = !answer.cancelled && answer.error.isEmpty();
@@ -42,9 +45,33 @@ bool startExportPanelProgram(ProjectManager &project, std::function<void(std::st
             done(written ? std::move(answer.text) : std::string());
         },
         &error);
-    if (!started)
+    if (!started) {
         std::fprintf(stderr, "export panel program: %s\n", error.toLocal8Bit().constData());
-    return started;
+        return nullptr;
+    }
+    return exporter.exportJob();
+}
+
+// The progress dialog of "test slice z" over the page, made on first need. Not modal: the
+// window answers while the run goes, as while a project is read.
+QProgressDialog *sliceZProgress(const QPointer<CutterPathDesignArea> &page,
+                                QPointer<QProgressDialog> &dialog)
+{
+    if (!dialog && page) {
+        dialog = new QProgressDialog(page);
+        dialog->setObjectName(QStringLiteral("sliceZProgress"));
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->setAutoReset(false);
+        // Shown by the item as its run starts, never by the dialog's own timer.
+        dialog->reset();
+        dialog->hide();
+    }
+    if (dialog) {
+        dialog->setLabelText(QCoreApplication::translate("DeveloperOverlay", kSimulatingSliceZ));
+        dialog->setCancelButtonText(
+            QCoreApplication::translate("MainWindow", MainWindowTexts::kStop));
+    }
+    return dialog;
 }
 
 } // namespace
@@ -70,9 +97,13 @@ void installDeveloperOverlay(ProjectManager &project, CutterPathDesignArea &area
         workbench::settings().gcodeHeader = [] {
             return DesignAreaController::instance()->programExport().writeGcodeHeader({});
         };
-        workbench::settings().exportPanelProgram = [&project](std::function<void(std::string)> done) {
-            return startExportPanelProgram(project, std::move(done));
+        workbench::settings().exportPanelProgram = [](std::function<void(std::string)> done) {
+            return startExportPanelProgram(std::move(done));
         };
+        workbench::settings().sliceZProgress =
+            [page, dialog = std::make_shared<QPointer<QProgressDialog>>()] {
+                return sliceZProgress(page, *dialog);
+            };
         if (SimulationControls *controls = page ? page->simulationControls() : nullptr)
             installSimulationControlsOverlay(*controls);
     };

@@ -7,8 +7,9 @@ class SimulationControls;
 // Hooks the developer overlay (the diagnostics workbench) into the work area from the program's
 // level, so that the pages below it need not link the overlay: once the area's view is ready,
 // the workbench's frame and mouse handler, the project's G-code header, the export panel's
-// program (written by the window's export job) and the simulation panel's "Controls" window. The workbench works on `project`, which outlives the area. GUI
-// thread.
+// program (written by the window's export job), the progress dialog of "test slice z" and the
+// simulation panel's "Controls" window. The workbench works on `project`, which outlives the
+// area. GUI thread.
 void installDeveloperOverlay(ProjectManager &project, CutterPathDesignArea &area);
 
 // The workbench's GCODEController item "showSimulationControls" switches the panel's "Controls"

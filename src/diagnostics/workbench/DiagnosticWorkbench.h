@@ -12,8 +12,10 @@
 
 class Application;
 class DesignItem;
+class Job;
 class ProjectManager;
 class QImage;
+class QProgressDialog;
 class DiagnosticActionQueue;
 class GCodeGeometry;
 class Mesh;
@@ -52,12 +54,19 @@ struct WorkbenchSettings
     // Shows a picture in a window of that title. Null: a window that closes at a key.
     std::function<void(const std::string &, const QImage &)> showPicture;
     // Starts the window's export job on the export panel's checked toolpaths, as a program for
-    // a file; `done` gets the program text, empty when the export failed or was stopped. False,
-    // and done never called, when the panel has no toolpaths or the export does not start.
-    // Null: "test slice z" is disabled.
-    std::function<bool(std::function<void(std::string)> done)> exportPanelProgram;
+    // a file; `done` gets the program text, empty when the export failed or was stopped. The
+    // export's job, whose progress is followed and whose cancel stops it; null, and done never
+    // called, when the panel has no toolpaths or the export does not start. Null: "test slice
+    // z" is disabled.
+    std::function<Job *(std::function<void(std::string)> done)> exportPanelProgram;
+    // The window's progress dialog for "test slice z", made once and owned by the window, its
+    // texts set in the current language at each call. The item moves it, takes its canceled as
+    // its Stop and resets it at its end. Null: the item runs without one.
+    std::function<QProgressDialog *()> sliceZProgress;
 };
 WorkbenchSettings &settings();
+// A run of "test slice z" goes: its program is written or simulated, or it ends after its Stop.
+bool sliceZRunning();
 // The current design item of the workbench's project; null without a project or an item.
 DesignItem *workbenchDesignItem();
 

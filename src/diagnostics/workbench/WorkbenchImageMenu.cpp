@@ -153,8 +153,9 @@ void imageMenu(DiagnosticActionQueue &queue)
         sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
     if (ImGui::MenuItem("test slice y"))
         sliceSelectionCommand(glm::vec3(0.0f, 1.0f, 0.0f), "test_slice_y");
+    // One run at a time, as the window's export.
     if (ImGui::MenuItem("test slice z", nullptr, false,
-                        static_cast<bool>(settings().exportPanelProgram)))
+                        settings().exportPanelProgram && !sliceZRunning()))
         startSliceZ();
     if (ImGui::MenuItem("get centerline") && !selectedMeshes().empty()) {
         try {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr const char *kVisitTimeLine = "VisitSharedVolumeWithVersion time: ";
 constexpr const char *kMeshTimeLine = "BuildSurfaceMesh time: ";
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kWatchInterval(20);
 
 void printTime(const char *what, Clock::time_point since)
 {
@@ -92,6 +95,16 @@ bool DexelVoxelRebuilder::runFinalResult(const gcode::CNC &cnc, const FinalResul
 {
     resetFinalResult();
     options = given;
+    const std::function<bool(std::int32_t, std::int32_t)> watch = std::move(options.whileRunning);
+    options.whileRunning = nullptr;
+    // The session's moves so far; false once the watcher stops the run.
+    const auto goesOn = [&watch](const stocksim::DexelMillingSession &session) {
+        stocksim::MillingProgress progress;
+        int version = 0;
+        if (!session.TryGetProgressOnly(progress, version))
+            progress = {};
+        return watch(progress.processedMoves, progress.totalMoves);
+    };
     try {
         const Clock::time_point t0 = Clock::now();
         auto session = std::make_unique<stocksim::DexelMillingSession>();
@@ -99,7 +112,21 @@ bool DexelVoxelRebuilder::runFinalResult(const gcode::CNC &cnc, const FinalResul
                                      std::max(1, options.progressIntervalMoves), options.flipped,
                                      {});
         session->SetSpeedPreset(stocksim::DexelMillingSession::SpeedPreset::Factor12);
+        if (watch) {
+            while (!session->IsFinished()) {
+                if (!goesOn(*session)) {
+                    session->Stop();
+                    resetFinalResult();
+                    return false;
+                }
+                std::this_thread::sleep_for(kWatchInterval);
+            }
+        }
         session->Wait();
+        if (watch && !goesOn(*session)) {
+            resetFinalResult();
+            return false;
+        }
         printTime(kStartTimeLine, t0);
 
         const Clock::time_point t1 = Clock::now();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct FinalResultOptions
     bool rotary = false;
     bool cylinderStock = false;
     std::string sourceName = "<content>";
+    // Asked on the calling thread about every 20 ms while the moves are cut, with the moves cut
+    // and all the program's, and once more before the surface is made; false stops the run,
+    // which then fails. Not kept by the builder. Null: the call just waits.
+    std::function<bool(std::int32_t cut, std::int32_t total)> whileRunning;
 };
 
 // A dense occupancy grid; voxel (x, y, z) is byte x + (y + z * countY) * countX, non-zero solid.

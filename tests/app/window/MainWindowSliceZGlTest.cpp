@@ -1,11 +1,13 @@
 // The workbench's "test slice z" over the main window's work area on the X screen: the export
-// panel's pocket is written by the window's export job, simulated on the project's stock and
-// shown as the stock left, the pocket lower than the rest of its top.
+// panel's pocket is written by the window's export job, simulated on the project's stock on a
+// job of the workbench while the window answers, and shown as the stock left, the pocket lower
+// than the rest of its top; a Stop shows nothing, and a run replaces the stock of the last.
 #include "WindowTestSupport.h"
 
 #include "../../workarea/CalculateOnJob.h"
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
+#include <platform/Job.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <operations/ExportPathsWidget.h>
 #include <project/DesignItem.h>
@@ -22,12 +24,21 @@
 
 #include <support/ImGuiClicks.h>
 
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
 
 namespace fenrik::test {
 namespace {
@@ -39,6 +50,34 @@ constexpr char kSlicedStockName[] = "DexelVoxelMeshImGui";
 // The stock: 40 x 30 x 10 mm; the pocket 2 mm deep in a 10 mm square.
 constexpr float kLength = 40.0f, kWidth = 30.0f, kHeight = 10.0f;
 constexpr float kPocketSide = 10.0f, kPocketDepth = 2.0f;
+// Passes of the long program's raster: seconds of simulation on an idle machine.
+constexpr int kLongPasses = 3000;
+
+// The program with its cuts replaced by a raster over the whole stock, a pass 1 µm deeper than
+// the last from 0.5 mm down: a long program of the same tool.
+std::string lengthened(const std::string &program)
+{
+    std::istringstream in(program);
+    std::string head, tail, line;
+    bool cutting = false, ended = false;
+    while (std::getline(in, line)) {
+        cutting = cutting || line.rfind("G1", 0) == 0;
+        ended = ended || line == "M05";
+        if (!cutting)
+            head += line + '\n';
+        else if (ended)
+            tail += line + '\n';
+    }
+    std::string raster;
+    char move[64];
+    for (int pass = 0; pass < kLongPasses; ++pass)
+        for (int row = 0; row <= 150; ++row) {
+            std::snprintf(move, sizeof move, "G1 X%d Y%.1f Z%.3f F800\n", row % 2 ? 0 : 40,
+                          row * 0.2, -0.5 - 0.001 * pass);
+            raster += move;
+        }
+    return head + raster + tail;
+}
 
 class MainWindowSliceZ : public WindowTest
 {
@@ -84,6 +123,12 @@ protected:
 
     void TearDown() override
     {
+        // A test that failed half-way leaves no run to the next.
+        if (workbench::sliceZRunning()) {
+            if (QProgressDialog *dialog = progress())
+                dialog->cancel();
+            waitUntil([] { return !workbench::sliceZRunning(); }, 60000);
+        }
         if (windowsExport)
             workbench::settings().exportPanelProgram = windowsExport;
         panel.reset();
@@ -100,6 +145,19 @@ protected:
     // export panel.
     void checkPocket(float x0, float y0)
     {
+        Paths *record = addPocket(x0, y0);
+        ASSERT_TRUE(record);
+        panel = std::make_unique<ExportPathsWidget>(*ProjectManager::instance());
+        panel->clearExportState();
+        panel->setPathsBySurface({{0, {record}}});
+        panel->rebuildPathTree(true);
+        ASSERT_EQ(ExportPathsWidget::liveCheckedPaths(), QList<Paths *>{record});
+    }
+
+    // A calculated pocket in a square of the work frame from (x0, y0), made in `storage` when
+    // given (that of a pocket record), added to the current design item; null on failure.
+    Paths *addPocket(float x0, float y0, void *storage = nullptr)
+    {
         std::vector<glm::vec3> positions;
         const glm::vec2 corners[] = {{x0, y0},
                                      {x0 + kPocketSide, y0},
@@ -113,7 +171,8 @@ protected:
         geometry->position.setData(positions);
         geometry->drawMode = kDrawLines;
         Mesh *outline = scene()->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
-        ASSERT_TRUE(outline);
+        if (!outline)
+            return nullptr;
         outline->updateMatrixWorld();
 
         auto tool = std::make_unique<Tool>();
@@ -133,7 +192,8 @@ protected:
         tool->setStickoutLength(20.0);
         tool->setShoulderLength(15.0);
         tool->setFluteLength(12.0);
-        auto record = std::make_unique<Pocket2DPath>();
+        std::unique_ptr<Pocket2DPath> record(storage ? new (storage) Pocket2DPath
+                                                     : new Pocket2DPath);
         record->setPathName(QStringLiteral("Pocket 1"));
         record->setSelectedMeshes({outline->id});
         PathDepth depth;
@@ -147,18 +207,13 @@ protected:
         record->setSafePosition(safe);
         record->setPocketStrategy(1);
         record->addTool(tool.release());
-        ASSERT_EQ(controllertest::calculateOnJob(*DesignAreaController::instance(), *record), 0);
+        EXPECT_EQ(controllertest::calculateOnJob(*DesignAreaController::instance(), *record), 0);
         record->setPathState(1);
         DesignItem *item = ProjectManager::instance()->currentDesignItem();
         QList<Paths *> list = item->getPathList();
         list.append(record.release());
         item->setPathList(list);
-
-        panel = std::make_unique<ExportPathsWidget>(*ProjectManager::instance());
-        panel->clearExportState();
-        panel->setPathsBySurface({{0, {list.last()}}});
-        panel->rebuildPathTree(true);
-        ASSERT_EQ(ExportPathsWidget::liveCheckedPaths(), QList<Paths *>{list.last()});
+        return list.last();
     }
 
     // Image > "test slice z", by mouse.
@@ -167,6 +222,36 @@ protected:
         const auto draw = [this] { frame(); };
         imguiClick(*view, imguiMenuCentre("Image"), draw, 1);
         imguiClick(*view, imguiMenuItemCentre(kSliceZRow), draw);
+    }
+
+    QProgressDialog *progress() const
+    {
+        return window->findChild<QProgressDialog *>(QStringLiteral("sliceZProgress"));
+    }
+
+    // The window's export goes on writing each program, which is then made long; `answered`
+    // is set as the export hands it over.
+    void lengthenPrograms()
+    {
+        const auto exporting = workbench::settings().exportPanelProgram;
+        workbench::settings().exportPanelProgram =
+            [this, exporting](std::function<void(std::string)> done) {
+                return exporting([this, done](std::string program) {
+                    answered = true;
+                    done(program.empty() ? program : lengthened(program));
+                });
+            };
+    }
+
+    // Draws frames until the run has ended.
+    bool runEnds()
+    {
+        return waitUntil(
+            [&] {
+                frame();
+                return !workbench::sliceZRunning();
+            },
+            240000);
     }
 
     std::vector<Mesh *> slicedStocks() const
@@ -184,7 +269,7 @@ protected:
     void countExports()
     {
         workbench::settings().exportPanelProgram = [this](std::function<void(std::string)> done) {
-            const bool started = windowsExport(std::move(done));
+            Job *started = windowsExport(std::move(done));
             exports += started ? 1 : 0;
             return started;
         };
@@ -202,8 +287,11 @@ protected:
     CutterPathDesignArea *area = nullptr;
     MainWidget *view = nullptr;
     std::unique_ptr<ExportPathsWidget> panel;
-    std::function<bool(std::function<void(std::string)>)> windowsExport;
+    std::function<Job *(std::function<void(std::string)>)> windowsExport;
     int exports = 0;
+    bool answered = false;
+    // The job a stand-in export names as its own.
+    Job standInExport;
 };
 
 TEST_F(MainWindowSliceZ, ThePocketOfTheExportPanelIsCutIntoTheStockShown)
@@ -324,12 +412,14 @@ TEST_F(MainWindowSliceZ, DoesNothingWithoutToolpathsStockOrNode)
 
     // A program the simulation cannot run.
     int asked = 0;
-    workbench::settings().exportPanelProgram = [&asked](std::function<void(std::string)> done) {
+    workbench::settings().exportPanelProgram = [&](std::function<void(std::string)> done) {
         ++asked;
         done("this is no program\n");
-        return true;
+        return &standInExport;
     };
     chooseSliceZ();
+    settle();
+    ASSERT_TRUE(runEnds());
     settle();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(DiagnosticActionQueue::instance().empty());
@@ -357,6 +447,225 @@ TEST_F(MainWindowSliceZ, DoesNothingWithoutToolpathsStockOrNode)
     settle();
     EXPECT_EQ(exports, 0);
     EXPECT_FALSE(exporter.isExportJobRunning());
+    EXPECT_TRUE(slicedStocks().empty());
+}
+
+// While the stock is simulated the window draws and answers its events, and the progress
+// dialog shows how far the run is; at its end the stock is shown and the dialog goes.
+TEST_F(MainWindowSliceZ, TheWindowAnswersWhileTheStockIsSimulated)
+{
+    checkPocket(5.0f, 5.0f);
+    lengthenPrograms();
+    chooseSliceZ();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return answered;
+        },
+        120000));
+    // The simulation has its program now; a frame does not wait for it.
+    frame();
+    EXPECT_TRUE(slicedStocks().empty()) << "the frame waited for the simulation";
+    bool eventRan = false, whileRunning = false;
+    QTimer::singleShot(0, window, [&] {
+        eventRan = true;
+        whileRunning = workbench::sliceZRunning() && slicedStocks().empty();
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return eventRan;
+        },
+        60000));
+    EXPECT_TRUE(whileRunning);
+
+    QProgressDialog *dialog = progress();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    const int before = dialog->value();
+    EXPECT_GT(dialog->maximum(), before);
+    // Moves on as the moves are cut, or the run ended.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return dialog->value() > before || !workbench::sliceZRunning();
+        },
+        60000));
+
+    ASSERT_TRUE(runEnds());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return !slicedStocks().empty();
+        },
+        60000));
+    EXPECT_EQ(slicedStocks().size(), 1u);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// Stop, while the program is written or simulated, shows nothing and leaves the stock of an
+// earlier run as it was; the next run goes as any other.
+TEST_F(MainWindowSliceZ, StopShowsNothing)
+{
+    checkPocket(5.0f, 5.0f);
+    windowsExport = workbench::settings().exportPanelProgram;
+    const auto stop = [&] {
+        QProgressDialog *dialog = progress();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        auto *button = dialog->findChild<QPushButton *>();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+        button->click();
+        EXPECT_FALSE(dialog->isVisible());
+    };
+    const auto nothingShown = [&](std::size_t stocks) {
+        ASSERT_TRUE(runEnds());
+        settle();
+        EXPECT_EQ(slicedStocks().size(), stocks);
+        EXPECT_TRUE(DiagnosticActionQueue::instance().empty());
+        EXPECT_FALSE(progress()->isVisible());
+    };
+
+    // While the stock is simulated.
+    lengthenPrograms();
+    chooseSliceZ();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return answered;
+        },
+        120000));
+    ASSERT_TRUE(workbench::sliceZRunning());
+    stop();
+    nothingShown(0);
+
+    // While the program is written: an export that runs until it is stopped.
+    workbench::settings().exportPanelProgram = [this](std::function<void(std::string)> done) {
+        standInExport.start<int>(
+            [](JobContext &job) {
+                while (!job.cancelled())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                job.throwIfCancelled();
+                return 0;
+            },
+            [done](JobResult<int> result) {
+                done(result.cancelled ? std::string() : std::string("G0 X0\n"));
+            });
+        return &standInExport;
+    };
+    chooseSliceZ();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return standInExport.isRunning();
+        },
+        60000));
+    stop();
+    nothingShown(0);
+    EXPECT_FALSE(standInExport.isRunning());
+
+    // A run to its end, then one stopped: the first's stock stays.
+    workbench::settings().exportPanelProgram = windowsExport;
+    chooseSliceZ();
+    ASSERT_TRUE(runEnds());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return !slicedStocks().empty();
+        },
+        60000));
+    Mesh *first = slicedStocks().front();
+    answered = false;
+    lengthenPrograms();
+    chooseSliceZ();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return answered;
+        },
+        120000));
+    stop();
+    nothingShown(1);
+    EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{first});
+}
+
+// A run's stock replaces the one the last run showed, and a click while a run goes starts none.
+TEST_F(MainWindowSliceZ, EachRunReplacesTheStockOfTheLast)
+{
+    checkPocket(5.0f, 5.0f);
+    windowsExport = workbench::settings().exportPanelProgram;
+    countExports();
+    const auto shownAfter = [&](const std::string &last) -> Mesh * {
+        Mesh *shown = nullptr;
+        waitUntil(
+            [&] {
+                frame();
+                for (Mesh *stock : slicedStocks())
+                    if (stock->id != last)
+                        shown = stock;
+                return shown != nullptr;
+            },
+            240000);
+        return shown;
+    };
+    chooseSliceZ();
+    Mesh *first = shownAfter(std::string());
+    ASSERT_TRUE(first);
+    const std::string firstId = first->id;
+    ASSERT_TRUE(runEnds());
+    chooseSliceZ();
+    Mesh *second = shownAfter(firstId);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(runEnds());
+    settle();
+    EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{second});
+    EXPECT_EQ(exports, 2);
+
+    lengthenPrograms();
+    chooseSliceZ();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return answered;
+        },
+        120000));
+    ASSERT_TRUE(workbench::sliceZRunning());
+    chooseSliceZ();
+    ASSERT_TRUE(runEnds());
+    settle();
+    EXPECT_EQ(exports, 3);
+    ASSERT_EQ(slicedStocks().size(), 1u);
+    EXPECT_NE(slicedStocks().front()->id, second->id);
+}
+
+// The export panel's record was deleted and a new one made where it lay: the new one was never
+// checked, and nothing is written.
+TEST_F(MainWindowSliceZ, ARecordMadeWhereACheckedOneLayIsNotTakenForIt)
+{
+    checkPocket(5.0f, 5.0f);
+    windowsExport = workbench::settings().exportPanelProgram;
+    countExports();
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    QList<Paths *> list = item->getPathList();
+    ASSERT_EQ(ExportPathsWidget::liveCheckedPaths().size(), 1);
+    Paths *checked = ExportPathsWidget::liveCheckedPaths().front();
+    ASSERT_TRUE(list.removeOne(checked));
+    item->setPathList(list);
+    // Freed but for its storage, which the next record takes.
+    void *storage = checked;
+    checked->~Paths();
+    Paths *made = addPocket(20.0f, 15.0f, storage);
+    ASSERT_EQ(static_cast<void *>(made), storage);
+    ASSERT_EQ(made->getPathState(), 1);
+
+    EXPECT_TRUE(ExportPathsWidget::liveCheckedPaths().isEmpty());
+    chooseSliceZ();
+    settle();
+    ASSERT_TRUE(runEnds());
+    settle();
+    EXPECT_EQ(exports, 0);
     EXPECT_TRUE(slicedStocks().empty());
 }
 

@@ -250,6 +250,56 @@ TEST_F(DexelVoxelRebuilderTest, AFailedRunGivesTheEmptyResultAndDefaultOptions)
     EXPECT_FALSE(result.valid);
 }
 
+// The watcher sees the moves cut grow to all the program's and may stop the run: a stopped run
+// fails as any other, and the builder runs again afterwards.
+TEST_F(DexelVoxelRebuilderTest, TheWatcherFollowsTheRunAndStopsIt)
+{
+    const std::string program = stocksimtest::pocketProgram();
+    FinalResultOptions options;
+    options.cellSize = 0.2f;
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult watched;
+    std::int32_t lastCut = -1, lastTotal = 0;
+    bool backwards = false;
+    options.whileRunning = [&](std::int32_t cut, std::int32_t total) {
+        backwards = backwards || cut < lastCut;
+        lastCut = cut;
+        lastTotal = total;
+        return true;
+    };
+    ASSERT_TRUE(builder.runFinalResultFromText(program, watched, options));
+    EXPECT_FALSE(backwards);
+    EXPECT_GT(lastTotal, 0);
+    EXPECT_EQ(lastCut, lastTotal) << "asked again once every move was cut";
+    EXPECT_FALSE(builder.finalResultOptions().whileRunning);
+
+    DexelVoxelResult plain;
+    options.whileRunning = nullptr;
+    ASSERT_TRUE(builder.runFinalResultFromText(program, plain, options));
+    EXPECT_TRUE(stocksimtest::sameColumns(watched.volume, plain.volume));
+
+    // Stopped at its first question, and at the last one, once every move is cut.
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "at once");
+        int asked = 0;
+        options.whileRunning = [&](std::int32_t cut, std::int32_t total) {
+            ++asked;
+            return atEnd && !(total > 0 && cut == total);
+        };
+        DexelVoxelResult stopped;
+        EXPECT_FALSE(builder.runFinalResultFromText(program, stopped, options));
+        EXPECT_GT(asked, 0);
+        EXPECT_FALSE(stopped.valid);
+        EXPECT_TRUE(stopped.mesh.triangles.empty());
+        EXPECT_TRUE(stopped.volume.columns.empty());
+        EXPECT_FALSE(builder.hasMesh());
+    }
+    options.whileRunning = nullptr;
+    DexelVoxelResult again;
+    ASSERT_TRUE(builder.runFinalResultFromText(program, again, options));
+    EXPECT_TRUE(stocksimtest::sameColumns(again.volume, plain.volume));
+}
+
 TEST_F(DexelVoxelRebuilderTest, AFileIsReadOnlyFromTheGivenPath)
 {
     // The same name one folder up must not stand in for a missing file.

@@ -5,13 +5,16 @@
 #include <glm/vec3.hpp>
 
 #include <string>
+#include <vector>
 
+class JobContext;
 class Mesh;
 class ProjectData;
 class Scene;
 
 // "test slice z": the export panel's toolpaths written as the window's export writes them, cut
-// out of the project's stock by the dexel simulation, and the stock left shown in the scene.
+// out of the project's stock by the dexel simulation on a job, and the stock left shown in the
+// scene.
 namespace workbench {
 
 inline constexpr char kSliceZMeshName[] = "DexelVoxelMeshImGui";
@@ -21,18 +24,26 @@ inline constexpr char kSliceZMeshName[] = "DexelVoxelMeshImGui";
 bool sliceZStockSize(const ProjectData &project, glm::vec3 &size);
 // What the simulation is told of the project: the side machined, four-axis, a round bar.
 FinalResultOptions sliceZOptions(const ProjectData &project);
-// The simulated stock under the scene's coordinate node, its vertices in the stock's frame and
-// the stock's middle at the world origin: one vertex per triangle corner. Null, nothing added,
-// without a coordinate node or triangles.
-Mesh *attachSliceZMesh(Scene &scene, const SurfaceMesh &stock, const glm::vec3 &stockSize);
-// The simulation of `program` on the workbench project's stock, its result attached; null when
-// there is no scene, coordinate node or valid stock, or the simulation fails. Blocks until the
-// simulation has ended.
-Mesh *runSliceZ(const std::string &program);
+// The corners of the stock's triangles in order, one vertex each; empty when a triangle names
+// a vertex the stock does not have.
+std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock);
+// The simulation of `program` with `options` and the corners of the stock left; empty when the
+// simulation fails. Progress and Stop through `job` (JobCancelled is thrown). Any thread.
+std::vector<glm::vec3> simulateSliceZ(const std::string &program, FinalResultOptions options,
+                                      JobContext &job);
+// The corners (sliceZCorners) as a mesh under the scene's coordinate node, in the stock's frame
+// with the stock's middle at the world origin. Null, nothing added, without a coordinate node
+// or corners.
+Mesh *attachSliceZMesh(Scene &scene, const std::vector<glm::vec3> &corners,
+                       const glm::vec3 &stockSize);
 // The item itself: from the event loop, the export panel's program is written on the window's
-// export job, and its simulation then runs from the workbench's queue as the queued items do.
-// False when nothing is started (no export hook, no scene, coordinate node or valid stock); an
-// export panel without toolpaths starts no export.
+// export job, then simulated on the workbench's job, the window's progress dialog following
+// both and its Stop ending them; the stock left replaces, from the workbench's queue, the mesh
+// the last finished run attached. A stopped or failed run shows nothing and leaves that mesh.
+// False when nothing is started: no export hook, no scene, coordinate node or valid stock, or
+// a run still going. An export panel without toolpaths starts no export.
 bool startSliceZ();
+// Stops the run that goes; nothing of it is shown.
+void stopSliceZ();
 
 } // namespace workbench
