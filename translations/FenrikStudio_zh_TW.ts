@@ -5398,6 +5398,14 @@ Go back to the steps?</source>
     </message>
 </context>
 <context>
+    <name>DeveloperOverlay</name>
+    <message>
+        <location filename="../src/app/internal/DeveloperOverlay.cpp" line="+26"/>
+        <source>Simulating the checked toolpaths...</source>
+        <translation>正在模擬勾選的刀路...</translation>
+    </message>
+</context>
+<context>
     <name>DevicesConnectDlg</name>
     <message>
         <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+180"/>
@@ -5779,7 +5787,7 @@ Switched to milling.</source>
         <translation>毛坯背面</translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+153"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -5829,7 +5837,7 @@ Switched to milling.</source>
         <translation>設定刀具編號</translation>
     </message>
     <message>
-        <location line="+131"/>
+        <location line="+129"/>
         <source>Yes</source>
         <translation>是</translation>
     </message>
@@ -5855,7 +5863,7 @@ Switched to milling.</source>
         <translation>Esc</translation>
     </message>
     <message>
-        <location line="+184"/>
+        <location line="+190"/>
         <source>Preview ToolPaths</source>
         <translation>預覽刀路</translation>
     </message>
@@ -6238,12 +6246,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+361"/>
+        <location line="+363"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-360"/>
+        <location line="-362"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
@@ -6263,7 +6271,7 @@ Switched to milling.</source>
         <translation>返回方案步驟</translation>
     </message>
     <message>
-        <location line="+356"/>
+        <location line="+358"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -7608,12 +7616,12 @@ Apply automatic clearance?</source>
         <translation>正在開啟 %1...</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/app/internal/MainWindowTexts.h" line="+12"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+4"/>
         <source>Save Project Failed</source>
         <translation>儲存專案失敗</translation>
     </message>
@@ -7704,7 +7712,7 @@ Apply automatic clearance?</source>
         <translation>語言設定將在下次啟動應用程式時生效。</translation>
     </message>
     <message>
-        <location filename="../src/app/internal/MainWindowTexts.h" line="+9"/>
+        <location filename="../src/app/internal/MainWindowTexts.h" line="-3"/>
         <location filename="../src/app/MainWindowUi.cpp" line="-34"/>
         <source>FenrikStudio</source>
         <translation>FenrikStudio</translation>
@@ -7720,7 +7728,7 @@ Apply automatic clearance?</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Do you want to save the current project?</source>
         <translation>是否儲存目前的專案？</translation>
     </message>
