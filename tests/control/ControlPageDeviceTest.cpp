@@ -15,10 +15,7 @@ namespace controlpagetest {
 
 TEST_F(ControlPageMachineTest, RenamingSendsTheNameAndRefusesWhatItCannotSend)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port),
-                            QStringLiteral("Bench mill")));
+    ASSERT_TRUE(connectWifi(QStringLiteral("Bench mill")));
     // A line break would end the console line and start a command of its own.
     EXPECT_FALSE(page->renameMachine(QStringLiteral("mill\nreset")));
     EXPECT_FALSE(page->renameMachine(QString()));
@@ -70,9 +67,7 @@ TEST_F(ControlPageMachineTest, AnAlarmIsPromptedOnceWithItsReasonAndWayOut)
         {21, "Machine Halted!\nReason: Hard Limit Triggered, reset needed", "Reset", "reset"},
         {99, "Machine Halted!\nReason: Unknown Error (99)", "Reset", "reset"},
     };
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         machine.setStatusReport("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:"
@@ -107,9 +102,7 @@ TEST_F(ControlPageMachineTest, AnAlarmIsPromptedOnceWithItsReasonAndWayOut)
 TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
 {
     machine.setConsoleReplies("ftype", {"ftype = lz"});
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     QSignalSpy offered(page.get(), &ControlWidget::sigControlFirmwareUpdate);
     page->sltControlFirmwareUpdate(true);
     EXPECT_EQ(offered.count(), 1);
@@ -154,9 +147,7 @@ TEST_F(ControlPageMachineTest, FirmwareUpgradeWatchFollowsTheMachineToItsResult)
         return std::count(lines.begin(), lines.end(), QByteArray("version"));
     };
     machine.setConsoleReplies("model", {"model = Q7,3,0"});
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     // The test ticks the watch after each report; the timer's own ticks would race them.
     page->setOtaTickMs(3600 * 1000);
 
@@ -222,10 +213,8 @@ TEST_F(ControlPageMachineTest, FirmwareUpgradeWatchFollowsTheMachineToItsResult)
 // models first get the minute a restart takes.
 TEST_F(ControlPageMachineTest, FirmwareWatchWithoutOtaWaitsAMinuteFirst)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
     machine.setConsoleReplies("model", {"model = Q7,3,0"});
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     ASSERT_EQ(CNCStateManager::instance().machineStatus().otaStatus, -1);
     page->sltResetFirmware();
     EXPECT_FALSE(page->otaWatchTicking());

@@ -20,9 +20,7 @@ TEST_F(ControlPageMachineTest, SelectDownloadsAnEscapedNameIntoTheMirrorAndOpens
 {
     const QByteArray content = program(40);
     machine.addFile(QStringLiteral("/sd/gcodes/sub/my\x01part.nc"), content);
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     page->sltHandleDownloadRequest(0, "/sd/gcodes/sub/my\x01part.nc");
     ASSERT_TRUE(waitUntil([&] { return shown.contains(QStringLiteral("Select file has been loaded!")); },
                           20000))
@@ -40,9 +38,7 @@ TEST_F(ControlPageMachineTest, SavedVideoGoesToTheChosenFileUserOnlyAndLeavesNoM
 {
     const QByteArray content(20000, 'v');
     machine.addFile(QStringLiteral("/sd/videos/clip.mp4"), content);
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     const QString chosen = work.filePath(QStringLiteral("saved.mp4"));
     QString suggested;
     page->setSaveFileChooser([&](const QString &offer) {
@@ -64,9 +60,7 @@ TEST_F(ControlPageMachineTest, SavedVideoGoesToTheChosenFileUserOnlyAndLeavesNoM
 TEST_F(ControlPageMachineTest, CancelledOrUnsafeDownloadsSendNothing)
 {
     machine.addFile(QStringLiteral("/sd/gcodes/a.nc"), program(5));
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     page->setSaveFileChooser([](const QString &) { return QString(); });
     page->sltHandleDownloadRequest(1, "/sd/gcodes/a.nc");
     EXPECT_TRUE(shown.contains(QStringLiteral("Cancel the DownLoad Option!")));
@@ -87,9 +81,7 @@ TEST_F(ControlPageMachineTest, RunningFileReplyLoadsAMatchingMirrorCopyWithoutDo
     const QByteArray content = program(30);
     const QString local = appData.writeFile(QStringLiteral("GCodes/deep/my job.nc"), content);
     const QString md5 = FileTransferManager::fileMd5(local);
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     // The one shown; a prompt closed before may wait for its deletion.
     auto prompt = [&]() -> MyMessageBox * {
         for (MyMessageBox *box : page->findChildren<MyMessageBox *>(QStringLiteral("machinePrompt")))
@@ -140,9 +132,7 @@ TEST_F(ControlPageMachineTest, RunningFileReplyDownloadsWhenTheLocalCopyDiffers)
     const QString local = appData.writeFile(QStringLiteral("GCodes/job.nc"), "G0 X1\n");
     const QString md5 = QString::fromLatin1(
         QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/job.nc|") + md5);
     auto *box = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
     ASSERT_TRUE(box);
@@ -163,9 +153,7 @@ TEST_F(ControlPageMachineTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheMirrorCo
 {
     const QByteArray content = program(20);
     machine.addFile(QStringLiteral("/sd/gcodes/part.nc"), content);
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     // A folder that is a file: nothing can be written below it.
     const QString blocker = writeProgram(QStringLiteral("blocker"), "x");
     page->setSaveFileChooser([&](const QString &) { return blocker + QStringLiteral("/part.nc"); });

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 // Named: the files of one test program may be built as one unit.
 namespace controlpagetest {
@@ -109,12 +110,19 @@ protected:
         return finished.at(0).at(0).toBool();
     }
 
+    // Connects over Wi-Fi to the fake machine, listening on a port the system chose.
+    bool connectWifi(const QString &name = QStringLiteral("Bench"))
+    {
+        const quint16 port = machine.listenTcp();
+        return port != 0
+               && connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), name);
+    }
+
     // Connects over Wi-Fi to the fake machine and waits for its Idle report: the panel then
     // takes requests. Null when either fails.
     ControlWidgetDisplayPanel *connectIdlePanel()
     {
-        const quint16 port = machine.listenTcp();
-        if (port == 0 || !connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"))
+        if (!connectWifi())
             return nullptr;
         if (!waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }))
             return nullptr;
@@ -125,13 +133,10 @@ protected:
     // field and in its model reply, and waits until the model is known.
     bool connectModel(int identity, const char *modelReply, MachineModel model)
     {
-        const quint16 port = machine.listenTcp();
-        if (port == 0)
-            return false;
         machine.setStatusReport(QByteArray("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:")
                                 + QByteArray::number(identity) + ",0,0,0|FS:0,0>");
         machine.setConsoleReplies("model", {modelReply});
-        if (!connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"))
+        if (!connectWifi())
             return false;
         return waitUntil([&] {
             return CNCStateManager::instance().machineStatus().info.modelCode == qint32(model);
@@ -146,6 +151,37 @@ protected:
             return {};
         file.write(content);
         return path;
+    }
+
+    // Writes the program and loads it on the page; its path.
+    QString loadOnPage(const QString &name, const QByteArray &content)
+    {
+        const QString path = writeProgram(name, content);
+        page->loadProgram(path);
+        return path;
+    }
+
+    // Loads the program on the page and waits until the device-control panel has read it.
+    bool loadIntoPanel(const QString &path)
+    {
+        page->loadProgram(path);
+        ControlWidgetDisplayPanel *panel = page->monitorPanel();
+        return waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); });
+    }
+
+    // Clicks the run button from the event loop, as a user does, and waits until the machine
+    // is told to play its file.
+    bool clickUntilPlaying(QPushButton *run, const QByteArray &file)
+    {
+        QTimer::singleShot(0, run, &QPushButton::click);
+        return waitUntil([&] { return sawLine("play " + file); }, 20000);
+    }
+
+    // Why a run did not start: the panel's message and the boxes shown.
+    std::string notStarted() const
+    {
+        return page->monitorPanel()->lastMessage().toStdString() + " | "
+               + shown.join('|').toStdString();
     }
 
     QList<QByteArray> consoleLines() const

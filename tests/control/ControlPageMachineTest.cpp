@@ -18,11 +18,8 @@ namespace controlpagetest {
 
 TEST_F(ControlPageMachineTest, ConnectsOverTcpShowsTheMachineAndItsNameSafely)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
     // A right-to-left override in the name would show "mill" reversed and hide its end.
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port),
-                            QStringLiteral("Bench\u202Emill\u0007")));
+    ASSERT_TRUE(connectWifi(QStringLiteral("Bench\u202Emill\u0007")));
     const auto *name = page->findChild<TooltipLabel *>(QStringLiteral("lblDeviceName"));
     ASSERT_TRUE(name);
     EXPECT_FALSE(name->text().contains(QChar(0x202E)));
@@ -40,13 +37,10 @@ TEST_F(ControlPageMachineTest, ConnectsOverTcpShowsTheMachineAndItsNameSafely)
 TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndStartsIt)
 {
     machine.setConsoleReplies("ftype", {"ftype = lz"});
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     ASSERT_EQ(CNCStateManager::instance().ftype().toStdString(), "lz");
     const QByteArray content = program(2000);
-    const QString path = writeProgram(QStringLiteral("my part.nc"), content);
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("my part.nc"), content);
     ASSERT_EQ(page->loadedProgramPath(), path);
 
     const QString unpacked = QStringLiteral("/sd/gcodes/my\x01part.nc");
@@ -92,8 +86,7 @@ TEST_F(ControlPageMachineTest, UploadsOverASerialLinkAndStartsTheJob)
     // A pty has no control lines to drive.
     link()->serialStream()->setDataTerminalReadyFunction([](QSerialPort &, bool) { return true; });
     ASSERT_TRUE(connectPage(ConnectionType::Serial, pty.programEnd(), QString()));
-    const QString path = writeProgram(QStringLiteral("small.nc"), program(20));
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("small.nc"), program(20));
     ASSERT_TRUE(runJob([] {})) << shown.join('|').toStdString();
     EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/small.nc")));
     EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/small.nc"); }));
@@ -103,16 +96,13 @@ TEST_F(ControlPageMachineTest, UploadsOverASerialLinkAndStartsTheJob)
 
 TEST_F(ControlPageMachineTest, LinkLostDuringTheUploadSaysSoAndKeepsTheProgram)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     machine.setTransferPacketSize(128);
     // The machine goes away halfway through its answer to the fifth data request.
     machine.addTransferFault(
         {FakeTransferPeer::Fault::Disconnect, MachinePacketType::FILE_DATA, 5});
     const QByteArray content = program(4000);
-    const QString path = writeProgram(QStringLiteral("big.nc"), content);
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("big.nc"), content);
     QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
     EXPECT_FALSE(page->startJob(true));
     EXPECT_FALSE(machine.hasFile(QStringLiteral("/sd/gcodes/big.nc")));
@@ -129,12 +119,9 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheUploadSaysSoAndKeepsTheProgram)
 TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
 {
     link()->setAutoReconnect(true, 1);
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     const QByteArray content = program(30);
-    const QString path = writeProgram(QStringLiteral("job.nc"), content);
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("job.nc"), content);
     ASSERT_TRUE(runJob([] {}));
     ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/job.nc"); }));
     machine.setStatusReport("<Run|MPos:1.000,0.000,0.000|WPos:1.000,0.000,0.000|C:2,0,0,0|FS:600,0>");
@@ -156,12 +143,9 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
 TEST_F(ControlPageMachineTest, LinkLostBeforeTheMachineUnpacksEndsTheStart)
 {
     machine.setConsoleReplies("ftype", {"ftype = lz"});
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     const QByteArray content = program(2000);
-    const QString path = writeProgram(QStringLiteral("packed.nc"), content);
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("packed.nc"), content);
     QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
     bool dropped = false;
     const bool started = runJob([&] {
@@ -184,12 +168,9 @@ TEST_F(ControlPageMachineTest, LinkLostBeforeTheMachineUnpacksEndsTheStart)
 // made in the mirror folder, uploaded and run, and the source stays as it was.
 TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     const QByteArray content = program(10);
-    const QString path = writeProgram(QStringLiteral("part|1.nc"), content);
-    page->loadProgram(path);
+    const QString path = loadOnPage(QStringLiteral("part|1.nc"), content);
     QStringList tried;
     const bool started = runJob([&] {
         auto *dialog = dynamic_cast<UploadRenameDialog *>(QApplication::activeModalWidget());
@@ -221,10 +202,7 @@ TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
 // source; a load the user starts afterwards takes over.
 TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(
-        connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     const QString path = writeProgram(QStringLiteral("part|2.nc"), program(10));
     auto *panel = page->findChild<ControlWidgetDisplayPanel *>();
     ASSERT_TRUE(panel);
@@ -262,9 +240,7 @@ TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
 TEST_F(ControlPageMachineTest, AMachineMetMidJobIsAskedForItsRunningFile)
 {
     machine.setStatusReport("<Run|MPos:1.000,0.000,0.000|WPos:1.000,0.000,0.000|C:2,0,0,0|FS:600,0>");
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     EXPECT_TRUE(waitUntil([&] {
         const QList<FakeMachine::Frame> frames = machine.receivedFrames();
         return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {

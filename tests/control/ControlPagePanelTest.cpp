@@ -23,9 +23,7 @@ namespace controlpagetest {
 // each of its requests reaches the machine as the one command the page's action sends.
 TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommands)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(connectWifi());
     ControlWidgetDisplayPanel *panel = page->monitorPanel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isAncestorOf(page->gcodeView()));
@@ -68,15 +66,12 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
     // through the page's upload.
     // The fake machine has tool 2 mounted; the program asks for it.
     const QString path = writeProgram(QStringLiteral("panel.nc"), "M6 T2\n" + program(30));
-    page->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    ASSERT_TRUE(loadIntoPanel(path));
     EXPECT_EQ(page->loadedProgramPath(), path);
     ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
-    QTimer::singleShot(0, run, &QPushButton::click);
-    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/panel.nc"); }, 20000))
-        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    EXPECT_TRUE(clickUntilPlaying(run, "/sd/gcodes/panel.nc")) << notStarted();
     EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/panel.nc")));
 }
 
@@ -118,8 +113,7 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     }
 
     const QString path = writeProgram(QStringLiteral("probed.nc"), "M6 T2\n" + program(30));
-    page->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    ASSERT_TRUE(loadIntoPanel(path));
     jobui::JobRunSettings &settings = jobui::jobRunSettings();
     settings.initForJob(false, {QRectF(0, 0, 99, 36), 0, 0, 0}, CNCStateManager::instance().machineStatus());
     settings.setZProbe(true, 2, 10, 10);
@@ -134,9 +128,7 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
 
     auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
     ASSERT_TRUE(run);
-    QTimer::singleShot(0, run, &QPushButton::click);
-    ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/probed.nc"); }, 20000))
-        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    ASSERT_TRUE(clickUntilPlaying(run, "/sd/gcodes/probed.nc")) << notStarted();
     const QList<QByteArray> lines = consoleLines();
     EXPECT_EQ(lines.count(probing->toUtf8()), 1);
     EXPECT_LT(lines.indexOf(probing->toUtf8()), lines.indexOf("play /sd/gcodes/probed.nc"));
@@ -161,8 +153,7 @@ TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
     const QByteArray header = QByteArray::fromStdString(gcode::writeGcodeHeader(project, {}));
     ASSERT_TRUE(header.contains(";@FNK|"));
     const QString path = writeProgram(QStringLiteral("headed.nc"), header + "M6 T2\n" + program(100));
-    page->loadProgram(path);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    ASSERT_TRUE(loadIntoPanel(path));
 
     // The extent in the program's own coordinates, not where the reader placed it on the stock.
     const OperationRunConfig bounds = panel->runConfigForJob();
@@ -210,9 +201,8 @@ TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
     ASSERT_TRUE(jobui::jobRunSettings().autoLeveling);
     button("btnTxt_StepRun")->click();
     ASSERT_EQ(job->currentPage(), int(MachiningTaskManager::PageRun));
-    QTimer::singleShot(0, button("btnMain_nextOrRun"), &QPushButton::click);
-    ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/headed.nc"); }, 20000))
-        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    ASSERT_TRUE(clickUntilPlaying(button("btnMain_nextOrRun"), "/sd/gcodes/headed.nc"))
+        << notStarted();
     EXPECT_FALSE(panel->isJobPageShown());
 
     const QList<QByteArray> lines = consoleLines();
@@ -235,8 +225,7 @@ TEST_F(ControlPageMachineTest, AProgramThePanelCannotReadKeepsThePreviousOne)
 {
     ControlWidgetDisplayPanel *panel = page->monitorPanel();
     const QString good = writeProgram(QStringLiteral("good.nc"), program(10));
-    page->loadProgram(good);
-    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == good && !panel->isLoading(); }));
+    ASSERT_TRUE(loadIntoPanel(good));
     QByteArray binary(256, '\0');
     const QString bad = writeProgram(QStringLiteral("bad.nc"), binary);
     QSignalSpy finished(panel, &ControlWidgetDisplayPanel::loadFinished);
