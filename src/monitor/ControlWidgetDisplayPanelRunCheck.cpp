@@ -46,7 +46,8 @@ std::int64_t ControlWidgetDisplayPanel::lineLeavingRotaryTravel(const MdiLineChe
     // The scan keeps only some of the lines where A goes further than before; the lines in
     // between are read again from the file.
     QFile file(gcodeFilePath);
-    QIODevice *program = file.open(QIODevice::ReadOnly) ? &file : nullptr;
+    QIODevice *program =
+        programRunScan.aFirstLine != Scan::kNever && file.open(QIODevice::ReadOnly) ? &file : nullptr;
     const std::int64_t work = monitor::firstLineLeaving(programRunScan, &Scan::aWork, workOffset,
                                                         travel.min - kSlack, travel.max + kSlack, program);
     const std::int64_t fromStart = monitor::firstLineLeaving(programRunScan, &Scan::aFromStart, lastStatus.machinePos.a,

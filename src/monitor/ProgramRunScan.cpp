@@ -70,13 +70,17 @@ void ProgramRunScanner::refuse(ProgramRunScan::Unprovable why, const std::string
     m_done = true;
 }
 
-ProgramRunScanner::ProgramRunScanner(const ProgramRunScan::Mark &mark)
+ProgramRunScanner::ProgramRunScanner(const ProgramRunScan::Mark &mark, ProgramRunScan::Reach ProgramRunScan::*reach,
+                                     bool lower)
 {
     m_lineNumber = mark.line - 1;
     m_offset = mark.offset;
     m_absolute = mark.absolute;
     m_a = {mark.aFromStart, mark.a};
     m_aFrame = {mark.frameFromStart, mark.frame};
+    ProgramRunScan::Reach &from = m_scan.*reach;
+    (lower ? from.min : from.max) = mark.place;
+    (lower ? from.minLine : from.maxLine) = mark.line;
 }
 
 void ProgramRunScanner::mark(ProgramRunScan::Marks &marks, double place)
@@ -273,13 +277,15 @@ struct End
     }
 };
 
-// Reads past several dropped runs of marks within dropped runs; far more than any text holds.
-constexpr int kMaxRereads = 6;
+const ProgramRunScan::Marks &marksOf(const ProgramRunScan::Reach &reach, bool lower)
+{
+    return lower ? reach.lower : reach.higher;
+}
 
-std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODevice *program, int rereads)
+std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODevice *program)
 {
     const ProgramRunScan::Reach &reach = scan.*end.reach;
-    const ProgramRunScan::Marks &marks = end.lower ? reach.lower : reach.higher;
+    const ProgramRunScan::Marks &marks = marksOf(reach, end.lower);
     const std::int64_t extremeLine = end.lower ? reach.minLine : reach.maxLine;
     if (extremeLine == ProgramRunScan::kNever || !end.leaves(end.lower ? reach.min : reach.max))
         return ProgramRunScan::kNever;
@@ -287,25 +293,30 @@ std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODev
                                    [&](const ProgramRunScan::Mark &m) { return end.leaves(m.place); });
     if (past == marks.kept.begin() || (past != marks.kept.end() && marks.stride == 1))
         return past->line;
-    // The last kept mark is the extreme only while none was dropped.
+    // Every place up to the kept mark in front stays inside; the first that leaves is one of
+    // those dropped after it, or else the next one kept (the extreme when none is).
     const std::int64_t later = past != marks.kept.end() ? past->line : extremeLine;
-    if (!program || rereads >= kMaxRereads)
-        return later;
-    // Every place before the kept mark in front stays inside, and the first that leaves is
-    // one of those dropped after it.
     const ProgramRunScan::Mark &from = *(past - 1);
-    if (!program->seek(from.offset))
+    const std::int64_t fromCount = std::int64_t(past - 1 - marks.kept.begin()) * marks.stride;
+    const std::int64_t laterCount = past != marks.kept.end() ? fromCount + marks.stride : marks.count - 1;
+    const std::int64_t dropped = laterCount - fromCount - 1;
+    if (dropped <= 0 || !program || !program->seek(from.offset))
         return later;
-    ProgramRunScanner again(from);
+    // Read only as far as the first that leaves, or the last dropped one.
+    ProgramRunScanner again(from, end.reach, end.lower);
     QByteArray buffer(int(kMaxProgramLine), Qt::Uninitialized);
     while (again.lines() < later && !program->atEnd()) {
         const qint64 n = program->readLine(buffer.data(), kMaxProgramLine);
         if (n <= 0 || !again.read(QByteArray::fromRawData(buffer.constData(), int(n))))
             break;
+        const ProgramRunScan::Reach &seen = again.scan().*end.reach;
+        if (end.leaves(end.lower ? seen.min : seen.max))
+            return again.lines();
+        if (marksOf(seen, end.lower).count >= dropped)
+            break;
     }
-    const std::int64_t line = firstLineLeaving(again.scan(), end, program, rereads + 1);
-    // A text changed since its scan.
-    return line != ProgramRunScan::kNever && line <= later ? line : later;
+    // Also where the text changed since its scan.
+    return later;
 }
 
 } // namespace runscan
@@ -313,8 +324,8 @@ std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODev
 std::int64_t firstLineLeaving(const ProgramRunScan &scan, ProgramRunScan::Reach ProgramRunScan::*reach,
                               double offset, double low, double high, QIODevice *program)
 {
-    const std::int64_t below = runscan::firstLineLeaving(scan, {reach, true, offset, low}, program, 0);
-    const std::int64_t above = runscan::firstLineLeaving(scan, {reach, false, offset, high}, program, 0);
+    const std::int64_t below = runscan::firstLineLeaving(scan, {reach, true, offset, low}, program);
+    const std::int64_t above = runscan::firstLineLeaving(scan, {reach, false, offset, high}, program);
     if (below == ProgramRunScan::kNever)
         return above;
     return above == ProgramRunScan::kNever ? below : std::min(below, above);

@@ -254,6 +254,35 @@ TEST(ProgramRunScan, NamesTheFirstLineTakingAPastEitherEnd)
     }
 }
 
+// A long stretch without A after the dropped places is not read again: the check knows how
+// many were dropped and stops after the last of them.
+TEST(ProgramRunScan, ReadsAgainOnlyAsFarAsTheDroppedPlaces)
+{
+    QByteArray text("G21 G90\n");
+    for (int a = 1; a <= 3000; ++a)
+        text += "G1 A" + QByteArray::number(a) + '\n';
+    const qint64 stretch = text.size();
+    for (int i = 0; i < 200000; ++i)
+        text += "G1 X1 F300\n";
+    text += "G1 A5000\n";
+    const std::int64_t last = 2 + 3000 + 200000;
+    const ProgramRunScan s = scan(text);
+    ASSERT_GT(s.aWork.higher.stride, 1);
+    QBuffer program(&text);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    struct Case
+    {
+        double high;
+        std::int64_t line;
+    };
+    // Past 2999.5 first at A3000 on line 3001, and past 3000.5 only at the last line.
+    for (const Case &c : {Case{2999.5, 3001}, Case{3000.5, last}, Case{10.5, 12}}) {
+        SCOPED_TRACE(c.high);
+        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, c.high, &program), c.line);
+        EXPECT_LE(program.pos(), stretch);
+    }
+}
+
 // A text changed since its scan gives no line before the one the scan saw leave, and never
 // one inside the travel.
 TEST(ProgramRunScan, AChangedTextLeavesTheLineTheScanFound)
