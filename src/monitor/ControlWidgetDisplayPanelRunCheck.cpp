@@ -46,12 +46,15 @@ std::int64_t ControlWidgetDisplayPanel::lineLeavingRotaryTravel(const MdiLineChe
     // The scan keeps only some of the lines where A goes further than before; the lines in
     // between are read again from the file.
     QFile file(gcodeFilePath);
-    QIODevice *program =
-        programRunScan.aFirstLine != Scan::kNever && file.open(QIODevice::ReadOnly) ? &file : nullptr;
-    const std::int64_t work = monitor::firstLineLeaving(programRunScan, &Scan::aWork, workOffset,
-                                                        travel.min - kSlack, travel.max + kSlack, program);
-    const std::int64_t fromStart = monitor::firstLineLeaving(programRunScan, &Scan::aFromStart, lastStatus.machinePos.a,
-                                                             travel.min - kSlack, travel.max + kSlack, program);
+    QIODevice *program = programRunScan.aFirstLine != Scan::kNever && file.open(QIODevice::ReadOnly)
+                             ? &file
+                             : nullptr;
+    const double low = travel.min - kSlack;
+    const double high = travel.max + kSlack;
+    const std::int64_t work =
+        monitor::firstLineLeaving(programRunScan, &Scan::aWork, workOffset, low, high, program);
+    const std::int64_t fromStart = monitor::firstLineLeaving(
+        programRunScan, &Scan::aFromStart, lastStatus.machinePos.a, low, high, program);
     if (work == Scan::kNever)
         return fromStart;
     return fromStart == Scan::kNever ? work : std::min(work, fromStart);

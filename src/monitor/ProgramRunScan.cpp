@@ -70,8 +70,8 @@ void ProgramRunScanner::refuse(ProgramRunScan::Unprovable why, const std::string
     m_done = true;
 }
 
-ProgramRunScanner::ProgramRunScanner(const ProgramRunScan::Mark &mark, ProgramRunScan::Reach ProgramRunScan::*reach,
-                                     bool lower)
+ProgramRunScanner::ProgramRunScanner(const ProgramRunScan::Mark &mark,
+                                     ProgramRunScan::Reach ProgramRunScan::*reach, bool lower)
 {
     m_lineNumber = mark.line - 1;
     m_offset = mark.offset;
@@ -105,7 +105,8 @@ bool ProgramRunScanner::read(const QByteArray &line)
     if (m_done)
         return false;
     ++m_lineNumber;
-    m_lineStart = {0, m_lineNumber, m_offset, m_absolute, m_a.fromStart, m_a.value, m_aFrame.fromStart, m_aFrame.value};
+    m_lineStart = {0,         m_lineNumber,       m_offset,      m_absolute, m_a.fromStart,
+                   m_a.value, m_aFrame.fromStart, m_aFrame.value};
     m_offset += line.size();
     if (runscan::isProgramMark(line))
         return true;
@@ -289,8 +290,9 @@ std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODev
     const std::int64_t extremeLine = end.lower ? reach.minLine : reach.maxLine;
     if (extremeLine == ProgramRunScan::kNever || !end.leaves(end.lower ? reach.min : reach.max))
         return ProgramRunScan::kNever;
-    const auto past = std::find_if(marks.kept.begin(), marks.kept.end(),
-                                   [&](const ProgramRunScan::Mark &m) { return end.leaves(m.place); });
+    const auto past =
+        std::find_if(marks.kept.begin(), marks.kept.end(),
+                     [&](const ProgramRunScan::Mark &m) { return end.leaves(m.place); });
     if (past == marks.kept.begin() || (past != marks.kept.end() && marks.stride == 1))
         return past->line;
     // Every place up to the kept mark in front stays inside; the first that leaves is one of
@@ -298,7 +300,8 @@ std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODev
     const std::int64_t later = past != marks.kept.end() ? past->line : extremeLine;
     const ProgramRunScan::Mark &from = *(past - 1);
     const std::int64_t fromCount = std::int64_t(past - 1 - marks.kept.begin()) * marks.stride;
-    const std::int64_t laterCount = past != marks.kept.end() ? fromCount + marks.stride : marks.count - 1;
+    const std::int64_t laterCount =
+        past != marks.kept.end() ? fromCount + marks.stride : marks.count - 1;
     const std::int64_t dropped = laterCount - fromCount - 1;
     if (dropped <= 0 || !program || !program->seek(from.offset))
         return later;
@@ -321,11 +324,13 @@ std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODev
 
 } // namespace runscan
 
-std::int64_t firstLineLeaving(const ProgramRunScan &scan, ProgramRunScan::Reach ProgramRunScan::*reach,
-                              double offset, double low, double high, QIODevice *program)
+std::int64_t firstLineLeaving(const ProgramRunScan &scan,
+                              ProgramRunScan::Reach ProgramRunScan::*reach, double offset,
+                              double low, double high, QIODevice *program)
 {
     const std::int64_t below = runscan::firstLineLeaving(scan, {reach, true, offset, low}, program);
-    const std::int64_t above = runscan::firstLineLeaving(scan, {reach, false, offset, high}, program);
+    const std::int64_t above =
+        runscan::firstLineLeaving(scan, {reach, false, offset, high}, program);
     if (below == ProgramRunScan::kNever)
         return above;
     return above == ProgramRunScan::kNever ? below : std::min(below, above);

@@ -63,6 +63,7 @@ struct ProgramRunScan
     {
         double place = 0;
         std::int64_t line = kNever;
+        // Bytes before the line.
         std::int64_t offset = 0;
         bool absolute = true;
         bool aFromStart = true;
@@ -114,7 +115,8 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job = nullpt
 // ones are read again from program, the text scanned (left at any position); without it, or
 // when its lines no longer give what the scan found, the line named leaves but may come
 // after the first.
-std::int64_t firstLineLeaving(const ProgramRunScan &scan, ProgramRunScan::Reach ProgramRunScan::*reach,
-                              double offset, double low, double high, QIODevice *program);
+std::int64_t firstLineLeaving(const ProgramRunScan &scan,
+                              ProgramRunScan::Reach ProgramRunScan::*reach, double offset,
+                              double low, double high, QIODevice *program);
 
 } // namespace monitor

@@ -156,7 +156,12 @@ struct Walk
     std::vector<std::pair<std::int64_t, double>> places;
 };
 
-enum class WalkFrame { Work, Relative, AfterG92 };
+enum class WalkFrame
+{
+    Work,
+    Relative,
+    AfterG92
+};
 
 Walk walk(WalkFrame frame)
 {
@@ -240,7 +245,8 @@ TEST(ProgramRunScan, NamesTheFirstLineTakingAPastEitherEnd)
             const std::int64_t expected = firstOut(low, high);
             EXPECT_EQ(monitor::firstLineLeaving(s, c.reach, offset, low, high, &program), expected);
             // Without the text the line named still leaves.
-            const std::int64_t coarse = monitor::firstLineLeaving(s, c.reach, offset, low, high, nullptr);
+            const std::int64_t coarse =
+                monitor::firstLineLeaving(s, c.reach, offset, low, high, nullptr);
             if (expected == ProgramRunScan::kNever) {
                 EXPECT_EQ(coarse, ProgramRunScan::kNever);
             } else {
@@ -278,7 +284,8 @@ TEST(ProgramRunScan, ReadsAgainOnlyAsFarAsTheDroppedPlaces)
     // Past 2999.5 first at A3000 on line 3001, and past 3000.5 only at the last line.
     for (const Case &c : {Case{2999.5, 3001}, Case{3000.5, last}, Case{10.5, 12}}) {
         SCOPED_TRACE(c.high);
-        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, c.high, &program), c.line);
+        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, c.high, &program),
+                  c.line);
         EXPECT_LE(program.pos(), stretch);
     }
 }
@@ -290,7 +297,8 @@ TEST(ProgramRunScan, AChangedTextLeavesTheLineTheScanFound)
     Walk w = walk(WalkFrame::Work);
     const ProgramRunScan s = scan(w.text);
     const double high = s.aWork.max - 20.5;
-    const std::int64_t coarse = monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, nullptr);
+    const std::int64_t coarse =
+        monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, nullptr);
     ASSERT_NE(coarse, ProgramRunScan::kNever);
     QByteArray flat;
     for (std::size_t i = 0; i < w.places.size() + 2000; ++i)
@@ -299,7 +307,8 @@ TEST(ProgramRunScan, AChangedTextLeavesTheLineTheScanFound)
     for (QByteArray *text : {&flat, &empty}) {
         QBuffer program(text);
         ASSERT_TRUE(program.open(QIODevice::ReadOnly));
-        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, &program), coarse);
+        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, &program),
+                  coarse);
     }
 }
 

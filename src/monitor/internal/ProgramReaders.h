@@ -52,7 +52,8 @@ public:
     ProgramRunScanner() = default;
     // Reads on from the start of mark's line as the scan that kept it in the lower or higher
     // marks of reach did: there A has gone as far as the mark, and nothing else is found yet.
-    ProgramRunScanner(const ProgramRunScan::Mark &mark, ProgramRunScan::Reach ProgramRunScan::*reach, bool lower);
+    ProgramRunScanner(const ProgramRunScan::Mark &mark,
+                      ProgramRunScan::Reach ProgramRunScan::*reach, bool lower);
     bool read(const QByteArray &line);
     const ProgramRunScan &scan() const { return m_scan; }
     std::int64_t lines() const { return m_lineNumber; }
