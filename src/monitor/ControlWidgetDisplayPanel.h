@@ -750,7 +750,7 @@ private:
     // Added to the extent per axis; the first axis whose relative start cannot be placed, -1.
     std::array<double, 3> programStartShift() const;
     int relativeStartAxis() const;
-    // The line of an A word that takes the axis out of its travel, kNever for none.
+    // The first line of an A word that takes the axis out of its travel, kNever for none.
     std::int64_t lineLeavingRotaryTravel(const MdiLineChecker::Range &travel) const;
     // Rounding of the reported work position.
     static constexpr double kStartSlack = 1e-3;

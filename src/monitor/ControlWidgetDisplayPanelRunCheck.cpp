@@ -6,8 +6,10 @@
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
+#include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 std::array<double, 3> ControlWidgetDisplayPanel::programStartShift() const
@@ -41,20 +43,21 @@ std::int64_t ControlWidgetDisplayPanel::lineLeavingRotaryTravel(const MdiLineChe
     // Positions rounded on their way through the offsets, as the console allows.
     constexpr double kSlack = 1e-6;
     const double workOffset = lastStatus.machinePos.a - lastStatus.workPos.a;
-    std::int64_t line = Scan::kNever;
-    const auto check = [&](const Scan::Reach &reach, double offset) {
-        const auto leaves = [&](std::int64_t at) {
-            if (line == Scan::kNever || at < line)
-                line = at;
-        };
-        if (reach.minLine != Scan::kNever && !(reach.min + offset >= travel.min - kSlack))
-            leaves(reach.minLine);
-        if (reach.maxLine != Scan::kNever && !(reach.max + offset <= travel.max + kSlack))
-            leaves(reach.maxLine);
-    };
-    check(programRunScan.aWork, workOffset);
-    check(programRunScan.aFromStart, lastStatus.machinePos.a);
-    return line;
+    // The scan keeps only some of the lines where A goes further than before; the lines in
+    // between are read again from the file.
+    QFile file(gcodeFilePath);
+    QIODevice *program = programRunScan.aFirstLine != Scan::kNever && file.open(QIODevice::ReadOnly)
+                             ? &file
+                             : nullptr;
+    const double low = travel.min - kSlack;
+    const double high = travel.max + kSlack;
+    const std::int64_t work =
+        monitor::firstLineLeaving(programRunScan, &Scan::aWork, workOffset, low, high, program);
+    const std::int64_t fromStart = monitor::firstLineLeaving(
+        programRunScan, &Scan::aFromStart, lastStatus.machinePos.a, low, high, program);
+    if (work == Scan::kNever)
+        return fromStart;
+    return fromStart == Scan::kNever ? work : std::min(work, fromStart);
 }
 
 bool ControlWidgetDisplayPanel::programWithinLimits()

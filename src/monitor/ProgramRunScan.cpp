@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -69,11 +70,44 @@ void ProgramRunScanner::refuse(ProgramRunScan::Unprovable why, const std::string
     m_done = true;
 }
 
+ProgramRunScanner::ProgramRunScanner(const ProgramRunScan::Mark &mark,
+                                     ProgramRunScan::Reach ProgramRunScan::*reach, bool lower)
+{
+    m_lineNumber = mark.line - 1;
+    m_offset = mark.offset;
+    m_absolute = mark.absolute;
+    m_a = {mark.aFromStart, mark.a};
+    m_aFrame = {mark.frameFromStart, mark.frame};
+    ProgramRunScan::Reach &from = m_scan.*reach;
+    (lower ? from.min : from.max) = mark.place;
+    (lower ? from.minLine : from.maxLine) = mark.line;
+}
+
+void ProgramRunScanner::mark(ProgramRunScan::Marks &marks, double place)
+{
+    if (marks.count++ % marks.stride != 0)
+        return;
+    ProgramRunScan::Mark mark = m_lineStart;
+    mark.place = place;
+    marks.kept.push_back(mark);
+    if (marks.kept.size() < ProgramRunScan::kMaxMarks)
+        return;
+    // The kept ones stand at counts 0, stride, 2 stride...: keep those at even positions.
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < marks.kept.size(); from += 2)
+        marks.kept[to++] = marks.kept[from];
+    marks.kept.resize(to);
+    marks.stride *= 2;
+}
+
 bool ProgramRunScanner::read(const QByteArray &line)
 {
     if (m_done)
         return false;
     ++m_lineNumber;
+    m_lineStart = {0,         m_lineNumber,       m_offset,      m_absolute, m_a.fromStart,
+                   m_a.value, m_aFrame.fromStart, m_aFrame.value};
+    m_offset += line.size();
     if (runscan::isProgramMark(line))
         return true;
     std::string bad;
@@ -127,10 +161,12 @@ bool ProgramRunScanner::read(const QByteArray &line)
             if (reach.minLine == ProgramRunScan::kNever || m_a.value < reach.min) {
                 reach.min = m_a.value;
                 reach.minLine = m_lineNumber;
+                mark(reach.lower, m_a.value);
             }
             if (reach.maxLine == ProgramRunScan::kNever || m_a.value > reach.max) {
                 reach.max = m_a.value;
                 reach.maxLine = m_lineNumber;
+                mark(reach.higher, m_a.value);
             }
             continue;
         }
@@ -224,6 +260,80 @@ ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job)
             return ProgramRunScan{};
     }
     return scanner.scan();
+}
+
+namespace runscan {
+
+// One end of a travel, in the frame of one reach.
+struct End
+{
+    ProgramRunScan::Reach ProgramRunScan::*reach;
+    bool lower;
+    double offset;
+    double bound;
+
+    bool leaves(double place) const
+    {
+        return lower ? !(place + offset >= bound) : !(place + offset <= bound);
+    }
+};
+
+const ProgramRunScan::Marks &marksOf(const ProgramRunScan::Reach &reach, bool lower)
+{
+    return lower ? reach.lower : reach.higher;
+}
+
+std::int64_t firstLineLeaving(const ProgramRunScan &scan, const End &end, QIODevice *program)
+{
+    const ProgramRunScan::Reach &reach = scan.*end.reach;
+    const ProgramRunScan::Marks &marks = marksOf(reach, end.lower);
+    const std::int64_t extremeLine = end.lower ? reach.minLine : reach.maxLine;
+    if (extremeLine == ProgramRunScan::kNever || !end.leaves(end.lower ? reach.min : reach.max))
+        return ProgramRunScan::kNever;
+    const auto past =
+        std::find_if(marks.kept.begin(), marks.kept.end(),
+                     [&](const ProgramRunScan::Mark &m) { return end.leaves(m.place); });
+    if (past == marks.kept.begin() || (past != marks.kept.end() && marks.stride == 1))
+        return past->line;
+    // Every place up to the kept mark in front stays inside; the first that leaves is one of
+    // those dropped after it, or else the next one kept (the extreme when none is).
+    const std::int64_t later = past != marks.kept.end() ? past->line : extremeLine;
+    const ProgramRunScan::Mark &from = *(past - 1);
+    const std::int64_t fromCount = std::int64_t(past - 1 - marks.kept.begin()) * marks.stride;
+    const std::int64_t laterCount =
+        past != marks.kept.end() ? fromCount + marks.stride : marks.count - 1;
+    const std::int64_t dropped = laterCount - fromCount - 1;
+    if (dropped <= 0 || !program || !program->seek(from.offset))
+        return later;
+    // Read only as far as the first that leaves, or the last dropped one.
+    ProgramRunScanner again(from, end.reach, end.lower);
+    QByteArray buffer(int(kMaxProgramLine), Qt::Uninitialized);
+    while (again.lines() < later && !program->atEnd()) {
+        const qint64 n = program->readLine(buffer.data(), kMaxProgramLine);
+        if (n <= 0 || !again.read(QByteArray::fromRawData(buffer.constData(), int(n))))
+            break;
+        const ProgramRunScan::Reach &seen = again.scan().*end.reach;
+        if (end.leaves(end.lower ? seen.min : seen.max))
+            return again.lines();
+        if (marksOf(seen, end.lower).count >= dropped)
+            break;
+    }
+    // Also where the text changed since its scan.
+    return later;
+}
+
+} // namespace runscan
+
+std::int64_t firstLineLeaving(const ProgramRunScan &scan,
+                              ProgramRunScan::Reach ProgramRunScan::*reach, double offset,
+                              double low, double high, QIODevice *program)
+{
+    const std::int64_t below = runscan::firstLineLeaving(scan, {reach, true, offset, low}, program);
+    const std::int64_t above =
+        runscan::firstLineLeaving(scan, {reach, false, offset, high}, program);
+    if (below == ProgramRunScan::kNever)
+        return above;
+    return above == ProgramRunScan::kNever ? below : std::min(below, above);
 }
 
 } // namespace monitor

@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QIODevice;
 
@@ -55,14 +57,40 @@ struct ProgramRunScan
     // from work zero.
     std::array<std::int64_t, 3> relativeStartLine{kNever, kNever, kNever};
     std::array<std::int64_t, 3> absoluteAfterRelativeLine{kNever, kNever, kNever};
+    // A place lower (or higher) than every one before it, with where the scan stood at the
+    // start of its line, so the lines from there can be read again.
+    struct Mark
+    {
+        double place = 0;
+        std::int64_t line = kNever;
+        // Bytes before the line.
+        std::int64_t offset = 0;
+        bool absolute = true;
+        bool aFromStart = true;
+        double a = 0;
+        bool frameFromStart = false;
+        double frame = 0;
+    };
+    // Of all such places in line order, those whose count is a multiple of stride: a long run
+    // of them keeps every second one each time kMaxMarks are kept.
+    struct Marks
+    {
+        std::vector<Mark> kept;
+        std::int64_t count = 0;
+        std::int64_t stride = 1;
+    };
+    static constexpr std::size_t kMaxMarks = 1024;
     // The lowest and highest place the A words take the rotary axis, degrees, each with its
-    // first line; kNever lines when they take it nowhere.
+    // first line; kNever lines when they take it nowhere. The first line past an end of a
+    // travel is the first place in lower or higher past it.
     struct Reach
     {
         double min = 0;
         double max = 0;
         std::int64_t minLine = kNever;
         std::int64_t maxLine = kNever;
+        Marks lower;
+        Marks higher;
     };
     // In the work frame (A's work offset added gives the machine's place), and counted from
     // where A stands when the program starts: relative moves before any position, and
@@ -81,5 +109,14 @@ struct ProgramRunScan
 // text or at the first unprovable line, or early (what it found then is not the program's)
 // once job is cancelled.
 ProgramRunScan scanProgramRun(QIODevice &program, const JobContext *job = nullptr);
+
+// The first line whose A words take A, in the frame of scan.*reach with offset added, below
+// low or above high; kNever for none. Where marks were dropped the lines between two kept
+// ones are read again from program, the text scanned (left at any position); without it, or
+// when its lines no longer give what the scan found, the line named leaves but may come
+// after the first.
+std::int64_t firstLineLeaving(const ProgramRunScan &scan,
+                              ProgramRunScan::Reach ProgramRunScan::*reach, double offset,
+                              double low, double high, QIODevice *program);
 
 } // namespace monitor

@@ -1177,6 +1177,20 @@ TEST_F(MonitorPanelTest, RunHoldsTheProgramsAWordsToTheATravel)
         {"past the top after G92", "G21 G90\nG0 X0 Y0\nG0 A-50\nG92 A0\nG0 A121\n", 5},
         {"degrees in inch mode too", "G20 G90\nG0 X0 Y0\nG0 A60\n", 0},
         {"in a comment", "G21 G90\nG0 X0 Y0 (A500)\n", 0},
+        // The first line out is named, not the one going furthest.
+        {"first past the top before the highest", "G21 G90\nG0 X0 Y0\nG0 A71\nG0 A0\nG0 A80\n", 3},
+        {"first past the bottom before the lowest", "G21 G90\nG0 X0 Y0\nG0 A-111\nG0 A0\nG0 A-150\n", 3},
+        {"past the bottom first, then further past both ends",
+         "G21 G90\nG0 X0 Y0\nG0 A-111\nG0 A71\nG0 A-150\nG0 A100\n", 3},
+        {"past the top first, then further past both ends",
+         "G21 G90\nG0 X0 Y0\nG0 A71\nG0 A-111\nG0 A100\nG0 A-150\n", 3},
+        {"relative, first past the top", "G21 G91\nG0 X0 Y0\nG0 A40\nG0 A25\nG0 A-20\nG0 A30\n", 4},
+        {"relative, first past the bottom", "G21 G91\nG0 X0 Y0\nG0 A-125\nG0 A100\nG0 A-150\n", 3},
+        {"after G92, first past the top", "G21 G90\nG0 X0 Y0\nG0 A-50\nG92 A0\nG0 A121\nG0 A0\nG0 A140\n", 5},
+        {"G92 on a relative start, first past the top",
+         "G21 G91\nG0 X0 Y0\nG0 A10\nG92 A0\nG90 G0 A55\nG0 A0\nG0 A70\n", 5},
+        {"G92 moving the frame past the bottom later",
+         "G21 G90\nG0 X0 Y0\nG0 A-100\nG0 A0\nG92 A100\nG0 A-15\nG0 A-100\n", 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Named: unity builds join this file with the other scan tests.
 namespace runscantest {
@@ -141,6 +145,171 @@ TEST(ProgramRunScan, StopsWhenItsJobIsCancelled)
     ASSERT_TRUE(buffer.seek(0));
     job.cancelRequested = true;
     EXPECT_EQ(monitor::scanProgramRun(buffer, &job).unprovable, Unprovable::None);
+}
+
+// A program of A moves that climbs and then falls below its start by uneven steps, so that
+// far more lines go higher, and then lower, than the scan keeps marks for; its places per
+// line alongside.
+struct Walk
+{
+    QByteArray text;
+    std::vector<std::pair<std::int64_t, double>> places;
+};
+
+enum class WalkFrame
+{
+    Work,
+    Relative,
+    AfterG92
+};
+
+Walk walk(WalkFrame frame)
+{
+    Walk w;
+    std::int64_t line = 0;
+    const auto add = [&](const QByteArray &text) {
+        w.text += text + '\n';
+        ++line;
+    };
+    double place = 0;
+    if (frame == WalkFrame::Relative) {
+        add("G21 G91");
+    } else {
+        add("G21 G90");
+    }
+    if (frame == WalkFrame::AfterG92) {
+        add("G0 A7");
+        w.places.push_back({line, 7});
+        add("G92 A0");
+    }
+    const double base = frame == WalkFrame::AfterG92 ? 7 : 0;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 18000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int r = int((seed >> 16) % 5);
+        const int step = i < 6000 ? r - 1 : 1 - r;
+        place += step;
+        if (i % 3 == 0)
+            add("G1 X1 F300");
+        add("G1 A" + QByteArray::number(frame == WalkFrame::Relative ? step : place));
+        w.places.push_back({line, base + place});
+    }
+    return w;
+}
+
+// The first line out is named whatever the scan dropped on the way: the lines between its
+// kept marks are read again.
+TEST(ProgramRunScan, NamesTheFirstLineTakingAPastEitherEnd)
+{
+    struct Case
+    {
+        const char *name;
+        WalkFrame frame;
+        ProgramRunScan::Reach ProgramRunScan::*reach;
+    };
+    const Case cases[] = {
+        {"positions", WalkFrame::Work, &ProgramRunScan::aWork},
+        {"moves relative to the start", WalkFrame::Relative, &ProgramRunScan::aFromStart},
+        {"positions after a G92", WalkFrame::AfterG92, &ProgramRunScan::aWork},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Walk w = walk(c.frame);
+        const ProgramRunScan s = scan(w.text);
+        const ProgramRunScan::Reach &reach = s.*c.reach;
+        ASSERT_EQ(s.unprovable, Unprovable::None) << s.unprovableWord.toStdString();
+        // Else nothing would be read again.
+        ASSERT_GT(reach.higher.stride, 1);
+        ASSERT_GT(reach.lower.stride, 1);
+        QBuffer program(&w.text);
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        const double offset = 12.5;
+        const auto firstOut = [&](double low, double high) {
+            for (const auto &[line, place] : w.places) {
+                if (place + offset < low || place + offset > high)
+                    return line;
+            }
+            return ProgramRunScan::kNever;
+        };
+        const double top = reach.max + offset;
+        const double bottom = reach.min + offset;
+        std::vector<std::pair<double, double>> travels{{bottom - 1, top + 1}, {bottom, top}};
+        for (int k = 0; k <= 40; ++k) {
+            const double at = bottom + (top - bottom) * k / 40.0 + 0.5;
+            travels.push_back({bottom - 1, at});
+            travels.push_back({at, top + 1});
+            travels.push_back({at - 300, at + 300});
+        }
+        for (const auto &[low, high] : travels) {
+            SCOPED_TRACE(testing::Message() << "travel " << low << " to " << high);
+            const std::int64_t expected = firstOut(low, high);
+            EXPECT_EQ(monitor::firstLineLeaving(s, c.reach, offset, low, high, &program), expected);
+            // Without the text the line named still leaves.
+            const std::int64_t coarse =
+                monitor::firstLineLeaving(s, c.reach, offset, low, high, nullptr);
+            if (expected == ProgramRunScan::kNever) {
+                EXPECT_EQ(coarse, ProgramRunScan::kNever);
+            } else {
+                EXPECT_GE(coarse, expected);
+                const auto named = std::find_if(w.places.begin(), w.places.end(),
+                                                [&](const auto &p) { return p.first == coarse; });
+                ASSERT_NE(named, w.places.end());
+                EXPECT_TRUE(named->second + offset < low || named->second + offset > high);
+            }
+        }
+    }
+}
+
+// A long stretch without A after the dropped places is not read again: the check knows how
+// many were dropped and stops after the last of them.
+TEST(ProgramRunScan, ReadsAgainOnlyAsFarAsTheDroppedPlaces)
+{
+    QByteArray text("G21 G90\n");
+    for (int a = 1; a <= 3000; ++a)
+        text += "G1 A" + QByteArray::number(a) + '\n';
+    const qint64 stretch = text.size();
+    for (int i = 0; i < 200000; ++i)
+        text += "G1 X1 F300\n";
+    text += "G1 A5000\n";
+    const std::int64_t last = 2 + 3000 + 200000;
+    const ProgramRunScan s = scan(text);
+    ASSERT_GT(s.aWork.higher.stride, 1);
+    QBuffer program(&text);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    struct Case
+    {
+        double high;
+        std::int64_t line;
+    };
+    // Past 2999.5 first at A3000 on line 3001, and past 3000.5 only at the last line.
+    for (const Case &c : {Case{2999.5, 3001}, Case{3000.5, last}, Case{10.5, 12}}) {
+        SCOPED_TRACE(c.high);
+        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, c.high, &program),
+                  c.line);
+        EXPECT_LE(program.pos(), stretch);
+    }
+}
+
+// A text changed since its scan gives no line before the one the scan saw leave, and never
+// one inside the travel.
+TEST(ProgramRunScan, AChangedTextLeavesTheLineTheScanFound)
+{
+    Walk w = walk(WalkFrame::Work);
+    const ProgramRunScan s = scan(w.text);
+    const double high = s.aWork.max - 20.5;
+    const std::int64_t coarse =
+        monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, nullptr);
+    ASSERT_NE(coarse, ProgramRunScan::kNever);
+    QByteArray flat;
+    for (std::size_t i = 0; i < w.places.size() + 2000; ++i)
+        flat += "G1 A0\n";
+    QByteArray empty;
+    for (QByteArray *text : {&flat, &empty}) {
+        QBuffer program(text);
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        EXPECT_EQ(monitor::firstLineLeaving(s, &ProgramRunScan::aWork, 0, -1e9, high, &program),
+                  coarse);
+    }
 }
 
 } // namespace runscantest

@@ -49,6 +49,11 @@ private:
 class ProgramRunScanner
 {
 public:
+    ProgramRunScanner() = default;
+    // Reads on from the start of mark's line as the scan that kept it in the lower or higher
+    // marks of reach did: there A has gone as far as the mark, and nothing else is found yet.
+    ProgramRunScanner(const ProgramRunScan::Mark &mark,
+                      ProgramRunScan::Reach ProgramRunScan::*reach, bool lower);
     bool read(const QByteArray &line);
     const ProgramRunScan &scan() const { return m_scan; }
     std::int64_t lines() const { return m_lineNumber; }
@@ -59,6 +64,7 @@ private:
     enum class Start { Unplaced, Placed, Relative, Framed };
 
     void refuse(ProgramRunScan::Unprovable why, const std::string &word);
+    void mark(ProgramRunScan::Marks &marks, double place);
 
     ProgramRunScan m_scan;
     std::int64_t m_lineNumber = 0;
@@ -77,6 +83,9 @@ private:
     };
     Rotary m_a{true, 0};
     Rotary m_aFrame{false, 0};
+    // Bytes read before the line being read, and the state before it.
+    std::int64_t m_offset = 0;
+    ProgramRunScan::Mark m_lineStart;
     bool m_done = false;
     std::vector<programwords::Word> m_words;
 };
