@@ -2,6 +2,7 @@
 // file it runs, reads that file from the card into the monitor panel once the user agrees, and
 // Run plays it only as the panel checked it and as the card still holds it.
 #include "FakeMachineWindowTest.h"
+#include "MachineTestSupport.h"
 
 #include <machine/MachineFrame.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
@@ -28,6 +29,9 @@ class MainWindowAnnouncedRun : public FakeMachineWindowTest
 protected:
     void SetUp() override
     {
+        // Refused runs are seen in the machine's reports: the session asks for them often, as
+        // a user may set it to.
+        ASSERT_TRUE(loadQuickLinkConfig(settings.path(), "status_poll_interval=100\n"));
         FakeMachineWindowTest::SetUp();
         if (IsSkipped())
             return;
@@ -128,6 +132,14 @@ protected:
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     }
 
+    void TearDown() override
+    {
+        FakeMachineWindowTest::TearDown();
+        // The later tests of the program keep the built-in timings.
+        EXPECT_TRUE(loadDefaultLinkConfig(settings.path()));
+    }
+
+    QTemporaryDir settings;
     QByteArray within;
     QByteArray past;
     int pastLine = 0;

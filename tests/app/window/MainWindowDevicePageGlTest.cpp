@@ -7,6 +7,7 @@
 // FenrikStudio's folder and sets no helper path: uploads pack with the lzpack the program finds
 // beside itself.
 #include "FakeMachineWindowTest.h"
+#include "MachineTestSupport.h"
 
 #include <control/ControlWidget.h>
 #include <control/devices/AddDeviceDlg.h>
@@ -38,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace fenrik::test {
 
 namespace {
@@ -68,6 +71,9 @@ protected:
             GTEST_SKIP() << "no X display";
         // A new user: nothing in the home folder either.
         environment.set("HOME", QFile::encodeName(home.path()));
+        // Runs, pauses and refusals are seen in the machine's reports: the session asks for
+        // them often, as a user may set it to.
+        ASSERT_TRUE(loadQuickLinkConfig(settings.path(), "status_poll_interval=100\n"));
         CNCStateManager::instance().resetStatus();
         translator.setLanguage(GetParam());
         WindowTest::SetUp();
@@ -80,6 +86,8 @@ protected:
         WindowTest::TearDown();
         translator.setLanguage(0);
         CNCStateManager::instance().resetStatus();
+        // The later tests of the program poll at the built-in pace again.
+        EXPECT_TRUE(loadDefaultLinkConfig(settings.path()));
     }
 
     void shoot(QWidget *widget, const QString &name) const
@@ -103,7 +111,9 @@ protected:
     // page dials for a bare address, where that port is free (the test is skipped otherwise).
     void startMachine(bool defaultPort = false)
     {
-        QStringList arguments{QStringLiteral("--line-ms"), QStringLiteral("8"), QStringLiteral("--sd"),
+        // 1300 lines in under three seconds: still many reports of a run between its start,
+        // pause and stop clicks.
+        QStringList arguments{QStringLiteral("--line-ms"), QStringLiteral("2"), QStringLiteral("--sd"),
                               card.filePath(QStringLiteral("sd"))};
         if (!defaultPort)
             arguments << QStringLiteral("--port") << QStringLiteral("0");
@@ -155,6 +165,7 @@ protected:
     }
 
     QTemporaryDir home;
+    QTemporaryDir settings;
     ScopedEnvironment environment;
     Translator translator{QCoreApplication::applicationDirPath()};
     QTemporaryDir card;
@@ -245,7 +256,13 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
         << boxes.join('\n').toStdString();
     click(stop);
-    ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
+    // The rest of the program plays in a few seconds: the run must end long before its last line.
+    int furthest = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        furthest = std::max(furthest, machineStatus().playLine);
+        return machineStatus().state == CNCState::Idle && !machineStatus().playing;
+    }));
+    EXPECT_LT(furthest, lines.at(1).toInt() / 2) << "the run went on after its stop";
     EXPECT_EQ(label(panel, "lblProgressValue").toStdString(), "0%");
 
     click(control->findChild<QPushButton *>(QStringLiteral("btnImgDisconnectDev")));

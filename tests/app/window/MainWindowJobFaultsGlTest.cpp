@@ -3,6 +3,7 @@
 // link that stays up, an alarm during the upload of the job and a link that drops and comes
 // back. The page says what happened and offers nothing a machine in that state cannot do.
 #include "FakeMachineWindowTest.h"
+#include "MachineTestSupport.h"
 
 #include <monitor/ControlWidgetDisplayPanel.h>
 
@@ -13,6 +14,21 @@ namespace fenrik::test {
 class MainWindowJobFaults : public FakeMachineWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        // Every fault is seen in the machine's reports and the link's supervision: the session
+        // asks and watches often, as a user may set it to.
+        ASSERT_TRUE(loadQuickLinkConfig(settings.path(), "status_poll_interval=100\n"));
+        FakeMachineWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FakeMachineWindowTest::TearDown();
+        // The later tests of the program keep the built-in timings.
+        EXPECT_TRUE(loadDefaultLinkConfig(settings.path()));
+    }
+
     ControlWidgetDisplayPanel *panel() const { return control()->monitorPanel(); }
 
     QPushButton *runButton() const { return panel()->findChild<QPushButton *>(QStringLiteral("btnMainRun")); }
@@ -42,6 +58,7 @@ protected:
     }
 
     QTemporaryDir files;
+    QTemporaryDir settings;
 };
 
 // An alarm at line 150 of 3010 lines: the read-outs stay at the line the machine stopped at and
@@ -49,7 +66,9 @@ protected:
 TEST_F(MainWindowJobFaults, AnAlarmMidJobShowsWhereTheJobStopped)
 {
     OwnModalHandling own;
-    ASSERT_NO_FATAL_FAILURE(connectByClicks({QStringLiteral("--fault"), QStringLiteral("alarm-at=150")}));
+    // The alarm's line is reached in under a second.
+    ASSERT_NO_FATAL_FAILURE(connectByClicks({QStringLiteral("--fault"), QStringLiteral("alarm-at=150"),
+                                             QStringLiteral("--line-ms"), QStringLiteral("5")}));
     ASSERT_NO_FATAL_FAILURE(loadJob(3010));
     click(runButton());
     ASSERT_TRUE(waitUntil([&] { return status().playing; }, 30000)) << boxes.join('\n').toStdString();
