@@ -3,6 +3,7 @@
 #include "PcbCopperSuitability.h"
 #include "internal/BoxPath.h"
 #include "internal/IsolationPlacement.h"
+#include "internal/NarrowParts.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
@@ -126,9 +127,16 @@ struct PcbIsolationColumns::Data
             return {};
         return pcbIntersection(pcbInflate(inner, width / 2.0), column.near);
     }
-    static Clip::PathsD opened(const Column &column, double width)
+    // What a tool of that diameter reaches of the column's own region: the parts too narrow
+    // for it are left out of the shrink, and the grown region is clipped to the column's
+    // region at once rather than to the region near it and then to the column.
+    static Clip::PathsD reached(const Column &column, double diameter)
     {
-        return opened(column, shrunk(column, width), width);
+        const Clip::PathsD inner =
+            pcbInflate(pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0);
+        if (!hasPositiveArea(inner))
+            return {};
+        return pcbIntersection(pcbInflate(inner, diameter / 2.0), column.region);
     }
 
     bool wholeBoard(double width) const
@@ -533,14 +541,9 @@ double PcbIsolationColumns::reachableArea(double toolDiameter) const
         return netArea(reachableRegion(d->region, toolDiameter));
     // The columns side by side, their areas added in column order.
     std::vector<double> areas(d->columns.size(), 0.0);
-    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(),
-                         [&](std::size_t k) {
-                             const Data::Column &column = d->columns[k];
-                             const Clip::PathsD opening = d->opened(column, toolDiameter);
-                             if (!opening.empty())
-                                 areas[k] = netArea(pcbIntersection(opening, {column.own}));
-                         })
-        .finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 1.0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(), [&](std::size_t k) {
+        areas[k] = netArea(d->reached(d->columns[k], toolDiameter));
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 1.0);
     double area = 0.0;
     for (const double a : areas)
         area += a;
@@ -553,10 +556,7 @@ Clip::PathsD PcbIsolationColumns::reachable(double toolDiameter) const
         return reachableRegion(d->region, toolDiameter);
     Clip::PathsD parts;
     for (const Data::Column &column : d->columns) {
-        const Clip::PathsD opening = d->opened(column, toolDiameter);
-        if (opening.empty())
-            continue;
-        const Clip::PathsD own = pcbIntersection(opening, {column.own});
+        const Clip::PathsD own = d->reached(column, toolDiameter);
         parts.insert(parts.end(), own.begin(), own.end());
     }
     return pcbUnion(parts);

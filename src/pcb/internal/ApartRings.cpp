@@ -284,6 +284,10 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     if (rings.empty())
         return true;
     std::vector<Edge> edges;
+    std::size_t points = 0;
+    for (const Clip::PathD &ring : rings)
+        points += ring.size();
+    edges.reserve(points);
     std::vector<double> areas(rings.size());
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
         const Clip::PathD &ring = rings[r];
@@ -474,6 +478,10 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         std::uint32_t ring, index;
     };
     std::vector<Pass> passes;
+    std::size_t points = 0;
+    for (const Clip::PathD &ring : rings)
+        points += ring.size();
+    passes.reserve(points);
     for (std::uint32_t r = 0; r < rings.size(); ++r)
         for (std::uint32_t i = 0; i < rings[r].size(); ++i)
             passes.push_back({rings[r][i], r, i});
