@@ -217,9 +217,12 @@ bool checkTranslationSweep(const MeshCollisionGeometry &geometry, const ToolBody
                              local[n][2] = lb[i];
                              ++n;
                          }
-                         for (const auto &f : local) {
-                             if (localTriangleTouchesTool(solid, f, c, kContactTolerance))
-                                 return true;
+                         const Vec3 corners[6] = {la[0], la[1], la[2], lb[0], lb[1], lb[2]};
+                         if (localPointsMayTouchTool(solid, corners, 6, c, kContactTolerance)) {
+                             for (const auto &f : local) {
+                                 if (localTriangleTouchesTool(solid, f, c, kContactTolerance))
+                                     return true;
+                             }
                          }
                          if (std::fabs(dot(cross(a[1] - a[0], a[2] - a[0]), s)) <= 1e-14)
                              return false;
