@@ -285,13 +285,15 @@ Vec3 normalized(Vec3 a)
 double ToolSolid::profileRadius(double o) const
 {
     double best = 0;
-    if (ball)
-        best = ballRadius(r, std::min(o, std::min(cutting, ballTop)));
     for (int i = 0; i < bandCount; ++i) {
         const Band &b = bands[static_cast<std::size_t>(i)];
         if (b.z0 <= o)
             best = std::max(best, b.rho0 + b.k * (std::min(o, b.z1) - b.z0));
     }
+    // The ball's radius never passes r, even rounded: its root is skipped where a band is as
+    // wide.
+    if (ball && best < r)
+        best = std::max(best, ballRadius(r, std::min(o, std::min(cutting, ballTop))));
     return best;
 }
 
