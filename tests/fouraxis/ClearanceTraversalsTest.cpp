@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,134 @@ ToolBody flatTool()
     tool.holderDiameter = 16;
     tool.holderLength = 10;
     return tool;
+}
+
+// Every kind of body, tapered ones with their cone meeting the shank and a holder above.
+std::vector<ToolBody> bodiesOfEveryKind()
+{
+    ToolBody taperedBall = tridexel::CutterShape{tridexel::TaperedBallEnd, 1, 1, 6, 35, 20, 5};
+    taperedBall.holderDiameter = 16;
+    taperedBall.holderLength = 10;
+    ToolBody taperedFlat = tridexel::CutterShape{tridexel::TaperedFlatEnd, 1, 1.5, 6, 30, 22, 8};
+    return {flatTool(), tridexel::CutterShape{tridexel::BallEnd, 1, 4, 4, 30, 15, 0},
+            taperedBall, taperedFlat};
+}
+
+// A point in the frame of a random pose at height z and angle phi, radius rho from the axis.
+Vec3 aroundAxis(double z, double phi, double rho)
+{
+    return {rho * std::cos(phi), rho * std::sin(phi), z};
+}
+
+Vec3 randomDirection(fouraxistest::Seeded &random)
+{
+    for (;;) {
+        const Vec3 d{random.uniform(-1, 1), random.uniform(-1, 1), random.uniform(-1, 1)};
+        const double l2 = dot(d, d);
+        if (l2 > 1e-4 && l2 <= 1)
+            return (1 / std::sqrt(l2)) * d;
+    }
+}
+
+// A point a random small distance inside or outside the grown body's side at a random
+// height, where a bound that cut a corner would pass a triangle the exact test finds
+// touching.
+Vec3 nearTheSide(const ToolSolid &solid, double c, fouraxistest::Seeded &random)
+{
+    const double z = random.uniform(-c - 1, solid.top + c + 1);
+    const double gap = (random.uniform(0, 1) < 0.5 ? -1 : 1) * std::pow(10, random.uniform(-6, 0));
+    const double rho =
+        solid.profileRadius(std::clamp(z, 0.0, solid.top)) + solid.inflation(c) + gap;
+    return aroundAxis(z, random.uniform(0, 6.283185307179586), std::max(0.0, rho));
+}
+
+// The quick test of a triangle, with the bounds that spare its exact test, answers as the
+// exact test alone, at every kind of body and clearance, for triangles of every size and
+// slivers round points just inside and just outside each part of the body, in random poses.
+TEST(ClearanceTraversals, QuickTriangleTestAnswersAsTheExactOneNearTheBody)
+{
+    fouraxistest::Seeded random(61);
+    for (const ToolBody &tool : bodiesOfEveryKind()) {
+        const ToolSolid solid = makeToolSolid(tool);
+        for (const double c : {0.0, 0.002, 0.3, 2.5}) {
+            int touching = 0, clear = 0;
+            for (int i = 0; i < 6000; ++i) {
+                PlanningToolPose pose;
+                const Vec3 axis = randomDirection(random);
+                pose.axis[0] = axis.x;
+                pose.axis[1] = axis.y;
+                pose.axis[2] = axis.z;
+                for (double &t : pose.tip)
+                    t = random.uniform(-40, 40);
+                const PoseFrame frame = makePoseFrame(pose);
+                const Vec3 p = nearTheSide(solid, c, random);
+                // Small triangles lying along the body's side as well as across it.
+                const double size = std::pow(10, random.uniform(-3, 0.7));
+                const Vec3 radial = normalized({p.x + 1e-12, p.y, 0});
+                const bool along = random.uniform(0, 1) < 0.5;
+                Vec3 local[3] = {p, p, p};
+                for (int k = 1; k < 3; ++k) {
+                    Vec3 d = randomDirection(random);
+                    if (along)
+                        d = d - dot(d, radial) * radial;
+                    local[k] = p + size * d;
+                }
+                const double shape = random.uniform(0, 1);
+                if (shape < 0.3)
+                    local[0] = p + (0.5 * size) * randomDirection(random);
+                else if (shape < 0.45) // a sliver, whose normal rounding leaves rough
+                    local[2] = local[0] + random.uniform(0, 1) * (local[1] - local[0]) +
+                               std::pow(10, random.uniform(-14, -8)) * randomDirection(random);
+                Vec3 tri[3];
+                for (int k = 0; k < 3; ++k)
+                    tri[k] = frame.tip + local[k].x * frame.u + local[k].y * frame.v +
+                             local[k].z * frame.w;
+                const bool exact =
+                    plainTriangleTouchesTool(solid, frame, tri, c, fouraxis::kContactTolerance);
+                ASSERT_EQ(triangleTouchesTool(solid, frame, tri, c, fouraxis::kContactTolerance),
+                          exact)
+                    << "tool kind " << tool.shape.kind << " clearance " << c << " case " << i;
+                (exact ? touching : clear) += 1;
+            }
+            EXPECT_GT(touching, 500) << tool.shape.kind << " " << c;
+            EXPECT_GT(clear, 500) << tool.shape.kind << " " << c;
+        }
+    }
+}
+
+// Points whose common bounds keep them from every part of the body leave no triangle among
+// them that touches it, as the translation check skips a swept triangle's faces on them.
+TEST(ClearanceTraversals, PointsKeptOffByTheirBoundsHoldNoTouchingTriangle)
+{
+    fouraxistest::Seeded random(67);
+    for (const ToolBody &tool : bodiesOfEveryKind()) {
+        const ToolSolid solid = makeToolSolid(tool);
+        for (const double c : {0.0, 0.3}) {
+            int kept = 0, passed = 0;
+            for (int i = 0; i < 3000; ++i) {
+                const Vec3 p = nearTheSide(solid, c, random);
+                const double size = std::pow(10, random.uniform(-2, 0.5));
+                Vec3 points[6];
+                for (Vec3 &q : points)
+                    q = p + random.uniform(0, size) * randomDirection(random);
+                if (localPointsMayTouchTool(solid, points, 6, c, fouraxis::kContactTolerance)) {
+                    ++passed;
+                    continue;
+                }
+                ++kept;
+                for (int a = 0; a < 6; ++a)
+                    for (int b = a + 1; b < 6; ++b)
+                        for (int d = b + 1; d < 6; ++d) {
+                            const Vec3 tri[3] = {points[a], points[b], points[d]};
+                            ASSERT_FALSE(localTriangleTouchesTool(solid, tri, c,
+                                                                  fouraxis::kContactTolerance))
+                                << "tool kind " << tool.shape.kind << " case " << i;
+                        }
+            }
+            EXPECT_GT(kept, 200) << tool.shape.kind << " " << c;
+            EXPECT_GT(passed, 200) << tool.shape.kind << " " << c;
+        }
+    }
 }
 
 TEST(ClearanceTraversals, BandRadiusEqualsTheTrianglesOnRealParts)

@@ -136,7 +136,9 @@ bool checkPathPointTransfer(const MeshCollisionGeometry &geometry, const ToolBod
             toolPoseCollides(geometry, tool, planningToolPoseFromMachine(pose), 0.0001))
             return false;
         if (l > 0) {
-            if (checkSweepClearance(geometry, tool, previous, pose, 256, 0).status != SweepClear)
+            // Past the first move its start is the end the move before found clear.
+            if (checkSweepClearanceFrom(geometry, tool, previous, pose, 256, 0, l > 1).status !=
+                SweepClear)
                 return false;
             length += xyzDistance(previous, pose);
         }

@@ -217,9 +217,12 @@ bool checkTranslationSweep(const MeshCollisionGeometry &geometry, const ToolBody
                              local[n][2] = lb[i];
                              ++n;
                          }
-                         for (const auto &f : local) {
-                             if (localTriangleTouchesTool(solid, f, c, kContactTolerance))
-                                 return true;
+                         const Vec3 corners[6] = {la[0], la[1], la[2], lb[0], lb[1], lb[2]};
+                         if (localPointsMayTouchTool(solid, corners, 6, c, kContactTolerance)) {
+                             for (const auto &f : local) {
+                                 if (localTriangleTouchesTool(solid, f, c, kContactTolerance))
+                                     return true;
+                             }
                          }
                          if (std::fabs(dot(cross(a[1] - a[0], a[2] - a[0]), s)) <= 1e-14)
                              return false;
@@ -237,13 +240,21 @@ SweepCheckResult checkSweepClearance(const MeshCollisionGeometry &geometry, cons
                                      const MachinePose &p0, const MachinePose &p1,
                                      std::uint64_t budget, double c)
 {
+    return checkSweepClearanceFrom(geometry, tool, p0, p1, budget, c, false);
+}
+
+SweepCheckResult checkSweepClearanceFrom(const MeshCollisionGeometry &geometry,
+                                         const ToolBody &tool, const MachinePose &p0,
+                                         const MachinePose &p1, std::uint64_t budget, double c,
+                                         bool startClear)
+{
     if (!std::isfinite(c) || c < 0)
         throw std::invalid_argument("Invalid sweep clearance");
     const double turn = (p1.a - p0.a) * kPi / 180.0;
     const PlanningToolPose start = planningToolPoseFromMachine(p0);
     const PlanningToolPose end = planningToolPoseFromMachine(p1);
     if (std::fabs(turn) < 1e-12) {
-        if (toolPoseCollides(geometry, tool, start, c, kContactTolerance) ||
+        if ((!startClear && toolPoseCollides(geometry, tool, start, c, kContactTolerance)) ||
             toolPoseCollides(geometry, tool, end, c, kContactTolerance))
             return {SweepCollision, true, 0};
         return {checkTranslationSweep(geometry, tool, start, end.tip, c) ? SweepClear
@@ -257,7 +268,7 @@ SweepCheckResult checkSweepClearance(const MeshCollisionGeometry &geometry, cons
                              std::max(std::hypot(p0.y, p0.z), std::hypot(p1.y, p1.z));
     const double chord = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y) +
                                    (p1.z - p0.z) * (p1.z - p0.z));
-    if (solidPoseCollides(geometry, solid, start, c, kContactTolerance) ||
+    if ((!startClear && solidPoseCollides(geometry, solid, start, c, kContactTolerance)) ||
         solidPoseCollides(geometry, solid, end, c, kContactTolerance))
         return {SweepCollision, true, 0};
     CertifyState state;

@@ -116,11 +116,75 @@ bool polygonEntersQuadric(const Polygon &poly, double a, double b, double c0)
 }
 
 // The triangle's extent across the tool's axis: the square of the least distance from the
-// axis of its box in the tool's frame.
+// axis of its box in the tool's frame, and once a test asked for it (negative until then) of
+// the triangle itself, with the point across the axis where it comes nearest.
 struct AxisReach
 {
     double zmin = 0, zmax = 0, across2 = 0;
+    mutable double triangleAcross2 = -1;
+    mutable double nearX = 0, nearY = 0;
 };
+
+// The least squared distance from the tool's axis of the triangle seen along the axis, and
+// where: zero when the axis passes through it, else that of its nearest edge. Never more
+// than the distance of any point of the triangle, so of any polygon clipped from it.
+void nearestAcrossAxis(const Vec3 p[3], const AxisReach &reach)
+{
+    const double area =
+        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    bool inside = area != 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 a = p[i], b = p[(i + 1) % 3];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if ((dy * a.x - dx * a.y) * area < 0)
+            inside = false;
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0 ? std::clamp(-(a.x * dx + a.y * dy) / length2, 0.0, 1.0) : 0.0;
+        const double ex = a.x + t * dx, ey = a.y + t * dy;
+        const double e2 = ex * ex + ey * ey;
+        if (e2 < best) {
+            best = e2;
+            reach.nearX = ex;
+            reach.nearY = ey;
+        }
+    }
+    if (inside)
+        best = reach.nearX = reach.nearY = 0;
+    reach.triangleAcross2 = std::max(reach.across2, best);
+}
+
+double triangleAcross2(const AxisReach &reach, const Polygon &triangle)
+{
+    if (reach.triangleAcross2 < 0)
+        nearestAcrossAxis(triangle.p, reach);
+    return reach.triangleAcross2;
+}
+
+// Whether the triangle lies clearly outside the cone of radius k z + d wherever that radius is
+// not negative: its distance from the axis, never less than its reach along the direction of
+// its nearest point, passes the radius everywhere on it by more than the quadric test's
+// rounding, which grows with the size of the numbers in it.
+bool outsideCone(const AxisReach &reach, const Polygon &triangle, double k, double d)
+{
+    const double n = std::sqrt(reach.nearX * reach.nearX + reach.nearY * reach.nearY);
+    if (!(n > 0))
+        return false;
+    const double ex = reach.nearX / n, ey = reach.nearY / n;
+    double size = std::fabs(d);
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 p = triangle.p[i];
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    const double margin = 1e-5 * (1 + size);
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 p = triangle.p[i];
+        if (!(ex * p.x + ey * p.y - (k * p.z + d) > margin))
+            return false;
+    }
+    return true;
+}
 
 // Whether a box whose squared distance from a round body's centre is distance2 may come
 // within the body's squared radius; only a clear miss, by far more than the exact test's
@@ -141,19 +205,68 @@ bool slabEntersQuadric(const Polygon &poly, const AxisReach &reach, double lo, d
                                 b, c0);
 }
 
-bool bandTouchesPolygon(const Band &band, const AxisReach &reach, double c, double tolerance,
-                        const Polygon &poly)
+// The first test of a band, on the bounds alone: false when no point within them can touch
+// the band grown by c. Bounds within others never pass where those fail.
+struct BandReach
 {
+    double d = 0, lo = 0, hi = 0, widest = 0;
+    bool may = false;
+};
+
+BandReach bandReach(const Band &band, const AxisReach &reach, double c, double tolerance)
+{
+    BandReach b;
     if (band.z0 - c > reach.zmax || reach.zmin > band.z1 + c)
-        return false;
+        return b;
     const double k = band.k;
-    const double d = (1 + std::fabs(k)) * c + band.rho0 - k * band.z0 - tolerance;
+    b.d = (1 + std::fabs(k)) * c + band.rho0 - k * band.z0 - tolerance;
     // The cone's radius k z + d is widest at an end of the slab the polygon is clipped to.
-    const double lo = std::max(reach.zmin, band.z0 - c), hi = std::min(reach.zmax, band.z1 + c);
-    const double widest = std::max(std::fabs(k * lo + d), std::fabs(k * hi + d));
-    if (!mayReach(reach.across2, widest * widest))
+    b.lo = std::max(reach.zmin, band.z0 - c);
+    b.hi = std::min(reach.zmax, band.z1 + c);
+    b.widest = std::max(std::fabs(k * b.lo + b.d), std::fabs(k * b.hi + b.d));
+    b.may = mayReach(reach.across2, b.widest * b.widest);
+    return b;
+}
+
+// quick: with the bounds of the triangle itself, which only spare the quadric test work.
+bool bandTouchesPolygon(const Band &band, const AxisReach &reach, double c, double tolerance,
+                        const Polygon &poly, bool quick)
+{
+    const BandReach b = bandReach(band, reach, c, tolerance);
+    if (!b.may)
         return false;
+    const double k = band.k, d = b.d;
+    if (quick) {
+        if (!mayReach(triangleAcross2(reach, poly), b.widest * b.widest))
+            return false;
+        // Where the radius stays positive over the slab the quadric holds the cone's one
+        // sheet.
+        if (k != 0 && k * b.lo + d >= 0 && k * b.hi + d >= 0 && outsideCone(reach, poly, k, d))
+            return false;
+    }
     return slabEntersQuadric(poly, reach, band.z0 - c, band.z1 + c, -k * k, -2 * d * k, -d * d);
+}
+
+// The ball's first test, as the band's: its radius grown by c, the top of its slab and the
+// bounds' distance from its centre along the axis.
+struct BallReach
+{
+    double s = 0, top = 0, along = 0;
+    bool may = false;
+};
+
+BallReach ballReach(const ToolSolid &solid, const AxisReach &reach, double c, double tolerance)
+{
+    BallReach b;
+    b.top = std::min(solid.cutting, solid.ballTop) + c;
+    b.s = solid.r + c - tolerance;
+    if (!(reach.zmax >= -c && reach.zmin <= b.top && b.s > 0))
+        return b;
+    // The ball's centre lies on the axis at r: the box's distance from it along the axis too.
+    b.along = std::max(
+        {0.0, std::max(reach.zmin, -c) - solid.r, solid.r - std::min(reach.zmax, b.top)});
+    b.may = mayReach(reach.across2 + b.along * b.along, b.s * b.s);
+    return b;
 }
 
 double ballRadius(double r, double h)
@@ -172,13 +285,15 @@ Vec3 normalized(Vec3 a)
 double ToolSolid::profileRadius(double o) const
 {
     double best = 0;
-    if (ball)
-        best = ballRadius(r, std::min(o, std::min(cutting, ballTop)));
     for (int i = 0; i < bandCount; ++i) {
         const Band &b = bands[static_cast<std::size_t>(i)];
         if (b.z0 <= o)
             best = std::max(best, b.rho0 + b.k * (std::min(o, b.z1) - b.z0));
     }
+    // The ball's radius never passes r, even rounded: its root is skipped where a band is as
+    // wide.
+    if (ball && best < r)
+        best = std::max(best, ballRadius(r, std::min(o, std::min(cutting, ballTop))));
     return best;
 }
 
@@ -307,15 +422,30 @@ struct LocalTriangle
     AxisReach reach;
 };
 
-LocalTriangle localTriangle(const Vec3 local[3])
+// A lower bound of the squared distance of the point from the triangle: that of the nearest
+// corner along the plane's normal when all lie on one side of the point. The corners are
+// measured, not the plane, so a sliver's rough normal only weakens the bound.
+double planeDistance2(const Vec3 p[3], Vec3 point)
 {
-    LocalTriangle t;
+    const Vec3 n = cross(p[1] - p[0], p[2] - p[0]);
+    const double n2 = dot(n, n);
+    if (!(n2 > 0))
+        return 0;
+    const Vec3 unit = (1 / std::sqrt(n2)) * n;
+    const double h0 = dot(unit, p[0] - point), h1 = dot(unit, p[1] - point),
+                 h2 = dot(unit, p[2] - point);
+    const double low = std::min({h0, h1, h2}), high = std::max({h0, h1, h2});
+    const double h = low > 0 ? low : (high < 0 ? -high : 0.0);
+    return h * h;
+}
+
+AxisReach axisReach(const Vec3 *points, int count)
+{
+    AxisReach reach;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    AxisReach &reach = t.reach;
-    for (int i = 0; i < 3; ++i) {
-        t.poly.push(local[i]);
+    for (int i = 0; i < count; ++i) {
         const bool first = i == 0;
-        const Vec3 p = local[i];
+        const Vec3 p = points[i];
         xmin = first ? p.x : std::min(xmin, p.x);
         xmax = first ? p.x : std::max(xmax, p.x);
         ymin = first ? p.y : std::min(ymin, p.y);
@@ -325,6 +455,15 @@ LocalTriangle localTriangle(const Vec3 local[3])
     }
     const double ax = std::max({0.0, xmin, -xmax}), ay = std::max({0.0, ymin, -ymax});
     reach.across2 = ax * ax + ay * ay;
+    return reach;
+}
+
+LocalTriangle localTriangle(const Vec3 local[3])
+{
+    LocalTriangle t;
+    for (int i = 0; i < 3; ++i)
+        t.poly.push(local[i]);
+    t.reach = axisReach(local, 3);
     return t;
 }
 
@@ -336,27 +475,22 @@ LocalTriangle localTriangle(const PoseFrame &frame, const Vec3 tri[3])
 }
 
 bool localTriangleTouchesTool(const ToolSolid &solid, const LocalTriangle &t, double c,
-                              double tolerance)
+                              double tolerance, bool quick = true)
 {
     const Polygon &poly = t.poly;
     const AxisReach &reach = t.reach;
     if (solid.ball) {
-        const double top = std::min(solid.cutting, solid.ballTop) + c;
-        const double s = solid.r + c - tolerance;
-        if (reach.zmax >= -c && reach.zmin <= top && s > 0) {
-            // The ball's centre lies on the axis at r: the box's distance from it along the
-            // axis too.
-            const double along = std::max(
-                {0.0, std::max(reach.zmin, -c) - solid.r, solid.r - std::min(reach.zmax, top)});
-            if (mayReach(reach.across2 + along * along, s * s) &&
-                slabEntersQuadric(poly, reach, -c, top, 1, -2 * solid.r,
-                                  solid.r * solid.r - s * s))
-                return true;
-        }
+        const BallReach b = ballReach(solid, reach, c, tolerance);
+        const double s2 = b.s * b.s;
+        if (b.may &&
+            (!quick || (mayReach(triangleAcross2(reach, poly) + b.along * b.along, s2) &&
+                        mayReach(planeDistance2(poly.p, {0, 0, solid.r}), s2))) &&
+            slabEntersQuadric(poly, reach, -c, b.top, 1, -2 * solid.r, solid.r * solid.r - s2))
+            return true;
     }
     for (int i = 0; i < solid.bandCount; ++i) {
         if (bandTouchesPolygon(solid.bands[static_cast<std::size_t>(i)], reach, c, tolerance,
-                               poly))
+                               poly, quick))
             return true;
     }
     return false;
@@ -396,6 +530,25 @@ bool localTriangleTouchesTool(const ToolSolid &solid, const Vec3 local[3], doubl
                               double tolerance)
 {
     return localTriangleTouchesTool(solid, localTriangle(local), c, tolerance);
+}
+
+bool plainTriangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
+                              double c, double tolerance)
+{
+    return localTriangleTouchesTool(solid, localTriangle(frame, tri), c, tolerance, false);
+}
+
+bool localPointsMayTouchTool(const ToolSolid &solid, const Vec3 *local, int count, double c,
+                             double tolerance)
+{
+    const AxisReach reach = axisReach(local, count);
+    if (solid.ball && ballReach(solid, reach, c, tolerance).may)
+        return true;
+    for (int i = 0; i < solid.bandCount; ++i) {
+        if (bandReach(solid.bands[static_cast<std::size_t>(i)], reach, c, tolerance).may)
+            return true;
+    }
+    return false;
 }
 
 bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &solid,

@@ -85,6 +85,11 @@ bool boxMayTouchTool(const ToolSolid &solid, const PoseFrame &frame, Vec3 q, Vec
 bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
                          double c, double tolerance);
 
+// triangleTouchesTool without the bounds of the triangle itself that only spare its exact
+// test work: the answer the quick test has to give.
+bool plainTriangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
+                              double c, double tolerance);
+
 // A point in the frame: across u and v, along w from the tip.
 inline Vec3 toPoseFrame(const PoseFrame &frame, Vec3 p)
 {
@@ -95,6 +100,11 @@ inline Vec3 toPoseFrame(const PoseFrame &frame, Vec3 p)
 // triangleTouchesTool of corners already in the frame, for triangles sharing corners.
 bool localTriangleTouchesTool(const ToolSolid &solid, const Vec3 local[3], double c,
                               double tolerance);
+
+// False only when no triangle whose corners are among the points, all in the frame, can pass
+// localTriangleTouchesTool: the first tests of each part of the body on their common bounds.
+bool localPointsMayTouchTool(const ToolSolid &solid, const Vec3 *local, int count, double c,
+                             double tolerance);
 
 // toolPoseCollides with the body already made, for callers that query one tool many times.
 bool solidPoseCollides(const MeshCollisionGeometry &geometry, const ToolSolid &solid,

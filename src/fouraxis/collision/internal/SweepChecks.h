@@ -33,6 +33,13 @@ SweepCheckResult checkSweepClearance(const MeshCollisionGeometry &geometry, cons
                                      const MachinePose &p0, const MachinePose &p1,
                                      std::uint64_t budget, double clearance);
 
+// checkSweepClearance with the pose check of p0 left out when startClear: for a caller that
+// found p0 clear at this clearance already, as the end of the move before.
+SweepCheckResult checkSweepClearanceFrom(const MeshCollisionGeometry &geometry,
+                                         const ToolBody &tool, const MachinePose &p0,
+                                         const MachinePose &p1, std::uint64_t budget, double c,
+                                         bool startClear);
+
 // checkSweepClearance at clearance 0 reports SweepClear.
 bool isSweepClear(const MeshCollisionGeometry &geometry, const ToolBody &tool,
                   const MachinePose &p0, const MachinePose &p1, std::uint64_t budget);
