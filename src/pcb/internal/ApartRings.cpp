@@ -284,6 +284,10 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     if (rings.empty())
         return true;
     std::vector<Edge> edges;
+    std::size_t vertices = 0;
+    for (const Clip::PathD &ring : rings)
+        vertices += ring.size();
+    edges.reserve(vertices);
     std::vector<double> areas(rings.size());
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
         const Clip::PathD &ring = rings[r];
@@ -299,18 +303,19 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         }
     }
     // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
-    // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
-    // Apart rings start from any vertex.
-    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
-    for (std::uint32_t r = 0, first = 0; r < starts.size(); first += rings[r++].size()) {
-        for (const Clip::PointD &p : rings[r])
-            if (!isTouch(touches, p))
-                starts[r].push_back(p);
-        if (starts[r].empty())
-            for (std::uint32_t i = 0; i < rings[r].size(); ++i)
-                if (const auto inner = innerGridPoint(edges[first + i], scale))
-                    starts[r].push_back(*inner);
-        if (starts[r].empty())
+    // or where every vertex is one, a grid point inside an edge (listed in innerStarts). A
+    // ring with none is refused. Apart rings start from any vertex.
+    std::vector<char> allTouches(touches.empty() ? 0 : rings.size(), 0);
+    std::vector<Clip::PathD> innerStarts(allTouches.size());
+    for (std::uint32_t r = 0, first = 0; r < allTouches.size(); first += rings[r++].size()) {
+        if (std::any_of(rings[r].begin(), rings[r].end(),
+                        [&](const Clip::PointD &p) { return !isTouch(touches, p); }))
+            continue;
+        allTouches[r] = 1;
+        for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+            if (const auto inner = innerGridPoint(edges[first + i], scale))
+                innerStarts[r].push_back(*inner);
+        if (innerStarts[r].empty())
             return false;
     }
     EdgeGrid grid;
@@ -390,10 +395,14 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         for (std::size_t r : asked) {
             // The farthest start along the ray: from the ring's extreme vertex no edge of its
             // own lies ahead, and rays from farther on settle more rings outright.
+            // Whether a vertex is a touch is asked only of one that would lead.
+            const bool skipTouches = !allTouches.empty() && !allTouches[r];
             const Clip::PointD *start = nullptr;
             double most = -std::numeric_limits<double>::infinity();
-            for (const Clip::PointD &p : starts.empty() ? rings[r] : starts[r])
-                if (turned(way, p.x, p.y).y > most) {
+            const Clip::PathD &candidates =
+                allTouches.empty() || skipTouches ? rings[r] : innerStarts[r];
+            for (const Clip::PointD &p : candidates)
+                if (turned(way, p.x, p.y).y > most && !(skipTouches && isTouch(touches, p))) {
                     most = turned(way, p.x, p.y).y;
                     start = &p;
                 }
@@ -474,6 +483,10 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         std::uint32_t ring, index;
     };
     std::vector<Pass> passes;
+    std::size_t vertices = 0;
+    for (const Clip::PathD &ring : rings)
+        vertices += ring.size();
+    passes.reserve(vertices);
     for (std::uint32_t r = 0; r < rings.size(); ++r)
         for (std::uint32_t i = 0; i < rings[r].size(); ++i)
             passes.push_back({rings[r][i], r, i});

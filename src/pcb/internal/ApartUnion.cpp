@@ -82,6 +82,11 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
     std::vector<Clip::PointD> ends;
     std::vector<Grid> at;
     PcbBounds box;
+    std::size_t vertices = 0;
+    for (const Clip::PathD &loop : loops)
+        vertices += loop.size();
+    ends.reserve(2 * vertices);
+    at.reserve(vertices);
     for (const Clip::PathD &loop : loops)
         for (const Clip::PointD &p : loop) {
             ends.insert(ends.end(), {p, p});

@@ -48,6 +48,12 @@ public:
         }
     }
 
+    // Asks the memory for the slot a lookup of the key starts at.
+    void prefetch(const Key &key) const
+    {
+        __builtin_prefetch(&slots_[hash_(key) & (capacity_ - 1)]);
+    }
+
     // Adds the key without looking for it first.
     void add(const Key &key, const Value &value)
     {
@@ -224,8 +230,25 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.minY = std::min(graph.minY, p.y);
         graph.maxY = std::max(graph.maxY, p.y);
     };
+    // The tables are far larger than the caches and the points of one segment land in
+    // unrelated slots: the slots a segment a few ahead will ask for are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const auto prefetch = [&](std::size_t k) {
+        const PcbContourPoint p = placeXY(world, &xyz[k * 3]);
+        seen.prefetch({p.x, p.y});
+        const double x = std::floor(p.x / weldDistance), y = std::floor(p.y / weldDistance);
+        if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
+            return;
+        const long long cx = static_cast<long long>(x), cy = static_cast<long long>(y);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            cells.prefetch({cx + dx, cy - 1});
+            cells.prefetch({cx + dx, cy + 1});
+        }
+    };
     std::vector<std::pair<std::size_t, std::size_t>> shortPairs;
     for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
+        if (k + 2 * kAhead + 1 < vertexCount)
+            prefetch(k + 2 * kAhead + 1);
         const PcbContourPoint a = placeXY(world, &xyz[k * 3]);
         const PcbContourPoint b = placeXY(world, &xyz[(k + 1) * 3]);
         grow(a);
