@@ -165,39 +165,75 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     WeldedSegments graph;
     const double weldSquared = weldDistance * weldDistance;
     const std::size_t vertexCount = xyz.size() / 3;
-    // Each cell's nodes in the order they were made: the cell's first and last, and each
-    // node's next in its cell. A vector per cell cost an allocation for nearly every node.
+    // Nodes are listed by blocks of 2 x 2 cells, which the 3 x 3 cells round a point lie in
+    // four of: four lookups instead of nine. Each block's nodes in the order they were made:
+    // the block's first and last, and each node's next in its block. A vector per block cost
+    // an allocation for nearly every node.
     constexpr std::size_t kNone = ~std::size_t(0);
-    struct CellNodes
+    struct BlockNodes
     {
         std::size_t first, last;
     };
-    FlatTable<CellKey, CellNodes, CellHash> cells(vertexCount / 2 + 1,
-                                                                      CellHash{});
-    std::vector<std::size_t> nextInCell;
+    FlatTable<CellKey, BlockNodes, CellHash> blocks(vertexCount / 2 + 1, CellHash{});
+    std::vector<std::size_t> nextInBlock;
+    // Each node's cell.
+    std::vector<CellKey> nodeCells;
     graph.nodes.reserve(vertexCount / 2 + 1);
     graph.incident.reserve(vertexCount / 2 + 1);
-    nextInCell.reserve(vertexCount / 2 + 1);
+    nextInBlock.reserve(vertexCount / 2 + 1);
+    nodeCells.reserve(vertexCount / 2 + 1);
     const auto cellOf = [&](double v) { return static_cast<long long>(std::floor(v / weldDistance)); };
+    // Cell numbers wrap as unsigned numbers do: no overflow past the outermost cells, whose
+    // neighbours across the wrap hold nothing within the weld distance of them.
+    const auto plus = [](long long v, long long d) {
+        return static_cast<long long>(std::uint64_t(v) + std::uint64_t(d));
+    };
+    // The block holding cell c and the one holding its neighbour on the other side.
+    const auto blockPair = [&](long long c) {
+        const long long own = c >> 1;
+        return std::pair<long long, long long>{own, plus(own, (c & 1) != 0 ? 1 : -1)};
+    };
     const auto weldNew = [&](const PcbContourPoint &p) {
         const long long cx = cellOf(p.x);
         const long long cy = cellOf(p.y);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                if (const CellNodes *found = cells.find({cx + dx, cy + dy}))
-                    for (std::size_t i = found->first; i != kNone; i = nextInCell[i])
-                        if (squaredDistance(graph.nodes[i], p) <= weldSquared)
-                            return i;
+        // The node the cells were once asked for one by one gives: the first in column, then
+        // row order of the cells, then in the order made, that lies within the weld distance.
+        std::size_t best = kNone;
+        std::uint64_t bestRank = 9;
+        BlockNodes *own = nullptr;
+        const auto [ownX, otherX] = blockPair(cx);
+        const auto [ownY, otherY] = blockPair(cy);
+        for (const long long bx : {ownX, otherX})
+            for (const long long by : {ownY, otherY}) {
+                BlockNodes *found = blocks.find({bx, by});
+                if (!found)
+                    continue;
+                if (bx == ownX && by == ownY)
+                    own = found;
+                for (std::size_t i = found->first; i != kNone; i = nextInBlock[i]) {
+                    const std::uint64_t dx = std::uint64_t(nodeCells[i].x) - std::uint64_t(cx) + 1;
+                    const std::uint64_t dy = std::uint64_t(nodeCells[i].y) - std::uint64_t(cy) + 1;
+                    if (dx > 2 || dy > 2)
+                        continue;
+                    const std::uint64_t rank = 3 * dx + dy;
+                    if (rank < bestRank && squaredDistance(graph.nodes[i], p) <= weldSquared) {
+                        best = i;
+                        bestRank = rank;
+                    }
+                }
             }
+        if (best != kNone)
+            return best;
         const std::size_t made = graph.nodes.size();
         graph.nodes.push_back(p);
         graph.incident.emplace_back();
-        nextInCell.push_back(kNone);
-        if (CellNodes *cell = cells.find({cx, cy})) {
-            nextInCell[cell->last] = made;
-            cell->last = made;
+        nextInBlock.push_back(kNone);
+        nodeCells.push_back({cx, cy});
+        if (own) {
+            nextInBlock[own->last] = made;
+            own->last = made;
         } else {
-            cells.add({cx, cy}, CellNodes{made, made});
+            blocks.add({ownX, ownY}, BlockNodes{made, made});
         }
         return made;
     };
@@ -239,11 +275,11 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         const double x = std::floor(p.x / weldDistance), y = std::floor(p.y / weldDistance);
         if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
             return;
-        const long long cx = static_cast<long long>(x), cy = static_cast<long long>(y);
-        for (long long dx = -1; dx <= 1; ++dx) {
-            cells.prefetch({cx + dx, cy - 1});
-            cells.prefetch({cx + dx, cy + 1});
-        }
+        const auto [ownX, otherX] = blockPair(static_cast<long long>(x));
+        const auto [ownY, otherY] = blockPair(static_cast<long long>(y));
+        for (const long long bx : {ownX, otherX})
+            for (const long long by : {ownY, otherY})
+                blocks.prefetch({bx, by});
     };
     std::vector<std::pair<std::size_t, std::size_t>> shortPairs;
     for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
