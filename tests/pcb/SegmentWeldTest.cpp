@@ -70,8 +70,10 @@ TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
     struct Case
     {
         const char *name;
-        float half;   // the ends lie within [-half, half] on both axes
-        int segments; // each from the end before, or now and then from a fresh one
+        float half; // the ends lie within [-half, half] on both axes
+        // Each from the end before, now and then from a fresh point, or from an end met
+        // before (which lands where it did, whatever nodes were made since).
+        int segments;
     };
     const Case cases[] = {
         {"a few to a cell", 0.02f, 2000},
@@ -85,6 +87,12 @@ TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
         std::vector<float> xyz;
         float x = at(random), y = at(random);
         for (int s = 0; s < c.segments; ++s) {
+            if (s % 5 == 4) {
+                const std::size_t end =
+                    std::uniform_int_distribution<std::size_t>(0, xyz.size() / 3 - 1)(random);
+                x = xyz[3 * end];
+                y = xyz[3 * end + 1];
+            }
             float nx = at(random), ny = at(random);
             while (std::hypot(double(nx) - x, double(ny) - y) <= 1.5 * weld) {
                 nx = at(random);
