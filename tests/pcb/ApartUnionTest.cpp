@@ -208,7 +208,8 @@ TEST(ApartUnion, RealLayersUniteAsTheUnion)
 }
 
 // Enough rings that the checks run in pieces side by side: apart they unite as the union
-// does, and a ring crossing one of them in any row of the board is still found.
+// does, a ring crossing one of them in any row of the board is still found, and the first
+// ring's touch with the last (in different pieces) is one, a third ring there none.
 TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
 {
     const int side = 48;
@@ -233,4 +234,10 @@ TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
         crossed.push_back(rect(column + 0.39, row - 0.01, column + 0.41, row + 0.01));
         EXPECT_FALSE(pcbregions::uniteApartRings(crossed, out));
     }
+    Clip::PathsD touching = apart;
+    touching.push_back(rect(0.4, 0, 0.5, 0.1));
+    ASSERT_TRUE(pcbregions::uniteApartRings(touching, out));
+    expectSameRegion(out, plainUnion(touching));
+    touching.push_back({{0.4, 0}, {0.5, -0.1}, {0.6, -0.05}});
+    EXPECT_FALSE(pcbregions::uniteApartRings(touching, out));
 }

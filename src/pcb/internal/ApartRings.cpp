@@ -446,7 +446,10 @@ struct Touch
 
 // The vertices the rings share, each by two passes of two different rings; false when one
 // is shared more often, by a ring with itself, or by a board ring (the first boardRings).
-bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches)
+// Unless pairsInOrder, which of a touch's two passes comes first is left open: the passes are
+// then sorted in pieces side by side.
+bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches,
+                 bool pairsInOrder = true)
 {
     struct Pass
     {
@@ -461,8 +464,21 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
     for (std::uint32_t r = 0; r < rings.size(); ++r)
         for (std::uint32_t i = 0; i < rings[r].size(); ++i)
             passes.push_back({rings[r][i], r, i});
-    std::sort(passes.begin(), passes.end(),
-              [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); });
+    const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
+    const std::size_t pieces = pairsInOrder ? 1 : piecesFor(passes.size());
+    std::vector<std::size_t> cut(pieces + 1);
+    for (std::size_t k = 0; k <= pieces; ++k)
+        cut[k] = k * passes.size() / pieces;
+    sideBySide(pieces, [&](std::size_t k) {
+        std::sort(passes.begin() + cut[k], passes.begin() + cut[k + 1], less);
+    });
+    for (std::size_t width = 1; width < pieces; width *= 2)
+        sideBySide((pieces + 2 * width - 1) / (2 * width), [&](std::size_t m) {
+            const std::size_t k = 2 * width * m;
+            if (k + width < pieces)
+                std::inplace_merge(passes.begin() + cut[k], passes.begin() + cut[k + width],
+                                   passes.begin() + cut[std::min(k + 2 * width, pieces)], less);
+        });
     touches.clear();
     for (std::size_t i = 0; i < passes.size();) {
         std::size_t j = i + 1;
@@ -590,7 +606,7 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
 {
     std::vector<Touch> touches;
-    if (!findTouches(rings, 0, touches))
+    if (!findTouches(rings, 0, touches, false))
         return false;
     // Rings whose touches close round (two touching twice, three each touching the next)
     // hold clearance between them that no ring bounds, which the split does not follow.
