@@ -142,9 +142,6 @@ bool loadLayer(const std::string &name, Layer &l)
                     {box.maxX + 1.5, box.maxY + 1.5},
                     {box.minX - 1.5, box.maxY + 1.5}}};
     }
-    Clip::PathsD all = l.copper;
-    all.insert(all.end(), l.board.begin(), l.board.end());
-    l.edges = buildContourEdges(all).size();
     return true;
 }
 
@@ -159,6 +156,10 @@ const Layer *layer(const std::string &name)
         l = Layer();
         return nullptr;
     }
+    // Counted for the sweeps' figures only: the program's read builds no edge list.
+    Clip::PathsD all = l.copper;
+    all.insert(all.end(), l.board.begin(), l.board.end());
+    l.edges = buildContourEdges(all).size();
     return &l;
 }
 
@@ -286,6 +287,27 @@ void reconstruct(benchmark::State &state, std::string name)
             reconstructPcbContours(l->segments, identity, PcbContourLayerKind::Copper, contours, nullptr));
     }
     state.counters["segments"] = double(l->segments.size() / 6);
+}
+
+// A layer's whole read, from its file to the merged copper, alone and again each iteration:
+// what a profile of the read and merge runs.
+void readLayer(benchmark::State &state, std::string name)
+{
+    double shapes = 0.0, contours = 0.0, merge = 0.0;
+    for (auto _ : state) {
+        Layer l;
+        if (!loadLayer(name, l)) {
+            state.SkipWithError("gerbv's example is not installed");
+            return;
+        }
+        shapes += l.shapesSeconds;
+        contours += l.contoursSeconds;
+        merge += l.mergeSeconds;
+    }
+    const double n = double(state.iterations());
+    state.counters["shapes_s"] = shapes / n;
+    state.counters["contours_s"] = contours / n;
+    state.counters["merge_s"] = merge / n;
 }
 
 void clearance(benchmark::State &state, std::string name, double trigger, PcbGapSearch search)
@@ -461,9 +483,9 @@ void suitability(benchmark::State &state, std::string name)
 // read, its shapes built ("shapes_s"), its contours rebuilt from their segments ("contours_s")
 // and merged ("merge_s"), all of it "read_s", then the strategy page's question ("check_s"),
 // with the remembered answers forgotten first. "gerbv_s" is gerbv's time, "ratio" the road's
-// over it, "check_ratio" the question's alone; "cpu_s" and "check_cpu_s" the processor time on
-// all threads. A Bottom side is mirrored as the program places it, which changes the order its
-// columns are met in.
+// over it, "check_ratio" the question's alone; "cpu_s", "read_cpu_s" and "check_cpu_s" the
+// processor time on all threads. A Bottom side is mirrored as the program places it, which
+// changes the order its columns are met in.
 void roadBesideGerbv(benchmark::State &state, std::string name, int side)
 {
     const std::string copper = name.substr(0, name.find('|'));
@@ -477,7 +499,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     const std::string png = dir.filePath(QStringLiteral("layer.png")).toStdString();
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
-    double read = 0.0, check = 0.0, gerbv = 0.0, cpu = 0.0, checkCpu = 0.0;
+    double read = 0.0, check = 0.0, gerbv = 0.0, cpu = 0.0, checkCpu = 0.0, readCpu = 0.0;
     double shapes = 0.0, contours = 0.0, merge = 0.0;
     for (auto _ : state) {
         pcbForgetCopperSuitability();
@@ -507,6 +529,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
         gerbv = std::chrono::duration<double>(t3 - t2).count();
         cpu = c2 - c0;
         checkCpu = c2 - c1;
+        readCpu = c1 - c0;
         state.SetIterationTime(read + check);
     }
     state.counters["selected"] = r.selectedIndex;
@@ -520,6 +543,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     state.counters["check_ratio"] = gerbv > 0.0 ? check / gerbv : 0.0;
     state.counters["cpu_s"] = cpu;
     state.counters["check_cpu_s"] = checkCpu;
+    state.counters["read_cpu_s"] = readCpu;
 }
 
 // Every side of the real boards, as the program places it: a one-sided layer on the Top and
@@ -629,6 +653,12 @@ void isolationColumns(benchmark::State &state, std::string name, Reference again
 } // namespace
 
 BENCHMARK_CAPTURE(reconstruct, ekf2_l1, std::string("ekf2/l1.grb"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readLayer, ekf2_l1, std::string("ekf2/l1.grb"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readLayer, protel_bottom,
+                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1~bottom"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readLayer, hellboard_front, std::string("hellboard/hellboard.front.gbr"))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clearance, uwe_sweep, std::string("uwe/example.gbr"), 0.0, PcbGapSearch::Sweep)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clearance, uwe_indexed, std::string("uwe/example.gbr"), 0.0,

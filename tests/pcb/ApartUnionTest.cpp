@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,39 @@ TEST(ApartUnion, RealLayersUniteAsTheUnion)
     if (layers == 0)
         GTEST_SKIP() << "gerbv's examples are not installed";
     EXPECT_GT(united, 0);
+}
+
+// Enough rings that the checks run in pieces side by side: apart they unite as the union
+// does, a ring crossing one of them in any row of the board is still found, and the first
+// ring's touch with the last (in different pieces) is one, a third ring there none.
+TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
+{
+    const int side = 48;
+    const auto circle = [](double cx, double cy) {
+        Clip::PathD ring;
+        for (int k = 0; k < 64; ++k)
+            ring.push_back(
+                {cx + 0.4 * std::cos(k * M_PI / 32), cy + 0.4 * std::sin(k * M_PI / 32)});
+        return ring;
+    };
+    Clip::PathsD apart;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column)
+            apart.push_back(circle(column, row));
+    Clip::PathsD out;
+    ASSERT_TRUE(pcbregions::uniteApartRings(apart, out));
+    EXPECT_EQ(normalRings(out), normalRings(plainUnion(apart)));
+    for (int row = 0; row < side; ++row) {
+        SCOPED_TRACE(row);
+        const int column = (row * 7) % side;
+        Clip::PathsD crossed = apart;
+        crossed.push_back(rect(column + 0.39, row - 0.01, column + 0.41, row + 0.01));
+        EXPECT_FALSE(pcbregions::uniteApartRings(crossed, out));
+    }
+    Clip::PathsD touching = apart;
+    touching.push_back(rect(0.4, 0, 0.5, 0.1));
+    ASSERT_TRUE(pcbregions::uniteApartRings(touching, out));
+    expectSameRegion(out, plainUnion(touching));
+    touching.push_back({{0.4, 0}, {0.5, -0.1}, {0.6, -0.05}});
+    EXPECT_FALSE(pcbregions::uniteApartRings(touching, out));
 }

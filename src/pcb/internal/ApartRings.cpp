@@ -1,14 +1,18 @@
 #include "internal/ApartRings.h"
 
 #include "PcbGapGeometry.h"
+#include "internal/RingEdgeGrid.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/mesh/SharedEach.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -48,14 +52,6 @@ bool snapRing(const Clip::PathD &in, double scale, Clip::PathD &out)
     return true;
 }
 
-struct Edge
-{
-    Clip::PointD a, b;
-    std::uint32_t ring, index;
-    // a and b on the grid, as integers.
-    std::int64_t ax, ay, bx, by;
-};
-
 std::int64_t cross(std::int64_t ox, std::int64_t oy, std::int64_t ax, std::int64_t ay,
                    std::int64_t bx, std::int64_t by)
 {
@@ -81,86 +77,6 @@ bool edgesMeet(const Edge &e, const Edge &f)
     return onEdge(f, e.ax, e.ay) || onEdge(f, e.bx, e.by) || onEdge(e, f.ax, f.ay) ||
            onEdge(e, f.bx, f.by);
 }
-
-// The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
-// apart) covers.
-class EdgeGrid
-{
-public:
-    bool build(const std::vector<Edge> &edges, double apart)
-    {
-        PcbBounds all;
-        for (const Edge &e : edges) {
-            all.add(e.a);
-            all.add(e.b);
-        }
-        x0_ = all.minX - apart;
-        y0_ = all.minY - apart;
-        const double w = all.maxX - all.minX + 2 * apart, h = all.maxY - all.minY + 2 * apart;
-        // About one edge a cell over the box: dense copper holds a few each.
-        cell_ = std::max(std::sqrt(w * h / double(edges.size())), 16 * apart);
-        nx_ = std::clamp(int(std::ceil(w / cell_)), 1, 4096);
-        ny_ = std::clamp(int(std::ceil(h / cell_)), 1, 4096);
-        cell_ = std::max(w / nx_, h / ny_);
-        starts_.assign(std::size_t(nx_) * ny_ + 1, 0);
-        // Long slanted edges cover many cells: past a budget the clipping is asked instead.
-        const std::size_t budget = 16 * edges.size() + (std::size_t(1) << 21);
-        std::size_t total = 0;
-        for (const Edge &e : edges) {
-            const Span s = span(e, apart);
-            total += std::size_t(s.x1 - s.x0 + 1) * std::size_t(s.y1 - s.y0 + 1);
-            if (total > budget)
-                return false;
-            for (int y = s.y0; y <= s.y1; ++y)
-                for (int x = s.x0; x <= s.x1; ++x)
-                    ++starts_[std::size_t(y) * nx_ + x + 1];
-        }
-        std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
-        items_.resize(total);
-        std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (std::uint32_t k = 0; k < edges.size(); ++k) {
-            const Span s = span(edges[k], apart);
-            for (int y = s.y0; y <= s.y1; ++y)
-                for (int x = s.x0; x <= s.x1; ++x)
-                    items_[fill[std::size_t(y) * nx_ + x]++] = k;
-        }
-        return true;
-    }
-
-    int columns() const { return nx_; }
-    int rows() const { return ny_; }
-    int column(double x) const { return std::clamp(int((x - x0_) / cell_), 0, nx_ - 1); }
-    int row(double y) const { return std::clamp(int((y - y0_) / cell_), 0, ny_ - 1); }
-    double rowTop(int y) const { return y0_ + (y + 1) * cell_; }
-
-    template <typename Visit> void eachIn(int x, int y, const Visit &visit) const
-    {
-        const std::size_t c = std::size_t(y) * nx_ + x;
-        for (std::uint32_t i = starts_[c]; i < starts_[c + 1]; ++i)
-            visit(items_[i]);
-    }
-    std::size_t countIn(int x, int y) const
-    {
-        const std::size_t c = std::size_t(y) * nx_ + x;
-        return starts_[c + 1] - starts_[c];
-    }
-
-private:
-    struct Span
-    {
-        int x0, y0, x1, y1;
-    };
-    Span span(const Edge &e, double apart) const
-    {
-        return {column(std::min(e.a.x, e.b.x) - apart), row(std::min(e.a.y, e.b.y) - apart),
-                column(std::max(e.a.x, e.b.x) + apart), row(std::max(e.a.y, e.b.y) + apart)};
-    }
-
-    double x0_ = 0, y0_ = 0, cell_ = 1;
-    int nx_ = 1, ny_ = 1;
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> items_;
-};
 
 bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 {
@@ -273,6 +189,28 @@ std::optional<Clip::PointD> innerGridPoint(const Edge &e, double scale)
     return Clip::PointD{double(e.ax + dx / g) / scale, double(e.ay + dy / g) / scale};
 }
 
+// Pieces a pass over this many edges is split into, to run side by side: one for a small
+// set, where the threads would cost more than they save.
+std::size_t piecesFor(std::size_t edges)
+{
+    constexpr std::size_t kPieceEdges = std::size_t(1) << 15;
+    if (edges < 4 * kPieceEdges)
+        return 1;
+    return std::min<std::size_t>(edges / kPieceEdges,
+                                 4 * (std::size_t(geometry::ThreadPool::sharedWorkers()) + 1));
+}
+
+// task(k) for every k below count, on the shared pool's threads and this one.
+void sideBySide(std::size_t count, const std::function<void(std::size_t)> &task)
+{
+    if (count == 1) {
+        task(0);
+        return;
+    }
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, task)
+        .finish([](double) {}, 0.0, 0.0);
+}
+
 // nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
 // shared by two rings that meet nowhere else.
 bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
@@ -283,66 +221,100 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     parents.assign(rings.size(), -1);
     if (rings.empty())
         return true;
-    std::vector<Edge> edges;
-    std::size_t points = 0;
-    for (const Clip::PathD &ring : rings)
-        points += ring.size();
-    edges.reserve(points);
+    std::vector<std::size_t> firstEdge(rings.size() + 1, 0);
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        firstEdge[r + 1] = firstEdge[r] + rings[r].size();
+    const std::size_t edgeCount = firstEdge.back();
+    const std::size_t pieces = piecesFor(edgeCount);
+    // The rings in pieces of about as many edges each.
+    std::vector<std::size_t> ringCut(pieces + 1, rings.size());
+    for (std::size_t k = 0; k < pieces; ++k)
+        ringCut[k] = std::size_t(
+            std::lower_bound(firstEdge.begin(), firstEdge.end() - 1, k * edgeCount / pieces) -
+            firstEdge.begin());
+    std::vector<Edge> edges(edgeCount);
     std::vector<double> areas(rings.size());
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
-        const Clip::PathD &ring = rings[r];
-        areas[r] = Clip::Area(ring);
-        if (ring.size() < 3 || !(std::fabs(areas[r]) > kPolygonArea))
-            return false;
-        for (std::uint32_t i = 0; i < ring.size(); ++i) {
-            const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
-            if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest))
-                return false;
-            edges.push_back({a, b, r, i, std::llround(a.x * scale), std::llround(a.y * scale),
-                             std::llround(b.x * scale), std::llround(b.y * scale)});
+    std::vector<char> refused(pieces, 0);
+    sideBySide(pieces, [&](std::size_t k) {
+        for (std::size_t r = ringCut[k]; r < ringCut[k + 1]; ++r) {
+            const Clip::PathD &ring = rings[r];
+            areas[r] = Clip::Area(ring);
+            if (ring.size() < 3 || !(std::fabs(areas[r]) > kPolygonArea)) {
+                refused[k] = 1;
+                return;
+            }
+            for (std::uint32_t i = 0; i < ring.size(); ++i) {
+                const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest)) {
+                    refused[k] = 1;
+                    return;
+                }
+                edges[firstEdge[r] + i] = {a,
+                                           b,
+                                           std::uint32_t(r),
+                                           i,
+                                           std::llround(a.x * scale),
+                                           std::llround(a.y * scale),
+                                           std::llround(b.x * scale),
+                                           std::llround(b.y * scale)};
+            }
         }
-    }
+    });
+    if (std::find(refused.begin(), refused.end(), 1) != refused.end())
+        return false;
     // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
-    // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
-    // Apart rings start from any vertex.
-    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
-    for (std::uint32_t r = 0, first = 0; r < starts.size(); first += rings[r++].size()) {
-        for (const Clip::PointD &p : rings[r])
-            if (!isTouch(touches, p))
-                starts[r].push_back(p);
-        if (starts[r].empty())
-            for (std::uint32_t i = 0; i < rings[r].size(); ++i)
-                if (const auto inner = innerGridPoint(edges[first + i], scale))
-                    starts[r].push_back(*inner);
-        if (starts[r].empty())
+    // or where every vertex is one, a grid point inside an edge (listed in innerStarts). A
+    // ring with none is refused. Apart rings start from any vertex.
+    std::vector<char> allTouches(touches.empty() ? 0 : rings.size(), 0);
+    std::vector<Clip::PathD> innerStarts(allTouches.size());
+    for (std::uint32_t r = 0, first = 0; r < allTouches.size(); first += rings[r++].size()) {
+        if (std::any_of(rings[r].begin(), rings[r].end(),
+                        [&](const Clip::PointD &p) { return !isTouch(touches, p); }))
+            continue;
+        allTouches[r] = 1;
+        for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+            if (const auto inner = innerGridPoint(edges[first + i], scale))
+                innerStarts[r].push_back(*inner);
+        if (innerStarts[r].empty())
             return false;
     }
     EdgeGrid grid;
     if (!grid.build(edges, apart))
         return false;
-    // No two edges near each other but neighbours along a ring.
-    std::vector<std::uint32_t> here;
-    for (int y = 0; y < grid.rows(); ++y)
-        for (int x = 0; x < grid.columns(); ++x) {
-            if (grid.countIn(x, y) < 2)
-                continue;
-            here.clear();
-            grid.eachIn(x, y, [&](std::uint32_t k) { here.push_back(k); });
-            for (std::size_t i = 0; i < here.size(); ++i)
-                for (std::size_t j = i + 1; j < here.size(); ++j) {
-                    const Edge &e = edges[here[i]], &f = edges[here[j]];
-                    if (std::min(e.a.x, e.b.x) - apart > std::max(f.a.x, f.b.x) ||
-                        std::min(f.a.x, f.b.x) - apart > std::max(e.a.x, e.b.x) ||
-                        std::min(e.a.y, e.b.y) - apart > std::max(f.a.y, f.b.y) ||
-                        std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
-                        neighbours(e, f, rings))
-                        continue;
-                    if (!touches.empty() && meetAtTouch(e, f, touches))
-                        continue;
-                    if (edgesMeet(e, f))
-                        return false;
-                }
-        }
+    // No two edges near each other but neighbours along a ring: bands of rows side by side,
+    // all stopping once one has found two that meet.
+    std::atomic<bool> meet{false};
+    const std::size_t bands = std::min<std::size_t>(pieces, std::size_t(grid.rows()));
+    sideBySide(bands, [&](std::size_t band) {
+        std::vector<std::uint32_t> here;
+        const int y0 = int(band * std::size_t(grid.rows()) / bands);
+        const int y1 = int((band + 1) * std::size_t(grid.rows()) / bands);
+        for (int y = y0; y < y1 && !meet.load(std::memory_order_relaxed); ++y)
+            for (int x = 0; x < grid.columns(); ++x) {
+                if (grid.countIn(x, y) < 2)
+                    continue;
+                here.clear();
+                grid.eachIn(x, y, [&](std::uint32_t k) { here.push_back(k); });
+                for (std::size_t i = 0; i < here.size(); ++i)
+                    for (std::size_t j = i + 1; j < here.size(); ++j) {
+                        const Edge &e = edges[here[i]], &f = edges[here[j]];
+                        if (std::min(e.a.x, e.b.x) - apart > std::max(f.a.x, f.b.x) ||
+                            std::min(f.a.x, f.b.x) - apart > std::max(e.a.x, e.b.x) ||
+                            std::min(e.a.y, e.b.y) - apart > std::max(f.a.y, f.b.y) ||
+                            std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
+                            neighbours(e, f, rings))
+                            continue;
+                        if (!touches.empty() && meetAtTouch(e, f, touches))
+                            continue;
+                        if (edgesMeet(e, f)) {
+                            meet.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                    }
+            }
+    });
+    if (meet.load())
+        return false;
     // From each ring's highest start a ray up to the first edge of another ring it meets: the
     // start lies on no other ring, so the ring is inside that edge's ring, or beside it and
     // inside the same. Where rings only lie beside each other round a loop, rays down, right
@@ -394,10 +366,14 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         for (std::size_t r : asked) {
             // The farthest start along the ray: from the ring's extreme vertex no edge of its
             // own lies ahead, and rays from farther on settle more rings outright.
+            // Whether a vertex is a touch is asked only of one that would lead.
+            const bool skipTouches = !allTouches.empty() && !allTouches[r];
             const Clip::PointD *start = nullptr;
             double most = -std::numeric_limits<double>::infinity();
-            for (const Clip::PointD &p : starts.empty() ? rings[r] : starts[r])
-                if (turned(way, p.x, p.y).y > most) {
+            const Clip::PathD &candidates =
+                allTouches.empty() || skipTouches ? rings[r] : innerStarts[r];
+            for (const Clip::PointD &p : candidates)
+                if (turned(way, p.x, p.y).y > most && !(skipTouches && isTouch(touches, p))) {
                     most = turned(way, p.x, p.y).y;
                     start = &p;
                 }
@@ -470,7 +446,10 @@ struct Touch
 
 // The vertices the rings share, each by two passes of two different rings; false when one
 // is shared more often, by a ring with itself, or by a board ring (the first boardRings).
-bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches)
+// Unless pairsInOrder, which of a touch's two passes comes first is left open: the passes are
+// then sorted in pieces side by side.
+bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches,
+                 bool pairsInOrder = true)
 {
     struct Pass
     {
@@ -478,15 +457,28 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         std::uint32_t ring, index;
     };
     std::vector<Pass> passes;
-    std::size_t points = 0;
+    std::size_t vertices = 0;
     for (const Clip::PathD &ring : rings)
-        points += ring.size();
-    passes.reserve(points);
+        vertices += ring.size();
+    passes.reserve(vertices);
     for (std::uint32_t r = 0; r < rings.size(); ++r)
         for (std::uint32_t i = 0; i < rings[r].size(); ++i)
             passes.push_back({rings[r][i], r, i});
-    std::sort(passes.begin(), passes.end(),
-              [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); });
+    const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
+    const std::size_t pieces = pairsInOrder ? 1 : piecesFor(passes.size());
+    std::vector<std::size_t> cut(pieces + 1);
+    for (std::size_t k = 0; k <= pieces; ++k)
+        cut[k] = k * passes.size() / pieces;
+    sideBySide(pieces, [&](std::size_t k) {
+        std::sort(passes.begin() + cut[k], passes.begin() + cut[k + 1], less);
+    });
+    for (std::size_t width = 1; width < pieces; width *= 2)
+        sideBySide((pieces + 2 * width - 1) / (2 * width), [&](std::size_t m) {
+            const std::size_t k = 2 * width * m;
+            if (k + width < pieces)
+                std::inplace_merge(passes.begin() + cut[k], passes.begin() + cut[k + width],
+                                   passes.begin() + cut[std::min(k + 2 * width, pieces)], less);
+        });
     touches.clear();
     for (std::size_t i = 0; i < passes.size();) {
         std::size_t j = i + 1;
@@ -614,7 +606,7 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
 {
     std::vector<Touch> touches;
-    if (!findTouches(rings, 0, touches))
+    if (!findTouches(rings, 0, touches, false))
         return false;
     // Rings whose touches close round (two touching twice, three each touching the next)
     // hold clearance between them that no ring bounds, which the split does not follow.

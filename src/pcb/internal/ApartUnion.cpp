@@ -5,6 +5,7 @@
 #include "internal/SegmentGrid.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/mesh/SharedEach.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -82,6 +83,11 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
     std::vector<Clip::PointD> ends;
     std::vector<Grid> at;
     PcbBounds box;
+    std::size_t vertices = 0;
+    for (const Clip::PathD &loop : loops)
+        vertices += loop.size();
+    ends.reserve(2 * vertices);
+    at.reserve(vertices);
     for (const Clip::PathD &loop : loops)
         for (const Clip::PointD &p : loop) {
             ends.insert(ends.end(), {p, p});
@@ -134,8 +140,19 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
             return false;
         partAtRepeats(snapped, loops);
     }
+    if (loops.empty())
+        return false;
+    // The nesting and the look for vertices the union would snap onto an edge only read the
+    // loops: side by side.
     std::vector<int> parents;
-    if (loops.empty() || !nestTouchingRings(loops, parents) || snapsOntoEdge(loops))
+    bool nested = false, snaps = false;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+        if (k == 0)
+            nested = nestTouchingRings(loops, parents);
+        else
+            snaps = snapsOntoEdge(loops);
+    }).finish([](double) {}, 0.0, 0.0);
+    if (!nested || snaps)
         return false;
     for (std::size_t k = 0; k < loops.size(); ++k) {
         std::size_t depth = 0;

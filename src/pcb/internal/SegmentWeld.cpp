@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -22,9 +23,8 @@ std::uint64_t mixed(std::uint64_t h)
 }
 
 // Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
-// lookup that misses the cache was most of the weld. Keys compare with ==, so a key that
-// equals no other (a NaN) is added anew each time, as it was. The slots come zeroed from the
-// system, so the pages of a large table that no key reaches are never touched.
+// lookup that misses the cache was most of the weld. The slots come zeroed from the system,
+// so the pages of a large table that no key reaches are never touched.
 template <typename Key, typename Value, typename Hash> class FlatTable
 {
 public:
@@ -46,6 +46,12 @@ public:
             if (slot.key == key)
                 return &slot.value;
         }
+    }
+
+    // Asks the memory for the slot a lookup of the key starts at.
+    void prefetch(const Key &key) const
+    {
+        __builtin_prefetch(&slots_[hash_(key) & (capacity_ - 1)]);
     }
 
     // Adds the key without looking for it first.
@@ -110,12 +116,6 @@ struct CellKey
     bool operator==(const CellKey &o) const { return x == o.x && y == o.y; }
 };
 
-struct PointKey
-{
-    double x, y;
-    bool operator==(const PointKey &o) const { return x == o.x && y == o.y; }
-};
-
 // Cells of one block of 8 x 8 take neighbouring slots: the cells round a point, and the
 // points met one after another along a contour, are looked up in a few cache lines.
 std::size_t blockSlot(long long cx, long long cy)
@@ -128,21 +128,6 @@ std::size_t blockSlot(long long cx, long long cy)
 struct CellHash
 {
     std::size_t operator()(const CellKey &c) const { return blockSlot(c.x, c.y); }
-};
-
-// Equal points hash alike: both zeros fall in one cell, and a point with no cell of its own
-// (not finite, or too far out to number) in one slot.
-struct PointHash
-{
-    double cellSize;
-
-    std::size_t operator()(const PointKey &p) const
-    {
-        const double x = std::floor(p.x / cellSize), y = std::floor(p.y / cellSize);
-        if (!(std::fabs(x) < 1e18) || !(std::fabs(y) < 1e18))
-            return 0;
-        return blockSlot(static_cast<long long>(x), static_cast<long long>(y));
-    }
 };
 
 PcbContourPoint placeXY(const PcbPlacementMatrix &m, const float *v)
@@ -159,46 +144,101 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     WeldedSegments graph;
     const double weldSquared = weldDistance * weldDistance;
     const std::size_t vertexCount = xyz.size() / 3;
-    // Each cell's nodes in the order they were made: the cell's first and last, and each
-    // node's next in its cell. A vector per cell cost an allocation for nearly every node.
+    // The points met are listed by blocks of 2 x 2 cells, which the 3 x 3 cells round a point
+    // lie in four of: four lookups instead of nine. A block lists the points that made a node
+    // and those taken onto another point's node, so that the same point always lands on the
+    // same node, even when a nearer one was made since it was first met (a loop's first point
+    // comes back at its end). Each block's points in the order met: the block's first and
+    // last, and each point's next in its block. A vector per block cost an allocation for
+    // nearly every node.
     constexpr std::size_t kNone = ~std::size_t(0);
-    struct CellNodes
+    struct BlockPoints
     {
         std::size_t first, last;
     };
-    FlatTable<CellKey, CellNodes, CellHash> cells(vertexCount / 2 + 1,
-                                                                      CellHash{});
-    std::vector<std::size_t> nextInCell;
+    struct Met
+    {
+        PcbContourPoint at;
+        CellKey cell;
+        std::size_t node;
+        bool made;
+    };
+    FlatTable<CellKey, BlockPoints, CellHash> blocks(vertexCount / 2 + 1, CellHash{});
+    std::vector<Met> met;
+    std::vector<std::size_t> nextInBlock;
     graph.nodes.reserve(vertexCount / 2 + 1);
     graph.incident.reserve(vertexCount / 2 + 1);
-    nextInCell.reserve(vertexCount / 2 + 1);
-    const auto cellOf = [&](double v) { return static_cast<long long>(std::floor(v / weldDistance)); };
-    const auto weldNew = [&](const PcbContourPoint &p) {
+    met.reserve(vertexCount / 2 + 1);
+    nextInBlock.reserve(vertexCount / 2 + 1);
+    // A point with no cell of its own (not finite, or too far out to number) in the lowest;
+    // both zeros in one.
+    const auto cellOf = [&](double v) {
+        const double c = std::floor(v / weldDistance);
+        return std::fabs(c) < 9e18 ? static_cast<long long>(c)
+                                   : std::numeric_limits<long long>::min();
+    };
+    // Cell numbers wrap as unsigned numbers do: no overflow past the outermost cells, whose
+    // neighbours across the wrap hold nothing within the weld distance of them.
+    const auto plus = [](long long v, long long d) {
+        return static_cast<long long>(std::uint64_t(v) + std::uint64_t(d));
+    };
+    // The block holding cell c and the one holding its neighbour on the other side.
+    const auto blockPair = [&](long long c) {
+        const long long own = c >> 1;
+        return std::pair<long long, long long>{own, plus(own, (c & 1) != 0 ? 1 : -1)};
+    };
+    const auto weldPoint = [&](const PcbContourPoint &p) {
         const long long cx = cellOf(p.x);
         const long long cy = cellOf(p.y);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                if (const CellNodes *found = cells.find({cx + dx, cy + dy}))
-                    for (std::size_t i = found->first; i != kNone; i = nextInCell[i])
-                        if (squaredDistance(graph.nodes[i], p) <= weldSquared)
-                            return i;
+        // A point met before lands where it did. Else the node the cells asked one by one
+        // gave: the first in column, then row order of the cells, then in the order made, that
+        // lies within the weld distance.
+        std::size_t best = kNone;
+        std::uint64_t bestRank = 9;
+        BlockPoints *own = nullptr;
+        const auto [ownX, otherX] = blockPair(cx);
+        const auto [ownY, otherY] = blockPair(cy);
+        for (const long long bx : {ownX, otherX})
+            for (const long long by : {ownY, otherY}) {
+                BlockPoints *found = blocks.find({bx, by});
+                if (!found)
+                    continue;
+                if (bx == ownX && by == ownY)
+                    own = found;
+                for (std::size_t i = found->first; i != kNone; i = nextInBlock[i]) {
+                    const Met &m = met[i];
+                    if (m.at.x == p.x && m.at.y == p.y)
+                        return m.node;
+                    if (!m.made)
+                        continue;
+                    const std::uint64_t dx = std::uint64_t(m.cell.x) - std::uint64_t(cx) + 1;
+                    const std::uint64_t dy = std::uint64_t(m.cell.y) - std::uint64_t(cy) + 1;
+                    if (dx > 2 || dy > 2)
+                        continue;
+                    const std::uint64_t rank = 3 * dx + dy;
+                    if (rank < bestRank && squaredDistance(m.at, p) <= weldSquared) {
+                        best = m.node;
+                        bestRank = rank;
+                    }
+                }
             }
-        const std::size_t made = graph.nodes.size();
-        graph.nodes.push_back(p);
-        graph.incident.emplace_back();
-        nextInCell.push_back(kNone);
-        if (CellNodes *cell = cells.find({cx, cy})) {
-            nextInCell[cell->last] = made;
-            cell->last = made;
-        } else {
-            cells.add({cx, cy}, CellNodes{made, made});
+        std::size_t node = best;
+        if (node == kNone) {
+            node = graph.nodes.size();
+            graph.nodes.push_back(p);
+            graph.incident.emplace_back();
         }
-        return made;
+        const std::size_t entry = met.size();
+        met.push_back({p, {cx, cy}, node, best == kNone});
+        nextInBlock.push_back(kNone);
+        if (own) {
+            nextInBlock[own->last] = entry;
+            own->last = entry;
+        } else {
+            blocks.add({ownX, ownY}, BlockPoints{entry, entry});
+        }
+        return node;
     };
-    // The same point always lands on the same node, even when a nearer one was made since it
-    // was first seen (a loop's first point comes back at its end).
-    FlatTable<PointKey, std::size_t, PointHash> seen(vertexCount / 2 + 1,
-                                                                  PointHash{weldDistance});
     // A segment mostly starts where the one before ended: that point's node without a lookup.
     PcbContourPoint last{};
     std::size_t lastNode = kNone;
@@ -206,11 +246,7 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         if (lastNode != kNone && p.x == last.x && p.y == last.y)
             return lastNode;
         last = p;
-        if (const std::size_t *known = seen.find({p.x, p.y}))
-            return lastNode = *known;
-        lastNode = weldNew(p);
-        seen.add({p.x, p.y}, lastNode);
-        return lastNode;
+        return lastNode = weldPoint(p);
     };
     const auto grow = [&](const PcbContourPoint &p) {
         if (!graph.boundsSet) {
@@ -224,8 +260,21 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.minY = std::min(graph.minY, p.y);
         graph.maxY = std::max(graph.maxY, p.y);
     };
+    // The tables are far larger than the caches and the points of one segment land in
+    // unrelated slots: the slots a segment a few ahead will ask for are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const auto prefetch = [&](std::size_t k) {
+        const PcbContourPoint p = placeXY(world, &xyz[k * 3]);
+        const auto [ownX, otherX] = blockPair(cellOf(p.x));
+        const auto [ownY, otherY] = blockPair(cellOf(p.y));
+        for (const long long bx : {ownX, otherX})
+            for (const long long by : {ownY, otherY})
+                blocks.prefetch({bx, by});
+    };
     std::vector<std::pair<std::size_t, std::size_t>> shortPairs;
     for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
+        if (k + 2 * kAhead + 1 < vertexCount)
+            prefetch(k + 2 * kAhead + 1);
         const PcbContourPoint a = placeXY(world, &xyz[k * 3]);
         const PcbContourPoint b = placeXY(world, &xyz[(k + 1) * 3]);
         grow(a);

@@ -1,0 +1,107 @@
+#pragma once
+
+// The edges of a set of rings, each with its ends on the clipping grid as integers, and a
+// uniform grid of cells over them.
+
+#include "../PcbGapGeometry.h"
+
+#include <geometry/ClipTypes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace pcbregions {
+
+struct Edge
+{
+    Clip::PointD a, b;
+    std::uint32_t ring, index;
+    // a and b on the grid, as integers.
+    std::int64_t ax, ay, bx, by;
+};
+
+// The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
+// apart) covers.
+class EdgeGrid
+{
+public:
+    bool build(const std::vector<Edge> &edges, double apart)
+    {
+        PcbBounds all;
+        for (const Edge &e : edges) {
+            all.add(e.a);
+            all.add(e.b);
+        }
+        x0_ = all.minX - apart;
+        y0_ = all.minY - apart;
+        const double w = all.maxX - all.minX + 2 * apart, h = all.maxY - all.minY + 2 * apart;
+        // About one edge a cell over the box: dense copper holds a few each.
+        cell_ = std::max(std::sqrt(w * h / double(edges.size())), 16 * apart);
+        nx_ = std::clamp(int(std::ceil(w / cell_)), 1, 4096);
+        ny_ = std::clamp(int(std::ceil(h / cell_)), 1, 4096);
+        cell_ = std::max(w / nx_, h / ny_);
+        starts_.assign(std::size_t(nx_) * ny_ + 1, 0);
+        // Long slanted edges cover many cells: past a budget the clipping is asked instead.
+        const std::size_t budget = 16 * edges.size() + (std::size_t(1) << 21);
+        std::size_t total = 0;
+        for (const Edge &e : edges) {
+            const Span s = span(e, apart);
+            total += std::size_t(s.x1 - s.x0 + 1) * std::size_t(s.y1 - s.y0 + 1);
+            if (total > budget)
+                return false;
+            for (int y = s.y0; y <= s.y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    ++starts_[std::size_t(y) * nx_ + x + 1];
+        }
+        std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
+        items_.resize(total);
+        std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (std::uint32_t k = 0; k < edges.size(); ++k) {
+            const Span s = span(edges[k], apart);
+            for (int y = s.y0; y <= s.y1; ++y)
+                for (int x = s.x0; x <= s.x1; ++x)
+                    items_[fill[std::size_t(y) * nx_ + x]++] = k;
+        }
+        return true;
+    }
+
+    int columns() const { return nx_; }
+    int rows() const { return ny_; }
+    int column(double x) const { return std::clamp(int((x - x0_) / cell_), 0, nx_ - 1); }
+    int row(double y) const { return std::clamp(int((y - y0_) / cell_), 0, ny_ - 1); }
+    double rowTop(int y) const { return y0_ + (y + 1) * cell_; }
+
+    template <typename Visit> void eachIn(int x, int y, const Visit &visit) const
+    {
+        const std::size_t c = std::size_t(y) * nx_ + x;
+        for (std::uint32_t i = starts_[c]; i < starts_[c + 1]; ++i)
+            visit(items_[i]);
+    }
+    std::size_t countIn(int x, int y) const
+    {
+        const std::size_t c = std::size_t(y) * nx_ + x;
+        return starts_[c + 1] - starts_[c];
+    }
+
+private:
+    struct Span
+    {
+        int x0, y0, x1, y1;
+    };
+    Span span(const Edge &e, double apart) const
+    {
+        return {column(std::min(e.a.x, e.b.x) - apart), row(std::min(e.a.y, e.b.y) - apart),
+                column(std::max(e.a.x, e.b.x) + apart), row(std::max(e.a.y, e.b.y) + apart)};
+    }
+
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    int nx_ = 1, ny_ = 1;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> items_;
+};
+
+} // namespace pcbregions

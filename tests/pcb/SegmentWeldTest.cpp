@@ -1,0 +1,122 @@
+// The weld of separate segments into a graph against the plain road it must give back: each
+// new end looked up in the nine cells round it one by one, the first node within the weld
+// distance taken. Ends are strewn densely around zero, so most have several nodes in reach,
+// in one cell and in several, on both sides of the axes.
+
+#include <pcb/internal/SegmentWeld.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const PcbPlacementMatrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct PlainWeld
+{
+    std::vector<PcbContourPoint> nodes;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+    // Ends taken onto a node made by another point.
+    std::size_t welded = 0;
+};
+
+// Every segment longer than the weld distance, none collapsed.
+PlainWeld plainWeld(const std::vector<float> &xyz, double weld)
+{
+    PlainWeld out;
+    std::map<std::pair<double, double>, std::size_t> seen;
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+    const auto cellOf = [weld](double v) { return static_cast<long long>(std::floor(v / weld)); };
+    const auto node = [&](double x, double y) {
+        const auto known = seen.find({x, y});
+        if (known != seen.end())
+            return known->second;
+        const long long cx = cellOf(x), cy = cellOf(y);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto cell = cells.find({cx + dx, cy + dy});
+                if (cell == cells.end())
+                    continue;
+                for (std::size_t i : cell->second) {
+                    const double ex = out.nodes[i].x - x, ey = out.nodes[i].y - y;
+                    if (ex * ex + ey * ey <= weld * weld) {
+                        ++out.welded;
+                        return seen[{x, y}] = i;
+                    }
+                }
+            }
+        const std::size_t made = out.nodes.size();
+        out.nodes.push_back({x, y});
+        cells[{cx, cy}].push_back(made);
+        return seen[{x, y}] = made;
+    };
+    for (std::size_t k = 0; k + 1 < xyz.size() / 3; k += 2) {
+        const std::size_t a = node(xyz[3 * k], xyz[3 * k + 1]);
+        const std::size_t b = node(xyz[3 * k + 3], xyz[3 * k + 4]);
+        out.edges.emplace_back(a, b);
+    }
+    return out;
+}
+
+TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
+{
+    const double weld = 0.005;
+    struct Case
+    {
+        const char *name;
+        float half; // the ends lie within [-half, half] on both axes
+        // Each from the end before, now and then from a fresh point, or from an end met
+        // before (which lands where it did, whatever nodes were made since).
+        int segments;
+    };
+    const Case cases[] = {
+        {"a few to a cell", 0.02f, 2000},
+        {"crowded", 0.01f, 3000},
+        {"sparse, across many blocks", 0.5f, 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> at(-c.half, c.half);
+        std::vector<float> xyz;
+        float x = at(random), y = at(random);
+        for (int s = 0; s < c.segments; ++s) {
+            if (s % 5 == 4) {
+                const std::size_t end =
+                    std::uniform_int_distribution<std::size_t>(0, xyz.size() / 3 - 1)(random);
+                x = xyz[3 * end];
+                y = xyz[3 * end + 1];
+            }
+            float nx = at(random), ny = at(random);
+            while (std::hypot(double(nx) - x, double(ny) - y) <= 1.5 * weld) {
+                nx = at(random);
+                ny = at(random);
+            }
+            xyz.insert(xyz.end(), {x, y, 0.f, nx, ny, 0.f});
+            if (s % 7 == 6) {
+                nx = at(random);
+                ny = at(random);
+            }
+            x = nx;
+            y = ny;
+        }
+        const PlainWeld plain = plainWeld(xyz, weld);
+        const pcbweld::WeldedSegments graph = pcbweld::weldSegments(xyz, kIdentity, weld);
+        ASSERT_EQ(graph.nodes.size(), plain.nodes.size());
+        for (std::size_t i = 0; i < plain.nodes.size(); ++i) {
+            EXPECT_EQ(graph.nodes[i].x, plain.nodes[i].x) << "node " << i;
+            EXPECT_EQ(graph.nodes[i].y, plain.nodes[i].y) << "node " << i;
+        }
+        EXPECT_EQ(graph.edges, plain.edges);
+        // Ends welded onto other points' nodes are what the test is about.
+        EXPECT_GT(plain.welded, 0u);
+    }
+}
+
+} // namespace
