@@ -9,6 +9,7 @@
 #include <pcb/PcbCopperSuitability.h>
 #include <pcb/PcbGapGeometry.h>
 #include <pcb/PcbIsolationColumns.h>
+#include <pcb/internal/ApartUnion.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>
@@ -320,4 +321,19 @@ TEST(PcbSuitabilityThreads, AFailureInOneWidthIsReportedBeforeTheStopsItCauses)
     const PcbToolSuitabilityResult r = analyse(after, 0.0);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.selectedIndex, widestIsolating());
+}
+
+// A board of rings large enough that the union's nesting, its edges and its vertex sort run in
+// pieces on the shared pool: apart rings unite, a crossing anywhere is still declined.
+TEST(PcbThreads, ApartRingsUniteInPiecesSideBySide)
+{
+    Clip::PathsD apart;
+    for (int row = 0; row < 48; ++row)
+        for (int column = 0; column < 48; ++column)
+            apart.push_back(disc(column, row, 0.4, 64));
+    Clip::PathsD out;
+    ASSERT_TRUE(pcbregions::uniteApartRings(apart, out));
+    EXPECT_EQ(out.size(), apart.size());
+    apart.push_back(rect(20.39, 30 - 0.01, 20.41, 30 + 0.01));
+    EXPECT_FALSE(pcbregions::uniteApartRings(apart, out));
 }
