@@ -48,8 +48,6 @@ float tenthOf(double degrees)
 
 // Camera elements that differ by less than this have not moved.
 constexpr float kCameraMoved = 1e-4f;
-constexpr int kPlayingEvery = 4;
-constexpr int kIdleEvery = 12;
 
 bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
 {

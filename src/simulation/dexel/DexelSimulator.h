@@ -50,6 +50,8 @@ struct SimCamera
 class RenderPacing
 {
 public:
+    static constexpr int kPlayingEvery = 4;
+    static constexpr int kIdleEvery = 12;
     bool due(bool playing, int n, const SimCamera &camera);
     void reset() { *this = RenderPacing{}; }
     int frameCounter() const { return m_frameCounter; }
