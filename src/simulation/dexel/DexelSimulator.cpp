@@ -57,6 +57,14 @@ bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
     return false;
 }
 
+// The system reads the count from a file on every call, microseconds a tick would pay again
+// and again; it does not change while the program runs.
+int hardwareThreads()
+{
+    static const int count = int(std::max(1u, std::thread::hardware_concurrency()));
+    return count;
+}
+
 // Runs `work`, which takes its pieces from a shared counter, on this thread and up to
 // count - 1 more. A thread the system refuses to start leaves its pieces to the others.
 void runOnTeam(int count, const std::function<void()> &work)
@@ -332,7 +340,7 @@ void DexelSimulator::cutRange(int begin, int end)
     };
     std::vector<Placement> placements;
     placements.reserve(std::size_t(std::max(end - begin, 0)));
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int hardware = hardwareThreads();
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     // The grids of its stamp each solid's placements here read, by the solids used here.
     std::map<const Tool *, std::uint32_t> grids;
@@ -526,8 +534,8 @@ void DexelSimulator::cutChunk(int n)
         m_currentLine = m_moves.back().line;
     }
     m_nextMove = end;
-    // Whoever holds a column sees it cut once the tick is over.
-    settleStock();
+    // The floors gathered stay pending until something reads the stock (volume(), a frame):
+    // the view draws one tick in several, and overlapping passes lower a column many times.
     // Every move is cut before playing stops, the last one included.
     if (end >= count)
         playing = false;
