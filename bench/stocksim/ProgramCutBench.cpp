@@ -30,12 +30,15 @@
 // text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
 // stamps (0 kept from the run before, as a replay started again or sought back finds them; 1
 // made within the timing, as the first replay of a session makes them) and the ticks (0 the
-// whole program in one; 1 the view's 200 moves a tick, the stock cut into its columns at the
-// end of each). The library's stamps are made once with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own
-// cut of the program on as many threads timed beside it, and "x_library" the library's time
-// over the simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there
-// from the per-cell brute force timed again beside each run. The simulator's time includes
-// cutting the gathered floors into its columns, as a tick ends with them cut.
+// whole program in one; 1 the view's 200 moves a tick). The library's stamps are made once
+// with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own cut of
+// the program on as many threads timed beside it, and "x_library" the library's time over the
+// simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there from the
+// per-cell brute force timed again beside each run. The view reads the stock only for the
+// frames it draws: while playing on every RenderPacing::kPlayingEvery-th tick and on the tick
+// that stops (one tick: once, after it). The timing takes the stock there as a frame does,
+// through volume(), without rendering, so it includes cutting whatever the simulator still
+// holds back into the columns a frame shows.
 
 #include "GeneratedPrograms.h"
 
@@ -529,13 +532,16 @@ void BM_InProgramCut(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         if (perTick == 0) {
             sim.stepOnce(int(moves));
+            benchmark::DoNotOptimize(sim.volume()->columns.data());
         } else {
             sim.playing = true;
-            while (sim.playing)
+            for (int tick = 1; sim.playing; ++tick) {
                 sim.step(perTick);
+                if (tick % DexelNS::RenderPacing::kPlayingEvery == 0 || !sim.playing)
+                    benchmark::DoNotOptimize(sim.volume()->columns.data());
+            }
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        benchmark::DoNotOptimize(sim.volume()->columns.data());
     }
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;

@@ -48,8 +48,6 @@ float tenthOf(double degrees)
 
 // Camera elements that differ by less than this have not moved.
 constexpr float kCameraMoved = 1e-4f;
-constexpr int kPlayingEvery = 4;
-constexpr int kIdleEvery = 12;
 
 bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
 {
@@ -57,6 +55,14 @@ bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
         if (std::abs(a[i] - b[i]) > kCameraMoved)
             return true;
     return false;
+}
+
+// The system reads the count from a file on every call, microseconds a tick would pay again
+// and again; it does not change while the program runs.
+int hardwareThreads()
+{
+    static const int count = int(std::max(1u, std::thread::hardware_concurrency()));
+    return count;
 }
 
 // Runs `work`, which takes its pieces from a shared counter, on this thread and up to
@@ -334,7 +340,7 @@ void DexelSimulator::cutRange(int begin, int end)
     };
     std::vector<Placement> placements;
     placements.reserve(std::size_t(std::max(end - begin, 0)));
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int hardware = hardwareThreads();
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     // The grids of its stamp each solid's placements here read, by the solids used here.
     std::map<const Tool *, std::uint32_t> grids;
@@ -528,8 +534,8 @@ void DexelSimulator::cutChunk(int n)
         m_currentLine = m_moves.back().line;
     }
     m_nextMove = end;
-    // Whoever holds a column sees it cut once the tick is over.
-    settleStock();
+    // The floors gathered stay pending until something reads the stock (volume(), a frame):
+    // the view draws one tick in several, and overlapping passes lower a column many times.
     // Every move is cut before playing stops, the last one included.
     if (end >= count)
         playing = false;

@@ -50,6 +50,8 @@ struct SimCamera
 class RenderPacing
 {
 public:
+    static constexpr int kPlayingEvery = 4;
+    static constexpr int kIdleEvery = 12;
     bool due(bool playing, int n, const SimCamera &camera);
     void reset() { *this = RenderPacing{}; }
     int frameCounter() const { return m_frameCounter; }
@@ -107,7 +109,9 @@ public:
     void setTool(float radius, float length, int type);
     SimToolSpec toolSpec(int number);
 
-    // The stock with every cut so far; null before a load.
+    // The stock with every cut so far; null before a load. Every reader of the columns comes
+    // through here (or a frame): a tick leaves the cuts from above pending, and this cuts them
+    // in. Columns held from an earlier call show the cuts only once it is called again.
     const CompressedVolume *volume() const;
     const std::vector<SimMove> &moves() const { return m_moves; }
     const SimFrame *frame() const { return m_frame.get(); }
@@ -192,7 +196,8 @@ private:
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
     // Per column, the floor cuts from above have lowered it to and the column does not show
-    // yet: infinity where none waits. Cut into the columns before anything reads them.
+    // yet: infinity where none waits. Kept across ticks; cut into the columns (settleStock)
+    // before anything reads them, and before any other cut of the same columns.
     mutable std::vector<float> m_floor;
     mutable FloorTiles m_floorTiles;
     void settleStock() const;

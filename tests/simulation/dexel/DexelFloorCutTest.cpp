@@ -1,5 +1,5 @@
 // The simulator's cuts from above, gathered as floors per column and cut into the columns
-// only when the tick ends or a solid cut reaches them, against every move's solid cut one
+// only when the stock is read or a solid cut reaches them, against every move's solid cut one
 // after another: the same stock byte for byte.
 #include "../../stocksim/GeneratedPrograms.h"
 
@@ -316,5 +316,76 @@ INSTANTIATE_TEST_SUITE_P(Programs, FloorCutReplay,
                          [](const ::testing::TestParamInfo<FloorCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The first `end` moves of the loaded program cut one by one as solids on a fresh stock.
+std::vector<DexelColumn> plainCut(const DexelSimulator &sim, int end)
+{
+    const CompressedVolume &v = *sim.volume();
+    CompressedVolume each(v.width, v.height, v.topZ);
+    for (int i = 0; i < end; ++i) {
+        const SimMove &m = sim.moves()[std::size_t(i)];
+        sim.toolCache().at(m.tool).at(0.0f)->cutAt(each, float(m.x), float(m.y), float(m.z));
+    }
+    return each.columns;
+}
+
+bool sameColumns(const std::vector<DexelColumn> &a, const std::vector<DexelColumn> &b)
+{
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(DexelColumn)) == 0;
+}
+
+// Ticks that nobody reads after leave their cuts from above pending. A seek (the program
+// loaded again) then starts from the untouched stock, and the first read after ticks of
+// floors, or after a solid cut over pending floors, holds every move so far.
+struct PendingCase
+{
+    const char *name;
+    std::string (*program)();
+    int threads;
+    int perTick;
+    // Ticks played unread before the seek, and the move it goes back to.
+    int ticksBeforeSeek;
+    int seekTo;
+};
+
+class FloorsPendingAcrossTicks : public ::testing::TestWithParam<PendingCase>
+{
+};
+
+TEST_P(FloorsPendingAcrossTicks, SeeksAndLateReadsSeeThePlainCut)
+{
+    const PendingCase &c = GetParam();
+    const std::string text = c.program();
+    DexelSimulator sim;
+    sim.threadCap = c.threads;
+    sim.load(text, true);
+    const int count = int(sim.moves().size());
+    ASSERT_GT(count, c.perTick * (c.ticksBeforeSeek + 4));
+    sim.playing = true;
+    for (int t = 0; t < c.ticksBeforeSeek; ++t)
+        sim.step(c.perTick);
+    ASSERT_TRUE(sim.playing);
+    sim.load(text, true);
+    sim.stepOnce(c.seekTo);
+    EXPECT_TRUE(sameColumns(sim.volume()->columns, plainCut(sim, c.seekTo))) << "after the seek";
+    // Unread ticks to half way, one read, then unread ticks to the end.
+    sim.playing = true;
+    while (sim.playing && sim.nextMove() < count / 2)
+        sim.step(c.perTick);
+    EXPECT_TRUE(sameColumns(sim.volume()->columns, plainCut(sim, sim.nextMove())))
+        << "read after move " << sim.nextMove();
+    while (sim.playing)
+        sim.step(c.perTick);
+    EXPECT_EQ(sim.nextMove(), count);
+    EXPECT_TRUE(sameColumns(sim.volume()->columns, plainCut(sim, count))) << "at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FloorsPendingAcrossTicks,
+    ::testing::Values(PendingCase{"pocket", pocket, 1, 61, 3, 97},
+                      PendingCase{"mixed", mixedProgram, 1, 23, 5, 7},
+                      PendingCase{"mixed_threads", mixedProgram, 4, 37, 2, 60}),
+    [](const ::testing::TestParamInfo<PendingCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -643,11 +643,12 @@ TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
     EXPECT_EQ(sim.toolCache().at(1).size(), 1u);
     EXPECT_EQ(sim.volume()->topZ, 210.0f);
 
-    // Only the last move, at x 150, reaches this column with its 2 mm radius.
-    const DexelColumn &end = *sim.volume()->column(168, 250);
+    // Only the last move, at x 150, reaches this column with its 2 mm radius. Read through
+    // volume() each time, as every reader of the stock does.
+    const auto endTop = [&] { return sim.volume()->column(168, 250)->top(); };
     sim.stepOnce(count - 3);
     EXPECT_EQ(sim.nextMove(), count - 3);
-    EXPECT_EQ(end.top(), 210.0f);
+    EXPECT_EQ(endTop(), 210.0f);
     // One move per tick, as a slow replay runs: the tick that ends at the last move cuts it.
     sim.playing = true;
     for (int tick = 0; sim.playing && tick < 10; ++tick)
@@ -656,7 +657,7 @@ TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
     EXPECT_FALSE(sim.playing);
     EXPECT_EQ(sim.currentLine(), sim.moves().back().line);
     // The last move cut too: the slot reaches its end at its depth.
-    EXPECT_NEAR(end.top(), 160.0f, 0.01f);
+    EXPECT_NEAR(endTop(), 160.0f, 0.01f);
     EXPECT_NEAR(sim.volume()->column(172, 250)->top(), 210.0f, 0.01f);
 }
 
