@@ -27,6 +27,7 @@ class QProgressBar;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
+class QTemporaryDir;
 class QTimer;
 class TooltipLabel;
 enum class ConnectionType : int;
@@ -111,6 +112,11 @@ public:
     // MD5) and played only when it is the program the monitor panel checked; otherwise it is
     // refused with a message, and a changed one is loaded again for its check.
     bool storedProgramIsChecked(const QByteArray &jobPath);
+    // The bytes of the program at path, read once into a copy only the user can open, under
+    // the program's own name (copyPath): a start sends that copy, so nothing changed on disk
+    // after the comparison reaches the machine. Null, with the run refused, when the file
+    // cannot be read and copied or is not the program the monitor panel checked.
+    std::unique_ptr<QTemporaryDir> takeCheckedCopy(const QString &path, QString &copyPath);
     // Firmware: the update indicator, and the upload of an image from a file or memory (always
     // to the firmware path).
     void sltControlFirmwareUpdate(bool need);
@@ -242,6 +248,8 @@ private:
     void showNotice();
     void retranslate();
     void showWarning(const char *title, const char *text);
+    // Tells why a run was not started, in the notice line and a box; false.
+    bool refuseRun(const char *text);
 
     // Header and navigation.
     QWidget *m_pNavigation = nullptr;

@@ -1,6 +1,8 @@
-// A program already on the machine's card, read back before it is played: the card may hold
-// something else than the copy the monitor panel read and checked (changed since it was
-// selected, or a read that failed left the panel's previous program in place).
+// A run plays only the program the monitor panel read and checked. One already on the machine's
+// card is read back before it is played: the card may hold something else than the copy the
+// panel checked (changed since it was selected, or a read that failed left the panel's previous
+// program in place). One sent from a file is sent from a copy of the bytes compared: the file
+// may have been edited or replaced since it was read.
 #include "ControlWidget.h"
 
 #include "internal/ControlTexts.h"
@@ -16,20 +18,75 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <widgets/MyMessageBox.h>
 
+#include <platform/AppDataPaths.h>
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
 using namespace ControlTexts;
 
+bool ControlWidget::refuseRun(const char *text)
+{
+    notice(text);
+    MyMessageBox::warning(this, tr(kRunNotStarted), tr(text), QMessageBox::Ok);
+    return false;
+}
+
+std::unique_ptr<QTemporaryDir> ControlWidget::takeCheckedCopy(const QString &path, QString &copyPath)
+{
+    constexpr qint64 kBlockBytes = 1 << 20;
+    const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
+    if (checked.isEmpty()) {
+        refuseRun(kSentNotChecked);
+        return nullptr;
+    }
+    const auto notCopied = [this] {
+        refuseRun(kSentNotCopied);
+        return nullptr;
+    };
+    QFile source(path);
+    const QString cache = AppDataPaths::cacheDir();
+    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(cache))
+        return notCopied();
+    // Made owner-only; removed with the object.
+    auto folder = std::make_unique<QTemporaryDir>(cache + QStringLiteral("/run-XXXXXX"));
+    if (!folder->isValid())
+        return notCopied();
+    // The program's own name: the machine's file and the mirror copy are named after it.
+    QFile copy(folder->filePath(QFileInfo(path).fileName()));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return notCopied();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(kBlockBytes);
+        if (block.isEmpty())
+            break;
+        md5.addData(block);
+        if (copy.write(block) != block.size())
+            return notCopied();
+    }
+    copy.close();
+    if (source.error() != QFileDevice::NoError || copy.error() != QFileDevice::NoError)
+        return notCopied();
+    if (QString::fromLatin1(md5.result().toHex()).compare(checked, Qt::CaseInsensitive) != 0) {
+        qCWarning(lcControl).noquote() << "Program changed since its check, not sent:" << path;
+        refuseRun(kSentNotChecked);
+        return nullptr;
+    }
+    copyPath = copy.fileName();
+    return folder;
+}
+
 bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
 {
-    const auto refuse = [this](const char *text) {
-        notice(text);
-        MyMessageBox::warning(this, tr(kRunNotStarted), tr(text), QMessageBox::Ok);
-        return false;
-    };
     const QString remote = QString::fromStdString(FileSystemNetworkManager::unescapeArgument(jobPath.toStdString()));
     // Only a path the mirror would hold is fetched: the name came from the machine.
     const QString folder = FileTransferManager::localMirrorDir(remote);
@@ -41,7 +98,7 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
         return false;
     }
     if (!link || checked.isEmpty())
-        return refuse(kStoredNotReadBack);
+        return refuseRun(kStoredNotReadBack);
     const QString target = folder + remote.section(QLatin1Char('/'), -1);
     const QString machineForm = FileTransferManager::escapeRemotePath(remote);
 
@@ -84,13 +141,13 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
     disconnect(lost);
     if (!queued || (result != DOWNLOAD_SUCCESS && result != DOWNLOAD_SAME_MD5)) {
         qCWarning(lcControl).noquote() << "Stored program not read back:" << remote << int(result);
-        return refuse(kStoredNotReadBack);
+        return refuseRun(kStoredNotReadBack);
     }
     QString held;
     try {
         held = FileTransferManager::fileMd5(target);
     } catch (const std::exception &) {
-        return refuse(kStoredNotReadBack);
+        return refuseRun(kStoredNotReadBack);
     }
     if (held.compare(checked, Qt::CaseInsensitive) == 0)
         return true;
@@ -99,9 +156,9 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
         // Selected from the card: what it holds now goes through the panel's read and check.
         loadProgram(target);
         CNCStateManager::instance().setJobFilePath(jobPath);
-        return refuse(kStoredChangedReloaded);
+        return refuseRun(kStoredChangedReloaded);
     }
     // Sent from a file of the user's: the next start sends that file again.
     CNCStateManager::instance().setJobFilePath(QByteArray());
-    return refuse(kStoredChangedResend);
+    return refuseRun(kStoredChangedResend);
 }

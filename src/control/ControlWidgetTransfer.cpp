@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <maintenance/ControlFirmwareUpdate.h>
 #include <QFileInfo>
@@ -377,12 +378,18 @@ bool ControlWidget::startJob(bool bBuffer)
         QString path = m_strLoadedProgram;
         if (!prepareUpload(path, QString::fromLatin1(kProgramFolder)))
             return false;
+        // From here on only the copy is read: it holds what was compared with the check. It
+        // goes when the start ends; an upload a lost link left running fails without it.
+        QString sent;
+        std::unique_ptr<QTemporaryDir> copy = takeCheckedCopy(path, sent);
+        if (!copy)
+            return false;
         const QString remote = QString::fromLatin1(kProgramFolder)
                                + escapeRemoteFileName(QFileInfo(path).fileName());
         m_strRunUploadPath = remote;
         m_strRemoteUploadPath = remote;
         m_nUploadPurpose = UploadJobRun;
-        const bool compressed = uploadsCompressed(path, status.ftype());
+        const bool compressed = uploadsCompressed(sent, status.ftype());
 
         int result = UPLOAD_FAILED;
         // Why the upload ended.
@@ -438,7 +445,7 @@ bool ControlWidget::startJob(bool bBuffer)
             disconnect(link);
             disconnect(lost);
         };
-        if (!uploadToMachine(path, QString::fromLatin1(kProgramFolder))) {
+        if (!uploadToMachine(sent, QString::fromLatin1(kProgramFolder))) {
             m_strRunUploadPath.clear();
             m_strRemoteUploadPath.clear();
             status.setJobFilePath(QByteArray());

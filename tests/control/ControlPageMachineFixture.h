@@ -153,20 +153,20 @@ protected:
         return path;
     }
 
-    // Writes the program and loads it on the page; its path.
-    QString loadOnPage(const QString &name, const QByteArray &content)
-    {
-        const QString path = writeProgram(name, content);
-        page->loadProgram(path);
-        return path;
-    }
-
     // Loads the program on the page and waits until the device-control panel has read it.
     bool loadIntoPanel(const QString &path)
     {
         page->loadProgram(path);
         ControlWidgetDisplayPanel *panel = page->monitorPanel();
         return waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); });
+    }
+
+    // Writes the program and loads it on the page, waiting for the panel's read: a start sends
+    // only the program the panel read. Its path; empty when either failed.
+    QString loadOnPage(const QString &name, const QByteArray &content)
+    {
+        const QString path = writeProgram(name, content);
+        return !path.isEmpty() && loadIntoPanel(path) ? path : QString();
     }
 
     // Clicks the run button from the event loop, as a user does, and waits until the machine

@@ -197,13 +197,15 @@ TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
     EXPECT_EQ(fileHash(copy), fileHash(path));
 }
 
-// The start renames the program while its read still runs: the read that ends after it keeps
-// the copy as the program to run, and so does a run set up on the panel, which still names the
-// source; a load the user starts afterwards takes over.
+// The start renames the program while its read still runs, and sends nothing: the program is
+// not checked yet. The read that ends after it keeps the copy as the program to run, and so
+// does a run set up on the panel, which still names the source; the next start sends the copy.
+// A load the user starts afterwards takes over.
 TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
 {
     ASSERT_TRUE(connectWifi());
-    const QString path = writeProgram(QStringLiteral("part|2.nc"), program(10));
+    const QByteArray content = program(10);
+    const QString path = writeProgram(QStringLiteral("part|2.nc"), content);
     auto *panel = page->findChild<ControlWidgetDisplayPanel *>();
     ASSERT_TRUE(panel);
     QSignalSpy reads(panel, &ControlWidgetDisplayPanel::loadFinished);
@@ -217,7 +219,9 @@ TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
         dialog->findChild<QLineEdit *>()->setText(QStringLiteral("part-2.nc"));
         dialog->accept();
     });
-    ASSERT_TRUE(started) << shown.join('|').toStdString();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_FALSE(machine.hasFile(QStringLiteral("/sd/gcodes/part-2.nc")));
     EXPECT_TRUE(reads.isEmpty());
     const QString copy = page->loadedProgramPath();
     EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("part-2.nc"));
@@ -228,6 +232,9 @@ TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
     EXPECT_EQ(page->loadedProgramPath(), copy);
     emit panel->sigRunConfig(OperationRunConfig{}, false);
     EXPECT_EQ(page->loadedProgramPath(), copy);
+    ASSERT_TRUE(runJob([] {})) << shown.join('|').toStdString();
+    EXPECT_EQ(machine.file(QStringLiteral("/sd/gcodes/part-2.nc")), content);
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/part-2.nc"); }));
 
     page->loadProgram(path);
     ASSERT_TRUE(waitUntil([&] { return reads.count() == 2; }));

@@ -121,6 +121,14 @@ inline constexpr char kStoredChangedResend[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "The program on the machine's card is not the one checked before the run, so it was not started. "
     "Press Run again to send the checked program.");
+// A program sent from a file of the user's, compared with the one checked before its run.
+inline constexpr char kSentNotChecked[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The program file is not the one checked before the run, so it was not started. "
+    "Load it again to check it and start it.");
+inline constexpr char kSentNotCopied[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The program file could not be read and copied to be sent as checked, so it was not started.");
 inline constexpr char kUploadFailedNotice[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
 // Why an upload failed, in the notice above.
