@@ -2358,6 +2358,16 @@ Retry?</source>
     </message>
     <message>
         <location line="+5"/>
+        <source>The program file is not the one checked before the run, so it was not started. Load it again to check it and start it.</source>
+        <translation>程序文件不是运行前检查过的程序，因此未启动。请重新载入以检查并启动它。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The program file could not be read and copied to be sent as checked, so it was not started.</source>
+        <translation>无法读取并复制程序文件以按检查过的内容发送，因此未启动。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上传失败：%1 本地文件未改动。</translation>
     </message>
@@ -3411,7 +3421,7 @@ Then press Confirm to continue.</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+151"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+154"/>
         <source>%1 moves the machine or its work offset in a way the check before a run cannot follow, so the program is not started.</source>
         <translation>%1 移动机器或其工件偏置的方式无法在运行前检查，因此程序未启动。</translation>
     </message>

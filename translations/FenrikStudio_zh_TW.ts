@@ -2358,6 +2358,16 @@ Retry?</source>
     </message>
     <message>
         <location line="+5"/>
+        <source>The program file is not the one checked before the run, so it was not started. Load it again to check it and start it.</source>
+        <translation>程式檔案不是執行前檢查過的程式，因此未啟動。請重新載入以檢查並啟動它。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The program file could not be read and copied to be sent as checked, so it was not started.</source>
+        <translation>無法讀取並複製程式檔案以按檢查過的內容傳送，因此未啟動。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上傳失敗：%1 本機檔案未變更。</translation>
     </message>
@@ -3411,7 +3421,7 @@ Then press Confirm to continue.</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+151"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRunCheck.cpp" line="+154"/>
         <source>%1 moves the machine or its work offset in a way the check before a run cannot follow, so the program is not started.</source>
         <translation>%1 移動機器或其工件偏置的方式無法在執行前檢查，因此程式未啟動。</translation>
     </message>
