@@ -17,18 +17,10 @@
 
 namespace {
 
+using pcbtest::circle;
 using pcbtest::rect;
 using pcbtest::reversed;
 
-Clip::PathD circle(double cx, double cy, double r, int n = 40)
-{
-    Clip::PathD path;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        path.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return path;
-}
 
 // A ring as its points from the least one on, in its own direction: the same ring however
 // its start was chosen.
@@ -100,12 +92,12 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
         bool applies;
     } cases[] = {
         {"pads and a pour with a hole and an island in it", board,
-         {rect(2, 2, 5, 5), circle(10, 10, 1.5),
+         {rect(2, 2, 5, 5), circle(10, 10, 1.5, 40),
           // Drawn clockwise: the clipping turns it round.
-          reversed(rect(15, 3, 38, 27)), reversed(circle(26, 15, 4)), circle(26, 15, 1)},
+          reversed(rect(15, 3, 38, 27)), reversed(circle(26, 15, 4, 40)), circle(26, 15, 1, 40)},
          true},
         {"copper on a board with a cut-out, beside it", holed,
-         {rect(2, 2, 5, 5), rect(10, 12, 20, 18), circle(30, 25, 2)},
+         {rect(2, 2, 5, 5), rect(10, 12, 20, 18), circle(30, 25, 2, 40)},
          true},
         {"copper round the cut-out", holed, {rect(2, 2, 5, 5), rect(22, 7, 38, 23)}, false},
         // Copper wholly off the board is clipped away whole, as it is left out here.

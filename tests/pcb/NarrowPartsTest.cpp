@@ -15,18 +15,10 @@
 
 namespace {
 
+using pcbtest::circle;
 using pcbtest::rect;
 using pcbtest::reversed;
 
-Clip::PathD circle(double cx, double cy, double r, int n = 48)
-{
-    Clip::PathD path;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        path.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return path;
-}
 
 // A board's clearance as the clipping gives it: the board less square pads drilled through
 // (each pad's drill a clearance island inside it) and thin tracks beside them.
@@ -37,7 +29,7 @@ Clip::PathsD drilledBoard()
         for (int j = 0; j < 3; ++j) {
             const double x = 2.0 + 2.5 * i, y = 2.0 + 3.0 * j;
             copper.push_back(rect(x - 0.6, y - 0.6, x + 0.6, y + 0.6));
-            copper.push_back(reversed(circle(x, y, 0.3)));
+            copper.push_back(reversed(circle(x, y, 0.3, 48)));
         }
     for (int i = 0; i < 5; ++i)
         copper.push_back(rect(3.1 + 2.5 * i, 1.0, 3.3 + 2.5 * i, 9.0));

@@ -33,6 +33,7 @@ using BgMulti = bgref::Region;
 
 namespace {
 
+using pcbtest::circle;
 using pcbtest::rect;
 
 ContourEdge edge(double x0, double y0, double x1, double y1)
@@ -406,13 +407,6 @@ TEST(PcbGapGeometry, ReachableRegionAgainstBoostBuffer)
 
 namespace {
 
-Clip::PathD circle(double cx, double cy, double r, int n)
-{
-    Clip::PathD out;
-    for (int i = 0; i < n; ++i)
-        out.push_back({cx + r * std::cos(2 * M_PI * i / n), cy + r * std::sin(2 * M_PI * i / n)});
-    return out;
-}
 
 double xorArea(const Clip::PathsD &a, const Clip::PathsD &b)
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pcbtest {
 
@@ -37,6 +38,16 @@ Clip::PathD rect(double x0, double y0, double x1, double y1)
 Clip::PathD reversed(Clip::PathD path)
 {
     std::reverse(path.begin(), path.end());
+    return path;
+}
+
+Clip::PathD circle(double cx, double cy, double r, int n)
+{
+    Clip::PathD path;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        path.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
     return path;
 }
 

@@ -26,6 +26,8 @@ std::string gerber(const std::string &apertures, const std::string &body);
 // y0 < y1; and a ring's points in the other order.
 Clip::PathD rect(double x0, double y0, double x1, double y1);
 Clip::PathD reversed(Clip::PathD path);
+// A circle of n points about (cx, cy), counter-clockwise, the first at angle 0.
+Clip::PathD circle(double cx, double cy, double r, int n);
 
 // A copper layer of gerbv's examples (Debian's gerbv package) as one region, on a board 1.5
 // larger all round. False when the example is not installed or not read.
