@@ -217,6 +217,32 @@ TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     ASSERT_TRUE(run && pause && stop);
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
 
+    // The program changed on disk after its check: Run says so and sends nothing.
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray checked = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(checked + "G0 X500 Y500\n"), checked.size() + 13);
+    file.close();
+    shotPrefix = QStringLiteral("device_run_changed_refused");
+    click(run);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }, 30000));
+    shotPrefix.clear();
+    EXPECT_EQ(boxes.last().toStdString(),
+              (QCoreApplication::translate("ControlWidget", "Program not started") + QLatin1Char('|')
+               + QCoreApplication::translate("ControlWidget",
+                                             "The program file is not the one checked before the run, so it "
+                                             "was not started. Load it again to check it and start it."))
+                  .toStdString());
+    EXPECT_FALSE(QFile::exists(QDir(fake.sdFolder()).filePath(QStringLiteral("gcodes/milling.nc"))));
+    EXPECT_FALSE(machineStatus().playing);
+    boxes.clear();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(checked), checked.size());
+    file.close();
+    ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+
     // The first start uploads the program compressed; the machine unpacks it and plays it.
     click(run);
     ASSERT_TRUE(waitUntil([&] { return machineStatus().playing && machineStatus().playLine > 0; }, 30000))
