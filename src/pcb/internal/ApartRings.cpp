@@ -1,4 +1,5 @@
 #include "internal/ApartRings.h"
+#include "internal/EachRange.h"
 
 #include "PcbGapGeometry.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,10 @@ constexpr double kPolygonArea = 1e-8;
 // Within this (mm) the grid's points are integers below 2^25: their differences' products
 // are exact in 64 bits, and so every test of meeting and of order below.
 constexpr double kLargest = 2000.0;
+
+// The rings and the rows of cells a task of the nesting takes at once.
+constexpr std::size_t kRingsPerTask = 1024;
+constexpr std::size_t kRowsPerTask = 16;
 
 double gridScale()
 {
@@ -162,6 +168,13 @@ private:
     std::vector<std::uint32_t> items_;
 };
 
+Edge edgeOf(const Clip::PointD &a, const Clip::PointD &b, std::uint32_t ring, std::uint32_t index,
+            double scale)
+{
+    return {a, b, ring, index, std::llround(a.x * scale), std::llround(a.y * scale),
+            std::llround(b.x * scale), std::llround(b.y * scale)};
+}
+
 bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 {
     if (e.ring != f.ring)
@@ -283,13 +296,17 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     parents.assign(rings.size(), -1);
     if (rings.empty())
         return true;
-    std::vector<Edge> edges;
-    std::size_t points = 0;
-    for (const Clip::PathD &ring : rings)
-        points += ring.size();
-    edges.reserve(points);
+    // Each ring's edges from where the rings before it end, filled side by side.
+    std::vector<std::size_t> firstEdge(rings.size() + 1, 0);
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        firstEdge[r + 1] = firstEdge[r] + rings[r].size();
+    std::vector<Edge> edges(firstEdge.back());
     std::vector<double> areas(rings.size());
-    for (std::uint32_t r = 0; r < rings.size(); ++r) {
+    // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
+    // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
+    // Apart rings start from any vertex.
+    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
+    const auto ringEdges = [&](std::size_t r) {
         const Clip::PathD &ring = rings[r];
         areas[r] = Clip::Area(ring);
         if (ring.size() < 3 || !(std::fabs(areas[r]) > kPolygonArea))
@@ -298,51 +315,60 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
             const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
             if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest))
                 return false;
-            edges.push_back({a, b, r, i, std::llround(a.x * scale), std::llround(a.y * scale),
-                             std::llround(b.x * scale), std::llround(b.y * scale)});
+            edges[firstEdge[r] + i] = edgeOf(a, b, std::uint32_t(r), i, scale);
         }
-    }
-    // Each ray starts from a point of its ring on no other ring: a vertex that is no touch,
-    // or where every vertex is one, a grid point inside an edge. A ring with none is refused.
-    // Apart rings start from any vertex.
-    std::vector<Clip::PathD> starts(touches.empty() ? 0 : rings.size());
-    for (std::uint32_t r = 0, first = 0; r < starts.size(); first += rings[r++].size()) {
-        for (const Clip::PointD &p : rings[r])
+        if (starts.empty())
+            return true;
+        for (const Clip::PointD &p : ring)
             if (!isTouch(touches, p))
                 starts[r].push_back(p);
         if (starts[r].empty())
-            for (std::uint32_t i = 0; i < rings[r].size(); ++i)
-                if (const auto inner = innerGridPoint(edges[first + i], scale))
+            for (std::uint32_t i = 0; i < ring.size(); ++i)
+                if (const auto inner = innerGridPoint(edges[firstEdge[r] + i], scale))
                     starts[r].push_back(*inner);
-        if (starts[r].empty())
-            return false;
-    }
+        return !starts[r].empty();
+    };
+    std::atomic<bool> refused{false};
+    eachRange(rings.size(), kRingsPerTask, [&](std::size_t from, std::size_t to) {
+        for (std::size_t r = from; r < to && !refused.load(std::memory_order_relaxed); ++r)
+            if (!ringEdges(r))
+                refused = true;
+    });
+    if (refused)
+        return false;
     EdgeGrid grid;
     if (!grid.build(edges, apart))
         return false;
-    // No two edges near each other but neighbours along a ring.
-    std::vector<std::uint32_t> here;
-    for (int y = 0; y < grid.rows(); ++y)
-        for (int x = 0; x < grid.columns(); ++x) {
-            if (grid.countIn(x, y) < 2)
-                continue;
-            here.clear();
-            grid.eachIn(x, y, [&](std::uint32_t k) { here.push_back(k); });
-            for (std::size_t i = 0; i < here.size(); ++i)
-                for (std::size_t j = i + 1; j < here.size(); ++j) {
-                    const Edge &e = edges[here[i]], &f = edges[here[j]];
-                    if (std::min(e.a.x, e.b.x) - apart > std::max(f.a.x, f.b.x) ||
-                        std::min(f.a.x, f.b.x) - apart > std::max(e.a.x, e.b.x) ||
-                        std::min(e.a.y, e.b.y) - apart > std::max(f.a.y, f.b.y) ||
-                        std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
-                        neighbours(e, f, rings))
-                        continue;
-                    if (!touches.empty() && meetAtTouch(e, f, touches))
-                        continue;
-                    if (edgesMeet(e, f))
-                        return false;
-                }
-        }
+    // No two edges near each other but neighbours along a ring: rows of cells side by side.
+    std::atomic<bool> met{false};
+    eachRange(std::size_t(grid.rows()), kRowsPerTask, [&](std::size_t from, std::size_t to) {
+        std::vector<std::uint32_t> here;
+        for (int y = int(from); y < int(to) && !met.load(std::memory_order_relaxed); ++y)
+            for (int x = 0; x < grid.columns(); ++x) {
+                if (grid.countIn(x, y) < 2)
+                    continue;
+                here.clear();
+                grid.eachIn(x, y, [&](std::uint32_t k) { here.push_back(k); });
+                for (std::size_t i = 0; i < here.size(); ++i)
+                    for (std::size_t j = i + 1; j < here.size(); ++j) {
+                        const Edge &e = edges[here[i]], &f = edges[here[j]];
+                        if (std::min(e.a.x, e.b.x) - apart > std::max(f.a.x, f.b.x) ||
+                            std::min(f.a.x, f.b.x) - apart > std::max(e.a.x, e.b.x) ||
+                            std::min(e.a.y, e.b.y) - apart > std::max(f.a.y, f.b.y) ||
+                            std::min(f.a.y, f.b.y) - apart > std::max(e.a.y, e.b.y) ||
+                            neighbours(e, f, rings))
+                            continue;
+                        if (!touches.empty() && meetAtTouch(e, f, touches))
+                            continue;
+                        if (edgesMeet(e, f)) {
+                            met = true;
+                            return;
+                        }
+                    }
+            }
+    });
+    if (met)
+        return false;
     // From each ring's highest start a ray up to the first edge of another ring it meets: the
     // start lies on no other ring, so the ring is inside that edge's ring, or beside it and
     // inside the same. Where rings only lie beside each other round a loop, rays down, right
