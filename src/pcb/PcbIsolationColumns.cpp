@@ -214,7 +214,7 @@ struct PcbIsolationColumns::Data
     // another column of its batch has.
     ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
-    bool isolates(double width) const;
+    bool isolates(double width, const std::function<bool()> &moot) const;
 };
 
 PcbIsolationColumns::Data::ColumnCut
@@ -420,12 +420,12 @@ std::size_t PcbIsolationColumns::columns() const
     return d->columns.size();
 }
 
-bool PcbIsolationColumns::isolates(double width) const
+bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot) const
 {
-    return d->isolates(width);
+    return d->isolates(width, moot);
 }
 
-bool PcbIsolationColumns::Data::isolates(double width) const
+bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot) const
 {
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width);
@@ -475,10 +475,14 @@ bool PcbIsolationColumns::Data::isolates(double width) const
     // thread.
     std::vector<ColumnCut> cuts;
     const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
+    // Once moot, it stays so: a column it skipped is never read.
+    const auto needless = [&] { return moot && moot(); };
     std::size_t batch = 0, batchStart = 0;
     for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
         if (met == batchStart + batch) {
+            if (needless())
+                return false;
             batchStart = met;
             batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
             // A tail shorter than the batch joins it: a width that passes needs every column,
@@ -490,9 +494,11 @@ bool PcbIsolationColumns::Data::isolates(double width) const
             // come before it, the width fails.
             std::atomic<bool> batchFailed{false};
             geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
-                if (!batchFailed.load())
+                if (!batchFailed.load() && !needless())
                     cuts[c] = cutColumn(columns[order[batchStart + c]], width, batchFailed);
             }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+            if (needless())
+                return false;
             for (std::size_t c = 0; c < batch; ++c)
                 if (cuts[c].fails) {
                     failedColumn.store(order[batchStart + c], std::memory_order_relaxed);
