@@ -253,8 +253,8 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     // The widths and the coverage side by side, each on a worker or this thread: a width
     // mostly fails in its first column, so asked one after another the widths wait for each
     // other's first column. The answer is the widest that isolates; a width is not begun once
-    // a wider one is known to. Every thread asks the job through one relay, and progress is
-    // reported a step for each task done.
+    // a wider one is known to, and one begun stops between its columns. Every thread asks
+    // the job through one relay, and progress is reported a step for each task done.
     const std::size_t first = measureCoverage ? 1 : 0;
     std::vector<char> isolating(n, 0);
     std::atomic<std::size_t> done{0};
@@ -297,7 +297,9 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
                     if (t < first) {
                         reachable = columns.reachableArea(coverageToolDiameter);
                     } else if (const std::size_t j = t - first;
-                               widestIsolating.load() >= j && columns.isolates(widths[order[j]])) {
+                               widestIsolating.load() >= j &&
+                               columns.isolates(widths[order[j]],
+                                                [&] { return widestIsolating.load() < j; })) {
                         isolating[j] = 1;
                         std::size_t known = widestIsolating.load();
                         while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {

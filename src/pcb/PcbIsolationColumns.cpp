@@ -72,6 +72,38 @@ bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool ha
     return false;
 }
 
+// The rings in groups whose boxes meet none of another group's: a hole's box lies in its outer
+// ring's, so each group is whole rings with their holes.
+std::vector<Clip::PathsD> boxApart(const Clip::PathsD &rings)
+{
+    std::vector<PcbBounds> boxes;
+    for (const Clip::PathD &ring : rings)
+        boxes.push_back(PcbBounds::of(ring));
+    std::vector<std::size_t> byLeft(rings.size()), parent(rings.size());
+    std::iota(byLeft.begin(), byLeft.end(), std::size_t(0));
+    std::iota(parent.begin(), parent.end(), std::size_t(0));
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    for (std::size_t i = 0; i < byLeft.size(); ++i)
+        for (std::size_t j = i + 1;
+             j < byLeft.size() && boxes[byLeft[j]].minX <= boxes[byLeft[i]].maxX; ++j)
+            if (pcbBoxesOverlap(boxes[byLeft[i]], boxes[byLeft[j]])) {
+                const std::size_t a = findRoot(parent, byLeft[i]), b = findRoot(parent, byLeft[j]);
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+    std::vector<Clip::PathsD> groups;
+    std::vector<std::size_t> groupOf(rings.size(), std::size_t(-1));
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        std::size_t &g = groupOf[findRoot(parent, k)];
+        if (g == std::size_t(-1)) {
+            g = groups.size();
+            groups.emplace_back();
+        }
+        groups[g].push_back(rings[k]);
+    }
+    return groups;
+}
+
 } // namespace
 
 struct PcbIsolationColumns::Data
@@ -136,7 +168,19 @@ struct PcbIsolationColumns::Data
             pcbInflate(pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0);
         if (!hasPositiveArea(inner))
             return {};
-        return pcbIntersection(pcbInflate(inner, diameter / 2.0), column.region);
+        // The shrunk region is mostly pieces apart, each grown on its own side by side: one
+        // offset of them all sweeps every piece beside every other, and the slowest column
+        // bounds the coverage. The grown pieces overlap where they meet, which the nonzero
+        // clip joins.
+        const std::vector<Clip::PathsD> pieces = boxApart(inner);
+        std::vector<Clip::PathsD> grown(pieces.size());
+        geometry::SharedEach(geometry::ThreadPool::lasting(), pieces.size(), [&](std::size_t k) {
+            grown[k] = pcbInflate(pieces[k], diameter / 2.0);
+        }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+        Clip::PathsD all;
+        for (const Clip::PathsD &part : grown)
+            all.insert(all.end(), part.begin(), part.end());
+        return Clip::Intersection(all, column.region, Clip::FillRule::NonZero, kPcbClipPrecision);
     }
 
     bool wholeBoard(double width) const
@@ -170,7 +214,7 @@ struct PcbIsolationColumns::Data
     // another column of its batch has.
     ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
-    bool isolates(double width) const;
+    bool isolates(double width, const std::function<bool()> &moot) const;
 };
 
 PcbIsolationColumns::Data::ColumnCut
@@ -376,12 +420,12 @@ std::size_t PcbIsolationColumns::columns() const
     return d->columns.size();
 }
 
-bool PcbIsolationColumns::isolates(double width) const
+bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot) const
 {
-    return d->isolates(width);
+    return d->isolates(width, moot);
 }
 
-bool PcbIsolationColumns::Data::isolates(double width) const
+bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot) const
 {
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width);
@@ -431,20 +475,30 @@ bool PcbIsolationColumns::Data::isolates(double width) const
     // thread.
     std::vector<ColumnCut> cuts;
     const std::size_t widestBatch = std::size_t(geometry::ThreadPool::sharedWorkers()) + 1;
+    // Once moot, it stays so: a column it skipped is never read.
+    const auto needless = [&] { return moot && moot(); };
     std::size_t batch = 0, batchStart = 0;
     for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
         if (met == batchStart + batch) {
+            if (needless())
+                return false;
             batchStart = met;
             batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
+            // A tail shorter than the batch joins it: a width that passes needs every column,
+            // and a batch of its own would wait for its slowest again.
+            if (n - met - batch < batch)
+                batch = n - met;
             cuts.assign(batch, ColumnCut());
             // A column that fails the width ends the others of its batch: whichever columns
             // come before it, the width fails.
             std::atomic<bool> batchFailed{false};
             geometry::SharedEach(geometry::ThreadPool::lasting(), batch, [&](std::size_t c) {
-                if (!batchFailed.load())
+                if (!batchFailed.load() && !needless())
                     cuts[c] = cutColumn(columns[order[batchStart + c]], width, batchFailed);
             }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+            if (needless())
+                return false;
             for (std::size_t c = 0; c < batch; ++c)
                 if (cuts[c].fails) {
                     failedColumn.store(order[batchStart + c], std::memory_order_relaxed);
@@ -539,10 +593,12 @@ double PcbIsolationColumns::reachableArea(double toolDiameter) const
 {
     if (!(toolDiameter <= 2.0 * d->widest))
         return netArea(reachableRegion(d->region, toolDiameter));
-    // The columns side by side, their areas added in column order.
+    // The columns side by side, those of the most points first so that the slowest is not
+    // begun last; their areas added in column order.
     std::vector<double> areas(d->columns.size(), 0.0);
     geometry::SharedEach(geometry::ThreadPool::lasting(), areas.size(), [&](std::size_t k) {
-        areas[k] = netArea(d->reached(d->columns[k], toolDiameter));
+        const std::size_t c = d->cheapestFirst[areas.size() - 1 - k];
+        areas[c] = netArea(d->reached(d->columns[c], toolDiameter));
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 1.0);
     double area = 0.0;
     for (const double a : areas)

@@ -8,6 +8,7 @@
 #include <geometry/ClipTypes.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,9 @@ public:
     PcbIsolationColumns &operator=(const PcbIsolationColumns &) = delete;
 
     std::size_t columns() const;
-    // toolWidthIsolatesCopper for a width up to the widest.
-    bool isolates(double width) const;
+    // toolWidthIsolatesCopper for a width up to the widest. False at once when moot, asked
+    // between the columns, says the answer is no longer needed.
+    bool isolates(double width, const std::function<bool()> &moot = {}) const;
     // The net area of reachableRegion(region, toolDiameter), a column at a time; any diameter.
     double reachableArea(double toolDiameter) const;
     // reachableRegion(region, toolDiameter) put together from its columns' parts.

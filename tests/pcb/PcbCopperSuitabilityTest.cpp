@@ -592,3 +592,29 @@ TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
         EXPECT_NEAR(cut.reachableArea(d), netArea(reachableRegion(region, d)), 1e-6 * area);
     }
 }
+
+// Two rooms of clearance through a gap in a thin copper wall, narrower than the tool: the tool
+// reaches into the gap from both rooms, and those reaches overlap past the wall. A pad in one
+// room leaves a hole in what the tool's centre reaches. The columns' reach is the whole
+// board's, however the columns are cut.
+TEST(PcbCopperSuitability, ReachFromRoomsThroughAGapCountsWhereTheyOverlapOnce)
+{
+    const Clip::PathsD board{rect(0, 0, 10, 5)};
+    const Clip::PathsD copper{rect(4.95, 0, 5.05, 2.1), rect(4.95, 2.9, 5.05, 5),
+                              rect(2, 2, 2.6, 2.6)};
+    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
+    const Clip::PathsD region = pcbDifference(board, boardCopper);
+    const PathBoundsIndex index(boardCopper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    const double plain = netArea(reachableRegion(region, 1.0));
+    // Without the reaches' overlap past the wall the plain road would not get this far.
+    ASSERT_GT(netArea(pcbIntersection(reachableRegion(region, 1.0), {rect(4.95, 2, 5.05, 3)})),
+              0.01);
+    for (const std::size_t count : {std::size_t(1), std::size_t(3)}) {
+        SCOPED_TRACE(count);
+        const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons, 0.5, count);
+        EXPECT_NEAR(cut.reachableArea(1.0), plain, 1e-6 * plain);
+        EXPECT_NEAR(netArea(cut.reachable(1.0)), plain, 1e-6 * plain);
+    }
+}
