@@ -140,6 +140,52 @@ protected:
         ASSERT_TRUE(clickUntilPlaying(runButton(), "/sd/gcodes/" + name.toUtf8())) << notStarted();
     }
 
+    // "my part.nc" reaches the machine under its escaped name; Run mirrors it under its real
+    // name, and a second Run reads the card's file back, compares it and plays it.
+    void expectMirroredAndReadBack(bool compressed)
+    {
+        if (compressed)
+            machine.setConsoleReplies("ftype", {"ftype = lz"});
+        ASSERT_TRUE(connectIdle());
+        ASSERT_EQ(compressed, CNCStateManager::instance().ftype() == QLatin1String("lz"));
+        const QByteArray checked = checkedProgram(compressed ? 2000 : 30);
+        ASSERT_EQ(compressed, checked.size() > ControlWidget::kCompressAboveBytes);
+        const QString path = writeProgram(QStringLiteral("my part.nc"), checked);
+        ASSERT_TRUE(loadIntoPanel(path));
+        const QString onCard = QStringLiteral("/sd/gcodes/my\x01part.nc");
+        // The machine says when it has unpacked a compressed upload.
+        bool reported = false;
+        QTimer unpack;
+        unpack.setInterval(10);
+        QObject::connect(&unpack, &QTimer::timeout, [&] {
+            if (compressed && !reported && machine.hasFile(onCard)) {
+                reported = true;
+                machine.sendFrame(MachinePacketType::NORMAL_INFO,
+                                  "upload success: " + onCard.toUtf8());
+            }
+        });
+        unpack.start();
+        const QByteArray play = "play " + onCard.toUtf8();
+        ASSERT_TRUE(clickUntilPlaying(runButton(), onCard.toUtf8())) << notStarted();
+        unpack.stop();
+        EXPECT_EQ(machine.file(onCard), checked);
+
+        const QString mirror = appData.appDataDir() + QStringLiteral("/GCodes/my part.nc");
+        const QByteArray checkedHash = QCryptographicHash::hash(checked, QCryptographicHash::Md5);
+        EXPECT_EQ(fileHash(mirror), checkedHash);
+        const QDir mirrorFolder(appData.appDataDir() + QStringLiteral("/GCodes"));
+        for (const QString &name : mirrorFolder.entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.contains(QLatin1Char('\x01'))) << name.toStdString();
+
+        ASSERT_EQ(CNCStateManager::instance().jobFilePath(), onCard.toUtf8());
+        ASSERT_TRUE(page->startJob(true)) << notStarted();
+        EXPECT_TRUE(sawFileCommand(machine, "download " + onCard.toUtf8()));
+        EXPECT_TRUE(waitUntil([&] { return countLines(consoleLines(), play) == 2; }, 20000))
+            << notStarted();
+        EXPECT_TRUE(shown.isEmpty()) << notStarted();
+        EXPECT_EQ(fileHash(mirror), checkedHash);
+    }
+
     std::vector<std::unique_ptr<QLockFile>> held;
 };
 
@@ -236,28 +282,12 @@ TEST_F(ControlPageRunCopyTest, TheFolderOfAStartUnderWayIsKeptByASweep)
 
 TEST_F(ControlPageRunCopyTest, AProgramWithABlankIsMirroredUnderItsNameAndReadBackBeforeItPlaysAgain)
 {
-    ASSERT_TRUE(connectIdle());
-    const QByteArray checked = checkedProgram(30);
-    const QString path = writeProgram(QStringLiteral("my part.nc"), checked);
-    ASSERT_TRUE(loadIntoPanel(path));
-    const QByteArray play = "play /sd/gcodes/my\x01part.nc";
-    ASSERT_TRUE(clickUntilPlaying(runButton(), "/sd/gcodes/my\x01part.nc")) << notStarted();
-    EXPECT_EQ(machine.file(QStringLiteral("/sd/gcodes/my\x01part.nc")), checked);
+    expectMirroredAndReadBack(false);
+}
 
-    const QString mirror = appData.appDataDir() + QStringLiteral("/GCodes/my part.nc");
-    EXPECT_EQ(fileHash(mirror), QCryptographicHash::hash(checked, QCryptographicHash::Md5));
-    QDir mirrorFolder(appData.appDataDir() + QStringLiteral("/GCodes"));
-    for (const QString &name : mirrorFolder.entryList(QDir::Files | QDir::Hidden))
-        EXPECT_FALSE(name.contains(QLatin1Char('\x01'))) << name.toStdString();
-
-    // Started again, the program now on the card is read back and compared before it plays.
-    ASSERT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/my\x01part.nc"));
-    ASSERT_TRUE(page->startJob(true)) << notStarted();
-    EXPECT_TRUE(sawFileCommand(machine, "download /sd/gcodes/my\x01part.nc"));
-    EXPECT_TRUE(waitUntil([&] { return countLines(consoleLines(), play) == 2; }, 20000))
-        << notStarted();
-    EXPECT_TRUE(shown.isEmpty()) << notStarted();
-    EXPECT_EQ(fileHash(mirror), QCryptographicHash::hash(checked, QCryptographicHash::Md5));
+TEST_F(ControlPageRunCopyTest, ACompressedProgramWithABlankIsMirroredUnderItsNameAndReadBack)
+{
+    expectMirroredAndReadBack(true);
 }
 
 } // namespace controlpagetest
