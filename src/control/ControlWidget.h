@@ -27,8 +27,8 @@ class QProgressBar;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
-class QTemporaryDir;
 class QTimer;
+class RunCopyFolder;
 class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
@@ -115,8 +115,9 @@ public:
     // The bytes of the program at path, read once into a copy only the user can open, under
     // the program's own name (copyPath): a start sends that copy, so nothing changed on disk
     // after the comparison reaches the machine. Null, with the run refused, when the file
-    // cannot be read and copied or is not the program the monitor panel checked.
-    std::unique_ptr<QTemporaryDir> takeCheckedCopy(const QString &path, QString &copyPath);
+    // cannot be read and copied or is not the program the monitor panel checked. Copies that
+    // starts which crashed or were killed left in the cache are removed first.
+    std::unique_ptr<RunCopyFolder> takeCheckedCopy(const QString &path, QString &copyPath);
     // Firmware: the update indicator, and the upload of an image from a file or memory (always
     // to the firmware path).
     void sltControlFirmwareUpdate(bool need);

@@ -6,6 +6,7 @@
 #include "ControlWidget.h"
 
 #include "internal/ControlTexts.h"
+#include "internal/RunCopyFolder.h"
 #include "internal/Log.h"
 
 #include <logging/DisplayText.h>
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -39,7 +39,7 @@ bool ControlWidget::refuseRun(const char *text)
     return false;
 }
 
-std::unique_ptr<QTemporaryDir> ControlWidget::takeCheckedCopy(const QString &path, QString &copyPath)
+std::unique_ptr<RunCopyFolder> ControlWidget::takeCheckedCopy(const QString &path, QString &copyPath)
 {
     constexpr qint64 kBlockBytes = 1 << 20;
     const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
@@ -55,9 +55,11 @@ std::unique_ptr<QTemporaryDir> ControlWidget::takeCheckedCopy(const QString &pat
     const QString cache = AppDataPaths::cacheDir();
     if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(cache))
         return notCopied();
+    // A start that crashed or was killed left its copy behind; nothing else removes it.
+    RunCopyFolder::removeLeftovers(cache);
     // Made owner-only; removed with the object.
-    auto folder = std::make_unique<QTemporaryDir>(cache + QStringLiteral("/run-XXXXXX"));
-    if (!folder->isValid())
+    std::unique_ptr<RunCopyFolder> folder = RunCopyFolder::create(cache);
+    if (!folder)
         return notCopied();
     // The program's own name: the machine's file and the mirror copy are named after it.
     QFile copy(folder->filePath(QFileInfo(path).fileName()));

@@ -13,13 +13,13 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
+#include "internal/RunCopyFolder.h"
 #include "internal/UploadRenameDialog.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QEventLoop>
 #include <maintenance/ControlFirmwareUpdate.h>
 #include <QFileInfo>
@@ -381,7 +381,7 @@ bool ControlWidget::startJob(bool bBuffer)
         // From here on only the copy is read: it holds what was compared with the check. It
         // goes when the start ends; an upload a lost link left running fails without it.
         QString sent;
-        std::unique_ptr<QTemporaryDir> copy = takeCheckedCopy(path, sent);
+        std::unique_ptr<RunCopyFolder> copy = takeCheckedCopy(path, sent);
         if (!copy)
             return false;
         const QString remote = QString::fromLatin1(kProgramFolder)

@@ -4,6 +4,7 @@
 
 #include "BaseStream.h"
 #include "CNCStateManager.h"
+#include "internal/ConsoleArgument.h"
 #include "internal/QuickLZProcess.h"
 #include "XMODEM.h"
 #include "internal/FileTransferJob.h"
@@ -219,7 +220,9 @@ void FileTransferManager::uploadFinishedOperations(const QString &localPath,
     if (localPath.isEmpty() ||
         (mode != CompressedUpload && mode != SmallUpload && mode != PlainUpload))
         return;
-    const QString folder = localMirrorDir(remotePath);
+    // The machine's form carries a blank as a control byte; the mirror holds the real name.
+    const QString folder = localMirrorDir(QString::fromStdString(
+        Machine::Internal::unescapeConsoleArgument(remotePath.toStdString())));
     if (folder.isEmpty())
         return;
     const QString dest = folder + QFileInfo(localPath).fileName();
