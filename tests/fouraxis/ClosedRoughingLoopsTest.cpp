@@ -607,6 +607,65 @@ TEST(ResearchClosedLoops, RunsFollowTheOutwardNormalAndJoinAtVertices)
 
 // In the C's mouth the loops' outward normals face the opposite arm: unchecked, the tool would
 // run into it, so those runs break off.
+// Rings grown past the reach bound are left out of the middle loops unplanned, so none of
+// them may have a run in the pockets: grown in fine steps, the last ring with runs lies within
+// the bound, and the bound stays near it.
+TEST(ResearchClosedLoops, NoRingPastTheReachBoundHasRuns)
+{
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    Clip::PathD gear;
+    for (int i = 0; i < 720; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / 720;
+        const double r = 12 + (i % 24 < 12 ? 3.0 : 0.0) + 0.4 * std::sin(7 * a);
+        gear.push_back({3 + r * std::cos(a), -2 + r * std::sin(a)});
+    }
+    // A deep slot turned away from the axis: its far end lies deepest from the walls.
+    const Clip::PathD slot = {{2, -8}, {12, -8}, {12, 8}, {2, 8}, {2, 1}, {10, 1}, {10, -1},
+                              {2, -1}};
+    struct Case
+    {
+        const char *name;
+        Clip::PathD polygon;
+        float spacing;
+    };
+    const Case cases[] = {{"c", c, 0.0999f}, {"gear", gear, 0.0999f}, {"slot", slot, 0.5f}};
+    SliceLayer slice;
+    for (const Case &k : cases) {
+        const Clip::PathsD region = radialShadowRegion(k.polygon);
+        ASSERT_FALSE(region.empty()) << k.name;
+        const RegionEdgeGrid grid(region);
+        const double reach = regionReachBound(k.polygon, region, grid, k.spacing, 30.0f);
+        ASSERT_TRUE(std::isfinite(reach)) << k.name;
+        double last = 0;
+        for (double d = 0.05; d < reach + 1.0; d += 0.02)
+            for (const auto &loop : offsetLoopsInStock(slice, k.polygon, d, k.spacing, 30.0f))
+                if (!loopRunsInRegion(slice, loop, grid, 1).empty())
+                    last = d;
+        EXPECT_GT(last, 0.5) << k.name;
+        EXPECT_LE(last, reach) << k.name;
+        EXPECT_LT(reach, last + 1.5) << k.name;
+    }
+}
+
+// Where the shortcut's reasoning does not hold, nothing is left out.
+TEST(ResearchClosedLoops, ReachBoundGivesUpOnCrossedPathsAndPocketsAtTheStock)
+{
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    const Clip::PathsD region = radialShadowRegion(c);
+    const RegionEdgeGrid grid(region);
+    // The pockets reach 16 from the axis: a stock circle just round them is too near.
+    EXPECT_EQ(regionReachBound(c, region, grid, 0.1f, 16.2f), INFINITY);
+    // Two corners swapped: the arm's edges cross.
+    Clip::PathD crossed = c;
+    std::swap(crossed[5], crossed[6]);
+    EXPECT_EQ(regionReachBound(crossed, region, grid, 0.1f, 30.0f), INFINITY);
+    EXPECT_EQ(regionReachBound(c, {}, RegionEdgeGrid({}), 0.1f, 30.0f), -INFINITY);
+}
+
 TEST(ResearchClosedLoops, MiddleRunsStopWhereTheToolMeetsThePart)
 {
     Clip::PathD c = cShape();

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +87,133 @@ TEST(MiddleSliceTest, CentreMidpointOrEndInsideMaterialIsUnsafe)
     EXPECT_TRUE(mt::checkToolPoseInSlice({0, 0}, {-1, 0}, deep, 1, 10));
     const auto beside = mt::buildSliceSegments(sliceOf({square(9, 1, 11, 2)}));
     EXPECT_TRUE(mt::checkToolPoseInSlice({0, 0}, {1, 0}, beside, 0.1f, 10));
+}
+
+// Even-odd over every contour, an edge's points outside, every edge measured.
+bool plainInside(const P2 &p, const mt::SliceSegments &segments)
+{
+    bool in = false;
+    for (const auto &contour : segments.contours) {
+        bool parity = false;
+        for (const mt::SliceSegment &s : contour) {
+            const P2 a{s[0], s[1]}, b{s[2], s[3]};
+            if (mt::segmentDistanceSquared(p, p, a, b) <= 1e-12f)
+                return false;
+            if ((p[1] < a[1]) != (p[1] < b[1]) &&
+                double(a[0]) + (double(b[0]) - double(a[0])) * (double(p[1]) - double(a[1])) /
+                                   (double(b[1]) - double(a[1])) >
+                    double(p[0]))
+                parity = !parity;
+        }
+        if (parity)
+            in = !in;
+    }
+    return in;
+}
+
+// The pose check measured against every edge, as it reads without leaving any out.
+bool plainPoseCheck(const P2 &centre, const P2 &dir, const mt::SliceSegments &segments,
+                    float radius, float reach, mt::SliceSegment *hit)
+{
+    const float length2 = dir[0] * dir[0] + dir[1] * dir[1];
+    if (length2 <= 1e-12f)
+        return false;
+    const float length = std::sqrt(length2);
+    const P2 end{centre[0] + reach * dir[0] / length, centre[1] + reach * dir[1] / length};
+    const float contact = (1.4142135f * radius) * (1.4142135f * radius);
+    const float blocking = (radius - 0.002f) * (radius - 0.002f);
+    for (const mt::SliceSegment &s : segments.all) {
+        const P2 a{s[0], s[1]}, b{s[2], s[3]};
+        if (contact >= mt::segmentDistanceSquared(centre, centre, a, b))
+            continue;
+        if (blocking > mt::segmentDistanceSquared(centre, end, a, b)) {
+            *hit = s;
+            return false;
+        }
+    }
+    const P2 mid{(centre[0] + end[0]) * 0.5f, (centre[1] + end[1]) * 0.5f};
+    return !plainInside(centre, segments) && !plainInside(mid, segments) &&
+           !plainInside(end, segments);
+}
+
+// Edges the check passes over as out of reach would not have blocked the tool: the answer
+// and the blocking edge are those of every edge measured, for edges just inside and just
+// beyond the blocking distance along the axis, past its ends and across its corners, at the
+// origin and far from it, and for poses scattered round a toothed ring.
+TEST(MiddleSliceTest, EdgesLeftOutOfReachChangeNoAnswer)
+{
+    struct Pose
+    {
+        P2 centre, dir;
+        float radius, reach;
+    };
+    std::vector<std::pair<std::vector<std::vector<P2>>, std::vector<Pose>>> cases;
+    for (const float base : {0.0f, 900.0f}) {
+        for (const float radius : {0.4f, 3.0f}) {
+            const float block = radius - 0.002f;
+            std::vector<std::vector<P2>> walls;
+            for (const float d : {-3e-4f, -2e-5f, 0.0f, 2e-5f, 3e-4f}) {
+                const float off = block + d;
+                // Beside the axis, beyond its far end, behind the centre (outside the contact
+                // zone only for the long reach) and off its far corner.
+                walls.push_back({{base + 2, base + off}, {base + 8, base + off}});
+                walls.push_back({{base + 10 + off, base - 5}, {base + 10 + off, base + 5}});
+                walls.push_back({{base - 2 * radius, base - off - 4}, {base - 2 * radius, base - off}});
+                const float k = off / std::sqrt(2.0f);
+                walls.push_back({{base + 10 + k + 1, base + k - 1}, {base + 10 + k - 1, base + k + 1}});
+            }
+            std::vector<Pose> poses = {{{base, base}, {1, 0}, radius, 10}};
+            for (const float a : {0.001f, -0.001f, 0.3f})
+                poses.push_back({{base, base}, {std::cos(a), std::sin(a)}, radius, 10});
+            cases.push_back({walls, poses});
+        }
+    }
+    std::vector<P2> gear;
+    for (int i = 0; i < 360; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / 360;
+        const double r = 12 + (i % 18 < 9 ? 2.0 : 0.0);
+        gear.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    }
+    std::uint32_t seed = 11;
+    auto uniform = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    std::vector<Pose> scattered;
+    for (int i = 0; i < 3000; ++i) {
+        const float a = uniform(0, 6.2831853f), r = uniform(11, 18), d = uniform(0, 6.2831853f);
+        scattered.push_back({{r * std::cos(a), r * std::sin(a)},
+                             {std::cos(d), std::sin(d)},
+                             uniform(0.2f, 3),
+                             uniform(0.5f, 20)});
+    }
+    cases.push_back({{gear, square(-4, -4, 4, 4)}, scattered});
+    int blocked = 0, clear = 0;
+    for (const auto &[polygons, poses] : cases) {
+        const auto segments = mt::buildSliceSegments(sliceOf(polygons));
+        for (const Pose &p : poses) {
+            mt::SliceSegment hit{}, plainHit{};
+            const bool plain = plainPoseCheck(p.centre, p.dir, segments, p.radius, p.reach, &plainHit);
+            ASSERT_EQ(mt::checkToolPoseInSlice(p.centre, p.dir, segments, p.radius, p.reach, &hit),
+                      plain)
+                << p.centre[0] << ", " << p.centre[1] << " r " << p.radius;
+            EXPECT_EQ(hit, plainHit);
+            ASSERT_EQ(mt::isInsideSlice(p.centre, segments), plainInside(p.centre, segments));
+            (plain ? clear : blocked)++;
+        }
+        // On an edge, beside it within and beyond the on-edge distance, at its corners.
+        for (const mt::SliceSegment &e : segments.all)
+            for (const float t : {0.0f, 0.37f})
+                for (const float side : {0.0f, 5e-7f, 2e-6f, 1e-3f}) {
+                    const float ex = e[2] - e[0], ey = e[3] - e[1];
+                    const float n = std::max(std::hypot(ex, ey), 1e-6f);
+                    const P2 q{e[0] + t * ex - side * ey / n, e[1] + t * ey + side * ex / n};
+                    ASSERT_EQ(mt::isInsideSlice(q, segments), plainInside(q, segments))
+                        << q[0] << ", " << q[1];
+                }
+    }
+    EXPECT_GT(blocked, 100);
+    EXPECT_GT(clear, 100);
 }
 
 TEST(MiddleSliceTest, InsideIsEvenOddAndAnEdgeIsOutside)

@@ -62,15 +62,35 @@ float segmentDistanceSquared(const P2 &a0, const P2 &a1, const P2 &b0, const P2 
     return dx * dx + dy * dy;
 }
 
+namespace {
+
+// The segment's box lies more than `reach` outside [lo, hi] along x or y.
+bool boxApart(const SliceSegment &s, const P2 &lo, const P2 &hi, float reach)
+{
+    return std::max(s[0], s[2]) < lo[0] - reach || std::min(s[0], s[2]) > hi[0] + reach ||
+           std::max(s[1], s[3]) < lo[1] - reach || std::min(s[1], s[3]) > hi[1] + reach;
+}
+
+// Well beyond the distances' rounding about p: a segment this far out of reach measures out
+// of it.
+float boxMargin(const P2 &p)
+{
+    return 1e-3f + 1e-5f * std::max(std::fabs(p[0]), std::fabs(p[1]));
+}
+
+} // namespace
+
 bool isInsideSlice(const P2 &point, const SliceSegments &segments)
 {
+    const float margin = boxMargin(point);
     bool inside = false;
     for (const auto &contour : segments.contours) {
         bool parity = false;
         for (const SliceSegment &s : contour) {
             const P2 a{s[0], s[1]};
             const P2 b{s[2], s[3]};
-            if (segmentDistanceSquared(point, point, a, b) <= kOnEdge)
+            if (!boxApart(s, point, point, margin) &&
+                segmentDistanceSquared(point, point, a, b) <= kOnEdge)
                 return false;
             if ((point[1] < a[1]) != (point[1] < b[1])) {
                 const double x = double(a[0]) + (double(b[0]) - double(a[0])) *
@@ -96,7 +116,14 @@ bool checkToolPoseInSlice(const P2 &centre, const P2 &dir, const SliceSegments &
     const P2 end{centre[0] + reach * dir[0] / length, centre[1] + reach * dir[1] / length};
     const float contact = (kContactZone * radius) * (kContactZone * radius);
     const float blocking = (radius - kRadiusSlack) * (radius - kRadiusSlack);
+    // Segments out of the tool's reach neither block it nor count as touched.
+    const P2 lo{std::min(centre[0], end[0]), std::min(centre[1], end[1])};
+    const P2 hi{std::max(centre[0], end[0]), std::max(centre[1], end[1])};
+    const float out =
+        std::fabs(radius - kRadiusSlack) * 1.0001f + std::max(boxMargin(centre), boxMargin(end));
     for (const SliceSegment &s : segments.all) {
+        if (boxApart(s, lo, hi, out))
+            continue;
         const P2 a{s[0], s[1]};
         const P2 b{s[2], s[3]};
         if (contact >= segmentDistanceSquared(centre, centre, a, b))

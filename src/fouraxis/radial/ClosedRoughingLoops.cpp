@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -276,15 +277,136 @@ std::vector<std::pair<float, float>> edgeIntervalsInRegion(const Vec3f &p0, cons
                         [&](float x, float y) { return region.contains(x, y); });
 }
 
+namespace {
+
+double segmentDistance(double px, double py, const Clip::PointD &a, const Clip::PointD &b)
+{
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double len2 = ex * ex + ey * ey;
+    double t = 0.0;
+    if (len2 > 0.0)
+        t = std::clamp(((px - a.x) * ex + (py - a.y) * ey) / len2, 0.0, 1.0);
+    return std::hypot(a.x + t * ex - px, a.y + t * ey - py);
+}
+
+double distanceToPolygon(double x, double y, const Clip::PathD &polygon)
+{
+    double best = INFINITY;
+    const std::size_t n = polygon.size();
+    for (std::size_t j = 0; j < n; ++j)
+        best = std::min(best, segmentDistance(x, y, polygon[j], polygon[(j + 1) % n]));
+    return best;
+}
+
+double cross(const Clip::PointD &o, const Clip::PointD &a, const Clip::PointD &b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool segmentsMeet(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &c,
+                  const Clip::PointD &d)
+{
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+        return false;
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d);
+    const double d3 = cross(c, d, a), d4 = cross(c, d, b);
+    // Touching or collinear pairs count as meeting: only a plainly simple path is trusted.
+    return !((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0) || (d3 > 0 && d4 > 0) ||
+             (d3 < 0 && d4 < 0));
+}
+
+// No two edges but neighbours meet. Long paths are not examined.
+bool plainlySimple(const Clip::PathD &polygon)
+{
+    const std::size_t n = polygon.size();
+    if (n < 3 || n > 4000)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1)
+                continue;
+            if (segmentsMeet(polygon[i], polygon[i + 1], polygon[j], polygon[(j + 1) % n]))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+double regionReachBound(const Clip::PathD &polygon, const Clip::PathsD &region,
+                        const RegionEdgeGrid &grid, float spacing, float r)
+{
+    if (region.empty() || grid.empty())
+        return -INFINITY;
+    if (!plainlySimple(polygon))
+        return INFINITY;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, far = 0.0;
+    for (const Clip::PathD &path : region)
+        for (const Clip::PointD &q : path) {
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+            far = std::max(far, std::hypot(q.x, q.y));
+        }
+    // The loops run along the stock circle too, where they are no distance from the polygon:
+    // the region must stay clear inside it, chords and scan tolerance included.
+    const double chord = double(spacing) + 0.01;
+    if (!(far + chord + 0.01 < double(r) * std::cos(3.14159265358979323846 / 360.0) - 1e-3))
+        return INFINITY;
+    x0 -= 1e-3;
+    y0 -= 1e-3;
+    x1 += 1e-3;
+    y1 += 1e-3;
+    // The distance from the polygon moves no faster than a point does, so reading it at grid
+    // centres the scans count as inside, and along the region's edges, bounds it within the
+    // grid's spacing everywhere a run could start: a point inside whose nearest centre is
+    // outside lies within that spacing of an edge.
+    const double w = x1 - x0, h = y1 - y0;
+    const double g = std::max(0.25, std::sqrt(w * h / 20000.0));
+    const int nx = std::max(1, int(std::ceil(w / g))), ny = std::max(1, int(std::ceil(h / g)));
+    double deepest = 0.0;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const double x = x0 + (i + 0.5) * g, y = y0 + (j + 0.5) * g;
+            if (grid.contains(float(x), float(y)))
+                deepest = std::max(deepest, distanceToPolygon(x, y, polygon));
+        }
+    for (const Clip::PathD &path : region) {
+        const std::size_t m = path.size();
+        for (std::size_t j = 0; j < m; ++j) {
+            const Clip::PointD &a = path[j], &b = path[(j + 1) % m];
+            const int pieces = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / g)));
+            for (int k = 0; k <= pieces; ++k) {
+                const double t = double(k) / pieces;
+                deepest = std::max(deepest, distanceToPolygon(a.x + t * (b.x - a.x),
+                                                              a.y + t * (b.y - a.y), polygon));
+            }
+        }
+    }
+    // A grown ring stays within its arcs' tolerance of the offset; the loop's chords cut
+    // inside it by at most their length.
+    return deepest + g + 1e-3 + chord + 0.01;
+}
+
 std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vector<Vec3f> &loop,
                                        const Clip::PathsD &region, std::int32_t level,
                                        const SegmentIndex *index, const PlannerParams *params)
 {
+    if (loop.size() < 2 || region.empty())
+        return {};
+    return loopRunsInRegion(slice, loop, RegionEdgeGrid(region), level, index, params);
+}
+
+std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vector<Vec3f> &loop,
+                                       const RegionEdgeGrid &grid, std::int32_t level,
+                                       const SegmentIndex *index, const PlannerParams *params)
+{
     const std::size_t n = loop.size();
-    if (n < 2 || region.empty())
+    if (n < 2 || grid.empty())
         return {};
     const bool ccw = loopWinding(loop) >= 0.0;
-    const RegionEdgeGrid grid(region);
     std::vector<ToolPose> poses;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f &a = loop[i];
@@ -366,10 +488,12 @@ std::vector<ToolPose> planClosedRoughingLoops(const SliceLayer &slice,
     if (polygon.size() < 3)
         return {};
     Clip::PathsD region;
+    std::optional<RegionEdgeGrid> grid;
     if (!search) {
         region = radialShadowRegion(polygon);
         if (region.empty())
             return {};
+        grid.emplace(region);
     }
     // Where the roughing tool's centre touches the part, when the path was planned with a
     // smaller tool.
@@ -404,15 +528,20 @@ std::vector<ToolPose> planClosedRoughingLoops(const SliceLayer &slice,
         state.currentAngle = state.path.back().angle_unwrapped;
     }
 
+    // Rings grown past every point of the hidden pockets have no runs in them.
+    const double reach =
+        search ? INFINITY : regionReachBound(polygon, region, *grid, h, stockCutter);
     std::int32_t k = 0;
     for (float level : levels) {
         ++k;
+        if (double(level + widen) > reach)
+            continue;
         for (const std::vector<Vec3f> &loop :
              offsetLoopsInStock(slice, polygon, double(level + widen), h, stockCutter)) {
             std::vector<ToolPose> poses =
                 search ? orientClosedLoop(slice, loop, state.currentAngle, params, directions,
                                           false, true)
-                       : loopRunsInRegion(slice, loop, region, k, model.index, &params);
+                       : loopRunsInRegion(slice, loop, *grid, k, model.index, &params);
             if (poses.empty()) {
                 if (!search || params.skip_unorientable_loops)
                     continue;

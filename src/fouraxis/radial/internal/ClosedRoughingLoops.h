@@ -46,6 +46,19 @@ std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vecto
                                        const SegmentIndex *index = nullptr,
                                        const PlannerParams *params = nullptr);
 
+// The same on the region's edge grid.
+std::vector<ToolPose> loopRunsInRegion(const SliceLayer &slice, const std::vector<Vec3f> &loop,
+                                       const RegionEdgeGrid &grid, std::int32_t level,
+                                       const SegmentIndex *index = nullptr,
+                                       const PlannerParams *params = nullptr);
+
+// An offset past which no loop of offsetLoopsInStock(polygon, offset, spacing, r) has a piece
+// in the region as loopRunsInRegion finds them (grid is the region's): infinity where the
+// polygon is not plainly simple or the region comes near the stock circle, -infinity for an
+// empty region.
+double regionReachBound(const Clip::PathD &polygon, const Clip::PathsD &region,
+                        const RegionEdgeGrid &grid, float spacing, float r);
+
 enum class ClosedLoopForm
 {
     Production,   // stock loop, searched directions, transfers
