@@ -477,6 +477,18 @@ Clip::PathD cShape()
     return {{-6, -6}, {6, -6}, {6, -4}, {-4, -4}, {-4, 4}, {6, 4}, {6, 6}, {-6, 6}};
 }
 
+// A toothed ring round an axis off its centre: many pockets, edges of every direction.
+Clip::PathD gearRing()
+{
+    Clip::PathD gear;
+    for (int i = 0; i < 720; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / 720;
+        const double r = 12 + (i % 24 < 12 ? 3.0 : 0.0) + 0.4 * std::sin(7 * a);
+        gear.push_back({3 + r * std::cos(a), -2 + r * std::sin(a)});
+    }
+    return gear;
+}
+
 TEST(ResearchClosedLoops, StarShapedPathHasNoHiddenPocket)
 {
     const Clip::PathD square = {{-3, -2}, {4, -2}, {4, 3}, {-3, 3}};
@@ -521,13 +533,7 @@ TEST(ResearchClosedLoops, IndexedEdgeIntervalsEqualThePlainScan)
     Clip::PathD c = cShape();
     for (auto &q : c)
         q.x += 10;
-    // A toothed ring round an axis off its centre: many pockets, edges of every direction.
-    Clip::PathD gear;
-    for (int i = 0; i < 720; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / 720;
-        const double r = 12 + (i % 24 < 12 ? 3.0 : 0.0) + 0.4 * std::sin(7 * a);
-        gear.push_back({3 + r * std::cos(a), -2 + r * std::sin(a)});
-    }
+    const Clip::PathD gear = gearRing();
     const Clip::PathsD regions[] = {
         radialShadowRegion(c), radialShadowRegion(gear),
         {{{1, -1}, {2, -1}, {2, 1}, {1, 1}}, {{3, -1}, {4, -1}, {4, 1}, {3, 1}}}};
@@ -605,8 +611,6 @@ TEST(ResearchClosedLoops, RunsFollowTheOutwardNormalAndJoinAtVertices)
     EXPECT_NEAR(poses[2].cl[1], 0.0f, 1e-4f);
 }
 
-// In the C's mouth the loops' outward normals face the opposite arm: unchecked, the tool would
-// run into it, so those runs break off.
 // Rings grown past the reach bound are left out of the middle loops unplanned, so none of
 // them may have a run in the pockets: grown in fine steps, the last ring with runs lies within
 // the bound, and the bound stays near it.
@@ -615,12 +619,7 @@ TEST(ResearchClosedLoops, NoRingPastTheReachBoundHasRuns)
     Clip::PathD c = cShape();
     for (auto &q : c)
         q.x += 10;
-    Clip::PathD gear;
-    for (int i = 0; i < 720; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / 720;
-        const double r = 12 + (i % 24 < 12 ? 3.0 : 0.0) + 0.4 * std::sin(7 * a);
-        gear.push_back({3 + r * std::cos(a), -2 + r * std::sin(a)});
-    }
+    const Clip::PathD gear = gearRing();
     // A deep slot turned away from the axis: its far end lies deepest from the walls.
     const Clip::PathD slot = {{2, -8}, {12, -8}, {12, 8}, {2, 8}, {2, 1}, {10, 1}, {10, -1},
                               {2, -1}};
@@ -666,6 +665,8 @@ TEST(ResearchClosedLoops, ReachBoundGivesUpOnCrossedPathsAndPocketsAtTheStock)
     EXPECT_EQ(regionReachBound(c, {}, RegionEdgeGrid({}), 0.1f, 30.0f), -INFINITY);
 }
 
+// In the C's mouth the loops' outward normals face the opposite arm: unchecked, the tool would
+// run into it, so those runs break off.
 TEST(ResearchClosedLoops, MiddleRunsStopWhereTheToolMeetsThePart)
 {
     Clip::PathD c = cShape();

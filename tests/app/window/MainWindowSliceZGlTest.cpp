@@ -243,6 +243,21 @@ protected:
             };
     }
 
+    // "test slice z" on a long program, frames drawn until its export has handed the program
+    // over: the simulation works from then on.
+    bool startLongSimulation()
+    {
+        answered = false;
+        lengthenPrograms();
+        chooseSliceZ();
+        return waitUntil(
+            [&] {
+                frame();
+                return answered;
+            },
+            120000);
+    }
+
     // Draws frames until the run has ended.
     bool runEnds()
     {
@@ -455,14 +470,7 @@ TEST_F(MainWindowSliceZ, DoesNothingWithoutToolpathsStockOrNode)
 TEST_F(MainWindowSliceZ, TheWindowAnswersWhileTheStockIsSimulated)
 {
     checkPocket(5.0f, 5.0f);
-    lengthenPrograms();
-    chooseSliceZ();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return answered;
-        },
-        120000));
+    ASSERT_TRUE(startLongSimulation());
     // The simulation has its program now; a frame does not wait for it.
     frame();
     EXPECT_TRUE(slicedStocks().empty()) << "the frame waited for the simulation";
@@ -529,14 +537,7 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
     };
 
     // While the stock is simulated.
-    lengthenPrograms();
-    chooseSliceZ();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return answered;
-        },
-        120000));
+    ASSERT_TRUE(startLongSimulation());
     ASSERT_TRUE(workbench::sliceZRunning());
     stop();
     nothingShown(0);
@@ -577,15 +578,7 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
         },
         60000));
     Mesh *first = slicedStocks().front();
-    answered = false;
-    lengthenPrograms();
-    chooseSliceZ();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return answered;
-        },
-        120000));
+    ASSERT_TRUE(startLongSimulation());
     stop();
     nothingShown(1);
     EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{first});
@@ -623,14 +616,7 @@ TEST_F(MainWindowSliceZ, EachRunReplacesTheStockOfTheLast)
     EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{second});
     EXPECT_EQ(exports, 2);
 
-    lengthenPrograms();
-    chooseSliceZ();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return answered;
-        },
-        120000));
+    ASSERT_TRUE(startLongSimulation());
     ASSERT_TRUE(workbench::sliceZRunning());
     chooseSliceZ();
     ASSERT_TRUE(runEnds());
