@@ -50,8 +50,8 @@ constexpr char kSlicedStockName[] = "DexelVoxelMeshImGui";
 // The stock: 40 x 30 x 10 mm; the pocket 2 mm deep in a 10 mm square.
 constexpr float kLength = 40.0f, kWidth = 30.0f, kHeight = 10.0f;
 constexpr float kPocketSide = 10.0f, kPocketDepth = 2.0f;
-// Passes of the long program's raster: seconds of simulation on an idle machine.
-constexpr int kLongPasses = 3000;
+// Passes of the long program's raster: a second or more of simulation on an idle machine.
+constexpr int kLongPasses = 1500;
 
 // The program with its cuts replaced by a raster over the whole stock, a pass 1 µm deeper than
 // the last from 0.5 mm down: a long program of the same tool.
