@@ -1526,6 +1526,13 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         drawn.insert(drawn.end(), previews.begin(), previews.end());
         return previews;
     };
+    // The previews an operation's job places, by layer, as the window names them.
+    const auto placedNames = [&](const cam::OperationResult &made) {
+        preview::MeshNameMap names;
+        for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*scene(), made))
+            names[placed.layer].push_back(placed.id);
+        return names;
+    };
     const auto plain = [&](toolpath::PathGenParams params, std::vector<Mesh *> inputs,
                            bool supportAware) {
         builder->setInputMeshes(std::move(inputs));
@@ -1578,9 +1585,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
             InlineJobContext job;
             const cam::OperationResult made = cam::generateDrill3D(holes, job);
             result = made.code;
-            for (const preview::PlacedPreview &placed :
-                 preview::placeOperationPreviews(*scene(), made))
-                names[placed.layer].push_back(placed.id);
+            names = placedNames(made);
             EXPECT_EQ(made.drillMarks.size(), 1u);
         }
         model->selectedFaces.clear();
@@ -1609,10 +1614,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         EXPECT_FALSE(edges.edges.empty()) << "the outlines of the selected face";
         InlineJobContext job;
         const cam::OperationResult made = cam::generateChamfer3DEdges(edges, job);
-        preview::MeshNameMap names;
-        for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*scene(), made))
-            names[placed.layer].push_back(placed.id);
-        for (Mesh *preview : ran("chamfer", made.code, names))
+        for (Mesh *preview : ran("chamfer", made.code, placedNames(made)))
             expectProgramOnPath(preview, p, std::nullopt);
     }
     {
@@ -1633,10 +1635,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         input.circles = {preview::lineShapeOf(*holeOutline)};
         InlineJobContext job;
         const cam::OperationResult made = cam::generateThread2D(input, job);
-        preview::MeshNameMap names;
-        for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*scene(), made))
-            names[placed.layer].push_back(placed.id);
-        for (Mesh *preview : ran("thread", made.code, names))
+        for (Mesh *preview : ran("thread", made.code, placedNames(made)))
             expectProgramOnPath(preview, request.params, std::nullopt);
     }
 
