@@ -2,6 +2,7 @@
 
 #include "DexelVoxelResult.h"
 
+#include <functional>
 #include <string>
 
 namespace gcode {
@@ -52,6 +53,10 @@ public:
     void writeVoxelRaw(const std::string &path) const;
 
 private:
+    // BuildSurfaceMesh with `watch` asked as FinalResultOptions::whileMeshing; a false answer
+    // throws SurfaceStopped.
+    void buildSurface(const std::function<bool(double)> &watch);
+
     FinalResultOptions options;
     stocksim::CompressVolume volume;
     VoxelGrid voxelGrid;
