@@ -195,10 +195,8 @@ void exported(std::string program)
     showProgress(kExportShare);
     const FinalResultOptions options = sliceZOptions(*projectData());
     const bool started = simulationJob()->start<std::vector<glm::vec3>>(
-        [program = std::move(program), options,
-         follower = settings().sliceZFollower](JobContext &job) {
-            return simulateSliceZ(program, options, job, follower);
-        },
+        [program = std::move(program), options, follower = settings().sliceZFollower](
+            JobContext &job) { return simulateSliceZ(program, options, job, follower); },
         [size](JobResult<std::vector<glm::vec3>> result) { simulated(std::move(result), size); });
     if (!started)
         endRun();
@@ -271,9 +269,9 @@ std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock)
     return corners;
 }
 
-std::vector<glm::vec3>
-simulateSliceZ(const std::string &program, FinalResultOptions options, JobContext &job,
-               const std::function<void(SliceZStretch, double)> &follower)
+std::vector<glm::vec3> simulateSliceZ(const std::string &program, FinalResultOptions options,
+                                      JobContext &job,
+                                      const std::function<void(SliceZStretch, double)> &follower)
 {
     // Each stretch's share of the job's progress, and its follower.
     const auto stretch = [&job, &follower](SliceZStretch which, double from, double to) {

@@ -270,8 +270,8 @@ void DexelVoxelRebuilder::buildSurface(const std::function<bool(double)> &watch)
         };
         const std::vector<SurfaceQuad> quads =
             extractSurfaceQuads(volume, 0.0f, watch ? quadsPart : nullptr);
-        mesh = buildSurfaceMesh(quads, surfaceGridTolerance(volume),
-                                watch ? trianglesPart : nullptr);
+        mesh =
+            buildSurfaceMesh(quads, surfaceGridTolerance(volume), watch ? trianglesPart : nullptr);
     }
     ask(1.0);
 }

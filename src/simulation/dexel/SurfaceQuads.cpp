@@ -391,8 +391,8 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
     // The stretches' shares of the whole: about the time each took on a cut stock.
     WatchedStretch snapping(watch, 0.0, 0.05), separating(watch, 0.05, 0.3),
         scanning(watch, 0.3, 0.75), merging(watch, 0.75, 0.95), siding(watch, 0.95, 1.0);
-    const SnappedColumns columns = SnappedColumns::separated(
-        SnappedColumns(volume, t, snapping), countX, countY, separating);
+    const SnappedColumns columns =
+        SnappedColumns::separated(SnappedColumns(volume, t, snapping), countX, countY, separating);
     countX = 2 * countX - 1;
     countY = 2 * countY - 1;
     // (level, cell) and (group, range along the face), gathered in scan order and sorted

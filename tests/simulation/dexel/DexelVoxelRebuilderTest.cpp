@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -369,49 +370,40 @@ TEST_F(DexelVoxelRebuilderTest, TheReadAndTheSurfaceAreWatchedAndStoppedAsTheMov
         Midway,
         End,
     };
-    const struct
-    {
-        const char *name;
-        bool reading;
-        At at;
-    } stops[] = {{"the read at once", true, At::Once},
-                 {"the read midway", true, At::Midway},
-                 {"the read at its end", true, At::End},
-                 {"the surface at once", false, At::Once},
-                 {"the surface midway", false, At::Midway},
-                 {"the surface at its end", false, At::End}};
-    for (const auto &c : stops) {
-        SCOPED_TRACE(c.name);
-        int readAsked = 0, meshAsked = 0, askedAfterNo = 0;
-        bool saidNo = false;
-        cutAsked = 0;
-        // Whether the stopped stretch, `done` of `all` through it, goes on.
-        const auto goesOn = [&](double done, double all) {
-            askedAfterNo += saidNo ? 1 : 0;
-            saidNo = saidNo || c.at == At::Once || (c.at == At::Midway && done > 0.0) ||
-                     (c.at == At::End && done >= all);
-            return !saidNo;
-        };
-        options.whileReading = [&](std::int64_t bytes, std::int64_t total) {
-            ++readAsked;
-            return !c.reading || goesOn(double(bytes), double(total));
-        };
-        options.whileMeshing = [&](double share) {
-            ++meshAsked;
-            return c.reading || goesOn(share, 1.0);
-        };
-        DexelVoxelResult stopped;
-        EXPECT_FALSE(builder.runFinalResultFromText(program, stopped, options));
-        EXPECT_TRUE(saidNo);
-        EXPECT_EQ(askedAfterNo, 0) << "the stretch went on after its Stop";
-        EXPECT_FALSE(stopped.valid);
-        EXPECT_TRUE(stopped.mesh.triangles.empty());
-        EXPECT_TRUE(stopped.volume.columns.empty());
-        EXPECT_FALSE(builder.hasMesh());
-        EXPECT_GT(readAsked, 0);
-        EXPECT_EQ(cutAsked > 0, !c.reading);
-        EXPECT_EQ(meshAsked > 0, !c.reading);
-    }
+    for (const bool reading : {true, false})
+        for (const At at : {At::Once, At::Midway, At::End}) {
+            const char *const when[] = {" at once", " midway", " at its end"};
+            SCOPED_TRACE(std::string(reading ? "the read" : "the surface") + when[int(at)]);
+            int readAsked = 0, meshAsked = 0, askedAfterNo = 0;
+            bool saidNo = false;
+            cutAsked = 0;
+            // Whether the stopped stretch, `done` of `all` through it, goes on.
+            const auto goesOn = [&](double done, double all) {
+                askedAfterNo += saidNo ? 1 : 0;
+                saidNo = saidNo || at == At::Once || (at == At::Midway && done > 0.0) ||
+                         (at == At::End && done >= all);
+                return !saidNo;
+            };
+            options.whileReading = [&](std::int64_t bytes, std::int64_t total) {
+                ++readAsked;
+                return !reading || goesOn(double(bytes), double(total));
+            };
+            options.whileMeshing = [&](double share) {
+                ++meshAsked;
+                return reading || goesOn(share, 1.0);
+            };
+            DexelVoxelResult stopped;
+            EXPECT_FALSE(builder.runFinalResultFromText(program, stopped, options));
+            EXPECT_TRUE(saidNo);
+            EXPECT_EQ(askedAfterNo, 0) << "the stretch went on after its Stop";
+            EXPECT_FALSE(stopped.valid);
+            EXPECT_TRUE(stopped.mesh.triangles.empty());
+            EXPECT_TRUE(stopped.volume.columns.empty());
+            EXPECT_FALSE(builder.hasMesh());
+            EXPECT_GT(readAsked, 0);
+            EXPECT_EQ(cutAsked > 0, !reading);
+            EXPECT_EQ(meshAsked > 0, !reading);
+        }
     options = FinalResultOptions{};
     options.cellSize = 0.2f;
     DexelVoxelResult again;
