@@ -26,6 +26,14 @@ class Scene;
 // Application::workbenchShown is on.
 namespace workbench {
 
+// The stretches of a "test slice z" simulation, in their order.
+enum class SliceZStretch
+{
+    Reading,
+    Cutting,
+    Meshing,
+};
+
 // Settings the inline items write.
 struct WorkbenchSettings
 {
@@ -63,6 +71,11 @@ struct WorkbenchSettings
     // texts set in the current language at each call. The item moves it, takes its canceled as
     // its Stop and resets it at its end. Null: the item runs without one.
     std::function<QProgressDialog *()> sliceZProgress;
+    // Told how far each stretch of a "test slice z" simulation has got, from 0 to 1, each time
+    // before the stretch asks whether it was stopped; on the simulation's threads (the read's
+    // may be one of the reader's own). Taken as a run starts its simulation. Null: nobody is
+    // told.
+    std::function<void(SliceZStretch, double)> sliceZFollower;
 };
 WorkbenchSettings &settings();
 // A run of "test slice z" goes: its program is written or simulated, or it ends after its Stop.

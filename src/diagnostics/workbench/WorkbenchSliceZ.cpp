@@ -36,6 +36,10 @@ constexpr char kSimulationName[] = "im_gui_test";
 // The dialog's steps; the export takes the first part of them, the simulation the rest.
 constexpr int kProgressSteps = 1000;
 constexpr double kExportShare = 0.2;
+// Where the simulation's read and moves end in its own progress, the surface taking the rest:
+// about their times on a long program.
+constexpr double kReadEnd = 0.02;
+constexpr double kCuttingEnd = 0.97;
 
 ProjectData *projectData()
 {
@@ -191,9 +195,8 @@ void exported(std::string program)
     showProgress(kExportShare);
     const FinalResultOptions options = sliceZOptions(*projectData());
     const bool started = simulationJob()->start<std::vector<glm::vec3>>(
-        [program = std::move(program), options](JobContext &job) {
-            return simulateSliceZ(program, options, job);
-        },
+        [program = std::move(program), options, follower = settings().sliceZFollower](
+            JobContext &job) { return simulateSliceZ(program, options, job, follower); },
         [size](JobResult<std::vector<glm::vec3>> result) { simulated(std::move(result), size); });
     if (!started)
         endRun();
@@ -267,13 +270,28 @@ std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock)
 }
 
 std::vector<glm::vec3> simulateSliceZ(const std::string &program, FinalResultOptions options,
-                                      JobContext &job)
+                                      JobContext &job,
+                                      const std::function<void(SliceZStretch, double)> &follower)
 {
-    options.whileRunning = [&job](std::int32_t cut, std::int32_t total) {
-        if (total > 0)
-            job.progress(double(cut) / double(total));
-        return !job.cancelled();
+    // Each stretch's share of the job's progress, and its follower.
+    const auto stretch = [&job, &follower](SliceZStretch which, double from, double to) {
+        return [&job, &follower, which, part = JobPart(job, from, to)](double done) mutable {
+            part.progress(done);
+            if (follower)
+                follower(which, done);
+            return !job.cancelled();
+        };
     };
+    auto reading = stretch(SliceZStretch::Reading, 0.0, kReadEnd);
+    auto cutting = stretch(SliceZStretch::Cutting, kReadEnd, kCuttingEnd);
+    auto meshing = stretch(SliceZStretch::Meshing, kCuttingEnd, 1.0);
+    options.whileReading = [&reading](std::int64_t read, std::int64_t total) {
+        return reading(total > 0 ? double(read) / double(total) : 1.0);
+    };
+    options.whileRunning = [&cutting](std::int32_t cut, std::int32_t total) {
+        return cutting(total > 0 ? double(cut) / double(total) : 0.0);
+    };
+    options.whileMeshing = [&meshing](double made) { return meshing(made); };
     DexelVoxelRebuilder simulation;
     DexelVoxelResult result;
     const bool ok = simulation.runFinalResultFromText(program, result, options);

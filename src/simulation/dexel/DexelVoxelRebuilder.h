@@ -2,6 +2,7 @@
 
 #include "DexelVoxelResult.h"
 
+#include <functional>
 #include <string>
 
 namespace gcode {
@@ -10,9 +11,9 @@ struct CNC;
 
 // Computes the final stock of a program in one blocking call and its closed surface mesh:
 // a milling session runs the whole program at the fastest speed on its own thread while the
-// caller waits (FinalResultOptions::whileRunning may stop it), the finished volume is copied
-// out and its surface extracted as merged axis-aligned quads. One thread at a time; each phase
-// prints a timing line to standard output.
+// caller waits (the options' watchers may stop the read, the moves and the surface), the
+// finished volume is copied out and its surface extracted as merged axis-aligned quads. One
+// thread at a time; each phase prints a timing line to standard output.
 class DexelVoxelRebuilder
 {
 public:
@@ -52,6 +53,10 @@ public:
     void writeVoxelRaw(const std::string &path) const;
 
 private:
+    // BuildSurfaceMesh with `watch` asked as FinalResultOptions::whileMeshing; a false answer
+    // throws SurfaceStopped.
+    void buildSurface(const std::function<bool(double)> &watch);
+
     FinalResultOptions options;
     stocksim::CompressVolume volume;
     VoxelGrid voxelGrid;

@@ -27,6 +27,13 @@ struct FinalResultOptions
     // and all the program's, and once more before the surface is made; false stops the run,
     // which then fails. Not kept by the builder. Null: the call just waits.
     std::function<bool(std::int32_t cut, std::int32_t total)> whileRunning;
+    // The same for the other long stretches, each asked at its start, every 64 KiB or row of
+    // cells and at its end; false stops the run, which then fails. Not kept by the builder.
+    // whileReading: bytes of a program text read and all of them (text input only), on the
+    // thread that reads the text, which may be one of the reader's own. whileMeshing: the
+    // share of the surface made, 0..1, on the calling thread.
+    std::function<bool(std::int64_t read, std::int64_t total)> whileReading;
+    std::function<bool(double made)> whileMeshing;
 };
 
 // A dense occupancy grid; voxel (x, y, z) is byte x + (y + z * countY) * countX, non-zero solid.

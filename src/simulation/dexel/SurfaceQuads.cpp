@@ -28,15 +28,51 @@ float valueOf(Key k, double t)
     return static_cast<float>(static_cast<double>(k) * t);
 }
 
+// A stretch of the work as the watch sees it: the stretch's share done, mapped into [from, to]
+// of the whole. Asked again only once the whole moved on by a thousandth, so that a call per
+// row or quad costs next to nothing; the stretch's start and end are always asked.
+class WatchedStretch
+{
+public:
+    WatchedStretch(const SurfaceWatch &watch, double from, double to)
+        : m_watch(watch), m_from(from), m_to(to), m_next(from)
+    {
+    }
+    void operator()(double done)
+    {
+        if (!m_watch)
+            return;
+        done = std::clamp(done, 0.0, 1.0);
+        const double whole = m_from + (m_to - m_from) * done;
+        if (whole < m_next && done < 1.0)
+            return;
+        m_next = whole + 0.001;
+        if (!m_watch(whole))
+            throw SurfaceStopped();
+    }
+    void rows(std::uint64_t done, std::uint64_t all)
+    {
+        (*this)(all > 0 ? double(done) / double(all) : 1.0);
+    }
+
+private:
+    const SurfaceWatch &m_watch;
+    double m_from, m_to, m_next;
+};
+
 // The columns' segments on the tolerance grid, those shorter than a key left out.
 class SnappedColumns
 {
 public:
-    SnappedColumns(const stocksim::CompressVolume &v, double t)
+    SnappedColumns(const stocksim::CompressVolume &v, double t, WatchedStretch &watch)
     {
         m_first.reserve(v.columns.size() + 1);
         m_first.push_back(0);
-        for (const stocksim::DexelColumn &c : v.columns) {
+        const std::size_t row = std::max<std::size_t>(1, std::size_t(v.countX));
+        for (std::size_t i = 0; i < v.columns.size(); ++i) {
+            if (i % row == 0)
+                watch.rows(i, v.columns.size());
+            const stocksim::DexelColumn &c = v.columns[i];
             const int count = std::clamp(c.segmentCount, 0, stocksim::DexelColumn::kMaxSegments);
             for (int k = 0; k < count; ++k) {
                 const auto &s = c.segments[std::size_t(k)];
@@ -48,6 +84,7 @@ public:
             }
             m_first.push_back(m_spans.size());
         }
+        watch(1.0);
     }
     std::pair<const Span *, const Span *> column(std::size_t i) const
     {
@@ -62,7 +99,7 @@ public:
     // what its neighbours towards the cells' middles hold at least, so no two columns of it
     // can touch along an edge alone.)
     static SnappedColumns separated(const SnappedColumns &c, std::uint64_t countX,
-                                    std::uint64_t countY)
+                                    std::uint64_t countY, WatchedStretch &watch)
     {
         SnappedColumns out;
         const std::uint64_t rx = 2 * countX - 1, ry = 2 * countY - 1;
@@ -70,7 +107,8 @@ public:
         out.m_first.push_back(0);
         out.m_spans.reserve(c.m_spans.size() * 4);
         std::vector<Span> common, next;
-        for (std::uint64_t j = 0; j < ry; ++j)
+        for (std::uint64_t j = 0; j < ry; ++j) {
+            watch.rows(j, ry);
             for (std::uint64_t i = 0; i < rx; ++i) {
                 const std::uint64_t x0 = i / 2, x1 = (i + 1) / 2;
                 const std::uint64_t y0 = j / 2, y1 = (j + 1) / 2;
@@ -95,6 +133,8 @@ public:
                 out.m_spans.insert(out.m_spans.end(), common.begin(), common.end());
                 out.m_first.push_back(out.m_spans.size());
             }
+        }
+        watch(1.0);
         return out;
     }
 
@@ -315,7 +355,7 @@ float surfaceGridTolerance(const stocksim::CompressVolume &volume, float given)
 }
 
 std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &volume,
-                                             float tolerance)
+                                             float tolerance, const SurfaceWatch &watch)
 {
     std::vector<SurfaceQuad> out;
     std::uint64_t countX = volume.countX, countY = volume.countY;
@@ -348,8 +388,11 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
         return out;
     };
     const std::vector<Key> gx = split(cellX), gy = split(cellY);
+    // The stretches' shares of the whole: about the time each took on a cut stock.
+    WatchedStretch snapping(watch, 0.0, 0.05), separating(watch, 0.05, 0.3),
+        scanning(watch, 0.3, 0.75), merging(watch, 0.75, 0.95), siding(watch, 0.95, 1.0);
     const SnappedColumns columns =
-        SnappedColumns::separated(SnappedColumns(volume, t), countX, countY);
+        SnappedColumns::separated(SnappedColumns(volume, t, snapping), countX, countY, separating);
     countX = 2 * countX - 1;
     countY = 2 * countY - 1;
     // (level, cell) and (group, range along the face), gathered in scan order and sorted
@@ -358,6 +401,7 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
     std::vector<std::pair<SideGroup, Span>> sides;
     std::vector<Span> pieces;
     for (std::uint64_t y = 0; y < countY; ++y) {
+        scanning.rows(y, countY);
         for (std::uint64_t x = 0; x < countX; ++x) {
             const std::uint64_t cell = y * countX + x;
             const auto [begin, end] = columns.column(cell);
@@ -397,11 +441,16 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
         }
     }
 
+    scanning(1.0);
+
     std::vector<std::uint8_t> marks(countX * countY, 0);
     std::vector<std::uint64_t> cells;
+    const std::size_t levelCells = bottoms.size() + tops.size();
     for (auto *levels : {&bottoms, &tops}) {
         std::sort(levels->begin(), levels->end());
+        const std::size_t before = levels == &tops ? bottoms.size() : 0;
         for (std::size_t i = 0; i < levels->size();) {
+            merging.rows(before + i, levelCells);
             const Key z = (*levels)[i].first;
             cells.clear();
             for (; i < levels->size() && (*levels)[i].first == z; ++i)
@@ -409,26 +458,36 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
             mergeLevel(cells, marks, countX, countY, gx, gy, z, levels == &tops, t, out);
         }
     }
+    merging(1.0);
     std::sort(sides.begin(), sides.end());
     std::vector<Span> ranges;
     for (std::size_t i = 0; i < sides.size();) {
+        siding.rows(i, sides.size());
         const SideGroup group = sides[i].first;
         ranges.clear();
         for (; i < sides.size() && sides[i].first == group; ++i)
             ranges.push_back(sides[i].second);
         emitSideGroup(group, ranges, t, out);
     }
+    siding(1.0);
     return out;
 }
 
-SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolerance)
+SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolerance,
+                             const SurfaceWatch &watch)
 {
     SurfaceMesh mesh;
     if (quads.empty())
         return mesh;
     const double t = tolerance > 0.0f ? tolerance : 0.000001;
+    // The corner lists' sorts cannot be asked in between: they take their share at once.
+    WatchedStretch keying(watch, 0.0, 0.1), lining(watch, 0.1, 0.4), making(watch, 0.4, 1.0);
+    // Runs of quads as long as the volume's rows, near enough.
+    constexpr std::size_t kRun = 1024;
     std::vector<std::array<KeyPoint, 4>> keys(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i)
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (i % kRun == 0)
+            keying.rows(i, quads.size());
         for (std::size_t c = 0; c < 4; ++c)
             for (std::size_t a = 0; a < 3; ++a) {
                 const Key k = keyOf(quads[i].p[c][a], t);
@@ -438,7 +497,10 @@ SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolera
                     throw std::length_error("surface mesh coordinates beyond the tolerance grid");
                 keys[i][c][a] = k;
             }
+    }
+    keying(1.0);
     const CornerLines lines(keys);
+    lining(1.0);
 
     mesh.vertices.reserve(quads.size() * 4);
     mesh.quads.reserve(quads.size());
@@ -447,6 +509,8 @@ SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolera
     constexpr std::size_t kMaxVertices = std::size_t(std::numeric_limits<std::int32_t>::max());
     std::vector<KeyPoint> extra;
     for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (i % kRun == 0)
+            making.rows(i, quads.size());
         const SurfaceQuad &q = quads[i];
         const std::size_t n = mesh.vertices.size();
         std::vector<std::int32_t> outline;
@@ -486,5 +550,6 @@ SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolera
             mesh.triangles.push_back({at(middle), outline[k], outline[(k + 1) % outline.size()]});
         mesh.outlines.push_back(std::move(outline));
     }
+    making(1.0);
     return mesh;
 }

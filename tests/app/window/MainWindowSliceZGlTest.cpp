@@ -32,9 +32,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
@@ -123,7 +125,10 @@ protected:
 
     void TearDown() override
     {
-        // A test that failed half-way leaves no run to the next.
+        // A test that failed half-way leaves no run, and no stretch held, to the next.
+        if (gate)
+            release();
+        workbench::settings().sliceZFollower = nullptr;
         if (workbench::sliceZRunning()) {
             if (QProgressDialog *dialog = progress())
                 dialog->cancel();
@@ -229,6 +234,86 @@ protected:
         return window->findChild<QProgressDialog *>(QStringLiteral("sliceZProgress"));
     }
 
+    // The dialog's Stop, clicked as the user would.
+    void clickStop()
+    {
+        QProgressDialog *dialog = progress();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        auto *button = dialog->findChild<QPushButton *>();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+        button->click();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+
+    // The run ends with `stocks` sliced stocks shown and nothing left queued.
+    void nothingShown(std::size_t stocks)
+    {
+        ASSERT_TRUE(runEnds());
+        settle();
+        EXPECT_EQ(slicedStocks().size(), stocks);
+        EXPECT_TRUE(DiagnosticActionQueue::instance().empty());
+        EXPECT_FALSE(progress()->isVisible());
+    }
+
+    // How far each stretch of the simulation got; the first report of the held one waits on
+    // the simulation's thread until release(), so that a Stop clicked meanwhile lands inside
+    // that stretch.
+    struct StretchGate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        workbench::SliceZStretch held = workbench::SliceZStretch::Reading;
+        bool reached = false;
+        bool released = false;
+        // Per stretch, the furthest it told; below 0 while it never began.
+        double furthest[3] = {-1.0, -1.0, -1.0};
+    };
+
+    void holdIn(workbench::SliceZStretch stretch)
+    {
+        gate = std::make_shared<StretchGate>();
+        gate->held = stretch;
+        workbench::settings().sliceZFollower = [gate = gate](workbench::SliceZStretch which,
+                                                             double done) {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            double &furthest = gate->furthest[int(which)];
+            furthest = std::max(furthest, done);
+            if (which != gate->held || gate->reached)
+                return;
+            gate->reached = true;
+            gate->changed.notify_all();
+            // Bounded, so that a test that never releases it still ends.
+            gate->changed.wait_for(lock, std::chrono::minutes(2), [&] { return gate->released; });
+        };
+    }
+
+    // Draws frames until the held stretch has begun.
+    bool heldStretchReached()
+    {
+        return waitUntil(
+            [&] {
+                frame();
+                const std::lock_guard<std::mutex> lock(gate->mutex);
+                return gate->reached;
+            },
+            120000);
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
+    }
+
+    double furthest(workbench::SliceZStretch stretch)
+    {
+        const std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->furthest[int(stretch)];
+    }
+
     // The window's export goes on writing each program, which is then made long; `answered`
     // is set as the export hands it over.
     void lengthenPrograms()
@@ -305,6 +390,7 @@ protected:
     std::function<Job *(std::function<void(std::string)>)> windowsExport;
     int exports = 0;
     bool answered = false;
+    std::shared_ptr<StretchGate> gate;
     // The job a stand-in export names as its own.
     Job standInExport;
 };
@@ -518,28 +604,11 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
 {
     checkPocket(5.0f, 5.0f);
     windowsExport = workbench::settings().exportPanelProgram;
-    const auto stop = [&] {
-        QProgressDialog *dialog = progress();
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(dialog->isVisible());
-        auto *button = dialog->findChild<QPushButton *>();
-        ASSERT_TRUE(button);
-        EXPECT_EQ(button->text(), QStringLiteral("Stop"));
-        button->click();
-        EXPECT_FALSE(dialog->isVisible());
-    };
-    const auto nothingShown = [&](std::size_t stocks) {
-        ASSERT_TRUE(runEnds());
-        settle();
-        EXPECT_EQ(slicedStocks().size(), stocks);
-        EXPECT_TRUE(DiagnosticActionQueue::instance().empty());
-        EXPECT_FALSE(progress()->isVisible());
-    };
 
     // While the stock is simulated.
     ASSERT_TRUE(startLongSimulation());
     ASSERT_TRUE(workbench::sliceZRunning());
-    stop();
+    clickStop();
     nothingShown(0);
 
     // While the program is written: an export that runs until it is stopped.
@@ -563,7 +632,7 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
             return standInExport.isRunning();
         },
         60000));
-    stop();
+    clickStop();
     nothingShown(0);
     EXPECT_FALSE(standInExport.isRunning());
 
@@ -579,9 +648,58 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
         60000));
     Mesh *first = slicedStocks().front();
     ASSERT_TRUE(startLongSimulation());
-    stop();
+    clickStop();
     nothingShown(1);
     EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{first});
+}
+
+// Stop is heard inside the stretches around the moves too, not only once they are over: the
+// long program's read stops where it was, and so does the surface of the stock cut. Nothing is
+// shown, and the next run goes to its end.
+TEST_F(MainWindowSliceZ, StopIsHeardWhileTheTextIsReadAndTheSurfaceMade)
+{
+    using workbench::SliceZStretch;
+    checkPocket(5.0f, 5.0f);
+    windowsExport = workbench::settings().exportPanelProgram;
+    const struct
+    {
+        const char *name;
+        SliceZStretch held;
+        bool longProgram;
+    } cases[] = {{"the text read", SliceZStretch::Reading, true},
+                 {"the surface made", SliceZStretch::Meshing, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        holdIn(c.held);
+        workbench::settings().exportPanelProgram = windowsExport;
+        if (c.longProgram)
+            ASSERT_TRUE(startLongSimulation());
+        else
+            chooseSliceZ();
+        ASSERT_TRUE(heldStretchReached());
+        clickStop();
+        release();
+        nothingShown(0);
+        EXPECT_LT(furthest(c.held), 1.0) << "the stretch ran to its end after the Stop";
+        for (const SliceZStretch before : {SliceZStretch::Reading, SliceZStretch::Cutting})
+            if (before < c.held)
+                EXPECT_EQ(furthest(before), 1.0) << int(before);
+        for (const SliceZStretch after : {SliceZStretch::Cutting, SliceZStretch::Meshing})
+            if (after > c.held)
+                EXPECT_LT(furthest(after), 0.0) << int(after) << " began after the Stop";
+    }
+
+    workbench::settings().sliceZFollower = nullptr;
+    workbench::settings().exportPanelProgram = windowsExport;
+    chooseSliceZ();
+    ASSERT_TRUE(runEnds());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            frame();
+            return !slicedStocks().empty();
+        },
+        60000));
+    EXPECT_EQ(slicedStocks().size(), 1u);
 }
 
 // A run's stock replaces the one the last run showed, and a click while a run goes starts none.

@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -298,6 +299,117 @@ TEST_F(DexelVoxelRebuilderTest, TheWatcherFollowsTheRunAndStopsIt)
     DexelVoxelResult again;
     ASSERT_TRUE(builder.runFinalResultFromText(program, again, options));
     EXPECT_TRUE(stocksimtest::sameColumns(again.volume, plain.volume));
+}
+
+// The read of a text and the making of the surface are watched as the moves are: each watcher
+// sees its stretch from its start to its end, also where the reader stops at a thumbnail
+// block, and stopping either fails the run before the next stretch begins.
+TEST_F(DexelVoxelRebuilderTest, TheReadAndTheSurfaceAreWatchedAndStoppedAsTheMovesAre)
+{
+    const std::string pocket = stocksimtest::pocketProgram();
+    // Pieces of text after the moves, so that the read is asked between them.
+    std::string padding;
+    while (padding.size() < 256 * 1024)
+        padding += "; after the last move\n";
+    const std::string program = pocket + padding;
+    FinalResultOptions options;
+    options.cellSize = 0.2f;
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult plain;
+    ASSERT_TRUE(builder.runFinalResultFromText(program, plain, options));
+
+    // The reader may ask on a thread of its own, joined before the run goes on.
+    std::vector<std::int64_t> read;
+    std::vector<double> made;
+    std::int64_t readTotal = -1;
+    int cutAsked = 0;
+    options.whileReading = [&](std::int64_t bytes, std::int64_t total) {
+        read.push_back(bytes);
+        readTotal = total;
+        return true;
+    };
+    options.whileMeshing = [&](double share) {
+        made.push_back(share);
+        return true;
+    };
+    options.whileRunning = [&](std::int32_t, std::int32_t) {
+        ++cutAsked;
+        return true;
+    };
+    const std::string thumbnail =
+        pocket + ";(thumbnail_image_begin)\n" + padding + ";(thumbnail_image_end)\n";
+    for (const std::string *text : {&program, &thumbnail}) {
+        SCOPED_TRACE(text == &program ? "read to its end" : "stopped at a thumbnail");
+        read.clear();
+        made.clear();
+        DexelVoxelResult watched;
+        ASSERT_TRUE(builder.runFinalResultFromText(*text, watched, options));
+        EXPECT_EQ(readTotal, std::int64_t(text->size()));
+        ASSERT_GE(read.size(), 2u);
+        EXPECT_EQ(read.front(), 0);
+        EXPECT_EQ(read.back(), std::int64_t(text->size()));
+        EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+        if (text == &program)
+            EXPECT_GT(read.size(), 3u) << "the padding was read in one piece";
+        ASSERT_GE(made.size(), 2u);
+        EXPECT_EQ(made.front(), 0.0);
+        EXPECT_EQ(made.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
+        EXPECT_TRUE(stocksimtest::sameColumns(watched.volume, plain.volume));
+        EXPECT_EQ(watched.mesh.triangles, plain.mesh.triangles);
+        EXPECT_EQ(watched.mesh.vertices, plain.mesh.vertices);
+    }
+    EXPECT_FALSE(builder.finalResultOptions().whileReading);
+    EXPECT_FALSE(builder.finalResultOptions().whileMeshing);
+
+    // Stopped at a stretch's first question, at its first past the start and at its end: the
+    // watcher is not asked again once it said no.
+    enum class At
+    {
+        Once,
+        Midway,
+        End,
+    };
+    for (const bool reading : {true, false})
+        for (const At at : {At::Once, At::Midway, At::End}) {
+            const char *const when[] = {" at once", " midway", " at its end"};
+            SCOPED_TRACE(std::string(reading ? "the read" : "the surface") + when[int(at)]);
+            int readAsked = 0, meshAsked = 0, askedAfterNo = 0;
+            bool saidNo = false;
+            cutAsked = 0;
+            // Whether the stopped stretch, `done` of `all` through it, goes on.
+            const auto goesOn = [&](double done, double all) {
+                askedAfterNo += saidNo ? 1 : 0;
+                saidNo = saidNo || at == At::Once || (at == At::Midway && done > 0.0) ||
+                         (at == At::End && done >= all);
+                return !saidNo;
+            };
+            options.whileReading = [&](std::int64_t bytes, std::int64_t total) {
+                ++readAsked;
+                return !reading || goesOn(double(bytes), double(total));
+            };
+            options.whileMeshing = [&](double share) {
+                ++meshAsked;
+                return reading || goesOn(share, 1.0);
+            };
+            DexelVoxelResult stopped;
+            EXPECT_FALSE(builder.runFinalResultFromText(program, stopped, options));
+            EXPECT_TRUE(saidNo);
+            EXPECT_EQ(askedAfterNo, 0) << "the stretch went on after its Stop";
+            EXPECT_FALSE(stopped.valid);
+            EXPECT_TRUE(stopped.mesh.triangles.empty());
+            EXPECT_TRUE(stopped.volume.columns.empty());
+            EXPECT_FALSE(builder.hasMesh());
+            EXPECT_GT(readAsked, 0);
+            EXPECT_EQ(cutAsked > 0, !reading);
+            EXPECT_EQ(meshAsked > 0, !reading);
+        }
+    options = FinalResultOptions{};
+    options.cellSize = 0.2f;
+    DexelVoxelResult again;
+    ASSERT_TRUE(builder.runFinalResultFromText(program, again, options));
+    EXPECT_TRUE(stocksimtest::sameColumns(again.volume, plain.volume));
+    EXPECT_EQ(again.mesh.triangles, plain.mesh.triangles);
 }
 
 TEST_F(DexelVoxelRebuilderTest, AFileIsReadOnlyFromTheGivenPath)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DiagnosticWorkbench.h"
+
 #include <simulation/dexel/DexelVoxelResult.h>
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,12 @@ FinalResultOptions sliceZOptions(const ProjectData &project);
 // a vertex the stock does not have.
 std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock);
 // The simulation of `program` with `options` and the corners of the stock left; empty when the
-// simulation fails. Progress and Stop through `job` (JobCancelled is thrown). Any thread.
-std::vector<glm::vec3> simulateSliceZ(const std::string &program, FinalResultOptions options,
-                                      JobContext &job);
+// simulation fails. Progress and Stop through `job` (JobCancelled is thrown) in each stretch:
+// the program's read, the moves and the surface; `follower`, when set, is told of each as
+// WorkbenchSettings::sliceZFollower. Any thread.
+std::vector<glm::vec3>
+simulateSliceZ(const std::string &program, FinalResultOptions options, JobContext &job,
+               const std::function<void(SliceZStretch, double)> &follower = nullptr);
 // The corners (sliceZCorners) as a mesh under the scene's coordinate node, in the stock's frame
 // with the stock's middle at the world origin. Null, nothing added, without a coordinate node
 // or corners.

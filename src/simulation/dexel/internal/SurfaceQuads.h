@@ -3,6 +3,8 @@
 #include "../DexelVoxelResult.h"
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 // One face of a dexel volume's surface: four corners counter-clockwise seen from outside the
@@ -10,6 +12,16 @@
 struct SurfaceQuad
 {
     std::array<std::array<float, 3>, 4> p{};
+};
+
+// Asked now and then while a surface is made, with the share of the work done (0..1): at the
+// start, between rows of cells or runs of quads, and at the end. False stops the work, which
+// then throws SurfaceStopped.
+using SurfaceWatch = std::function<bool(double done)>;
+class SurfaceStopped : public std::runtime_error
+{
+public:
+    SurfaceStopped() : std::runtime_error("surface stopped") {}
 };
 
 // The tolerance of a grid: `given` when above 0, else max(0.000001, cellSize * 0.0001).
@@ -25,11 +37,13 @@ float surfaceGridTolerance(const stocksim::CompressVolume &volume, float given =
 // one (the grid of surfaceGridTolerance). Throws std::length_error when the columns do not fill the
 // grid.
 std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &volume,
-                                             float tolerance = 0.0f);
+                                             float tolerance = 0.0f,
+                                             const SurfaceWatch &watch = SurfaceWatch());
 
 // The quads triangulated into a mesh. A quad whose edges carry corners of its neighbours (where
 // a large face meets several small ones) is split into a fan about its centre through those
 // points, so every triangle edge is met by one running the other way: the mesh is closed. Throws
 // std::length_error past 32-bit vertex indices or for coordinates more than 2^31 tolerances
 // from the origin.
-SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolerance);
+SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolerance,
+                             const SurfaceWatch &watch = SurfaceWatch());
