@@ -15,6 +15,7 @@
 #include <machine/LinkClock.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <platform/Job.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
 #include <widgets/WidgetResources.h>
@@ -126,6 +127,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
 
     retranslate();
     updateStateDependentControls(QStringLiteral("N/A"));
+    sweepLeftoverCopies();
 }
 
 ControlWidget::~ControlWidget()

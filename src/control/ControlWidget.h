@@ -17,6 +17,7 @@ class ControlEquipmentDiagnosis;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class GcodeViewer;
+class Job;
 class QBoxLayout;
 class MachineController;
 class MyMessageBox;
@@ -60,6 +61,8 @@ public:
     static constexpr int kUploadOpType = 5;
     // The read-back of a stored program before it is played.
     static constexpr int kRunReadBackOpType = 6;
+    // The private copy a start makes of the program it sends.
+    static constexpr int kRunCopyOpType = 8;
     static constexpr qint64 kCompressAboveBytes = 4096;
     static constexpr int kTransferWatchdogMs = 30000;
     static constexpr quint8 kStopCharacter = 0x18;
@@ -114,10 +117,14 @@ public:
     bool storedProgramIsChecked(const QByteArray &jobPath);
     // The bytes of the program at path, read once into a copy only the user can open, under
     // the program's own name (copyPath): a start sends that copy, so nothing changed on disk
-    // after the comparison reaches the machine. Null, with the run refused, when the file
-    // cannot be read and copied or is not the program the monitor panel checked. Copies that
-    // starts which crashed or were killed left in the cache are removed first.
+    // after the comparison reaches the machine. The copy is made on a job while the page waits
+    // as it does for an upload, its progress in the transfer dialog, whose Cancel or the
+    // panel's Stop ends it; so does a lost link. Null, with the run refused or the stop told,
+    // when the file cannot be read and copied or is not the program the monitor panel checked.
+    // Copies that starts which crashed or were killed left in the cache are removed first.
     std::unique_ptr<RunCopyFolder> takeCheckedCopy(const QString &path, QString &copyPath);
+    // Whether the removal of leftover run copies begun with the page still runs.
+    bool leftoverSweepRunning() const;
     // Firmware: the update indicator, and the upload of an image from a file or memory (always
     // to the firmware path).
     void sltControlFirmwareUpdate(bool need);
@@ -251,6 +258,10 @@ private:
     void showWarning(const char *title, const char *text);
     // Tells why a run was not started, in the notice line and a box; false.
     bool refuseRun(const char *text);
+    // Removes, off this thread, the run copies earlier sessions left behind.
+    void sweepLeftoverCopies();
+    // Back to the hidden transfer dialog that the next transfer shows again.
+    void closeProgressDialog();
 
     // Header and navigation.
     QWidget *m_pNavigation = nullptr;
@@ -309,6 +320,9 @@ private:
     int m_nUploadPurpose = UploadNone;
     int m_nTotalFileBlocks = 0;
     int m_nTransferWatchdogMs = kTransferWatchdogMs;
+    // The start's copy of its program, and the removal of old copies begun with the page.
+    std::unique_ptr<Job> m_pRunCopyJob;
+    std::unique_ptr<Job> m_pSweepJob;
     QString m_strRunUploadPath;
     QString m_strRemoteUploadPath;
     QString m_strGCodePath;

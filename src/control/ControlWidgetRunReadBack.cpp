@@ -20,14 +20,16 @@
 #include <widgets/MyMessageBox.h>
 
 #include <platform/AppDataPaths.h>
+#include <platform/Job.h>
+#include <platform/StoppableWork.h>
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 using namespace ControlTexts;
@@ -39,52 +41,105 @@ bool ControlWidget::refuseRun(const char *text)
     return false;
 }
 
+void ControlWidget::sweepLeftoverCopies()
+{
+    // Starts that crashed or were killed left their copies; a Run may not come for long.
+    m_pSweepJob = std::make_unique<Job>();
+    m_pSweepJob->start<bool>(
+        [cache = AppDataPaths::cacheDir()](JobContext &) {
+            // Tests hold the removal here.
+            probeStoppableCall("leftover run copies");
+            RunCopyFolder::removeLeftovers(cache);
+            return true;
+        },
+        {});
+}
+
+bool ControlWidget::leftoverSweepRunning() const
+{
+    return m_pSweepJob && m_pSweepJob->isRunning();
+}
+
 std::unique_ptr<RunCopyFolder> ControlWidget::takeCheckedCopy(const QString &path, QString &copyPath)
 {
-    constexpr qint64 kBlockBytes = 1 << 20;
-    const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
-    if (checked.isEmpty()) {
+    if (!m_pPanel || m_pPanel->gCodeFileMd5().isEmpty()) {
         refuseRun(kSentNotChecked);
         return nullptr;
     }
-    const auto notCopied = [this] {
+    if (!m_pRunCopyJob)
+        m_pRunCopyJob = std::make_unique<Job>();
+    Job *job = m_pRunCopyJob.get();
+    std::optional<JobResult<RunCopy>> ended;
+    bool linkLost = false;
+    QEventLoop loop;
+    const bool started = job->start<RunCopy>(
+        [path, cache = AppDataPaths::cacheDir()](JobContext &context) {
+            return RunCopyFolder::copyOf(path, cache, context);
+        },
+        [&](JobResult<RunCopy> result) {
+            ended = std::move(result);
+            loop.quit();
+        });
+    if (!started) {
         refuseRun(kSentNotCopied);
         return nullptr;
-    };
-    QFile source(path);
-    const QString cache = AppDataPaths::cacheDir();
-    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(cache))
-        return notCopied();
-    // A start that crashed or was killed left its copy behind; nothing else removes it.
-    RunCopyFolder::removeLeftovers(cache);
-    // Made owner-only; removed with the object.
-    std::unique_ptr<RunCopyFolder> folder = RunCopyFolder::create(cache);
-    if (!folder)
-        return notCopied();
-    // The program's own name: the machine's file and the mirror copy are named after it.
-    QFile copy(folder->filePath(QFileInfo(path).fileName()));
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return notCopied();
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(kBlockBytes);
-        if (block.isEmpty())
-            break;
-        md5.addData(block);
-        if (copy.write(block) != block.size())
-            return notCopied();
     }
-    copy.close();
-    if (source.error() != QFileDevice::NoError || copy.error() != QFileDevice::NoError)
-        return notCopied();
-    if (QString::fromLatin1(md5.result().toHex()).compare(checked, Qt::CaseInsensitive) != 0) {
+    // Shown as an upload is, with its Cancel.
+    m_emFileOpType = kRunCopyOpType;
+    m_bTransferCanceled = false;
+    m_pProgressDialog->setLabelText(tr(kCopyingProgram));
+    m_pProgressDialog->setRange(0, 100);
+    m_pProgressDialog->setValue(0);
+    m_pProgressDialog->show();
+    const QMetaObject::Connection progress =
+        connect(job, &Job::progressed, this, [this](double fraction, const QString &) {
+            if (!m_bTransferCanceled && m_emFileOpType == kRunCopyOpType)
+                m_pProgressDialog->setValue(int(std::lround(fraction * 100.0)));
+        });
+    const auto lose = [job, &linkLost] {
+        linkLost = true;
+        job->cancel();
+    };
+    const QMetaObject::Connection linkState =
+        connect(m_pMachineControl, &MachineController::sigConnectionState, this, [lose](ConnectionState state) {
+            if (state == ConnectionState::Reconnecting || int(state) == 9 || state == ConnectionState::DeviceRemoved)
+                lose();
+        });
+    const QMetaObject::Connection lost = connect(m_pMachineControl, &MachineController::disconnected, this, lose);
+    // A page destroyed meanwhile has stopped and joined the copy; its result never comes.
+    const QMetaObject::Connection gone = connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const QPointer<ControlWidget> self(this);
+    m_bRunWaiting = true;
+    loop.exec();
+    if (!self)
+        return nullptr;
+    m_bRunWaiting = false;
+    disconnect(progress);
+    disconnect(linkState);
+    disconnect(lost);
+    disconnect(gone);
+    closeProgressDialog();
+    if (linkLost || !m_pMachineControl->isConnected()) {
+        notice(kUploadFailedNotice, QString(), kMachineDisconnected);
+        return nullptr;
+    }
+    if (!ended || ended->cancelled) {
+        notice(kRunCopyStopped);
+        return nullptr;
+    }
+    if (!ended->ok() || !ended->value->folder) {
+        refuseRun(kSentNotCopied);
+        return nullptr;
+    }
+    // The panel's check as it stands now: it may have read the program again meanwhile.
+    const QString checked = m_pPanel ? m_pPanel->gCodeFileMd5() : QString();
+    if (checked.isEmpty() || ended->value->md5.compare(checked, Qt::CaseInsensitive) != 0) {
         qCWarning(lcControl).noquote() << "Program changed since its check, not sent:" << path;
         refuseRun(kSentNotChecked);
         return nullptr;
     }
-    copyPath = copy.fileName();
-    return folder;
+    copyPath = ended->value->path;
+    return std::move(ended->value->folder);
 }
 
 bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)

@@ -11,6 +11,7 @@
 #include <machine/FileTransferManager.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <platform/Job.h>
 #include <widgets/MyMessageBox.h>
 
 #include "internal/RunCopyFolder.h"
@@ -248,13 +249,20 @@ void ControlWidget::onProgressDialogCanceled()
 {
     if (m_bTransferCanceled
         || !(m_emFileOpType == 0 || m_emFileOpType == 1 || m_emFileOpType == kUploadOpType
-             || m_emFileOpType == kRunReadBackOpType))
+             || m_emFileOpType == kRunReadBackOpType || m_emFileOpType == kRunCopyOpType))
         return;
     qCDebug(lcControl) << "# m_pProgressDialog canceled!";
-    if (!m_pMachineControl || !m_pMachineControl->connectionManager())
-        return;
+    if (m_emFileOpType == kRunCopyOpType) {
+        // The start's copy ends at its next block and is removed; nothing is sent.
+        if (!m_pRunCopyJob || !m_pRunCopyJob->isRunning())
+            return;
+        m_pRunCopyJob->cancel();
+    } else {
+        if (!m_pMachineControl || !m_pMachineControl->connectionManager())
+            return;
+        m_pMachineControl->connectionManager()->cancelTransfer();
+    }
     m_bTransferCanceled = true;
-    m_pMachineControl->connectionManager()->cancelTransfer();
     m_pProgressDialog->setLabelText(tr(kCanceling));
     m_pProgressDialog->setCancelButtonText(tr(kCanceling));
     for (QAbstractButton *button : m_pProgressDialog->findChildren<QAbstractButton *>())
@@ -311,8 +319,7 @@ void ControlWidget::reportTransferAlarm(const QString &machineText, bool connect
     MyMessageBox::information(this, tr(kAlarmTitle), m_pNotice->text(), QMessageBox::Ok);
 }
 
-void ControlWidget::sltTransferFinished(TransState transState, const QString &message,
-                                        bool isUpload)
+void ControlWidget::closeProgressDialog()
 {
     const int old = m_emFileOpType;
     m_emFileOpType = 7;
@@ -324,6 +331,13 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
         button->setEnabled(true);
     m_bTransferCanceled = false;
     m_emFileOpType = old;
+}
+
+void ControlWidget::sltTransferFinished(TransState transState, const QString &message,
+                                        bool isUpload)
+{
+    const int old = m_emFileOpType;
+    closeProgressDialog();
     if (!isUpload && (old == 0 || old == 1)) {
         finishDownload(transState, message, old);
         return;
@@ -494,6 +508,9 @@ bool ControlWidget::startJob(bool bBuffer)
 
 void ControlWidget::stopJob()
 {
+    // A start still copying its program stops there, as with the copy's Cancel.
+    if (m_emFileOpType == kRunCopyOpType)
+        onProgressDialogCanceled();
     if (m_pMachineControl && m_pMachineControl->commandDispatcher())
         m_pMachineControl->commandDispatcher()->sendRealtimeCommand(kStopCharacter);
 }

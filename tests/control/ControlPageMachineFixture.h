@@ -10,6 +10,7 @@
 #include <machine/FileTransferManager.h>
 #include <machine/session/MachineController.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <platform/AppDataPaths.h>
 #include <widgets/MyMessageBox.h>
 
 #include <support/QtPrinters.h>
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +47,31 @@ inline QByteArray fileHash(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+// Why Run refuses a program file that is not the one checked.
+inline constexpr char kRunChanged[] = "The program file is not the one checked before the run, so it was not "
+                                      "started. Load it again to check it and start it.";
+
+// Any file the page asked the machine to take.
+inline bool sawAnyUpload(const FakeMachine &machine)
+{
+    const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+    return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+        return frame.command == static_cast<quint8>(MachinePacketType::FILE_COMMAND)
+               && frame.payload.startsWith("upload ");
+    });
+}
+
+// Files named `name` below the program's cache folder: the copies runs send.
+inline QStringList cachedCopies(const QString &name)
+{
+    QStringList found;
+    QDirIterator it(AppDataPaths::cacheDir(), {name}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 // A program of about `lines` moves; large ones go compressed to an "lz" machine.

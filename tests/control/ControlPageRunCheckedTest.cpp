@@ -7,7 +7,6 @@
 
 #include <support/HeldCall.h>
 
-#include <QDirIterator>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -15,30 +14,6 @@
 
 namespace controlpagetest {
 namespace {
-
-constexpr char kRunChanged[] = "The program file is not the one checked before the run, so it was not "
-                               "started. Load it again to check it and start it.";
-
-// Any file the page asked the machine to take.
-bool sawAnyUpload(const FakeMachine &machine)
-{
-    const QList<FakeMachine::Frame> frames = machine.receivedFrames();
-    return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
-        return frame.command == static_cast<quint8>(MachinePacketType::FILE_COMMAND)
-               && frame.payload.startsWith("upload ");
-    });
-}
-
-// Files named `name` below the program's cache folder.
-QStringList cachedCopies(const QString &name)
-{
-    QStringList found;
-    QDirIterator it(AppDataPaths::cacheDir(), {name}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
-}
 
 bool ownerOnly(const QString &path)
 {

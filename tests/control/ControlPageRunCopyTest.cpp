@@ -1,6 +1,8 @@
 // The copies a run sends and keeps: a program whose name has a blank is mirrored and read back
-// under its real name, and run folders a killed start left in the cache go at the next start.
+// under its real name, and run folders a killed start left in the cache go when the page
+// opens and at the next start.
 #include "ControlPageMachineFixture.h"
+#include "HeldOffThread.h"
 
 #include <control/internal/RunCopyFolder.h>
 #include <platform/AppDataPaths.h>
@@ -81,7 +83,10 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size();
 }
 
-enum class Lock { None, OfAGoneProcess, HeldHere };
+// How a start left its folder's lock: none yet, Qt's own text naming a gone process, held by a
+// live start here, made but never written (old, or just now in an old folder), or holding text
+// that names no process.
+enum class Lock { None, OfAGoneProcess, HeldHere, Empty, EmptyJustNow, NamesNoProcess };
 
 struct Planted
 {
@@ -91,6 +96,25 @@ struct Planted
     qint64 ageSeconds;
     bool removed;
 };
+
+// Folders starts left in the cache, and whether a sweep removes them.
+const std::vector<Planted> &plantedRuns()
+{
+    constexpr qint64 kOld = 3600;
+    static const std::vector<Planted> planted = {
+        {"killed start", "run-Kx3q9Z", Lock::OfAGoneProcess, kOld, true},
+        {"start killed before its lock", "run-n0lock", Lock::None, kOld, true},
+        {"start killed while making its lock", "run-empty1", Lock::Empty, kOld, true},
+        {"lock naming no process", "run-junk01", Lock::NamesNoProcess, kOld, true},
+        {"lock being made now", "run-empty2", Lock::EmptyJustNow, kOld, false},
+        {"killed just now", "run-young1", Lock::OfAGoneProcess, 0, false},
+        {"unlocked and new", "run-young2", Lock::None, 0, false},
+        {"held by a live start", "run-Live42", Lock::HeldHere, kOld, false},
+        {"not our name", "run-toolong7", Lock::None, kOld, false},
+        {"not our name", "runs-abcdef", Lock::None, kOld, false},
+    };
+    return planted;
+}
 
 } // namespace
 
@@ -109,10 +133,12 @@ protected:
     }
 
     // A run folder in the cache as a start leaves it: the copy of a program, and its lock
-    // as `lock` says, all made `ageSeconds` old.
+    // as `lock` says, all made `ageSeconds` old. The page's own removal at its opening has
+    // ended first.
     bool plantRun(const QString &folder, Lock lock, qint64 ageSeconds)
     {
-        if (!QDir().mkpath(folder + QStringLiteral("/copy"))
+        if (!waitUntil([&] { return !page->leftoverSweepRunning(); })
+            || !QDir().mkpath(folder + QStringLiteral("/copy"))
             || !writeFile(folder + QStringLiteral("/copy/left.nc"), checkedProgram(30)))
             return false;
         const QString lockPath = folder + QStringLiteral("/lock");
@@ -124,12 +150,48 @@ protected:
             held.push_back(std::make_unique<QLockFile>(lockPath));
             if (!held.back()->tryLock(0))
                 return false;
+        } else if (lock == Lock::Empty || lock == Lock::EmptyJustNow) {
+            if (!writeFile(lockPath, QByteArray()))
+                return false;
+        } else if (lock == Lock::NamesNoProcess) {
+            if (!writeFile(lockPath, "none\nFenrikStudio\nhost\n"))
+                return false;
         }
         for (const QString &path : {lockPath, folder + QStringLiteral("/copy/left.nc"),
                                     folder + QStringLiteral("/copy"), folder})
             if (QFileInfo::exists(path) && !makeOld(path, ageSeconds))
                 return false;
+        // A file's times leave its folder's alone.
+        return lock != Lock::EmptyJustNow || makeOld(lockPath, 0);
+    }
+
+    bool plantAll()
+    {
+        const QString cache = AppDataPaths::cacheDir();
+        for (const Planted &each : plantedRuns())
+            if (!plantRun(cache + QLatin1Char('/') + QLatin1String(each.name), each.lock, each.ageSeconds))
+                return false;
         return true;
+    }
+
+    // Each planted folder removed or kept as its row says, and nothing else named like one
+    // left: the start's own folder went with it.
+    void expectSwept()
+    {
+        const QString cache = AppDataPaths::cacheDir();
+        const std::vector<Planted> &planted = plantedRuns();
+        for (const Planted &each : planted) {
+            SCOPED_TRACE(each.what);
+            const QString folder = cache + QLatin1Char('/') + QLatin1String(each.name);
+            EXPECT_EQ(QFileInfo::exists(folder), !each.removed) << each.name;
+            EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/copy/left.nc")), !each.removed)
+                << each.name;
+        }
+        for (const QString &left :
+             QDir(cache).entryList({QStringLiteral("run*")}, QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(std::any_of(planted.begin(), planted.end(), [&](const Planted &each) {
+                return !each.removed && left == QLatin1String(each.name);
+            })) << left.toStdString();
     }
 
     // Loads a program and runs it to its start on the machine.
@@ -193,36 +255,28 @@ protected:
 // the next start removes such folders and only those.
 TEST_F(ControlPageRunCopyTest, TheNextStartRemovesRunFoldersLeftBehindAndKeepsTheRest)
 {
-    constexpr qint64 kOld = 3600;
-    const std::vector<Planted> planted = {
-        {"killed start", "run-Kx3q9Z", Lock::OfAGoneProcess, kOld, true},
-        {"start killed before its lock", "run-n0lock", Lock::None, kOld, true},
-        {"killed just now", "run-young1", Lock::OfAGoneProcess, 0, false},
-        {"unlocked and new", "run-young2", Lock::None, 0, false},
-        {"held by a live start", "run-Live42", Lock::HeldHere, kOld, false},
-        {"not our name", "run-toolong7", Lock::None, kOld, false},
-        {"not our name", "runs-abcdef", Lock::None, kOld, false},
-    };
-    const QString cache = AppDataPaths::cacheDir();
-    for (const Planted &each : planted)
-        ASSERT_TRUE(plantRun(cache + QLatin1Char('/') + QLatin1String(each.name), each.lock,
-                             each.ageSeconds))
-            << each.what;
+    ASSERT_TRUE(plantAll());
     ASSERT_TRUE(connectIdle());
     runOnce(QStringLiteral("next.nc"));
-    for (const Planted &each : planted) {
-        SCOPED_TRACE(each.what);
-        const QString folder = cache + QLatin1Char('/') + QLatin1String(each.name);
-        EXPECT_EQ(QFileInfo::exists(folder), !each.removed) << each.name;
-        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/copy/left.nc")), !each.removed)
+    expectSwept();
+}
+
+// The page removes them as it opens, before any Run, without holding up the window.
+TEST_F(ControlPageRunCopyTest, TheOpeningPageRemovesRunFoldersLeftBehindOffTheWindow)
+{
+    ASSERT_TRUE(plantAll());
+    page.reset();
+    HeldOffThread hold("leftover run copies");
+    page = std::make_unique<ControlWidget>();
+    ASSERT_TRUE(waitUntil([&] { return hold.held() > 0 || hold.onOwnerThread() > 0; }));
+    EXPECT_EQ(hold.onOwnerThread(), 0) << "the removal ran on the window's thread";
+    EXPECT_TRUE(page->leftoverSweepRunning());
+    for (const Planted &each : plantedRuns())
+        EXPECT_TRUE(QFileInfo::exists(AppDataPaths::cacheDir() + QLatin1Char('/') + QLatin1String(each.name)))
             << each.name;
-    }
-    // The start's own folder went with it.
-    for (const QString &left :
-         QDir(cache).entryList({QStringLiteral("run*")}, QDir::AllEntries | QDir::NoDotAndDotDot))
-        EXPECT_TRUE(std::any_of(planted.begin(), planted.end(), [&](const Planted &each) {
-            return !each.removed && left == QLatin1String(each.name);
-        })) << left.toStdString();
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return !page->leftoverSweepRunning(); }));
+    expectSwept();
 }
 
 // A link named like a run folder is neither removed nor followed: what it points to stays.
@@ -258,12 +312,7 @@ TEST_F(ControlPageRunCopyTest, TheFolderOfAStartUnderWayIsKeptByASweep)
     QTimer tick;
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
-        const bool uploading = std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
-            return frame.command == static_cast<quint8>(MachinePacketType::FILE_COMMAND)
-                   && frame.payload.startsWith("upload ");
-        });
-        if (swept || !uploading)
+        if (swept || !sawAnyUpload(machine))
             return;
         swept = true;
         before = QDir(cache).entryList({QStringLiteral("run-*")}, QDir::Dirs);

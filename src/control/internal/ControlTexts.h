@@ -129,6 +129,10 @@ inline constexpr char kSentNotChecked[] = QT_TRANSLATE_NOOP(
 inline constexpr char kSentNotCopied[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "The program file could not be read and copied to be sent as checked, so it was not started.");
+inline constexpr char kCopyingProgram[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Copying the program to send it as checked...");
+inline constexpr char kRunCopyStopped[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The run was stopped while the program was copied, so nothing was sent.");
 inline constexpr char kUploadFailedNotice[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
 // Why an upload failed, in the notice above.
