@@ -2368,6 +2368,16 @@ Retry?</source>
     </message>
     <message>
         <location line="+4"/>
+        <source>Copying the program to send it as checked...</source>
+        <translation>正在复制程序以按检查过的内容发送...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The run was stopped while the program was copied, so nothing was sent.</source>
+        <translation>复制程序时运行已停止，因此未发送任何内容。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上传失败：%1 本地文件未改动。</translation>
     </message>

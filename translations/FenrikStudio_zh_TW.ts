@@ -2368,6 +2368,16 @@ Retry?</source>
     </message>
     <message>
         <location line="+4"/>
+        <source>Copying the program to send it as checked...</source>
+        <translation>正在複製程式以按檢查過的內容傳送...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The run was stopped while the program was copied, so nothing was sent.</source>
+        <translation>複製程式時執行已停止，因此未傳送任何內容。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>The upload failed: %1 Your local file is unchanged.</source>
         <translation>上傳失敗：%1 本機檔案未變更。</translation>
     </message>

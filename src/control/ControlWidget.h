@@ -262,6 +262,8 @@ private:
     void sweepLeftoverCopies();
     // Back to the hidden transfer dialog that the next transfer shows again.
     void closeProgressDialog();
+    // A link state that ends a transfer or a Run copy waiting on it.
+    static bool linkLostState(ConnectionState state);
 
     // Header and navigation.
     QWidget *m_pNavigation = nullptr;

@@ -102,7 +102,7 @@ std::unique_ptr<RunCopyFolder> ControlWidget::takeCheckedCopy(const QString &pat
     };
     const QMetaObject::Connection linkState =
         connect(m_pMachineControl, &MachineController::sigConnectionState, this, [lose](ConnectionState state) {
-            if (state == ConnectionState::Reconnecting || int(state) == 9 || state == ConnectionState::DeviceRemoved)
+            if (linkLostState(state))
                 lose();
         });
     const QMetaObject::Connection lost = connect(m_pMachineControl, &MachineController::disconnected, this, lose);

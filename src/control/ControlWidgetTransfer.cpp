@@ -319,6 +319,11 @@ void ControlWidget::reportTransferAlarm(const QString &machineText, bool connect
     MyMessageBox::information(this, tr(kAlarmTitle), m_pNotice->text(), QMessageBox::Ok);
 }
 
+bool ControlWidget::linkLostState(ConnectionState state)
+{
+    return state == ConnectionState::Reconnecting || state == ConnectionState::DeviceRemoved;
+}
+
 void ControlWidget::closeProgressDialog()
 {
     const int old = m_emFileOpType;
@@ -443,8 +448,7 @@ bool ControlWidget::startJob(bool bBuffer)
         const QMetaObject::Connection link = connect(
             m_pMachineControl, &MachineController::sigConnectionState, this,
             [&](ConnectionState state) {
-                if (state == ConnectionState::Reconnecting || int(state) == 9
-                    || state == ConnectionState::DeviceRemoved) {
+                if (linkLostState(state)) {
                     finish(UPLOAD_FAILED, tr(kMachineDisconnected), true, false);
                 }
             });
