@@ -168,6 +168,11 @@ std::vector<ArcProgram> arcPrograms()
         {"onStock", kStock + "T1\nG0 X30 Y20 Z2\nG1 Z-1\nG2 X30 Y20 I10 J0\nG3 X50 Y20 R10\n"},
         {"yUp", "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", true},
         {"flipped", kStock + "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", false, true},
+        // The centre of a radius word is made again from the ends and the unit it came in.
+        {"radiusInPlanesAndInches",
+         "G20 T1\nG18\nG0 X0.5 Y0.1 Z0\nG2 X0 Z0.5 R0.5\nG3 X-0.5 Z0 R-0.5 Y0.3\nG19\n"
+         "G2 Y0.5 Z0.5 R-0.6\nG3 Y0 Z0 R0.6 X0.2\nG21 G17\nG91 G2 X10 Y10 R-10\n"},
+        {"startsWithRadiusArc", "G3 X10 Y10 R-10 Z-1\nT1\nG2 X20 Y0 R10.5\n"},
         {"smallArcsStayCut", "T1\nG0 X0 Y0\nG3 X1 Y0 R10\nG2 X2 Y0 R10\n"},
     };
 }
@@ -206,6 +211,8 @@ std::vector<ArcProgram> rotaryArcPrograms()
         {"onRotaryStock",
          kStock + "T1\nG0 X30 Y5 Z12 A0\nG2 X30 Y-5 J-5 A180\nG2 X30 Y5 J5\n"},
         {"yUp", "T1\nG0 X30 Y20 Z2 A5\nG2 X30 Y20 I10 J0 Z-4 A25\n", true},
+        {"radiusArcsInInches",
+         "G20 T1\nG0 X0.4 Y0 Z0.2 A0\nG2 X-0.4 Y0 R0.45 A45\nG18 G3 X0.4 Z0.2 R-0.41 A-10\n"},
         {"smallArcsStayCut", "T1\nG0 X0 Y0 A0\nG3 X1 Y0 R10\nG2 X2 Y0 R10 A0.5\n"},
     };
 }

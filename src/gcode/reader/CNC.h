@@ -76,15 +76,17 @@ static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
 // the moves are walked (CncPieces); in a program that turns A, cut again as the rotary split
-// cut them (CncArcSplit). Points in the program's frame, before any turn. A
-// program may hold many: 48 bytes.
+// cut them (CncArcSplit). Points in the program's frame, before any turn. The centre is kept
+// as its line gives it, in floats, and made again as the read made it. A program may hold
+// many: 40 bytes.
 struct CncArc
 {
-    // Centre: the plane's first and second coordinate.
-    double centre1 = 0;
-    double centre2 = 0;
     std::array<float, 3> from{};
     std::array<float, 3> to{};
+    // Of offsets (I, J, K): those of the plane's first and second coordinate from `from`, mm.
+    // Of a radius word: R, and the millimetres of the unit it was given in.
+    float centreFirst = 0;
+    float centreSecond = 0;
     // Index of its last piece in the moves (an arc beyond 32 bits of moves is not kept).
     std::uint32_t move = 0;
     // 0: XY, 1: XZ, 2: YZ.
@@ -94,8 +96,10 @@ struct CncArc
     // The rotary angles change along the arc (CNC::arcAngles); else every piece has those of
     // the last.
     bool turns = false;
+    // The centre follows from a radius word; else from offsets.
+    bool byRadius = false;
 };
-static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
+static_assert(sizeof(CncArc) <= 40, "a program may keep many arcs whole");
 
 // What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
 // pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,

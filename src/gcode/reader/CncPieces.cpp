@@ -74,6 +74,42 @@ std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::ar
             from[2] + (to[2] - from[2]) * t};
 }
 
+bool arcCentre(const ArcCentreWords &words, const std::array<float, 3> &from,
+               const std::array<float, 3> &to, int plane, bool positive, double &centre1,
+               double &centre2)
+{
+    const std::size_t f = kPlaneFirst[plane];
+    const std::size_t s = kPlaneSecond[plane];
+    if (!words.byRadius) {
+        centre1 = double(from[f]) + double(words.first);
+        centre2 = double(from[s]) + double(words.second);
+        return true;
+    }
+    const double radiusWord = double(words.first) * double(words.second);
+    const double d1 = double(to[f]) - double(from[f]);
+    const double d2 = double(to[s]) - double(from[s]);
+    const double chord = std::hypot(d1, d2);
+    const double half = chord / 2;
+    const double rr = std::fabs(radiusWord);
+    if (!(chord > 1e-5) || rr < half - 1e-4)
+        return false;
+    const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+    const bool left = positive == (radiusWord > 0);
+    const double side = left ? 1.0 : -1.0;
+    centre1 = double(from[f]) + d1 / 2 - side * rise * d2 / chord;
+    centre2 = double(from[s]) + d2 / 2 + side * rise * d1 / chord;
+    return true;
+}
+
+ArcCut::ArcCut(const CncArc &arc)
+{
+    double centre1 = 0;
+    double centre2 = 0;
+    if (arcCentre(ArcCentreWords{arc.centreFirst, arc.centreSecond, arc.byRadius}, arc.from,
+                  arc.to, arc.plane, arc.positive, centre1, centre2))
+        *this = ArcCut(arc.from, arc.to, centre1, centre2, arc.plane, arc.positive);
+}
+
 ArcCut::ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
                double centre2, int plane, bool positive)
     : m_from(from), m_to(to), m_centre1(centre1), m_centre2(centre2), m_first(kPlaneFirst[plane]),
