@@ -127,23 +127,36 @@ struct CncArcAngles
 
 // A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
 // its last piece stands in the moves, and its other pieces, which differ from it only in
-// position, A angle and start flag, are made again when the moves are walked. The pair's
-// ends as the split read them (turned, not placed) and how many pieces it cuts: 44 bytes,
-// like a move.
+// position, A angle and start flag, are made again when the moves are walked. The pair's end
+// as the split read it (turned, not placed) and how many pieces it cuts. Its start is the end
+// of the turn before it where the two follow each other in the moves, as along a turning cut;
+// otherwise it stands in CNC::turnStarts. 24 bytes.
 struct CncTurn
 {
-    std::array<float, 3> from{};
-    float fromA = 0;
+    CncTurn() : pieces(0), skipsFirst(false), chained(false) {}
+
     std::array<float, 3> to{};
     float toA = 0;
-    // Pieces of the pair after its start.
-    std::uint32_t pieces = 0;
     // Index of its last piece in the moves.
     std::uint32_t move = 0;
+    // Pieces of the pair after its start (at most the reader's limit for one move).
+    std::uint32_t pieces : 30;
     // The start repeats the point before it and is no piece.
-    bool skipsFirst = false;
+    bool skipsFirst : 1;
+    // The start is the end of the turn before it in CNC::turns.
+    bool chained : 1;
 };
-static_assert(sizeof(CncTurn) <= 44, "a turning program may keep many pairs whole");
+static_assert(sizeof(CncTurn) <= 24, "a turning program may keep many pairs whole");
+
+// The start of a turn kept whole that is not chained to the one before it: the pair's start as
+// the split read it (turned, not placed) and its A angle.
+struct CncTurnStart
+{
+    // The turn's move (CncTurn::move).
+    std::uint32_t move = 0;
+    std::array<float, 3> from{};
+    float fromA = 0;
+};
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
@@ -274,6 +287,8 @@ struct CNC
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;
+    // The starts of the turns not chained to the one before them, ascending by move.
+    std::vector<CncTurnStart> turnStarts;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).

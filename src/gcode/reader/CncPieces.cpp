@@ -176,10 +176,11 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
     cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn) : split(true)
+RotaryCut::RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA)
+    : split(true)
 {
-    cut(machinePoint(turn.from, turn.fromA), turn.fromA, machinePoint(turn.to, turn.toA),
-        turn.toA, turn.pieces);
+    cut(machinePoint(from, fromA), fromA, machinePoint(turn.to, turn.toA), turn.toA,
+        turn.pieces);
 }
 
 void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm,
@@ -193,11 +194,9 @@ void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-CncTurn RotaryCut::turn(const CncMove &p, const CncMove &q) const
+CncTurn RotaryCut::turn(const CncMove &q) const
 {
     CncTurn kept;
-    kept.from = p.position;
-    kept.fromA = p.a;
     kept.to = q.position;
     kept.toA = q.a;
     kept.pieces = std::uint32_t(pieces);
@@ -346,8 +345,19 @@ std::size_t CncPieces::take(std::size_t index)
     m_pieces = 1;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
-        m_turnCut = RotaryCut(*m_turn);
-        m_pieces = m_turn->pieces + (m_turn->skipsFirst ? 0 : 1);
+        if (m_turn->chained && m_nextTurn > 0) {
+            const CncTurn &before = turns[m_nextTurn - 1];
+            m_turnCut = RotaryCut(*m_turn, before.to, before.toA);
+        } else {
+            const std::vector<CncTurnStart> &starts = m_cnc.turnStarts;
+            const auto found = std::lower_bound(
+                starts.begin(), starts.end(), m_turn->move,
+                [](const CncTurnStart &start, std::uint32_t move) { return start.move < move; });
+            const CncTurnStart start =
+                found != starts.end() && found->move == m_turn->move ? *found : CncTurnStart();
+            m_turnCut = RotaryCut(*m_turn, start.from, start.fromA);
+        }
+        m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
     }
@@ -409,7 +419,7 @@ CncMove CncPieces::piece(std::size_t k) const
         // The last piece is the move kept; only the first of a turn's pieces opens a cut.
         const bool opens = move.startsCut && k == 0;
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
-        if (j < m_turn->pieces)
+        if (j < std::size_t(m_turn->pieces))
             move.position = placedPoint(m_turnCut.position(j, move.a));
         move.startsCut = opens;
         return move;
@@ -434,7 +444,7 @@ std::array<float, 3> CncPieces::position(std::size_t k) const
     if (m_turn) {
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
         float a = 0;
-        return j < m_turn->pieces ? placedPoint(m_turnCut.position(j, a))
+        return j < std::size_t(m_turn->pieces) ? placedPoint(m_turnCut.position(j, a))
                                   : m_cnc.moves[m_index].position;
     }
     if (m_split)
@@ -471,7 +481,7 @@ std::size_t CncPieces::count(const CNC &cnc)
     }
     for (const CncTurn &turn : cnc.turns)
         if (turn.move < cnc.moves.size())
-            total += turn.pieces - (turn.skipsFirst ? 1 : 0);
+            total += std::size_t(turn.pieces) - (turn.skipsFirst ? 1 : 0);
     return total;
 }
 

@@ -127,6 +127,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.arcAngles.clear();
     cnc.arcSplits.clear();
     cnc.turns.clear();
+    cnc.turnStarts.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.axisExtent = BoundingBox();

@@ -93,10 +93,10 @@ struct RotaryCut
     // together stay within kMaxPieces per move of the line, so an arc that also turns A
     // cannot multiply the two limits.
     RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
-    // The cut of a pair kept whole.
-    explicit RotaryCut(const CncTurn &turn);
-    // The pair kept whole.
-    CncTurn turn(const CncMove &p, const CncMove &q) const;
+    // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
+    RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
+    // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
+    CncTurn turn(const CncMove &q) const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
     static std::array<double, 3> machinePoint(const CncMove &m)
@@ -174,7 +174,7 @@ private:
     std::size_t m_pair = 1;
     CncMove m_from;
     CncMove m_to;
-    RotaryCut m_cut{CncTurn()};
+    RotaryCut m_cut{CncTurn(), {}, 0};
     std::size_t m_first = 0;
 };
 
@@ -225,7 +225,7 @@ private:
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
     const CncTurn *m_turn = nullptr;
-    RotaryCut m_turnCut{CncTurn()};
+    RotaryCut m_turnCut{CncTurn(), {}, 0};
     std::size_t m_pieces = 1;
 };
 
