@@ -11,7 +11,8 @@
 // --generated-turning-mb=N says otherwise; 0 leaves it out).
 //
 // Files named on the command line are measured the same way, and a summary of each (lines,
-// bounds, moving lines by motion, skipped lines) is printed first.
+// bounds, moving lines by motion, skipped lines, and what a viewer load holds list by list) is
+// printed first.
 //
 // Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
 // beyond what was held before it (10^6 bytes), the text itself not counted; "heap_per_byte"
@@ -269,6 +270,44 @@ void viewerLoad(benchmark::State &state, const Input *input)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }
 
+template <typename T> void printList(const char *name, const std::vector<T> &list)
+{
+    if (list.capacity() == 0)
+        return;
+    std::printf("    %-10s %9zu x %3zu bytes: %10zu used, %10zu claimed\n", name, list.size(),
+                sizeof(T), list.size() * sizeof(T), list.capacity() * sizeof(T));
+}
+
+// What a viewer load of `text` holds in all, and its largest lists: the room they use and the
+// room they claim (the allocator may round it up further).
+void printLoadLists(const std::string &text)
+{
+    const std::int64_t before = benchheap::startHeapPeak();
+    GcodeViewer viewer;
+    TextStream in(text);
+    try {
+        viewer.readSource(in, "bench");
+        viewer.finishLoad();
+    } catch (const std::exception &e) {
+        std::printf("  viewer load refused: %s\n", e.what());
+        return;
+    }
+    std::printf("  viewer load: held %lld bytes, peak %lld\n",
+                static_cast<long long>(benchheap::heapHeldBytes(before)),
+                static_cast<long long>(benchheap::heapPeakBytes(before)));
+    const gcode::CNC &cnc = *viewer.program();
+    printList("moves", cnc.moves);
+    printList("arcs", cnc.arcs);
+    printList("arcAngles", cnc.arcAngles);
+    printList("arcSplits", cnc.arcSplits);
+    printList("turns", cnc.turns);
+    printList("turnStarts", cnc.turnStarts);
+    printList("tools", cnc.tools);
+    printList("skipped", cnc.skipped);
+    std::printf("    segments   %9zu, room for %zu\n", viewer.motionSegments().size(),
+                viewer.motionSegments().capacity());
+}
+
 void printSummary(const std::string &name, const std::string &text)
 {
     std::istringstream in(text);
@@ -345,6 +384,7 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i].floor = floorSeconds(texts[i].text);
         printSummary(names[i], texts[i].text);
+        printLoadLists(texts[i].text);
         benchmark::RegisterBenchmark(("LineSplitStrtod/" + names[i]).c_str(), lineSplitStrtod,
                                      &texts[i])
             ->Unit(benchmark::kMillisecond);

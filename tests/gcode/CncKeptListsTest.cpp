@@ -53,6 +53,7 @@ TEST_P(KeptLists, HoldNoRoomPastTheirSize)
     EXPECT_EQ(cnc.arcAngles.empty(), !c.arcAngles);
     EXPECT_EQ(cnc.arcSplits.size(), cnc.arcs.size());
     expectNoRoom(cnc.turns, "turns");
+    expectNoRoom(cnc.turnStarts, "turn starts");
     expectNoRoom(cnc.arcs, "arcs");
     expectNoRoom(cnc.arcSplits, "arc splits");
     expectNoRoom(cnc.arcAngles, "arc angles");
@@ -202,7 +203,9 @@ void expectSameRead(const CNC &counted, const CNC &plain)
     for (std::size_t i = 0; i < plain.arcs.size(); ++i) {
         const gcode::CncArc &a = counted.arcs[i];
         const gcode::CncArc &b = plain.arcs[i];
-        EXPECT_TRUE(sameBytes(a.centre1, b.centre1) && sameBytes(a.centre2, b.centre2)) << i;
+        EXPECT_TRUE(sameBytes(a.centreFirst, b.centreFirst) &&
+                    sameBytes(a.centreSecond, b.centreSecond) && a.byRadius == b.byRadius)
+            << i;
         EXPECT_TRUE(sameBytes(a.from, b.from) && sameBytes(a.to, b.to)) << i;
         EXPECT_EQ(a.move, b.move) << i;
         EXPECT_EQ(a.plane, b.plane) << i;

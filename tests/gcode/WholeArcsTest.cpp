@@ -168,6 +168,11 @@ std::vector<ArcProgram> arcPrograms()
         {"onStock", kStock + "T1\nG0 X30 Y20 Z2\nG1 Z-1\nG2 X30 Y20 I10 J0\nG3 X50 Y20 R10\n"},
         {"yUp", "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", true},
         {"flipped", kStock + "T1\nG0 X30 Y20 Z2\nG2 X30 Y20 I10 J0 Z-4\n", false, true},
+        // The centre of a radius word is made again from the ends and the unit it came in.
+        {"radiusInPlanesAndInches",
+         "G20 T1\nG18\nG0 X0.5 Y0.1 Z0\nG2 X0 Z0.5 R0.5\nG3 X-0.5 Z0 R-0.5 Y0.3\nG19\n"
+         "G2 Y0.5 Z0.5 R-0.6\nG3 Y0 Z0 R0.6 X0.2\nG21 G17\nG91 G2 X10 Y10 R-10\n"},
+        {"startsWithRadiusArc", "G3 X10 Y10 R-10 Z-1\nT1\nG2 X20 Y0 R10.5\n"},
         {"smallArcsStayCut", "T1\nG0 X0 Y0\nG3 X1 Y0 R10\nG2 X2 Y0 R10\n"},
     };
 }
@@ -206,6 +211,8 @@ std::vector<ArcProgram> rotaryArcPrograms()
         {"onRotaryStock",
          kStock + "T1\nG0 X30 Y5 Z12 A0\nG2 X30 Y-5 J-5 A180\nG2 X30 Y5 J5\n"},
         {"yUp", "T1\nG0 X30 Y20 Z2 A5\nG2 X30 Y20 I10 J0 Z-4 A25\n", true},
+        {"radiusArcsInInches",
+         "G20 T1\nG0 X0.4 Y0 Z0.2 A0\nG2 X-0.4 Y0 R0.45 A45\nG18 G3 X0.4 Z0.2 R-0.41 A-10\n"},
         {"smallArcsStayCut", "T1\nG0 X0 Y0 A0\nG3 X1 Y0 R10\nG2 X2 Y0 R10 A0.5\n"},
     };
 }
@@ -333,16 +340,70 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(one.cnc.arcSplits.size(), other.cnc.arcSplits.size());
     for (std::size_t i = 0; i < one.cnc.arcSplits.size(); ++i)
         EXPECT_TRUE(sameBits(one.cnc.arcSplits[i], other.cnc.arcSplits[i])) << "split " << i;
+    ASSERT_EQ(one.cnc.turnStarts.size(), other.cnc.turnStarts.size());
+    for (std::size_t i = 0; i < one.cnc.turnStarts.size(); ++i)
+        EXPECT_TRUE(sameBits(one.cnc.turnStarts[i], other.cnc.turnStarts[i])) << "start " << i;
     for (const Read *read : {&one, &other}) {
         EXPECT_EQ(read->cnc.moves.capacity(), read->cnc.moves.size());
         EXPECT_EQ(read->cnc.arcs.capacity(), read->cnc.arcs.size());
         EXPECT_EQ(read->cnc.turns.capacity(), read->cnc.turns.size());
+        EXPECT_EQ(read->cnc.turnStarts.capacity(), read->cnc.turnStarts.size());
     }
     expectSamePieces(shared);
     expectSamePieces(own);
 }
 
 // A read refused late keeps the pieces read before the line that refused it, unplaced.
+// A turn kept whole takes its start from the turn before it where the two follow each other
+// in the moves, and from its own start otherwise: after a move of another tool, a rapid, the
+// pieces of an arc, at the program's start. Both give the pieces of the split.
+TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
+{
+    std::string turning = "G1 X1 Y10 A10 F300\nG1 X2 A20\nT1\nG0 X0 Y10 Z5 A0\nG1 Z2\n";
+    for (int k = 1; k <= 40; ++k)
+        turning += "G1 X" + std::to_string(0.37 * k) + " A" + std::to_string(7.3 * k) +
+                   (k % 9 == 0 ? " Z1.5" : "") + "\n";
+    const std::vector<ArcProgram> programs = {
+        {"turningCut", turning},
+        {"brokenByToolsAndRapids",
+         turning + "T2\nG1 X4 A300\nG1 X5 A310\nG0 A340\nG1 A350 X6\nG1 A361 X6.5\n"},
+        {"afterArcs", "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0 A45\nG1 A90 X3\nG1 A100 X4\n"
+                      "G3 X10 Y0 I10 J0\nG1 A130 Y2\nG1 A150 Y3\nG2 X1 Y0 R10\nG1 A170\n"},
+        {"onRotaryStock", kStock + turning, false, false},
+        {"yUp", turning, true, false},
+    };
+    bool sawChained = false;
+    bool sawStart = false;
+    for (const ArcProgram &program : programs) {
+        SCOPED_TRACE(program.name);
+        Read whole;
+        readInto(whole, program.text, 1, program.yUp, program.flipped);
+        ASSERT_FALSE(whole.refused);
+        ASSERT_TRUE(whole.cnc.rotary);
+        ASSERT_FALSE(whole.cnc.turns.empty());
+        const std::vector<gcode::CncTurn> &turns = whole.cnc.turns;
+        const std::vector<gcode::CncTurnStart> &starts = whole.cnc.turnStarts;
+        // Each turn has one start: chained, or one of the starts, which name turns in order.
+        std::size_t unchained = 0;
+        for (std::size_t i = 0; i < turns.size(); ++i) {
+            if (turns[i].chained) {
+                ASSERT_GT(i, 0u);
+                EXPECT_EQ(turns[i - 1].move + 1, turns[i].move) << i;
+                sawChained = true;
+                continue;
+            }
+            ASSERT_LT(unchained, starts.size());
+            EXPECT_EQ(starts[unchained++].move, turns[i].move) << i;
+        }
+        EXPECT_EQ(unchained, starts.size());
+        sawStart = sawStart || !starts.empty();
+        EXPECT_EQ(starts.capacity(), starts.size());
+        EXPECT_GT(expectSamePieces(program.text, program.yUp, program.flipped), 0u);
+    }
+    EXPECT_TRUE(sawChained);
+    EXPECT_TRUE(sawStart);
+}
+
 TEST(WholeArcs, RefusedReadHoldsItsPieces)
 {
     const std::string text = "T1\nG0 X10 Y0\nG2 X-10 Y0 I-10 J0\nG3 X10 Y0 I10 J0 Z-1\n"

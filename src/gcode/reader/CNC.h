@@ -76,15 +76,17 @@ static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
 // the moves are walked (CncPieces); in a program that turns A, cut again as the rotary split
-// cut them (CncArcSplit). Points in the program's frame, before any turn. A
-// program may hold many: 48 bytes.
+// cut them (CncArcSplit). Points in the program's frame, before any turn. The centre is kept
+// as its line gives it, in floats, and made again as the read made it. A program may hold
+// many: 40 bytes.
 struct CncArc
 {
-    // Centre: the plane's first and second coordinate.
-    double centre1 = 0;
-    double centre2 = 0;
     std::array<float, 3> from{};
     std::array<float, 3> to{};
+    // Of offsets (I, J, K): those of the plane's first and second coordinate from `from`, mm.
+    // Of a radius word: R, and the millimetres of the unit it was given in.
+    float centreFirst = 0;
+    float centreSecond = 0;
     // Index of its last piece in the moves (an arc beyond 32 bits of moves is not kept).
     std::uint32_t move = 0;
     // 0: XY, 1: XZ, 2: YZ.
@@ -94,8 +96,10 @@ struct CncArc
     // The rotary angles change along the arc (CNC::arcAngles); else every piece has those of
     // the last.
     bool turns = false;
+    // The centre follows from a radius word; else from offsets.
+    bool byRadius = false;
 };
-static_assert(sizeof(CncArc) <= 48, "a program may keep many arcs whole");
+static_assert(sizeof(CncArc) <= 40, "a program may keep many arcs whole");
 
 // What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
 // pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
@@ -123,23 +127,36 @@ struct CncArcAngles
 
 // A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
 // its last piece stands in the moves, and its other pieces, which differ from it only in
-// position, A angle and start flag, are made again when the moves are walked. The pair's
-// ends as the split read them (turned, not placed) and how many pieces it cuts: 44 bytes,
-// like a move.
+// position, A angle and start flag, are made again when the moves are walked. The pair's end
+// as the split read it (turned, not placed) and how many pieces it cuts. Its start is the end
+// of the turn before it where the two follow each other in the moves, as along a turning cut;
+// otherwise it stands in CNC::turnStarts. 24 bytes.
 struct CncTurn
 {
-    std::array<float, 3> from{};
-    float fromA = 0;
+    CncTurn() : pieces(0), skipsFirst(false), chained(false) {}
+
     std::array<float, 3> to{};
     float toA = 0;
-    // Pieces of the pair after its start.
-    std::uint32_t pieces = 0;
     // Index of its last piece in the moves.
     std::uint32_t move = 0;
+    // Pieces of the pair after its start (at most the reader's limit for one move).
+    std::uint32_t pieces : 30;
     // The start repeats the point before it and is no piece.
-    bool skipsFirst = false;
+    bool skipsFirst : 1;
+    // The start is the end of the turn before it in CNC::turns.
+    bool chained : 1;
 };
-static_assert(sizeof(CncTurn) <= 44, "a turning program may keep many pairs whole");
+static_assert(sizeof(CncTurn) <= 24, "a turning program may keep many pairs whole");
+
+// The start of a turn kept whole that is not chained to the one before it: the pair's start as
+// the split read it (turned, not placed) and its A angle.
+struct CncTurnStart
+{
+    // The turn's move (CncTurn::move).
+    std::uint32_t move = 0;
+    std::array<float, 3> from{};
+    float fromA = 0;
+};
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
 // of axes; fixed once all moves are read (it may need their extent).
@@ -270,6 +287,8 @@ struct CNC
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;
+    // The starts of the turns not chained to the one before them, ascending by move.
+    std::vector<CncTurnStart> turnStarts;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).

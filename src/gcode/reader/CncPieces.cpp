@@ -74,6 +74,42 @@ std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::ar
             from[2] + (to[2] - from[2]) * t};
 }
 
+bool arcCentre(const ArcCentreWords &words, const std::array<float, 3> &from,
+               const std::array<float, 3> &to, int plane, bool positive, double &centre1,
+               double &centre2)
+{
+    const std::size_t f = kPlaneFirst[plane];
+    const std::size_t s = kPlaneSecond[plane];
+    if (!words.byRadius) {
+        centre1 = double(from[f]) + double(words.first);
+        centre2 = double(from[s]) + double(words.second);
+        return true;
+    }
+    const double radiusWord = double(words.first) * double(words.second);
+    const double d1 = double(to[f]) - double(from[f]);
+    const double d2 = double(to[s]) - double(from[s]);
+    const double chord = std::hypot(d1, d2);
+    const double half = chord / 2;
+    const double rr = std::fabs(radiusWord);
+    if (!(chord > 1e-5) || rr < half - 1e-4)
+        return false;
+    const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+    const bool left = positive == (radiusWord > 0);
+    const double side = left ? 1.0 : -1.0;
+    centre1 = double(from[f]) + d1 / 2 - side * rise * d2 / chord;
+    centre2 = double(from[s]) + d2 / 2 + side * rise * d1 / chord;
+    return true;
+}
+
+ArcCut::ArcCut(const CncArc &arc)
+{
+    double centre1 = 0;
+    double centre2 = 0;
+    if (arcCentre(ArcCentreWords{arc.centreFirst, arc.centreSecond, arc.byRadius}, arc.from,
+                  arc.to, arc.plane, arc.positive, centre1, centre2))
+        *this = ArcCut(arc.from, arc.to, centre1, centre2, arc.plane, arc.positive);
+}
+
 ArcCut::ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
                double centre2, int plane, bool positive)
     : m_from(from), m_to(to), m_centre1(centre1), m_centre2(centre2), m_first(kPlaneFirst[plane]),
@@ -140,10 +176,11 @@ RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
     cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn) : split(true)
+RotaryCut::RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA)
+    : split(true)
 {
-    cut(machinePoint(turn.from, turn.fromA), turn.fromA, machinePoint(turn.to, turn.toA),
-        turn.toA, turn.pieces);
+    cut(machinePoint(from, fromA), fromA, machinePoint(turn.to, turn.toA), turn.toA,
+        turn.pieces);
 }
 
 void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<double, 3> &qm,
@@ -157,11 +194,9 @@ void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-CncTurn RotaryCut::turn(const CncMove &p, const CncMove &q) const
+CncTurn RotaryCut::turn(const CncMove &q) const
 {
     CncTurn kept;
-    kept.from = p.position;
-    kept.fromA = p.a;
     kept.to = q.position;
     kept.toA = q.a;
     kept.pieces = std::uint32_t(pieces);
@@ -310,8 +345,19 @@ std::size_t CncPieces::take(std::size_t index)
     m_pieces = 1;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
-        m_turnCut = RotaryCut(*m_turn);
-        m_pieces = m_turn->pieces + (m_turn->skipsFirst ? 0 : 1);
+        if (m_turn->chained && m_nextTurn > 0) {
+            const CncTurn &before = turns[m_nextTurn - 1];
+            m_turnCut = RotaryCut(*m_turn, before.to, before.toA);
+        } else {
+            const std::vector<CncTurnStart> &starts = m_cnc.turnStarts;
+            const auto found = std::lower_bound(
+                starts.begin(), starts.end(), m_turn->move,
+                [](const CncTurnStart &start, std::uint32_t move) { return start.move < move; });
+            const CncTurnStart start =
+                found != starts.end() && found->move == m_turn->move ? *found : CncTurnStart();
+            m_turnCut = RotaryCut(*m_turn, start.from, start.fromA);
+        }
+        m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
     }
@@ -373,7 +419,7 @@ CncMove CncPieces::piece(std::size_t k) const
         // The last piece is the move kept; only the first of a turn's pieces opens a cut.
         const bool opens = move.startsCut && k == 0;
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
-        if (j < m_turn->pieces)
+        if (j < std::size_t(m_turn->pieces))
             move.position = placedPoint(m_turnCut.position(j, move.a));
         move.startsCut = opens;
         return move;
@@ -398,7 +444,7 @@ std::array<float, 3> CncPieces::position(std::size_t k) const
     if (m_turn) {
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
         float a = 0;
-        return j < m_turn->pieces ? placedPoint(m_turnCut.position(j, a))
+        return j < std::size_t(m_turn->pieces) ? placedPoint(m_turnCut.position(j, a))
                                   : m_cnc.moves[m_index].position;
     }
     if (m_split)
@@ -435,7 +481,7 @@ std::size_t CncPieces::count(const CNC &cnc)
     }
     for (const CncTurn &turn : cnc.turns)
         if (turn.move < cnc.moves.size())
-            total += turn.pieces - (turn.skipsFirst ? 1 : 0);
+            total += std::size_t(turn.pieces) - (turn.skipsFirst ? 1 : 0);
     return total;
 }
 

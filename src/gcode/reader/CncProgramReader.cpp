@@ -32,9 +32,13 @@ constexpr std::size_t kMaxSkipNotes = 100;
 // pieces, each of which saves more than a kilobyte.
 constexpr std::int64_t kSmallText = std::int64_t(4) << 20;
 constexpr std::size_t kWholeArcPiecesLarge = 32;
-constexpr std::size_t kWholeArcPiecesSmall = sizeof(CncArc) / sizeof(CncMove) + 2;
+// The record's room in moves is rounded up: one a little smaller than a move saves a few
+// bytes on an arc of two pieces, not worth a walk.
+constexpr std::size_t kWholeArcPiecesSmall =
+    (sizeof(CncArc) + sizeof(CncMove) - 1) / sizeof(CncMove) + 2;
 // The same for the pieces of a rotary pair.
-constexpr std::size_t kWholeTurnPiecesSmall = sizeof(CncTurn) / sizeof(CncMove) + 2;
+constexpr std::size_t kWholeTurnPiecesSmall =
+    (sizeof(CncTurn) + sizeof(CncMove) - 1) / sizeof(CncMove) + 2;
 
 // Move lists smaller than this grow as they are read; larger ones take room projected from
 // the share of the text read, so that the moves waiting to be made and the finished list are
@@ -123,6 +127,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.arcAngles.clear();
     cnc.arcSplits.clear();
     cnc.turns.clear();
+    cnc.turnStarts.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.axisExtent = BoundingBox();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace gcode {
 
@@ -103,7 +104,7 @@ struct MoveSplit
     bool paired = false;
     CncMove p;
     CncMove q;
-    RotaryCut pair{CncTurn()};
+    RotaryCut pair{CncTurn(), {}, 0};
     std::size_t first = 0;
     bool pairWhole = false;
     // An arc kept whole by the read.
@@ -135,6 +136,11 @@ struct MoveSplit
 bool sameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBits(const Point &a, const Point &b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 // `keep`: a pair or an arc of this many pieces or more may be kept whole; 0 keeps none.
@@ -246,15 +252,23 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read,
                               const std::vector<std::uint32_t> &runs, std::size_t keep)
 {
     RotarySplitLengths lengths;
+    // The move after the one at hand made a turn: the fill chains it to a turn of this one
+    // where no pieces of an arc lie between them.
+    bool turnAfter = false;
+    std::size_t chained = 0;
     for (std::size_t i = cnc.moves.size(); i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
         lengths.moves += split.count();
         const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
         lengths.arcs += arcWhole;
         lengths.angles += arcWhole && cnc.arcs[split.arc].turns;
-        lengths.turns += !(arcWhole && split.paired) && split.paired && split.pair.split &&
-                         split.pairWhole;
+        const bool turn = !(arcWhole && split.paired) && split.paired && split.pair.split &&
+                          split.pairWhole;
+        lengths.turns += turn;
+        chained += turn && turnAfter && split.arc == SIZE_MAX;
+        turnAfter = turn;
     }
+    lengths.turnStarts = lengths.turns - chained;
     return lengths;
 }
 
@@ -275,6 +289,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
 {
     if (splitsNothing(cnc)) {
         cnc.turns.clear();
+        cnc.turnStarts.clear();
         cnc.arcSplits.clear();
         return;
     }
@@ -285,6 +300,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
 {
     std::vector<CncMove> &moves = cnc.moves;
     cnc.turns.clear();
+    cnc.turnStarts.clear();
     cnc.arcSplits.clear();
     const std::size_t count = moves.size();
     if (splitsNothing(cnc))
@@ -303,6 +319,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     moves.reserve(total);
     moves.resize(total);
     cnc.turns.reserve(lengths.turns);
+    cnc.turnStarts.reserve(lengths.turnStarts);
     cnc.arcSplits.reserve(lengths.arcs);
     // The arcs kept stay in the read's list, which the walk reads as it goes: the move each
     // stands on from now, none for those made into their pieces.
@@ -310,6 +327,9 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     std::vector<CncArcAngles> arcAngles;
     arcAngles.reserve(lengths.angles);
     std::size_t next = total;
+    // The start of the turn made last (the fill goes from the back): the end of the next one
+    // made where that one lies right before it in the moves, else one of the starts kept.
+    std::optional<CncTurnStart> waiting;
     for (std::size_t i = count; i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
         if (split.arc != SIZE_MAX) {
@@ -360,17 +380,31 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         if (split.pairWhole) {
             moves[--next] = pair.piece(q, pair.pieces);
             moves[next].startsCut = opensCut(split.p, q);
-            CncTurn turn = pair.turn(split.p, q);
+            CncTurn turn = pair.turn(q);
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
+            if (waiting) {
+                if (waiting->move == next + 1 && sameBits(waiting->from, q.position) &&
+                    sameBits(waiting->fromA, q.a))
+                    cnc.turns.back().chained = true;
+                else
+                    cnc.turnStarts.push_back(*waiting);
+            }
             cnc.turns.push_back(turn);
+            waiting = CncTurnStart{std::uint32_t(next), split.p.position, split.p.a};
             continue;
         }
         for (std::size_t j = pair.pieces + 1; j-- > split.first;)
             moves[--next] = pair.piece(q, j);
         moves[next].startsCut = opensCut(split.p, q);
     }
+    if (waiting)
+        cnc.turnStarts.push_back(*waiting);
+    // Counted as the fill chains them; should the two differ, no room is kept past the list.
+    if (cnc.turnStarts.capacity() > cnc.turnStarts.size())
+        cnc.turnStarts.shrink_to_fit();
     std::reverse(cnc.turns.begin(), cnc.turns.end());
+    std::reverse(cnc.turnStarts.begin(), cnc.turnStarts.end());
     std::reverse(arcAngles.begin(), arcAngles.end());
     std::reverse(cnc.arcSplits.begin(), cnc.arcSplits.end());
     std::size_t keptArcs = 0;

@@ -149,9 +149,11 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
 
     ArcCut cut;
     bool positive = false;
+    ArcCentreWords centre;
     double centre1 = 0;
     double centre2 = 0;
-    if ((kind == 2 || kind == 3) && arcCentre(words, kind, target, centre1, centre2, positive))
+    if ((kind == 2 || kind == 3) &&
+        arcCentre(words, kind, target, centre, centre1, centre2, positive))
         cut = ArcCut(m_last, target, centre1, centre2, m_plane, positive);
     const std::size_t n = cut.valid() ? cut.pieces() : 1;
     // The viewer keeps an arc of enough pieces whole: its pieces before the last only widen
@@ -174,10 +176,11 @@ void CncReader::makeMoves(const ProgramLine &words, int motion)
             continue;
         }
         CncArc arc;
-        arc.centre1 = centre1;
-        arc.centre2 = centre2;
         arc.from = m_last;
         arc.to = target;
+        arc.centreFirst = centre.first;
+        arc.centreSecond = centre.second;
+        arc.byRadius = centre.byRadius;
         arc.move = std::uint32_t(at);
         arc.plane = std::uint8_t(m_plane);
         arc.positive = positive;
@@ -304,44 +307,26 @@ void CncReader::drillCycle(const ProgramLine &words)
     m_last = at;
 }
 
-bool CncReader::arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
-                          double &c2, bool &positive) const
+bool CncReader::arcCentre(const ProgramLine &words, int motion, const Point &target,
+                          ArcCentreWords &centre, double &c1, double &c2, bool &positive) const
 {
     // The offset letters of each plane's two arc coordinates.
     static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
     static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
     const int plane = m_plane;
-    const std::size_t f = kPlaneFirst[plane];
-    const std::size_t s = kPlaneSecond[plane];
     positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
     float o1 = 0;
     float o2 = 0;
     const bool has1 = words.coordinate(kFirstOffset[plane], o1);
     const bool has2 = words.coordinate(kSecondOffset[plane], o2);
     float r = 0;
-    if (has1 || has2) {
-        c1 = double(m_last[f]) + double(o1 * m_unit);
-        c2 = double(m_last[s]) + double(o2 * m_unit);
-        return true;
-    }
-    if (!words.coordinate('R', r))
+    if (has1 || has2)
+        centre = ArcCentreWords{o1 * m_unit, o2 * m_unit, false};
+    else if (words.coordinate('R', r))
+        centre = ArcCentreWords{r, m_unit, true};
+    else
         return false;
-    // The centre lies on the chord's bisector: left of the chord for a positive turn, right
-    // for a negative one; a negative radius asks for the longer arc.
-    const double radiusWord = double(r) * double(m_unit);
-    const double d1 = double(target[f]) - double(m_last[f]);
-    const double d2 = double(target[s]) - double(m_last[s]);
-    const double chord = std::hypot(d1, d2);
-    const double half = chord / 2;
-    const double rr = std::fabs(radiusWord);
-    if (!(chord > 1e-5) || rr < half - 1e-4)
-        return false;
-    const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
-    const bool left = positive == (radiusWord > 0);
-    const double side = left ? 1.0 : -1.0;
-    c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
-    c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
-    return true;
+    return gcode::arcCentre(centre, m_last, target, plane, positive, c1, c2);
 }
 
 } // namespace gcode

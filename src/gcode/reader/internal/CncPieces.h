@@ -26,6 +26,24 @@ std::array<float, 3> turnedPoint(const std::array<float, 3> &p, float a, float b
 std::array<float, 3> pieceAngles(const std::array<float, 3> &from, const std::array<float, 3> &to,
                                  std::size_t i, std::size_t n);
 
+// What an arc's line gives of its centre: offsets of the plane's first and second coordinate
+// from the start (mm), or a radius word and the millimetres of its unit.
+struct ArcCentreWords
+{
+    float first = 0;
+    float second = 0;
+    bool byRadius = false;
+};
+
+// The centre (the plane's first and second coordinate) of an arc from `from` to `to` in
+// `plane`: from the start by offsets; by a radius, on the chord's bisector, left of the chord
+// for a positive turn, right for a negative one, a negative radius asking for the longer arc.
+// False for a radius no arc between the ends has. The read and the cut of an arc kept whole
+// both take it from here, so that both give the same doubles.
+bool arcCentre(const ArcCentreWords &words, const std::array<float, 3> &from,
+               const std::array<float, 3> &to, int plane, bool positive, double &centre1,
+               double &centre2);
+
 // The pieces of an arc from `from` to `to` about a centre (the plane's first and second
 // coordinate), in steps of at most 5 degrees and 1 mm of arc.
 class ArcCut
@@ -35,10 +53,8 @@ public:
     ArcCut() = default;
     ArcCut(const std::array<float, 3> &from, const std::array<float, 3> &to, double centre1,
            double centre2, int plane, bool positive);
-    explicit ArcCut(const CncArc &arc)
-        : ArcCut(arc.from, arc.to, arc.centre1, arc.centre2, arc.plane, arc.positive)
-    {
-    }
+    // The cut of an arc kept whole, its centre made again from its words.
+    explicit ArcCut(const CncArc &arc);
 
     // False for a radius too small to cut: the move goes straight.
     bool valid() const { return m_pieces > 0; }
@@ -77,10 +93,10 @@ struct RotaryCut
     // together stay within kMaxPieces per move of the line, so an arc that also turns A
     // cannot multiply the two limits.
     RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
-    // The cut of a pair kept whole.
-    explicit RotaryCut(const CncTurn &turn);
-    // The pair kept whole.
-    CncTurn turn(const CncMove &p, const CncMove &q) const;
+    // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
+    RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
+    // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
+    CncTurn turn(const CncMove &q) const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
     static std::array<double, 3> machinePoint(const CncMove &m)
@@ -158,7 +174,7 @@ private:
     std::size_t m_pair = 1;
     CncMove m_from;
     CncMove m_to;
-    RotaryCut m_cut{CncTurn()};
+    RotaryCut m_cut{CncTurn(), {}, 0};
     std::size_t m_first = 0;
 };
 
@@ -209,7 +225,7 @@ private:
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
     const CncTurn *m_turn = nullptr;
-    RotaryCut m_turnCut{CncTurn()};
+    RotaryCut m_turnCut{CncTurn(), {}, 0};
     std::size_t m_pieces = 1;
 };
 

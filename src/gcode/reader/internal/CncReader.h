@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CannedCycle.h"
+#include "CncPieces.h"
 #include "CncSteps.h"
 #include "LinePipeline.h"
 #include "ListAhead.h"
@@ -67,10 +68,11 @@ private:
     // `command`: 0..3 for G0..G3.
     void pushMove(int command, const Point &position, const Point &angles, bool machine,
                   float power);
-    // The centre of an arc line (the plane's first and second coordinate) and its turn; false
-    // when the line gives no usable centre, and the move goes straight.
-    bool arcCentre(const ProgramLine &words, int motion, const Point &target, double &c1,
-                   double &c2, bool &positive) const;
+    // What an arc line gives of its centre, the centre (the plane's first and second
+    // coordinate) and its turn; false when the line gives no usable centre, and the move goes
+    // straight.
+    bool arcCentre(const ProgramLine &words, int motion, const Point &target,
+                   ArcCentreWords &centre, double &c1, double &c2, bool &positive) const;
     void makePending();
     // Room for one arc more in CNC::arcs.
     void roomForArc();

@@ -36,6 +36,7 @@ struct RotarySplitLengths
 {
     std::size_t moves = 0;
     std::size_t turns = 0;
+    std::size_t turnStarts = 0;
     std::size_t arcs = 0;
     std::size_t angles = 0;
 };

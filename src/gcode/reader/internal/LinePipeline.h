@@ -70,8 +70,9 @@ public:
     // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
     // stream in blocks of that size: blocks of the full size held at once are several times
     // a program of a few hundred kilobytes, and those of a kilobyte (two of words) were still
-    // most of what a read of a program of two or three kilobytes held at its peak.
-    static constexpr std::size_t kSmallestBlockBytes = 256;
+    // most of what a read of a program of two or three kilobytes held at its peak; those of
+    // 256 bytes still a twentieth of it beside its moves.
+    static constexpr std::size_t kSmallestBlockBytes = 128;
     // A text known to be smaller is read on the consumer's thread, one block at a time: it
     // reads in well under a millisecond, and the queued blocks a thread of its own fills
     // ahead are several times its moves.
