@@ -139,16 +139,16 @@ void ManualLinkClock::holdUp(qint64 ms)
     advance(0);
 }
 
-bool ManualLinkClock::runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs)
+bool ManualLinkClock::runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs,
+                               qint64 pace)
 {
-    // Clock time per wall-clock millisecond on an idle machine.
-    constexpr qint64 kPace = 2;
     QElapsedTimer wall;
     wall.start();
     qint64 moved = 0;
     return waitUntil(
         [&] {
-            if (moved * timeScale() < wall.elapsed() * kPace) {
+            // Clock time per wall-clock millisecond on an idle machine.
+            if (moved * timeScale() < wall.elapsed() * pace) {
                 advance(stepMs);
                 moved += stepMs;
             }

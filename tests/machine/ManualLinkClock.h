@@ -33,10 +33,12 @@ public:
     // QTimer's do).
     void holdUp(qint64 ms);
     // Runs the event loop until `done` holds, moving the time on stepMs at a look; false when it
-    // still does not after waitUntil's guard of limitMs. The time runs at most twice as fast as
-    // the wall clock, over timeScale(): a peer on another thread, slowed by a loaded machine as
-    // much as this one, answers within as much of this clock's time as on an idle machine.
-    bool runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs = 20000);
+    // still does not after waitUntil's guard of limitMs. The time runs at most `pace` times as
+    // fast as the wall clock, over timeScale(): a peer on another thread, slowed by a loaded
+    // machine as much as this one, answers within as much of this clock's time as on an idle
+    // machine. A faster pace suits stretches where the link waits on its own timetable only.
+    bool runUntil(const std::function<bool()> &done, qint64 stepMs, int limitMs = 20000,
+                  qint64 pace = 2);
     // Whether a timer or single shot is waiting to run.
     bool hasPending() const;
     // Milliseconds until the next one falls due; -1 when none waits.

@@ -279,7 +279,11 @@ protected:
         QSignalSpy finished(controller.get(), &MachineController::initSequenceFinished);
         if (!controller->open(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port)))
             return false;
-        if (!runUntil([&] { return finished.count() == 1; }))
+        // The opening's steps wait on the link's own timetable, a second of its clock, not on
+        // the fake's answers: its clock runs ten times the wall clock's pace there, a look moving
+        // it on by a few turns of the I/O loop.
+        if (!clock->runUntil([&] { return finished.count() == 1; },
+                             5 * MachineController::IO_PERIOD_MS, 20000, 10))
             return false;
         return finished.at(0).at(0).toBool();
     }

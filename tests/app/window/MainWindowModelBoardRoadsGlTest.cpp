@@ -1711,8 +1711,12 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 // minute), both on the window's thread.
 TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
 {
-    const char *const names[] = {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GBL", "SE_SG_IF_V2.GM1",
-                                 "SE_SG_IF_V2.TXT"};
+    // The stalls are the board's in any language; the second language's run, there for the
+    // progress texts and pictures, takes the top side alone, a third of the toolpaths.
+    const bool bothSides = GetParam().language == 0;
+    std::vector<const char *> names = {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GM1", "SE_SG_IF_V2.TXT"};
+    if (bothSides)
+        names.insert(names.begin() + 1, "SE_SG_IF_V2.GBL");
     for (const char *name : names)
         if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(name)))
             GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
@@ -1721,8 +1725,9 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
     for (const char *name : names)
         importFile(QLatin1String(kBoardFolder) + QLatin1String(name));
     const ProjectData &project = ProjectManager::instance()->projectData();
-    ASSERT_EQ(project.pcbProject.sources.size(), 4);
-    EXPECT_EQ(project.pcbProject.sources[1].sourceSide, PcbSourceSide::Bottom);
+    ASSERT_EQ(project.pcbProject.sources.size(), int(names.size()));
+    if (bothSides)
+        EXPECT_EQ(project.pcbProject.sources[1].sourceSide, PcbSourceSide::Bottom);
 
     auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
     ASSERT_NE(panel, nullptr);
@@ -1754,7 +1759,7 @@ TEST_P(ModelBoardRoad, ABoardsPreviewAndExportKeepTheWindowAnswering)
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(last) << "the board reached its last page";
-    EXPECT_EQ(sides, 2) << "a strategy page for each side";
+    EXPECT_EQ(sides, bothSides ? 2 : 1) << "a strategy page for each side";
     // The copper files' mask openings want a tool the library does not hold: the user
     // switches them off on both sides.
     for (int i = 0; i < panel->count(); ++i)
