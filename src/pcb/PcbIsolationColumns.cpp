@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,12 @@ constexpr double kSeamGrid = 16384.0;
 constexpr double kOnSeam = 1e-9;
 // Below this many points a ring of the shrunk clearance on average, it is slivers.
 constexpr std::size_t kSliverPoints = 16;
+// A clearance polygon narrower than a width by this much holds no tool of that width whatever
+// the offsets round: well past the clipping grid.
+constexpr double kThinSpare = 0.001;
+// The polygons shrunk on their own before a width's columns are cut, the likeliest to be too
+// thin first: one found fails the width at once, and a width that passes pays only these.
+constexpr std::size_t kThinTries = 8;
 
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
@@ -136,6 +144,12 @@ struct PcbIsolationColumns::Data
     // mostly fails in most of its columns, and a column's cut costs about its points: without
     // a failed column to go by, the cheapest to cut is met first.
     std::vector<std::size_t> cheapestFirst;
+    // Every clearance polygon must be touched by the tool: one too thin for a width fails it
+    // before any column is cut. The narrowest side of their boxes, and the polygons thinnest
+    // by twice their area over their length round (a ring of clearance round a pad in a pour
+    // has a wide box), thinnest first.
+    double narrowestBox = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, std::size_t>> thinFirst;
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -181,6 +195,21 @@ struct PcbIsolationColumns::Data
         for (const Clip::PathsD &part : grown)
             all.insert(all.end(), part.begin(), part.end());
         return Clip::Intersection(all, column.region, Clip::FillRule::NonZero, kPcbClipPrecision);
+    }
+
+    // Whether some clearance polygon holds no tool of that width, so that it fails: a necessary
+    // condition cheaper than any column's cut. False says nothing.
+    bool missesSomePolygon(double width) const
+    {
+        if (narrowestBox < width - kThinSpare)
+            return true;
+        for (const auto &[thinness, i] : thinFirst) {
+            if (!(thinness < width))
+                break;
+            if (!hasPositiveArea(pcbInflate(regionPolygons[i], -(width - kThinSpare) / 2.0)))
+                return true;
+        }
+        return false;
     }
 
     bool wholeBoard(double width) const
@@ -403,6 +432,25 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         d->columns[k].copper.push_back(i);
         d->columns[k].copperPoints.push_back(inside);
     }
+    for (std::size_t i = 0; i < regionPolygons.size(); ++i) {
+        const Clip::PathsD &polygon = regionPolygons[i];
+        if (polygon.empty())
+            continue;
+        const PcbBounds box = PcbBounds::of(polygon.front());
+        d->narrowestBox = std::min({d->narrowestBox, box.maxX - box.minX, box.maxY - box.minY});
+        double round = 0.0;
+        for (const Clip::PathD &path : polygon)
+            for (std::size_t j = 0; j < path.size(); ++j) {
+                const Clip::PointD &a = path[j], &b = path[(j + 1) % path.size()];
+                round += std::hypot(b.x - a.x, b.y - a.y);
+            }
+        if (round > 0.0)
+            d->thinFirst.emplace_back(2.0 * std::fabs(netArea(polygon)) / round, i);
+    }
+    const std::size_t tries = std::min(kThinTries, d->thinFirst.size());
+    std::partial_sort(d->thinFirst.begin(), d->thinFirst.begin() + std::ptrdiff_t(tries),
+                      d->thinFirst.end());
+    d->thinFirst.resize(tries);
     std::vector<std::size_t> nearPoints(count, 0);
     for (std::size_t k = 0; k < count; ++k)
         for (const Clip::PathD &path : d->columns[k].near)
@@ -427,6 +475,8 @@ bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &mo
 
 bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot) const
 {
+    if (missesSomePolygon(width))
+        return false;
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width);
     // Each width's own: its containment is built as points need it.
