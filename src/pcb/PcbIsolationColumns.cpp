@@ -243,7 +243,8 @@ struct PcbIsolationColumns::Data
     // another column of its batch has.
     ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
-    bool isolates(double width, const std::function<bool()> &moot) const;
+    bool isolates(double width, const std::function<bool()> &moot,
+                  const std::function<void()> &beforeMore) const;
 };
 
 PcbIsolationColumns::Data::ColumnCut
@@ -468,12 +469,14 @@ std::size_t PcbIsolationColumns::columns() const
     return d->columns.size();
 }
 
-bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot) const
+bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot,
+                                   const std::function<void()> &beforeMore) const
 {
-    return d->isolates(width, moot);
+    return d->isolates(width, moot, beforeMore);
 }
 
-bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot) const
+bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot,
+                                         const std::function<void()> &beforeMore) const
 {
     if (missesSomePolygon(width))
         return false;
@@ -531,6 +534,8 @@ bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool(
     for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
         if (met == batchStart + batch) {
+            if (met > 0 && beforeMore)
+                beforeMore();
             if (needless())
                 return false;
             batchStart = met;
