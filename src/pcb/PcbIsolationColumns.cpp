@@ -80,6 +80,29 @@ bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool ha
     return false;
 }
 
+// The region of rings nested as a clipping call gives them (each inside the ring round it, none
+// crossing another) within a box: the rings wholly inside are kept as they are and only those
+// the box cuts are clipped, rather than sweeping every ring with them. A ring the box cuts
+// has the rings round it cut too, so the cut rings clipped alone fill the box as they do
+// among the others.
+Clip::PathsD withinBox(const Clip::PathsD &rings, const PcbBounds &box)
+{
+    Clip::PathsD kept, cut;
+    for (const Clip::PathD &ring : rings) {
+        const PcbBounds b = PcbBounds::of(ring);
+        if (b.minX > box.minX && b.maxX < box.maxX && b.minY > box.minY && b.maxY < box.maxY)
+            kept.push_back(ring);
+        else if (pcbBoxesOverlap(b, box))
+            cut.push_back(ring);
+    }
+    if (!cut.empty()) {
+        const Clip::PathsD clipped =
+            pcbIntersection(cut, {pcbgeometry::boxPath(box.minX, box.minY, box.maxX, box.maxY)});
+        kept.insert(kept.end(), clipped.begin(), clipped.end());
+    }
+    return kept;
+}
+
 // The rings in groups whose boxes meet none of another group's: a hole's box lies in its outer
 // ring's, so each group is whole rings with their holes.
 std::vector<Clip::PathsD> boxApart(const Clip::PathsD &rings)
@@ -417,10 +440,8 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
-        c.near =
-            pcbIntersection(regionIndex.overlapping(near),
-                            {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
-        c.region = pcbIntersection(c.near, {c.own});
+        c.near = withinBox(regionIndex.overlapping(near), near);
+        c.region = withinBox(c.near, PcbBounds::of(c.own));
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
