@@ -180,21 +180,21 @@ struct PcbIsolationColumns::Data
     {
     }
 
-    // The region in column k shrunk by half the width, empty when nothing is left.
-    static Clip::PathsD shrunk(const Column &column, double width)
+    // The region near a column shrunk by half the width, empty when nothing is left.
+    static Clip::PathsD shrunk(const Clip::PathsD &near, double width)
     {
-        Clip::PathsD inner = pcbInflate(column.near, -width / 2.0);
+        Clip::PathsD inner = pcbInflate(near, -width / 2.0);
         if (!hasPositiveArea(inner))
             inner.clear();
         return inner;
     }
-    // The opening of the region in column k from its shrunk region, good to one width short
-    // of the margin.
-    static Clip::PathsD opened(const Column &column, const Clip::PathsD &inner, double width)
+    // The opening of the region near a column from its shrunk region, good to one width short
+    // of how far the region was read.
+    static Clip::PathsD opened(const Clip::PathsD &near, const Clip::PathsD &inner, double width)
     {
         if (inner.empty())
             return {};
-        return pcbIntersection(pcbInflate(inner, width / 2.0), column.near);
+        return pcbIntersection(pcbInflate(inner, width / 2.0), near);
     }
     // What a tool of that diameter reaches of the column's own region: the parts too narrow
     // for it are left out of the shrink, and the grown region is clipped to the column's
@@ -275,7 +275,20 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
                                      std::atomic<bool> &batchFailed) const
 {
     ColumnCut cut;
-    const Clip::PathsD inner = shrunk(column, width);
+    // A width reads two widths and the spare beside the column, mostly far less than the
+    // margin the widest width or the coverage's tool reads: every offset below costs the
+    // points it is given.
+    const double reads = 2.0 * width + kColumnSpare;
+    Clip::PathsD trimmed;
+    const bool trim = reads < margin;
+    if (trim) {
+        PcbBounds box = PcbBounds::of(column.own);
+        box.minX = column.left - reads;
+        box.maxX = column.right + reads;
+        trimmed = withinBox(column.near, box);
+    }
+    const Clip::PathsD &near = trim ? trimmed : column.near;
+    const Clip::PathsD inner = shrunk(near, width);
     // The clearance the tool reaches far from its path is found by growing the opening by the
     // width, which is the shrunk region grown by both at once. Where the width is narrow for
     // the gaps, the shrunk region is thousands of slivers of a few points each, which the
@@ -287,7 +300,7 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();
     const bool reachFromShrunk = innerPoints < kSliverPoints * inner.size();
-    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
+    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(near, inner, width);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
     // far from its path: two runs side by side. Either decides the column alone (the width
     // fails there, or the whole board is asked), and the other then ends at its next step

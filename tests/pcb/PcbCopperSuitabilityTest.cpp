@@ -621,8 +621,9 @@ TEST(PcbCopperSuitability, ReachFromRoomsThroughAGapCountsWhereTheyOverlapOnce)
 
 // A clearance polygon too thin for a width fails it before any column is cut, and only then:
 // inside a pour, a slot 0.2 wide (its box tells), one aslant and a ring 0.3 wide round a pad
-// (their boxes are wide), and a hole whose copper fingers make its length round many times its area, with room for a
-// wide tool in its middle. Widths a hair either side of each polygon's own.
+// (their boxes are wide), and a hole whose copper fingers make its length round many times its
+// area, with room for a wide tool in its middle. Widths a hair either side of the slots' and
+// the ring's own.
 TEST(PcbCopperSuitability, ThinClearanceFailsAWidthOnlyWhereTheToolCannotEnter)
 {
     const Clip::PathsD board{rect(0, 0, 20, 10)};
@@ -647,13 +648,21 @@ TEST(PcbCopperSuitability, ThinClearanceFailsAWidthOnlyWhereTheToolCannotEnter)
         std::vector<double> widths;
         std::vector<bool> isolates;
     } cases[] = {
-        {"slot", poured({rect(3, 4, 6, 4.2)}, {}), {0.15, 0.1995, 0.2005, 0.25},
+        {"slot",
+         poured({rect(3, 4, 6, 4.2)}, {}),
+         {0.15, 0.1995, 0.2005, 0.25},
          {true, true, false, false}},
-        {"slant slot", poured({{{3 + h, 4 - h}, {5 + h, 6 - h}, {5 - h, 6 + h}, {3 - h, 4 + h}}}, {}),
-         {0.15, 0.1995, 0.2005, 0.25}, {true, true, false, false}},
-        {"ring round a pad", poured({rect(10, 3, 13, 6)}, {rect(10.3, 3.3, 12.7, 5.7)}),
-         {0.25, 0.2995, 0.3005, 0.35}, {true, true, false, false}},
-        {"hole with fingers", poured(pcbDifference({rect(15, 3, 17, 5)}, fingers), {}), {0.25, 0.5, 0.9, 1.2},
+        {"slant slot",
+         poured({{{3 + h, 4 - h}, {5 + h, 6 - h}, {5 - h, 6 + h}, {3 - h, 4 + h}}}, {}),
+         {0.15, 0.1995, 0.2005, 0.25},
+         {true, true, false, false}},
+        {"ring round a pad",
+         poured({rect(10, 3, 13, 6)}, {rect(10.3, 3.3, 12.7, 5.7)}),
+         {0.25, 0.2995, 0.3005, 0.35},
+         {true, true, false, false}},
+        {"hole with fingers",
+         poured(pcbDifference({rect(15, 3, 17, 5)}, fingers), {}),
+         {0.25, 0.5, 0.9, 1.2},
          {true, true, true, false}},
     };
     for (const auto &c : cases) {
@@ -668,4 +677,17 @@ TEST(PcbCopperSuitability, ThinClearanceFailsAWidthOnlyWhereTheToolCannotEnter)
         int passed = 0, failed = 0;
         compareColumns(board, c.copper, c.widths, {0, 3}, passed, failed);
     }
+}
+
+// A width reads the region two widths past its column, not the margin of the widest: a slit
+// 0.015 high into a pad ends just left of the seam at x = 10 and opens 0.25 right of it into
+// wide clearance. The tool's reach covers the slit only from where it fits, in the clearance
+// right of the pad, which a column reading one width past its seam does not hold.
+TEST(PcbCopperSuitability, AWidthReadsTwoWidthsPastItsColumn)
+{
+    const Clip::PathsD pad =
+        pcbDifference({rect(7, 3, 10.25, 7)}, {rect(9.985, 4.9, 10.25, 4.915)});
+    int passed = 0, failed = 0;
+    compareColumns({rect(0, 0, 20, 10)}, pad, {0.3, 0.5}, {2}, passed, failed);
+    EXPECT_GT(passed, 0);
 }
