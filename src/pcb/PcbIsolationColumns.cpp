@@ -96,6 +96,23 @@ Clip::PathsD withinBox(const Clip::PathsD &rings, const PcbBounds &box)
             cut.push_back(ring);
     }
     if (!cut.empty()) {
+        // A ring the box cuts is mostly a pour's or the board's, running the side's length: each
+        // run of its points left of the box, or right of it, is cut to its first and last. The
+        // edges between those lie wholly on that side, so the ring winds round every point of
+        // the box as it did, and every edge that meets the box is one of its own.
+        const auto side = [&](const Clip::PointD &p) {
+            return p.x < box.minX ? -1 : (p.x > box.maxX ? 1 : 0);
+        };
+        for (Clip::PathD &ring : cut) {
+            const std::size_t n = ring.size();
+            Clip::PathD near;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int s = side(ring[i]);
+                if (s == 0 || side(ring[(i + n - 1) % n]) != s || side(ring[(i + 1) % n]) != s)
+                    near.push_back(ring[i]);
+            }
+            ring = near.size() >= 3 ? std::move(near) : Clip::PathD();
+        }
         const Clip::PathsD clipped =
             pcbIntersection(cut, {pcbgeometry::boxPath(box.minX, box.minY, box.maxX, box.maxY)});
         kept.insert(kept.end(), clipped.begin(), clipped.end());
