@@ -205,14 +205,6 @@ struct PcbIsolationColumns::Data
             inner.clear();
         return inner;
     }
-    // The opening of the region near a column from its shrunk region, good to one width short
-    // of how far the region was read.
-    static Clip::PathsD opened(const Clip::PathsD &near, const Clip::PathsD &inner, double width)
-    {
-        if (inner.empty())
-            return {};
-        return pcbIntersection(pcbInflate(inner, width / 2.0), near);
-    }
     // What a tool of that diameter reaches of the column's own region: the parts too narrow
     // for it are left out of the shrink, and the grown region is clipped to the column's
     // region at once rather than to the region near it and then to the column.
@@ -312,12 +304,16 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     // opening rounds into dozens of arc points each: one offset of the shrunk region then
     // costs a fraction. Else (a pour's few long rings) an offset by both widths at once
     // crosses its own arcs round the copper's corners many times over, and the opening,
-    // cheap to make there, is grown instead.
+    // cheap to make there, is grown instead. It is the shrunk region grown back, good to one
+    // width short of how far the region was read, and not clipped to the region: that would
+    // sweep the region near the column once more only to trim the offset's rounding off it,
+    // and the sweep's parts are clipped to the column's own region anyway.
     std::size_t innerPoints = 0;
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();
     const bool reachFromShrunk = innerPoints < kSliverPoints * inner.size();
-    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(near, inner, width);
+    const Clip::PathsD opening =
+        reachFromShrunk || inner.empty() ? Clip::PathsD() : pcbInflate(inner, width / 2.0);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
     // far from its path: two runs side by side. Either decides the column alone (the width
     // fails there, or the whole board is asked), and the other then ends at its next step
@@ -334,7 +330,7 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
                 return;
             parts = clipToPolygons(Clip::ClipType::Intersection, grown, column.region);
         } else if (!opening.empty()) {
-            parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+            parts = clipToPolygons(Clip::ClipType::Intersection, opening, column.region);
         }
         if (ended())
             return;
