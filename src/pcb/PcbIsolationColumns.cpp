@@ -306,8 +306,8 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
     // crosses its own arcs round the copper's corners many times over, and the opening,
     // cheap to make there, is grown instead. It is the shrunk region grown back, good to one
     // width short of how far the region was read, and not clipped to the region: that would
-    // sweep the region near the column once more only to trim the offset's rounding off it,
-    // and the sweep's parts are clipped to the column's own region anyway.
+    // sweep the region near the column once more only to trim the offset's rounding off it.
+    // The sweep's parts are the column's box of it.
     std::size_t innerPoints = 0;
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();
@@ -330,7 +330,7 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
                 return;
             parts = clipToPolygons(Clip::ClipType::Intersection, grown, column.region);
         } else if (!opening.empty()) {
-            parts = clipToPolygons(Clip::ClipType::Intersection, opening, column.region);
+            parts = clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
         }
         if (ended())
             return;
