@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <list>
 #include <memory>
@@ -287,6 +288,31 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
             throw;
         }
     };
+    // A narrower width goes on past its first columns only once every wider one has ended:
+    // the widest that isolates settles the narrower ones, whose columns would take the
+    // workers from it, and most widths that fail do so in the first column met. A Stop is
+    // heard while waiting.
+    std::mutex endedLock;
+    std::condition_variable endedChanged;
+    std::vector<char> ended(n, 0);
+    const auto awaitWider = [&](std::size_t j) {
+        std::unique_lock<std::mutex> lock(endedLock);
+        while (widestIsolating.load() >= j &&
+               !std::all_of(ended.begin(), ended.begin() + std::ptrdiff_t(j),
+                            [](char e) { return e != 0; })) {
+            endedChanged.wait_for(lock, geometry::kCancelPoll);
+            lock.unlock();
+            Utility::throwIfRingLevelsCancelled();
+            lock.lock();
+        }
+    };
+    const auto markEnded = [&](std::size_t j) {
+        {
+            const std::lock_guard<std::mutex> lock(endedLock);
+            ended[j] = 1;
+        }
+        endedChanged.notify_all();
+    };
     try {
         const Utility::RingLevelJobScope callerStop(relay);
         geometry::SharedEach(
@@ -296,15 +322,24 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
                 stopAllOnThrow([&] {
                     if (t < first) {
                         reachable = columns.reachableArea(coverageToolDiameter);
-                    } else if (const std::size_t j = t - first;
-                               widestIsolating.load() >= j &&
-                               columns.isolates(widths[order[j]],
-                                                [&] { return widestIsolating.load() < j; })) {
-                        isolating[j] = 1;
-                        std::size_t known = widestIsolating.load();
-                        while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
-                        }
+                        return;
                     }
+                    const std::size_t j = t - first;
+                    try {
+                        if (widestIsolating.load() >= j &&
+                            columns.isolates(
+                                widths[order[j]], [&] { return widestIsolating.load() < j; },
+                                [&] { awaitWider(j); })) {
+                            isolating[j] = 1;
+                            std::size_t known = widestIsolating.load();
+                            while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
+                            }
+                        }
+                    } catch (...) {
+                        markEnded(j);
+                        throw;
+                    }
+                    markEnded(j);
                 });
                 ++done;
             })

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,12 @@ constexpr double kSeamGrid = 16384.0;
 constexpr double kOnSeam = 1e-9;
 // Below this many points a ring of the shrunk clearance on average, it is slivers.
 constexpr std::size_t kSliverPoints = 16;
+// A clearance polygon narrower than a width by this much holds no tool of that width whatever
+// the offsets round: well past the clipping grid.
+constexpr double kThinSpare = 0.001;
+// The polygons shrunk on their own before a width's columns are cut, the likeliest to be too
+// thin first: one found fails the width at once, and a width that passes pays only these.
+constexpr std::size_t kThinTries = 8;
 
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
@@ -70,6 +78,46 @@ bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool ha
                 (hasRight && std::fabs(p.x - right) < kOnSeam))
                 return true;
     return false;
+}
+
+// The region of rings nested as a clipping call gives them (each inside the ring round it, none
+// crossing another) within a box: the rings wholly inside are kept as they are and only those
+// the box cuts are clipped, rather than sweeping every ring with them. A ring the box cuts
+// has the rings round it cut too, so the cut rings clipped alone fill the box as they do
+// among the others.
+Clip::PathsD withinBox(const Clip::PathsD &rings, const PcbBounds &box)
+{
+    Clip::PathsD kept, cut;
+    for (const Clip::PathD &ring : rings) {
+        const PcbBounds b = PcbBounds::of(ring);
+        if (b.minX > box.minX && b.maxX < box.maxX && b.minY > box.minY && b.maxY < box.maxY)
+            kept.push_back(ring);
+        else if (pcbBoxesOverlap(b, box))
+            cut.push_back(ring);
+    }
+    if (!cut.empty()) {
+        // A ring the box cuts is mostly a pour's or the board's, running the side's length: each
+        // run of its points left of the box, or right of it, is cut to its first and last. The
+        // edges between those lie wholly on that side, so the ring winds round every point of
+        // the box as it did, and every edge that meets the box is one of its own.
+        const auto side = [&](const Clip::PointD &p) {
+            return p.x < box.minX ? -1 : (p.x > box.maxX ? 1 : 0);
+        };
+        for (Clip::PathD &ring : cut) {
+            const std::size_t n = ring.size();
+            Clip::PathD near;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int s = side(ring[i]);
+                if (s == 0 || side(ring[(i + n - 1) % n]) != s || side(ring[(i + 1) % n]) != s)
+                    near.push_back(ring[i]);
+            }
+            ring = near.size() >= 3 ? std::move(near) : Clip::PathD();
+        }
+        const Clip::PathsD clipped =
+            pcbIntersection(cut, {pcbgeometry::boxPath(box.minX, box.minY, box.maxX, box.maxY)});
+        kept.insert(kept.end(), clipped.begin(), clipped.end());
+    }
+    return kept;
 }
 
 // The rings in groups whose boxes meet none of another group's: a hole's box lies in its outer
@@ -136,6 +184,12 @@ struct PcbIsolationColumns::Data
     // mostly fails in most of its columns, and a column's cut costs about its points: without
     // a failed column to go by, the cheapest to cut is met first.
     std::vector<std::size_t> cheapestFirst;
+    // Every clearance polygon must be touched by the tool: one too thin for a width fails it
+    // before any column is cut. The narrowest side of their boxes, and the polygons thinnest
+    // by twice their area over their length round (a ring of clearance round a pad in a pour
+    // has a wide box), thinnest first.
+    double narrowestBox = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, std::size_t>> thinFirst;
 
     Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
          const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
@@ -143,21 +197,13 @@ struct PcbIsolationColumns::Data
     {
     }
 
-    // The region in column k shrunk by half the width, empty when nothing is left.
-    static Clip::PathsD shrunk(const Column &column, double width)
+    // The region near a column shrunk by half the width, empty when nothing is left.
+    static Clip::PathsD shrunk(const Clip::PathsD &near, double width)
     {
-        Clip::PathsD inner = pcbInflate(column.near, -width / 2.0);
+        Clip::PathsD inner = pcbInflate(near, -width / 2.0);
         if (!hasPositiveArea(inner))
             inner.clear();
         return inner;
-    }
-    // The opening of the region in column k from its shrunk region, good to one width short
-    // of the margin.
-    static Clip::PathsD opened(const Column &column, const Clip::PathsD &inner, double width)
-    {
-        if (inner.empty())
-            return {};
-        return pcbIntersection(pcbInflate(inner, width / 2.0), column.near);
     }
     // What a tool of that diameter reaches of the column's own region: the parts too narrow
     // for it are left out of the shrink, and the grown region is clipped to the column's
@@ -181,6 +227,21 @@ struct PcbIsolationColumns::Data
         for (const Clip::PathsD &part : grown)
             all.insert(all.end(), part.begin(), part.end());
         return Clip::Intersection(all, column.region, Clip::FillRule::NonZero, kPcbClipPrecision);
+    }
+
+    // Whether some clearance polygon holds no tool of that width, so that it fails: a necessary
+    // condition cheaper than any column's cut. False says nothing.
+    bool missesSomePolygon(double width) const
+    {
+        if (narrowestBox < width - kThinSpare)
+            return true;
+        for (const auto &[thinness, i] : thinFirst) {
+            if (!(thinness < width))
+                break;
+            if (!hasPositiveArea(pcbInflate(regionPolygons[i], -(width - kThinSpare) / 2.0)))
+                return true;
+        }
+        return false;
     }
 
     bool wholeBoard(double width) const
@@ -214,7 +275,8 @@ struct PcbIsolationColumns::Data
     // another column of its batch has.
     ColumnCut cutColumn(const Column &column, double width, std::atomic<bool> &batchFailed) const;
 
-    bool isolates(double width, const std::function<bool()> &moot) const;
+    bool isolates(double width, const std::function<bool()> &moot,
+                  const std::function<void()> &beforeMore) const;
 };
 
 PcbIsolationColumns::Data::ColumnCut
@@ -222,19 +284,36 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
                                      std::atomic<bool> &batchFailed) const
 {
     ColumnCut cut;
-    const Clip::PathsD inner = shrunk(column, width);
+    // A width reads two widths and the spare beside the column, mostly far less than the
+    // margin the widest width or the coverage's tool reads: every offset below costs the
+    // points it is given.
+    const double reads = 2.0 * width + kColumnSpare;
+    Clip::PathsD trimmed;
+    const bool trim = reads < margin;
+    if (trim) {
+        PcbBounds box = PcbBounds::of(column.own);
+        box.minX = column.left - reads;
+        box.maxX = column.right + reads;
+        trimmed = withinBox(column.near, box);
+    }
+    const Clip::PathsD &near = trim ? trimmed : column.near;
+    const Clip::PathsD inner = shrunk(near, width);
     // The clearance the tool reaches far from its path is found by growing the opening by the
     // width, which is the shrunk region grown by both at once. Where the width is narrow for
     // the gaps, the shrunk region is thousands of slivers of a few points each, which the
     // opening rounds into dozens of arc points each: one offset of the shrunk region then
     // costs a fraction. Else (a pour's few long rings) an offset by both widths at once
     // crosses its own arcs round the copper's corners many times over, and the opening,
-    // cheap to make there, is grown instead.
+    // cheap to make there, is grown instead. It is the shrunk region grown back, good to one
+    // width short of how far the region was read, and not clipped to the region: that would
+    // sweep the region near the column once more only to trim the offset's rounding off it.
+    // The sweep's parts are the column's box of it.
     std::size_t innerPoints = 0;
     for (const Clip::PathD &path : inner)
         innerPoints += path.size();
     const bool reachFromShrunk = innerPoints < kSliverPoints * inner.size();
-    const Clip::PathsD opening = reachFromShrunk ? Clip::PathsD() : opened(column, inner, width);
+    const Clip::PathsD opening =
+        reachFromShrunk || inner.empty() ? Clip::PathsD() : pcbInflate(inner, width / 2.0);
     // What the tool sweeps and leaves of the board, and apart from it the clearance it leaves
     // far from its path: two runs side by side. Either decides the column alone (the width
     // fails there, or the whole board is asked), and the other then ends at its next step
@@ -387,10 +466,8 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
-        c.near =
-            pcbIntersection(regionIndex.overlapping(near),
-                            {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
-        c.region = pcbIntersection(c.near, {c.own});
+        c.near = withinBox(regionIndex.overlapping(near), near);
+        c.region = withinBox(c.near, PcbBounds::of(c.own));
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
@@ -403,6 +480,25 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         d->columns[k].copper.push_back(i);
         d->columns[k].copperPoints.push_back(inside);
     }
+    for (std::size_t i = 0; i < regionPolygons.size(); ++i) {
+        const Clip::PathsD &polygon = regionPolygons[i];
+        if (polygon.empty())
+            continue;
+        const PcbBounds box = PcbBounds::of(polygon.front());
+        d->narrowestBox = std::min({d->narrowestBox, box.maxX - box.minX, box.maxY - box.minY});
+        double round = 0.0;
+        for (const Clip::PathD &path : polygon)
+            for (std::size_t j = 0; j < path.size(); ++j) {
+                const Clip::PointD &a = path[j], &b = path[(j + 1) % path.size()];
+                round += std::hypot(b.x - a.x, b.y - a.y);
+            }
+        if (round > 0.0)
+            d->thinFirst.emplace_back(2.0 * std::fabs(netArea(polygon)) / round, i);
+    }
+    const std::size_t tries = std::min(kThinTries, d->thinFirst.size());
+    std::partial_sort(d->thinFirst.begin(), d->thinFirst.begin() + std::ptrdiff_t(tries),
+                      d->thinFirst.end());
+    d->thinFirst.resize(tries);
     std::vector<std::size_t> nearPoints(count, 0);
     for (std::size_t k = 0; k < count; ++k)
         for (const Clip::PathD &path : d->columns[k].near)
@@ -420,13 +516,17 @@ std::size_t PcbIsolationColumns::columns() const
     return d->columns.size();
 }
 
-bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot) const
+bool PcbIsolationColumns::isolates(double width, const std::function<bool()> &moot,
+                                   const std::function<void()> &beforeMore) const
 {
-    return d->isolates(width, moot);
+    return d->isolates(width, moot, beforeMore);
 }
 
-bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot) const
+bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool()> &moot,
+                                         const std::function<void()> &beforeMore) const
 {
+    if (missesSomePolygon(width))
+        return false;
     if (!(width <= widest) || unplacedCopper)
         return wholeBoard(width);
     // Each width's own: its containment is built as points need it.
@@ -481,6 +581,8 @@ bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool(
     for (std::size_t met = 0; met < n; ++met) {
         Utility::throwIfRingLevelsCancelled();
         if (met == batchStart + batch) {
+            if (met > 0 && beforeMore)
+                beforeMore();
             if (needless())
                 return false;
             batchStart = met;

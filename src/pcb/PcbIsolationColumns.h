@@ -33,8 +33,11 @@ public:
 
     std::size_t columns() const;
     // toolWidthIsolatesCopper for a width up to the widest. False at once when moot, asked
-    // between the columns, says the answer is no longer needed.
-    bool isolates(double width, const std::function<bool()> &moot = {}) const;
+    // between the columns, says the answer is no longer needed. beforeMore, when given, is
+    // called on the asking thread before each batch of columns but the first, and may wait
+    // there (a narrower width for the wider ones, which may settle it) before moot is asked.
+    bool isolates(double width, const std::function<bool()> &moot = {},
+                  const std::function<void()> &beforeMore = {}) const;
     // The net area of reachableRegion(region, toolDiameter), a column at a time; any diameter.
     double reachableArea(double toolDiameter) const;
     // reachableRegion(region, toolDiameter) put together from its columns' parts.

@@ -618,3 +618,76 @@ TEST(PcbCopperSuitability, ReachFromRoomsThroughAGapCountsWhereTheyOverlapOnce)
         EXPECT_NEAR(netArea(cut.reachable(1.0)), plain, 1e-6 * plain);
     }
 }
+
+// A clearance polygon too thin for a width fails it before any column is cut, and only then:
+// inside a pour, a slot 0.2 wide (its box tells), one aslant and a ring 0.3 wide round a pad
+// (their boxes are wide), and a hole whose copper fingers make its length round many times its
+// area, with room for a wide tool in its middle. Widths a hair either side of the slots' and
+// the ring's own.
+TEST(PcbCopperSuitability, ThinClearanceFailsAWidthOnlyWhereTheToolCannotEnter)
+{
+    const Clip::PathsD board{rect(0, 0, 20, 10)};
+    const Clip::PathD pour = rect(1, 1, 19, 9);
+    const auto poured = [&](const Clip::PathsD &holes, const Clip::PathsD &islands) {
+        Clip::PathsD copper = pcbDifference({pour}, holes);
+        copper.insert(copper.end(), islands.begin(), islands.end());
+        return pcbUnion(copper);
+    };
+    // Half the slant slot's width along each axis.
+    const double h = 0.1 / std::sqrt(2.0);
+    Clip::PathsD fingers;
+    for (int i = 0; i < 20; ++i) {
+        const double at = 15.0 + 0.1 * i;
+        fingers.push_back(rect(at, 2.99, at + 0.05, 3.5));
+        fingers.push_back(rect(at, 4.5, at + 0.05, 5.01));
+    }
+    const struct
+    {
+        const char *name;
+        Clip::PathsD copper;
+        std::vector<double> widths;
+        std::vector<bool> isolates;
+    } cases[] = {
+        {"slot",
+         poured({rect(3, 4, 6, 4.2)}, {}),
+         {0.15, 0.1995, 0.2005, 0.25},
+         {true, true, false, false}},
+        {"slant slot",
+         poured({{{3 + h, 4 - h}, {5 + h, 6 - h}, {5 - h, 6 + h}, {3 - h, 4 + h}}}, {}),
+         {0.15, 0.1995, 0.2005, 0.25},
+         {true, true, false, false}},
+        {"ring round a pad",
+         poured({rect(10, 3, 13, 6)}, {rect(10.3, 3.3, 12.7, 5.7)}),
+         {0.25, 0.2995, 0.3005, 0.35},
+         {true, true, false, false}},
+        {"hole with fingers",
+         poured(pcbDifference({rect(15, 3, 17, 5)}, fingers), {}),
+         {0.25, 0.5, 0.9, 1.2},
+         {true, true, true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SideRegions side(board, c.copper);
+        const auto &[b, boardCopper, region, index, copperPolygons, polygons] = side;
+        for (std::size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_EQ(toolWidthIsolatesCopper(b, index, copperPolygons, region, polygons,
+                                              c.widths[i], {}, PcbIsolationCheck::Located),
+                      c.isolates[i])
+                << "width " << c.widths[i];
+        int passed = 0, failed = 0;
+        compareColumns(board, c.copper, c.widths, {0, 3}, passed, failed);
+    }
+}
+
+// A width reads the region two widths past its column, not the margin of the widest: a slit
+// 0.015 high into a pad ends just left of the seam at x = 10 and opens 0.25 right of it into
+// wide clearance. The tool's reach covers the slit only from where it fits, in the clearance
+// right of the pad, which a column reading one width past its seam does not hold.
+TEST(PcbCopperSuitability, AWidthReadsTwoWidthsPastItsColumn)
+{
+    const Clip::PathsD pad =
+        pcbDifference({rect(7, 3, 10.25, 7)}, {rect(9.985, 4.9, 10.25, 4.915)});
+    int passed = 0, failed = 0;
+    compareColumns({rect(0, 0, 20, 10)}, pad, {0.3, 0.5}, {2}, passed, failed);
+    EXPECT_GT(passed, 0);
+}
