@@ -1,6 +1,7 @@
 #include "PcbIsolationColumns.h"
 
 #include "PcbCopperSuitability.h"
+#include "internal/BoxClip.h"
 #include "internal/BoxPath.h"
 #include "internal/IsolationPlacement.h"
 #include "internal/NarrowParts.h"
@@ -387,10 +388,8 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
-        c.near =
-            pcbIntersection(regionIndex.overlapping(near),
-                            {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
-        c.region = pcbIntersection(c.near, {c.own});
+        c.near = pcbgeometry::regionInBox(regionIndex.overlapping(near), near);
+        c.region = pcbgeometry::regionInBox(c.near, PcbBounds::of(c.own));
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
