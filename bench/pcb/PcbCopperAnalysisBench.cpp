@@ -17,8 +17,9 @@
 // columns' time over the whole board's; on eaglecad1 also beside Boost.Geometry's opening by
 // the narrowest bit ("opening_area_off_mm2"; Boost's buffers take minutes on dan and run past
 // twenty on the Protel board). "suitability" is the strategy page's whole question for one side:
-// four bits and the 1 mm corn's coverage; "roadBesideGerbv" every real side's read and question
-// beside gerbv's drawing of the same layer.
+// four bits and the 1 mm corn's coverage; "checkStages" the same question stage by stage, each
+// alone, wall and processor time; "roadBesideGerbv" every real side's read and question beside
+// gerbv's drawing of the same layer.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -36,6 +37,8 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
+#include <pcb/PcbIsolationColumns.h>
+#include <pcb/internal/ApartRings.h>
 
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
@@ -66,6 +69,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -545,6 +549,83 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     state.counters["check_cpu_s"] = checkCpu;
     state.counters["read_cpu_s"] = readCpu;
 }
+
+// The strategy page's question for one side, stage by stage, each alone, wall and processor time
+// ("_s", "_cpu_s"): the board split into copper and clearance ("split", from the rings where
+// they lie apart, else by two clips), the columns cut ("cut"), the 1 mm corn's coverage
+// ("coverage") and the four bits' widths asked widest first until one isolates ("widths"). The
+// program runs the coverage and the widths side by side.
+void checkStages(benchmark::State &state, std::string name)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    const std::vector<double> widths{0.3677, 0.2368, 0.1368, 0.1276};
+    struct Stage
+    {
+        double wall = 0.0, cpu = 0.0;
+    };
+    Stage split, cut, coverage, isolating;
+    const auto timed = [](Stage &stage, const auto &work) {
+        const double c0 = processSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        stage.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stage.cpu = processSeconds() - c0;
+    };
+    double reach = 0.0;
+    int chosen = -1;
+    for (auto _ : state) {
+        const Clip::PathsD board = pcbUnion(l->board);
+        pcbregions::BoardSplit parts;
+        timed(split, [&] {
+            if (!pcbregions::splitWithoutClipping(board, l->copper, parts)) {
+                parts.copperPolygons = clipToPolygons(Clip::ClipType::Intersection, board,
+                                                      l->copper, &parts.boardCopper);
+                parts.polygons =
+                    clipToPolygons(Clip::ClipType::Difference, board, l->copper, &parts.region);
+            }
+        });
+        const PathBoundsIndex index(parts.boardCopper);
+        std::unique_ptr<PcbIsolationColumns> columns;
+        timed(cut, [&] {
+            columns = std::make_unique<PcbIsolationColumns>(board, index, parts.copperPolygons,
+                                                            parts.region, parts.polygons, 0.5);
+        });
+        timed(coverage, [&] { reach = columns->reachableArea(1.0); });
+        timed(isolating, [&] {
+            chosen = -1;
+            for (std::size_t i = 0; i < widths.size() && chosen < 0; ++i)
+                if (columns->isolates(widths[i]))
+                    chosen = int(i);
+        });
+        state.SetIterationTime(split.wall + cut.wall + coverage.wall + isolating.wall);
+    }
+    const std::pair<const char *, const Stage *> stages[] = {
+        {"split", &split}, {"cut", &cut}, {"coverage", &coverage}, {"widths", &isolating}};
+    for (const auto &[label, stage] : stages) {
+        state.counters[std::string(label) + "_s"] = stage->wall;
+        state.counters[std::string(label) + "_cpu_s"] = stage->cpu;
+    }
+    state.counters["reachable_mm2"] = reach;
+    state.counters["chosen"] = chosen;
+}
+
+BENCHMARK_CAPTURE(checkStages, ekf2_l1, std::string("ekf2/l1.grb"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, protel_top,
+                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, hellboard_front, std::string("hellboard/hellboard.front.gbr"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Every side of the real boards, as the program places it: a one-sided layer on the Top and
 // mirrored on the Bottom, a two-sided board's layers each on its own side and on the other.

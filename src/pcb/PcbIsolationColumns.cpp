@@ -1,6 +1,7 @@
 #include "PcbIsolationColumns.h"
 
 #include "PcbCopperSuitability.h"
+#include "internal/BoxClip.h"
 #include "internal/BoxPath.h"
 #include "internal/IsolationPlacement.h"
 #include "internal/NarrowParts.h"
@@ -78,46 +79,6 @@ bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool ha
                 (hasRight && std::fabs(p.x - right) < kOnSeam))
                 return true;
     return false;
-}
-
-// The region of rings nested as a clipping call gives them (each inside the ring round it, none
-// crossing another) within a box: the rings wholly inside are kept as they are and only those
-// the box cuts are clipped, rather than sweeping every ring with them. A ring the box cuts
-// has the rings round it cut too, so the cut rings clipped alone fill the box as they do
-// among the others.
-Clip::PathsD withinBox(const Clip::PathsD &rings, const PcbBounds &box)
-{
-    Clip::PathsD kept, cut;
-    for (const Clip::PathD &ring : rings) {
-        const PcbBounds b = PcbBounds::of(ring);
-        if (b.minX > box.minX && b.maxX < box.maxX && b.minY > box.minY && b.maxY < box.maxY)
-            kept.push_back(ring);
-        else if (pcbBoxesOverlap(b, box))
-            cut.push_back(ring);
-    }
-    if (!cut.empty()) {
-        // A ring the box cuts is mostly a pour's or the board's, running the side's length: each
-        // run of its points left of the box, or right of it, is cut to its first and last. The
-        // edges between those lie wholly on that side, so the ring winds round every point of
-        // the box as it did, and every edge that meets the box is one of its own.
-        const auto side = [&](const Clip::PointD &p) {
-            return p.x < box.minX ? -1 : (p.x > box.maxX ? 1 : 0);
-        };
-        for (Clip::PathD &ring : cut) {
-            const std::size_t n = ring.size();
-            Clip::PathD near;
-            for (std::size_t i = 0; i < n; ++i) {
-                const int s = side(ring[i]);
-                if (s == 0 || side(ring[(i + n - 1) % n]) != s || side(ring[(i + 1) % n]) != s)
-                    near.push_back(ring[i]);
-            }
-            ring = near.size() >= 3 ? std::move(near) : Clip::PathD();
-        }
-        const Clip::PathsD clipped =
-            pcbIntersection(cut, {pcbgeometry::boxPath(box.minX, box.minY, box.maxX, box.maxY)});
-        kept.insert(kept.end(), clipped.begin(), clipped.end());
-    }
-    return kept;
 }
 
 // The rings in groups whose boxes meet none of another group's: a hole's box lies in its outer
@@ -294,7 +255,7 @@ PcbIsolationColumns::Data::cutColumn(const Column &column, double width,
         PcbBounds box = PcbBounds::of(column.own);
         box.minX = column.left - reads;
         box.maxX = column.right + reads;
-        trimmed = withinBox(column.near, box);
+        trimmed = pcbgeometry::regionInBox(column.near, box);
     }
     const Clip::PathsD &near = trim ? trimmed : column.near;
     const Clip::PathsD inner = shrunk(near, width);
@@ -466,8 +427,8 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
-        c.near = withinBox(regionIndex.overlapping(near), near);
-        c.region = withinBox(c.near, PcbBounds::of(c.own));
+        c.near = pcbgeometry::regionInBox(regionIndex.overlapping(near), near);
+        c.region = pcbgeometry::regionInBox(c.near, PcbBounds::of(c.own));
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
