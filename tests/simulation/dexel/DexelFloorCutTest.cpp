@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,60 @@ TEST_P(FloorsPendingAcrossTicks, SeeksAndLateReadsSeeThePlainCut)
         sim.step(c.perTick);
     EXPECT_EQ(sim.nextMove(), count);
     EXPECT_TRUE(sameColumns(sim.volume()->columns, plainCut(sim, count))) << "at the end";
+}
+
+// What the readers of a frame take a column and its pending floor for is the column cut down
+// to that floor: the same solid at every height, the interval bounds and the floor itself
+// above all, whichever interval the floor meets, ends or starts.
+TEST(PendingFloorReaders, SeeTheColumnCutToItsFloor)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::array<float, 2>> intervals;
+        float floor;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::array<float, 2>> three{{2, 5}, {7, 9}, {12, 20}};
+    const Case cases[] = {
+        {"none waits", three, inf},
+        {"above the top", three, 25},
+        {"at the top", three, 20},
+        {"within the top interval", three, 15},
+        {"at an interval's bottom", three, 12},
+        {"between intervals", three, 10},
+        {"at an interval's top", three, 9},
+        {"at the lowest bottom", three, 2},
+        {"below everything", three, 1},
+        {"within one interval", {{0, 30}}, 17.5f},
+        {"at one interval's bottom", {{3, 30}}, 3},
+        {"an empty column", {}, 4},
+    };
+    for (const Case &c : cases) {
+        CompressedVolume pending(1, 1, 30);
+        pending.columns[0].clear();
+        for (const auto &[lo, hi] : c.intervals)
+            pending.columns[0].append(lo, hi);
+        CompressedVolume cut = pending;
+        std::vector<float> floors{c.floor};
+        FloorTiles tiles;
+        tiles.reset(1, 1);
+        ColumnRect all;
+        all.cover(0, 1, 0, 1);
+        tiles.mark(all);
+        tiles.settle(cut, floors.data(), all);
+        ASSERT_FALSE(floors[0] < inf) << c.name << ": the settle leaves no floor";
+        const std::vector<float> floor{c.floor};
+        std::vector<float> heights{c.floor, std::nextafter(c.floor, 0.0f),
+                                   std::nextafter(c.floor, inf), -1, 0, 30, 31};
+        for (const auto &[lo, hi] : c.intervals)
+            for (const float z : {lo, hi})
+                heights.insert(heights.end(),
+                               {z, std::nextafter(z, 0.0f), std::nextafter(z, inf), z + 0.5f});
+        for (const float z : heights)
+            EXPECT_EQ(pending.isSolid(0.5f, 0.5f, z, floor.data()), cut.isSolid(0.5f, 0.5f, z))
+                << c.name << " at " << z;
+    }
 }
 
 // Frames read the floors still pending beside the columns and write none: each frame, of the
