@@ -36,9 +36,11 @@
 // simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there from the
 // per-cell brute force timed again beside each run. The view reads the stock only for the
 // frames it draws: while playing on every RenderPacing::kPlayingEvery-th tick and on the tick
-// that stops (one tick: once, after it). The timing takes the stock there as a frame does,
-// through volume(), without rendering, so it includes cutting whatever the simulator still
-// holds back into the columns a frame shows.
+// that stops. The timing takes the stock there as a frame does (frameStock(): the columns and
+// the floors still pending, which the casters cut the columns down to as they read them),
+// without rendering, and after the last tick (one tick: once, after it) through volume(), as
+// an export would, so it includes cutting whatever the simulator still holds back into the
+// columns. "ticks_ms" and "x_cell_ticks" leave that last read out: the view's own work.
 
 #include "GeneratedPrograms.h"
 
@@ -501,6 +503,7 @@ void BM_InProgramCut(benchmark::State &state)
     const Program &p = program(which, 0, 0);
     const std::string text = programText(which);
     double seconds = 0;
+    double ticks = 0;
     // The library's cut of the same program on the same threads and the per-cell brute force,
     // timed again beside each run, so the ratios hold on a machine whose load changes while
     // the benchmarks run.
@@ -532,25 +535,29 @@ void BM_InProgramCut(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         if (perTick == 0) {
             sim.stepOnce(int(moves));
-            benchmark::DoNotOptimize(sim.volume()->columns.data());
         } else {
             sim.playing = true;
             for (int tick = 1; sim.playing; ++tick) {
                 sim.step(perTick);
                 if (tick % DexelNS::RenderPacing::kPlayingEvery == 0 || !sim.playing)
-                    benchmark::DoNotOptimize(sim.volume()->columns.data());
+                    benchmark::DoNotOptimize(sim.frameStock().floors);
             }
         }
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(sim.volume()->columns.data());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ticks += std::chrono::duration<double>(t1 - t0).count();
     }
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute.sampled / each;
     if (brute.perCell > 0) {
         state.counters["x_cell"] = perCell / seconds;
+        state.counters["x_cell_ticks"] = perCell / ticks;
         state.counters["cell_ms"] = 1e3 * perCell / double(state.iterations());
     }
     state.counters["cut_ms"] = 1e3 * each;
+    state.counters["ticks_ms"] = 1e3 * ticks / double(state.iterations());
     state.counters["library_ms"] = 1e3 * library / double(state.iterations());
     state.counters["x_library"] = library / seconds;
     state.counters["moves_per_second"] =

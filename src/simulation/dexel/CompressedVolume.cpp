@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DexelNS {
 
@@ -34,6 +35,7 @@ void CompressedVolume::initialise(int w, int h, float top)
     for (DexelColumn &c : columns)
         c.append(0.0f, top);
     changedRows.whole = true;
+    changedFloorRows.whole = true;
 }
 
 void CompressedVolume::ChangedRows::cover(int from, int to)
@@ -61,7 +63,7 @@ const DexelColumn *CompressedVolume::column(int x, int y) const
     return const_cast<CompressedVolume *>(this)->column(x, y);
 }
 
-bool CompressedVolume::isSolid(float x, float y, float z) const
+bool CompressedVolume::isSolid(float x, float y, float z, const float *floors) const
 {
     // Floor, not truncation: points just left of the grid are outside it.
     const float fx = std::floor(x);
@@ -71,6 +73,17 @@ bool CompressedVolume::isSolid(float x, float y, float z) const
     const DexelColumn *c = column(int(fx), int(fy));
     if (c->count <= 0 || z < c->intervals[0][0] || z > c->top())
         return false;
+    const float cutTo = floors ? floors[std::size_t(fx) + std::size_t(fy) * std::size_t(width)]
+                               : std::numeric_limits<float>::infinity();
+    if (z >= cutTo) {
+        // The cut from above keeps, at its very bottom, only the interval it ends.
+        if (z > cutTo)
+            return false;
+        for (int k = 0; k < c->count; ++k)
+            if (c->intervals[std::size_t(k)][0] < cutTo && cutTo <= c->intervals[std::size_t(k)][1])
+                return true;
+        return false;
+    }
     for (int k = 0; k < c->count; ++k)
         if (c->intervals[std::size_t(k)][0] <= z && z <= c->intervals[std::size_t(k)][1])
             return true;

@@ -49,7 +49,10 @@ public:
     int widthInColumns() const { return width; }
     int heightInColumns() const { return height; }
     // Inside some interval, bounds included; the column by floor of x and y.
-    bool isSolid(float x, float y, float z) const;
+    bool isSolid(float x, float y, float z) const { return isSolid(x, y, z, nullptr); }
+    // The same of the columns as cut from above down to `floors` (one per column, row-major,
+    // infinity where none waits; null for none): what they hold once the cuts are made.
+    bool isSolid(float x, float y, float z, const float *floors) const;
 
     std::array<float, 3> origin{};
     bool fourAxis = false;
@@ -79,6 +82,9 @@ public:
     };
     ChangedRows changedRows;
     void markRowsChanged(int begin, int end) { changedRows.cover(begin, end); }
+    // The same of the floors an owner hands the casters beside the columns.
+    ChangedRows changedFloorRows;
+    void markFloorRowsChanged(int begin, int end) { changedFloorRows.cover(begin, end); }
     // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
     std::shared_ptr<DexelDeviceCopies> deviceCopies;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,18 +32,27 @@ struct DexelDeviceCopies
     // Rows the stock changed in since this copy last took them.
     CompressedVolume::ChangedRows pending;
     std::size_t cellBytes = 0;
+    // The floors the columns are cut down to as the kernel reads them (a float per column, or
+    // one float standing for none), going up with the columns and rows of their own.
+    simulation::ClBuffer floors;
+    CompressedVolume::ChangedRows floorPending;
+    std::size_t floorBytes = 0;
     // The depth-only caster has a context of its own, so copies of its own.
     simulation::ClBuffer depthCells;
     simulation::ClBuffer depthBox;
     bool depthUploadNext = false;
     CompressedVolume::ChangedRows depthPending;
     std::size_t depthCellBytes = 0;
+    simulation::ClBuffer depthFloors;
+    CompressedVolume::ChangedRows depthFloorPending;
+    std::size_t depthFloorBytes = 0;
 };
 
 namespace {
 
 const char kCommonSource[] = R"CLC(
-static int getVoxel(float3 s, __global const float *dexel, int w, int h, int layers)
+static int getVoxel(float3 s, __global const float *dexel, __global const float *floors,
+                    int cutToFloors, int w, int h, int layers)
 {
     int cx = (int)floor(s.x);
     int cy = (int)floor(s.y);
@@ -55,6 +65,19 @@ static int getVoxel(float3 s, __global const float *dexel, int w, int h, int lay
     count = min(count, layers);
     if (s.z < c[1] || s.z > c[2 * count])
         return 0;
+    if (cutToFloors) {
+        // The column as cut from above down to its floor: at the floor itself only the
+        // interval the cut ends is left.
+        float f = floors[(size_t)cy * (size_t)w + (size_t)cx];
+        if (s.z > f)
+            return 0;
+        if (s.z == f) {
+            for (int k = 0; k < count; ++k)
+                if (c[1 + 2 * k] < f && f <= c[2 + 2 * k])
+                    return 1;
+            return 0;
+        }
+    }
     for (int k = 0; k < count; ++k)
         if (c[1 + 2 * k] <= s.z && s.z <= c[2 + 2 * k])
             return 1;
@@ -69,7 +92,8 @@ static float4 mul4(__global const float *m, float4 v)
                      m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
 }
 
-#define SOLID(p) getVoxel(10.0f * ((p) + off), dexel, dexel_w, dexel_h, dexel_max_layers)
+#define SOLID(p) getVoxel(10.0f * ((p) + off), dexel, floors, cut_to_floors, dexel_w, dexel_h, \
+                         dexel_max_layers)
 
 // The ray of pixel (x, y) from the near plane, row 0 at the top.
 static void pixelRay(int x, int y, int width, int height, __global const float *inv_viewproj,
@@ -111,7 +135,8 @@ static int rayBox(float3 o, float3 d, __global const float *box, float *tmin, fl
 )CLC";
 
 const char kRaycastSource[] = R"CLC(
-__kernel void raycast(int width, int height, __global const float *dexel, int dexel_w,
+__kernel void raycast(int width, int height, __global const float *dexel,
+                      __global const float *floors, int cut_to_floors, int dexel_w,
                       int dexel_h, int dexel_max_layers, __global const float *box,
                       __global const float *viewproj, __global const float *inv_viewproj,
                       __global const float *inv_view, float rraycast_step, float offset_x,
@@ -171,7 +196,8 @@ __kernel void raycast(int width, int height, __global const float *dexel, int de
 )CLC";
 
 const char kDepthSource[] = R"CLC(
-__kernel void raycast_depth(int width, int height, __global const float *dexel, int dexel_w,
+__kernel void raycast_depth(int width, int height, __global const float *dexel,
+                            __global const float *floors, int cut_to_floors, int dexel_w,
                             int dexel_h, int dexel_max_layers, __global const float *box,
                             __global const float *viewproj, __global const float *inv_viewproj,
                             __global const float *inv_view, float rraycast_step, float offset_x,
@@ -272,47 +298,93 @@ Placement placement(const CompressedVolume &volume, const std::array<float, 3> &
 // Hands the rows the volume marked since the last frame to both device copies.
 void collectChangedRows(CompressedVolume &volume, DexelDeviceCopies &copies)
 {
-    CompressedVolume::ChangedRows &changed = volume.changedRows;
-    if (!volume.rowsTracked)
-        changed.whole = true;
-    for (CompressedVolume::ChangedRows *pending : {&copies.pending, &copies.depthPending}) {
-        pending->whole = pending->whole || changed.whole;
-        pending->cover(changed.begin, changed.end);
-    }
-    changed = {0, 0, false};
+    const auto hand = [&](CompressedVolume::ChangedRows &changed,
+                          std::initializer_list<CompressedVolume::ChangedRows *> pendings) {
+        if (!volume.rowsTracked)
+            changed.whole = true;
+        for (CompressedVolume::ChangedRows *pending : pendings) {
+            pending->whole = pending->whole || changed.whole;
+            pending->cover(changed.begin, changed.end);
+        }
+        changed = {0, 0, false};
+    };
+    hand(volume.changedRows, {&copies.pending, &copies.depthPending});
+    hand(volume.changedFloorRows, {&copies.floorPending, &copies.depthFloorPending});
 }
+
+// Rows [begin, end) of `pending` (all of them when whole) of a row-major host array into
+// `buffer`, and nothing pending after.
+void writeRows(const simulation::ClRuntime &rt, const simulation::ClBuffer &buffer,
+               const void *host, std::size_t rowBytes, int rows,
+               CompressedVolume::ChangedRows &pending, const char *step)
+{
+    const int first = std::clamp(pending.begin, 0, rows);
+    const int end = std::clamp(pending.end, first, rows);
+    const char *bytes = static_cast<const char *>(host);
+    if (pending.whole)
+        rt.write(buffer, rowBytes * std::size_t(rows), host, step);
+    else if (first < end)
+        rt.write(buffer, std::size_t(first) * rowBytes, std::size_t(end - first) * rowBytes,
+                 bytes + std::size_t(first) * rowBytes, step);
+    pending = {0, 0, false};
+}
+
+// One caster's copy of the stock: the columns, and the floors they are cut down to.
+struct StockCopy
+{
+    simulation::ClBuffer &cells;
+    std::size_t &cellBytes;
+    CompressedVolume::ChangedRows &pending;
+    simulation::ClBuffer &floors;
+    std::size_t &floorBytes;
+    CompressedVolume::ChangedRows &floorPending;
+    bool &uploadNext;
+};
 
 // The columns go up whole when the volume is new, and again on every second frame: whole when
 // the volume does not track its rows, else the rows changed since this copy's last upload.
+// The floors (null: none) go up with them, so the copy never pairs columns of one frame with
+// floors of another.
 void uploadCells(const simulation::ClRuntime &rt, const CompressedVolume &volume,
-                 simulation::ClBuffer &cells, std::size_t &heldBytes,
-                 CompressedVolume::ChangedRows &pending, bool &uploadNext)
+                 const float *floors, const StockCopy &copy)
 {
     const std::size_t cellBytes = volume.columns.size() * sizeof(DexelColumn);
-    if (!cells || heldBytes != cellBytes) {
-        cells.reset();
-        cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
-                                volume.columns.data(), "dexel cells");
-        heldBytes = cellBytes;
-        pending = {0, 0, false};
-        uploadNext = false;
-    } else if (uploadNext) {
-        const std::size_t rowBytes = std::size_t(volume.width) * sizeof(DexelColumn);
-        const int first = std::clamp(pending.begin, 0, volume.height);
-        const int end = std::clamp(pending.end, first, volume.height);
-        if (pending.whole)
-            rt.write(cells, cellBytes, volume.columns.data(), "dexel cells");
-        else if (first < end)
-            rt.write(cells, std::size_t(first) * rowBytes, std::size_t(end - first) * rowBytes,
-                     volume.columns.data() + std::size_t(first) * std::size_t(volume.width),
-                     "dexel cells");
-        pending = {0, 0, false};
+    const bool fresh = !copy.cells || copy.cellBytes != cellBytes;
+    if (fresh) {
+        copy.cells.reset();
+        copy.cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
+                                     volume.columns.data(), "dexel cells");
+        copy.cellBytes = cellBytes;
+        copy.pending = {0, 0, false};
+        copy.uploadNext = false;
+    } else if (copy.uploadNext) {
+        writeRows(rt, copy.cells, volume.columns.data(),
+                  std::size_t(volume.width) * sizeof(DexelColumn), volume.height, copy.pending,
+                  "dexel cells");
     }
-    uploadNext = !uploadNext;
+    const std::size_t floorBytes = volume.columns.size() * sizeof(float);
+    if (floors && copy.floorBytes != floorBytes) {
+        copy.floors.reset();
+        copy.floors = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, floorBytes, 1,
+                                      floors, "dexel floors");
+        copy.floorBytes = floorBytes;
+        copy.floorPending = {0, 0, false};
+    } else if (floors && (fresh || copy.uploadNext)) {
+        writeRows(rt, copy.floors, floors, std::size_t(volume.width) * sizeof(float), volume.height,
+                  copy.floorPending, "dexel floors");
+    } else if (!floors && !copy.floors) {
+        // The kernel takes a buffer either way; without floors it reads none of it. The rows
+        // keep gathering in case floors come later.
+        const float none = 0.0f;
+        copy.floors = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 1, sizeof(float),
+                                      &none, "dexel floors");
+        copy.floorBytes = 0;
+    }
+    copy.uploadNext = !copy.uploadNext;
 }
 
 // What both casters hand their kernel first: the matrices of this frame (released with it)
-// and the 14 arguments before the outputs.
+// and the 16 arguments before the outputs.
 struct FrameArguments
 {
     simulation::ClBuffer viewProj;
@@ -324,8 +396,8 @@ FrameArguments setFrameArguments(const simulation::ClRuntime &rt, const simulati
                                  const CompressedVolume &volume, const Placement &place,
                                  const float *view, const float *projection,
                                  const simulation::ClBuffer &cells,
-                                 const simulation::ClBuffer &box, int width, int height,
-                                 float step)
+                                 const simulation::ClBuffer &floors, bool cutToFloors,
+                                 const simulation::ClBuffer &box, int width, int height, float step)
 {
     const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * place.model;
     const auto matrix = [&](const glm::mat4 &m) {
@@ -339,6 +411,8 @@ FrameArguments setFrameArguments(const simulation::ClRuntime &rt, const simulati
     simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
     simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
     simulation::ClRuntime::setArg(k, i++, cells, args);
+    simulation::ClRuntime::setArg(k, i++, floors, args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(cutToFloors ? 1 : 0), args);
     simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
     simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
     simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
@@ -353,7 +427,7 @@ FrameArguments setFrameArguments(const simulation::ClRuntime &rt, const simulati
     return out;
 }
 
-constexpr cl_uint kFrameArguments = 14;
+constexpr cl_uint kFrameArguments = 16;
 
 // The volume's device copies for a frame of width x height, made on first use; null (and
 // said on the error stream) when there is nothing to draw or nowhere to draw it.
@@ -372,10 +446,15 @@ DexelDeviceCopies *frameCopies(CompressedVolume &volume, int width, int height, 
 void releaseDeviceCopies(CompressedVolume &volume)
 {
     if (volume.deviceCopies) {
-        volume.deviceCopies->cells.reset();
-        volume.deviceCopies->box.reset();
-        volume.deviceCopies->depthCells.reset();
-        volume.deviceCopies->depthBox.reset();
+        DexelDeviceCopies &copies = *volume.deviceCopies;
+        copies.cells.reset();
+        copies.box.reset();
+        copies.floors.reset();
+        copies.floorBytes = 0;
+        copies.depthCells.reset();
+        copies.depthBox.reset();
+        copies.depthFloors.reset();
+        copies.depthFloorBytes = 0;
     }
 }
 
@@ -387,6 +466,18 @@ std::vector<DexelColumn> deviceCells(const CompressedVolume &volume)
     std::vector<DexelColumn> out(volume.deviceCopies->cellBytes / sizeof(DexelColumn));
     gpu.runtime->read(volume.deviceCopies->cells, out.size() * sizeof(DexelColumn), out.data(),
                       "dexel cells");
+    return out;
+}
+
+std::vector<float> deviceFloors(const CompressedVolume &volume)
+{
+    Shared &gpu = shared();
+    if (!gpu.runtime || !volume.deviceCopies || !volume.deviceCopies->floors ||
+        volume.deviceCopies->floorBytes == 0)
+        return {};
+    std::vector<float> out(volume.deviceCopies->floorBytes / sizeof(float));
+    gpu.runtime->read(volume.deviceCopies->floors, out.size() * sizeof(float), out.data(),
+                      "dexel floors");
     return out;
 }
 
@@ -421,7 +512,7 @@ std::vector<std::uint8_t> resampleImage(const std::vector<std::uint8_t> &pixels,
 
 int renderGpu(CompressedVolume &volume, const float *view, const float *projection, float *depth,
               float *color, int width, int height, float step, const std::array<float, 3> &gridSize,
-              const StockTexture &texture)
+              const StockTexture &texture, const float *floors)
 {
     Shared &gpu = shared();
     if (!gpu.runtime) {
@@ -439,7 +530,9 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         const std::array<float, 6> &box = place.box;
 
         collectChangedRows(volume, copies);
-        uploadCells(rt, volume, copies.cells, copies.cellBytes, copies.pending, copies.uploadNext);
+        uploadCells(rt, volume, floors,
+                    {copies.cells, copies.cellBytes, copies.pending, copies.floors,
+                     copies.floorBytes, copies.floorPending, copies.uploadNext});
         // Written every frame: the volume may have moved since the first.
         if (!copies.box)
             copies.box = rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
@@ -478,9 +571,9 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         }
 
         const simulation::ClKernel &k = gpu.kernel;
-        const FrameArguments frame = setFrameArguments(rt, k, volume, place, view, projection,
-                                                       copies.cells, copies.box, width, height,
-                                                       step);
+        const FrameArguments frame =
+            setFrameArguments(rt, k, volume, place, view, projection, copies.cells, copies.floors,
+                              floors != nullptr, copies.box, width, height, step);
         const char *args = "设置内核参数失败";
         cl_uint i = kFrameArguments;
         simulation::ClRuntime::setArg(k, i++, copies.texture.get(), args);
@@ -507,7 +600,7 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
 
 int renderGpuDepth(CompressedVolume &volume, const float *view, const float *projection,
                    float *depth, int width, int height, float step,
-                   const std::array<float, 3> &gridSize)
+                   const std::array<float, 3> &gridSize, const float *floors)
 {
     Shared &gpu = sharedDepth();
     if (!gpu.runtime) {
@@ -522,8 +615,10 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
         DexelDeviceCopies &copies = *held;
         const Placement place = placement(volume, gridSize);
         collectChangedRows(volume, copies);
-        uploadCells(rt, volume, copies.depthCells, copies.depthCellBytes, copies.depthPending,
-                    copies.depthUploadNext);
+        uploadCells(rt, volume, floors,
+                    {copies.depthCells, copies.depthCellBytes, copies.depthPending,
+                     copies.depthFloors, copies.depthFloorBytes, copies.depthFloorPending,
+                     copies.depthUploadNext});
         if (!copies.depthBox)
             copies.depthBox =
                 rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
@@ -533,9 +628,9 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
             rt.createBuffer(CL_MEM_WRITE_ONLY, pixels, sizeof(float), nullptr, "dexel depth");
 
         const simulation::ClKernel &k = gpu.kernel;
-        const FrameArguments frame =
-            setFrameArguments(rt, k, volume, place, view, projection, copies.depthCells,
-                              copies.depthBox, width, height, step);
+        const FrameArguments frame = setFrameArguments(
+            rt, k, volume, place, view, projection, copies.depthCells, copies.depthFloors,
+            floors != nullptr, copies.depthBox, width, height, step);
         simulation::ClRuntime::setArg(k, kFrameArguments, out, "设置内核参数失败");
         rt.run(k, std::size_t(width), std::size_t(height), "执行内核失败");
         std::vector<float> depthOut(pixels);

@@ -22,15 +22,22 @@ struct StockTexture
 
 // 0 on success, -1 on failure (reported on the error stream; the targets stay as they were).
 // view and projection are column-major in millimetres; the volume sits at its origin, moved
-// by the scene's grid box (zero when none). `color` may be null.
+// by the scene's grid box (zero when none). `color` may be null. With `floors` (one per
+// column, as CompressedVolume::isSolid takes them) the columns show as cut down to those; the
+// device copy takes the floor rows marked in the volume's changedFloorRows, as it takes the
+// columns' rows.
 int renderGpu(CompressedVolume &volume, const float *view, const float *projection, float *depth,
               float *color, int width, int height, float step,
-              const std::array<float, 3> &gridSize = {}, const StockTexture &texture = {});
+              const std::array<float, 3> &gridSize = {}, const StockTexture &texture = {},
+              const float *floors = nullptr);
 
 // Depth only, with a coarser march (1.5 x the step) and no texture; the same conventions.
 int renderGpuDepth(CompressedVolume &volume, const float *view, const float *projection,
                    float *depth, int width, int height, float step,
-                   const std::array<float, 3> &gridSize = {});
+                   const std::array<float, 3> &gridSize = {}, const float *floors = nullptr);
+
+// The floors the colour caster's device copy holds, read back; empty before a frame with them.
+std::vector<float> deviceFloors(const CompressedVolume &volume);
 
 // Decodes an image file as a stock texture and records its size in the volume; empty (the
 // volume untouched) for a file that is missing, undecodable or beyond the decoder's bounds.

@@ -454,13 +454,26 @@ void DexelSimulator::cutRange(int begin, int end)
         placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     CompressedVolume &volume = *m_volume;
-    // Every column a placement cuts, and every floor it lowers, lies in the rows it reaches.
-    for (const Placement &p : placements) {
-        const auto [lo, hi] = p.tool->rowsReached(p.y);
-        volume.markRowsChanged(std::max(lo, 0), std::min(hi, volume.height));
-    }
     // A turned stock's columns are cut as they come.
     FloorTiles *tiles = m_fourAxis ? nullptr : &m_floorTiles;
+    // Every column a placement cuts, and every floor it lowers, lies in the rows it reaches. A
+    // cut from above only lowers floors there; any other first cuts the floors waiting in the
+    // tiles it meets, whole.
+    for (const Placement &p : placements) {
+        const auto [lo, hi] = p.tool->rowsReached(p.y);
+        const int r0 = std::max(lo, 0), r1 = std::min(hi, volume.height);
+        if (r0 >= r1)
+            continue;
+        if (tiles && p.tool->lowersFloor(p.z, volume.topZ)) {
+            volume.markFloorRowsChanged(r0, r1);
+            continue;
+        }
+        const int t0 = r0 / FloorTiles::kRows * FloorTiles::kRows;
+        const int t1 = std::min(
+            (r1 + FloorTiles::kRows - 1) / FloorTiles::kRows * FloorTiles::kRows, volume.height);
+        volume.markRowsChanged(t0, t1);
+        volume.markFloorRowsChanged(t0, t1);
+    }
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
     // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
     // starting the team would.
@@ -505,8 +518,11 @@ void DexelSimulator::cutRange(int begin, int end)
                 const Placement &p = placements[i];
                 cutter.cut(*p.tool, p.x, p.y, p.z);
             }
-            // Each band's floors are cut on its own thread while the team is up.
-            cutter.flush();
+            // Floors stay pending, as on one thread; a turned stock's are cut here.
+            if (tiles)
+                cutter.finish();
+            else
+                cutter.flush();
         }
     };
     runOnTeam(std::min(cap, busy), work);
@@ -579,9 +595,24 @@ void DexelSimulator::settleStock() const
 {
     if (!m_volume || !m_floorTiles.any())
         return;
+    CompressedVolume &volume = *m_volume;
     ColumnRect all;
-    all.cover(0, m_volume->width, 0, m_volume->height);
-    m_floorTiles.settle(*m_volume, m_floor.data(), all);
+    all.cover(0, volume.width, 0, volume.height);
+    // On this thread: the columns were last written here, and the team's start would cost
+    // more than their share of the cut.
+    const ColumnRect cut = m_floorTiles.settle(volume, m_floor.data(), all);
+    if (cut.empty())
+        return;
+    // The casters' copies pair columns with floors: both change here.
+    volume.markRowsChanged(cut.r0, cut.r1);
+    volume.markFloorRowsChanged(cut.r0, cut.r1);
+}
+
+DexelSimulator::FrameStock DexelSimulator::frameStock() const
+{
+    if (!m_volume)
+        return {};
+    return {m_volume.get(), m_floor.data()};
 }
 
 bool DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
@@ -589,7 +620,8 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
         return false;
-    settleStock();
+    // The casters cut the columns down to the pending floors as they read them: a frame
+    // writes no column, and the floors go on gathering till something reads the stock.
     placeVolume();
     const float scale = playing ? 0.5f : 0.8f;
     const float w = float(viewportWidth);
@@ -606,7 +638,7 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
         const glm::mat4 cells =
             glm::make_mat4(view) * place * glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
         renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
-                  height);
+                  height, m_floor.data());
         ++m_framesRendered;
         return true;
     }
@@ -616,7 +648,7 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
     }
     m_renderFailed = renderGpu(*m_volume, view, projection, m_frame->depth.data(),
                                m_frame->color.empty() ? nullptr : m_frame->color.data(), width,
-                               height, 0.1f, gridSize, m_texture) != 0;
+                               height, 0.1f, gridSize, m_texture, m_floor.data()) != 0;
     if (m_renderFailed)
         return false;
     ++m_framesRendered;

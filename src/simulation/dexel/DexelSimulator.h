@@ -110,9 +110,19 @@ public:
     SimToolSpec toolSpec(int number);
 
     // The stock with every cut so far; null before a load. Every reader of the columns comes
-    // through here (or a frame): a tick leaves the cuts from above pending, and this cuts them
-    // in. Columns held from an earlier call show the cuts only once it is called again.
+    // through here (or frameStock, as a frame does): a tick leaves the cuts from above
+    // pending, and this cuts them in. Columns held from an earlier call show the cuts only once it is called again.
     const CompressedVolume *volume() const;
+    // What a frame reads, cutting nothing in: the columns as cut so far and, per column, the
+    // floor the cuts from above have lowered it to that it does not show yet (infinity where
+    // none waits), as CompressedVolume::isSolid and the casters take them. Valid until the
+    // next cut or read of the stock; null before a load.
+    struct FrameStock
+    {
+        const CompressedVolume *columns = nullptr;
+        const float *floors = nullptr;
+    };
+    FrameStock frameStock() const;
     const std::vector<SimMove> &moves() const { return m_moves; }
     const SimFrame *frame() const { return m_frame.get(); }
     const Tool &displayTool() const { return *m_displayTool; }
@@ -196,8 +206,10 @@ private:
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
     // Per column, the floor cuts from above have lowered it to and the column does not show
-    // yet: infinity where none waits. Kept across ticks; cut into the columns (settleStock)
-    // before anything reads them, and before any other cut of the same columns.
+    // yet: infinity where none waits. Kept across ticks and frames (the casters read them
+    // beside the columns); cut into the columns (settleStock) before anything else reads
+    // them, and before any other cut of the same columns. Every change of one marks its row
+    // in the volume's changedFloorRows.
     mutable std::vector<float> m_floor;
     mutable FloorTiles m_floorTiles;
     void settleStock() const;

@@ -268,8 +268,8 @@ public:
     void mark(const ColumnRect &rect);
     bool any() const;
     // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
-    // back to infinity and unmarks the tiles.
-    void settle(CompressedVolume &volume, float *floor, const ColumnRect &within);
+    // back to infinity and unmarks the tiles; the columns of the tiles it cut.
+    ColumnRect settle(CompressedVolume &volume, float *floor, const ColumnRect &within);
 
 private:
     int m_across = 0;

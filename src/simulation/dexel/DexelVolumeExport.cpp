@@ -191,7 +191,7 @@ bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QStrin
 }
 
 void renderCpu(const CompressedVolume &volume, const float *view, const float *projection,
-               float *depth, int width, int height)
+               float *depth, int width, int height, const float *floors)
 {
     QElapsedTimer clock;
     clock.start();
@@ -237,7 +237,7 @@ void renderCpu(const CompressedVolume &volume, const float *view, const float *p
                 const glm::vec3 at = origin + dir * t;
                 const float fx = std::floor(at.x);
                 const float fy = std::floor(at.y);
-                if (volume.isSolid(at.x, at.y, at.z)) {
+                if (volume.isSolid(at.x, at.y, at.z, floors)) {
                     pixel = (fy - eye.y) * dir.y + (fx - eye.x) * dir.x +
                             (std::floor(at.z) - eye.z) * dir.z;
                     break;

@@ -42,8 +42,9 @@ bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QStrin
 
 // Depth of the first solid cell along each pixel's ray (0 where none), row 0 first: the
 // volume in cell units as the box [0, width] x [0, height] x [0, topZ]. The matrices are
-// column-major and map cell units to clip space.
+// column-major and map cell units to clip space. With `floors` (one per column, as
+// CompressedVolume::isSolid takes them), the columns as cut down to those.
 void renderCpu(const CompressedVolume &volume, const float *view, const float *projection,
-               float *depth, int width, int height);
+               float *depth, int width, int height, const float *floors = nullptr);
 
 } // namespace DexelNS

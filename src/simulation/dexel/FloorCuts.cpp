@@ -290,12 +290,13 @@ bool FloorTiles::any() const
     return std::find(m_marked.begin(), m_marked.end(), 1) != m_marked.end();
 }
 
-void FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)
+ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)
 {
+    ColumnRect cut;
     const int c0 = std::max(within.c0, 0), c1 = std::min(within.c1, volume.width);
     const int r0 = std::max(within.r0, 0), r1 = std::min(within.r1, volume.height);
     if (c0 >= c1 || r0 >= r1)
-        return;
+        return cut;
     for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u)
         for (int t = c0 / kColumns; t <= (c1 - 1) / kColumns && t < m_across; ++t) {
             std::uint8_t &marked =
@@ -308,7 +309,9 @@ void FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect
             tile.cover(t * kColumns, std::min((t + 1) * kColumns, volume.width), u * kRows,
                        std::min((u + 1) * kRows, volume.height));
             cutToFloors(volume, floor, tile);
+            cut.cover(tile.c0, tile.c1, tile.r0, tile.r1);
         }
+    return cut;
 }
 
 std::pair<int, int> Tool::rowsReached(float y) const

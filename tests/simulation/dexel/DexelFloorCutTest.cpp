@@ -4,6 +4,7 @@
 #include "../../stocksim/GeneratedPrograms.h"
 
 #include <simulation/dexel/CompressedVolume.h>
+#include <simulation/dexel/DexelGpuRender.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelTools.h>
 #include <simulation/dexel/DexelVolumeExport.h>
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -380,6 +383,192 @@ TEST_P(FloorsPendingAcrossTicks, SeeksAndLateReadsSeeThePlainCut)
     EXPECT_EQ(sim.nextMove(), count);
     EXPECT_TRUE(sameColumns(sim.volume()->columns, plainCut(sim, count))) << "at the end";
 }
+
+// What the readers of a frame take a column and its pending floor for is the column cut down
+// to that floor: the same solid at every height, the interval bounds and the floor itself
+// above all, whichever interval the floor meets, ends or starts.
+TEST(PendingFloorReaders, SeeTheColumnCutToItsFloor)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::array<float, 2>> intervals;
+        float floor;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::array<float, 2>> three{{2, 5}, {7, 9}, {12, 20}};
+    const Case cases[] = {
+        {"none waits", three, inf},
+        {"above the top", three, 25},
+        {"at the top", three, 20},
+        {"within the top interval", three, 15},
+        {"at an interval's bottom", three, 12},
+        {"between intervals", three, 10},
+        {"at an interval's top", three, 9},
+        {"at the lowest bottom", three, 2},
+        {"below everything", three, 1},
+        {"within one interval", {{0, 30}}, 17.5f},
+        {"at one interval's bottom", {{3, 30}}, 3},
+        {"an empty column", {}, 4},
+    };
+    for (const Case &c : cases) {
+        CompressedVolume pending(1, 1, 30);
+        pending.columns[0].clear();
+        for (const auto &[lo, hi] : c.intervals)
+            pending.columns[0].append(lo, hi);
+        CompressedVolume cut = pending;
+        std::vector<float> floors{c.floor};
+        FloorTiles tiles;
+        tiles.reset(1, 1);
+        ColumnRect all;
+        all.cover(0, 1, 0, 1);
+        tiles.mark(all);
+        tiles.settle(cut, floors.data(), all);
+        ASSERT_FALSE(floors[0] < inf) << c.name << ": the settle leaves no floor";
+        const std::vector<float> floor{c.floor};
+        std::vector<float> heights{c.floor, std::nextafter(c.floor, 0.0f),
+                                   std::nextafter(c.floor, inf), -1, 0, 30, 31};
+        for (const auto &[lo, hi] : c.intervals)
+            for (const float z : {lo, hi})
+                heights.insert(heights.end(),
+                               {z, std::nextafter(z, 0.0f), std::nextafter(z, inf), z + 0.5f});
+        for (const float z : heights)
+            EXPECT_EQ(pending.isSolid(0.5f, 0.5f, z, floor.data()), cut.isSolid(0.5f, 0.5f, z))
+                << c.name << " at " << z;
+    }
+}
+
+// Frames read the floors still pending beside the columns and write none: each frame, of the
+// CPU caster or the OpenCL one, is that caster's own of the moves so far cut one by one as
+// solids, whether the stock is read at every tick, every 4th or not before the end, after a
+// seek back, and with solid cuts between the floors (the mixed program).
+struct FrameCase
+{
+    const char *name;
+    std::string (*program)();
+    int threads;
+    int perTick;
+    // Ticks between reads of the stock; 0 for none before the end.
+    int readEvery;
+    bool cpu;
+};
+
+class FramesOfPendingFloors : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(FramesOfPendingFloors, DrawThePlainCut)
+{
+    const FrameCase &c = GetParam();
+    const std::string text = c.program();
+    DexelSimulator sim;
+    sim.threadCap = c.threads;
+    sim.cpuRender = c.cpu;
+    sim.load(text, true);
+    // Loading again (the seek) makes a new volume of the same size and place.
+    const CompressedVolume &loaded = *sim.frameStock().columns;
+    const int width = loaded.width, height = loaded.height;
+    const float topZ = loaded.topZ;
+    const std::array<float, 3> origin = loaded.origin;
+    CompressedVolume each(width, height, topZ);
+    each.origin = origin;
+    SimCamera camera;
+    const glm::vec3 middle(sim.volumeCentre()[0], sim.volumeCentre()[1], sim.volumeCentre()[2]);
+    const glm::mat4 view =
+        glm::lookAt(middle + glm::vec3(0.0f, -20.0f, 60.0f), middle, glm::vec3(0.0f, 0.0f, 1.0f));
+    std::copy_n(glm::value_ptr(view), 16, camera.view.begin());
+    const float half = 25.0f, n = 1.0f, f = 200.0f;
+    camera.projection = {
+        1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
+    camera.viewportWidth = 640;
+    camera.viewportHeight = 480;
+
+    int plainTo = 0;
+    const auto cutPlainTo = [&](int end) {
+        if (end < plainTo) {
+            each = CompressedVolume(width, height, topZ);
+            each.origin = origin;
+            plainTo = 0;
+        }
+        for (; plainTo < end; ++plainTo) {
+            const SimMove &m = sim.moves()[std::size_t(plainTo)];
+            sim.toolCache().at(m.tool).at(0.0f)->cutAt(each, float(m.x), float(m.y), float(m.z));
+        }
+    };
+    int frames = 0;
+    // The simulator's last frame against the caster's own of the plain cut. The OpenCL copy
+    // takes the stock on every second frame: two frames with no cut between show it.
+    const auto frameIsPlain = [&]() -> ::testing::AssertionResult {
+        if (!c.cpu && !sim.renderFrame())
+            return ::testing::AssertionFailure() << "the caster failed";
+        const SimFrame &frame = *sim.frame();
+        std::vector<float> depth(frame.depth.size(), 0.0f);
+        if (c.cpu) {
+            const glm::mat4 cells = view *
+                                    glm::translate(glm::mat4(1.0f), glm::make_vec3(origin.data())) *
+                                    glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+            renderCpu(each, glm::value_ptr(cells), camera.projection.data(), depth.data(),
+                      frame.width, frame.height);
+        } else {
+            releaseDeviceCopies(each);
+            if (renderGpu(each, camera.view.data(), camera.projection.data(), depth.data(), nullptr,
+                          frame.width, frame.height, 0.1f) != 0)
+                return ::testing::AssertionFailure() << "the caster failed on the plain cut";
+        }
+        if (std::count(depth.begin(), depth.end(), 0.0f) < std::ptrdiff_t(depth.size() * 9 / 10))
+            ++frames;
+        if (std::memcmp(depth.data(), frame.depth.data(), depth.size() * sizeof(float)) != 0)
+            return ::testing::AssertionFailure() << "the frame differs";
+        return ::testing::AssertionSuccess();
+    };
+    const auto sameStock = [&] { return sameColumns(sim.volume()->columns, each.columns); };
+    const int count = int(sim.moves().size());
+    ASSERT_GT(count, 4 * c.perTick);
+    renderPacing().reset();
+    sim.setCamera(camera);
+    sim.playing = true;
+    bool sought = false;
+    int ticks = 0;
+    while (sim.playing) {
+        const int before = sim.framesRendered();
+        sim.step(c.perTick);
+        ++ticks;
+        cutPlainTo(sim.nextMove());
+        if (sim.framesRendered() != before)
+            EXPECT_TRUE(frameIsPlain()) << "frame after move " << sim.nextMove();
+        if (c.readEvery > 0 && ticks % c.readEvery == 0)
+            EXPECT_TRUE(sameStock()) << "read after move " << sim.nextMove();
+        if (!sought && sim.nextMove() > count / 2) {
+            sought = true;
+            const int at = sim.nextMove();
+            sim.load(text, true);
+            sim.setCamera(camera);
+            sim.stepOnce(at / 3);
+            cutPlainTo(sim.nextMove());
+            ASSERT_TRUE(sim.renderFrame());
+            EXPECT_TRUE(frameIsPlain()) << "sought back to move " << sim.nextMove();
+            sim.playing = true;
+        }
+    }
+    ASSERT_TRUE(sought);
+    ASSERT_GT(frames, 3) << "frames showing the stock";
+    EXPECT_EQ(sim.nextMove(), count);
+    EXPECT_TRUE(frameIsPlain()) << "at the end";
+    EXPECT_TRUE(sameStock()) << "at the end";
+    // Read, the stock shows the same.
+    ASSERT_TRUE(sim.renderFrame());
+    EXPECT_TRUE(frameIsPlain()) << "after the read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FramesOfPendingFloors,
+                         ::testing::Values(FrameCase{"pocket", pocket, 1, 67, 0, true},
+                                           FrameCase{"pocket_gpu", pocket, 4, 53, 4, false},
+                                           FrameCase{"mixed", mixedProgram, 1, 43, 1, true},
+                                           FrameCase{"mixed_threads", mixedProgram, 4, 37, 4, true},
+                                           FrameCase{"mixed_gpu", mixedProgram, 4, 29, 0, false}),
+                         [](const ::testing::TestParamInfo<FrameCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FloorsPendingAcrossTicks,

@@ -1,5 +1,6 @@
-// The OpenCL caster's copy of a played stock: after each upload it holds the stock's columns,
-// whether it took the rows the ticks changed or the whole stock.
+// The OpenCL caster's copy of a played stock: after each upload it holds what a frame reads,
+// the columns and the floors still pending, whether it took the rows the ticks changed or the
+// whole stock.
 #include <simulation/dexel/DexelSimulator.h>
 
 #include <gtest/gtest.h>
@@ -47,13 +48,17 @@ void lookDown(DexelSimulator &sim)
     for (int i = 0; i < 2; ++i)
         if (!sim.renderFrame())
             return ::testing::AssertionFailure() << "the caster failed";
-    const CompressedVolume &volume = *sim.volume();
+    const DexelSimulator::FrameStock stock = sim.frameStock();
+    const CompressedVolume &volume = *stock.columns;
     const std::vector<DexelColumn> device = deviceCells(volume);
-    if (device.size() != volume.columns.size())
-        return ::testing::AssertionFailure() << device.size() << " columns on the device, "
-                                             << volume.columns.size() << " in the stock";
+    const std::vector<float> floors = deviceFloors(volume);
+    if (device.size() != volume.columns.size() || floors.size() != volume.columns.size())
+        return ::testing::AssertionFailure()
+               << device.size() << " columns and " << floors.size() << " floors on the device, "
+               << volume.columns.size() << " in the stock";
     for (std::size_t i = 0; i < device.size(); ++i)
-        if (std::memcmp(&device[i], &volume.columns[i], sizeof(DexelColumn)) != 0)
+        if (std::memcmp(&device[i], &volume.columns[i], sizeof(DexelColumn)) != 0 ||
+            std::memcmp(&floors[i], &stock.floors[i], sizeof(float)) != 0)
             return ::testing::AssertionFailure()
                    << "column " << i % std::size_t(volume.width) << " of row "
                    << i / std::size_t(volume.width) << " differs";
@@ -69,10 +74,13 @@ TEST(DexelUpload, TheDeviceCopyFollowsPlayingSeekingBackAndPlayingOn)
     ASSERT_TRUE(sim.volume()->rowsTracked);
     const int count = int(sim.moves().size());
     ASSERT_GT(count, 40);
-    // Frames between ticks of differing sizes, then a tick with no frame after it.
+    // Frames between ticks of differing sizes, then a tick with no frame after it; now and
+    // then a read of the stock between, which cuts the pending floors into the columns.
     const auto play = [&](int ticks, int n) {
         for (int t = 0; t < ticks && sim.nextMove() < count; ++t) {
             sim.stepOnce(n);
+            if (t % 4 == 1)
+                sim.volume();
             if (t % 3 != 2)
                 ASSERT_TRUE(deviceMatchesStock(sim)) << "tick " << t << " of " << n;
         }
