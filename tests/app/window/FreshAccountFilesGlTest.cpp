@@ -77,6 +77,9 @@ const OptionalFile kOptionalFiles[] = {
      "an auto-save, left by an abnormal end"},
     {R"(^user:/data/FenrikStudio/temp/prj-open/prjImg\.png$)",
      "an opened project's picture; a project saved while no model is shown has none"},
+    {R"(^user:/cache/FenrikStudio$)",
+     "the cache, where Run keeps its checked copies of programs, made at the first Run; the "
+     "control page looks there for copies a killed start left"},
     {R"(^user:/config/FenrikStudio/cnc_controller\.ini$)",
      "the machine connection's settings, written once chosen"},
     {R"(^user:/config/FenrikStudio/safety_limits\.json$)",
