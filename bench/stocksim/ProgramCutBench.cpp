@@ -572,7 +572,7 @@ BENCHMARK(BM_InProgramCut)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_InProgramCut)
-    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {0}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

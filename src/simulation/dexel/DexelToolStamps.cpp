@@ -39,6 +39,7 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
     auto out = std::make_shared<BottomStamp>();
     out->width = solid.width;
     out->height = solid.height;
+    out->stride = solid.width + BottomStamp::kBlock - 1;
     const float inf = std::numeric_limits<float>::infinity();
     for (std::size_t v = 0; v < std::size_t(BottomStamp::kGrids); ++v) {
         const std::vector<std::uint32_t> &first = solid.first[v];
@@ -49,7 +50,7 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
         if (first.size() != std::size_t(solid.width * solid.height) + 1)
             return nullptr;
         std::vector<float> &bottoms = out->bottoms[v];
-        bottoms.assign(std::size_t(solid.width * solid.height), inf);
+        bottoms.assign(std::size_t(out->stride * solid.height), inf);
         out->rows[v].assign(std::size_t(solid.height), {0, 0});
         float lowest = inf;
         bool level = true, any = false;
@@ -63,11 +64,12 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
                     continue;
                 if (e - b != 1)
                     return nullptr;
-                bottoms[c] = solid.spans[b][0];
+                float &bottom = bottoms[std::size_t(j * out->stride + k)];
+                bottom = solid.spans[b][0];
                 // Bits, not values: 0 and -0 would leave floors of different bits.
                 if (!any)
-                    levelBottom = bottoms[c];
-                else if (std::memcmp(&levelBottom, &bottoms[c], sizeof(float)) != 0)
+                    levelBottom = bottom;
+                else if (std::memcmp(&levelBottom, &bottom, sizeof(float)) != 0)
                     level = false;
                 any = true;
                 lowest = std::min(lowest, solid.spans[b][1]);
@@ -75,6 +77,14 @@ std::shared_ptr<const BottomStamp> bottomStampOf(const stocksim::SolidStamp &sol
                 hi = std::max(hi, std::int32_t(k + 1));
             }
             out->rows[v][std::size_t(j)] = {lo, std::max(lo, hi)};
+            if (lo < hi) {
+                std::array<std::int32_t, 4> &box = out->extent[v];
+                box = box[0] < box[1] ? std::array<std::int32_t, 4>{box[0], std::int32_t(j + 1),
+                                                                    std::min(box[2], lo),
+                                                                    std::max(box[3], hi)}
+                                      : std::array<std::int32_t, 4>{std::int32_t(j),
+                                                                    std::int32_t(j + 1), lo, hi};
+            }
         }
         out->lowestTop[v] = lowest;
         out->level[v] = level && any;

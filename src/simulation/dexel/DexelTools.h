@@ -46,14 +46,21 @@ struct BottomStamp
 {
     // One per place of the tip within its cell, as the solid stamp has them.
     static constexpr int kGrids = 16;
+    // Columns the floor's row loop lowers at once.
+    static constexpr std::int64_t kBlock = 8;
     std::int64_t width = 0;
     std::int64_t height = 0;
+    // Floats from one row of bottoms to the next: the width and a block less one more of
+    // infinity, so whole blocks from anywhere in a row read past its end without lowering.
+    std::int64_t stride = 0;
     // Per grid of the solid stamp: the bottom of each column (infinity where the solid misses
-    // it), the span [first, second) of finite columns of each row, and the lowest top; no
-    // bottoms and a lowest top of -infinity for a grid the stamp lacks.
+    // it), `stride` apart per row, the span [first, second) of finite columns of each row, and
+    // the lowest top; no bottoms and a lowest top of -infinity for a grid the stamp lacks.
     std::array<std::vector<float>, std::size_t(kGrids)> bottoms;
     std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, std::size_t(kGrids)> rows;
     std::array<float, std::size_t(kGrids)> lowestTop{};
+    // Per grid, the box of its finite columns: rows [0, 1), columns [2, 3); empty without any.
+    std::array<std::array<std::int32_t, 4>, std::size_t(kGrids)> extent{};
     // Per grid, whether every finite bottom holds the same bits (a flat end's), and which.
     std::array<bool, std::size_t(kGrids)> level{};
     std::array<float, std::size_t(kGrids)> levelBottom{};
@@ -337,6 +344,10 @@ private:
     ColumnRect m_pending;
     FloorSpans m_spans;
 };
+
+// Whether floors are lowered with the processor's widest vectors where it has them (the
+// default) or with the narrower ones every processor has: the same bits either way.
+void useWideFloors(bool use);
 
 // Removes [z + bottom, z + top] of every interval of `cut` from `column`. Pieces of no length
 // are dropped; when the pieces outgrow the column, the two closest are merged, so material is

@@ -5,9 +5,16 @@
 #include <stocksim/ToolSweep.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace DexelNS {
 namespace {
@@ -39,6 +46,98 @@ void cutFromAbove(DexelColumn &column, float bottom)
         column.append(kept[i][0], kept[i][1]);
 }
 
+// Lowers row[0, kBlock) to z + bottom there. _mm_min_ps(a, b) is a < b ? a : b, as the
+// scalar loop has it, bit for bit.
+inline void lowerBlock(float *row, const float *bottom, float z)
+{
+#if defined(__SSE2__)
+    static_assert(BottomStamp::kBlock == 8, "two vectors a block");
+    const __m128 lift = _mm_set1_ps(z);
+    const __m128 a = _mm_add_ps(lift, _mm_loadu_ps(bottom));
+    const __m128 b = _mm_add_ps(lift, _mm_loadu_ps(bottom + 4));
+    _mm_storeu_ps(row, _mm_min_ps(a, _mm_loadu_ps(row)));
+    _mm_storeu_ps(row + 4, _mm_min_ps(b, _mm_loadu_ps(row + 4)));
+#else
+    for (std::int64_t i = 0; i < BottomStamp::kBlock; ++i) {
+        const float cut = z + bottom[i];
+        const float was = row[i];
+        row[i] = cut < was ? cut : was;
+    }
+#endif
+}
+
+// Lowers the floor under grid v of `stamp` placed with its column (0, 0) at `corner`, rows
+// `width` apart, block by block: every block's columns must lie in the volume.
+void lowerStampBlocks(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v,
+                      float z)
+{
+    const std::array<std::int32_t, 4> &box = stamp.extent[v];
+    const float *bottoms = stamp.bottoms[v].data();
+    const auto *rows = stamp.rows[v].data();
+    for (std::int64_t j = box[0]; j < box[1]; ++j) {
+        float *row = corner + j * width;
+        const float *bottom = bottoms + j * stamp.stride;
+        for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock)
+            lowerBlock(row + k, bottom + k, z);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FENRIK_WIDE_FLOORS 1
+// The same a block a vector, on processors that have them; the same bits.
+__attribute__((target("avx"))) void lowerStampWide(float *corner, std::int64_t width,
+                                                   const BottomStamp &stamp, std::size_t v,
+                                                   float z)
+{
+    static_assert(BottomStamp::kBlock == 8, "one vector a block");
+    const std::array<std::int32_t, 4> &box = stamp.extent[v];
+    const float *bottoms = stamp.bottoms[v].data();
+    const auto *rows = stamp.rows[v].data();
+    const __m256 lift = _mm256_set1_ps(z);
+    for (std::int64_t j = box[0]; j < box[1]; ++j) {
+        float *row = corner + j * width;
+        const float *bottom = bottoms + j * stamp.stride;
+        for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock) {
+            const __m256 cut = _mm256_add_ps(lift, _mm256_loadu_ps(bottom + k));
+            _mm256_storeu_ps(row + k, _mm256_min_ps(cut, _mm256_loadu_ps(row + k)));
+        }
+    }
+}
+#endif
+
+std::atomic<bool> wideFloors{true};
+
+void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v,
+                float z)
+{
+#if defined(FENRIK_WIDE_FLOORS)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide && wideFloors.load(std::memory_order_relaxed)) {
+        lowerStampWide(corner, width, stamp, v, z);
+        return;
+    }
+#endif
+    lowerStampBlocks(corner, width, stamp, v, z);
+}
+
+// Lowers row[k] to z + bottom[k] for k in [from, past), in whole blocks reaching up to `limit`
+// past `past`, where the row's bottoms are infinite and leave the floor as it was: no loop tail
+// per row.
+void lowerRow(float *row, const float *bottom, float z, std::int64_t from, std::int64_t past,
+              std::int64_t limit)
+{
+    constexpr std::int64_t n = BottomStamp::kBlock;
+    std::int64_t k = from;
+    for (; k < past && k + n <= limit; k += n)
+        lowerBlock(row + k, bottom + k, z);
+    // At the volume's edge.
+    for (; k < past; ++k) {
+        const float cut = z + bottom[k];
+        const float was = row[k];
+        row[k] = cut < was ? cut : was;
+    }
+}
+
 // Cuts the columns of `rect` (within the volume) to their floors, setting those back to
 // infinity.
 void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect)
@@ -61,6 +160,11 @@ void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect
 }
 
 } // namespace
+
+void useWideFloors(bool use)
+{
+    wideFloors.store(use, std::memory_order_relaxed);
+}
 
 bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, float y, float z,
                       int rowBegin, int rowEnd, ColumnRect &touched, FloorSpans *spans) const
@@ -110,6 +214,15 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
             touched.cover(lowered.c0, lowered.c1, lowered.r0, lowered.r1);
         return true;
     }
+    const std::array<std::int32_t, 4> &box = stamp->extent[v];
+    if (j0 == 0 && j1 == stamp->height && k0 == 0 && x0 - 1 + stamp->stride <= width) {
+        // The whole stamp lies in the rows and its blocks in the volume: no clipping per row.
+        lowerStamp(floor + (y0 - 1) * width + (x0 - 1), width, *stamp, v, z);
+        if (box[0] < box[1])
+            touched.cover(int(x0 + box[2] - 1), int(x0 + box[3] - 1), int(y0 + box[0] - 1),
+                          int(y0 + box[1] - 1));
+        return true;
+    }
     for (std::int64_t j = j0; j < j1; ++j) {
         const auto span = rows[std::size_t(j)];
         const std::int64_t from = std::max<std::int64_t>(k0, span.first);
@@ -117,13 +230,8 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
         if (from >= past)
             continue;
         // Stamp column (j, k) lands on volume column (x0 + k - 1, y0 + j - 1).
-        const float *bottom = bottoms.data() + j * stamp->width;
-        float *row = floor + (y0 + j - 1) * width + (x0 - 1);
-        for (std::int64_t k = from; k < past; ++k) {
-            const float cut = z + bottom[k];
-            const float was = row[k];
-            row[k] = cut < was ? cut : was;
-        }
+        lowerRow(floor + (y0 + j - 1) * width + (x0 - 1), bottoms.data() + j * stamp->stride, z,
+                 from, past, width - x0 + 1);
         if (lowK >= highK)
             lowJ = j;
         lowK = std::min(lowK, from);

@@ -577,4 +577,99 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"mixed_threads", mixedProgram, 4, 37, 2, 60}),
     [](const ::testing::TestParamInfo<PendingCase> &info) { return std::string(info.param.name); });
 
+// Tools of several bottoms, each on a path that leaves the stock on every side (its stamp cut
+// off by each edge, and ending at any column of a block short of the right one), tips off the
+// cells' centres, arcs both ways and slopes; then a short-fluted ball's solids, so four threads
+// cut in bands and the floors meet the band edges.
+std::string edgeProgram(const std::string &tool)
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=12|width=9|height=6\n"
+                       ";@FNK|TOOL|number=1|" +
+                       tool +
+                       "\n;@FNK|TOOL|number=2|type=Ball Nose|diameter=2|flutelength=0.5\n"
+                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X-1.3 Y0.413\n"
+                       "G1 Z-1.2 F400\nG1 X13.1 Y0.9 Z-0.6\nG1 Y8.63\nG1 X-0.77 Z-1.9\n"
+                       "G1 X0.29 Y-0.8\nG2 X6.017 Y4.5 I3.1 J3.9\nG3 X11.93 Y2.2 I2.6 J-3.3\n";
+    // Rows ending a column further right each time: the last block of a row meets the edge at
+    // every place in it.
+    for (int k = 0; k < 10; ++k) {
+        const std::string y = std::to_string(1.5 + 0.71 * k);
+        text += "G1 X" + std::to_string(10.3 + 0.1 * k + 0.013) + " Y" + y + " Z" +
+                std::to_string(-0.5 - 0.13 * k) + "\nG1 X" + std::to_string(1.7 - 0.1 * k) + "\n";
+    }
+    text += "G0 Z5\nT2 M6\nG0 X1 Y4.5\nG1 Z-2.5 F200\nG1 X11\nG1 Y6\nG1 X1\nG0 Z5\n";
+    return text;
+}
+
+struct EdgeCase
+{
+    const char *name;
+    const char *tool;
+    int threads;
+    int perTick;
+    // With the processor's widest vectors, or the narrower road every processor takes.
+    bool wide;
+};
+
+class FloorCutAtEdges : public ::testing::TestWithParam<EdgeCase>
+{
+};
+
+TEST_P(FloorCutAtEdges, SameStockAsTheSolidsOneByOne)
+{
+    const EdgeCase &c = GetParam();
+    struct Wide
+    {
+        explicit Wide(bool use) { useWideFloors(use); }
+        ~Wide() { useWideFloors(true); }
+    } wide(c.wide);
+    DexelSimulator sim;
+    const std::vector<DexelColumn> gathered =
+        simulatedStock(edgeProgram(c.tool), c.threads, c.perTick, sim);
+    const CompressedVolume &v = *sim.volume();
+    CompressedVolume each(v.width, v.height, v.topZ);
+    std::size_t fromAbove = 0, solid = 0, offEdge = 0;
+    for (const SimMove &m : sim.moves()) {
+        const Tool &tool = *sim.toolCache().at(m.tool).at(0.0f);
+        (tool.lowersFloor(float(m.z), v.topZ) ? fromAbove : solid) += 1;
+        const auto [c0, c1] = tool.columnsReached(float(m.x));
+        const auto [r0, r1] = tool.rowsReached(float(m.y));
+        offEdge += c0 < 0 || c1 > v.width || r0 < 0 || r1 > v.height ? 1 : 0;
+        tool.cutAt(each, float(m.x), float(m.y), float(m.z));
+    }
+    ASSERT_GT(fromAbove, 200u) << "the first tool cuts from above";
+    ASSERT_GT(solid, 64u) << "the short ball cuts as solids, in bands on four threads";
+    ASSERT_GT(offEdge, 50u) << "stamps reach past the stock's edges";
+    ASSERT_EQ(gathered.size(), each.columns.size());
+    std::size_t differ = 0, cut = 0;
+    const float top = each.columns.front().top();
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        differ += std::memcmp(&gathered[i], &each.columns[i], sizeof(DexelColumn)) != 0 ? 1 : 0;
+        cut += each.columns[i].count != 1 || each.columns[i].top() < top ? 1 : 0;
+    }
+    ASSERT_GT(cut, 2000u);
+    EXPECT_EQ(differ, 0u) << "columns unlike the solids' own cut";
+}
+
+constexpr const char kEdgeBall[] = "type=Ball Nose|diameter=3|flutelength=20";
+constexpr const char kEdgeFlat[] = "type=Flat End|diameter=2.5|flutelength=20";
+constexpr const char kEdgeTapered[] =
+    "type=Tapered Ball Nose|diameter=4|cornerradius=0.6|halfAngle=12|flutelength=20";
+constexpr const char kEdgeV[] = "type=V-Bit|diameter=3|angle=60|flutelength=20";
+
+INSTANTIATE_TEST_SUITE_P(Tools, FloorCutAtEdges,
+                         ::testing::Values(EdgeCase{"ball", kEdgeBall, 1, 0, true},
+                                           EdgeCase{"ball_narrow", kEdgeBall, 1, 0, false},
+                                           EdgeCase{"ball_bands", kEdgeBall, 4, 0, true},
+                                           EdgeCase{"ball_ticks", kEdgeBall, 3, 29, true},
+                                           EdgeCase{"flat", kEdgeFlat, 1, 0, true},
+                                           EdgeCase{"flat_bands", kEdgeFlat, 4, 0, true},
+                                           EdgeCase{"tapered", kEdgeTapered, 1, 0, true},
+                                           EdgeCase{"tapered_bands", kEdgeTapered, 4, 0, true},
+                                           EdgeCase{"vbit", kEdgeV, 1, 0, true},
+                                           EdgeCase{"vbit_narrow_ticks", kEdgeV, 4, 17, false}),
+                         [](const ::testing::TestParamInfo<EdgeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
