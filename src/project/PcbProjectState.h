@@ -204,7 +204,8 @@ struct PcbSource
 
     // The graphics of objectReference.
     QList<Graphics *> primaryReferences(const ProjectData &project) const;
-    // For the Bottom side of a shared outline its Bottom copy, else primaryReferences.
+    // For the Bottom side of a shared outline its Bottom copy, else primaryReferences; a board
+    // of one side alone has no copy.
     QList<Graphics *> referencesForSide(const ProjectData &project, int side) const;
     // Read whole, mapped to a known side and a machinable layer type: it may be machined.
     bool isReadyForMachining() const;

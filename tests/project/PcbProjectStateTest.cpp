@@ -377,6 +377,63 @@ TEST(PcbProjectState, ResolvesReferencesAndRefreshesTheBoardMode)
     EXPECT_EQ(doc.findSource("9"), nullptr);
 }
 
+// A board outline file serves both sides: a two-sided board keeps it on Top with a Bottom copy,
+// while a board of one side alone has it placed on that side. The Bottom side of a board of
+// the Bottom alone found no outline, and its copper no tool.
+TEST(PcbProjectState, TheBottomSideTakesTheOutlineCopyOnlyOfATwoSidedBoard)
+{
+    ProjectData project;
+    const auto graphics = [](int id) {
+        auto *g = new Graphics;
+        g->setId(id);
+        g->setType(2);
+        return g;
+    };
+    auto top = std::make_unique<DesignItem>();
+    top->setGraphicsList({graphics(5)});
+    auto bottom = std::make_unique<DesignItem>();
+    bottom->setGraphicsList({graphics(6), graphics(7)});
+    project.designItems[0] = std::move(top);
+    project.designItems[1] = std::move(bottom);
+
+    struct Case
+    {
+        PcbBoardMode mode;
+        PcbSourceSide sourceSide;
+        int copy;
+        int side;
+        int expected;
+    };
+    const Case cases[] = {
+        {PcbBoardMode::DoubleSided, PcbSourceSide::SharedMechanical, 7, 2, 7},
+        {PcbBoardMode::DoubleSided, PcbSourceSide::SharedMechanical, 7, 1, 6},
+        // A copy not made yet is no reason to machine the Top placement from below.
+        {PcbBoardMode::DoubleSided, PcbSourceSide::SharedMechanical, -1, 2, -1},
+        {PcbBoardMode::SingleBottom, PcbSourceSide::SharedMechanical, -1, 2, 6},
+        {PcbBoardMode::SingleBottom, PcbSourceSide::SharedMechanical, 7, 2, 6},
+        {PcbBoardMode::SingleTop, PcbSourceSide::SharedMechanical, -1, 1, 6},
+        {PcbBoardMode::DoubleSided, PcbSourceSide::Bottom, 7, 2, 6},
+    };
+    for (const Case &c : cases) {
+        PcbSource source;
+        source.layerType = PcbLayerType::Outline;
+        source.sourceSide = c.sourceSide;
+        source.objectReference = reference(6);
+        source.sharedBottomObjectReference = reference(c.copy);
+        project.pcbProject.boardMode = c.mode;
+        const QList<Graphics *> found = source.referencesForSide(project, c.side);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " side " << c.side
+                                        << " copy " << c.copy);
+        if (c.expected < 0) {
+            EXPECT_TRUE(found.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(found.size(), 1);
+        if (found.size() == 1)
+            EXPECT_EQ(found[0]->getId(), c.expected);
+    }
+}
+
 TEST(PcbProjectState, AFallbackReadWithoutAUuidGetsAFreshOne)
 {
     // The id keys process-wide outline tables: an empty or crafted one must not be shared.

@@ -12,19 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-QList<Graphics *> sideReferences(const ProjectData &project, const PcbSource &source, int side)
-{
-    const bool sharedOutline = source.sourceSide == PcbSourceSide::SharedMechanical &&
-                               source.layerType == PcbLayerType::Outline;
-    return PcbProjectState::resolveReference(project, side == 2 && sharedOutline
-                                                          ? source.sharedBottomObjectReference
-                                                          : source.objectReference);
-}
-
-} // namespace
-
 void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics *> *only,
                                 PcbSceneHost *controller)
 {
@@ -75,7 +62,7 @@ void showSelectedPcbLayers(const ProjectData &project, int side, const QStringLi
     QSet<Graphics *> shown;
     for (const QString &id : sourceIds)
         if (const PcbSource *source = project.pcbProject.findSource(id))
-            for (Graphics *g : sideReferences(project, *source, side))
+            for (Graphics *g : source->referencesForSide(project, side))
                 shown.insert(g);
     applyPcbGraphicsVisibility(project, &shown, controller);
 }
@@ -103,7 +90,7 @@ void showPcbSideLayers(const ProjectData &project, int side, PcbSceneHost *contr
                             source.mechanicalAttributes.projectLevelShared ||
                             source.layerType == PcbLayerType::Drill;
         if (shared || static_cast<int>(source.sourceSide) == side)
-            for (Graphics *g : sideReferences(project, source, side))
+            for (Graphics *g : source.referencesForSide(project, side))
                 shown.insert(g);
     }
     // The registration pins are laid on the Top set-up.
