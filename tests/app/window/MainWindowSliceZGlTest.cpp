@@ -354,6 +354,18 @@ protected:
             240000);
     }
 
+    // Draws frames until a sliced stock is shown (the export job, then the simulation from the
+    // workbench's queue at a frame).
+    bool stockShown(int ms)
+    {
+        return waitUntil(
+            [&] {
+                frame();
+                return !slicedStocks().empty();
+            },
+            ms);
+    }
+
     std::vector<Mesh *> slicedStocks() const
     {
         std::vector<Mesh *> found;
@@ -400,12 +412,7 @@ TEST_F(MainWindowSliceZ, ThePocketOfTheExportPanelIsCutIntoTheStockShown)
     checkPocket(5.0f, 5.0f);
     chooseSliceZ();
     // The export job, then the simulation from the workbench's queue at a frame.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return !slicedStocks().empty();
-        },
-        240000));
+    ASSERT_TRUE(stockShown(240000));
     const std::vector<Mesh *> stocks = slicedStocks();
     ASSERT_EQ(stocks.size(), 1u);
     Mesh *stock = stocks.front();
@@ -588,12 +595,7 @@ TEST_F(MainWindowSliceZ, TheWindowAnswersWhileTheStockIsSimulated)
         60000));
 
     ASSERT_TRUE(runEnds());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return !slicedStocks().empty();
-        },
-        60000));
+    ASSERT_TRUE(stockShown(60000));
     EXPECT_EQ(slicedStocks().size(), 1u);
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -640,12 +642,7 @@ TEST_F(MainWindowSliceZ, StopShowsNothing)
     workbench::settings().exportPanelProgram = windowsExport;
     chooseSliceZ();
     ASSERT_TRUE(runEnds());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return !slicedStocks().empty();
-        },
-        60000));
+    ASSERT_TRUE(stockShown(60000));
     Mesh *first = slicedStocks().front();
     ASSERT_TRUE(startLongSimulation());
     clickStop();
@@ -693,12 +690,7 @@ TEST_F(MainWindowSliceZ, StopIsHeardWhileTheTextIsReadAndTheSurfaceMade)
     workbench::settings().exportPanelProgram = windowsExport;
     chooseSliceZ();
     ASSERT_TRUE(runEnds());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            frame();
-            return !slicedStocks().empty();
-        },
-        60000));
+    ASSERT_TRUE(stockShown(60000));
     EXPECT_EQ(slicedStocks().size(), 1u);
 }
 
