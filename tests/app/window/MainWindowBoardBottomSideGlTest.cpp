@@ -217,6 +217,7 @@ TEST_P(MainWindowBoardBottomSide, ABoardOfItsBottomSideAloneGetsItsCopperToolsAn
                     if (Mesh *mesh = scene->findMeshRecursive(id.toStdString()))
                         shown += mesh->isVisible() ? 1 : 0;
                 EXPECT_GT(shown, 0) << "the outline is hidden on the Bottom page";
+                shoot(QStringLiteral("mode_pcb_bottom_alone_strategy"));
             }
             if (strategy->isDrillPage()) {
                 last = strategy;
@@ -263,6 +264,7 @@ TEST_P(MainWindowBoardBottomSide, ABoardOfItsBottomSideAloneGetsItsCopperToolsAn
     generate->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(calculationsEnded());
+    shoot(QStringLiteral("mode_pcb_bottom_alone_generated"));
 
     // Every operation is made on the Bottom coordinate: the copper with the recommended bits,
     // the outline, the holes.
@@ -338,7 +340,7 @@ TEST_P(MainWindowBoardBottomSide, ABoardOfItsBottomSideAloneGetsItsCopperToolsAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardBottomSide,
-                         ::testing::Values(kStartLanguages[0]));
+                         ::testing::ValuesIn(kStartLanguages));
 
 } // namespace
 } // namespace fenrik::test
