@@ -339,8 +339,9 @@ TEST_P(MainWindowBoardBottomSide, ABoardOfItsBottomSideAloneGetsItsCopperToolsAn
     EXPECT_LT(holesAt(holes, drilled->rapids, 1.0), int(holes.size()) / 2);
 }
 
+// English only: the board road's own tests walk the translated pages.
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardBottomSide,
-                         ::testing::ValuesIn(kStartLanguages));
+                         ::testing::Values(kStartLanguages[0]));
 
 } // namespace
 } // namespace fenrik::test
