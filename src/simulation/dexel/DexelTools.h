@@ -296,10 +296,12 @@ public:
     void lower(float *floor, float bottom);
     // Stamp rows [j0, j1) of `rows` (spans of stamp columns, cut to [k0, k1)), stamp row j on
     // volume row row0 + j and stamp column k on volume column column0 + k, to go down to that
-    // height; the columns they cover.
+    // height; the columns they cover. `box` bounds the stamp's spans (rows [0, 1), columns
+    // [2, 3)): a stamp within the cut covers just that.
     ColumnRect addRows(float *floor, const std::pair<std::int32_t, std::int32_t> *rows,
                        std::int64_t j0, std::int64_t j1, std::int64_t k0, std::int64_t k1,
-                       std::int64_t row0, std::int64_t column0);
+                       std::int64_t row0, std::int64_t column0,
+                       const std::array<std::int32_t, 4> &box);
     // Lowers the floor under every span held, and holds none.
     void write(float *floor);
 

@@ -209,7 +209,8 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
     std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = 0, highJ = 0;
     if (spans && stamp->level[v]) {
         spans->lower(floor, z + stamp->levelBottom[v]);
-        const ColumnRect lowered = spans->addRows(floor, rows.data(), j0, j1, k0, k1, y0 - 1, x0 - 1);
+        const ColumnRect lowered = spans->addRows(floor, rows.data(), j0, j1, k0, k1, y0 - 1, x0 - 1,
+                                                  stamp->extent[v]);
         if (!lowered.empty())
             touched.cover(lowered.c0, lowered.c1, lowered.r0, lowered.r1);
         return true;
@@ -254,41 +255,58 @@ void FloorSpans::reset(int rowBegin, int rowEnd, std::int64_t width)
 
 ColumnRect FloorSpans::addRows(float *floor, const std::pair<std::int32_t, std::int32_t> *rows,
                                std::int64_t j0, std::int64_t j1, std::int64_t k0, std::int64_t k1,
-                               std::int64_t row0, std::int64_t column0)
+                               std::int64_t row0, std::int64_t column0,
+                               const std::array<std::int32_t, 4> &box)
 {
     // Locals, not members, through the loop: the spans written may not alias them.
     std::pair<std::int64_t, std::int64_t> *spans = m_spans.data() + (row0 - m_rowBegin);
-    std::int64_t low = m_low, high = m_high;
-    std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = j1, highJ = j0;
-    for (std::int64_t j = j0; j < j1; ++j) {
-        const std::int64_t from = std::max<std::int64_t>(k0, rows[j].first);
-        const std::int64_t past = std::min<std::int64_t>(k1, rows[j].second);
-        if (from >= past)
-            continue;
-        lowJ = std::min(lowJ, j);
-        highJ = j + 1;
-        lowK = std::min(lowK, from);
-        highK = std::max(highK, past);
+    // Rows whose span starts here: the first and the last, as rows rise with j.
+    std::int64_t firstNew = -1, lastNew = -1;
+    auto add = [&](std::int64_t j, std::int64_t from, std::int64_t past) {
         const std::int64_t c0 = column0 + from, c1 = column0 + past;
         auto &span = spans[j];
         if (span.first >= span.second) {
             span = {c0, c1};
-            const std::int64_t r = row0 + j - m_rowBegin;
-            low = low < high ? std::min(low, r) : r;
-            high = std::max(high, r + 1);
+            lastNew = row0 + j - m_rowBegin;
+            if (firstNew < 0)
+                firstNew = lastNew;
         } else if (c0 <= span.second && c1 >= span.first) {
             span = {std::min(span.first, c0), std::max(span.second, c1)};
         } else {
             writeRow(floor, row0 + j - m_rowBegin);
             span = {c0, c1};
         }
-    }
-    m_low = low;
-    m_high = high;
+    };
     ColumnRect lowered;
-    if (lowK < highK)
-        lowered.cover(int(column0 + lowK), int(column0 + highK), int(row0 + lowJ),
-                      int(row0 + highJ));
+    if (box[0] < box[1] && j0 <= box[0] && j1 >= box[1] && k0 <= box[2] && k1 >= box[3]) {
+        // Nothing cut off: each row's span as it is, and the box is what they cover.
+        for (std::int64_t j = box[0]; j < box[1]; ++j)
+            if (rows[j].first < rows[j].second)
+                add(j, rows[j].first, rows[j].second);
+        lowered.cover(int(column0 + box[2]), int(column0 + box[3]), int(row0 + box[0]),
+                      int(row0 + box[1]));
+    } else {
+        std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = j1,
+                     highJ = j0;
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const std::int64_t from = std::max<std::int64_t>(k0, rows[j].first);
+            const std::int64_t past = std::min<std::int64_t>(k1, rows[j].second);
+            if (from >= past)
+                continue;
+            lowJ = std::min(lowJ, j);
+            highJ = j + 1;
+            lowK = std::min(lowK, from);
+            highK = std::max(highK, past);
+            add(j, from, past);
+        }
+        if (lowK < highK)
+            lowered.cover(int(column0 + lowK), int(column0 + highK), int(row0 + lowJ),
+                          int(row0 + highJ));
+    }
+    if (lastNew >= 0) {
+        m_low = m_low < m_high ? std::min(m_low, firstNew) : firstNew;
+        m_high = std::max(m_high, lastNew + 1);
+    }
     return lowered;
 }
 
