@@ -177,7 +177,7 @@ bool ControlWidget::storedProgramIsChecked(const QByteArray &jobPath)
                 });
     const QMetaObject::Connection linkState =
         connect(m_pMachineControl, &MachineController::sigConnectionState, this, [&](ConnectionState state) {
-            if (state == ConnectionState::Reconnecting || state == ConnectionState::DeviceRemoved)
+            if (linkLostState(state))
                 finish(DOWNLOAD_FAILED);
         });
     const QMetaObject::Connection lost =
