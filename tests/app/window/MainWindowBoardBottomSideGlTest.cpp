@@ -6,6 +6,7 @@
 
 #include "RoadTestSupport.h"
 #include "StarterWindowTest.h"
+#include "../../gcode/Rs274Reader.h"
 
 #include <operations/ExportPathsWidget.h>
 #include <pcb/ExcellonReader.h>
@@ -298,8 +299,15 @@ TEST_P(MainWindowBoardBottomSide, ABoardOfItsBottomSideAloneGetsItsCopperToolsAn
                                          const QString &) { return exported; };
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
     ASSERT_TRUE(awaitExportJob());
-    const std::map<QString, ProgramToolpath> program = readToolpaths(readAllOf(exported));
+    const QByteArray text = readAllOf(exported);
+    const std::map<QString, ProgramToolpath> program = readToolpaths(text);
     ASSERT_FALSE(program.empty()) << warnings.join('\n').toStdString();
+    // A machine controller's own reading of the file takes all of it.
+    if (!gcodetest::rs274::program().isEmpty()) {
+        const gcodetest::rs274::Reading reading = gcodetest::rs274::read(text.toStdString());
+        EXPECT_TRUE(reading.ran) << reading.error;
+        EXPECT_FALSE(reading.moves.empty());
+    }
     const auto toolpath = [&program](const Paths *record) -> const ProgramToolpath * {
         const auto it = program.find(record->getPathName());
         return it == program.end() ? nullptr : &it->second;
