@@ -91,16 +91,21 @@ QList<Graphics *> PcbSource::primaryReferences(const ProjectData &project) const
     return PcbProjectState::resolveReference(project, objectReference);
 }
 
-QList<Graphics *> PcbSource::referencesForSide(const ProjectData &project, int side) const
+const PcbGraphicsReference &PcbSource::referenceForSide(PcbBoardMode mode, int side) const
 {
     // A two-sided board keeps the outline on Top with a Bottom copy; a board of one side alone
     // has the outline itself placed on that side.
-    const PcbBoardMode mode = project.pcbProject.boardMode;
     if (side == static_cast<int>(PcbSide::Bottom) && mode != PcbBoardMode::SingleBottom &&
         mode != PcbBoardMode::SingleTop &&
         sourceSide == PcbSourceSide::SharedMechanical && layerType == PcbLayerType::Outline)
-        return PcbProjectState::resolveReference(project, sharedBottomObjectReference);
-    return primaryReferences(project);
+        return sharedBottomObjectReference;
+    return objectReference;
+}
+
+QList<Graphics *> PcbSource::referencesForSide(const ProjectData &project, int side) const
+{
+    return PcbProjectState::resolveReference(
+        project, referenceForSide(project.pcbProject.boardMode, side));
 }
 
 bool PcbSource::isReadyForMachining() const

@@ -204,8 +204,10 @@ struct PcbSource
 
     // The graphics of objectReference.
     QList<Graphics *> primaryReferences(const ProjectData &project) const;
-    // For the Bottom side of a shared outline its Bottom copy, else primaryReferences; a board
-    // of one side alone has no copy.
+    // The reference standing for `side` on a board of `mode`: a shared outline's Bottom copy
+    // for the Bottom side, else objectReference; a board of one side alone has no copy.
+    const PcbGraphicsReference &referenceForSide(PcbBoardMode mode, int side) const;
+    // The graphics of referenceForSide on the project's board.
     QList<Graphics *> referencesForSide(const ProjectData &project, int side) const;
     // Read whole, mapped to a known side and a machinable layer type: it may be machined.
     bool isReadyForMachining() const;

@@ -86,6 +86,25 @@ TEST_F(PcbOutlineDatums, SharedOutlineServesBothSidesThroughItsOwnReferences)
     EXPECT_TRUE(bottom[0].fromMappedOutline);
 }
 
+// A board of one side alone has its shared outline placed on that side itself, with no copy.
+TEST_F(PcbOutlineDatums, ABoardOfOneSideAloneReadsTheOutlineItself)
+{
+    PcbSource shared = source("shared", PcbSourceSide::SharedMechanical, PcbLayerType::Outline,
+                              {rectangle(0, 0, 60, 40)});
+    shared.sharedBottomObjectReference.meshUuids
+        << QString::fromStdString(rectangle(100, 0, 60, 40)->id);
+    for (const PcbBoardMode mode : {PcbBoardMode::SingleBottom, PcbBoardMode::SingleTop}) {
+        const std::vector<PcbDatumCandidate> bottom =
+            outlineDatumCandidates(scene, {shared}, PcbSide::Bottom, mode);
+        ASSERT_EQ(bottom.size(), 1u);
+        EXPECT_NEAR(bottom[0].datum.minX, 0.0, 1e-4);
+    }
+    const std::vector<PcbDatumCandidate> twoSided =
+        outlineDatumCandidates(scene, {shared}, PcbSide::Bottom, PcbBoardMode::DoubleSided);
+    ASSERT_EQ(twoSided.size(), 1u);
+    EXPECT_NEAR(twoSided[0].datum.minX, 100.0, 1e-4);
+}
+
 // Every alignment walks both sides' layers again: the same meshes placed the same give the
 // loops they gave, without walking them; a moved side or a changed line is walked anew.
 TEST_F(PcbOutlineDatums, TheSameLayersAreWalkedOnceAndAMovedSideAgain)

@@ -71,8 +71,9 @@ PcbAutoAlignmentFacts gatherPcbAutoAlignmentFacts(const ProjectData &project, Sc
     const QList<PcbSource> &sources = project.pcbProject.sources;
     // Only the road the board takes is measured: the loops walk every layer line.
     if (pcbHasMappedOutline(sources)) {
-        facts.topCandidates = outlineDatumCandidates(scene, sources, PcbSide::Top);
-        facts.bottomCandidates = outlineDatumCandidates(scene, sources, PcbSide::Bottom);
+        const PcbBoardMode mode = project.pcbProject.boardMode;
+        facts.topCandidates = outlineDatumCandidates(scene, sources, PcbSide::Top, mode);
+        facts.bottomCandidates = outlineDatumCandidates(scene, sources, PcbSide::Bottom, mode);
     } else {
         facts.topLayers = sideLayerFacts(project, scene, 1);
         facts.bottomLayers = sideLayerFacts(project, scene, 2);

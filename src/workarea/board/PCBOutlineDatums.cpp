@@ -150,7 +150,7 @@ std::size_t pcbReferenceLoopsKept()
 }
 
 std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,
-                                                      PcbSide side)
+                                                      PcbSide side, PcbBoardMode mode)
 {
     std::vector<PcbDatumCandidate> candidates;
     for (const PcbSource &source : sources) {
@@ -158,9 +158,8 @@ std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<
                             source.layerType == PcbLayerType::Outline;
         if (!shared && static_cast<int>(source.sourceSide) != static_cast<int>(side))
             continue;
-        const PcbGraphicsReference &chosen = shared && side == PcbSide::Bottom
-                                                 ? source.sharedBottomObjectReference
-                                                 : source.objectReference;
+        const PcbGraphicsReference &chosen =
+            source.referenceForSide(mode, static_cast<int>(side));
         if (!usableSource(source, chosen))
             continue;
         const bool mapped = source.layerType == PcbLayerType::Outline;

@@ -24,9 +24,11 @@ void forgetReferenceLoops();
 std::size_t pcbReferenceLoopsKept();
 
 // The side's candidates over the usable sources (a shared mechanical outline serves both
-// sides through its own reference for each), at most 12 loops a source, best first.
+// sides through the reference the board's mode gives each), at most 12 loops a source, best
+// first.
 std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,
-                                                      PcbSide side);
+                                                      PcbSide side,
+                                                      PcbBoardMode mode = PcbBoardMode::Unknown);
 
 // matchDatumCandidates over both sides' candidates; refused without a scene.
 PcbAutoAlignmentResult matchOutlineDatums(Scene *scene, const QList<PcbSource> &sources);
