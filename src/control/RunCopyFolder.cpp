@@ -94,7 +94,20 @@ void RunCopyFolder::removeLeftovers(const QString &cache, qint64 minAgeSeconds)
                 || !lock.tryLock(0)))
             continue;
         qCInfo(lcControl).noquote() << "Removing a run copy left behind:" << entry.filePath();
-        QDir(entry.filePath()).removeRecursively();
+        // The lock goes last, released by its own holder, so nothing takes the folder meanwhile.
+        QDir folder(entry.filePath());
+        const QFileInfoList inside = folder.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &item : inside) {
+            if (item.fileName() == QLatin1String(kLockName))
+                continue;
+            if (item.isDir() && !item.isSymLink())
+                QDir(item.filePath()).removeRecursively();
+            else
+                QFile::remove(item.filePath());
+        }
+        lock.unlock();
+        folder.removeRecursively();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <control/internal/RunCopyFolder.h>
 #include <platform/AppDataPaths.h>
+#include <support/LogCapture.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -257,8 +258,12 @@ TEST_F(ControlPageRunCopyTest, TheNextStartRemovesRunFoldersLeftBehindAndKeepsTh
 {
     ASSERT_TRUE(plantAll());
     ASSERT_TRUE(connectIdle());
+    const fenrik::test::LogCapture log({QStringLiteral("fenrik.control")});
     runOnce(QStringLiteral("next.nc"));
     expectSwept();
+    EXPECT_TRUE(log.contains(QStringLiteral("Removing a run copy left behind")));
+    // Each lock is released by its holder before its folder goes.
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.text().toStdString();
 }
 
 // The page removes them as it opens, before any Run, without holding up the window.
