@@ -5,6 +5,7 @@
 
 #include "DesignAreaController.h"
 #include "board/PcbWorkflowHooks.h"
+#include "board/internal/PCBLoopMeshes.h"
 #include "internal/Log.h"
 
 #include <project/DesignItem.h>
@@ -61,6 +62,24 @@ std::set<std::string> boardReferenceIds(const PcbProjectState &pcb)
     return ids;
 }
 
+// The meshes an id stands for: a loop or a centre line split from a board's mesh stands for
+// that mesh (the split meshes lie outside the board's subtree), any other id for itself.
+void addSources(const std::string &id, std::vector<std::string> &sources)
+{
+    using namespace workarea::boardmesh;
+    std::string source;
+    std::string inner;
+    bool copper = false;
+    if (parseLoopMeshId(id, source, copper)) {
+        sources.push_back(source);
+    } else if (parseCentreMeshId(id, source, inner)) {
+        addSources(source, sources);
+        addSources(inner, sources);
+    } else {
+        sources.push_back(id);
+    }
+}
+
 // A mark seen again keeps "board" only while every mark says so.
 void mark(std::map<std::string, bool> &marks, const std::string &id, bool board)
 {
@@ -98,6 +117,10 @@ bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records)
     }
     if (boardProject)
         return true;
+    std::vector<std::string> sources;
+    for (const std::string &id : used)
+        addSources(id, sources);
+    used = std::move(sources);
 
     // Otherwise every mesh the operations work on must come from board data.
     std::map<std::string, bool> graphicMarks;

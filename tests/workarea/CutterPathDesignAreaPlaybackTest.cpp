@@ -701,6 +701,22 @@ TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
     EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnCopper.get(), pocketOnDrawing.get()}));
     EXPECT_FALSE(area->previewUsesPcbMaterial({drillOnNothing.get()}));
     EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    // The loops and centre lines a board's generation splits from its meshes stand for them,
+    // though they lie outside the board's subtree.
+    const std::string copperLoop = "pcb-loop:c:3:" + copper->id;
+    const std::string drawingLoop = "pcb-loop:o:0:" + drawing->id;
+    const auto recordOnIds = [](int type, const std::vector<std::string> &ids) {
+        std::unique_ptr<Paths> record = Paths::createForType(type);
+        record->setSelectedMeshes(ids);
+        return record;
+    };
+    const std::unique_ptr<Paths> pocketOnLoops =
+        recordOnIds(PathType::kPocket2D, {copperLoop, "pcb-centre:" + copperLoop + "|" +
+                                                          "pcb-loop:c:4:" + copper->id});
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoops.get(), drillOnCopper.get()}));
+    const std::unique_ptr<Paths> pocketOnDrawingLoop =
+        recordOnIds(PathType::kPocket2D, {copperLoop, drawingLoop});
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnDrawingLoop.get()}));
     // A mesh the board document names counts as board data; a broken reference does not.
     PcbSource source;
     source.objectReference.meshUuids = QStringList{QString::fromStdString(loose->id)};
