@@ -212,9 +212,10 @@ void sideBySide(std::size_t count, const std::function<void(std::size_t)> &task)
 }
 
 // nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
-// shared by two rings that meet nowhere else.
+// shared by two rings that meet nowhere else. Unless checkMeetings, the caller knows that the
+// rings meet nowhere else.
 bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
-               std::vector<int> &parents)
+               std::vector<int> &parents, bool checkMeetings = true)
 {
     const double apart = kMargin;
     const double scale = gridScale();
@@ -285,7 +286,9 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     // all stopping once one has found two that meet.
     std::atomic<bool> meet{false};
     const std::size_t bands = std::min<std::size_t>(pieces, std::size_t(grid.rows()));
-    sideBySide(bands, [&](std::size_t band) {
+    sideBySide(checkMeetings ? bands : 1, [&](std::size_t band) {
+        if (!checkMeetings)
+            return;
         std::vector<std::uint32_t> here;
         const int y0 = int(band * std::size_t(grid.rows()) / bands);
         const int y1 = int((band + 1) * std::size_t(grid.rows()) / bands);
@@ -444,12 +447,10 @@ struct Touch
     std::uint32_t ring[2], index[2];
 };
 
-// The vertices the rings share, each by two passes of two different rings; false when one
-// is shared more often, by a ring with itself, or by a board ring (the first boardRings).
-// Unless pairsInOrder, which of a touch's two passes comes first is left open: the passes are
-// then sorted in pieces side by side.
-bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches,
-                 bool pairsInOrder = true)
+// The vertices the rings share, each by two passes of two different rings, the pass of the
+// lower ring first; false when one is shared more often, by a ring with itself, or by a board
+// ring (the first boardRings). The passes are sorted in pieces side by side.
+bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<Touch> &touches)
 {
     struct Pass
     {
@@ -465,7 +466,7 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         for (std::uint32_t i = 0; i < rings[r].size(); ++i)
             passes.push_back({rings[r][i], r, i});
     const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
-    const std::size_t pieces = pairsInOrder ? 1 : piecesFor(passes.size());
+    const std::size_t pieces = piecesFor(passes.size());
     std::vector<std::size_t> cut(pieces + 1);
     for (std::size_t k = 0; k <= pieces; ++k)
         cut[k] = k * passes.size() / pieces;
@@ -490,7 +491,11 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
             const Pass &a = passes[i], &b = passes[i + 1];
             if (a.ring == b.ring || a.ring < boardRings || b.ring < boardRings)
                 return false;
-            touches.push_back({a.at, {a.ring, b.ring}, {a.index, b.index}});
+            // Which pass the pieces' sort put first depends on where the pieces were cut.
+            if (a.ring < b.ring)
+                touches.push_back({a.at, {a.ring, b.ring}, {a.index, b.index}});
+            else
+                touches.push_back({a.at, {b.ring, a.ring}, {b.index, a.index}});
         }
         i = j;
     }
@@ -606,7 +611,7 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
 {
     std::vector<Touch> touches;
-    if (!findTouches(rings, 0, touches, false))
+    if (!findTouches(rings, 0, touches))
         return false;
     // Rings whose touches close round (two touching twice, three each touching the next)
     // hold clearance between them that no ring bounds, which the split does not follow.
@@ -668,8 +673,8 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         std::vector<int> parents, boardRound, copperRound;
         std::vector<std::vector<std::size_t>> children;
     };
-    const auto nest = [&](const Clip::PathsD &set, Nesting &n) {
-        if (!nestRings(set, touchPoints, n.parents))
+    const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {
+        if (!nestRings(set, touchPoints, n.parents, checkMeetings))
             return false;
         const std::size_t count = set.size();
         n.boardRound.assign(count, 0);
@@ -708,7 +713,7 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     };
 
     Nesting copperNest;
-    if (!nest(rings, copperNest))
+    if (!nest(rings, copperNest, true))
         return false;
     if (offBoard(copperNest)) {
         Clip::PathsD on;
@@ -749,7 +754,11 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
             if (ring.size() < 3)
                 return false;
         clearance.insert(clearance.end(), touched.begin(), touched.end());
-        if (!nest(clearance, touchedNest) || offBoard(touchedNest))
+        // The clearance's edges are the board's and the copper's, which meet only at the
+        // touches, each passed once by a relinked ring: its two edges there are neighbours
+        // and the other two are those of two copper rings that met only there. Two edges of
+        // one copper ring at a touch overlapping would have met the ring's next edge.
+        if (!nest(clearance, touchedNest, false) || offBoard(touchedNest))
             return false;
         regionNest = &touchedNest;
     }
