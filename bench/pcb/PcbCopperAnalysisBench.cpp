@@ -626,6 +626,23 @@ BENCHMARK_CAPTURE(checkStages, hellboard_front, std::string("hellboard/hellboard
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, protel_bottom,
+                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1~bottom"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, hellboard_back, std::string("hellboard/hellboard.back.gbr~bottom"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, dan_top, std::string("dan/top.gbx"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(checkStages, eaglecad1_top, std::string("eaglecad1/top-cop.gbx"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Every side of the real boards, as the program places it: a one-sided layer on the Top and
 // mirrored on the Bottom, a two-sided board's layers each on its own side and on the other.

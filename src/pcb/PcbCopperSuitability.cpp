@@ -219,8 +219,8 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         // board - copper.
         geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
             if (k == 0)
-                split.copperPolygons = clipToPolygons(Clip::ClipType::Intersection, board,
-                                                      copper, &split.boardCopper);
+                split.copperPolygons =
+                    clipToPolygons(Clip::ClipType::Intersection, board, copper, &split.boardCopper);
             else
                 split.polygons =
                     clipToPolygons(Clip::ClipType::Difference, board, copper, &split.region);
@@ -313,36 +313,49 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
         }
         endedChanged.notify_all();
     };
+    const auto askWidth = [&](std::size_t j) {
+        try {
+            if (widestIsolating.load() >= j &&
+                columns.isolates(
+                    widths[order[j]], [&] { return widestIsolating.load() < j; },
+                    [&] { awaitWider(j); })) {
+                isolating[j] = 1;
+                std::size_t known = widestIsolating.load();
+                while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
+                }
+            }
+        } catch (...) {
+            markEnded(j);
+            throw;
+        }
+        markEnded(j);
+    };
+    // A narrower width waiting for the wider ones holds its thread: where the workers cannot
+    // give every question one and still cut the columns beside them (a process held to a few
+    // processors), the widths are asked one after another, widest first, beside the coverage.
+    const bool sideBySide = geometry::ThreadPool::sharedWorkers() + 1 > n + first;
+    const std::size_t tasks = sideBySide ? n + first : first + (n > 0 ? 1 : 0);
+    const auto question = [&](std::size_t t) {
+        const Utility::RingLevelJobScope stop(relay);
+        stopAllOnThrow([&] {
+            if (t < first) {
+                reachable = columns.reachableArea(coverageToolDiameter);
+                ++done;
+            } else if (sideBySide) {
+                askWidth(t - first);
+                ++done;
+            } else {
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (widestIsolating.load() == n)
+                        askWidth(j);
+                    ++done;
+                }
+            }
+        });
+    };
     try {
         const Utility::RingLevelJobScope callerStop(relay);
-        geometry::SharedEach(
-            geometry::ThreadPool::lasting(), n + first,
-            [&](std::size_t t) {
-                const Utility::RingLevelJobScope stop(relay);
-                stopAllOnThrow([&] {
-                    if (t < first) {
-                        reachable = columns.reachableArea(coverageToolDiameter);
-                        return;
-                    }
-                    const std::size_t j = t - first;
-                    try {
-                        if (widestIsolating.load() >= j &&
-                            columns.isolates(
-                                widths[order[j]], [&] { return widestIsolating.load() < j; },
-                                [&] { awaitWider(j); })) {
-                            isolating[j] = 1;
-                            std::size_t known = widestIsolating.load();
-                            while (j < known && !widestIsolating.compare_exchange_weak(known, j)) {
-                            }
-                        }
-                    } catch (...) {
-                        markEnded(j);
-                        throw;
-                    }
-                    markEnded(j);
-                });
-                ++done;
-            })
+        geometry::SharedEach(geometry::ThreadPool::lasting(), tasks, question)
             .finish(
                 [&](double) {
                     stopAllOnThrow([&] {

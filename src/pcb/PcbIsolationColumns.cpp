@@ -546,6 +546,15 @@ bool PcbIsolationColumns::Data::isolates(double width, const std::function<bool(
                 beforeMore();
             if (needless())
                 return false;
+            // A wider width asked side by side may have failed in a column since this one
+            // began: that column is met next, or this width goes on through the columns the
+            // wider one passed, on two cores taking them from it.
+            if (met > 0) {
+                const std::size_t latest = failedColumn.load(std::memory_order_relaxed);
+                const auto at = std::find(order.begin() + std::ptrdiff_t(met), order.end(), latest);
+                if (at != order.end())
+                    std::rotate(order.begin() + std::ptrdiff_t(met), at, at + 1);
+            }
             batchStart = met;
             batch = std::min({n - met, widestBatch, std::max<std::size_t>(1, 2 * batch)});
             // A tail shorter than the batch joins it: a width that passes needs every column,

@@ -518,6 +518,61 @@ TEST(PcbCopperSuitability, WidthsAskedWidestFirstAnswerAsTheWholeBoard)
     EXPECT_GT(failed, 0);
 }
 
+// A narrower width asked beside a wider one goes next to the column the wider one failed in
+// since it began, and still answers as the whole board. Eight columns of one pad each; the
+// last, of the most points, holds two pads 0.1 apart that neither 0.3 nor 0.2 passes between.
+TEST(PcbCopperSuitability, ANarrowerWidthMeetsNextTheColumnAWiderOneFailedIn)
+{
+    const auto askBeside = [](const Clip::PathsD &outline, const Clip::PathsD &copper, double wider,
+                              double narrower, std::size_t columns) {
+        const SideRegions side(outline, copper);
+        const auto &[board, boardCopper, region, index, copperPolygons, polygons] = side;
+        const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons, wider,
+                                      columns);
+        int batches = 1;
+        bool widerAnswer = false;
+        const bool narrowerAnswer = cut.isolates(narrower, {}, [&] {
+            if (batches++ == 1)
+                widerAnswer = cut.isolates(wider);
+        });
+        const auto whole = [&](double width) {
+            return toolWidthIsolatesCopper(side.board, side.index, side.copperPolygons, side.region,
+                                           side.polygons, width, {}, PcbIsolationCheck::Located);
+        };
+        EXPECT_EQ(widerAnswer, whole(wider)) << "width " << wider;
+        EXPECT_EQ(narrowerAnswer, whole(narrower)) << "width " << narrower;
+        return std::make_pair(narrowerAnswer, batches);
+    };
+    Clip::PathsD copper;
+    for (int k = 0; k < 8; ++k)
+        copper.push_back(rect(10 * k + 3, 3, 10 * k + 6, 7));
+    copper.push_back(rect(76.1, 3, 77, 7));
+    Clip::PathD round;
+    for (int k = 0; k < 96; ++k)
+        round.push_back({78 + 0.6 * std::cos(k * M_PI / 48), 8.5 + 0.6 * std::sin(k * M_PI / 48)});
+    copper.push_back(round);
+    const Clip::PathsD board{rect(0, 0, 80, 10)};
+    // The first column passes, then the wider width fails in the last: the narrower fails
+    // there in its second batch rather than after the columns between.
+    const auto [answer, batches] = askBeside(board, copper, 0.3, 0.2, 8);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(batches, 2);
+    // Between the pads it passes, whatever the wider one found.
+    EXPECT_TRUE(askBeside(board, copper, 0.2, 0.05, 8).first);
+
+    std::vector<double> widest = kBitWidths;
+    std::reverse(widest.begin(), widest.end());
+    for (const char *name : {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GBL"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        pcbtest::cropLayerMiddle(layer, 12.0);
+        for (std::size_t i = 0; i + 1 < widest.size(); ++i)
+            askBeside(layer.board, layer.copper, widest[i], widest[i + 1], 7);
+    }
+}
+
 // The widths are checked side by side with the coverage: on real layers the analysis chooses
 // the width the whole board's check, asked widest first, passes first, and its coverage is
 // the columns' reach.

@@ -14,10 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -189,6 +196,65 @@ TEST(PcbSuitabilityThreads, WidthsSideBySideAnswerAsTheWholeBoard)
     }
 }
 
+// The analysis in a child of this program held to one processor: the geometry workers are one,
+// the widths are asked one after another beside the coverage, and the answers are the same.
+TEST(PcbSuitabilityThreads, HeldToOneProcessorTheWidthsChooseAlike)
+{
+    constexpr const char *kChildMark = "FENRIK_PCB_ONE_PROCESSOR_CHILD";
+    if (std::getenv(kChildMark)) {
+        ASSERT_EQ(geometry::ThreadPool::sharedWorkers(), 1u);
+        for (double coverage : {0.0, 1.0}) {
+            SCOPED_TRACE(coverage);
+            CountingJob job(std::this_thread::get_id());
+            const PcbToolSuitabilityResult r = analyse(job, coverage);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(r.selectedIndex, widestIsolating());
+            if (coverage > 0.0) {
+                const double expected = netArea(reachableRegion(side().region, coverage));
+                EXPECT_NEAR(r.coverage.reachableArea, expected, 1e-3 * expected);
+            }
+            EXPECT_FALSE(job.progressWentBack);
+        }
+        return;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+        ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.push_back(std::string(kChildMark) + "=1");
+    std::vector<char *> envp;
+    for (std::string &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter =
+        "--gtest_filter=PcbSuitabilityThreads.HeldToOneProcessorTheWidthsChooseAlike";
+    std::vector<char *> argv{program.data(), filter.data(), nullptr};
+    // A child takes the processors of the thread that starts it: a thread of its own here, so
+    // this program's own stay as they are.
+    pid_t child = -1;
+    int spawned = -1;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof(one), &one) == 0)
+            spawned =
+                posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    }).join();
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // One set of columns asked for every width from several threads at once, each thread in its
 // own order: each answer is the whole board's, whichever column another thread failed last.
 TEST(PcbSuitabilityThreads, ColumnsAskedFromSeveralThreadsAnswerAsTheWholeBoard)
@@ -197,8 +263,8 @@ TEST(PcbSuitabilityThreads, ColumnsAskedFromSeveralThreadsAnswerAsTheWholeBoard)
     const std::vector<char> &expected = wholeBoardAnswers();
     for (std::size_t count : {std::size_t(0), std::size_t(4)}) {
         SCOPED_TRACE(count);
-        const PcbIsolationColumns columns(s.board, s.index, s.copperPolygons, s.region,
-                                          s.polygons, 0.6, count);
+        const PcbIsolationColumns columns(s.board, s.index, s.copperPolygons, s.region, s.polygons,
+                                          0.6, count);
         constexpr int kThreads = 3;
         std::vector<std::vector<char>> answers(kThreads, std::vector<char>(kWidths.size(), 2));
         std::vector<std::thread> threads;
@@ -224,8 +290,8 @@ TEST(PcbSuitabilityThreads, StopFromAnotherThreadMidCheckEndsTheAnalysis)
     CountingJob whole(std::this_thread::get_id());
     ASSERT_TRUE(analyse(whole).ok);
     if (whole.workerAsks == 0)
-        GTEST_SKIP() << "no geometry worker asked the job (" << geometry::ThreadPool::sharedWorkers()
-                     << " workers)";
+        GTEST_SKIP() << "no geometry worker asked the job ("
+                     << geometry::ThreadPool::sharedWorkers() << " workers)";
     // Asks later than the whole run's count may never come: the workers ask as often as their
     // waits take.
     for (int at : {whole.asks - whole.workerAsks + 1, whole.asks / 2, whole.asks - 1}) {

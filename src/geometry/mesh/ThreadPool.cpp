@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #include <sanitizer/tsan_interface.h>
@@ -40,9 +44,29 @@ void takeOver() {}
 // The most workers a pass of the height field asks for.
 constexpr unsigned kMostWorkers = 11;
 
+// The processors this process may run on: a process held to two of them (taskset, a
+// container's cpuset) that starts a worker for every processor of the machine time-slices
+// them, and work begun beside work that settles it is spent for nothing.
+unsigned usableProcessors()
+{
+    unsigned count = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        const unsigned usable = static_cast<unsigned>(CPU_COUNT(&allowed));
+        if (usable > 0)
+            count = count > 0 ? std::min(count, usable) : usable;
+    }
+#endif
+    return count;
+}
+
 unsigned workerCount()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+    // Read once: pools are made per pass, and the shared workers' count is set once.
+    static const unsigned count = std::clamp(usableProcessors(), 1u, kMostWorkers);
+    return count;
 }
 
 // Not QThreadPool::globalInstance: work there may be waiting on ours.
