@@ -10,6 +10,7 @@
 
 #include <geometry/RingLevelStop.h>
 #include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/SideTask.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <toolpath/path/MachiningTime.h>
@@ -27,8 +28,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace cam {
 
@@ -53,14 +55,100 @@ struct GroupCut
     std::exception_ptr failure;
 };
 
-// What a group is cut with: its work object, made on first use with firstRun, and its
-// contours; step is told each pass done (passes done, the group's passes).
+// What a group is cut with: its job, its work object, made on first use with firstRun, and
+// its contours; step is told each pass done (passes done, the group's passes).
 struct GroupWork
 {
+    // The run's job as the group's thread asks it.
+    JobContext &job;
     std::shared_ptr<PathHelper> &helper;
     bool firstRun = true;
     std::vector<polygon> contours;
     std::function<void(std::int32_t, std::int32_t)> step;
+};
+
+// The run's job as the threads that cut groups side by side ask it: one at a time, as a job
+// asked from one thread is, and its progress never falling back (each thread tells its own).
+class SerialJob : public JobContext
+{
+public:
+    explicit SerialJob(JobContext &whole) : m_whole(whole) {}
+    // Asked between every few rings on every thread: a thread that finds another asking goes
+    // on and asks again at its next ask; a stop once seen is told to all.
+    bool cancelled() const override
+    {
+        if (m_stopped.load(std::memory_order_relaxed))
+            return true;
+        const std::unique_lock<std::mutex> lock(m_asking, std::try_to_lock);
+        if (!lock.owns_lock() || !m_whole.cancelled())
+            return false;
+        m_stopped.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    void progress(double fraction, const QString &stage) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_last = std::max(m_last, fraction);
+        m_whole.progress(m_last, stage);
+    }
+
+private:
+    JobContext &m_whole;
+    mutable std::mutex m_asking;
+    mutable std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    double m_last = 0.0;
+};
+
+// The support passes leave no region behind: the one-layer generator's rings of a tool, with
+// the next tool's radius as their rest radius, give what that tool is to cut.
+Polylines restRings(const std::vector<polygon> &contours, const PassPattern &pattern,
+                    std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
+                    bool firstRun)
+{
+    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
+    request.orderCode = orderCode;
+    request.useRamping = false;
+    request.passZ = -double(params.endDepth);
+    const std::shared_ptr<PathHelper> scratch = makePathHelper();
+    scratch->firstRun = firstRun;
+    scratch->generateSupportedPaths(contours, request);
+    return std::move(scratch->offsetPaths);
+}
+
+// The rest rings made on the shared workers while the group's passes are cut: they read only
+// the group's contours and request. Waited for when the passes fail or stop, as the rings
+// read the run's job.
+class RestRingsAside
+{
+public:
+    RestRingsAside(JobContext &job, std::vector<polygon> contours, const PassPattern &pattern,
+                   std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
+                   bool firstRun)
+        : m_task([&job, contours = std::move(contours), pattern, orderCode, params, nextToolRadius,
+                  firstRun] {
+              // Stop reaches into these rings too, whichever thread makes them.
+              const Utility::RingLevelJobScope ringStop(job);
+              return restRings(contours, pattern, orderCode, params, nextToolRadius, firstRun);
+          })
+    {
+    }
+    ~RestRingsAside()
+    {
+        if (!m_task.valid())
+            return;
+        try {
+            m_task.result();
+        } catch (...) {
+            // The run already ends with the passes' own failure.
+        }
+    }
+    RestRingsAside(const RestRingsAside &) = delete;
+    RestRingsAside &operator=(const RestRingsAside &) = delete;
+    Polylines take() { return m_task.take(); }
+
+private:
+    geometry::SideTask<Polylines> m_task;
 };
 
 class ShapeRun
@@ -104,9 +192,8 @@ private:
     // The levels of the group's contours with the one-layer pass generator.
     void cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
                            const DepthLevels &levels, float nextToolRadius, GroupWork &work) const;
-    void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
-                                const PathGenParams &params, float nextToolRadius, GroupWork &work,
-                                GroupCut &cut) const;
+    // The regions the rest rings bound, kept in cut for the next tool.
+    void keepRegionsForNextTool(Polylines rings, PathHelper &helper, GroupCut &cut) const;
     void storePasses(const PathGenParams &params, const PathHelper *helper, GroupCut &cut) const;
     // The group's shapes among the uncut ones when the first tool cut nothing of it.
     void noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
@@ -374,10 +461,19 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     plan.stepSpacing = static_cast<float>(pattern.stepover);
     plan.keepDirection = params.workDirection != 0;
     plan.secondRadius = nextToolRadius;
+    const bool keep = nextToolRadius > 0.0f && (pattern.pattern == kZigZagFillPass ||
+                                                pattern.pattern == kOffsetClearingPass);
+    // Side by side, a large group's rest rings are made while its passes are cut.
+    std::optional<RestRingsAside> aside;
+    if (keep && m_sideBySide)
+        aside.emplace(work.job, contours, pattern, plan.orderCode, params, nextToolRadius,
+                      helper->firstRun);
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
-    if (nextToolRadius > 0.0f &&
-        (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
-        keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius, work, cut);
+    if (keep)
+        keepRegionsForNextTool(aside ? aside->take()
+                                     : restRings(contours, pattern, plan.orderCode, params,
+                                                 nextToolRadius, helper->firstRun),
+                               *helper, cut);
     storePasses(params, helper.get(), cut);
     noteUncut(group, helper.get(), cut);
 }
@@ -416,21 +512,9 @@ void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern 
     forEachPassLevel(levels, params, request, level);
 }
 
-void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
-                                      const PathGenParams &params, float nextToolRadius,
-                                      GroupWork &work, GroupCut &cut) const
+void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, GroupCut &cut) const
 {
-    // The support passes leave no region behind: the one-layer generator's rings of this
-    // tool, with the next tool's radius as their rest radius, give what that tool is to cut.
-    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
-    request.orderCode = orderCode;
-    request.useRamping = false;
-    request.passZ = -double(params.endDepth);
-    PathHelper &helper = *work.helper;
-    const std::shared_ptr<PathHelper> scratch = makePathHelper();
-    scratch->firstRun = helper.firstRun;
-    scratch->generateSupportedPaths(work.contours, request);
-    helper.offsetPaths = scratch->offsetPaths;
+    helper.offsetPaths = std::move(rings);
     // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
     const glm::mat4 toWorld = glm::inverse(m_frame);
     for (const Polyline &path : helper.offsetPaths)
@@ -473,7 +557,7 @@ void ShapeRun::cutGroups(const Groups &groups, PathGenParams &params, bool withT
         cutGroupsSideBySide(groups, params, withTools, rest);
         return;
     }
-    GroupWork work{m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
+    GroupWork work{m_job, m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
                        stepProgress(done, passes);
                    }};
     for (const std::vector<const LineShape *> &group : groups) {
@@ -500,25 +584,36 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     // Each group's work object is its own, as the one work object was between groups.
     const bool firstRun = m_helper ? m_helper->firstRun : true;
     std::vector<GroupCut> cuts(cutting.size());
-    std::atomic<std::size_t> done{0};
     std::atomic<bool> made{false};
-    const std::thread::id runner = std::this_thread::get_id();
-    // Progress from the run's own thread alone: the groups done, and the passes done of the
-    // group it cuts itself. It only rises: that group ends as one more group done.
+    SerialJob serial(m_job);
+    // Each group is an equal share of its tool's run, as one after another: the shares done of
+    // every group, summed, reach the whole only with the last pass of the last group.
     const double share = 1.0 / double(std::max<std::size_t>(cutting.size(), 1));
-    const auto report = [&](double inGroup) {
-        const double inTool = std::min(1.0, (double(done.load()) + inGroup) * share);
-        m_job.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
+    std::mutex shares;
+    double groupsDone = 0.0;
+    const auto advance = [&](double &mine, double inGroup) {
+        double at = 0.0;
+        {
+            const std::lock_guard<std::mutex> lock(shares);
+            if (inGroup > mine) {
+                groupsDone += inGroup - mine;
+                mine = inGroup;
+            }
+            at = groupsDone;
+        }
+        const double inTool = std::min(1.0, at * share);
+        serial.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
     };
     geometry::SharedEach each(geometry::ThreadPool::lasting(), cutting.size(), [&](std::size_t i) {
         // Stop reaches into the rings of a large group whichever thread cuts it.
-        const Utility::RingLevelJobScope ringStop(m_job);
+        const Utility::RingLevelJobScope ringStop(serial);
         std::shared_ptr<PathHelper> helper;
+        double mine = 0.0;
         GroupWork work{
-            helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
-                m_job.throwIfCancelled();
-                if (std::this_thread::get_id() == runner)
-                    report(passes > 0 ? std::min(1.0, double(passesDone) / double(passes)) : 1.0);
+            serial, helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
+                serial.throwIfCancelled();
+                advance(mine,
+                        passes > 0 ? std::min(1.0, double(passesDone) / double(passes)) : 1.0);
             }};
         try {
             generateGroup(groups[cutting[i]], requests[i], rest, work, cuts[i]);
@@ -529,15 +624,10 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         }
         if (helper)
             made.store(true);
-        done.fetch_add(1);
+        if (mine < 1.0)
+            advance(mine, 1.0);
     });
-    each.finish(
-        [&](double) {
-            m_job.throwIfCancelled();
-            report(0.0);
-        },
-        0.0, 1.0);
-    report(0.0);
+    each.finish([&](double) { serial.throwIfCancelled(); }, 0.0, 1.0);
     for (GroupCut &cut : cuts) {
         if (cut.failure)
             std::rethrow_exception(cut.failure);

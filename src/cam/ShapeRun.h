@@ -66,7 +66,7 @@ struct ShapeRunInput
     bool startFromTop = false;
     // The groups cut side by side on the shared workers, joined in their order: the same
     // passes as one after another. Only without an observer (its steps come in order) and
-    // without lastWork; progress then counts whole groups.
+    // without lastWork. The job is then asked and told from those threads, one at a time.
     bool groupsSideBySide = true;
 };
 
