@@ -32,6 +32,7 @@
 #include <project/Tool.h>
 #include <project/ToolGroup.h>
 #include <render/scene/Scene.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -174,6 +175,8 @@ template <class Done> void waitFor(Done done)
 
 struct SideRun
 {
+    // With a Stop asked: from the ask to the job's answer.
+    double stopSeconds = 0.0;
     double jobSeconds = 0.0;
     double jobCpu = 0.0;
     double exportSeconds = 0.0;
@@ -186,7 +189,9 @@ struct SideRun
 
 // The board of the files from its import to the side's copper program.
 // mapped, when given, is the copper file of a one-sided board; its other file is the edge.
-SideRun runSide(const QStringList &files, int side, const QString &folder, const QString &mapped)
+// stopAt, when above 0, asks the job to stop that many seconds after its start, as Stop does.
+SideRun runSide(const QStringList &files, int side, const QString &folder, const QString &mapped,
+                double stopAt = 0.0)
 {
     SideRun out;
     ProjectManager *manager = ProjectManager::instance();
@@ -267,6 +272,22 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     if (controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }) !=
         DesignAreaController::kJobStarted) {
         out.error = "the job did not start";
+        return out;
+    }
+    if (stopAt > 0.0) {
+        waitFor(
+            [&] { return answer.has_value() || double(clock.nsecsElapsed()) * 1e-9 >= stopAt; });
+        if (answer) {
+            out.error = "the job ended before its stop";
+            return out;
+        }
+        QElapsedTimer stop;
+        stop.start();
+        controller->jobs().cancelOperationJob();
+        waitFor([&] { return answer.has_value(); });
+        out.stopSeconds = double(stop.nsecsElapsed()) * 1e-9;
+        if (*answer != toolpath::kGenerationStopped)
+            out.error = "the stopped job answered " + std::to_string(*answer);
         return out;
     }
     waitFor([&] { return answer.has_value(); });
@@ -369,6 +390,52 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
         state.counters["cpu_ratio"] = (last.jobCpu + last.exportCpu) / gerbv;
     }
 }
+
+// Stop asked at a fraction of the side's whole job: "stop_s" from the ask to the job's answer,
+// the longest of the asks.
+void copperStop(benchmark::State &state, QStringList names, int side, QString drawn)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const QString &name : names)
+        files << (name.isEmpty() ? edgeAround(kExamples + drawn, dir.path()) : kExamples + name);
+    for (const QString &file : files)
+        if (file.isEmpty() || !QFileInfo::exists(file)) {
+            state.SkipWithError("gerbv's examples are not installed");
+            return;
+        }
+    const QString mapped = names.contains(QString()) ? kExamples + drawn : QString();
+    double longest = 0.0;
+    for (auto _ : state) {
+        const SideRun whole = runSide(files, side, dir.path(), mapped);
+        if (!whole.error.empty()) {
+            state.SkipWithError(whole.error.c_str());
+            return;
+        }
+        for (const double at : {0.1, 0.4, 0.7}) {
+            const SideRun stopped = runSide(files, side, dir.path(), mapped, at * whole.jobSeconds);
+            if (!stopped.error.empty()) {
+                state.SkipWithError(stopped.error.c_str());
+                return;
+            }
+            longest = std::max(longest, stopped.stopSeconds);
+        }
+        state.SetIterationTime(longest);
+    }
+    state.counters["stop_s"] = longest;
+}
+
+BENCHMARK_CAPTURE(copperStop, protel_top,
+                  QStringList{"protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GM1"}, 1,
+                  QString())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(copperStop, ekf2_l1, (QStringList{"ekf2/l1.grb", QString()}), 1,
+                  QStringLiteral("ekf2/l1.grb"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 const int sidesRegistered = [] {
     const struct
