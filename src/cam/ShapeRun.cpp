@@ -7,6 +7,7 @@
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
 #include "internal/Log.h"
+#include "internal/SerialJob.h"
 
 #include <geometry/RingLevelStop.h>
 #include <geometry/mesh/SharedEach.h>
@@ -65,39 +66,6 @@ struct GroupWork
     bool firstRun = true;
     std::vector<polygon> contours;
     std::function<void(std::int32_t, std::int32_t)> step;
-};
-
-// The run's job as the threads that cut groups side by side ask it: one at a time, as a job
-// asked from one thread is, and its progress never falling back (each thread tells its own).
-class SerialJob : public JobContext
-{
-public:
-    explicit SerialJob(JobContext &whole) : m_whole(whole) {}
-    // Asked between every few rings on every thread: a thread that finds another asking goes
-    // on and asks again at its next ask; a stop once seen is told to all.
-    bool cancelled() const override
-    {
-        if (m_stopped.load(std::memory_order_relaxed))
-            return true;
-        const std::unique_lock<std::mutex> lock(m_asking, std::try_to_lock);
-        if (!lock.owns_lock() || !m_whole.cancelled())
-            return false;
-        m_stopped.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    void progress(double fraction, const QString &stage) override
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_last = std::max(m_last, fraction);
-        m_whole.progress(m_last, stage);
-    }
-
-private:
-    JobContext &m_whole;
-    mutable std::mutex m_asking;
-    mutable std::atomic<bool> m_stopped{false};
-    std::mutex m_mutex;
-    double m_last = 0.0;
 };
 
 // The support passes leave no region behind: the one-layer generator's rings of a tool, with
