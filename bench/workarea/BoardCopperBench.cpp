@@ -392,7 +392,8 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
 }
 
 // Stop asked at a fraction of the side's whole job: "stop_s" from the ask to the job's answer,
-// the longest of the asks.
+// the longest of the asks, "stop_1", "stop_4" and "stop_7" each at a tenth, four and seven
+// tenths of the job.
 void copperStop(benchmark::State &state, QStringList names, int side, QString drawn)
 {
     QTemporaryDir dir;
@@ -419,6 +420,7 @@ void copperStop(benchmark::State &state, QStringList names, int side, QString dr
                 return;
             }
             longest = std::max(longest, stopped.stopSeconds);
+            state.counters["stop_" + std::to_string(int(at * 10 + 0.5))] = stopped.stopSeconds;
         }
         state.SetIterationTime(longest);
     }
