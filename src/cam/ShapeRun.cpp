@@ -7,8 +7,12 @@
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
 #include "internal/Log.h"
+#include "internal/SerialJob.h"
 
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/SideTask.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PassRequest.h>
@@ -21,7 +25,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace cam {
@@ -32,12 +41,92 @@ namespace {
 
 using Groups = std::vector<std::vector<const LineShape *>>;
 
+// What one group's cut adds to the run, joined in the groups' order.
+struct GroupCut
+{
+    // Whether the group reached its passes (its request is then kept).
+    bool stored = false;
+    PathGenParams params;
+    std::shared_ptr<const Toolpath> passes;
+    double time = 0.0;
+    // What the group's tool leaves for the next one.
+    std::vector<LineShape> regions;
+    std::vector<std::string> uncut;
+    // A group cut side by side keeps its failure, thrown in the groups' order.
+    std::exception_ptr failure;
+};
+
+// What a group is cut with: its job, its work object, made on first use with firstRun, and
+// its contours; step is told each pass done (passes done, the group's passes).
+struct GroupWork
+{
+    // The run's job as the group's thread asks it.
+    JobContext &job;
+    std::shared_ptr<PathHelper> &helper;
+    bool firstRun = true;
+    std::vector<polygon> contours;
+    std::function<void(std::int32_t, std::int32_t)> step;
+};
+
+// The support passes leave no region behind: the one-layer generator's rings of a tool, with
+// the next tool's radius as their rest radius, give what that tool is to cut.
+Polylines restRings(const std::vector<polygon> &contours, const PassPattern &pattern,
+                    std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
+                    bool firstRun)
+{
+    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
+    request.orderCode = orderCode;
+    request.useRamping = false;
+    request.passZ = -double(params.endDepth);
+    const std::shared_ptr<PathHelper> scratch = makePathHelper();
+    scratch->firstRun = firstRun;
+    scratch->generateSupportedPaths(contours, request);
+    return std::move(scratch->offsetPaths);
+}
+
+// The rest rings made on the shared workers while the group's passes are cut: they read only
+// the group's contours and request. Waited for when the passes fail or stop, as the rings
+// read the run's job.
+class RestRingsAside
+{
+public:
+    RestRingsAside(JobContext &job, std::vector<polygon> contours, const PassPattern &pattern,
+                   std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
+                   bool firstRun)
+        : m_task([&job, contours = std::move(contours), pattern, orderCode, params, nextToolRadius,
+                  firstRun] {
+              // Stop reaches into these rings too, whichever thread makes them.
+              const Utility::RingLevelJobScope ringStop(job);
+              return restRings(contours, pattern, orderCode, params, nextToolRadius, firstRun);
+          })
+    {
+    }
+    ~RestRingsAside()
+    {
+        if (!m_task.valid())
+            return;
+        try {
+            m_task.result();
+        } catch (...) {
+            // The run already ends with the passes' own failure.
+        }
+    }
+    RestRingsAside(const RestRingsAside &) = delete;
+    RestRingsAside &operator=(const RestRingsAside &) = delete;
+    Polylines take() { return m_task.take(); }
+
+private:
+    geometry::SideTask<Polylines> m_task;
+};
+
 class ShapeRun
 {
 public:
-    ShapeRun(const ShapeRunInput &input, JobContext &job, const StepObserver *observer)
+    ShapeRun(const ShapeRunInput &input, JobContext &job, const StepObserver *observer,
+             bool sideBySide)
         : m_in(input), m_job(job), m_observer(observer), m_frame(input.workFrame),
-          m_primary(*input.primary), m_tools(*input.furtherTools)
+          m_primary(*input.primary), m_tools(*input.furtherTools),
+          m_sideBySide(sideBySide && !observer)
     {
     }
 
@@ -60,16 +149,23 @@ private:
                    bool endFromTop, bool startFromTop, bool raisedStart,
                    std::vector<PathGenParams> *tools) const;
     std::int32_t objectTopTotal(const Groups &groups) const;
+    // Each group whose depths let it be cut, with params as the depths leave it, one after
+    // another or side by side; what they give joined in their order either way.
+    void cutGroups(const Groups &groups, PathGenParams &params, bool withTools, float rest);
+    void cutGroupsSideBySide(const Groups &groups, PathGenParams &params, bool withTools,
+                             float rest);
+    void joinCut(GroupCut &cut);
     void generateGroup(const std::vector<const LineShape *> &group, const PathGenParams &params,
-                       float nextToolRadius);
+                       float nextToolRadius, GroupWork &work, GroupCut &cut) const;
     // The levels of the group's contours with the one-layer pass generator.
     void cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
-                           const DepthLevels &levels, float nextToolRadius);
-    void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
-                                const PathGenParams &params, float nextToolRadius);
-    void storePasses(const PathGenParams &params);
+                           const DepthLevels &levels, float nextToolRadius, GroupWork &work) const;
+    // The regions the rest rings bound, kept in cut for the next tool.
+    void keepRegionsForNextTool(Polylines rings, PathHelper &helper, GroupCut &cut) const;
+    void storePasses(const PathGenParams &params, const PathHelper *helper, GroupCut &cut) const;
     // The group's shapes among the uncut ones when the first tool cut nothing of it.
-    void noteUncut(const std::vector<const LineShape *> &group);
+    void noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
+                   GroupCut &cut) const;
     std::int32_t runFurtherTools(std::int32_t total);
     void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
     // One pass done of the current group's passes.
@@ -85,7 +181,6 @@ private:
     std::vector<PathGenParams> m_tools;
     OperationResult m_out;
     std::shared_ptr<PathHelper> m_helper;
-    std::vector<polygon> m_contours;
     // What the current tool leaves for the next, and the shapes the next one cuts.
     std::vector<LineShape> m_regions;
     std::vector<LineShape> m_work;
@@ -99,6 +194,8 @@ private:
     std::size_t m_group = 0;
     // "tool/tools", with every report: a report may replace the one before unseen.
     QString m_stage;
+    // Groups are cut on the shared workers: no observer counts their steps in order.
+    bool m_sideBySide = false;
 };
 
 Groups ShapeRun::groupShapes(const std::vector<const LineShape *> &shapes) const
@@ -282,24 +379,29 @@ std::int32_t ShapeRun::objectTopTotal(const Groups &groups) const
 }
 
 void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
-                             const PathGenParams &params, float nextToolRadius)
+                             const PathGenParams &params, float nextToolRadius, GroupWork &work,
+                             GroupCut &cut) const
 {
     if (group.empty())
         return;
     const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
-    m_contours.clear();
+    std::vector<polygon> &contours = work.contours;
+    contours.clear();
     Box3 bounds;
     for (const LineShape *shape : group) {
         polygon contour = shape->contour(m_frame, bounds);
         if (!oneLayer || !contour.points.empty())
-            m_contours.push_back(std::move(contour));
+            contours.push_back(std::move(contour));
     }
-    if (oneLayer && m_contours.empty())
+    if (oneLayer && contours.empty())
         return;
-    if (m_helper)
-        SupportPathProcessor::clear(*m_helper);
-    else
-        m_helper = makePathHelper();
+    std::shared_ptr<PathHelper> &helper = work.helper;
+    if (helper) {
+        SupportPathProcessor::clear(*helper);
+    } else {
+        helper = makePathHelper();
+        helper->firstRun = work.firstRun;
+    }
 
     DepthLevels levels;
     if (!depthLevels(params, levels))
@@ -310,12 +412,12 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
         ids.reserve(group.size());
         for (const LineShape *shape : group)
             ids.push_back(shape->id);
-        addTabSupports(*m_helper, params, *m_in.tabs, m_frame, ids, pattern.sideOffset);
+        addTabSupports(*helper, params, *m_in.tabs, m_frame, ids, pattern.sideOffset);
     }
     if (oneLayer) {
-        cutOneLayerLevels(params, pattern, levels, nextToolRadius);
-        storePasses(params);
-        noteUncut(group);
+        cutOneLayerLevels(params, pattern, levels, nextToolRadius, work);
+        storePasses(params, helper.get(), cut);
+        noteUncut(group, helper.get(), cut);
         return;
     }
     SupportLevelPlan plan;
@@ -327,33 +429,41 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     plan.stepSpacing = static_cast<float>(pattern.stepover);
     plan.keepDirection = params.workDirection != 0;
     plan.secondRadius = nextToolRadius;
-    generateSupportAwareLevels(
-        *m_helper, m_contours, params, plan,
-        [this](std::int32_t done, std::int32_t passes) { stepProgress(done, passes); });
-    if (nextToolRadius > 0.0f &&
-        (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
-        keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius);
-    storePasses(params);
-    noteUncut(group);
+    const bool keep = nextToolRadius > 0.0f && (pattern.pattern == kZigZagFillPass ||
+                                                pattern.pattern == kOffsetClearingPass);
+    // Side by side, a large group's rest rings are made while its passes are cut.
+    std::optional<RestRingsAside> aside;
+    if (keep && m_sideBySide)
+        aside.emplace(work.job, contours, pattern, plan.orderCode, params, nextToolRadius,
+                      helper->firstRun);
+    generateSupportAwareLevels(*helper, contours, params, plan, work.step);
+    if (keep)
+        keepRegionsForNextTool(aside ? aside->take()
+                                     : restRings(contours, pattern, plan.orderCode, params,
+                                                 nextToolRadius, helper->firstRun),
+                               *helper, cut);
+    storePasses(params, helper.get(), cut);
+    noteUncut(group, helper.get(), cut);
 }
 
-void ShapeRun::noteUncut(const std::vector<const LineShape *> &group)
+void ShapeRun::noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
+                         GroupCut &cut) const
 {
     // The later tools cut what the first left, not the chosen outlines.
     if (m_layer != 0)
         return;
-    const bool cuts = m_helper && std::any_of(m_helper->moves.begin(), m_helper->moves.end(),
-                                              [](const PathMove &m) {
-                                                  return m.kind == gcode::kCutMoveKind;
-                                              });
+    const bool cuts =
+        helper && std::any_of(helper->moves.begin(), helper->moves.end(),
+                              [](const PathMove &m) { return m.kind == gcode::kCutMoveKind; });
     if (cuts)
         return;
     for (const LineShape *shape : group)
-        m_out.uncutShapes.push_back(shape->id);
+        cut.uncut.push_back(shape->id);
 }
 
 void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
-                                 const DepthLevels &levels, float nextToolRadius)
+                                 const DepthLevels &levels, float nextToolRadius,
+                                 GroupWork &work) const
 {
     PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
     // Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
@@ -363,42 +473,139 @@ void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern 
     std::int32_t done = 0;
     auto level = [&] {
         if (!cutsNothing)
-            m_helper->generateSupportedPaths(m_contours, request);
-        stepProgress(++done, passes);
+            work.helper->generateSupportedPaths(work.contours, request);
+        ++done;
+        work.step(done, passes);
     };
     forEachPassLevel(levels, params, request, level);
 }
 
-void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
-                                      const PathGenParams &params, float nextToolRadius)
+void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, GroupCut &cut) const
 {
-    // The support passes leave no region behind: the one-layer generator's rings of this
-    // tool, with the next tool's radius as their rest radius, give what that tool is to cut.
-    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
-    request.orderCode = orderCode;
-    request.useRamping = false;
-    request.passZ = -double(params.endDepth);
-    const std::shared_ptr<PathHelper> scratch = makePathHelper();
-    scratch->firstRun = m_helper->firstRun;
-    scratch->generateSupportedPaths(m_contours, request);
-    m_helper->offsetPaths = scratch->offsetPaths;
+    helper.offsetPaths = std::move(rings);
     // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
     const glm::mat4 toWorld = glm::inverse(m_frame);
-    for (const Polyline &path : m_helper->offsetPaths)
+    for (const Polyline &path : helper.offsetPaths)
         if (path.size() >= 3)
-            m_regions.push_back(regionShape(path, toWorld));
+            cut.regions.push_back(regionShape(path, toWorld));
 }
 
-void ShapeRun::storePasses(const PathGenParams &params)
+void ShapeRun::storePasses(const PathGenParams &params, const PathHelper *helper,
+                           GroupCut &cut) const
 {
-    m_out.passParams.push_back(params);
-    if (!m_helper)
+    cut.stored = true;
+    cut.params = params;
+    if (!helper)
         return;
-    const std::vector<PathMove> merged = mergeRepeatedTravels(m_helper->moves);
+    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
     if (merged.empty())
         return;
-    m_out.passes[m_layer].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
-    m_out.processingTime += estimateMachiningTime(merged, params);
+    cut.passes = std::make_shared<const Toolpath>(previewSegments(merged));
+    cut.time = estimateMachiningTime(merged, params);
+}
+
+void ShapeRun::joinCut(GroupCut &cut)
+{
+    if (!cut.stored)
+        return;
+    m_out.passParams.push_back(cut.params);
+    if (cut.passes) {
+        m_out.passes[m_layer].push_back(std::move(cut.passes));
+        m_out.processingTime += cut.time;
+    }
+    m_regions.insert(m_regions.end(), std::make_move_iterator(cut.regions.begin()),
+                     std::make_move_iterator(cut.regions.end()));
+    m_out.uncutShapes.insert(m_out.uncutShapes.end(), std::make_move_iterator(cut.uncut.begin()),
+                             std::make_move_iterator(cut.uncut.end()));
+}
+
+void ShapeRun::cutGroups(const Groups &groups, PathGenParams &params, bool withTools, float rest)
+{
+    if (m_sideBySide && groups.size() >= 2) {
+        cutGroupsSideBySide(groups, params, withTools, rest);
+        return;
+    }
+    GroupWork work{m_job, m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
+                       stepProgress(done, passes);
+                   }};
+    for (const std::vector<const LineShape *> &group : groups) {
+        if (applyGroupDepths(group, params, withTools)) {
+            GroupCut cut;
+            generateGroup(group, params, rest, work, cut);
+            joinCut(cut);
+        }
+        ++m_group;
+    }
+}
+
+void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, bool withTools,
+                                   float rest)
+{
+    // The depths carry from group to group: each group's request is taken in order first.
+    std::vector<std::size_t> cutting;
+    std::vector<PathGenParams> requests;
+    for (std::size_t k = 0; k < groups.size(); ++k)
+        if (applyGroupDepths(groups[k], params, withTools)) {
+            cutting.push_back(k);
+            requests.push_back(params);
+        }
+    // Each group's work object is its own, as the one work object was between groups.
+    const bool firstRun = m_helper ? m_helper->firstRun : true;
+    std::vector<GroupCut> cuts(cutting.size());
+    std::atomic<bool> made{false};
+    SerialJob serial(m_job);
+    // Each group is an equal share of its tool's run, as one after another: the shares done of
+    // every group, summed, reach the whole only with the last pass of the last group.
+    const double share = 1.0 / double(std::max<std::size_t>(cutting.size(), 1));
+    std::mutex shares;
+    double groupsDone = 0.0;
+    const auto advance = [&](double &mine, double inGroup) {
+        double at = 0.0;
+        {
+            const std::lock_guard<std::mutex> lock(shares);
+            if (inGroup > mine) {
+                groupsDone += inGroup - mine;
+                mine = inGroup;
+            }
+            at = groupsDone;
+        }
+        const double inTool = std::min(1.0, at * share);
+        serial.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
+    };
+    geometry::SharedEach each(geometry::ThreadPool::lasting(), cutting.size(), [&](std::size_t i) {
+        // Stop reaches into the rings of a large group whichever thread cuts it.
+        const Utility::RingLevelJobScope ringStop(serial);
+        std::shared_ptr<PathHelper> helper;
+        double mine = 0.0;
+        GroupWork work{
+            serial, helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
+                serial.throwIfCancelled();
+                advance(mine,
+                        passes > 0 ? std::min(1.0, double(passesDone) / double(passes)) : 1.0);
+            }};
+        try {
+            generateGroup(groups[cutting[i]], requests[i], rest, work, cuts[i]);
+        } catch (const JobCancelled &) {
+            throw;
+        } catch (...) {
+            cuts[i].failure = std::current_exception();
+        }
+        if (helper)
+            made.store(true);
+        if (mine < 1.0)
+            advance(mine, 1.0);
+    });
+    each.finish([&](double) { serial.throwIfCancelled(); }, 0.0, 1.0);
+    for (GroupCut &cut : cuts) {
+        if (cut.failure)
+            std::rethrow_exception(cut.failure);
+        joinCut(cut);
+    }
+    m_group = groups.size();
+    if (made.load() && !m_helper) {
+        m_helper = makePathHelper();
+        m_helper->firstRun = firstRun;
+    }
 }
 
 std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
@@ -424,11 +631,7 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
             total = objectTopTotal(groups);
         startProgress(j + 1, total, groups.size());
         const float rest = j + 1 < m_tools.size() ? restRadius(m_tools[j + 1]) : 0.0f;
-        for (const std::vector<const LineShape *> &group : groups) {
-            if (applyGroupDepths(group, m_tools[j], true))
-                generateGroup(group, m_tools[j], rest);
-            ++m_group;
-        }
+        cutGroups(groups, m_tools[j], true, rest);
         m_work.clear();
     }
     return kGenerationDone;
@@ -487,20 +690,16 @@ OperationResult ShapeRun::run()
                                    : progressTotal(levelCount, groups.size());
     startProgress(0, total, groups.size());
     const float rest = clearing && !m_tools.empty() ? restRadius(m_tools[0]) : 0.0f;
-    for (const std::vector<const LineShape *> &group : groups) {
-        if (applyGroupDepths(group, m_primary, clearing))
-            generateGroup(group, m_primary, rest);
-        ++m_group;
-    }
+    cutGroups(groups, m_primary, clearing, rest);
     m_out.code = clearing ? runFurtherTools(total) : kGenerationDone;
     // One line for the run: a board's copper clears thousands of regions, each its own steps.
     std::size_t passes = 0;
     for (const auto &layer : m_out.passes)
         passes += layer.second.size();
-    qCDebug(lcCamShapes).nospace() << "shape run of kind " << kind << ": " << groups.size()
-                                   << " regions, " << m_toolCount << " tools, " << passes
-                                   << " passes, " << m_out.uncutShapes.size()
-                                   << " outlines uncut, code " << m_out.code;
+    qCDebug(lcCamShapes).nospace()
+        << "shape run of kind " << kind << ": " << groups.size() << " regions, " << m_toolCount
+        << " tools, " << passes << " passes, " << m_out.uncutShapes.size()
+        << " outlines uncut, code " << m_out.code;
     return m_out;
 }
 
@@ -511,7 +710,7 @@ OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const Ste
 {
     // A whole board's rings take long between two passes: Stop reaches into their levels.
     const Utility::RingLevelJobScope ringStop(job);
-    ShapeRun run(input, job, observer);
+    ShapeRun run(input, job, observer, input.groupsSideBySide && !lastWork);
     if (!lastWork)
         return run.run();
     // The work object of a stopped or failed run too: what was made before stays readable.

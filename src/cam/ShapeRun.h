@@ -64,6 +64,10 @@ struct ShapeRunInput
     LevelPasses levels = LevelPasses::SupportAware;
     bool endFromTop = false;
     bool startFromTop = false;
+    // The groups cut side by side on the shared workers, joined in their order: the same
+    // passes as one after another. Only without an observer (its steps come in order) and
+    // without lastWork. The job is then asked and told from those threads, one at a time.
+    bool groupsSideBySide = true;
 };
 
 struct Profile2DInput;

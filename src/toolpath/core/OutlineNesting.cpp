@@ -6,6 +6,8 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -236,10 +238,20 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     // pads): the run's job is asked between groups of them, as its ring offsets ask it.
     constexpr std::size_t kOutlinesPerAsk = 256;
     constexpr std::size_t kPairsPerAsk = 4096;
+    // Each outline is four unions: a board's thousands are checked on the shared workers, in
+    // runs of kOutlinesPerAsk, and then read in order: the first that crosses itself is told
+    // and Stop is asked as often as when they were checked one after another.
+    std::vector<char> crosses(n, 0);
+    const std::size_t runs = (n + kOutlinesPerAsk - 1) / kOutlinesPerAsk;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), runs, [&](std::size_t r) {
+        const std::size_t end = std::min(n, (r + 1) * kOutlinesPerAsk);
+        for (std::size_t i = r * kOutlinesPerAsk; i < end; ++i)
+            crosses[i] = outlineCrossesItself(outlines[i].polyline) ? 1 : 0;
+    }).finish([](double) {}, 0.0, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         if (i % kOutlinesPerAsk == kOutlinesPerAsk - 1)
             Utility::throwIfRingLevelsCancelled();
-        if (outlineCrossesItself(outlines[i].polyline))
+        if (crosses[i])
             throw OutlinesCrossError(i, i);
     }
     // Each outline's segment index, built the first time it is the outer candidate, and its

@@ -4,6 +4,7 @@
 #include <platform/Job.h>
 
 #include <support/CaseName.h>
+#include <support/HeldWorkers.h>
 #include <support/StopAtAsk.h>
 
 #include <gtest/gtest.h>
@@ -168,16 +169,15 @@ TEST(OutlineNesting, OutlineCrossingItselfIsAnError)
         } catch (const toolpath::OutlinesCrossError &e) {
             EXPECT_EQ(e.first, at);
             EXPECT_EQ(e.second, at);
-            EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos) << e.what();
         }
     }
     // Two lobes meeting at one vertex, a slit the outline runs into and back out of, and a
     // corner overshot by a hair (a loop of 1e-6 mm²) still bound what they enclose.
     const OutlinePoints lobes{{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}};
     const OutlinePoints slit{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 5}, {5, 10}, {0, 10}};
-    const OutlinePoints overshot{{0, 0}, {10.001f, 0}, {10.001f, 0.001f}, {10, -0.001f},
-                                 {10, 10}, {0, 10}};
+    const OutlinePoints overshot{{0, 0},        {10.001f, 0}, {10.001f, 0.001f},
+                                 {10, -0.001f}, {10, 10},     {0, 10}};
     for (const OutlinePoints &points : {lobes, slit, overshot}) {
         EXPECT_FALSE(toolpath::outlineCrossesItself(nestOutline(points).polyline));
         EXPECT_EQ(toolpath::findNestingParents({nestOutline(points)}),
@@ -281,4 +281,33 @@ TEST(OutlineNesting, StopEndsTheSearchAtTheAskThatSawIt)
     }
     EXPECT_EQ(unasked[2], 1);
     EXPECT_EQ(unasked[1], 0);
+}
+
+// A board's outlines are checked on the shared workers in runs: of two bow-ties among its pads,
+// the last of one run and the first of the next, the first in the board's order is told,
+// though the next run meets its own at once, and with every worker busy elsewhere as well.
+TEST(OutlineNesting, TheFirstOutlineCrossingItselfIsToldAmongABoardsThousands)
+{
+    std::vector<NestingOutline> outlines = padBoard();
+    const OutlinePoints bowTie{{0, 0}, {0.4f, 0.4f}, {0.4f, 0}, {0, 0.4f}};
+    const auto at = [&](std::size_t k) {
+        OutlinePoints moved;
+        for (const auto &p : bowTie)
+            moved.emplace_back(p.x + 2 + float(k % 64), p.y + 2 + float(k / 64));
+        outlines[k + 2] = nestOutline(moved);
+    };
+    at(254);
+    at(253);
+    const auto first = [&] {
+        try {
+            toolpath::findNestingParents(outlines);
+        } catch (const toolpath::OutlinesCrossError &e) {
+            EXPECT_EQ(e.first, e.second);
+            return e.first;
+        }
+        return std::size_t(0);
+    };
+    EXPECT_EQ(first(), 255u);
+    const fenrik::test::HeldWorkers held;
+    EXPECT_EQ(first(), 255u);
 }

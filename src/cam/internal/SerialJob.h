@@ -1,0 +1,32 @@
+#pragma once
+
+// A job asked and told from several threads at once, as work cut side by side asks it.
+
+#include <platform/Job.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace cam {
+
+// The whole's job as the threads that cut parts of one run side by side ask it: one at a
+// time, as a job asked from one thread is, and its progress never falling back (each thread
+// tells its own). Any thread; the whole outlives it.
+class SerialJob : public JobContext
+{
+public:
+    explicit SerialJob(JobContext &whole) : m_whole(whole) {}
+    // Asked between every few rings on every thread: a thread that finds another asking goes
+    // on and asks again at its next ask; a stop once seen is told to all.
+    bool cancelled() const override;
+    void progress(double fraction, const QString &stage) override;
+
+private:
+    JobContext &m_whole;
+    mutable std::mutex m_asking;
+    mutable std::atomic<bool> m_stopped{false};
+    std::mutex m_telling;
+    double m_last = 0.0;
+};
+
+} // namespace cam
