@@ -21,7 +21,9 @@
 #include <boost/geometry/algorithms/distance.hpp>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -573,30 +575,102 @@ TEST_F(PcbBoardCuts, TheCopperAnalysisMeasuresTheGapsBetweenNets)
     EXPECT_TRUE(chosen.warning.isEmpty()) << chosen.warning.toStdString();
 }
 
-// gerbv's ekf2 inner layer l1 (0.006 inch tracks, 1500 pads) on a board whose edge is drawn
-// 1.5 mm round its copper, cut with the tools the copper card recommends: the pocket is
-// calculated and written, and in gerbv's raster of the board's middle no disc reaches the
-// copper and every place the engraving bit passes between copper is cut. Before, the
-// layer's rings came out with two of them sharing an edge, and the pocket refused them all
-// as crossing outlines.
+// A Gerber layer of plain strokes and flashes (modal coordinates, no regions) cut down to the
+// strokes whose segment and the flashes whose point come within `box` (mm): the copper inside
+// the box is the whole layer's, each kept stroke whole. The header and apertures are kept.
+QByteArray cropGerber(const QByteArray &layer, const fenrik::test::RasterWindow &box)
+{
+    static const QRegularExpression format(QStringLiteral(R"(%FS[LTD]?A?X(\d)(\d)Y\d\d\*%)"));
+    const QRegularExpressionMatch fs = format.match(QString::fromLatin1(layer));
+    const int decimals = fs.hasMatch() ? fs.captured(2).toInt() : 3;
+    const double toMm = (layer.contains("%MOMM*%") ? 1.0 : 25.4) / std::pow(10.0, decimals);
+    static const QRegularExpression command(
+        QStringLiteral(R"(^(?:X(-?\d+))?(?:Y(-?\d+))?D0*(\d+)\*$)"));
+    QByteArray out;
+    long x = 0, y = 0;
+    QByteArray aperture, written;
+    const auto meets = [&](double x0, double y0, double x1, double y1) {
+        return std::max(x0, x1) >= box.minX && std::min(x0, x1) <= box.maxX &&
+               std::max(y0, y1) >= box.minY && std::min(y0, y1) <= box.maxY;
+    };
+    const auto at = [](long px, long py, const char *op) {
+        return QByteArray("X") + QByteArray::number(qlonglong(px)) + "Y" +
+               QByteArray::number(qlonglong(py)) + op + "*\n";
+    };
+    for (const QByteArray &raw : layer.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('%')) {
+            out += line + '\n';
+            continue;
+        }
+        const QRegularExpressionMatch m = command.match(QString::fromLatin1(line));
+        if (!m.hasMatch())
+            continue;
+        const int code = m.captured(3).toInt();
+        const long fromX = x, fromY = y;
+        if (!m.captured(1).isEmpty())
+            x = m.captured(1).toLong();
+        if (!m.captured(2).isEmpty())
+            y = m.captured(2).toLong();
+        if (code >= 10) {
+            aperture = "D" + QByteArray::number(code) + "*\n";
+            continue;
+        }
+        const bool kept = code == 1 ? meets(fromX * toMm, fromY * toMm, x * toMm, y * toMm)
+                          : code == 3 ? meets(x * toMm, y * toMm, x * toMm, y * toMm)
+                                      : false;
+        if (!kept)
+            continue;
+        if (written != aperture)
+            out += aperture;
+        written = aperture;
+        out += code == 1 ? at(fromX, fromY, "D02") + at(x, y, "D01") : at(x, y, "D03");
+    }
+    return out + "M02*\n";
+}
+
+// The middle of gerbv's ekf2 inner layer l1 (0.006 inch tracks between pads) on a board whose
+// edge is drawn 1.5 mm round its copper, cut with the tools the copper card recommends: the
+// pocket is calculated and written, and in gerbv's raster of the board's middle no disc reaches
+// the copper and every place the engraving bit passes between copper is cut.
 TEST_F(PcbBoardCuts, Ekf2InnerLayerIsIsolatedWithTheRecommendedBit)
 {
-    const QString copper = QStringLiteral("/usr/share/doc/gerbv/examples/ekf2/l1.grb");
-    if (!QFile::exists(copper))
+    const QString layer = QStringLiteral("/usr/share/doc/gerbv/examples/ekf2/l1.grb");
+    if (!QFile::exists(layer))
         GTEST_SKIP() << "gerbv's examples are not installed";
     if (QStandardPaths::findExecutable(QStringLiteral("gerbv")).isEmpty())
         GTEST_SKIP() << "gerbv is not installed";
-    PcbFabricationFile read;
-    ASSERT_TRUE(readPcbFabricationFile(read, copper));
-    fenrik::test::RasterWindow box;
-    for (const FabricationShape &shape : buildLayerShapes(read))
-        for (const ShapePoint &p : shape.points) {
-            box.minX = std::min(box.minX, double(p.x));
-            box.maxX = std::max(box.maxX, double(p.x));
-            box.minY = std::min(box.minY, double(p.y));
-            box.maxY = std::max(box.maxY, double(p.y));
-        }
-    ASSERT_LT(box.minX, box.maxX);
+    const auto boxOf = [](const QString &file) {
+        PcbFabricationFile read;
+        EXPECT_TRUE(readPcbFabricationFile(read, file));
+        fenrik::test::RasterWindow box;
+        for (const FabricationShape &shape : buildLayerShapes(read))
+            for (const ShapePoint &p : shape.points) {
+                box.minX = std::min(box.minX, double(p.x));
+                box.maxX = std::max(box.maxX, double(p.x));
+                box.minY = std::min(box.minY, double(p.y));
+                box.maxY = std::max(box.maxY, double(p.y));
+            }
+        return box;
+    };
+    const fenrik::test::RasterWindow whole = boxOf(layer);
+    ASSERT_LT(whole.minX, whole.maxX);
+    // Only the board's middle is held against gerbv's raster, and pocketing the whole
+    // 200 x 140 mm layer took most of a CPU-minute: the layer is cut down to what comes within
+    // 4 mm of the middle, past the widest aperture's reach, so the middle's copper is the layer's.
+    const double cx = (whole.minX + whole.maxX) / 2, cy = (whole.minY + whole.maxY) / 2;
+    const fenrik::test::RasterWindow window{cx - 10.0, cy - 10.0, cx + 10.0, cy + 10.0};
+    QFile full(layer);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QString copper = write(
+        "ekf2-l1-middle.grb",
+        cropGerber(full.readAll(), {window.minX - 4.0, window.minY - 4.0, window.maxX + 4.0,
+                                    window.maxY + 4.0}));
+    const fenrik::test::RasterWindow box = boxOf(copper);
+    ASSERT_LT(box.minX, window.minX);
+    ASSERT_GT(box.maxX, window.maxX);
+    ASSERT_LT(box.minY, window.minY);
+    ASSERT_GT(box.maxY, window.maxY);
     const double m = 1.5;
     const QString edge = write("ekf2-Edge_Cuts.gbr", edgeGerber({{box.minX - m, box.minY - m},
                                                                  {box.maxX + m, box.minY - m},
@@ -629,11 +703,7 @@ TEST_F(PcbBoardCuts, Ekf2InnerLayerIsIsolatedWithTheRecommendedBit)
     ASSERT_TRUE(program);
     expectMachineTakes(*program);
 
-    // The board's middle, where its fine tracks run between pads, in gerbv's raster.
-    const double cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
-    const fenrik::test::RasterWindow window{
-        std::max(box.minX, cx - 10.0), std::max(box.minY, cy - 10.0), std::min(box.maxX, cx + 10.0),
-        std::min(box.maxY, cy + 10.0)};
+    // The board's middle in gerbv's raster.
     QString error;
     const std::optional<SweptRaster> raster =
         sweptByTools(*program, chosen.toolIds, copper, window, 0.0, &error);

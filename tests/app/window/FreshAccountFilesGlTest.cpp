@@ -214,6 +214,12 @@ QProcessEnvironment freshTestEnvironment(const QString &root)
     env.insert(QStringLiteral("FENRIK_SCREENSHOT_DIR"), root + QStringLiteral("/shots"));
     for (const char *name : {"GTEST_OUTPUT", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"})
         env.remove(QLatin1String(name));
+    // The shaders and OpenCL kernels the walk compiles come from the build's caches, as in the
+    // test program's own runs: compiled again in every walk they took seconds of processor
+    // time, and their caches lie outside the folders whose lookups are checked.
+    for (const char *name : {"MESA_SHADER_CACHE_DIR", "POCL_CACHE_DIR"})
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QLatin1String(name), qEnvironmentVariable(name));
     return env;
 }
 
