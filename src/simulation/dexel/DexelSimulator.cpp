@@ -38,6 +38,11 @@ static_assert(kBandRows % FloorTiles::kRows == 0, "threads settle the tiles of t
 constexpr std::size_t kParallelPlacements = 64;
 constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
+// Rows a thread settles at a time, and the cells of pending tiles below which one thread
+// settles them all.
+constexpr int kSettleRows = 32;
+static_assert(kSettleRows % FloorTiles::kRows == 0, "threads settle whole tiles");
+constexpr double kParallelSettleCells = double(1 << 15);
 // Fresh stamps one range of moves makes at most, before the budget says fewer.
 constexpr std::size_t kFreshStamps = 256;
 
@@ -589,11 +594,32 @@ void DexelSimulator::settleStock() const
     if (!m_volume || !m_floorTiles.any())
         return;
     CompressedVolume &volume = *m_volume;
-    ColumnRect all;
-    all.cover(0, volume.width, 0, volume.height);
-    // On this thread: the cut is bound by memory, a cache line or two a column, which more
-    // threads do not widen.
-    const ColumnRect cut = m_floorTiles.settle(volume, m_floor.data(), all);
+    const int hardware = hardwareThreads();
+    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
+    const int chunks = (volume.height + kSettleRows - 1) / kSettleRows;
+    ColumnRect cut;
+    if (cap <= 1 || chunks <= 1 ||
+        double(m_floorTiles.marked()) * FloorTiles::kRows * FloorTiles::kColumns <
+            kParallelSettleCells) {
+        cut.cover(0, volume.width, 0, volume.height);
+        cut = m_floorTiles.settle(volume, m_floor.data(), cut);
+    } else {
+        // Bound by memory, a cache line or two a column: each thread brings its own.
+        std::vector<ColumnRect> cuts(static_cast<std::size_t>(chunks));
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (int c = next++; c < chunks; c = next++) {
+                ColumnRect rows;
+                rows.cover(0, volume.width, c * kSettleRows,
+                           std::min((c + 1) * kSettleRows, volume.height));
+                cuts[std::size_t(c)] = m_floorTiles.settle(volume, m_floor.data(), rows);
+            }
+        };
+        team().run(std::min(cap, chunks), work);
+        for (const ColumnRect &r : cuts)
+            if (!r.empty())
+                cut.cover(r.c0, r.c1, r.r0, r.r1);
+    }
     if (cut.empty())
         return;
     // The casters' copies pair columns with floors: both change here.

@@ -274,6 +274,8 @@ public:
     void reset(int width, int height);
     void mark(const ColumnRect &rect);
     bool any() const;
+    // Tiles marked.
+    std::size_t marked() const;
     // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
     // back to infinity and unmarks the tiles; the columns of the tiles it cut.
     ColumnRect settle(CompressedVolume &volume, float *floor, const ColumnRect &within);

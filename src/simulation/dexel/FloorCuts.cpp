@@ -459,6 +459,11 @@ bool FloorTiles::any() const
     return std::find(m_marked.begin(), m_marked.end(), 1) != m_marked.end();
 }
 
+std::size_t FloorTiles::marked() const
+{
+    return std::size_t(std::count(m_marked.begin(), m_marked.end(), 1));
+}
+
 ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)
 {
     ColumnRect cut;

@@ -236,6 +236,31 @@ TEST(DexelSimulatorThreads, TwoReplaysAndForgettingKeptStampsCutWhatOneThreadCut
     }
 }
 
+// A flat end's raster cut wholly from above, read once at the end: the floors pending over most
+// of the stock are cut into the columns by several threads, each its own rows.
+TEST(DexelSimulatorThreads, PendingFloorsReadOnSeveralThreadsAsOnOne)
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=30|width=24|height=8\n"
+                       ";@FNK|TOOL|number=1|type=Flat End|diameter=3|flutelength=20\n"
+                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X3 Y3\nG1 Z-2 F400\n";
+    for (int row = 0; row < 8; ++row) {
+        const double y = 3.0 + 2.6 * row;
+        text += "G1 Y" + number(y) + "\nG1 X" + (row % 2 == 0 ? "27" : "3") + "\n";
+    }
+    text += "G0 Z5\n";
+    const std::vector<DexelColumn> alone = aloneStock(text);
+    ASSERT_GT(cutColumns(alone), 40000u) << "most of the stock waits as floors";
+    for (int round = 0; round < 3; ++round) {
+        DexelSimulator sim;
+        sim.threadCap = 4;
+        sim.load(text, true);
+        sim.playing = true;
+        while (sim.playing)
+            sim.step(150);
+        EXPECT_TRUE(sameStock(columnsOf(sim), alone)) << "round " << round;
+    }
+}
+
 // The threads kept between ticks, run after run, on fewer and more of them: every piece is
 // done once and its results seen by the caller as the run returns, nothing after.
 TEST(DexelWorkerTeam, EveryPieceOnceAndDoneWhenTheRunReturns)
