@@ -451,8 +451,6 @@ void DexelSimulator::cutRange(int begin, int end)
     // Every column a placement cuts, and every floor it lowers, lies in the rows it reaches. A
     // cut from above only lowers floors there; any other first cuts the floors waiting in the
     // tiles it meets, whole.
-    // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
-    // starting the team would.
     std::size_t solid = 0;
     double floorCells = 0;
     // The rows marked, each a union of the placements' rows.
@@ -483,6 +481,8 @@ void DexelSimulator::cutRange(int begin, int end)
     if (!floorRows.empty())
         volume.markFloorRowsChanged(floorRows.r0, floorRows.r1);
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
+    // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
+    // waking the team would.
     if (cap <= 1 || bands <= 1 ||
         (solid < kParallelPlacements && floorCells < kParallelFloorCells)) {
         PlacementCutter cutter(volume, m_floor.data(), 0, volume.height, tiles);
