@@ -471,25 +471,20 @@ ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const Colu
     const int r0 = std::max(within.r0, 0), r1 = std::min(within.r1, volume.height);
     if (c0 >= c1 || r0 >= r1)
         return cut;
-    const int tileEnd = std::min((c1 - 1) / kColumns + 1, m_across);
-    for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u) {
-        std::uint8_t *marked = m_marked.data() + std::size_t(u) * std::size_t(m_across);
-        for (int t = c0 / kColumns; t < tileEnd; ++t) {
-            if (!marked[t])
+    for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u)
+        for (int t = c0 / kColumns; t <= (c1 - 1) / kColumns && t < m_across; ++t) {
+            std::uint8_t &marked =
+                m_marked[std::size_t(u) * std::size_t(m_across) + std::size_t(t)];
+            if (!marked)
                 continue;
-            // Whole tiles, a tile being marked for as long as any floor of it waits; the
-            // marked ones side by side in one pass, rows long enough for the prefetcher.
-            int past = t;
-            while (past < tileEnd && marked[past])
-                marked[past++] = 0;
-            ColumnRect run;
-            run.cover(t * kColumns, std::min(past * kColumns, volume.width), u * kRows,
-                      std::min((u + 1) * kRows, volume.height));
-            cutToFloors(volume, floor, run);
-            cut.cover(run.c0, run.c1, run.r0, run.r1);
-            t = past;
+            // The whole tile: a tile is marked for as long as any floor of it waits.
+            marked = 0;
+            ColumnRect tile;
+            tile.cover(t * kColumns, std::min((t + 1) * kColumns, volume.width), u * kRows,
+                       std::min((u + 1) * kRows, volume.height));
+            cutToFloors(volume, floor, tile);
+            cut.cover(tile.c0, tile.c1, tile.r0, tile.r1);
         }
-    }
     return cut;
 }
 
