@@ -2,6 +2,7 @@
 
 #include "DexelGpuRender.h"
 #include "DexelVolumeExport.h"
+#include "internal/WorkerTeam.h"
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -37,6 +38,11 @@ static_assert(kBandRows % FloorTiles::kRows == 0, "threads settle the tiles of t
 constexpr std::size_t kParallelPlacements = 64;
 constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
+// Rows a thread settles at a time, and the cells of pending tiles below which one thread
+// settles them all.
+constexpr int kSettleRows = 32;
+static_assert(kSettleRows % FloorTiles::kRows == 0, "threads settle whole tiles");
+constexpr double kParallelSettleCells = double(1 << 15);
 // Fresh stamps one range of moves makes at most, before the budget says fewer.
 constexpr std::size_t kFreshStamps = 256;
 
@@ -63,23 +69,6 @@ int hardwareThreads()
 {
     static const int count = int(std::max(1u, std::thread::hardware_concurrency()));
     return count;
-}
-
-// Runs `work`, which takes its pieces from a shared counter, on this thread and up to
-// count - 1 more. A thread the system refuses to start leaves its pieces to the others.
-void runOnTeam(int count, const std::function<void()> &work)
-{
-    std::vector<std::thread> team;
-    for (int t = 1; t < count; ++t) {
-        try {
-            team.emplace_back(work);
-        } catch (const std::exception &) {
-            break;
-        }
-    }
-    work();
-    for (std::thread &t : team)
-        t.join();
 }
 
 } // namespace
@@ -125,6 +114,13 @@ DexelSimulator::DexelSimulator() : m_displayTool(std::make_unique<ToolSphere>(1.
 {
     m_displayTool->setPose(0, 0, 100, 0);
     m_displayTool->buildFootprint();
+}
+
+internal::WorkerTeam &DexelSimulator::team() const
+{
+    if (!m_team)
+        m_team = std::make_shared<internal::WorkerTeam>();
+    return *m_team;
 }
 
 SimToolSpec DexelSimulator::toolSpec(int number)
@@ -279,7 +275,7 @@ Tool &DexelSimulator::solidFor(const SimMove &m)
     return *m_lastSolid;
 }
 
-void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int threads)
+void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int threads) const
 {
     // A four-axis program turns its tool to hundreds of angles, each a solid of its own; the
     // four of a quarter-turn class are mirrors of one another.
@@ -302,7 +298,7 @@ void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int thr
             }
         }
     };
-    runOnTeam(std::min(threads, int(classes.size())), work);
+    team().run(std::min(threads, int(classes.size())), work);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -335,7 +331,7 @@ void DexelSimulator::cutRange(int begin, int end)
 {
     struct Placement
     {
-        const Tool *tool;
+        Tool *tool;
         float x, y, z;
     };
     std::vector<Placement> placements;
@@ -357,6 +353,8 @@ void DexelSimulator::cutRange(int begin, int end)
             runGrids = 0;
         }
         runGrids |= tool.stampGridAt(float(m.x), float(m.y));
+        // The moves are cells of the volume itself: the scene's grid only places the picture.
+        placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }
     if (run)
         grids[run] |= runGrids;
@@ -374,7 +372,7 @@ void DexelSimulator::cutRange(int begin, int end)
     run = nullptr;
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
-        Tool &tool = solidFor(m);
+        Tool &tool = *placements[std::size_t(i - begin)].tool;
         if (&tool == run)
             continue;
         run = &tool;
@@ -447,44 +445,44 @@ void DexelSimulator::cutRange(int begin, int end)
         ++dropped;
     }
     m_built.erase(m_built.begin(), m_built.begin() + std::ptrdiff_t(dropped));
-    for (int i = begin; i < end; ++i) {
-        const SimMove &m = m_moves[std::size_t(i)];
-        const Tool &tool = solidFor(m);
-        // The moves are cells of the volume itself: the scene's grid only places the picture.
-        placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
-    }
     CompressedVolume &volume = *m_volume;
     // A turned stock's columns are cut as they come.
     FloorTiles *tiles = m_fourAxis ? nullptr : &m_floorTiles;
     // Every column a placement cuts, and every floor it lowers, lies in the rows it reaches. A
     // cut from above only lowers floors there; any other first cuts the floors waiting in the
     // tiles it meets, whole.
+    std::size_t solid = 0;
+    double floorCells = 0;
+    // The rows marked, each a union of the placements' rows.
+    ColumnRect floorRows, columnRows;
     for (const Placement &p : placements) {
+        const bool lowers = p.tool->lowersFloor(p.z, volume.topZ);
+        if (lowers)
+            floorCells += double(p.tool->footprintWidth()) * double(p.tool->footprintHeight());
+        else
+            ++solid;
         const auto [lo, hi] = p.tool->rowsReached(p.y);
         const int r0 = std::max(lo, 0), r1 = std::min(hi, volume.height);
         if (r0 >= r1)
             continue;
-        if (tiles && p.tool->lowersFloor(p.z, volume.topZ)) {
-            volume.markFloorRowsChanged(r0, r1);
+        if (tiles && lowers) {
+            floorRows.cover(0, 1, r0, r1);
             continue;
         }
         const int t0 = r0 / FloorTiles::kRows * FloorTiles::kRows;
         const int t1 = std::min(
             (r1 + FloorTiles::kRows - 1) / FloorTiles::kRows * FloorTiles::kRows, volume.height);
-        volume.markRowsChanged(t0, t1);
-        volume.markFloorRowsChanged(t0, t1);
+        columnRows.cover(0, 1, t0, t1);
     }
+    if (!columnRows.empty()) {
+        volume.markRowsChanged(columnRows.r0, columnRows.r1);
+        floorRows.cover(0, 1, columnRows.r0, columnRows.r1);
+    }
+    if (!floorRows.empty())
+        volume.markFloorRowsChanged(floorRows.r0, floorRows.r1);
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
     // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
-    // starting the team would.
-    std::size_t solid = 0;
-    double floorCells = 0;
-    for (const Placement &p : placements) {
-        if (p.tool->lowersFloor(p.z, volume.topZ))
-            floorCells += double(p.tool->footprintWidth()) * double(p.tool->footprintHeight());
-        else
-            ++solid;
-    }
+    // waking the team would.
     if (cap <= 1 || bands <= 1 ||
         (solid < kParallelPlacements && floorCells < kParallelFloorCells)) {
         PlacementCutter cutter(volume, m_floor.data(), 0, volume.height, tiles);
@@ -525,7 +523,7 @@ void DexelSimulator::cutRange(int begin, int end)
                 cutter.flush();
         }
     };
-    runOnTeam(std::min(cap, busy), work);
+    team().run(std::min(cap, busy), work);
 }
 
 void DexelSimulator::step(int n)
@@ -596,11 +594,32 @@ void DexelSimulator::settleStock() const
     if (!m_volume || !m_floorTiles.any())
         return;
     CompressedVolume &volume = *m_volume;
-    ColumnRect all;
-    all.cover(0, volume.width, 0, volume.height);
-    // On this thread: the columns were last written here, and the team's start would cost
-    // more than their share of the cut.
-    const ColumnRect cut = m_floorTiles.settle(volume, m_floor.data(), all);
+    const int hardware = hardwareThreads();
+    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
+    const int chunks = (volume.height + kSettleRows - 1) / kSettleRows;
+    ColumnRect cut;
+    if (cap <= 1 || chunks <= 1 ||
+        double(m_floorTiles.marked()) * FloorTiles::kRows * FloorTiles::kColumns <
+            kParallelSettleCells) {
+        cut.cover(0, volume.width, 0, volume.height);
+        cut = m_floorTiles.settle(volume, m_floor.data(), cut);
+    } else {
+        // Bound by memory, a cache line or two a column: each thread brings its own.
+        std::vector<ColumnRect> cuts(static_cast<std::size_t>(chunks));
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (int c = next++; c < chunks; c = next++) {
+                ColumnRect rows;
+                rows.cover(0, volume.width, c * kSettleRows,
+                           std::min((c + 1) * kSettleRows, volume.height));
+                cuts[std::size_t(c)] = m_floorTiles.settle(volume, m_floor.data(), rows);
+            }
+        };
+        team().run(std::min(cap, chunks), work);
+        for (const ColumnRect &r : cuts)
+            if (!r.empty())
+                cut.cover(r.c0, r.c1, r.r0, r.r1);
+    }
     if (cut.empty())
         return;
     // The casters' copies pair columns with floors: both change here.

@@ -19,6 +19,10 @@
 // Runs on its owner's thread.
 namespace DexelNS {
 
+namespace internal {
+class WorkerTeam;
+}
+
 // A rendered frame: depth per pixel (0 where nothing was hit), RGBA colour, row 0 first.
 struct SimFrame
 {
@@ -173,7 +177,7 @@ private:
     };
     // Makes the classes' stamps side by side on up to `threads` threads, each class on one;
     // rethrows the first failure.
-    static void buildSolids(const std::vector<SolidClass> &classes, int threads);
+    void buildSolids(const std::vector<SolidClass> &classes, int threads) const;
     // Moves [begin, end) in order, on up to threadCap threads, in ranges whose fresh stamps
     // keep within the budget.
     void cutMoves(int begin, int end);
@@ -211,6 +215,9 @@ private:
     // them, and before any other cut of the same columns. Every change of one marks its row
     // in the volume's changedFloorRows.
     mutable std::vector<float> m_floor;
+    // The threads that cut beside this one, waiting between ticks; started when first wanted.
+    mutable std::shared_ptr<internal::WorkerTeam> m_team;
+    internal::WorkerTeam &team() const;
     mutable FloorTiles m_floorTiles;
     void settleStock() const;
     Box3 m_programBox;

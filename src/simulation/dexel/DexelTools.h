@@ -274,6 +274,8 @@ public:
     void reset(int width, int height);
     void mark(const ColumnRect &rect);
     bool any() const;
+    // Tiles marked.
+    std::size_t marked() const;
     // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
     // back to infinity and unmarks the tiles; the columns of the tiles it cut.
     ColumnRect settle(CompressedVolume &volume, float *floor, const ColumnRect &within);
@@ -311,7 +313,7 @@ private:
     std::int64_t m_width = 0;
     float m_bottom = 0.0f;
     // Per row of the band, [first, second) columns; empty where first >= second.
-    std::vector<std::pair<std::int64_t, std::int64_t>> m_spans;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_spans;
     // Rows of the band holding one, within [m_low, m_high).
     std::int64_t m_low = 0;
     std::int64_t m_high = 0;

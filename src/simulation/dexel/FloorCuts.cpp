@@ -107,6 +107,39 @@ __attribute__((target("avx"))) void lowerStampWide(float *corner, std::int64_t w
 
 std::atomic<bool> wideFloors{true};
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FENRIK_WIDE_SPANS 1
+using Span = std::pair<std::int32_t, std::int32_t>;
+static_assert(sizeof(Span) == 8, "four spans a vector");
+
+// Widens spans[0, 4) by stamp rows[0, 4) moved `column0` along, as FloorSpans::addRows does
+// one at a time, when every one of the four rows is a span that meets or touches the row's
+// held one; false, having written nothing, otherwise.
+__attribute__((target("avx2"))) bool widenFour(Span *spans, const Span *rows,
+                                               std::int32_t column0)
+{
+    // Lanes (first, second) per row: even lanes firsts, odd lanes seconds.
+    const __m256i held = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(spans));
+    const __m256i added = _mm256_add_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows)), _mm256_set1_epi32(column0));
+    const __m256i heldSwapped = _mm256_shuffle_epi32(held, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256i addedSwapped = _mm256_shuffle_epi32(added, _MM_SHUFFLE(2, 3, 0, 1));
+    // In the even lanes: an empty held span or stamp row, or one past the other's end.
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i bad = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(_mm256_cmpgt_epi32(heldSwapped, held), ones),
+                        _mm256_xor_si256(_mm256_cmpgt_epi32(addedSwapped, added), ones)),
+        _mm256_or_si256(_mm256_cmpgt_epi32(added, heldSwapped),
+                        _mm256_cmpgt_epi32(held, addedSwapped)));
+    if ((_mm256_movemask_ps(_mm256_castsi256_ps(bad)) & 0x55) != 0)
+        return false;
+    const __m256i widened =
+        _mm256_blend_epi32(_mm256_min_epi32(held, added), _mm256_max_epi32(held, added), 0xAA);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(spans), widened);
+    return true;
+}
+#endif
+
 void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v,
                 float z)
 {
@@ -259,11 +292,11 @@ ColumnRect FloorSpans::addRows(float *floor, const std::pair<std::int32_t, std::
                                const std::array<std::int32_t, 4> &box)
 {
     // Locals, not members, through the loop: the spans written may not alias them.
-    std::pair<std::int64_t, std::int64_t> *spans = m_spans.data() + (row0 - m_rowBegin);
+    std::pair<std::int32_t, std::int32_t> *spans = m_spans.data() + (row0 - m_rowBegin);
     // Rows whose span starts here: the first and the last, as rows rise with j.
     std::int64_t firstNew = -1, lastNew = -1;
     auto add = [&](std::int64_t j, std::int64_t from, std::int64_t past) {
-        const std::int64_t c0 = column0 + from, c1 = column0 + past;
+        const std::int32_t c0 = std::int32_t(column0 + from), c1 = std::int32_t(column0 + past);
         auto &span = spans[j];
         if (span.first >= span.second) {
             span = {c0, c1};
@@ -277,10 +310,20 @@ ColumnRect FloorSpans::addRows(float *floor, const std::pair<std::int32_t, std::
             span = {c0, c1};
         }
     };
+#if defined(FENRIK_WIDE_SPANS)
+    static const bool wideSpans = __builtin_cpu_supports("avx2");
+#endif
     ColumnRect lowered;
     if (box[0] < box[1] && j0 <= box[0] && j1 >= box[1] && k0 <= box[2] && k1 >= box[3]) {
         // Nothing cut off: each row's span as it is, and the box is what they cover.
-        for (std::int64_t j = box[0]; j < box[1]; ++j)
+        std::int64_t j = box[0];
+#if defined(FENRIK_WIDE_SPANS)
+        // Most rows of a sweep widen a span they meet: four at once, where all four do.
+        if (wideSpans && wideFloors.load(std::memory_order_relaxed))
+            while (j + 4 <= box[1] && widenFour(spans + j, rows + j, std::int32_t(column0)))
+                j += 4;
+#endif
+        for (; j < box[1]; ++j)
             if (rows[j].first < rows[j].second)
                 add(j, rows[j].first, rows[j].second);
         lowered.cover(int(column0 + box[2]), int(column0 + box[3]), int(row0 + box[0]),
@@ -414,6 +457,11 @@ void FloorTiles::mark(const ColumnRect &rect)
 bool FloorTiles::any() const
 {
     return std::find(m_marked.begin(), m_marked.end(), 1) != m_marked.end();
+}
+
+std::size_t FloorTiles::marked() const
+{
+    return std::size_t(std::count(m_marked.begin(), m_marked.end(), 1));
 }
 
 ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)

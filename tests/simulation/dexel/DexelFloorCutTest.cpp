@@ -664,6 +664,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, FloorCutAtEdges,
                                            EdgeCase{"ball_ticks", kEdgeBall, 3, 29, true},
                                            EdgeCase{"flat", kEdgeFlat, 1, 0, true},
                                            EdgeCase{"flat_bands", kEdgeFlat, 4, 0, true},
+                                           EdgeCase{"flat_narrow_ticks", kEdgeFlat, 1, 13, false},
+                                           EdgeCase{"flat_ticks", kEdgeFlat, 1, 13, true},
                                            EdgeCase{"tapered", kEdgeTapered, 1, 0, true},
                                            EdgeCase{"tapered_bands", kEdgeTapered, 4, 0, true},
                                            EdgeCase{"vbit", kEdgeV, 1, 0, true},
@@ -671,5 +673,84 @@ INSTANTIATE_TEST_SUITE_P(Tools, FloorCutAtEdges,
                          [](const ::testing::TestParamInfo<EdgeCase> &info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+using namespace DexelNS;
+
+// A band's spans held from one stamp, then a second stamp's rows (each its own width): the floor lowered under both, and only there, the way it goes with
+// or without the wide vectors. Rows the second stamp meets, touches, misses by one column or
+// more, on either side, or leaves empty, four and more of a kind side by side.
+struct SpanCase
+{
+    const char *name;
+    // Per row of the second stamp: [first, second) before the shift; first >= second for none.
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+};
+
+class SpansOfTwoStamps : public ::testing::TestWithParam<SpanCase>
+{
+};
+
+TEST_P(SpansOfTwoStamps, LowerEveryCoveredColumnOnly)
+{
+    const SpanCase &c = GetParam();
+    constexpr int kWidth = 64;
+    const int height = int(c.rows.size());
+    const std::vector<std::pair<std::int32_t, std::int32_t>> held(c.rows.size(), {20, 30});
+    const auto box = [](const std::vector<std::pair<std::int32_t, std::int32_t>> &rows) {
+        std::array<std::int32_t, 4> b{0, std::int32_t(rows.size()), 64, 0};
+        for (const auto &r : rows)
+            if (r.first < r.second) {
+                b[2] = std::min(b[2], r.first);
+                b[3] = std::max(b[3], r.second);
+            }
+        return b;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> expected(std::size_t(kWidth) * std::size_t(height), inf);
+    for (int r = 0; r < height; ++r) {
+        for (int k = 20; k < 30; ++k)
+            expected[std::size_t(r * kWidth + k)] = 1.0f;
+        for (int k = c.rows[std::size_t(r)].first; k < c.rows[std::size_t(r)].second; ++k)
+            expected[std::size_t(r * kWidth + k)] = 1.0f;
+    }
+    for (const bool wide : {true, false}) {
+        useWideFloors(wide);
+        std::vector<float> floor(expected.size(), inf);
+        FloorSpans spans;
+        spans.reset(0, height, kWidth);
+        spans.lower(floor.data(), 1.0f);
+        spans.addRows(floor.data(), held.data(), 0, height, 0, kWidth, 0, 0, box(held));
+        spans.addRows(floor.data(), c.rows.data(), 0, height, 0, kWidth, 0, 0, box(c.rows));
+        spans.write(floor.data());
+        useWideFloors(true);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < floor.size(); ++i)
+            differ += std::memcmp(&floor[i], &expected[i], sizeof(float)) != 0 ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << (wide ? "wide" : "narrow") << ": columns lowered wrongly";
+    }
+}
+
+using Rows = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SpansOfTwoStamps,
+    ::testing::Values(SpanCase{"overlapping", Rows(8, {25, 40})},
+                      SpanCase{"inside", Rows(8, {22, 28})},
+                      SpanCase{"touching_right", Rows(8, {30, 36})},
+                      SpanCase{"touching_left", Rows(8, {12, 20})},
+                      SpanCase{"one_column_right", Rows(8, {31, 36})},
+                      SpanCase{"one_column_left", Rows(8, {12, 19})},
+                      SpanCase{"far_right", Rows(8, {40, 50})},
+                      SpanCase{"mixed", Rows{{25, 40}, {30, 36}, {31, 36}, {12, 20},
+                                             {12, 19}, {22, 28}, {40, 50}, {25, 40},
+                                             {25, 40}, {5, 20}}},
+                      SpanCase{"with_empty_rows", Rows{{25, 40}, {25, 40}, {0, 0}, {25, 40},
+                                                       {25, 40}, {25, 40}, {25, 40}, {25, 40},
+                                                       {0, 0}}}),
+    [](const ::testing::TestParamInfo<SpanCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <simulation/dexel/CompressedVolume.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelTools.h>
+#include <simulation/dexel/internal/WorkerTeam.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +234,69 @@ TEST(DexelSimulatorThreads, TwoReplaysAndForgettingKeptStampsCutWhatOneThreadCut
             EXPECT_TRUE(sameStock(lane.stocks[i], lane.alone[i % count]))
                 << (*lane.replays)[i % count].name << ", round " << i / count;
     }
+}
+
+// A flat end's raster cut wholly from above, read once at the end: the floors pending over most
+// of the stock are cut into the columns by several threads, each its own rows.
+TEST(DexelSimulatorThreads, PendingFloorsReadOnSeveralThreadsAsOnOne)
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=30|width=24|height=8\n"
+                       ";@FNK|TOOL|number=1|type=Flat End|diameter=3|flutelength=20\n"
+                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X3 Y3\nG1 Z-2 F400\n";
+    for (int row = 0; row < 8; ++row) {
+        const double y = 3.0 + 2.6 * row;
+        text += "G1 Y" + number(y) + "\nG1 X" + (row % 2 == 0 ? "27" : "3") + "\n";
+    }
+    text += "G0 Z5\n";
+    const std::vector<DexelColumn> alone = aloneStock(text);
+    ASSERT_GT(cutColumns(alone), 40000u) << "most of the stock waits as floors";
+    for (int round = 0; round < 3; ++round) {
+        DexelSimulator sim;
+        sim.threadCap = 4;
+        sim.load(text, true);
+        sim.playing = true;
+        while (sim.playing)
+            sim.step(150);
+        EXPECT_TRUE(sameStock(columnsOf(sim), alone)) << "round " << round;
+    }
+}
+
+// The threads kept between ticks, run after run, on fewer and more of them: every piece is
+// done once and its results seen by the caller as the run returns, nothing after.
+TEST(DexelWorkerTeam, EveryPieceOnceAndDoneWhenTheRunReturns)
+{
+    internal::WorkerTeam team;
+    constexpr int kPieces = 48;
+    std::vector<int> hits(kPieces, 0);
+    std::set<std::thread::id> ran;
+    std::mutex ranLock;
+    for (int round = 1; round <= 200; ++round) {
+        const int count = 1 + round % 5;
+        std::atomic<int> next{0};
+        team.run(count, [&] {
+            bool any = false;
+            for (int i = next++; i < kPieces; i = next++) {
+                // Long enough that a caller returning early would find pieces unfinished.
+                volatile double v = 0.0;
+                for (int k = 0; k < 2000; ++k)
+                    v = v * 0.5 + 1.0;
+                ++hits[std::size_t(i)];
+                any = true;
+            }
+            if (any) {
+                const std::lock_guard<std::mutex> lock(ranLock);
+                ran.insert(std::this_thread::get_id());
+            }
+        });
+        ASSERT_LE(team.size(), 4) << "no more threads than a run asked for";
+        std::size_t wrong = 0;
+        for (int &h : hits) {
+            wrong += h == 1 ? 0 : 1;
+            h = 0;
+        }
+        ASSERT_EQ(wrong, 0u) << "round " << round << " on " << count << " threads";
+    }
+    EXPECT_TRUE(ran.count(std::this_thread::get_id()) == 1) << "the caller takes pieces too";
 }
 
 } // namespace
