@@ -17,7 +17,7 @@
 set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
     fenrik_compute fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
     fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis fenrik_fouraxis_research
-    fenrik_library fenrik_toolrec fenrik_pcb fenrik_simulation)
+    fenrik_library fenrik_toolrec fenrik_pcb fenrik_simulation fenrik_cam)
 
 # The imported targets the areas link are seen only in the folders that found them (not
 # OpenCASCADE's, whose package adds definitions to every target of the folder).
@@ -63,3 +63,4 @@ fenrik_linked_subset(tsan fenrik_library)
 fenrik_linked_subset(tsan fenrik_toolrec)
 fenrik_linked_subset(tsan fenrik_pcb SETS tsan)
 fenrik_linked_subset(tsan fenrik_simulation SETS tsan)
+fenrik_linked_subset(tsan fenrik_cam SETS tsan)

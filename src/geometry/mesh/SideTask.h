@@ -23,7 +23,7 @@ public:
     explicit SideTask(std::function<Result()> work)
     {
         auto state = std::make_shared<State>(std::move(work));
-        result_ = state->task.get_future().share();
+        result_ = state->promise.get_future().share();
         d = std::make_shared<Handle>(state);
         ThreadPool::lasting().enqueue([state] { state->run(); });
     }
@@ -53,14 +53,15 @@ public:
 private:
     struct State
     {
-        explicit State(std::function<Result()> work) : task(std::move(work)) {}
+        explicit State(std::function<Result()> work) : work(std::move(work)) {}
         void run()
         {
             if (!claimed.exchange(true))
-                task();
+                keepResult(promise, work);
         }
         std::atomic<bool> claimed{false};
-        std::packaged_task<Result()> task;
+        std::function<Result()> work;
+        std::promise<Result> promise;
     };
     // Held by the copies only (the queue holds the state): the last copy gone drops the task.
     struct Handle

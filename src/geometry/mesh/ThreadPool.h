@@ -1,12 +1,32 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 namespace geometry {
+
+// Runs work and keeps what it returns or throws in promise. Not a std::packaged_task: that runs
+// the work inside std::call_once, where a thread sanitizer that ignores the uninstrumented C++
+// library's calls sees none of the work's reads and writes.
+template <typename Result, typename Work>
+void keepResult(std::promise<Result> &promise, Work &&work)
+{
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            work();
+            promise.set_value();
+        } else {
+            promise.set_value(work());
+        }
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+}
 
 // Runs submitted callables, in the order of submission, on the geometry area's one
 // process-wide set of worker threads (at most 11, and no more than the hardware runs at once),
@@ -28,13 +48,19 @@ public:
     enqueue(F &&f, Args &&...args)
     {
         using Result = std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>;
-        auto task = std::make_shared<std::packaged_task<Result()>>(
-            [f = std::forward<F>(f),
-             arguments = std::make_tuple(std::forward<Args>(args)...)]() mutable -> Result {
-                return std::apply(f, std::move(arguments));
-            });
-        std::future<Result> future = task->get_future();
-        post([task] { (*task)(); });
+        struct Task
+        {
+            std::promise<Result> promise;
+            std::decay_t<F> f;
+            std::tuple<std::decay_t<Args>...> arguments;
+        };
+        auto task = std::make_shared<Task>(
+            Task{{}, std::forward<F>(f), std::make_tuple(std::forward<Args>(args)...)});
+        std::future<Result> future = task->promise.get_future();
+        post([task] {
+            keepResult(task->promise,
+                       [&]() -> Result { return std::apply(task->f, std::move(task->arguments)); });
+        });
         return future;
     }
 
