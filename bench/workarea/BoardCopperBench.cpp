@@ -20,6 +20,8 @@
 
 #include <QuietChild.h>
 
+#include <support/BoardTools.h>
+
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
@@ -66,49 +68,17 @@ double cpuSeconds()
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-Tool boardTool(const QString &id, int type, double diameter, int number)
-{
-    Tool tool;
-    tool.setId(id);
-    tool.setToolName(id);
-    tool.setToolType(type);
-    tool.setDiameter(diameter);
-    tool.setDrillDiameter(type == 5 ? diameter : 0.0);
-    tool.setToolNumber(number);
-    return tool;
-}
-
 // The board tools of a new library: drills, corn bits and a 0.1 mm engraving bit.
 PcbToolLibrary boardLibrary()
 {
-    PcbToolLibrary library;
-    ToolGroup drills;
-    drills.setName(QStringLiteral("Drills"));
-    QList<Tool> list;
-    int number = 1;
-    for (double d : {0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.0})
-        list << boardTool(QStringLiteral("drill-%1").arg(d), 5, d, number++);
-    drills.setTools(list);
-    ToolGroup corn;
-    corn.setName(QStringLiteral("Corn Bits"));
-    corn.setTools({boardTool("corn-0.6", 1, 0.6, 20), boardTool("corn-1.0", 1, 1.0, 21),
-                   boardTool("corn-1.5", 1, 1.5, 22)});
-    ToolGroup engraving;
-    engraving.setName(QStringLiteral("Engraving Bits"));
-    Tool vbit;
-    vbit.setId(QStringLiteral("E-1"));
-    vbit.setToolName(QStringLiteral("Engraving 0.1 20"));
-    vbit.setToolType(PcbToolType::Engraving);
-    vbit.setToolNumber(30);
-    vbit.setDiameter(3.175);
-    vbit.setTipDiameter(0.1);
-    vbit.setAngle(20.0);
+    Tool vbit = fenrik::test::boardEngravingBit();
     vbit.setHalfAngle(10.0);
     vbit.setStepOver(50);
     vbit.setStepOverMM(0.05);
     vbit.setStepDown(0.2);
-    engraving.setTools({vbit});
-    library.officialGroups = {drills, corn, engraving};
+    PcbToolLibrary library;
+    library.officialGroups = fenrik::test::boardDrillsAndCorn();
+    library.officialGroups << fenrik::test::engravingGroup(vbit);
     return library;
 }
 

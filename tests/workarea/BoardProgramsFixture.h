@@ -14,6 +14,7 @@
 #include <support/BoostDistance.h>
 #include <support/BoostRegions.h>
 #include <support/BoardLayers.h>
+#include <support/BoardTools.h>
 #include <support/Wait.h>
 
 #include <project/DesignItem.h>
@@ -53,17 +54,7 @@
 
 namespace controllertest {
 
-inline Tool boardTool(const QString &id, int type, double diameter, int number)
-{
-    Tool tool;
-    tool.setId(id);
-    tool.setToolName(id);
-    tool.setToolType(type);
-    tool.setDiameter(diameter);
-    tool.setDrillDiameter(type == 5 ? diameter : 0.0);
-    tool.setToolNumber(number);
-    return tool;
-}
+using fenrik::test::boardTool;
 
 // Gerber of square pads (3 mm) at the points, in mm.
 inline QByteArray padsGerber(const std::vector<glm::dvec2> &pads)
@@ -166,30 +157,8 @@ protected:
         project.designItems[0]->setUuid(top);
         workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
                                                            &stack, nullptr, &view);
-        ToolGroup drills;
-        drills.setName(QStringLiteral("Drills"));
-        QList<Tool> list;
-        int number = 1;
-        for (double d : {0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.0})
-            list << boardTool(QStringLiteral("drill-%1").arg(d), 5, d, number++);
-        drills.setTools(list);
-        ToolGroup corn;
-        corn.setName(QStringLiteral("Corn Bits"));
-        corn.setTools({boardTool("corn-0.6", 1, 0.6, 20), boardTool("corn-1.0", 1, 1.0, 21),
-                       boardTool("corn-1.5", 1, 1.5, 22)});
-        // An engraving bit that isolates a 0.1 mm gap, as the copper analysis recommends.
-        ToolGroup engraving;
-        engraving.setName(QStringLiteral("Engraving Bits"));
-        Tool vbit;
-        vbit.setId(QStringLiteral("E-1"));
-        vbit.setToolName(QStringLiteral("Engraving 0.1 20"));
-        vbit.setToolType(PcbToolType::Engraving);
-        vbit.setToolNumber(30);
-        vbit.setDiameter(3.175);
-        vbit.setTipDiameter(0.1);
-        vbit.setAngle(20.0);
-        engraving.setTools({vbit});
-        library.officialGroups = {drills, corn, engraving};
+        library.officialGroups = fenrik::test::boardDrillsAndCorn();
+        library.officialGroups << fenrik::test::engravingGroup(fenrik::test::boardEngravingBit());
         RecommendationServices::setLibrary(&pages);
         mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
     }

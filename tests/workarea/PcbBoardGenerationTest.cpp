@@ -10,6 +10,7 @@
 #include "CopperCuts.h"
 
 #include <project/ProjectManager.h>
+#include <support/BoardTools.h>
 #include <support/Wait.h>
 
 #include <pcb/PcbDrillOrderings.h>
@@ -138,17 +139,7 @@ std::map<long long, int> hitsPerDiameter(const QString &file)
     return hits;
 }
 
-Tool boardTool(const QString &id, int type, double diameter, int number)
-{
-    Tool tool;
-    tool.setId(id);
-    tool.setToolName(id);
-    tool.setToolType(type);
-    tool.setDiameter(diameter);
-    tool.setDrillDiameter(type == 5 ? diameter : 0.0);
-    tool.setToolNumber(number);
-    return tool;
-}
+using fenrik::test::boardTool;
 
 class PcbBoardGeneration : public ControllerTest
 {
@@ -164,19 +155,7 @@ protected:
         project.designItems[0]->setUuid(scene->currentAxisNode()->id);
         workflow = std::make_unique<PCBWorkflowController>(*ProjectManager::instance(), controller,
                                                            &stack, nullptr, &view);
-        // Drills of the board's smaller sizes and the three corn mills.
-        ToolGroup drills;
-        drills.setName(QStringLiteral("Drills"));
-        QList<Tool> list;
-        int number = 1;
-        for (double d : {0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.0})
-            list << boardTool(QStringLiteral("drill-%1").arg(d), 5, d, number++);
-        drills.setTools(list);
-        ToolGroup corn;
-        corn.setName(QStringLiteral("Corn Bits"));
-        corn.setTools({boardTool("corn-0.6", 1, 0.6, 20), boardTool("corn-1.0", 1, 1.0, 21),
-                       boardTool("corn-1.5", 1, 1.5, 22)});
-        library.officialGroups = {drills, corn};
+        library.officialGroups = fenrik::test::boardDrillsAndCorn();
     }
     void TearDown() override
     {
