@@ -2,11 +2,12 @@
 
 #include "Clipper.h"
 #include "GeometryError.h"
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <iterator>
 #include <sstream>
 
@@ -150,23 +151,23 @@ std::size_t parallelUnionChunkSize(std::size_t pathCount, unsigned threads)
     return std::max<std::size_t>((pathCount + t - 1) / t, 1000);
 }
 
-// Waits for every future in order and returns their results; the first exception is
-// rethrown only after all of them have delivered.
-static std::vector<Clip::Paths64> collectResults(std::vector<std::future<Clip::Paths64>> &futures)
+// The union of each batch, on the shared workers and this thread. The first failure in batch
+// order is rethrown only after every batch has finished, so which one is reported does not
+// depend on timing.
+static std::vector<Clip::Paths64> uniteEach(std::vector<Clip::Paths64> batches)
 {
-    std::vector<Clip::Paths64> results;
-    results.reserve(futures.size());
-    std::exception_ptr failure;
-    for (std::future<Clip::Paths64> &f : futures) {
+    std::vector<Clip::Paths64> results(batches.size());
+    std::vector<std::exception_ptr> failures(batches.size());
+    geometry::SharedEach(geometry::ThreadPool::lasting(), batches.size(), [&](std::size_t k) {
         try {
-            results.push_back(f.get());
+            results[k] = unionPaths64Batch(std::move(batches[k]));
         } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+            failures[k] = std::current_exception();
         }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    }).finish([](double) {}, 0.0, 0.0);
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return results;
 }
 
@@ -175,31 +176,30 @@ Clip::Paths64 unionPaths64Parallel(Clip::Paths64 paths, unsigned threads)
     if (paths.empty())
         return {};
     const std::size_t chunk = parallelUnionChunkSize(paths.size(), threads);
-    std::vector<std::future<Clip::Paths64>> futures;
-    futures.reserve((paths.size() + chunk - 1) / chunk);
+    std::vector<Clip::Paths64> batches;
+    batches.reserve((paths.size() + chunk - 1) / chunk);
     for (std::size_t begin = 0; begin < paths.size(); begin += chunk) {
         const std::size_t end = std::min(paths.size(), begin + chunk);
-        Clip::Paths64 batch(std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
-                            std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
-        futures.push_back(std::async(std::launch::async, unionPaths64Batch, std::move(batch)));
+        batches.emplace_back(
+            std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
+            std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
     }
-    std::vector<Clip::Paths64> results = collectResults(futures);
+    std::vector<Clip::Paths64> results = uniteEach(std::move(batches));
     while (results.size() >= 2) {
-        std::vector<std::future<Clip::Paths64>> round;
-        round.reserve((results.size() + 1) / 2);
+        std::vector<Clip::Paths64> pairs;
+        pairs.reserve(results.size() / 2);
         for (std::size_t i = 0; i + 1 < results.size(); i += 2) {
             Clip::Paths64 pair;
             pair.reserve(results[i].size() + results[i + 1].size());
             std::move(results[i].begin(), results[i].end(), std::back_inserter(pair));
             std::move(results[i + 1].begin(), results[i + 1].end(), std::back_inserter(pair));
-            round.push_back(std::async(std::launch::async, unionPaths64Batch, std::move(pair)));
+            pairs.push_back(std::move(pair));
         }
-        if (results.size() % 2 != 0) {
-            std::promise<Clip::Paths64> passOn;
-            passOn.set_value(std::move(results.back()));
-            round.push_back(passOn.get_future());
-        }
-        results = collectResults(round);
+        std::vector<Clip::Paths64> round = uniteEach(std::move(pairs));
+        // An odd one out goes on to the next round as it is.
+        if (results.size() % 2 != 0)
+            round.push_back(std::move(results.back()));
+        results = std::move(round);
     }
     return results.empty() ? Clip::Paths64() : std::move(results.front());
 }

@@ -39,9 +39,10 @@ void stripNearPoints(Clip::PathD &path, double minDistance);
 // Throws GeometryError when the clipper fails, so a failed batch never reads as empty.
 Clip::Paths64 unionPaths64Batch(Clip::Paths64 batch);
 
-// NonZero union of integer paths in tasks of parallelUnionChunkSize paths, each on its own
-// thread, then merged pairwise, each merge round in parallel. Blocks until done. An exception
-// of any task is rethrown here, after every task of its round has finished.
+// NonZero union of integer paths in tasks of parallelUnionChunkSize paths, run on the shared
+// workers (ThreadPool::lasting()) and the calling thread, then merged pairwise, each merge
+// round in parallel. Blocks until done; safe on a worker. The exception of the first failing
+// task of a round is rethrown here, after every task of that round has finished.
 Clip::Paths64 unionPaths64Parallel(Clip::Paths64 paths, unsigned threads);
 
 // Paths per task of the parallel union: ceil(n / threads), at least 1000 (threads 0 counts

@@ -1,11 +1,11 @@
 #include "internal/RingRepairParts.h"
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <iterator>
-#include <system_error>
 #include <utility>
 
 namespace Clip::Bridge::ringrepair {
@@ -257,21 +257,21 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repe
         const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
         flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     }
-    const auto sweepSteep = [&] { findSplits<true>(segments, flat, scratch.steep, shortcuts); };
-    // The two searches share nothing but their input: a large one runs the steep search on a
-    // second thread. Without a thread it runs here.
-    std::future<void> steepDone;
+    // The two searches share nothing but their input: a large one runs them side by side on
+    // the shared workers and this thread.
+    const auto sweep = [&](std::size_t k) {
+        if (k == 0)
+            findSplits<false>(segments, flat, scratch.plain, shortcuts, &repeated);
+        else
+            findSplits<true>(segments, flat, scratch.steep, shortcuts);
+    };
     if (segments.size() >= kParallelSweepSegments) {
-        try {
-            steepDone = std::async(std::launch::async, sweepSteep);
-        } catch (const std::system_error &) {
-        }
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, sweep).finish([](double) {}, 0.0,
+                                                                               0.0);
+    } else {
+        sweep(0);
+        sweep(1);
     }
-    findSplits<false>(segments, flat, scratch.plain, shortcuts, &repeated);
-    if (steepDone.valid())
-        steepDone.get();
-    else
-        sweepSteep();
     std::vector<Split> &splits = scratch.plain.splits;
     splits.insert(splits.end(), scratch.steep.splits.begin(), scratch.steep.splits.end());
 
