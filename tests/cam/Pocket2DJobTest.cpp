@@ -131,6 +131,34 @@ TEST(Pocket2DJob, AFurtherToolCutsOnlyWhatTheFirstLeft)
             }
 }
 
+// Two squares joined by a neck the first tool's allowance closes: each square is cleared on
+// its own, and the further tool finishes the corners of both, not only of the last one ringed.
+TEST(Pocket2DJob, AFurtherToolCutsWhatTheFirstLeftInEveryPartTheAllowanceMakes)
+{
+    const std::vector<glm::dvec2> dumbbell{{0, 0},   {20, 0},  {20, 9},  {30, 9},  {30, 0},
+                                           {50, 0},  {50, 20}, {30, 20}, {30, 11}, {20, 11},
+                                           {20, 20}, {0, 20},  {0, 0}};
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, 3.0f);
+    in.primary.offset = 2.0f;
+    in.furtherTools = {pocketRequest(Offset, 1.0f)};
+    in.shapes = {cam::regionShape(dumbbell, glm::mat4(1.0f))};
+    in.shapes.front().id = "dumbbell";
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    ASSERT_EQ(result.code, kGenerationDone);
+    ASSERT_EQ(result.passes.size(), 2u);
+    bool left = false, right = false;
+    for (const auto &path : result.passes.at(1))
+        for (std::size_t i = 0; i < path->size(); ++i)
+            if (isCutting(path->kinds[i]) && path->positions[i].z < 0.0f) {
+                left = left || path->positions[i].x < 20.0f;
+                right = right || path->positions[i].x > 30.0f;
+            }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+}
+
 TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)
 {
     struct Case
