@@ -5,6 +5,7 @@
 #include <toolpath/path/PassRequest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace cam {
 
@@ -122,11 +123,16 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         // One closed contour per ring: each is cut on its own, so rings are never joined
         // by a feed across what lies between them. The allowance can part a region where it
         // is narrow: each part is ringed on its own.
+        // What each part leaves for the next tool is kept, not just the last part's.
         std::vector<polygon> rings;
+        Polylines left;
         for (const std::vector<polygon> &part : toolpath::partsSideBySide(source)) {
             const std::vector<polygon> more = helper.offsetFlaggedRings(part, all);
             rings.insert(rings.end(), more.begin(), more.end());
+            left.insert(left.end(), std::make_move_iterator(helper.offsetPaths.begin()),
+                        std::make_move_iterator(helper.offsetPaths.end()));
         }
+        helper.offsetPaths = std::move(left);
         total = ringPasses(rings.size(),
                            layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0));
         base.mode = kOffsetClearingPass;

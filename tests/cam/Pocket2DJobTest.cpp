@@ -3,9 +3,13 @@
 // through the job's context.
 
 #include <cam/Pocket2DGenerator.h>
+#include <cam/SupportLevels.h>
 #include <cam/ToolpathStore.h>
 
 #include <platform/Job.h>
+#include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
 #include <toolpath/ToolpathError.h>
 
 #include <support/HeldWorkers.h>
@@ -129,6 +133,62 @@ TEST(Pocket2DJob, AFurtherToolCutsOnlyWhatTheFirstLeft)
                 EXPECT_FALSE(p.x > 12 && p.x < 48 && p.y > 5 && p.y < 10)
                     << "cut at " << p.x << ", " << p.y;
             }
+}
+
+// Two squares joined by a neck the first tool's allowance closes: each square is cleared on
+// its own, and the further tool finishes the corners of both, not only of the last one ringed.
+TEST(Pocket2DJob, AFurtherToolCutsWhatTheFirstLeftInEveryPartTheAllowanceMakes)
+{
+    const std::vector<glm::dvec2> dumbbell{{0, 0},   {20, 0},  {20, 9},  {30, 9},  {30, 0},
+                                           {50, 0},  {50, 20}, {30, 20}, {30, 11}, {20, 11},
+                                           {20, 20}, {0, 20},  {0, 0}};
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, 3.0f);
+    in.primary.offset = 2.0f;
+    in.furtherTools = {pocketRequest(Offset, 1.0f)};
+    in.shapes = {cam::regionShape(dumbbell, glm::mat4(1.0f))};
+    in.shapes.front().id = "dumbbell";
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    ASSERT_EQ(result.code, kGenerationDone);
+    ASSERT_EQ(result.passes.size(), 2u);
+    bool left = false, right = false;
+    for (const auto &path : result.passes.at(1))
+        for (std::size_t i = 0; i < path->size(); ++i)
+            if (isCutting(path->kinds[i]) && path->positions[i].z < 0.0f) {
+                left = left || path->positions[i].x < 20.0f;
+                right = right || path->positions[i].x > 30.0f;
+            }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+}
+
+// The level passes over the same parted region keep the remainder of both parts too.
+TEST(Pocket2DJob, LevelPassesKeepWhatEveryPartTheAllowanceMakesLeaves)
+{
+    std::vector<glm::dvec2> dumbbell{{0, 0},   {20, 0},  {20, 9},  {30, 9},  {30, 0},
+                                     {50, 0},  {50, 20}, {30, 20}, {30, 11}, {20, 11},
+                                     {20, 20}, {0, 20},  {0, 0}};
+    PathGenParams params = pocketRequest(Offset, 3.0f);
+    params.offset = 2.0f;
+    cam::SupportLevelPlan plan;
+    plan.mode = kOffsetClearingPass;
+    plan.layerStep = 1.0f;
+    plan.layerCount = 2;
+    plan.contourOffset = -3.0f;
+    plan.stepSpacing = 2.4f;
+    plan.secondRadius = 1.0f;
+    PathHelper helper;
+    cam::generateSupportAwareLevels(helper, {polygon(dumbbell)}, params, plan, {});
+    ASSERT_FALSE(helper.moves.empty());
+    bool left = false, right = false;
+    for (const Polyline &region : helper.offsetPaths)
+        for (const glm::dvec2 &p : region) {
+            left = left || p.x < 20.0;
+            right = right || p.x > 30.0;
+        }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
 }
 
 TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)

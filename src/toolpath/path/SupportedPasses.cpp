@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace toolpath {
@@ -168,12 +169,17 @@ std::vector<ToolpathPoint> ringPasses(PathHelper &helper, PassForm form,
     if (request.firstRunOffset != 0.0 && helper.firstRun) {
         RingOffsetSettings pre = singleRingSettings(request, request.firstRunOffset);
         pre.secondRadius = 0.0;
-        // The allowance can part a region where it is narrow: each part is cleared on its own.
+        // The allowance can part a region where it is narrow: each part is cleared on its own,
+        // and what each leaves for the next tool is kept, not just the last part's.
+        Polylines left;
         for (const std::vector<polygon> &part :
              partsSideBySide(helper.offsetRings(contours, pre, request.orderCode))) {
             const std::vector<polygon> more = helper.offsetRings(part, settings, request.orderCode);
             rings.insert(rings.end(), more.begin(), more.end());
+            left.insert(left.end(), std::make_move_iterator(helper.offsetPaths.begin()),
+                        std::make_move_iterator(helper.offsetPaths.end()));
         }
+        helper.offsetPaths = std::move(left);
     } else {
         rings = helper.offsetRings(contours, settings, request.orderCode);
     }

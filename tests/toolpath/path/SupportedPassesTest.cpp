@@ -314,6 +314,28 @@ TEST(SupportedPasses, OffsetRingsTakeThePreOffsetOnTheFirstRunOnly)
     EXPECT_NEAR(minX(helper.generateSupportedPaths(contours, r)), 3.0, 1e-3);
 }
 
+// Two squares joined by a neck the first run's allowance closes: each part is cleared on its
+// own, and what the next tool is to cut is kept for both, not only the last one ringed.
+TEST(SupportedPasses, KeepsTheNextToolsRegionsOfEveryPartTheAllowanceMakes)
+{
+    const Polyline dumbbell{{0, 0},  {20, 0},  {20, 9},  {30, 9},  {30, 0},  {50, 0},
+                            {50, 20}, {30, 20}, {30, 11}, {20, 11}, {20, 20}, {0, 20}};
+    const std::vector<polygon> contours{closedContour(dumbbell)};
+    PassRequest r = layerRequest(kOffsetClearingPass, -kToolRadius);
+    r.firstRunOffset = -2.0;
+    r.secondRadius = 0.5f;
+    PathHelper helper;
+    helper.generateSupportedPaths(contours, r);
+    bool left = false, right = false;
+    for (const Polyline &region : helper.offsetPaths)
+        for (const glm::dvec2 &p : region) {
+            left = left || p.x < 20.0;
+            right = right || p.x > 30.0;
+        }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+}
+
 // Only the checked and relief forms turn offset rings round when keepDirection is clear.
 TEST(SupportedPasses, ChecksFormsReverseOffsetRings)
 {
