@@ -5,7 +5,6 @@
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -82,14 +81,3 @@ void BM_ValidateTools(benchmark::State &state)
 BENCHMARK(BM_ValidateTools)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

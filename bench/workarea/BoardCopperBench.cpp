@@ -36,7 +36,6 @@
 #include <render/scene/Scene.h>
 #include <toolpath/fitting/PathGenParams.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -311,18 +310,29 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     return out;
 }
 
+// The board's files, an empty name standing for an edge drawn round the drawn file's copper
+// (written into folder); empty when one is missing.
+QStringList boardFiles(const QStringList &names, const QString &drawn, const QString &folder)
+{
+    QStringList files;
+    for (const QString &name : names) {
+        const QString file = name.isEmpty() ? edgeAround(kExamples + drawn, folder) : kExamples + name;
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return {};
+        files << file;
+    }
+    return files;
+}
+
 // An empty name in names stands for an edge drawn round the drawn file's copper.
 void copperGeneration(benchmark::State &state, QStringList names, int side, QString drawn)
 {
     QTemporaryDir dir;
-    QStringList files;
-    for (const QString &name : names)
-        files << (name.isEmpty() ? edgeAround(kExamples + drawn, dir.path()) : kExamples + name);
-    for (const QString &file : files)
-        if (file.isEmpty() || !QFileInfo::exists(file)) {
-            state.SkipWithError("gerbv's examples are not installed");
-            return;
-        }
+    const QStringList files = boardFiles(names, drawn, dir.path());
+    if (files.isEmpty()) {
+        state.SkipWithError("gerbv's examples are not installed");
+        return;
+    }
     const bool gerbvThere = QFileInfo::exists(QStringLiteral("/usr/bin/gerbv"));
     SideRun last;
     double gerbv = 0.0;
@@ -367,14 +377,11 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
 void copperStop(benchmark::State &state, QStringList names, int side, QString drawn)
 {
     QTemporaryDir dir;
-    QStringList files;
-    for (const QString &name : names)
-        files << (name.isEmpty() ? edgeAround(kExamples + drawn, dir.path()) : kExamples + name);
-    for (const QString &file : files)
-        if (file.isEmpty() || !QFileInfo::exists(file)) {
-            state.SkipWithError("gerbv's examples are not installed");
-            return;
-        }
+    const QStringList files = boardFiles(names, drawn, dir.path());
+    if (files.isEmpty()) {
+        state.SkipWithError("gerbv's examples are not installed");
+        return;
+    }
     const QString mapped = names.contains(QString()) ? kExamples + drawn : QString();
     double longest = 0.0;
     for (auto _ : state) {
@@ -441,14 +448,3 @@ const int sidesRegistered = [] {
 }();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
