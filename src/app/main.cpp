@@ -19,6 +19,7 @@
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <platform/AppDataPaths.h>
+#include <platform/ParallelWaits.h>
 #include <project/ProjectManager.h>
 #include <widgets/WidgetResources.h>
 
@@ -65,12 +66,7 @@ int main(int argc, char *argv[])
     nameApplication();
     // Before the first file lands in them.
     keepOwnFoldersPrivate();
-    // Before any parallel loop, while the OpenMP runtime has not read its settings: its
-    // workers then sleep as soon as a loop ends. Spinning, they held every core for a fifth of
-    // a second after each of the preview's many short loops, which a four-axis preview took
-    // as CPU time from the window and the preview's own thread. The user's own setting wins.
-    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY"))
-        qputenv("OMP_WAIT_POLICY", "passive");
+    preferSleepingParallelWaits();
     installCrashFilter(true);
     // Before the application object: AppDataPaths appends the program's name itself.
     setCrashDumpFolder(QFile::encodeName(AppDataPaths::path(QStringLiteral("dmp/"))));
