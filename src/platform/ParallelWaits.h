@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Before any parallel loop, while the OpenMP runtime has not read its settings: its workers then
