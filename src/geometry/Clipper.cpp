@@ -260,6 +260,18 @@ PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType
     return Bridge::fromEngine(out, scale);
 }
 
+PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision, double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "GrowRegionByGroups");
+    if (delta == 0.0)
+        return region;
+    const ClipperLib::Paths in = Bridge::toEngine(region, scale, "GrowRegionByGroups");
+    return Bridge::fromEngine(Bridge::inflateByGroups(in, delta * scale, JoinType::Round,
+                                                      EndType::Polygon, 2.0, arcTolerance * scale,
+                                                      "GrowRegionByGroups", true, true),
+                              scale);
+}
+
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                              double miterLimit, int precision, double arcTolerance)
 {

@@ -108,6 +108,13 @@ Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndT
 // the thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
 PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                             double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+// InflatePathsByGroups of a region (outer rings and their holes, nothing wound negatively)
+// grown by delta > 0 with round joins: the same region, but for points moved by a unit of the
+// precision where two offset edges cross, made without the engine's walk back to each concave
+// vertex, which its clean-up cuts away again (thousands of crossings round a pad). Any other
+// delta is InflatePathsByGroups' with round joins.
+PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision = 2,
+                          double arcTolerance = 0.0);
 // The same set of closed paths offset a vertical column of the plane at a time: each column
 // offsets the paths within reach of it and keeps its own part, and the parts are joined along
 // the column lines, so a connected region of a whole board (one outline around thousands of

@@ -178,11 +178,12 @@ struct PcbIsolationColumns::Data
         // The shrunk region is mostly pieces apart, each grown on its own side by side: one
         // offset of them all sweeps every piece beside every other, and the slowest column
         // bounds the coverage. The grown pieces overlap where they meet, which the nonzero
-        // clip joins.
+        // clip joins. The pieces are a region grown back round its arcs, whose vertices are
+        // all concave to the growth.
         const std::vector<Clip::PathsD> pieces = boxApart(inner);
         std::vector<Clip::PathsD> grown(pieces.size());
         geometry::SharedEach(geometry::ThreadPool::lasting(), pieces.size(), [&](std::size_t k) {
-            grown[k] = pcbInflate(pieces[k], diameter / 2.0);
+            grown[k] = Clip::GrowRegionByGroups(pieces[k], diameter / 2.0, kPcbClipPrecision);
         }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
         Clip::PathsD all;
         for (const Clip::PathsD &part : grown)

@@ -195,6 +195,20 @@ double boostOffsetArea(const Clip::PathsD &region, double delta)
     return bg::area(out);
 }
 
+double boostNestedApartArea(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    BMulti out;
+    bgref::sym_difference(toMulti(a), toMulti(b), out);
+    return bg::area(out);
+}
+
+double boostNestedOffsetArea(const Clip::PathsD &region, double delta)
+{
+    BMulti out;
+    bgref::buffer(toMulti(region), out, delta, 3600);
+    return bg::area(out);
+}
+
 std::vector<int> boostRingParents(const Clip::PathsD &rings)
 {
     std::vector<BPolygon> filled(rings.size());

@@ -39,6 +39,10 @@ double boostIntersectionArea(const Clip::PathsD &a, const Clip::PathsD &b);
 
 // Area of a region offset by delta with round joins, by Boost.Geometry's buffer.
 double boostOffsetArea(const Clip::PathsD &region, double delta);
+// The same two of paths read as nestedArea reads them (islands in holes kept): the area either
+// holds beyond the other, and the buffer's area.
+double boostNestedApartArea(const Clip::PathsD &a, const Clip::PathsD &b);
+double boostNestedOffsetArea(const Clip::PathsD &region, double delta);
 
 // The ring directly around each ring by Boost.Geometry: the smallest ring of the other
 // orientation whose filled area covers it, -1 for none (brute force over every pair).

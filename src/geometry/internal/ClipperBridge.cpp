@@ -278,7 +278,7 @@ static ClipperLib::EndType toEngine(EndType type)
 
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
-                          const char *operation, bool repair)
+                          const char *operation, bool repair, bool fold)
 {
     if (!std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
         fail(operation, "offset " + std::to_string(delta) + " is not finite or out of range");
@@ -308,9 +308,13 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
 
     ClipperLib::Paths offset;
     try {
-        ClipperLib::ClipperOffset engine(miterLimit, tolerance);
-        engine.AddPaths(paths, toEngine(joinType), toEngine(endType));
-        engine.Execute(offset, delta);
+        if (fold && delta > 0.0 && endType == EndType::Polygon && joinType == JoinType::Round) {
+            offset = roundGrowth(paths, delta, tolerance);
+        } else {
+            ClipperLib::ClipperOffset engine(miterLimit, tolerance);
+            engine.AddPaths(paths, toEngine(joinType), toEngine(endType));
+            engine.Execute(offset, delta);
+        }
     } catch (const ClipperLib::clipperException &e) {
         fail(operation, e.what());
     }
@@ -492,7 +496,7 @@ double joinReach(JoinType joinType, double miterLimit)
 
 ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                   EndType endType, double miterLimit, double arcTolerance,
-                                  const char *operation, bool repair)
+                                  const char *operation, bool repair, bool fold)
 {
     std::size_t points = 0;
     for (const ClipperLib::Path &path : paths)
@@ -500,7 +504,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     if (endType != EndType::Polygon || paths.size() < kClusterMinPaths ||
         points < kClusterMinPoints || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                       repair);
+                       repair, fold);
     // Only closed rings bound regions; the engine drops the others.
     ClipperLib::Paths rings;
     rings.reserve(paths.size());
@@ -510,7 +514,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     const int lowest = lowestClosedPath(rings);
     if (lowest < 0)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                       repair);
+                       repair, fold);
     // The engine turns every ring round when the lowest is a hole, and the bridge turns the
     // result back: done once here, each group's lowest ring is then an outer one.
     const bool reversed = ClipperLib::Area(rings[std::size_t(lowest)]) < 0;
@@ -522,7 +526,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     const std::vector<std::vector<std::size_t>> clusters = offsetClusters(rings, reach);
     if (clusters.size() < 2)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                       repair);
+                       repair, fold);
 
     // What the rings of other groups add to each group's winding: the engine's union fills by
     // the sum, so a group of holes alone needs the region around it given back to it.
@@ -574,7 +578,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
         const bool holeLowest = areas[lowestRing[c]] < 0;
         if (context[c] < 0 || (context[c] == 0 && holeLowest))
             return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                           repair);
+                           repair, fold);
     }
 
     ClipperLib::Paths solution;
@@ -603,7 +607,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
                              {guard.minX, guard.maxY}});
         const ClipperLib::cInt keep = ClipperLib::cInt(std::ceil(2.0 * reach));
         for (ClipperLib::Path &ring : inflate(group, delta, joinType, endType, miterLimit,
-                                              arcTolerance, operation, repair)) {
+                                              arcTolerance, operation, repair, fold)) {
             if (context[c] > 0) {
                 const IntBox r = boxOf(ring);
                 if (r.minX < box.minX - keep || r.minY < box.minY - keep ||

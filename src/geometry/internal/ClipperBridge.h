@@ -47,17 +47,24 @@ bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths 
 
 // Offset of scaled paths by a scaled delta, with our output rules. Without repair the rings
 // come as the engine gives them, oriented as with it but free to touch themselves or each
-// other at a vertex: the same set, for callers that only ask what it covers.
+// other at a vertex: the same set, for callers that only ask what it covers. With fold, a
+// region grown with round joins is made by roundGrowth.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
-                          const char *operation, bool repair = true);
+                          const char *operation, bool repair = true, bool fold = false);
+// The engine's offset of closed paths by delta > 0 with round joins and that arc tolerance,
+// its union's output as it gives it, but without the loops its walk makes at concave vertices
+// where the rest of the walk covers them anyway: for a region (no part wound negatively) the
+// same region, but for points moved by a unit where a crossing is rounded. Throws
+// clipperException as the engine does.
+ClipperLib::Paths roundGrowth(const ClipperLib::Paths &paths, double delta, double arcTolerance);
 // The same set, a large set of closed rings offset group by group: groups whose offsets
 // cannot meet, each run alone with the winding the others give it, so the work follows the
 // rings near each other rather than the whole set. The thread's ring-offset job is asked
 // before each group.
 ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                   EndType endType, double miterLimit, double arcTolerance,
-                                  const char *operation, bool repair = true);
+                                  const char *operation, bool repair = true, bool fold = false);
 // How far an offset by delta reaches from its ring, in units of delta: the joins' corners.
 double joinReach(JoinType joinType, double miterLimit);
 
