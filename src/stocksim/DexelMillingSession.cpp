@@ -317,6 +317,7 @@ bool DexelMillingSession::RestartFromCachedStock()
             data->partMaps = live->partMaps;
             data->partPresent = live->partPresent;
             data->moves = live->moves;
+            data->runs = live->runs;
             data->rotaryProgram = live->rotaryProgram;
             data->totalMoves = live->totalMoves;
             data->nextMove = 0;

@@ -442,17 +442,17 @@ TEST(CncProgramReader, LaserModeSwitchesMovesAndPower)
     ASSERT_EQ(cnc.moves.size(), 7u);
     EXPECT_EQ(cnc.moves[0].command, CncMotion::G0);
     EXPECT_EQ(cnc.moves[0].power, 0.0f);
-    EXPECT_EQ(cnc.moves[0].toolNumber, 321);
+    EXPECT_EQ(cnc.runAt(0).toolNumber, 321);
     EXPECT_EQ(cnc.moves[1].command, CncMotion::G1);
     EXPECT_EQ(cnc.moves[1].power, 0.5f);
     EXPECT_TRUE(cnc.moves[1].laserOn);
     EXPECT_EQ(cnc.moves[2].power, 1.0f);
     EXPECT_EQ(cnc.moves[3].power, 1.0f);
     EXPECT_EQ(cnc.moves[4].power, 0.0f);
-    EXPECT_EQ(cnc.moves[5].toolNumber, 4);
-    EXPECT_FALSE(cnc.moves[5].laserMode);
-    EXPECT_EQ(cnc.moves[6].toolNumber, 2);
-    EXPECT_FALSE(cnc.moves[6].laserMode);
+    EXPECT_EQ(cnc.runAt(5).toolNumber, 4);
+    EXPECT_FALSE(cnc.runAt(5).laserMode);
+    EXPECT_EQ(cnc.runAt(6).toolNumber, 2);
+    EXPECT_FALSE(cnc.runAt(6).laserMode);
     ASSERT_EQ(cnc.tools.size(), 1u);
     EXPECT_EQ(cnc.tools[0].type, "laser");
     EXPECT_THAT(cnc.tools[0].cuttingRadii, ElementsAre(0.2f, 0.2f));
@@ -522,7 +522,7 @@ TEST(CncProgramReader, MovesOfManyBlocksComeOutInOrder)
         ASSERT_EQ(cnc.localPosition(move), expected) << "move " << i;
         ASSERT_EQ(move.sourceLine, line) << "move " << i;
         // The tool lines follow moves 0, 300000, ...: T2, T1, T2, T1.
-        ASSERT_EQ(move.toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
+        ASSERT_EQ(cnc.runOf(move).toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
     }
 }
 
@@ -573,7 +573,7 @@ TEST(CncProgramReader, MovesKeepTheirLinesAcrossLongGapsAndChangingMotions)
         const CncMove &move = cnc.moves[i];
         ASSERT_EQ(move.sourceLine, expected[i].line) << "move " << i;
         ASSERT_EQ(move.command, expected[i].motion) << "move " << i;
-        ASSERT_EQ(move.toolpathNumber, expected[i].toolpath) << "move " << i;
+        ASSERT_EQ(cnc.runOf(move).toolpathNumber, expected[i].toolpath) << "move " << i;
         ASSERT_EQ(cnc.localPosition(move)[0], float(i % 1999)) << "move " << i;
     }
 }
@@ -658,7 +658,7 @@ TEST(CncProgramReader, AWordMarksOnlyItsOwnToolpath)
         const CNC cnc = readText(program, mode);
         ASSERT_FALSE(cnc.moves.empty());
         for (const CncMove &m : cnc.moves)
-            EXPECT_EQ(m.rotaryToolpath, m.sourceLine >= 6 && m.sourceLine <= 8)
+            EXPECT_EQ(cnc.runOf(m).rotaryToolpath, m.sourceLine >= 6 && m.sourceLine <= 8)
                 << "mode " << mode << ", line " << m.sourceLine;
     }
 }

@@ -26,8 +26,15 @@ CncMove sourceMove(const char *command, std::uint64_t line, float x, float y, fl
     m.sourceLine = line;
     m.position = {x, y, z};
     m.a = a;
-    m.toolNumber = 1;
     return m;
+}
+
+// Tool 1 on every line.
+std::vector<gcode::CncRun> toolOne()
+{
+    gcode::CncRun run;
+    run.toolNumber = 1;
+    return {run};
 }
 
 std::vector<std::string> lines(const std::string &text)
@@ -74,6 +81,7 @@ TEST(PreparedProgram, NumbersTheMovesOfEachSourceRun)
     cnc.moves = {sourceMove("G1", 4, 1, 0, 0),      sourceMove("G1", 4, 2, 0, 0),
                  sourceMove("G1", 4, 3, 0, 0),      sourceMove("G0", 5, 3, 0, 5, 90),
                  sourceMove("G1", 6, 3, 10, 0, 45), sourceMove("G1", 4, 0, 0, 0, 45)};
+    cnc.runs = toolOne();
     const stocksim::PreparedProgram p = writePreparedProgram(cnc, "");
     const std::vector<std::string> records = sourceRecords(p.text);
     ASSERT_EQ(records.size(), 6u);
@@ -111,6 +119,7 @@ TEST(PreparedProgram, ArcRunsArePacedByLengthAndWrittenAsStraightMoves)
         CNC cnc;
         cnc.moves = {sourceMove("G1", 1, 0, 0, 0), sourceMove("G2", 2, c.length / 2, 0, 0),
                      sourceMove("G2", 2, c.length, 0, 0)};
+        cnc.runs = toolOne();
         const std::string text = writePreparedProgram(cnc, "").text;
         const std::vector<std::string> records = sourceRecords(text);
         ASSERT_EQ(records.size(), 3u);
@@ -124,10 +133,11 @@ TEST(PreparedProgram, ALaserThatBurnsGetsItsToolRecord)
 {
     CNC cnc;
     CncMove burn = sourceMove("G1", 3, 1, 1, 0);
-    burn.toolNumber = 321;
-    burn.laserMode = true;
     burn.laserOn = true;
     cnc.moves = {burn};
+    cnc.runs.resize(1);
+    cnc.runs[0].toolNumber = 321;
+    cnc.runs[0].laserMode = true;
     const std::string text = writePreparedProgram(cnc, "").text;
     EXPECT_EQ(lines(text).front().rfind(";@FNK|TOOL|number=321|", 0), 0u) << text;
     EXPECT_NE(text.find("type=laser"), std::string::npos);

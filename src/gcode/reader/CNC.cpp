@@ -131,6 +131,48 @@ std::string parseToolKind(std::string_view commentLine)
     return std::string(GcodeKeys::kKindFlatEnd);
 }
 
+namespace {
+
+// The values of the lines before any run.
+const CncRun kNoRun{};
+
+} // namespace
+
+const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line)
+{
+    const auto after = std::upper_bound(runs.begin(), runs.end(), line,
+                                        [](std::uint32_t l, const CncRun &run) { return l < run.line; });
+    return after == runs.begin() ? kNoRun : *(after - 1);
+}
+
+void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove move,
+                const CncRun &values)
+{
+    if (!moves.empty())
+        move.sourceLine = std::max(move.sourceLine, moves.back().sourceLine);
+    const CncRun &last = runs.empty() ? kNoRun : runs.back();
+    if (!last.sameValues(values)) {
+        // The moves before keep their run.
+        if (!moves.empty() && move.sourceLine <= moves.back().sourceLine)
+            move.sourceLine = moves.back().sourceLine + 1;
+        CncRun run = values;
+        run.line = move.sourceLine;
+        runs.push_back(run);
+    }
+    moves.push_back(move);
+}
+
+const CncRun &CncRunWalker::ofLine(std::uint32_t line)
+{
+    if (m_runs.empty() || line < m_runs.front().line)
+        return kNoRun;
+    while (m_at + 1 < m_runs.size() && m_runs[m_at + 1].line <= line)
+        ++m_at;
+    while (m_at > 0 && m_runs[m_at].line > line)
+        --m_at;
+    return m_runs[m_at];
+}
+
 void CNC::ensureLaserTool()
 {
     if (toolIndex.count(GcodeKeys::kLaserToolNumber))

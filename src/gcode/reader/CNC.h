@@ -36,16 +36,13 @@ const char *motionWord(CncMotion motion);
 std::optional<CncMotion> motionOfWord(std::string_view word);
 
 // One straight segment of a read program, given by its end point; its start is the end of
-// the move before it. Millimetres and degrees. A program holds millions of these: the fields
-// are ordered so that the record packs into 44 bytes, and the point relative to the program
-// origin is no field of its own (CNC::localPosition takes the placement off).
+// the move before it. Millimetres and degrees. A program holds millions of these: what changes
+// rarely (tool, toolpath, modes) is kept in runs of lines (CncRun, CNC::runOf), and the point
+// relative to the program origin is no field of its own (CNC::localPosition takes the
+// placement off).
 struct CncMove
 {
-    CncMove()
-        : laserMode(false), laserOn(false), startsCut(false), rotaryToolpath(false),
-          machineCoordinates(false)
-    {
-    }
+    CncMove() : laserOn(false), startsCut(false) {}
 
     // End point turned by the rotary angles and placed on the stock.
     std::array<float, 3> position{};
@@ -54,24 +51,40 @@ struct CncMove
     float c = 0;
     // 0..1 (the S word, clamped); 0 for "G0" moves.
     float power = 0;
-    // 0 before any tool line, 321 while the laser is selected.
-    std::int32_t toolNumber = 0;
-    std::int32_t toolpathNumber = 0;
     // 1-based line of the source that produced the move; the reader refuses a move on a line
-    // beyond what 32 bits count.
+    // beyond what 32 bits count. Never less than the line of the move before it.
     std::uint32_t sourceLine = 0;
     // The pieces of a split arc keep G2 or G3.
     CncMotion command = CncMotion::G0;
-    bool laserMode : 1;
     bool laserOn : 1;
     // The move opens a run of cutting moves.
     bool startsCut : 1;
-    // The move belongs to a toolpath in which an A word occurs.
-    bool rotaryToolpath : 1;
-    // The line carried G53.
-    bool machineCoordinates : 1;
 };
-static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
+static_assert(sizeof(CncMove) <= 36, "a read program holds millions of moves");
+
+// What the moves of consecutive source lines share, from the line `line` on to the next
+// run's: these change at a tool or toolpath change, not from move to move, and all moves of
+// one line share them.
+struct CncRun
+{
+    std::uint32_t line = 0;
+    // 0 before any tool line, 321 while the laser is selected.
+    std::int32_t toolNumber = 0;
+    std::int32_t toolpathNumber = 0;
+    bool laserMode = false;
+    // The moves belong to a toolpath in which an A word occurs.
+    bool rotaryToolpath = false;
+    // The line carried G53.
+    bool machineCoordinates = false;
+
+    // The same values, whatever the line.
+    bool sameValues(const CncRun &other) const
+    {
+        return toolNumber == other.toolNumber && toolpathNumber == other.toolpathNumber &&
+               laserMode == other.laserMode && rotaryToolpath == other.rotaryToolpath &&
+               machineCoordinates == other.machineCoordinates;
+    }
+};
 
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
@@ -254,6 +267,22 @@ struct CncSkippedLine
     std::string why() const;
 };
 
+// A move made outside a read with the values of its run, as CNC::appendMoves takes them.
+struct CncRunMove
+{
+    CncMove move;
+    CncRun run;
+};
+
+// The run of `line` in runs ascending by line (CNC::runs); a default run before the first.
+const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line);
+// Appends a move made outside a read with the run values it has, to moves and runs as a CNC
+// holds them: a move whose values differ from the last run's starts a run, on the line after
+// the last move's where its own line is not later; a line before the last move's becomes that
+// one.
+void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove move,
+                const CncRun &values);
+
 struct CNC
 {
     // Options, set before a read.
@@ -277,6 +306,9 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // Ascending by line, the first at or before the first move's line; a line before the
+    // first run has the values of a default run.
+    std::vector<CncRun> runs;
     // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
     // any; every other read holds each piece in the moves.
     std::vector<CncArc> arcs;
@@ -322,6 +354,27 @@ struct CNC
         return placement.unapply(move.position);
     }
 
+    // The run of `move`'s line.
+    const CncRun &runOf(const CncMove &move) const { return runOfLine(move.sourceLine); }
+    const CncRun &runOfLine(std::uint32_t line) const { return gcode::runOfLine(runs, line); }
+    // Of move `i` (< moves.size()).
+    const CncRun &runAt(std::size_t i) const { return runOf(moves[i]); }
+    std::int32_t toolNumberAt(std::size_t i) const { return runAt(i).toolNumber; }
+    std::int32_t toolpathNumberAt(std::size_t i) const { return runAt(i).toolpathNumber; }
+    bool laserModeAt(std::size_t i) const { return runAt(i).laserMode; }
+    bool rotaryToolpathAt(std::size_t i) const { return runAt(i).rotaryToolpath; }
+    bool machineCoordinatesAt(std::size_t i) const { return runAt(i).machineCoordinates; }
+    // As gcode::appendMove, to moves and runs.
+    void appendMove(const CncMove &move, const CncRun &values)
+    {
+        gcode::appendMove(moves, runs, move, values);
+    }
+    void appendMoves(const std::vector<CncRunMove> &list)
+    {
+        for (const CncRunMove &m : list)
+            appendMove(m.move, m.run);
+    }
+
     // Appends the laser tool (number 321) unless the table already has that number.
     void ensureLaserTool();
     // Empties the record, clears rotary and reads the file at `path`. Throws GcodeError
@@ -334,6 +387,23 @@ struct CNC
     // The process-wide machine values (program extents among them) that the monitor panel
     // and the job wizards read; lock-guarded, any thread.
     static MachineVariableTable &vars();
+};
+
+// The runs of the moves walked in order, either way: each step to a nearby line costs a step
+// or two, not a search. Reads the record it was made on, which must outlive it.
+class CncRunWalker
+{
+public:
+    explicit CncRunWalker(const CNC &cnc) : m_runs(cnc.runs) {}
+    // Runs as CNC::runs holds them.
+    explicit CncRunWalker(const std::vector<CncRun> &runs) : m_runs(runs) {}
+
+    const CncRun &of(const CncMove &move) { return ofLine(move.sourceLine); }
+    const CncRun &ofLine(std::uint32_t line);
+
+private:
+    const std::vector<CncRun> &m_runs;
+    std::size_t m_at = 0;
 };
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary

@@ -154,10 +154,12 @@ std::array<float, 3> ArcCut::point(std::size_t i) const
     return p;
 }
 
-RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
+RotaryCut::RotaryCut(const CNC &cnc, const CncMove &p, const CncMove &q, std::size_t lineMoves)
 {
-    split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
-            p.rotaryToolpath && q.rotaryToolpath;
+    const CncRun &pr = cnc.runOf(p);
+    const CncRun &qr = p.sourceLine == q.sourceLine ? pr : cnc.runOf(q);
+    split = pr.toolpathNumber == qr.toolpathNumber && pr.toolNumber == qr.toolNumber &&
+            pr.rotaryToolpath && qr.rotaryToolpath;
     if (!split)
         return;
     const std::array<double, 3> pm = machinePoint(p);
@@ -232,11 +234,14 @@ CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
     return move;
 }
 
-bool opensCut(const CncMove &previous, const CncMove &move)
+bool opensCut(const CNC &cnc, const CncMove &previous, const CncMove &move)
 {
     const auto cuts = [](const CncMove &m) { return m.command != CncMotion::G0; };
-    return cuts(move) && move.toolNumber > 0 &&
-           (previous.toolNumber != move.toolNumber || !cuts(previous));
+    if (!cuts(move))
+        return false;
+    const std::int32_t tool = cnc.runOf(move).toolNumber;
+    return tool > 0 && (!cuts(previous) || (previous.sourceLine != move.sourceLine &&
+                                            cnc.runOf(previous).toolNumber != tool));
 }
 
 std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q)
@@ -280,9 +285,9 @@ CncMove ArcPieces::piece(std::size_t k) const
     return move;
 }
 
-ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst,
-                             std::size_t run)
-    : m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
+ArcTurnPieces::ArcTurnPieces(const CNC &cnc, const ArcPieces &arc, const CncMove *before,
+                             bool skipsFirst, std::size_t run)
+    : m_cnc(&cnc), m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
 {
     if (!valid())
         return;
@@ -294,7 +299,7 @@ ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool s
 
 void ArcTurnPieces::cutPair()
 {
-    m_cut = RotaryCut(m_from, m_to, m_run);
+    m_cut = RotaryCut(*m_cnc, m_from, m_to, m_run);
 }
 
 void ArcTurnPieces::next()
@@ -311,7 +316,7 @@ void ArcTurnPieces::next()
 CncMove ArcTurnPieces::piece(std::size_t j) const
 {
     CncMove move = m_cut.split ? m_cut.piece(m_to, j + m_first) : m_to;
-    move.startsCut = j == 0 && opensCut(m_from, m_to);
+    move.startsCut = j == 0 && opensCut(*m_cnc, m_from, m_to);
     return move;
 }
 
@@ -397,7 +402,7 @@ std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
 CncMove CncPieces::splitArcPiece(std::size_t k) const
 {
     if (!m_arcTurns || k < m_pairStart) {
-        m_arcTurns.emplace(m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
+        m_arcTurns.emplace(m_cnc, m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
                            m_split->skipsFirst, m_arcPieces.count());
         m_pairStart = 0;
     }

@@ -161,11 +161,11 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     Point previous{};
     if (split.paired) {
         split.p = moves[i - 1];
-        split.pair = RotaryCut(split.p, split.q, runs[i]);
+        split.pair = RotaryCut(cnc, split.p, split.q, runs[i]);
         previous = split.p.position;
         CncMove before;
         if (read.beforeLast(i - 1, before)) {
-            const RotaryCut cut(before, split.p, runs[i - 1]);
+            const RotaryCut cut(cnc, before, split.p, runs[i - 1]);
             previous = pairEnd(cut, split.p);
         }
         split.first = firstRepeats(split.pair, split.q, previous);
@@ -178,9 +178,9 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     if (split.pieces.count() >= 2) {
         const CncMove second = split.pieces.piece(1);
         split.arcSkipsFirst =
-            firstRepeats(RotaryCut(split.q, second, runs[i]), second, previous) == 1;
+            firstRepeats(RotaryCut(cnc, split.q, second, runs[i]), second, previous) == 1;
     }
-    for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
+    for (ArcTurnPieces turns(cnc, split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
          turns.next()) {
         split.arcPieces += turns.count();
         split.arcLast = turns.piece(turns.count() - 1);
@@ -216,16 +216,16 @@ void splitRotarySequential(CNC &cnc)
     result.reserve(moves.size());
     result.push_back(moves[0]);
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const RotaryCut pair(moves[i - 1], moves[i], runs[i]);
+        const RotaryCut pair(cnc, moves[i - 1], moves[i], runs[i]);
         if (!pair.split) {
             result.push_back(moves[i]);
-            result.back().startsCut = opensCut(moves[i - 1], moves[i]);
+            result.back().startsCut = opensCut(cnc, moves[i - 1], moves[i]);
             continue;
         }
         for (std::size_t j = 0; j <= pair.pieces; ++j) {
             result.push_back(pair.piece(moves[i], j));
             if (j == 0)
-                result.back().startsCut = opensCut(moves[i - 1], moves[i]);
+                result.back().startsCut = opensCut(cnc, moves[i - 1], moves[i]);
         }
     }
     moves.swap(result);
@@ -360,7 +360,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             } else {
                 next -= split.arcPieces;
                 std::size_t at = next;
-                for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
+                for (ArcTurnPieces turns(cnc, split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
                      turns.valid(); turns.next())
                     for (std::size_t j = 0; j < turns.count(); ++j)
                         moves[at++] = turns.piece(j);
@@ -374,12 +374,12 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         const RotaryCut &pair = split.pair;
         if (!pair.split) {
             moves[--next] = q;
-            moves[next].startsCut = opensCut(split.p, q);
+            moves[next].startsCut = opensCut(cnc, split.p, q);
             continue;
         }
         if (split.pairWhole) {
             moves[--next] = pair.piece(q, pair.pieces);
-            moves[next].startsCut = opensCut(split.p, q);
+            moves[next].startsCut = opensCut(cnc, split.p, q);
             CncTurn turn = pair.turn(q);
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
@@ -396,7 +396,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         }
         for (std::size_t j = pair.pieces + 1; j-- > split.first;)
             moves[--next] = pair.piece(q, j);
-        moves[next].startsCut = opensCut(split.p, q);
+        moves[next].startsCut = opensCut(cnc, split.p, q);
     }
     if (waiting)
         cnc.turnStarts.push_back(*waiting);

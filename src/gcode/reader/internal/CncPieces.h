@@ -92,7 +92,8 @@ struct RotaryCut
     // `lineMoves`: how many moves q's source line made before the split. One line's pieces
     // together stay within kMaxPieces per move of the line, so an arc that also turns A
     // cannot multiply the two limits.
-    RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
+    // The runs of both are those of `cnc`.
+    RotaryCut(const CNC &cnc, const CncMove &p, const CncMove &q, std::size_t lineMoves);
     // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
     RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
     // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
@@ -117,7 +118,8 @@ private:
 
 // Move `move` after `previous` opens a run of cutting moves: a cut of a tool after a rapid or
 // another tool.
-bool opensCut(const CncMove &previous, const CncMove &move);
+// Their tools are those of their runs in `cnc`.
+bool opensCut(const CNC &cnc, const CncMove &previous, const CncMove &move);
 
 // The point the pieces of the pair ending in `q` end on: the cut's last, or q's own.
 std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q);
@@ -156,7 +158,9 @@ class ArcTurnPieces
 public:
     // `skipsFirst`: the split's first piece of the first pair repeats the point before it.
     // `run`: how many moves the arc's line made (its pieces).
-    ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst, std::size_t run);
+    // The runs of the pieces are those of `cnc`, which must outlive it.
+    ArcTurnPieces(const CNC &cnc, const ArcPieces &arc, const CncMove *before, bool skipsFirst,
+                  std::size_t run);
 
     // False past the last pair.
     bool valid() const { return m_pair < m_arc.count(); }
@@ -169,6 +173,7 @@ public:
 private:
     void cutPair();
 
+    const CNC *m_cnc;
     ArcPieces m_arc;
     std::size_t m_run;
     std::size_t m_pair = 1;
