@@ -127,6 +127,7 @@ const Program &program(int which, int shape, int cellIndex = 0)
                                              stocksimtest::kStockHeight, cell, false));
         p.data.moves = p.cnc.moves;
         p.data.runs = p.cnc.runs;
+        p.data.angles = p.cnc.angles;
         p.data.totalMoves = std::int32_t(p.data.moves.size());
         for (const gcode::CncTool &tool : p.cnc.tools) {
             ToolDexelMap &map = p.data.cuttingToolMaps[tool.number][0];

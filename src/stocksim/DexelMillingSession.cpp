@@ -318,6 +318,7 @@ bool DexelMillingSession::RestartFromCachedStock()
             data->partPresent = live->partPresent;
             data->moves = live->moves;
             data->runs = live->runs;
+            data->angles = live->angles;
             data->rotaryProgram = live->rotaryProgram;
             data->totalMoves = live->totalMoves;
             data->nextMove = 0;

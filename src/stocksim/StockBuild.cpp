@@ -141,7 +141,7 @@ private:
             const gcode::CncRun &run = runs.of(move);
             if (run.toolNumber <= 0)
                 continue;
-            const float a = normalizeAngle(move.a);
+            const float a = normalizeAngle(m_cnc.aAt(i));
             const std::int32_t key = angleKey(a);
             const bool feeds = move.command != gcode::CncMotion::G0;
             if (feeds && (!run.laserMode || move.laserOn) &&
@@ -160,7 +160,8 @@ private:
             const gcode::CncTool &tool = findCncTool(m_cnc, run.toolNumber);
             const Vec3 axis = toolAxisDirection(a, m_bottom);
             const Vec3 start =
-                turnsTheStock(previous, move, run.rotaryToolpath) ? move.position : previous.position;
+                turnsTheStock(m_cnc.aAt(i - 1), m_cnc.aAt(i), run.rotaryToolpath) ? move.position
+                                                                                 : previous.position;
             const Vec3 end = move.position;
             float reach = 0;
             const ToolAssemblyProfile *profile = profileOf(run.toolNumber);
@@ -501,6 +502,7 @@ void buildStockData(std::shared_ptr<CompressData> &result, const gcode::CNC &cnc
         auto data = std::make_shared<CompressData>(createStockVolume(cnc, cellSize));
         data->moves = cnc.moves;
         data->runs = cnc.runs;
+        data->angles = cnc.angles;
         data->rotaryProgram = cnc.rotary;
         data->nextMove = 0;
         data->totalMoves = std::int32_t(cnc.moves.size());

@@ -687,7 +687,9 @@ std::optional<PreparedMove> sweep::prepareMove(const CompressData &data, std::in
         previousRun.toolpathNumber != run.toolpathNumber ||
         previousRun.rotaryToolpath != run.rotaryToolpath)
         return std::nullopt;
-    const std::int32_t key = angleKey(move.a);
+    const float a = gcode::anglesAt(data.angles, std::size_t(index))[0];
+    const float previousA = gcode::anglesAt(data.angles, std::size_t(index) - 1)[0];
+    const std::int32_t key = angleKey(a);
     if (memo.key != key || memo.tool != run.toolNumber) {
         memo.tool = run.toolNumber;
         memo.key = key;
@@ -702,7 +704,7 @@ std::optional<PreparedMove> sweep::prepareMove(const CompressData &data, std::in
     if (!run.laserMode)
         prepared.partMaps = memo.parts;
     // Placed only at their ends, the straight pieces of a thin beam left a string of dots.
-    prepared.rotary = turnsTheStock(previous, move, run.rotaryToolpath);
+    prepared.rotary = turnsTheStock(previousA, a, run.rotaryToolpath);
     prepared.end = move.position;
     prepared.start = prepared.rotary ? move.position : previous.position;
     // It runs on the top: its burns show as marks of even depth below it.

@@ -145,7 +145,7 @@ TEST(CncKept, LongTurningProgramKeepsEveryMoveOwnState)
         const float a = turning ? float(int(k) - kPlain) * 0.25f : 0.0f;
         const float s = turning ? 1.0f : power(int(k));
         ASSERT_EQ(move.sourceLine, kFirstMoveLine + k) << k;
-        ASSERT_EQ(move.a, a) << k;
+        ASSERT_EQ(cnc.aAt(k), a) << k;
         ASSERT_EQ(move.power, s) << k;
         ASSERT_EQ(cnc.runOf(move).toolNumber, 3) << k;
         ASSERT_EQ(cnc.runOf(move).toolpathNumber, 1) << k;
@@ -175,7 +175,7 @@ void expectSameMove(const gcode::CNC &ca, const gcode::CncMove &a, const gcode::
     const gcode::CncRun &ra = ca.runOf(a);
     const gcode::CncRun &rb = cb.runOf(b);
     EXPECT_TRUE(sameBytes(a.position, b.position)) << i;
-    EXPECT_TRUE(sameBytes(a.a, b.a) && sameBytes(a.b, b.b) && sameBytes(a.c, b.c)) << i;
+    EXPECT_TRUE(sameBytes(ca.anglesAt(i), cb.anglesAt(i))) << i;
     EXPECT_TRUE(sameBytes(a.power, b.power)) << i;
     EXPECT_EQ(ra.toolNumber, rb.toolNumber) << i;
     EXPECT_EQ(ra.toolpathNumber, rb.toolpathNumber) << i;

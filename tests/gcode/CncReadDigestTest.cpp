@@ -49,7 +49,7 @@ void addBox(Digest &digest, const BoundingBox &box)
     }
 }
 
-void addMove(Digest &digest, const CNC &cnc, const CncMove &move)
+void addMove(Digest &digest, const CNC &cnc, const gcode::CncPiece &move)
 {
     digest.add(move.position);
     digest.add(cnc.localPosition(move));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -125,7 +126,7 @@ std::string difference(const CncMove &move, const CncRun &run)
 }
 
 // Every line that makes moves made at least one.
-void expectEveryLineMoved(const std::vector<CncMove> &moves, int mode)
+template <typename Moves> void expectEveryLineMoved(const Moves &moves, int mode)
 {
     std::map<std::uint32_t, int> seen;
     for (const CncMove &m : moves)
@@ -171,7 +172,7 @@ TEST(CncRuns, ThePiecesOfAViewerReadHaveTheValuesOfTheirLine)
     const CNC cnc = read(1);
     ASSERT_FALSE(cnc.arcs.empty());
     ASSERT_FALSE(cnc.turns.empty());
-    const std::vector<CncMove> pieces = gcode::CncPieces::all(cnc);
+    const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(cnc);
     ASSERT_GT(pieces.size(), cnc.moves.size());
     expectEveryLineMoved(pieces, 1);
     for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -217,8 +218,9 @@ TEST(CncRuns, AnAWordFlagsTheMadeMovesOfItsToolpathFromItsFirstMoveOnly)
 {
     gcode::PendingMoves pending;
     pending.makeAsTheyFill();
-    std::vector<CncMove> moves;
-    std::vector<CncRun> runs;
+    CNC cnc;
+    const std::vector<CncMove> &moves = cnc.moves;
+    const std::vector<CncRun> &runs = cnc.runs;
     gcode::PendingMoves::State state;
     state.tool = 1;
     state.toolpath = 1;
@@ -227,7 +229,7 @@ TEST(CncRuns, AnAWordFlagsTheMadeMovesOfItsToolpathFromItsFirstMoveOnly)
     const auto push = [&](int count) {
         for (int i = 0; i < count; ++i, ++line)
             if (pending.push(state, {float(i), 0, 0}, line))
-                pending.makeFull(moves, runs, SIZE_MAX);
+                pending.makeFull(cnc, SIZE_MAX);
     };
     push(20);
     const std::size_t firstState = pending.startRun();
@@ -236,16 +238,61 @@ TEST(CncRuns, AnAWordFlagsTheMadeMovesOfItsToolpathFromItsFirstMoveOnly)
     push(21);
     ASSERT_GT(pending.made(), firstMove) << "some of the toolpath's moves are made";
     ASSERT_LT(pending.made(), pending.size()) << "and some wait";
-    pending.flagRotaryFrom(firstState, firstMove, moves, runs);
+    pending.flagRotaryFrom(firstState, firstMove, cnc);
     state.flags = gcode::PendingMoves::RotaryToolpath;
     push(3);
-    pending.moveInto(moves, runs, nullptr);
+    pending.moveInto(cnc, nullptr);
     ASSERT_EQ(moves.size(), std::size_t(44));
     for (const CncMove &m : moves) {
         const CncRun &run = gcode::runOfLine(runs, m.sourceLine);
         EXPECT_EQ(run.rotaryToolpath, m.sourceLine >= firstRotary) << "line " << m.sourceLine;
         EXPECT_EQ(run.toolNumber, 1) << "line " << m.sourceLine;
     }
+}
+
+// The angles stand beside the moves only where some are not 0, one for each move then, those
+// of the moves before the first turn 0; a read, its split pieces and a hand-made list alike.
+TEST(CncRuns, TheAnglesStandBesideTheMovesOnlyWhereSomeAreNotZero)
+{
+    for (const int mode : {0, 1}) {
+        CNC plain;
+        std::istringstream in("T1\nG0 X0 Y5\nG1 X5\nG2 X15 Y5 I5 J0\nG1 Y0 A0\n");
+        gcode::parseCncProgram(plain, in, "plain.nc", mode);
+        ASSERT_FALSE(plain.moves.empty());
+        EXPECT_TRUE(plain.angles.empty()) << mode;
+        for (std::size_t i = 0; i < plain.moves.size(); ++i)
+            EXPECT_EQ(plain.anglesAt(i), (std::array<float, 3>{})) << mode;
+    }
+    for (const int mode : {0, 1}) {
+        const CNC cnc = read(mode);
+        ASSERT_EQ(cnc.angles.size(), cnc.moves.size()) << mode;
+        std::size_t i = 0;
+        for (; i < cnc.moves.size() && cnc.moves[i].sourceLine < 12; ++i)
+            EXPECT_EQ(cnc.anglesAt(i), (std::array<float, 3>{})) << "mode " << mode << ", move " << i;
+        ASSERT_LT(i, cnc.moves.size());
+        EXPECT_GT(cnc.aAt(cnc.moves.size() - 1), 9.99f) << mode;
+        // The pieces of the turn on line 12 step towards 10 degrees, the last one there.
+        const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(cnc);
+        float last = 0;
+        for (const gcode::CncPiece &p : pieces) {
+            if (p.sourceLine != 12)
+                continue;
+            EXPECT_GE(p.a, last) << mode;
+            last = p.a;
+        }
+        EXPECT_EQ(last, 10.0f) << mode;
+    }
+    CNC made;
+    gcode::CncPiece turned;
+    turned.a = 30;
+    made.appendMove(gcode::CncPiece(), CncRun());
+    EXPECT_TRUE(made.angles.empty());
+    made.appendMove(turned, CncRun());
+    made.appendMove(gcode::CncPiece(), CncRun());
+    ASSERT_EQ(made.angles.size(), 3u);
+    EXPECT_EQ(made.aAt(0), 0.0f);
+    EXPECT_EQ(made.aAt(1), 30.0f);
+    EXPECT_EQ(made.aAt(2), 0.0f);
 }
 
 // Moves made by hand, some without a line, keep the values each was given, with lines that
@@ -275,7 +322,7 @@ TEST(CncRuns, AHandMadeListKeepsEachMovesValues)
     };
     CNC cnc;
     for (const auto &c : cases) {
-        CncMove m;
+        gcode::CncPiece m;
         m.sourceLine = c.line;
         cnc.appendMove(m, c.run);
     }

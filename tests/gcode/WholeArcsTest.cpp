@@ -32,7 +32,8 @@ template <typename T> bool sameBits(const T &a, const T &b)
 }
 
 // Every field of two moves; empty when they agree.
-std::string moveDifference(const CNC &ca, const CncMove &a, const CNC &cb, const CncMove &b)
+std::string moveDifference(const CNC &ca, const gcode::CncPiece &a, const CNC &cb,
+                           const gcode::CncPiece &b)
 {
     const gcode::CncRun &ra = ca.runOf(a);
     const gcode::CncRun &rb = cb.runOf(b);
@@ -93,13 +94,13 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
     } else {
         EXPECT_TRUE(whole.cnc.arcSplits.empty());
     }
-    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_EQ(gcode::CncPieces::count(whole.cnc), pieces.size());
     EXPECT_EQ(pieces.size(), cut.cnc.moves.size());
     const std::size_t n = std::min(pieces.size(), cut.cnc.moves.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < n && wrong < 5; ++i) {
-        const std::string diff = moveDifference(whole.cnc, pieces[i], cut.cnc, cut.cnc.moves[i]);
+        const std::string diff = moveDifference(whole.cnc, pieces[i], cut.cnc, cut.cnc.pieceAt(i));
         if (diff.empty())
             continue;
         ++wrong;
@@ -279,7 +280,7 @@ TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
     EXPECT_EQ(whole.cnc.arcs.size(), 2u);
     ASSERT_FALSE(whole.cnc.turns.empty());
     expectSamePieces(text);
-    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_GT(pieces.size(), 10 * whole.cnc.moves.size());
     // The pieces hold the turn: between the angles of their pair, in steps of a degree at
     // most, and at the radius the pair turns at.
@@ -325,9 +326,9 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(one.cnc.moves.size(), other.cnc.moves.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < one.cnc.moves.size() && wrong < 5; ++i) {
-        CncMove move = other.cnc.moves[i];
+        gcode::CncPiece move = other.cnc.pieceAt(i);
         move.power = one.cnc.moves[i].power;
-        const std::string diff = moveDifference(one.cnc, one.cnc.moves[i], other.cnc, move);
+        const std::string diff = moveDifference(one.cnc, one.cnc.pieceAt(i), other.cnc, move);
         if (!diff.empty()) {
             ++wrong;
             ADD_FAILURE() << "move " << i << " differs in " << diff;
@@ -418,7 +419,7 @@ TEST(WholeArcs, RefusedReadHoldsItsPieces)
     readInto(cut, text, 0);
     ASSERT_EQ(whole.cnc.moves.size(), cut.cnc.moves.size());
     for (std::size_t i = 0; i < cut.cnc.moves.size(); ++i)
-        EXPECT_EQ(moveDifference(whole.cnc, whole.cnc.moves[i], cut.cnc, cut.cnc.moves[i]), "") << i;
+        EXPECT_EQ(moveDifference(whole.cnc, whole.cnc.pieceAt(i), cut.cnc, cut.cnc.pieceAt(i)), "") << i;
 }
 
 // What the viewer drew before it kept arcs whole, made here from every piece: a piece is drawn

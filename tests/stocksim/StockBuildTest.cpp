@@ -259,6 +259,7 @@ TEST(StockBuild, ALongToolsMapsAreBoundedByTheStockAndCutAsTheWholeTool)
     auto whole = std::make_shared<CompressData>(createStockVolume(cnc, 0.1f));
     whole->moves = cnc.moves;
     whole->runs = cnc.runs;
+    whole->angles = cnc.angles;
     whole->rotaryProgram = cnc.rotary;
     whole->totalMoves = std::int32_t(cnc.moves.size());
     const gcode::CncTool &tool = findCncTool(cnc, 1);

@@ -610,6 +610,7 @@ CompressData exportedProgram(const std::string &text)
                                      stocksimtest::kStockHeight, 0.1f, false));
     data.moves = cnc.moves;
     data.runs = cnc.runs;
+    data.angles = cnc.angles;
     data.totalMoves = std::int32_t(data.moves.size());
     for (const gcode::CncTool &tool : cnc.tools)
         data.cuttingToolMaps[tool.number][0] =

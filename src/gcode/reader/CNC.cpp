@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -160,6 +161,21 @@ void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove 
         runs.push_back(run);
     }
     moves.push_back(move);
+}
+
+void setAngles(std::vector<std::array<float, 3>> &angles, std::size_t count, std::size_t i,
+               const std::array<float, 3> &value)
+{
+    if (angles.empty()) {
+        static constexpr std::array<float, 3> kZero{};
+        if (std::memcmp(value.data(), kZero.data(), sizeof value) == 0)
+            return;
+        // Every move before has angles of 0; the moves' room is their final room.
+        angles.reserve(count);
+    }
+    if (angles.size() < count)
+        angles.resize(count);
+    angles[i] = value;
 }
 
 const CncRun &CncRunWalker::ofLine(std::uint32_t line)

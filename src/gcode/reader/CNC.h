@@ -36,8 +36,9 @@ const char *motionWord(CncMotion motion);
 std::optional<CncMotion> motionOfWord(std::string_view word);
 
 // One straight segment of a read program, given by its end point; its start is the end of
-// the move before it. Millimetres and degrees. A program holds millions of these: what changes
-// rarely (tool, toolpath, modes) is kept in runs of lines (CncRun, CNC::runOf), and the point
+// the move before it. Millimetres. A program holds millions of these: what changes rarely
+// (tool, toolpath, modes) is kept in runs of lines (CncRun, CNC::runOf), the rotary angles,
+// zero in most programs, beside the moves only where some are not (CNC::angles), and the point
 // relative to the program origin is no field of its own (CNC::localPosition takes the
 // placement off).
 struct CncMove
@@ -46,9 +47,6 @@ struct CncMove
 
     // End point turned by the rotary angles and placed on the stock.
     std::array<float, 3> position{};
-    float a = 0;
-    float b = 0;
-    float c = 0;
     // 0..1 (the S word, clamped); 0 for "G0" moves.
     float power = 0;
     // 1-based line of the source that produced the move; the reader refuses a move on a line
@@ -60,7 +58,24 @@ struct CncMove
     // The move opens a run of cutting moves.
     bool startsCut : 1;
 };
-static_assert(sizeof(CncMove) <= 36, "a read program holds millions of moves");
+static_assert(sizeof(CncMove) <= 24, "a read program holds millions of moves");
+
+// A move with its rotary angles (degrees): what the pieces of a move are made from and made
+// as, and what CNC::pieceAt gives of a stored move.
+struct CncPiece : CncMove
+{
+    CncPiece() = default;
+    CncPiece(const CncMove &move, const std::array<float, 3> &angles)
+        : CncMove(move), a(angles[0]), b(angles[1]), c(angles[2])
+    {
+    }
+
+    std::array<float, 3> angles() const { return {a, b, c}; }
+
+    float a = 0;
+    float b = 0;
+    float c = 0;
+};
 
 // What the moves of consecutive source lines share, from the line `line` on to the next
 // run's: these change at a tool or toolpath change, not from move to move, and all moves of
@@ -267,12 +282,23 @@ struct CncSkippedLine
     std::string why() const;
 };
 
-// A move made outside a read with the values of its run, as CNC::appendMoves takes them.
+// A move made outside a read with its angles and the values of its run, as CNC::appendMoves
+// takes them.
 struct CncRunMove
 {
-    CncMove move;
+    CncPiece move;
     CncRun run;
 };
+
+// The angles of move `i` in angles held as CNC::angles holds them.
+inline std::array<float, 3> anglesAt(const std::vector<std::array<float, 3>> &angles,
+                                     std::size_t i)
+{
+    return angles.empty() ? std::array<float, 3>{} : angles[i];
+}
+// Sets the angles of move `i` of `count` moves in angles held as CNC::angles holds them.
+void setAngles(std::vector<std::array<float, 3>> &angles, std::size_t count, std::size_t i,
+               const std::array<float, 3> &value);
 
 // The run of `line` in runs ascending by line (CNC::runs); a default run before the first.
 const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line);
@@ -306,6 +332,9 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // The rotary angles (A, B, C) of each move, in step with the moves; empty where every
+    // move's are 0 (all bits clear), as in a program without rotary words.
+    std::vector<std::array<float, 3>> angles;
     // Ascending by line, the first at or before the first move's line; a line before the
     // first run has the values of a default run.
     std::vector<CncRun> runs;
@@ -354,6 +383,19 @@ struct CNC
         return placement.unapply(move.position);
     }
 
+    // The angles of move `i` (< moves.size()).
+    std::array<float, 3> anglesAt(std::size_t i) const { return gcode::anglesAt(angles, i); }
+    float aAt(std::size_t i) const { return angles.empty() ? 0.0f : angles[i][0]; }
+    // Move `i` with its angles.
+    CncPiece pieceAt(std::size_t i) const { return CncPiece(moves[i], anglesAt(i)); }
+    // Sets move `i` (< moves.size()) to `piece`: its angles go beside it, the list of them
+    // made where the first that is not 0 comes.
+    void setPiece(std::size_t i, const CncPiece &piece)
+    {
+        moves[i] = piece;
+        setAngles(angles, moves.size(), i, piece.angles());
+    }
+
     // The run of `move`'s line.
     const CncRun &runOf(const CncMove &move) const { return runOfLine(move.sourceLine); }
     const CncRun &runOfLine(std::uint32_t line) const { return gcode::runOfLine(runs, line); }
@@ -364,10 +406,11 @@ struct CNC
     bool laserModeAt(std::size_t i) const { return runAt(i).laserMode; }
     bool rotaryToolpathAt(std::size_t i) const { return runAt(i).rotaryToolpath; }
     bool machineCoordinatesAt(std::size_t i) const { return runAt(i).machineCoordinates; }
-    // As gcode::appendMove, to moves and runs.
-    void appendMove(const CncMove &move, const CncRun &values)
+    // As gcode::appendMove, to moves and runs, its angles beside it.
+    void appendMove(const CncPiece &move, const CncRun &values)
     {
         gcode::appendMove(moves, runs, move, values);
+        setAngles(angles, moves.size(), moves.size() - 1, move.angles());
     }
     void appendMoves(const std::vector<CncRunMove> &list)
     {

@@ -296,14 +296,15 @@ ToolPose toolPoseAt(const gcode::CNC &cnc, std::int64_t index, bool visible)
     if (moves.empty())
         return {};
     const std::int64_t last = std::int64_t(moves.size()) - 1;
-    const gcode::CncMove &move = moves[std::size_t(std::clamp<std::int64_t>(index, 0, last))];
+    const std::size_t at = std::size_t(std::clamp<std::int64_t>(index, 0, last));
+    const gcode::CncMove &move = moves[at];
     const std::int32_t tool = cnc.runOf(move).toolNumber;
     if (tool <= 0)
         return {};
     ToolPose pose;
     pose.visible = visible;
     pose.position = glm::vec3(move.position[0], move.position[1], move.position[2]);
-    pose.aAngle = move.a;
+    pose.aAngle = cnc.aAt(at);
     pose.toolNumber = tool;
     return pose;
 }

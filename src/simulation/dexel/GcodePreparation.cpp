@@ -106,7 +106,8 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
         const gcode::CncMove *prior = first > 0 ? &cnc.moves[first - 1] : nullptr;
         double pace = 1;
         if (!isRapid(last)) {
-            const double turn = std::fabs(double(last.a) - (prior ? double(prior->a) : 0.0));
+            const double turn =
+                std::fabs(double(cnc.aAt(past - 1)) - (prior ? double(cnc.aAt(first - 1)) : 0.0));
             pace = std::max(1.0, std::ceil(turn * 0.5));
         }
         if (isArc(last)) {
@@ -126,12 +127,13 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
         const gcode::CncRun &run = runWalk.of(cnc.moves[first]);
         for (std::size_t j = 0; j < n; ++j) {
             const gcode::CncMove &m = cnc.moves[first + j];
+            const float angle = cnc.aAt(first + j);
             prepared.sourceProgress.push_back({m.sourceLine, double(j + 1) / runs});
             out << ";@FNK|SOURCE|line=" << m.sourceLine << "|begin=" << number(double(j) / runs)
                 << "|end=" << number(double(j + 1) / runs) << "|pace=" << number(pace / runs)
                 << '\n';
             out << 'T' << run.toolNumber << '\n';
-            const double a = double(m.a) * kPi / 180.0;
+            const double a = double(angle) * kPi / 180.0;
             const std::array<float, 3> local = cnc.localPosition(m);
             const double x = local[0], y = local[1];
             double z = local[2];
@@ -144,7 +146,7 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
             }
             out << (rapid ? "G0" : "G1") << " X" << number(x) << " Y"
                 << number(y * std::cos(a) - z * std::sin(a)) << " Z"
-                << number(y * std::sin(a) + z * std::cos(a)) << " A" << number(double(m.a)) << '\n';
+                << number(y * std::sin(a) + z * std::cos(a)) << " A" << number(double(angle)) << '\n';
         }
         first = past;
     }

@@ -7,9 +7,16 @@
 
 namespace gcode {
 
-void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
-                                  const std::vector<CncMove> &moves, std::vector<CncRun> &runs)
+namespace {
+
+constexpr Point kNoAngles{};
+
+} // namespace
+
+void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove, CNC &cnc)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
+    std::vector<CncRun> &runs = cnc.runs;
     // States given back serve no waiting move: their moves are made, and flagged below.
     for (std::size_t i = std::max(firstState, m_states.firstHeld()); i < m_states.size(); ++i)
         m_states[i].flags |= RotaryToolpath;
@@ -30,9 +37,9 @@ void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
         from->rotaryToolpath = true;
 }
 
-void PendingMoves::makeFull(std::vector<CncMove> &moves, std::vector<CncRun> &runs,
-                            std::size_t room)
+void PendingMoves::makeFull(CNC &cnc, std::size_t room)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
     std::size_t full = 0;
     std::size_t length = moves.size();
     for (; full < m_blocks.size(); ++full) {
@@ -44,7 +51,7 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::vector<CncRun> &ru
     if (full == 0)
         return;
     for (std::size_t i = 0; i < full; ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, runs, nullptr, true);
+        make(m_blocks[i], m_blockBases[i], cnc, nullptr, true);
         m_made += m_blocks[i].size();
     }
     // A block made keeps its touched memory for the next moves; the one touched ahead is
@@ -64,9 +71,9 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::vector<CncRun> &ru
                                              : std::min<std::size_t>(m_blockBases.front(), recent));
 }
 
-void PendingMoves::moveInto(std::vector<CncMove> &moves, std::vector<CncRun> &runs,
-                            const Placement *placement)
+void PendingMoves::moveInto(CNC &cnc, const Placement *placement)
 {
+    std::vector<CncMove> &moves = cnc.moves;
     const std::size_t base = moves.size() - m_made;
     if (!placement) {
         for (std::size_t i = base; i < moves.size(); ++i)
@@ -83,7 +90,7 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, std::vector<CncRun> &ru
         m_blocks.back().shrink_to_fit();
     GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, runs, placement, placement != nullptr);
+        make(m_blocks[i], m_blockBases[i], cnc, placement, placement != nullptr);
         std::vector<Record>().swap(m_blocks[i]);
     }
     m_blocks.clear();
@@ -98,12 +105,12 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, std::vector<CncRun> &ru
     m_previousTool = 0;
 }
 
-void PendingMoves::copyInto(std::vector<CncMove> &moves, std::vector<CncRun> &runs) const
+void PendingMoves::copyInto(CNC &cnc) const
 {
-    GcodeText::reserveOnLargePages(moves, moves.size() + m_size);
+    GcodeText::reserveOnLargePages(cnc.moves, cnc.moves.size() + m_size);
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
         for (const Record &r : m_blocks[i])
-            fill(moves.emplace_back(), runs, r, m_states[m_blockBases[i] + r.state], nullptr);
+            fill(cnc, r, m_states[m_blockBases[i] + r.state], nullptr);
 }
 
 std::size_t PendingMoves::heldBytes() const
@@ -116,13 +123,20 @@ std::size_t PendingMoves::heldBytes() const
     return bytes;
 }
 
-inline void PendingMoves::fill(CncMove &move, std::vector<CncRun> &runs, const Record &r,
-                               const State &state, const Placement *placement)
+inline CncMove &PendingMoves::fill(CNC &cnc, const Record &r, const State &state,
+                                   const Placement *placement)
 {
+    std::vector<CncMove> &moves = cnc.moves;
+    std::vector<CncRun> &runs = cnc.runs;
+    CncMove &move = moves.emplace_back();
+    if (!cnc.angles.empty() || std::memcmp(state.angles.data(), kNoAngles.data(),
+                                           sizeof state.angles) != 0) {
+        // The angles take the room the moves have.
+        if (cnc.angles.empty())
+            cnc.angles.reserve(moves.capacity());
+        setAngles(cnc.angles, moves.size(), moves.size() - 1, state.angles);
+    }
     move.command = static_cast<CncMotion>(state.command);
-    move.a = state.angles[0];
-    move.b = state.angles[1];
-    move.c = state.angles[2];
     move.sourceLine = state.firstLine + r.lineOffset;
     move.laserOn = (state.flags & LaserOn) != 0;
     move.power = state.power;
@@ -139,16 +153,16 @@ inline void PendingMoves::fill(CncMove &move, std::vector<CncRun> &runs, const R
         runs.push_back(run);
     }
     move.position = placement ? placement->apply(r.position) : r.position;
+    return move;
 }
 
-void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase,
-                        std::vector<CncMove> &moves, std::vector<CncRun> &runs,
+void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase, CNC &cnc,
                         const Placement *placement, bool startFlags)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
     for (const Record &r : block) {
         const State &state = m_states[stateBase + r.state];
-        CncMove &move = moves.emplace_back();
-        fill(move, runs, r, state, placement);
+        CncMove &move = fill(cnc, r, state, placement);
         if (!startFlags)
             continue;
         // A cut opens where a cutting motion follows another tool or no cutting motion.
