@@ -30,7 +30,7 @@ struct CompressData : CompressVolume
     std::vector<gcode::CncMove> moves;
     // Of the moves, as gcode::CNC::runs and gcode::CNC::angles.
     std::vector<gcode::CncRun> runs;
-    std::vector<std::array<float, 3>> angles;
+    gcode::CncAngles angles;
     bool rotaryProgram = false;
     std::int32_t totalMoves = 0;
     std::int32_t nextMove = 0;

@@ -687,8 +687,8 @@ std::optional<PreparedMove> sweep::prepareMove(const CompressData &data, std::in
         previousRun.toolpathNumber != run.toolpathNumber ||
         previousRun.rotaryToolpath != run.rotaryToolpath)
         return std::nullopt;
-    const float a = gcode::anglesAt(data.angles, std::size_t(index))[0];
-    const float previousA = gcode::anglesAt(data.angles, std::size_t(index) - 1)[0];
+    const float a = data.angles.a(std::size_t(index));
+    const float previousA = data.angles.a(std::size_t(index) - 1);
     const std::int32_t key = angleKey(a);
     if (memo.key != key || memo.tool != run.toolNumber) {
         memo.tool = run.toolNumber;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -265,7 +266,9 @@ TEST(CncRuns, TheAnglesStandBesideTheMovesOnlyWhereSomeAreNotZero)
     }
     for (const int mode : {0, 1}) {
         const CNC cnc = read(mode);
-        ASSERT_EQ(cnc.angles.size(), cnc.moves.size()) << mode;
+        // A alone turns.
+        ASSERT_EQ(cnc.angles.aList().size(), cnc.moves.size()) << mode;
+        EXPECT_TRUE(cnc.angles.bcList().empty()) << mode;
         std::size_t i = 0;
         for (; i < cnc.moves.size() && cnc.moves[i].sourceLine < 12; ++i)
             EXPECT_EQ(cnc.anglesAt(i), (std::array<float, 3>{})) << "mode " << mode << ", move " << i;
@@ -289,10 +292,19 @@ TEST(CncRuns, TheAnglesStandBesideTheMovesOnlyWhereSomeAreNotZero)
     EXPECT_TRUE(made.angles.empty());
     made.appendMove(turned, CncRun());
     made.appendMove(gcode::CncPiece(), CncRun());
-    ASSERT_EQ(made.angles.size(), 3u);
+    ASSERT_EQ(made.angles.aList().size(), 3u);
+    EXPECT_TRUE(made.angles.bcList().empty());
     EXPECT_EQ(made.aAt(0), 0.0f);
     EXPECT_EQ(made.aAt(1), 30.0f);
     EXPECT_EQ(made.aAt(2), 0.0f);
+    // A C angle later takes a list of its own; A and C keep their values.
+    gcode::CncPiece other;
+    other.c = -0.0f;
+    made.appendMove(other, CncRun());
+    ASSERT_EQ(made.angles.bcList().size(), 4u);
+    EXPECT_EQ(made.anglesAt(1), (std::array<float, 3>{30.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(std::signbit(made.anglesAt(3)[2]));
+    EXPECT_EQ(made.aAt(3), 0.0f);
 }
 
 // Moves made by hand, some without a line, keep the values each was given, with lines that

@@ -36,7 +36,7 @@ void setMoves(CNC &cnc, const std::vector<gcode::CncPiece> &list)
     cnc.moves.assign(list.begin(), list.end());
     cnc.angles.clear();
     for (std::size_t i = 0; i < list.size(); ++i)
-        gcode::setAngles(cnc.angles, list.size(), i, list[i].angles());
+        cnc.angles.set(list.size(), i, list[i].angles());
 }
 
 // Tool 1 on every line.

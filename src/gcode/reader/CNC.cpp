@@ -163,19 +163,55 @@ void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove 
     moves.push_back(move);
 }
 
-void setAngles(std::vector<std::array<float, 3>> &angles, std::size_t count, std::size_t i,
-               const std::array<float, 3> &value)
+namespace {
+
+bool zeroBits(const float *values, std::size_t count)
 {
-    if (angles.empty()) {
-        static constexpr std::array<float, 3> kZero{};
-        if (std::memcmp(value.data(), kZero.data(), sizeof value) == 0)
-            return;
-        // Every move before has angles of 0; the moves' room is their final room.
-        angles.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        if (bits != 0)
+            return false;
     }
-    if (angles.size() < count)
-        angles.resize(count);
-    angles[i] = value;
+    return true;
+}
+
+// Puts `value` at `i` of `count` in `list`, made where it is not held yet and `value` is not 0.
+template <typename T>
+void setHeld(std::vector<T> &list, std::size_t count, std::size_t i, const T &value,
+             bool zero, std::size_t room)
+{
+    if (list.empty()) {
+        if (zero)
+            return;
+        // Those before are 0.
+        list.reserve(std::max(count, room));
+    }
+    if (list.size() < count)
+        list.resize(count);
+    list[i] = value;
+}
+
+} // namespace
+
+void CncAngles::set(std::size_t count, std::size_t i, const std::array<float, 3> &value,
+                    std::size_t room)
+{
+    setHeld(m_a, count, i, value[0], zeroBits(&value[0], 1), room);
+    setHeld(m_bc, count, i, std::array<float, 2>{value[1], value[2]}, zeroBits(&value[1], 2),
+            room);
+}
+
+void CncAngles::resize(std::size_t count)
+{
+    if (!m_a.empty()) {
+        m_a.reserve(count);
+        m_a.resize(count);
+    }
+    if (!m_bc.empty()) {
+        m_bc.reserve(count);
+        m_bc.resize(count);
+    }
 }
 
 const CncRun &CncRunWalker::ofLine(std::uint32_t line)

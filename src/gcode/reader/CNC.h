@@ -290,15 +290,38 @@ struct CncRunMove
     CncRun run;
 };
 
-// The angles of move `i` in angles held as CNC::angles holds them.
-inline std::array<float, 3> anglesAt(const std::vector<std::array<float, 3>> &angles,
-                                     std::size_t i)
+// The rotary angles of a list of moves, in step with it: A, and B with C, each beside the
+// moves only from where the first of them that is not 0 (all bits clear) comes, those of the
+// moves before it 0. A program without rotary words holds none, a four-axis one A alone.
+class CncAngles
 {
-    return angles.empty() ? std::array<float, 3>{} : angles[i];
-}
-// Sets the angles of move `i` of `count` moves in angles held as CNC::angles holds them.
-void setAngles(std::vector<std::array<float, 3>> &angles, std::size_t count, std::size_t i,
-               const std::array<float, 3> &value);
+public:
+    // Every move's are 0.
+    bool empty() const { return m_a.empty() && m_bc.empty(); }
+    // Of move `i` (< the moves' count).
+    std::array<float, 3> of(std::size_t i) const
+    {
+        return {a(i), m_bc.empty() ? 0.0f : m_bc[i][0], m_bc.empty() ? 0.0f : m_bc[i][1]};
+    }
+    float a(std::size_t i) const { return m_a.empty() ? 0.0f : m_a[i]; }
+    // Sets those of move `i` of `count` moves; a list made now takes room for `room` moves.
+    void set(std::size_t count, std::size_t i, const std::array<float, 3> &value,
+             std::size_t room = 0);
+    // The lists held follow the moves to `count` moves.
+    void resize(std::size_t count);
+    void clear()
+    {
+        m_a.clear();
+        m_bc.clear();
+    }
+    // As held, for a look at the memory.
+    const std::vector<float> &aList() const { return m_a; }
+    const std::vector<std::array<float, 2>> &bcList() const { return m_bc; }
+
+private:
+    std::vector<float> m_a;
+    std::vector<std::array<float, 2>> m_bc;
+};
 
 // The run of `line` in runs ascending by line (CNC::runs); a default run before the first.
 const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line);
@@ -334,7 +357,7 @@ struct CNC
     std::vector<CncMove> moves;
     // The rotary angles (A, B, C) of each move, in step with the moves; empty where every
     // move's are 0 (all bits clear), as in a program without rotary words.
-    std::vector<std::array<float, 3>> angles;
+    CncAngles angles;
     // Ascending by line, the first at or before the first move's line; a line before the
     // first run has the values of a default run.
     std::vector<CncRun> runs;
@@ -384,8 +407,8 @@ struct CNC
     }
 
     // The angles of move `i` (< moves.size()).
-    std::array<float, 3> anglesAt(std::size_t i) const { return gcode::anglesAt(angles, i); }
-    float aAt(std::size_t i) const { return angles.empty() ? 0.0f : angles[i][0]; }
+    std::array<float, 3> anglesAt(std::size_t i) const { return angles.of(i); }
+    float aAt(std::size_t i) const { return angles.a(i); }
     // Move `i` with its angles.
     CncPiece pieceAt(std::size_t i) const { return CncPiece(moves[i], anglesAt(i)); }
     // Sets move `i` (< moves.size()) to `piece`: its angles go beside it, the list of them
@@ -393,7 +416,7 @@ struct CNC
     void setPiece(std::size_t i, const CncPiece &piece)
     {
         moves[i] = piece;
-        setAngles(angles, moves.size(), i, piece.angles());
+        angles.set(moves.size(), i, piece.angles());
     }
 
     // The run of `move`'s line.
@@ -410,7 +433,7 @@ struct CNC
     void appendMove(const CncPiece &move, const CncRun &values)
     {
         gcode::appendMove(moves, runs, move, values);
-        setAngles(angles, moves.size(), moves.size() - 1, move.angles());
+        angles.set(moves.size(), moves.size() - 1, move.angles());
     }
     void appendMoves(const std::vector<CncRunMove> &list)
     {

@@ -548,7 +548,7 @@ void CncReader::finish()
         m_moves.copyInto(m_cnc);
         const RotarySplitLengths lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
         std::vector<CncMove>().swap(m_cnc.moves);
-        std::vector<std::array<float, 3>>().swap(m_cnc.angles);
+        m_cnc.angles = CncAngles();
         m_cnc.runs.clear();
         GcodeText::reserveOnLargePages(m_cnc.moves, lengths.moves);
         m_moves.moveInto(m_cnc, nullptr);

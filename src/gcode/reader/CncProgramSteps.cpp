@@ -213,11 +213,10 @@ void splitRotarySequential(CNC &cnc)
     const std::vector<std::uint32_t> runs = lineRuns(moves);
     CNC result;
     result.moves.reserve(moves.size());
-    if (!cnc.angles.empty())
-        result.angles.reserve(moves.size());
-    const auto add = [&result](const CncPiece &piece) {
+    const auto add = [&result, &moves](const CncPiece &piece) {
         result.moves.push_back(piece);
-        setAngles(result.angles, result.moves.size(), result.moves.size() - 1, piece.angles());
+        result.angles.set(result.moves.size(), result.moves.size() - 1, piece.angles(),
+                          moves.size());
     };
     add(cnc.pieceAt(0));
     for (std::size_t i = 1; i < moves.size(); ++i) {
@@ -236,7 +235,7 @@ void splitRotarySequential(CNC &cnc)
         }
     }
     cnc.moves.swap(result.moves);
-    cnc.angles.swap(result.angles);
+    std::swap(cnc.angles, result.angles);
 }
 
 namespace {
@@ -326,10 +325,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     const std::size_t total = lengths.moves;
     moves.reserve(total);
     moves.resize(total);
-    if (!cnc.angles.empty()) {
-        cnc.angles.reserve(total);
-        cnc.angles.resize(total);
-    }
+    cnc.angles.resize(total);
     cnc.turns.reserve(lengths.turns);
     cnc.turnStarts.reserve(lengths.turnStarts);
     cnc.arcSplits.reserve(lengths.arcs);
@@ -441,10 +437,7 @@ void expandArcs(CNC &cnc)
     const std::size_t total = CncPieces::count(cnc);
     moves.reserve(total);
     moves.resize(total);
-    if (!cnc.angles.empty()) {
-        cnc.angles.reserve(total);
-        cnc.angles.resize(total);
-    }
+    cnc.angles.resize(total);
     // From the back: a move's pieces land on its own slot and those after it, which the moves
     // before it do not read. The walker reads the kept move as it stands, so it is copied out
     // before its slot is written.

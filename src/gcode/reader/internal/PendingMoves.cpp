@@ -7,12 +7,6 @@
 
 namespace gcode {
 
-namespace {
-
-constexpr Point kNoAngles{};
-
-} // namespace
-
 void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove, CNC &cnc)
 {
     const std::vector<CncMove> &moves = cnc.moves;
@@ -129,13 +123,8 @@ inline CncMove &PendingMoves::fill(CNC &cnc, const Record &r, const State &state
     std::vector<CncMove> &moves = cnc.moves;
     std::vector<CncRun> &runs = cnc.runs;
     CncMove &move = moves.emplace_back();
-    if (!cnc.angles.empty() || std::memcmp(state.angles.data(), kNoAngles.data(),
-                                           sizeof state.angles) != 0) {
-        // The angles take the room the moves have.
-        if (cnc.angles.empty())
-            cnc.angles.reserve(moves.capacity());
-        setAngles(cnc.angles, moves.size(), moves.size() - 1, state.angles);
-    }
+    // The angles take the room the moves have.
+    cnc.angles.set(moves.size(), moves.size() - 1, state.angles, moves.capacity());
     move.command = static_cast<CncMotion>(state.command);
     move.sourceLine = state.firstLine + r.lineOffset;
     move.laserOn = (state.flags & LaserOn) != 0;
