@@ -4,11 +4,12 @@
 // its time estimate, and a whole viewer load (program reader, scan, estimate, collections and
 // the line vertices made piece by piece as the upload makes them).
 //
-//   gcode_reader_bench [--generated-mb=N] [--generated-turning-mb=N] [benchmark flags]
-//                      [file.nc ...]
+//   gcode_reader_bench [--generated-mb=N] [--generated-turning-mb=N] [--generated-laser-mb=N]
+//                      [benchmark flags] [file.nc ...]
 //
 // A generated program that turns the A axis as it cuts is measured too (3 MB unless
-// --generated-turning-mb=N says otherwise; 0 leaves it out).
+// --generated-turning-mb=N says otherwise; 0 leaves it out), and a laser picture whose power
+// changes on nearly every line (3 MB unless --generated-laser-mb=N says otherwise).
 //
 // Files named on the command line are measured the same way, and a summary of each (lines,
 // bounds, moving lines by motion, skipped lines, and what a viewer load holds list by list) is
@@ -54,6 +55,7 @@ namespace {
 
 constexpr double kDefaultGeneratedMB = 80;
 constexpr double kDefaultTurningMB = 3;
+constexpr double kDefaultLaserMB = 3;
 
 // Set when a reader refused a file: the run still measures the rest, then exits non-zero.
 std::atomic<bool> refusedFile{false};
@@ -297,6 +299,9 @@ void printLoadLists(const std::string &text)
                 static_cast<long long>(benchheap::heapPeakBytes(before)));
     const gcode::CNC &cnc = *viewer.program();
     printList("moves", cnc.moves);
+    printList("A", cnc.angles.aList());
+    printList("B, C", cnc.angles.bcList());
+    printList("runs", cnc.runs);
     printList("arcs", cnc.arcs);
     printList("arcAngles", cnc.arcAngles);
     printList("arcSplits", cnc.arcSplits);
@@ -356,7 +361,7 @@ int main(int argc, char **argv)
 {
     // Arguments that are not benchmark flags name G-code files.
     ProgramArguments arguments =
-        programArguments(argc, argv, kDefaultGeneratedMB, kDefaultTurningMB);
+        programArguments(argc, argv, kDefaultGeneratedMB, kDefaultTurningMB, kDefaultLaserMB);
     const std::vector<std::string> &files = arguments.files;
     const double generatedMB = arguments.generatedMB;
     int flagCount = int(arguments.flags.size());
@@ -365,12 +370,16 @@ int main(int argc, char **argv)
     // Inputs live until the end of main: the benchmarks hold pointers to them.
     std::vector<Input> texts;
     std::vector<std::string> names;
-    texts.reserve(files.size() + 2);
+    texts.reserve(files.size() + 3);
     texts.push_back(Input{generatedProgram(generatedMB), 0});
     names.push_back(generatedProgramName(generatedMB));
     if (arguments.generatedTurningMB > 0) {
         texts.push_back(Input{generatedTurningProgram(arguments.generatedTurningMB), 0});
         names.push_back(generatedTurningProgramName(arguments.generatedTurningMB));
+    }
+    if (arguments.generatedLaserMB > 0) {
+        texts.push_back(Input{generatedLaserProgram(arguments.generatedLaserMB), 0});
+        names.push_back(generatedLaserProgramName(arguments.generatedLaserMB));
     }
     for (const std::string &file : files) {
         std::string text;

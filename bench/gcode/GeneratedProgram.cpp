@@ -106,19 +106,59 @@ std::string generatedTurningProgram(double megabytes)
     return text;
 }
 
+std::string generatedLaserProgram(double megabytes)
+{
+    const std::size_t size = std::size_t(megabytes * 1e6);
+    std::string text = "G90 G21\n; laser picture\nM321\nG0 X0.000 Y0.000 Z0.000\nM3\n";
+    text.reserve(size + 128);
+    std::uint32_t state = 7211;
+    char line[96];
+    // Rows 0.1 mm apart, back and forth, of 0.1 mm steps each burning as dark as the picture
+    // is there; now and then a step at the power of the one before, which writes no S.
+    constexpr int kRowSteps = 600;
+    double y = 0;
+    double previous = -1;
+    for (int row = 0; text.size() < size; ++row) {
+        const bool forwards = row % 2 == 0;
+        std::snprintf(line, sizeof line, "G0 X%.3f Y%.3f\n", forwards ? 0.0 : kRowSteps * 0.1, y);
+        text += line;
+        for (int k = 1; k <= kRowSteps && text.size() < size; ++k) {
+            const std::uint32_t r = benchrandom::nextRandom(state);
+            const double x = (forwards ? k : kRowSteps - k) * 0.1;
+            const double shade = 0.5 + 0.4 * std::sin(x / 7.0) * std::cos(y / 5.0) +
+                                 double(int(r % 101) - 50) / 1000.0;
+            const double power = std::round(std::clamp(shade, 0.0, 1.0) * 1000) / 1000;
+            if (power == previous || r % 23 == 0)
+                std::snprintf(line, sizeof line, "G1 X%.3f F3000\n", x);
+            else
+                std::snprintf(line, sizeof line, "G1 X%.3f S%.3f F3000\n", x, power);
+            previous = power;
+            text += line;
+        }
+        y += 0.1;
+    }
+    text += "M5\nM322\n";
+    return text;
+}
+
 ProgramArguments programArguments(int argc, char **argv, double defaultGeneratedMB,
-                                  double defaultTurningMB)
+                                  double defaultTurningMB, double defaultLaserMB)
 {
     ProgramArguments arguments;
     arguments.flags.push_back(argv[0]);
     arguments.generatedMB = defaultGeneratedMB;
     arguments.generatedTurningMB = defaultTurningMB;
+    arguments.generatedLaserMB = defaultLaserMB;
     constexpr const char *kSizeFlag = "--generated-mb=";
     constexpr const char *kTurningFlag = "--generated-turning-mb=";
+    constexpr const char *kLaserFlag = "--generated-laser-mb=";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], kTurningFlag, std::strlen(kTurningFlag)) == 0)
             arguments.generatedTurningMB =
                 std::max(0.0, std::atof(argv[i] + std::strlen(kTurningFlag)));
+        else if (std::strncmp(argv[i], kLaserFlag, std::strlen(kLaserFlag)) == 0)
+            arguments.generatedLaserMB =
+                std::max(0.0, std::atof(argv[i] + std::strlen(kLaserFlag)));
         else if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
             arguments.generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
         else if (std::strncmp(argv[i], "--", 2) == 0)
@@ -137,4 +177,9 @@ std::string generatedProgramName(double megabytes)
 std::string generatedTurningProgramName(double megabytes)
 {
     return "generated_turning_" + std::to_string(int(std::lround(megabytes))) + "MB";
+}
+
+std::string generatedLaserProgramName(double megabytes)
+{
+    return "generated_laser_" + std::to_string(int(std::lround(megabytes))) + "MB";
 }

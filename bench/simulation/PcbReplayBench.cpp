@@ -29,14 +29,16 @@ gcode::CncMove boardMove(const char *command, float x, float y, float z)
     gcode::CncMove m;
     m.command = gcode::motionOfWord(command).value();
     m.position = {x, y, z};
-    m.toolNumber = 1;
-    m.toolpathNumber = 1;
     return m;
 }
 
 std::shared_ptr<const PcbSurfaceProgram> isolationProgram(double &pathMm)
 {
     auto p = std::make_shared<PcbSurfaceProgram>();
+    // Tool 1 in toolpath 1 throughout.
+    p->runs.resize(1);
+    p->runs[0].toolNumber = 1;
+    p->runs[0].toolpathNumber = 1;
     p->sizeX = kBoardX;
     p->sizeY = kBoardY;
     p->sizeZ = kBoardZ;

@@ -126,6 +126,8 @@ const Program &program(int which, int shape, int cellIndex = 0)
         p.data = CompressData(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
                                              stocksimtest::kStockHeight, cell, false));
         p.data.moves = p.cnc.moves;
+        p.data.runs = p.cnc.runs;
+        p.data.angles = p.cnc.angles;
         p.data.totalMoves = std::int32_t(p.data.moves.size());
         for (const gcode::CncTool &tool : p.cnc.tools) {
             ToolDexelMap &map = p.data.cuttingToolMaps[tool.number][0];
@@ -192,10 +194,12 @@ double processSeconds()
 }
 
 // A feed move that cuts on from the move before it: same tool, same toolpath.
-bool cutsOn(const gcode::CncMove &m, const gcode::CncMove &prev)
+bool cutsOn(const gcode::CNC &cnc, const gcode::CncMove &m, const gcode::CncMove &prev)
 {
-    return m.command != gcode::CncMotion::G0 && m.toolNumber > 0 &&
-           m.toolNumber == prev.toolNumber && m.toolpathNumber == prev.toolpathNumber;
+    const gcode::CncRun &r = cnc.runOf(m);
+    const gcode::CncRun &q = cnc.runOf(prev);
+    return m.command != gcode::CncMotion::G0 && r.toolNumber > 0 &&
+           r.toolNumber == q.toolNumber && r.toolpathNumber == q.toolpathNumber;
 }
 
 void bruteForce(const Program &p, std::vector<float> &top)
@@ -206,9 +210,9 @@ void bruteForce(const Program &p, std::vector<float> &top)
     const std::vector<gcode::CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
-        if (!cutsOn(m, prev))
+        if (!cutsOn(p.cnc, m, prev))
             continue;
-        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(p.cnc.runOf(m).toolNumber));
         const double radius = tool.diameter / 2.0;
         const double d[3] = {double(m.position[0]) - prev.position[0],
                              double(m.position[1]) - prev.position[1],
@@ -306,9 +310,9 @@ bool perCellBruteForce(const Program &p, std::vector<float> &top)
     const std::vector<gcode::CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
-        if (!cutsOn(m, prev))
+        if (!cutsOn(p.cnc, m, prev))
             continue;
-        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(p.cnc.runOf(m).toolNumber));
         const bool ball = tool.type == "ball nose";
         if (!ball && tool.type != "flat end")
             return false;

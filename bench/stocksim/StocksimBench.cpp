@@ -50,8 +50,6 @@ std::vector<gcode::CncMove> raster()
         gcode::CncMove m;
         m.command = gcode::motionOfWord(command).value();
         m.position = {x, y, z};
-        m.toolNumber = 1;
-        m.toolpathNumber = 1;
         moves.push_back(m);
     };
     add("G0", 0, 0, kHeight + 5);
@@ -82,6 +80,10 @@ const CompressData &pristine()
     static const CompressData data = [] {
         CompressData d(CompressVolume(kSize, kSize, kHeight, kCell, false));
         d.moves = raster();
+        // Tool 1 in toolpath 1 throughout.
+        d.runs.resize(1);
+        d.runs[0].toolNumber = 1;
+        d.runs[0].toolpathNumber = 1;
         d.totalMoves = std::int32_t(d.moves.size());
         d.cuttingToolMaps[1][0] =
             buildToolMap(ballNose(), kCell, kRadialSegments, toolAxisDirection(0, false));

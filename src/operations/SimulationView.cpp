@@ -697,7 +697,7 @@ void SimulationView::paintGL()
     const std::int32_t shown = m_renderer->rendererFrameStatus();
     s.display.toolPose = s.overlaysReleased
                              ? ToolPose()
-                             : toolPoseForFrame(s.cnc.moves, shown, m_showTool, glm::vec3(0.0f));
+                             : toolPoseForFrame(s.cnc, shown, m_showTool, glm::vec3(0.0f));
     ToolpathLineCursor cursor;
     cursor.totalSteps = std::int64_t(s.cnc.moves.size());
     cursor.currentStep = shown;

@@ -28,6 +28,9 @@ struct CompressData : CompressVolume
     std::array<ToolMapSet, kCollisionKinds> partMaps;
     std::array<bool, kCollisionKinds> partPresent{};
     std::vector<gcode::CncMove> moves;
+    // Of the moves, as gcode::CNC::runs and gcode::CNC::angles.
+    std::vector<gcode::CncRun> runs;
+    gcode::CncAngles angles;
     bool rotaryProgram = false;
     std::int32_t totalMoves = 0;
     std::int32_t nextMove = 0;

@@ -317,6 +317,8 @@ bool DexelMillingSession::RestartFromCachedStock()
             data->partMaps = live->partMaps;
             data->partPresent = live->partPresent;
             data->moves = live->moves;
+            data->runs = live->runs;
+            data->angles = live->angles;
             data->rotaryProgram = live->rotaryProgram;
             data->totalMoves = live->totalMoves;
             data->nextMove = 0;

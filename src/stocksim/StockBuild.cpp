@@ -129,42 +129,48 @@ private:
     bool needsPass()
     {
         const std::vector<gcode::CncMove> &moves = m_cnc.moves;
+        gcode::CncRunWalker runs(m_cnc);
         for (std::size_t i = 0; i < moves.size(); ++i) {
             if (i % 1024 == 0 && cancelled(m_cancel))
                 return false;
             const gcode::CncMove &move = moves[i];
-            if (i == 0 || move.toolNumber <= 0)
+            if (i == 0)
                 continue;
             const gcode::CncMove &previous = moves[i - 1];
-            const float a = normalizeAngle(move.a);
+            const gcode::CncRun previousRun = runs.of(previous);
+            const gcode::CncRun &run = runs.of(move);
+            if (run.toolNumber <= 0)
+                continue;
+            const float a = normalizeAngle(m_cnc.aAt(i));
             const std::int32_t key = angleKey(a);
             const bool feeds = move.command != gcode::CncMotion::G0;
-            if (feeds && (!move.laserMode || move.laserOn) &&
-                previous.toolNumber == move.toolNumber &&
-                previous.toolpathNumber == move.toolpathNumber &&
-                previous.rotaryToolpath == move.rotaryToolpath) {
-                m_usedAngles[move.toolNumber].emplace(key, a);
-                TipRange &tips = m_tips[move.toolNumber][key];
+            if (feeds && (!run.laserMode || move.laserOn) &&
+                previousRun.toolNumber == run.toolNumber &&
+                previousRun.toolpathNumber == run.toolpathNumber &&
+                previousRun.rotaryToolpath == run.rotaryToolpath) {
+                m_usedAngles[run.toolNumber].emplace(key, a);
+                TipRange &tips = m_tips[run.toolNumber][key];
                 for (const float y : {previous.position[1], move.position[1]}) {
                     tips.low = std::min(tips.low, y);
                     tips.high = std::max(tips.high, y);
                 }
             }
-            if (move.laserMode ||
-                previous.toolNumber != move.toolNumber)
+            if (run.laserMode || previousRun.toolNumber != run.toolNumber)
                 continue;
-            const gcode::CncTool &tool = findCncTool(m_cnc, move.toolNumber);
+            const gcode::CncTool &tool = findCncTool(m_cnc, run.toolNumber);
             const Vec3 axis = toolAxisDirection(a, m_bottom);
-            const Vec3 start = turnsTheStock(previous, move) ? move.position : previous.position;
+            const Vec3 start =
+                turnsTheStock(m_cnc.aAt(i - 1), m_cnc.aAt(i), run.rotaryToolpath) ? move.position
+                                                                                 : previous.position;
             const Vec3 end = move.position;
             float reach = 0;
-            const ToolAssemblyProfile *profile = profileOf(move.toolNumber);
+            const ToolAssemblyProfile *profile = profileOf(run.toolNumber);
             if (shankMayReachStock(tool, axis, start, end, m_stock, m_cell, reach)) {
                 float f = reach;
                 if (profile && isValidProfilePart(profile->stopCollar))
                     f = std::min(f, profile->stopCollar.front().axial);
                 if (f > tool.fluteLength) {
-                    ShankNeed &need = m_shankNeeds[move.toolNumber][key];
+                    ShankNeed &need = m_shankNeeds[run.toolNumber][key];
                     if (need.reach <= 0)
                         need.angle = a;
                     need.reach = std::max(f, need.reach);
@@ -174,7 +180,7 @@ private:
                 for (const unsigned kind : {unsigned(StopCollar), unsigned(Spindle)})
                     if (partMayReachStock(profilePart(*profile, kind), axis, start, end, m_stock,
                                           m_cell))
-                        m_partNeeds[kind][move.toolNumber][key] = a;
+                        m_partNeeds[kind][run.toolNumber][key] = a;
         }
         return true;
     }
@@ -495,6 +501,8 @@ void buildStockData(std::shared_ptr<CompressData> &result, const gcode::CNC &cnc
     try {
         auto data = std::make_shared<CompressData>(createStockVolume(cnc, cellSize));
         data->moves = cnc.moves;
+        data->runs = cnc.runs;
+        data->angles = cnc.angles;
         data->rotaryProgram = cnc.rotary;
         data->nextMove = 0;
         data->totalMoves = std::int32_t(cnc.moves.size());

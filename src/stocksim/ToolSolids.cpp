@@ -685,9 +685,9 @@ std::int32_t angleKey(float angle)
     return std::int32_t(std::lround(normalizeAngle(angle)) % 360);
 }
 
-bool turnsTheStock(const gcode::CncMove &previous, const gcode::CncMove &move)
+bool turnsTheStock(float previousA, float a, bool rotaryToolpath)
 {
-    return move.rotaryToolpath && angleKey(previous.a) != angleKey(move.a);
+    return rotaryToolpath && angleKey(previousA) != angleKey(a);
 }
 
 } // namespace stocksim

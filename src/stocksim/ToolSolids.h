@@ -129,6 +129,7 @@ std::int32_t angleKey(float angle);
 float normalizeAngle(float angle);
 // Whether move turns the stock from where previous left it: such a move is placed at its end
 // (its turn comes in short pieces); any other runs straight from previous in the stock's frame.
-bool turnsTheStock(const gcode::CncMove &previous, const gcode::CncMove &move);
+// Of a move at A angle `a` after one at `previousA`; `rotaryToolpath`: that of the move's run.
+bool turnsTheStock(float previousA, float a, bool rotaryToolpath);
 
 } // namespace stocksim

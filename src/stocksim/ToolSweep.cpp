@@ -681,30 +681,34 @@ std::optional<PreparedMove> sweep::prepareMove(const CompressData &data, std::in
         return std::nullopt;
     const gcode::CncMove &move = data.moves[std::size_t(index)];
     const gcode::CncMove &previous = data.moves[std::size_t(index) - 1];
-    if (move.toolNumber <= 0 || previous.toolNumber != move.toolNumber ||
-        previous.toolpathNumber != move.toolpathNumber ||
-        previous.rotaryToolpath != move.rotaryToolpath)
+    const gcode::CncRun &run = gcode::runOfLine(data.runs, move.sourceLine);
+    const gcode::CncRun &previousRun = gcode::runOfLine(data.runs, previous.sourceLine);
+    if (run.toolNumber <= 0 || previousRun.toolNumber != run.toolNumber ||
+        previousRun.toolpathNumber != run.toolpathNumber ||
+        previousRun.rotaryToolpath != run.rotaryToolpath)
         return std::nullopt;
-    const std::int32_t key = angleKey(move.a);
-    if (memo.key != key || memo.tool != move.toolNumber) {
-        memo.tool = move.toolNumber;
+    const float a = data.angles.a(std::size_t(index));
+    const float previousA = data.angles.a(std::size_t(index) - 1);
+    const std::int32_t key = angleKey(a);
+    if (memo.key != key || memo.tool != run.toolNumber) {
+        memo.tool = run.toolNumber;
         memo.key = key;
-        memo.cutting = findMap(data.cuttingToolMaps, move.toolNumber, key);
+        memo.cutting = findMap(data.cuttingToolMaps, run.toolNumber, key);
         for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
-            memo.parts[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+            memo.parts[kind] = findMap(data.partMaps[kind], run.toolNumber, key);
     }
     PreparedMove prepared;
     // A laser burns only while on and at some power.
-    if (isCutting(move.command) && (!move.laserMode || (move.laserOn && move.power > 0)))
+    if (isCutting(move.command) && (!run.laserMode || (move.laserOn && move.power > 0)))
         prepared.cuttingMap = memo.cutting;
-    if (!move.laserMode)
+    if (!run.laserMode)
         prepared.partMaps = memo.parts;
     // Placed only at their ends, the straight pieces of a thin beam left a string of dots.
-    prepared.rotary = turnsTheStock(previous, move);
+    prepared.rotary = turnsTheStock(previousA, a, run.rotaryToolpath);
     prepared.end = move.position;
     prepared.start = prepared.rotary ? move.position : previous.position;
     // It runs on the top: its burns show as marks of even depth below it.
-    if (move.laserMode) {
+    if (run.laserMode) {
         prepared.end[2] -= gcode::kLaserMarkDepth;
         prepared.start[2] -= gcode::kLaserMarkDepth;
     }

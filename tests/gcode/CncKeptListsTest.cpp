@@ -145,11 +145,11 @@ TEST(CncKept, LongTurningProgramKeepsEveryMoveOwnState)
         const float a = turning ? float(int(k) - kPlain) * 0.25f : 0.0f;
         const float s = turning ? 1.0f : power(int(k));
         ASSERT_EQ(move.sourceLine, kFirstMoveLine + k) << k;
-        ASSERT_EQ(move.a, a) << k;
+        ASSERT_EQ(cnc.aAt(k), a) << k;
         ASSERT_EQ(move.power, s) << k;
-        ASSERT_EQ(move.toolNumber, 3) << k;
-        ASSERT_EQ(move.toolpathNumber, 1) << k;
-        ASSERT_TRUE(move.rotaryToolpath) << k;
+        ASSERT_EQ(cnc.runOf(move).toolNumber, 3) << k;
+        ASSERT_EQ(cnc.runOf(move).toolpathNumber, 1) << k;
+        ASSERT_TRUE(cnc.runOf(move).rotaryToolpath) << k;
     }
 }
 
@@ -169,20 +169,23 @@ template <typename T> bool sameBytes(const T &a, const T &b)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-void expectSameMove(const gcode::CncMove &a, const gcode::CncMove &b, std::size_t i)
+void expectSameMove(const gcode::CNC &ca, const gcode::CncMove &a, const gcode::CNC &cb,
+                    const gcode::CncMove &b, std::size_t i)
 {
+    const gcode::CncRun &ra = ca.runOf(a);
+    const gcode::CncRun &rb = cb.runOf(b);
     EXPECT_TRUE(sameBytes(a.position, b.position)) << i;
-    EXPECT_TRUE(sameBytes(a.a, b.a) && sameBytes(a.b, b.b) && sameBytes(a.c, b.c)) << i;
+    EXPECT_TRUE(sameBytes(ca.anglesAt(i), cb.anglesAt(i))) << i;
     EXPECT_TRUE(sameBytes(a.power, b.power)) << i;
-    EXPECT_EQ(a.toolNumber, b.toolNumber) << i;
-    EXPECT_EQ(a.toolpathNumber, b.toolpathNumber) << i;
+    EXPECT_EQ(ra.toolNumber, rb.toolNumber) << i;
+    EXPECT_EQ(ra.toolpathNumber, rb.toolpathNumber) << i;
     EXPECT_EQ(a.sourceLine, b.sourceLine) << i;
     EXPECT_EQ(a.command, b.command) << i;
-    EXPECT_EQ(a.laserMode, b.laserMode) << i;
+    EXPECT_EQ(ra.laserMode, rb.laserMode) << i;
     EXPECT_EQ(a.laserOn, b.laserOn) << i;
     EXPECT_EQ(a.startsCut, b.startsCut) << i;
-    EXPECT_EQ(a.rotaryToolpath, b.rotaryToolpath) << i;
-    EXPECT_EQ(a.machineCoordinates, b.machineCoordinates) << i;
+    EXPECT_EQ(ra.rotaryToolpath, rb.rotaryToolpath) << i;
+    EXPECT_EQ(ra.machineCoordinates, rb.machineCoordinates) << i;
 }
 
 void expectSameBox(const BoundingBox &a, const BoundingBox &b, const char *what)
@@ -198,7 +201,7 @@ void expectSameRead(const CNC &counted, const CNC &plain)
 {
     ASSERT_EQ(counted.moves.size(), plain.moves.size());
     for (std::size_t i = 0; i < plain.moves.size(); ++i)
-        expectSameMove(counted.moves[i], plain.moves[i], i);
+        expectSameMove(counted, counted.moves[i], plain, plain.moves[i], i);
     ASSERT_EQ(counted.arcs.size(), plain.arcs.size());
     for (std::size_t i = 0; i < plain.arcs.size(); ++i) {
         const gcode::CncArc &a = counted.arcs[i];

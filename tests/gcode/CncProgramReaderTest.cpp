@@ -322,7 +322,7 @@ TEST(CncProgramReader, HugeArcIsBoundedInPieces)
 
     // An arc that also turns A: the rotary pieces of its 72 arc pieces share one budget.
     for (int mode : {0, 1}) {
-        const std::vector<CncMove> turning =
+        const std::vector<gcode::CncPiece> turning =
             gcode::CncPieces::all(readText("G1 Y10 A0\nG2 X0 Y10 I5 A900000\n", mode));
         EXPECT_LE(turning.size(), 2u * 10000u + 2u) << "mode " << mode;
         EXPECT_GE(turning.size(), 72u * 100u) << "mode " << mode;
@@ -442,17 +442,17 @@ TEST(CncProgramReader, LaserModeSwitchesMovesAndPower)
     ASSERT_EQ(cnc.moves.size(), 7u);
     EXPECT_EQ(cnc.moves[0].command, CncMotion::G0);
     EXPECT_EQ(cnc.moves[0].power, 0.0f);
-    EXPECT_EQ(cnc.moves[0].toolNumber, 321);
+    EXPECT_EQ(cnc.runAt(0).toolNumber, 321);
     EXPECT_EQ(cnc.moves[1].command, CncMotion::G1);
     EXPECT_EQ(cnc.moves[1].power, 0.5f);
     EXPECT_TRUE(cnc.moves[1].laserOn);
     EXPECT_EQ(cnc.moves[2].power, 1.0f);
     EXPECT_EQ(cnc.moves[3].power, 1.0f);
     EXPECT_EQ(cnc.moves[4].power, 0.0f);
-    EXPECT_EQ(cnc.moves[5].toolNumber, 4);
-    EXPECT_FALSE(cnc.moves[5].laserMode);
-    EXPECT_EQ(cnc.moves[6].toolNumber, 2);
-    EXPECT_FALSE(cnc.moves[6].laserMode);
+    EXPECT_EQ(cnc.runAt(5).toolNumber, 4);
+    EXPECT_FALSE(cnc.runAt(5).laserMode);
+    EXPECT_EQ(cnc.runAt(6).toolNumber, 2);
+    EXPECT_FALSE(cnc.runAt(6).laserMode);
     ASSERT_EQ(cnc.tools.size(), 1u);
     EXPECT_EQ(cnc.tools[0].type, "laser");
     EXPECT_THAT(cnc.tools[0].cuttingRadii, ElementsAre(0.2f, 0.2f));
@@ -522,7 +522,7 @@ TEST(CncProgramReader, MovesOfManyBlocksComeOutInOrder)
         ASSERT_EQ(cnc.localPosition(move), expected) << "move " << i;
         ASSERT_EQ(move.sourceLine, line) << "move " << i;
         // The tool lines follow moves 0, 300000, ...: T2, T1, T2, T1.
-        ASSERT_EQ(move.toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
+        ASSERT_EQ(cnc.runOf(move).toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
     }
 }
 
@@ -573,7 +573,7 @@ TEST(CncProgramReader, MovesKeepTheirLinesAcrossLongGapsAndChangingMotions)
         const CncMove &move = cnc.moves[i];
         ASSERT_EQ(move.sourceLine, expected[i].line) << "move " << i;
         ASSERT_EQ(move.command, expected[i].motion) << "move " << i;
-        ASSERT_EQ(move.toolpathNumber, expected[i].toolpath) << "move " << i;
+        ASSERT_EQ(cnc.runOf(move).toolpathNumber, expected[i].toolpath) << "move " << i;
         ASSERT_EQ(cnc.localPosition(move)[0], float(i % 1999)) << "move " << i;
     }
 }
@@ -604,10 +604,10 @@ TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)
     const CNC sequential = readText(program, 0);
     ASSERT_EQ(sequential.moves.size(), 107u);
     EXPECT_EQ(sequential.moves[1].position, sequential.moves[0].position);
-    EXPECT_NEAR(sequential.moves.back().a, 90.0f, 1e-4);
+    EXPECT_NEAR(sequential.aAt(sequential.moves.size() - 1), 90.0f, 1e-4);
     EXPECT_NEAR(sequential.localPosition(sequential.moves.back())[2], -10.0f, 1e-4);
 
-    const std::vector<CncMove> inPlace = gcode::CncPieces::all(readText(program, 1));
+    const std::vector<gcode::CncPiece> inPlace = gcode::CncPieces::all(readText(program, 1));
     ASSERT_EQ(inPlace.size(), 106u);
     for (std::size_t i = 1; i < inPlace.size(); ++i)
         EXPECT_EQ(inPlace[i].position, sequential.moves[i + 1].position) << i;
@@ -620,10 +620,10 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
                                 "G1 X3 A45\nG1 X6 A-30\nT2\nG1 X8 A10\nG1 X9 A20\n"
                                 ";@FNK|TOOLPATH_START|toolpath_number=2\nG1 X2 Y8\nG1 A5\n";
     const CNC sequential = readText(program, 0);
-    const std::vector<CncMove> inPlace = gcode::CncPieces::all(readText(program, 1));
-    std::vector<CncMove> expected{sequential.moves[0]};
+    const std::vector<gcode::CncPiece> inPlace = gcode::CncPieces::all(readText(program, 1));
+    std::vector<gcode::CncPiece> expected{sequential.pieceAt(0)};
     for (std::size_t i = 1; i < sequential.moves.size(); ++i) {
-        const CncMove &m = sequential.moves[i];
+        const gcode::CncPiece m = sequential.pieceAt(i);
         if (sequential.localPosition(m) == sequential.localPosition(expected.back()) &&
             m.sourceLine != expected.back().sourceLine) {
             // A repeated start keeps its start flag on the next piece of its line.
@@ -638,12 +638,14 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
         EXPECT_FLOAT_EQ(inPlace[i].a, expected[i].a) << i;
     }
     // Pairs across a tool change or a new toolpath are not split.
-    for (const std::vector<CncMove> *moves : {&sequential.moves, &inPlace}) {
-        std::size_t lineSeven = 0;
-        for (const CncMove &m : *moves)
-            lineSeven += m.sourceLine == 7;
-        EXPECT_EQ(lineSeven, 1u);
-    }
+    const auto lineSeven = [](const auto &moves) {
+        std::size_t count = 0;
+        for (const CncMove &m : moves)
+            count += m.sourceLine == 7;
+        return count;
+    };
+    EXPECT_EQ(lineSeven(sequential.moves), 1u);
+    EXPECT_EQ(lineSeven(inPlace), 1u);
 }
 
 // An A word marks the moves of its own toolpath as rotary, from the toolpath's start on, even
@@ -658,7 +660,7 @@ TEST(CncProgramReader, AWordMarksOnlyItsOwnToolpath)
         const CNC cnc = readText(program, mode);
         ASSERT_FALSE(cnc.moves.empty());
         for (const CncMove &m : cnc.moves)
-            EXPECT_EQ(m.rotaryToolpath, m.sourceLine >= 6 && m.sourceLine <= 8)
+            EXPECT_EQ(cnc.runOf(m).rotaryToolpath, m.sourceLine >= 6 && m.sourceLine <= 8)
                 << "mode " << mode << ", line " << m.sourceLine;
     }
 }

@@ -49,7 +49,7 @@ void addBox(Digest &digest, const BoundingBox &box)
     }
 }
 
-void addMove(Digest &digest, const CNC &cnc, const CncMove &move)
+void addMove(Digest &digest, const CNC &cnc, const gcode::CncPiece &move)
 {
     digest.add(move.position);
     digest.add(cnc.localPosition(move));
@@ -57,16 +57,16 @@ void addMove(Digest &digest, const CNC &cnc, const CncMove &move)
     digest.add(move.b);
     digest.add(move.c);
     digest.add(move.power);
-    digest.add(move.toolNumber);
-    digest.add(move.toolpathNumber);
+    digest.add(cnc.runOf(move).toolNumber);
+    digest.add(cnc.runOf(move).toolpathNumber);
     // As wide as the digests were taken.
     digest.add(std::uint64_t(move.sourceLine));
     digest.add(move.command);
-    digest.add(bool(move.laserMode));
+    digest.add(bool(cnc.runOf(move).laserMode));
     digest.add(bool(move.laserOn));
     digest.add(bool(move.startsCut));
-    digest.add(bool(move.rotaryToolpath));
-    digest.add(bool(move.machineCoordinates));
+    digest.add(bool(cnc.runOf(move).rotaryToolpath));
+    digest.add(bool(cnc.runOf(move).machineCoordinates));
 }
 
 // Field by field: padding bytes are no part of a record. The moves as the pieces they stand

@@ -586,10 +586,13 @@ public:
     }
 };
 
-bool sameMoves(const gcode::CncMove &a, const gcode::CncMove &b)
+bool sameMoves(const gcode::CNC &ca, const gcode::CncMove &a, const gcode::CNC &cb,
+               const gcode::CncMove &b)
 {
-    return a.command == b.command && a.position == b.position && a.toolNumber == b.toolNumber &&
-           a.sourceLine == b.sourceLine && a.toolpathNumber == b.toolpathNumber &&
+    const gcode::CncRun &ra = ca.runOf(a);
+    const gcode::CncRun &rb = cb.runOf(b);
+    return a.command == b.command && a.position == b.position && ra.toolNumber == rb.toolNumber &&
+           a.sourceLine == b.sourceLine && ra.toolpathNumber == rb.toolpathNumber &&
            a.startsCut == b.startsCut && a.power == b.power;
 }
 
@@ -700,7 +703,7 @@ TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)
     EXPECT_EQ(ahead.program()->placement.kind, plain.program()->placement.kind);
     EXPECT_EQ(ahead.program()->placement.at, plain.program()->placement.at);
     for (std::size_t i = 0; i < moves.size(); ++i)
-        ASSERT_TRUE(sameMoves(moves[i], plainMoves[i])) << "move " << i;
+        ASSERT_TRUE(sameMoves(*ahead.program(), moves[i], *plain.program(), plainMoves[i])) << "move " << i;
     const std::vector<GcodeVertex> vertices = ahead.lineGeometry().allVertices();
     const std::vector<GcodeVertex> plainVertices = plain.lineGeometry().allVertices();
     ASSERT_EQ(vertices.size(), plainVertices.size());

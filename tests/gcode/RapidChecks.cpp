@@ -22,7 +22,7 @@ std::vector<RapidStep> programReaderSteps(const std::string &program)
     for (const gcode::CncMove &m : cnc.moves)
         steps.push_back({m.command == gcode::CncMotion::G0,
                          {cnc.localPosition(m)[0], cnc.localPosition(m)[1], cnc.localPosition(m)[2]},
-                         m.toolNumber});
+                         cnc.runOf(m).toolNumber});
     return steps;
 }
 

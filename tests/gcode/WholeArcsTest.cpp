@@ -32,8 +32,11 @@ template <typename T> bool sameBits(const T &a, const T &b)
 }
 
 // Every field of two moves; empty when they agree.
-std::string moveDifference(const CncMove &a, const CncMove &b)
+std::string moveDifference(const CNC &ca, const gcode::CncPiece &a, const CNC &cb,
+                           const gcode::CncPiece &b)
 {
+    const gcode::CncRun &ra = ca.runOf(a);
+    const gcode::CncRun &rb = cb.runOf(b);
     std::string diff;
     const auto check = [&diff](bool same, const char *field) {
         if (!same)
@@ -42,13 +45,13 @@ std::string moveDifference(const CncMove &a, const CncMove &b)
     check(sameBits(a.position, b.position), "position");
     check(sameBits(a.a, b.a) && sameBits(a.b, b.b) && sameBits(a.c, b.c), "angles");
     check(sameBits(a.power, b.power), "power");
-    check(a.toolNumber == b.toolNumber && a.toolpathNumber == b.toolpathNumber, "tool");
+    check(ra.toolNumber == rb.toolNumber && ra.toolpathNumber == rb.toolpathNumber, "tool");
     check(a.sourceLine == b.sourceLine, "line");
     check(a.command == b.command, "command");
-    check(a.laserMode == b.laserMode && a.laserOn == b.laserOn, "laser");
+    check(ra.laserMode == rb.laserMode && a.laserOn == b.laserOn, "laser");
     check(a.startsCut == b.startsCut, "startsCut");
-    check(a.rotaryToolpath == b.rotaryToolpath, "rotaryToolpath");
-    check(a.machineCoordinates == b.machineCoordinates, "machineCoordinates");
+    check(ra.rotaryToolpath == rb.rotaryToolpath, "rotaryToolpath");
+    check(ra.machineCoordinates == rb.machineCoordinates, "machineCoordinates");
     return diff;
 }
 
@@ -91,13 +94,13 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
     } else {
         EXPECT_TRUE(whole.cnc.arcSplits.empty());
     }
-    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_EQ(gcode::CncPieces::count(whole.cnc), pieces.size());
     EXPECT_EQ(pieces.size(), cut.cnc.moves.size());
     const std::size_t n = std::min(pieces.size(), cut.cnc.moves.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < n && wrong < 5; ++i) {
-        const std::string diff = moveDifference(pieces[i], cut.cnc.moves[i]);
+        const std::string diff = moveDifference(whole.cnc, pieces[i], cut.cnc, cut.cnc.pieceAt(i));
         if (diff.empty())
             continue;
         ++wrong;
@@ -120,7 +123,7 @@ std::size_t expectSamePieces(const std::string &text, bool yUp = false, bool fli
             break;
         next -= count;
         for (std::size_t k = count; k-- > 0 && wrong < 5;)
-            if (!moveDifference(walk.piece(k), pieces[next + k]).empty() ||
+            if (!moveDifference(whole.cnc, walk.piece(k), whole.cnc, pieces[next + k]).empty() ||
                 !sameBits(walk.position(k), pieces[next + k].position)) {
                 ++wrong;
                 ADD_FAILURE() << "piece " << k << " of move " << i << " differs taken backwards";
@@ -277,7 +280,7 @@ TEST(WholeArcs, RotaryProgramsKeepTheirTurnsWhole)
     EXPECT_EQ(whole.cnc.arcs.size(), 2u);
     ASSERT_FALSE(whole.cnc.turns.empty());
     expectSamePieces(text);
-    const std::vector<CncMove> pieces = gcode::CncPieces::all(whole.cnc);
+    const std::vector<gcode::CncPiece> pieces = gcode::CncPieces::all(whole.cnc);
     EXPECT_GT(pieces.size(), 10 * whole.cnc.moves.size());
     // The pieces hold the turn: between the angles of their pair, in steps of a degree at
     // most, and at the radius the pair turns at.
@@ -323,9 +326,9 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(one.cnc.moves.size(), other.cnc.moves.size());
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < one.cnc.moves.size() && wrong < 5; ++i) {
-        CncMove move = other.cnc.moves[i];
+        gcode::CncPiece move = other.cnc.pieceAt(i);
         move.power = one.cnc.moves[i].power;
-        const std::string diff = moveDifference(one.cnc.moves[i], move);
+        const std::string diff = moveDifference(one.cnc, one.cnc.pieceAt(i), other.cnc, move);
         if (!diff.empty()) {
             ++wrong;
             ADD_FAILURE() << "move " << i << " differs in " << diff;
@@ -416,7 +419,7 @@ TEST(WholeArcs, RefusedReadHoldsItsPieces)
     readInto(cut, text, 0);
     ASSERT_EQ(whole.cnc.moves.size(), cut.cnc.moves.size());
     for (std::size_t i = 0; i < cut.cnc.moves.size(); ++i)
-        EXPECT_EQ(moveDifference(whole.cnc.moves[i], cut.cnc.moves[i]), "") << i;
+        EXPECT_EQ(moveDifference(whole.cnc, whole.cnc.pieceAt(i), cut.cnc, cut.cnc.pieceAt(i)), "") << i;
 }
 
 // What the viewer drew before it kept arcs whole, made here from every piece: a piece is drawn
@@ -428,23 +431,26 @@ struct Drawn
     BoundingBox cuts;
 };
 
-Drawn drawnFromPieces(const std::vector<CncMove> &pieces, std::int32_t hiddenTool)
+Drawn drawnFromPieces(const CNC &cnc, std::int32_t hiddenTool)
 {
+    const std::vector<CncMove> &pieces = cnc.moves;
     Drawn drawn;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const CncMove &p = pieces[i - 1];
         const CncMove &m = pieces[i];
+        const gcode::CncRun &pr = cnc.runOf(p);
+        const gcode::CncRun &mr = cnc.runOf(m);
         if (m.command != gcode::CncMotion::G0) {
             drawn.cuts.extend(p.position);
             drawn.cuts.extend(m.position);
         }
-        if (p.toolNumber < 1 || m.toolNumber != p.toolNumber ||
-            m.toolpathNumber != p.toolpathNumber)
+        if (pr.toolNumber < 1 || mr.toolNumber != pr.toolNumber ||
+            mr.toolpathNumber != pr.toolpathNumber)
             continue;
         drawn.distance += std::hypot(double(m.position[0]) - double(p.position[0]),
                                      double(m.position[1]) - double(p.position[1]),
                                      double(m.position[2]) - double(p.position[2]));
-        if (m.toolNumber == hiddenTool || p.position == m.position)
+        if (mr.toolNumber == hiddenTool || p.position == m.position)
             continue;
         for (const std::array<float, 3> &at : {p.position, m.position}) {
             GcodeVertex v;
@@ -453,7 +459,7 @@ Drawn drawnFromPieces(const std::vector<CncMove> &pieces, std::int32_t hiddenToo
             v.z = at[2];
             v.power = m.power;
             v.line = float(m.sourceLine);
-            v.tool = float(m.toolNumber);
+            v.tool = float(mr.toolNumber);
             drawn.vertices.push_back(v);
         }
     }
@@ -508,7 +514,7 @@ TEST(WholeArcs, ViewerDrawsEveryPiece)
         GcodeViewer viewer;
         viewer.loadText(program.text);
         ASSERT_NE(viewer.program(), nullptr);
-        const Drawn expected = drawnFromPieces(cut.cnc.moves, -1);
+        const Drawn expected = drawnFromPieces(cut.cnc, -1);
         EXPECT_EQ(viewer.lineGeometry().vertexCount(), expected.vertices.size());
         // In small pieces too: a piece of the upload may end inside an arc.
         std::vector<GcodeVertex> written;
@@ -535,7 +541,7 @@ TEST(WholeArcs, ViewerDrawsEveryPiece)
             continue;
         std::vector<std::int32_t> shown(tools.begin() + 1, tools.end());
         viewer.setVisibleTools(shown);
-        const Drawn hidden = drawnFromPieces(cut.cnc.moves, tools.front());
+        const Drawn hidden = drawnFromPieces(cut.cnc, tools.front());
         expectVertices(viewer.lineGeometry().allVertices(), hidden.vertices);
         EXPECT_EQ(viewer.lineGeometry().vertexCount(), hidden.vertices.size());
     }

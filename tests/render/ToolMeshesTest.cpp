@@ -169,14 +169,16 @@ TEST(ToolMeshes, OneSetPerToolNumberTheFirstToolWinning)
 
 TEST(ToolMeshes, PoseIsTakenFromTheClampedMove)
 {
-    std::vector<gcode::CncMove> moves(3);
-    moves[1].toolNumber = 4;
-    moves[1].position = {1, 2, 3};
-    moves[1].a = 90;
-    moves[2] = moves[1];
-    moves[2].position = {7, 8, 9};
+    gcode::CncRunMove second;
+    second.run.toolNumber = 4;
+    second.move.position = {1, 2, 3};
+    second.move.a = 90;
+    gcode::CncRunMove third = second;
+    third.move.position = {7, 8, 9};
+    gcode::CNC moves;
+    moves.appendMoves({gcode::CncRunMove(), second, third});
 
-    EXPECT_EQ(toolPoseAt({}, 0, false).toolNumber, 0);
+    EXPECT_EQ(toolPoseAt(gcode::CNC(), 0, false).toolNumber, 0);
     const ToolPose none = toolPoseAt(moves, 0, false);
     EXPECT_EQ(none.toolNumber, 0);
     EXPECT_TRUE(none.visible);

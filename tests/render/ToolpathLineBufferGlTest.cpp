@@ -7,13 +7,13 @@
 
 namespace {
 
-gcode::CncMove move(const char *command, glm::vec3 p)
+gcode::CncRunMove move(const char *command, glm::vec3 p)
 {
-    gcode::CncMove m;
-    m.command = gcode::motionOfWord(command).value();
-    m.position = {p.x, p.y, p.z};
-    m.toolNumber = 1;
-    m.toolpathNumber = 1;
+    gcode::CncRunMove m;
+    m.move.command = gcode::motionOfWord(command).value();
+    m.move.position = {p.x, p.y, p.z};
+    m.run.toolNumber = 1;
+    m.run.toolpathNumber = 1;
     return m;
 }
 
@@ -36,7 +36,7 @@ TEST_F(ToolpathLinesGl, TheLinesAreDrawnUpToTheGivenVertexAndNeverThroughTheEye)
 {
     // Perspective from z = 50 toward the origin: a rapid across the view, then a cut.
     gcode::CNC cnc;
-    cnc.moves = {move("G0", {-20, 0, 0}), move("G0", {20, 0, 0}), move("G1", {20, 20, 0})};
+    cnc.appendMoves({move("G0", {-20, 0, 0}), move("G0", {20, 0, 0}), move("G1", {20, 20, 0})});
     ToolpathLineBuffer buffer = buildToolpathLines(cnc, {}, {}, {});
     ASSERT_EQ(buffer.vertexCount, 4);
     ASSERT_NE(buffer.vertexArray, 0u);
@@ -54,7 +54,9 @@ TEST_F(ToolpathLinesGl, TheLinesAreDrawnUpToTheGivenVertexAndNeverThroughTheEye)
     releaseToolpathLines(buffer);
 
     // Both ends behind the camera: nothing.
-    cnc.moves = {move("G0", {-20, 5, 80}), move("G0", {20, 5, 80})};
+    cnc.moves.clear();
+    cnc.runs.clear();
+    cnc.appendMoves({move("G0", {-20, 5, 80}), move("G0", {20, 5, 80})});
     buffer = buildToolpathLines(cnc, {}, {}, {});
     clear();
     drawToolpathLines(buffer, buffer.vertexCount, view, projection);

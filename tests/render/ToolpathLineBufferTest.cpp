@@ -8,13 +8,13 @@
 
 namespace {
 
-gcode::CncMove move(const char *command, float x, std::int32_t tool, std::int32_t toolpath)
+gcode::CncRunMove move(const char *command, float x, std::int32_t tool, std::int32_t toolpath)
 {
-    gcode::CncMove m;
-    m.command = gcode::motionOfWord(command).value();
-    m.position = {x, 2.0f * x, 1.0f};
-    m.toolNumber = tool;
-    m.toolpathNumber = toolpath;
+    gcode::CncRunMove m;
+    m.move.command = gcode::motionOfWord(command).value();
+    m.move.position = {x, 2.0f * x, 1.0f};
+    m.run.toolNumber = tool;
+    m.run.toolpathNumber = toolpath;
     return m;
 }
 
@@ -25,9 +25,9 @@ gcode::CNC program()
     cnc.tools.resize(2);
     cnc.tools[0].number = 1;
     cnc.tools[1].number = 5;
-    cnc.moves = {move("G0", 0, 1, 1), move("G0", 1, 1, 1), move("G1", 2, 1, 1),
-                 move("G1", 3, 0, 1), move("G1", 4, 2, 2), move("G2", 5, 2, 2),
-                 move("G3", 6, 2, 2), move("G1", 7, 0, 2)};
+    cnc.appendMoves({move("G0", 0, 1, 1), move("G0", 1, 1, 1), move("G1", 2, 1, 1),
+                     move("G1", 3, 0, 1), move("G1", 4, 2, 2), move("G2", 5, 2, 2),
+                     move("G3", 6, 2, 2), move("G1", 7, 0, 2)});
     return cnc;
 }
 
@@ -61,7 +61,7 @@ TEST(ToolpathLines, MovesOfOneToolAndToolpathBecomeColouredSegments)
 
     std::vector<std::int32_t> one;
     gcode::CNC single;
-    single.moves = {move("G1", 1, 1, 1)};
+    single.appendMoves({move("G1", 1, 1, 1)});
     EXPECT_TRUE(toolpathLineVertices(single, {}, {}, {}, one).empty());
     EXPECT_EQ(one, std::vector<std::int32_t>{0});
 }

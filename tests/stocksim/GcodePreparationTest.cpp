@@ -19,15 +19,32 @@ using gcode::CNC;
 using gcode::CncMove;
 using stocksim::writePreparedProgram;
 
-CncMove sourceMove(const char *command, std::uint64_t line, float x, float y, float z, float a = 0)
+gcode::CncPiece sourceMove(const char *command, std::uint64_t line, float x, float y, float z,
+                           float a = 0)
 {
-    CncMove m;
+    gcode::CncPiece m;
     m.command = gcode::motionOfWord(command).value();
     m.sourceLine = line;
     m.position = {x, y, z};
     m.a = a;
-    m.toolNumber = 1;
     return m;
+}
+
+// The moves as they are, their lines in any order, with their angles.
+void setMoves(CNC &cnc, const std::vector<gcode::CncPiece> &list)
+{
+    cnc.moves.assign(list.begin(), list.end());
+    cnc.angles.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        cnc.angles.set(list.size(), i, list[i].angles());
+}
+
+// Tool 1 on every line.
+std::vector<gcode::CncRun> toolOne()
+{
+    gcode::CncRun run;
+    run.toolNumber = 1;
+    return {run};
 }
 
 std::vector<std::string> lines(const std::string &text)
@@ -71,9 +88,10 @@ TEST(PreparedProgram, CopiesOnlyTheHeaderRecordsThePreviewReads)
 TEST(PreparedProgram, NumbersTheMovesOfEachSourceRun)
 {
     CNC cnc;
-    cnc.moves = {sourceMove("G1", 4, 1, 0, 0),      sourceMove("G1", 4, 2, 0, 0),
+    setMoves(cnc, {sourceMove("G1", 4, 1, 0, 0),      sourceMove("G1", 4, 2, 0, 0),
                  sourceMove("G1", 4, 3, 0, 0),      sourceMove("G0", 5, 3, 0, 5, 90),
-                 sourceMove("G1", 6, 3, 10, 0, 45), sourceMove("G1", 4, 0, 0, 0, 45)};
+                 sourceMove("G1", 6, 3, 10, 0, 45), sourceMove("G1", 4, 0, 0, 0, 45)});
+    cnc.runs = toolOne();
     const stocksim::PreparedProgram p = writePreparedProgram(cnc, "");
     const std::vector<std::string> records = sourceRecords(p.text);
     ASSERT_EQ(records.size(), 6u);
@@ -109,8 +127,9 @@ TEST(PreparedProgram, ArcRunsArePacedByLengthAndWrittenAsStraightMoves)
     } cases[] = {{1.0f, "2.5"}, {0.3f, "2"}, {2000.0f, "2048"}};
     for (const auto &c : cases) {
         CNC cnc;
-        cnc.moves = {sourceMove("G1", 1, 0, 0, 0), sourceMove("G2", 2, c.length / 2, 0, 0),
-                     sourceMove("G2", 2, c.length, 0, 0)};
+        setMoves(cnc, {sourceMove("G1", 1, 0, 0, 0), sourceMove("G2", 2, c.length / 2, 0, 0),
+                     sourceMove("G2", 2, c.length, 0, 0)});
+        cnc.runs = toolOne();
         const std::string text = writePreparedProgram(cnc, "").text;
         const std::vector<std::string> records = sourceRecords(text);
         ASSERT_EQ(records.size(), 3u);
@@ -124,10 +143,11 @@ TEST(PreparedProgram, ALaserThatBurnsGetsItsToolRecord)
 {
     CNC cnc;
     CncMove burn = sourceMove("G1", 3, 1, 1, 0);
-    burn.toolNumber = 321;
-    burn.laserMode = true;
     burn.laserOn = true;
     cnc.moves = {burn};
+    cnc.runs.resize(1);
+    cnc.runs[0].toolNumber = 321;
+    cnc.runs[0].laserMode = true;
     const std::string text = writePreparedProgram(cnc, "").text;
     EXPECT_EQ(lines(text).front().rfind(";@FNK|TOOL|number=321|", 0), 0u) << text;
     EXPECT_NE(text.find("type=laser"), std::string::npos);

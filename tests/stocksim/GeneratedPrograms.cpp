@@ -205,10 +205,10 @@ std::vector<double> offsetToolTops(const gcode::CNC &cnc, std::uint64_t countX,
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
         const gcode::CncMove &m = cnc.moves[i];
         const gcode::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
-            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
+        if (m.command == gcode::CncMotion::G0 || cnc.runOf(m).toolNumber <= 0 ||
+            cnc.runOf(m).toolNumber != cnc.runOf(prev).toolNumber || cnc.runOf(m).toolpathNumber != cnc.runOf(prev).toolpathNumber)
             continue;
-        const gcode::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(cnc.runOf(m).toolNumber));
         const bool ball = tool.type == "ball nose";
         const double r = tool.diameter / 2.0 + by;
         // Ball: the centre one radius of the real tool above the tip.

@@ -56,14 +56,22 @@ TEST(PcbSurfaceReplay, SizesTheGridWithinTheTextureAndCellLimits)
     EXPECT_EQ(buildPcbSurfaceProgram(cnc, 0, 4096).sizeZ, 10.0);
 }
 
-gcode::CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
+gcode::CncRunMove boardMove(const char *command, float x, float y, float z, int tool = 1)
 {
-    gcode::CncMove m;
-    m.command = gcode::motionOfWord(command).value();
-    m.position = {x, y, z};
-    m.toolNumber = tool;
-    m.toolpathNumber = 1;
+    gcode::CncRunMove m;
+    m.move.command = gcode::motionOfWord(command).value();
+    m.move.position = {x, y, z};
+    m.run.toolNumber = tool;
+    m.run.toolpathNumber = 1;
     return m;
+}
+
+void setMoves(PcbSurfaceProgram &p, const std::vector<gcode::CncRunMove> &list)
+{
+    p.moves.clear();
+    p.runs.clear();
+    for (const gcode::CncRunMove &m : list)
+        gcode::appendMove(p.moves, p.runs, m.move, m.run);
 }
 
 // A 1 mm flat end mill cutting through a 20 x 10 x 2 mm board's copper at y = 5.
@@ -77,9 +85,9 @@ std::shared_ptr<PcbSurfaceProgram> slot(float depth)
     tool.fluteLength = 5;
     tool.buildToolProfile();
     p->tools.emplace(1, tool);
-    p->moves = {boardMove("G0", 2, 5, 5), boardMove("G1", 2, 5, depth),
+    setMoves(*p, {boardMove("G0", 2, 5, 5), boardMove("G1", 2, 5, depth),
                 boardMove("G1", 18, 5, depth), boardMove("G0", 18, 5, 5),
-                boardMove("G1", 5, 8, 1.0f, 2)};
+                boardMove("G1", 5, 8, 1.0f, 2)});
     return p;
 }
 
@@ -135,8 +143,8 @@ TEST(PcbSurfaceReplay, ADescendingVBitStampsTheUnionOfItsGrowingDiscs)
     tool.cuttingRadii = {0.0f, 1.0f};
     tool.cuttingHeights = {0.0f, 1.0f};
     p->tools.emplace(1, tool);
-    p->moves = {boardMove("G0", 5, 5, 1.8f), boardMove("G1", 5, 5, 1.8f),
-                boardMove("G1", 15, 5, 1.2f)};
+    setMoves(*p, {boardMove("G0", 5, 5, 1.8f), boardMove("G1", 5, 5, 1.8f),
+                boardMove("G1", 15, 5, 1.2f)});
     PcbSurfaceReplay replay(p);
     ASSERT_TRUE(replay.advance(3));
     const auto s = replay.takeSnapshot();

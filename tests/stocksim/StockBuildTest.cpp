@@ -258,6 +258,8 @@ TEST(StockBuild, ALongToolsMapsAreBoundedByTheStockAndCutAsTheWholeTool)
     // The same program cut with every map whole.
     auto whole = std::make_shared<CompressData>(createStockVolume(cnc, 0.1f));
     whole->moves = cnc.moves;
+    whole->runs = cnc.runs;
+    whole->angles = cnc.angles;
     whole->rotaryProgram = cnc.rotary;
     whole->totalMoves = std::int32_t(cnc.moves.size());
     const gcode::CncTool &tool = findCncTool(cnc, 1);

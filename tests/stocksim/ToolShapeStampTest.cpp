@@ -113,9 +113,16 @@ gcode::CncMove cut(float x, float y, float z, const char *word = "G1")
     gcode::CncMove m;
     m.command = gcode::motionOfWord(word).value();
     m.position = {x, y, z};
-    m.toolNumber = 1;
-    m.toolpathNumber = 1;
     return m;
+}
+
+// The cuts' run: tool 1 in toolpath 1 on every line.
+std::vector<gcode::CncRun> cutRuns()
+{
+    gcode::CncRun run;
+    run.toolNumber = 1;
+    run.toolpathNumber = 1;
+    return {run};
 }
 
 // A straight cut, a diagonal ramp, and a polygon of a circle, 0.6 to 1.6 mm deep.
@@ -256,6 +263,7 @@ TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
     for (const Road road : {HeightField, ColumnCut, BesideAShank, NeighbourRule}) {
         CompressData data = stockWith(tool, toolAxisDirection(0, false));
         data.moves = moves;
+        data.runs = cutRuns();
         data.totalMoves = std::int32_t(moves.size());
         if (road == NeighbourRule)
             forgetSolid(data);

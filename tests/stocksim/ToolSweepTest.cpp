@@ -116,14 +116,28 @@ std::shared_ptr<CompressData> slabWithTool(float cell)
     return data;
 }
 
-gcode::CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
+gcode::CncRunMove move(const char *command, float x, float y, float z, int tool = 1,
+                       int toolpath = 1)
 {
-    gcode::CncMove m;
-    m.command = gcode::motionOfWord(command).value();
-    m.position = {x, y, z};
-    m.toolNumber = tool;
-    m.toolpathNumber = toolpath;
+    gcode::CncRunMove m;
+    m.move.command = gcode::motionOfWord(command).value();
+    m.move.position = {x, y, z};
+    m.run.toolNumber = tool;
+    m.run.toolpathNumber = toolpath;
     return m;
+}
+
+void add(CompressData &data, const gcode::CncRunMove &m)
+{
+    gcode::appendMove(data.moves, data.runs, m.move, m.run);
+}
+
+void setMoves(CompressData &data, const std::vector<gcode::CncRunMove> &list)
+{
+    data.moves.clear();
+    data.runs.clear();
+    for (const gcode::CncRunMove &m : list)
+        add(data, m);
 }
 
 // The maps as the neighbour rule stamps them, as for a map that stands for no known tool:
@@ -147,10 +161,10 @@ float topAt(const CompressVolume &v, float x, float y)
 TEST(ToolSweep, CutsOnlyFeedMovesWithinOneToolpathOfOneTool)
 {
     auto data = slabWithTool(0.1f);
-    data->moves = {move("G0", 2, 2, 8),       move("G1", 2, 2, 8), // start
+    setMoves(*data, {move("G0", 2, 2, 8),       move("G1", 2, 2, 8), // start
                    move("G1", 2, 2, 7),       move("G0", 5, 2, 7), // a rapid cuts nothing
                    move("G1", 5, 5, 7, 1, 2), // another toolpath: the link is not cut
-                   move("G1", 5, 8, 7, 1, 2), move("G1", 9, 8, 7, 2, 2)}; // another tool
+                   move("G1", 5, 8, 7, 1, 2), move("G1", 9, 8, 7, 2, 2)}); // another tool
     data->totalMoves = std::int32_t(data->moves.size());
     ASSERT_TRUE(advanceMoves(100, *data, nullptr, 1, nullptr));
     EXPECT_EQ(data->nextMove, data->totalMoves);
@@ -164,7 +178,7 @@ TEST(ToolSweep, CutsOnlyFeedMovesWithinOneToolpathOfOneTool)
 TEST(ToolSweep, ZeroLengthMoveStampsItsEnd)
 {
     auto data = slabWithTool(0.1f);
-    data->moves = {move("G1", 10, 10, 6), move("G1", 10, 10, 6)};
+    setMoves(*data, {move("G1", 10, 10, 6), move("G1", 10, 10, 6)});
     data->totalMoves = 2;
     applyMove(*data, 1);
     EXPECT_FLOAT_EQ(topAt(*data, 10.05f, 10.05f), 6.0f);
@@ -173,10 +187,10 @@ TEST(ToolSweep, ZeroLengthMoveStampsItsEnd)
 TEST(ToolSweep, AMoveFarBeyondTheStockCutsOnlyWhereItCrossesIt)
 {
     auto far = slabWithTool(0.1f);
-    far->moves = {move("G1", 10, 10, 6), move("G1", 1e9f, 10, 6)};
+    setMoves(*far, {move("G1", 10, 10, 6), move("G1", 1e9f, 10, 6)});
     far->totalMoves = 2;
     auto near = slabWithTool(0.1f);
-    near->moves = {move("G1", 10, 10, 6), move("G1", 25, 10, 6)};
+    setMoves(*near, {move("G1", 10, 10, 6), move("G1", 25, 10, 6)});
     near->totalMoves = 2;
     ASSERT_TRUE(advanceMoves(10, *far, nullptr, 1, nullptr));
     ASSERT_TRUE(advanceMoves(10, *near, nullptr, 1, nullptr));
@@ -189,12 +203,12 @@ TEST(ToolSweep, AMoveFarBeyondTheStockCutsOnlyWhereItCrossesIt)
 CompressData zigzag(float cell)
 {
     auto data = slabWithTool(cell);
-    data->moves.push_back(move("G0", 1, 1, 12));
-    data->moves.push_back(move("G1", 1, 1, 7));
+    add(*data, move("G0", 1, 1, 12));
+    add(*data, move("G1", 1, 1, 7));
     for (int row = 0; row < 30; ++row) {
         const float y = 1.0f + row * 0.6f;
-        data->moves.push_back(move("G1", row % 2 ? 1.0f : 19.0f, y, 7.0f - 0.05f * row));
-        data->moves.push_back(move("G1", row % 2 ? 1.0f : 19.0f, y + 0.6f, 7.0f - 0.05f * row));
+        add(*data, move("G1", row % 2 ? 1.0f : 19.0f, y, 7.0f - 0.05f * row));
+        add(*data, move("G1", row % 2 ? 1.0f : 19.0f, y + 0.6f, 7.0f - 0.05f * row));
     }
     data->totalMoves = std::int32_t(data->moves.size());
     return *data;
@@ -256,7 +270,7 @@ TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
         buildShankMap(shank, 8, 0, 0.1f, kRadialSegments, toolAxisDirection(0, false));
     data->ensureCollisionChannel(Shank);
     // A rapid 3 mm into the material: the shank (from 2 mm up) meets 1 mm of it.
-    data->moves = {move("G0", 10, 10, 15), move("G0", 10, 10, 7)};
+    setMoves(*data, {move("G0", 10, 10, 15), move("G0", 10, 10, 7)});
     data->totalMoves = 2;
     ASSERT_TRUE(advanceMoves(10, *data, nullptr, 1, nullptr));
     EXPECT_FLOAT_EQ(topAt(*data, 10.05f, 10.05f), 10.0f) << "collisions never cut";
@@ -282,13 +296,12 @@ CompressData ballRaster(float flutes, float depth, int rows = 30, float stepover
     tool.buildToolProfile();
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
-    data.moves.push_back(move("G0", 0, 0, 15));
+    add(data, move("G0", 0, 0, 15));
     for (int row = 0; row < rows; ++row) {
         const float y = 1.0f + stepover * float(row);
         for (int k = 0; k < 100; ++k) {
             const float x = 1.0f + 0.1f * float(row % 2 ? 99 - k : k);
-            data.moves.push_back(
-                move("G1", x, y, 10.0f - depth + 0.8f * std::sin(x) * std::cos(y / 2)));
+            add(data, move("G1", x, y, 10.0f - depth + 0.8f * std::sin(x) * std::cos(y / 2)));
         }
     }
     data.totalMoves = std::int32_t(data.moves.size());
@@ -390,7 +403,7 @@ CompressData steppedRaster(float diameter)
     tool.buildToolProfile();
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
-    data.moves.push_back(move("G0", 1, 1, 12));
+    add(data, move("G0", 1, 1, 12));
     // Rows along X, then beside them rows along Y, on cell centres, on cell edges and between.
     for (int row = 0; row < 24; ++row) {
         const float across = 1.0f + 0.5f * float(row % 12) + float(row % 3) * 0.0625f;
@@ -400,9 +413,9 @@ CompressData steppedRaster(float diameter)
             const float x = row < 12 ? along : 8.0f + across;
             const float y = row < 12 ? across : along;
             const float z = 7.0f - 0.25f * float((k * 7 + row) % 5);
-            data.moves.push_back(move("G1", x, y, z));
-            data.moves.push_back(move("G1", x, y, z - 0.5f));
-            data.moves.push_back(move("G1", x, y, z - 0.25f * float(k % 3)));
+            add(data, move("G1", x, y, z));
+            add(data, move("G1", x, y, z - 0.5f));
+            add(data, move("G1", x, y, z - 0.25f * float(k % 3)));
         }
     }
     data.totalMoves = std::int32_t(data.moves.size());
@@ -516,8 +529,8 @@ TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCen
             // Each segment a toolpath of its own: the move to its start cuts nothing.
             int toolpath = 1;
             for (const auto &g : segments) {
-                data.moves.push_back(move("G1", g[0], g[1], g[2], 1, toolpath));
-                data.moves.push_back(move("G1", g[3], g[4], g[5], 1, toolpath));
+                add(data, move("G1", g[0], g[1], g[2], 1, toolpath));
+                add(data, move("G1", g[3], g[4], g[5], 1, toolpath));
                 ++toolpath;
             }
             data.totalMoves = std::int32_t(data.moves.size());
@@ -579,8 +592,10 @@ CompressData ballRasterWithPlunge()
     CompressData data = ballRaster(20.0f, 2.0f);
     const auto middle = data.moves.begin() + 1500;
     const gcode::CncMove at = *(middle - 1);
-    const gcode::CncMove down = move("G1", at.position[0], at.position[1], -15.0f);
-    const gcode::CncMove up = move("G1", at.position[0], at.position[1], 15.0f);
+    // On the line of the move before them: its run is theirs.
+    gcode::CncMove down = move("G1", at.position[0], at.position[1], -15.0f).move;
+    gcode::CncMove up = move("G1", at.position[0], at.position[1], 15.0f).move;
+    down.sourceLine = up.sourceLine = at.sourceLine;
     data.moves.insert(middle, {down, up});
     data.totalMoves = std::int32_t(data.moves.size());
     return data;
@@ -594,6 +609,8 @@ CompressData exportedProgram(const std::string &text)
     CompressData data(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
                                      stocksimtest::kStockHeight, 0.1f, false));
     data.moves = cnc.moves;
+    data.runs = cnc.runs;
+    data.angles = cnc.angles;
     data.totalMoves = std::int32_t(data.moves.size());
     for (const gcode::CncTool &tool : cnc.tools)
         data.cuttingToolMaps[tool.number][0] =

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -129,6 +130,99 @@ std::string parseToolKind(std::string_view commentLine)
         if (lower.find(rule.text) != std::string::npos)
             return std::string(rule.kind);
     return std::string(GcodeKeys::kKindFlatEnd);
+}
+
+namespace {
+
+// The values of the lines before any run.
+const CncRun kNoRun{};
+
+} // namespace
+
+const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line)
+{
+    const auto after = std::upper_bound(runs.begin(), runs.end(), line,
+                                        [](std::uint32_t l, const CncRun &run) { return l < run.line; });
+    return after == runs.begin() ? kNoRun : *(after - 1);
+}
+
+void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove move,
+                const CncRun &values)
+{
+    if (!moves.empty())
+        move.sourceLine = std::max(move.sourceLine, moves.back().sourceLine);
+    const CncRun &last = runs.empty() ? kNoRun : runs.back();
+    if (!last.sameValues(values)) {
+        // The moves before keep their run.
+        if (!moves.empty() && move.sourceLine <= moves.back().sourceLine)
+            move.sourceLine = moves.back().sourceLine + 1;
+        CncRun run = values;
+        run.line = move.sourceLine;
+        runs.push_back(run);
+    }
+    moves.push_back(move);
+}
+
+namespace {
+
+bool zeroBits(const float *values, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        if (bits != 0)
+            return false;
+    }
+    return true;
+}
+
+// Puts `value` at `i` of `count` in `list`, made where it is not held yet and `value` is not 0.
+template <typename T>
+void setHeld(std::vector<T> &list, std::size_t count, std::size_t i, const T &value,
+             bool zero, std::size_t room)
+{
+    if (list.empty()) {
+        if (zero)
+            return;
+        // Those before are 0.
+        list.reserve(std::max(count, room));
+    }
+    if (list.size() < count)
+        list.resize(count);
+    list[i] = value;
+}
+
+} // namespace
+
+void CncAngles::set(std::size_t count, std::size_t i, const std::array<float, 3> &value,
+                    std::size_t room)
+{
+    setHeld(m_a, count, i, value[0], zeroBits(&value[0], 1), room);
+    setHeld(m_bc, count, i, std::array<float, 2>{value[1], value[2]}, zeroBits(&value[1], 2),
+            room);
+}
+
+void CncAngles::resize(std::size_t count)
+{
+    if (!m_a.empty()) {
+        m_a.reserve(count);
+        m_a.resize(count);
+    }
+    if (!m_bc.empty()) {
+        m_bc.reserve(count);
+        m_bc.resize(count);
+    }
+}
+
+const CncRun &CncRunWalker::ofLine(std::uint32_t line)
+{
+    if (m_runs.empty() || line < m_runs.front().line)
+        return kNoRun;
+    while (m_at + 1 < m_runs.size() && m_runs[m_at + 1].line <= line)
+        ++m_at;
+    while (m_at > 0 && m_runs[m_at].line > line)
+        --m_at;
+    return m_runs[m_at];
 }
 
 void CNC::ensureLaserTool()

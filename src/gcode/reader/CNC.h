@@ -36,42 +36,70 @@ const char *motionWord(CncMotion motion);
 std::optional<CncMotion> motionOfWord(std::string_view word);
 
 // One straight segment of a read program, given by its end point; its start is the end of
-// the move before it. Millimetres and degrees. A program holds millions of these: the fields
-// are ordered so that the record packs into 44 bytes, and the point relative to the program
-// origin is no field of its own (CNC::localPosition takes the placement off).
+// the move before it. Millimetres. A program holds millions of these: what changes rarely
+// (tool, toolpath, modes) is kept in runs of lines (CncRun, CNC::runOf), the rotary angles,
+// zero in most programs, beside the moves only where some are not (CNC::angles), and the point
+// relative to the program origin is no field of its own (CNC::localPosition takes the
+// placement off).
 struct CncMove
 {
-    CncMove()
-        : laserMode(false), laserOn(false), startsCut(false), rotaryToolpath(false),
-          machineCoordinates(false)
-    {
-    }
+    CncMove() : laserOn(false), startsCut(false) {}
 
     // End point turned by the rotary angles and placed on the stock.
     std::array<float, 3> position{};
-    float a = 0;
-    float b = 0;
-    float c = 0;
     // 0..1 (the S word, clamped); 0 for "G0" moves.
     float power = 0;
-    // 0 before any tool line, 321 while the laser is selected.
-    std::int32_t toolNumber = 0;
-    std::int32_t toolpathNumber = 0;
     // 1-based line of the source that produced the move; the reader refuses a move on a line
-    // beyond what 32 bits count.
+    // beyond what 32 bits count. Never less than the line of the move before it.
     std::uint32_t sourceLine = 0;
     // The pieces of a split arc keep G2 or G3.
     CncMotion command = CncMotion::G0;
-    bool laserMode : 1;
     bool laserOn : 1;
     // The move opens a run of cutting moves.
     bool startsCut : 1;
-    // The move belongs to a toolpath in which an A word occurs.
-    bool rotaryToolpath : 1;
-    // The line carried G53.
-    bool machineCoordinates : 1;
 };
-static_assert(sizeof(CncMove) <= 44, "a read program holds millions of moves");
+static_assert(sizeof(CncMove) <= 24, "a read program holds millions of moves");
+
+// A move with its rotary angles (degrees): what the pieces of a move are made from and made
+// as, and what CNC::pieceAt gives of a stored move.
+struct CncPiece : CncMove
+{
+    CncPiece() = default;
+    CncPiece(const CncMove &move, const std::array<float, 3> &angles)
+        : CncMove(move), a(angles[0]), b(angles[1]), c(angles[2])
+    {
+    }
+
+    std::array<float, 3> angles() const { return {a, b, c}; }
+
+    float a = 0;
+    float b = 0;
+    float c = 0;
+};
+
+// What the moves of consecutive source lines share, from the line `line` on to the next
+// run's: these change at a tool or toolpath change, not from move to move, and all moves of
+// one line share them.
+struct CncRun
+{
+    std::uint32_t line = 0;
+    // 0 before any tool line, 321 while the laser is selected.
+    std::int32_t toolNumber = 0;
+    std::int32_t toolpathNumber = 0;
+    bool laserMode = false;
+    // The moves belong to a toolpath in which an A word occurs.
+    bool rotaryToolpath = false;
+    // The line carried G53.
+    bool machineCoordinates = false;
+
+    // The same values, whatever the line.
+    bool sameValues(const CncRun &other) const
+    {
+        return toolNumber == other.toolNumber && toolpathNumber == other.toolpathNumber &&
+               laserMode == other.laserMode && rotaryToolpath == other.rotaryToolpath &&
+               machineCoordinates == other.machineCoordinates;
+    }
+};
 
 // An arc that a viewer read keeps whole: its last piece stands in the moves, and its other
 // pieces, which differ from it only in position, angles and start flag, are made again when
@@ -254,6 +282,56 @@ struct CncSkippedLine
     std::string why() const;
 };
 
+// A move made outside a read with its angles and the values of its run, as CNC::appendMoves
+// takes them.
+struct CncRunMove
+{
+    CncPiece move;
+    CncRun run;
+};
+
+// The rotary angles of a list of moves, in step with it: A, and B with C, each beside the
+// moves only from where the first of them that is not 0 (all bits clear) comes, those of the
+// moves before it 0. A program without rotary words holds none, a four-axis one A alone.
+class CncAngles
+{
+public:
+    // Every move's are 0.
+    bool empty() const { return m_a.empty() && m_bc.empty(); }
+    // Of move `i` (< the moves' count).
+    std::array<float, 3> of(std::size_t i) const
+    {
+        return {a(i), m_bc.empty() ? 0.0f : m_bc[i][0], m_bc.empty() ? 0.0f : m_bc[i][1]};
+    }
+    float a(std::size_t i) const { return m_a.empty() ? 0.0f : m_a[i]; }
+    // Sets those of move `i` of `count` moves; a list made now takes room for `room` moves.
+    void set(std::size_t count, std::size_t i, const std::array<float, 3> &value,
+             std::size_t room = 0);
+    // The lists held follow the moves to `count` moves.
+    void resize(std::size_t count);
+    void clear()
+    {
+        m_a.clear();
+        m_bc.clear();
+    }
+    // As held, for a look at the memory.
+    const std::vector<float> &aList() const { return m_a; }
+    const std::vector<std::array<float, 2>> &bcList() const { return m_bc; }
+
+private:
+    std::vector<float> m_a;
+    std::vector<std::array<float, 2>> m_bc;
+};
+
+// The run of `line` in runs ascending by line (CNC::runs); a default run before the first.
+const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line);
+// Appends a move made outside a read with the run values it has, to moves and runs as a CNC
+// holds them: a move whose values differ from the last run's starts a run, on the line after
+// the last move's where its own line is not later; a line before the last move's becomes that
+// one.
+void appendMove(std::vector<CncMove> &moves, std::vector<CncRun> &runs, CncMove move,
+                const CncRun &values);
+
 struct CNC
 {
     // Options, set before a read.
@@ -277,6 +355,12 @@ struct CNC
     // Tool number to index into tools; a number defined twice names the later record.
     std::map<std::int32_t, std::size_t> toolIndex;
     std::vector<CncMove> moves;
+    // The rotary angles (A, B, C) of each move, in step with the moves; empty where every
+    // move's are 0 (all bits clear), as in a program without rotary words.
+    CncAngles angles;
+    // Ascending by line, the first at or before the first move's line; a line before the
+    // first run has the values of a default run.
+    std::vector<CncRun> runs;
     // Arcs of several pieces kept whole, ascending by move. Only a viewer read (mode 1) keeps
     // any; every other read holds each piece in the moves.
     std::vector<CncArc> arcs;
@@ -322,6 +406,41 @@ struct CNC
         return placement.unapply(move.position);
     }
 
+    // The angles of move `i` (< moves.size()).
+    std::array<float, 3> anglesAt(std::size_t i) const { return angles.of(i); }
+    float aAt(std::size_t i) const { return angles.a(i); }
+    // Move `i` with its angles.
+    CncPiece pieceAt(std::size_t i) const { return CncPiece(moves[i], anglesAt(i)); }
+    // Sets move `i` (< moves.size()) to `piece`: its angles go beside it, the list of them
+    // made where the first that is not 0 comes.
+    void setPiece(std::size_t i, const CncPiece &piece)
+    {
+        moves[i] = piece;
+        angles.set(moves.size(), i, piece.angles());
+    }
+
+    // The run of `move`'s line.
+    const CncRun &runOf(const CncMove &move) const { return runOfLine(move.sourceLine); }
+    const CncRun &runOfLine(std::uint32_t line) const { return gcode::runOfLine(runs, line); }
+    // Of move `i` (< moves.size()).
+    const CncRun &runAt(std::size_t i) const { return runOf(moves[i]); }
+    std::int32_t toolNumberAt(std::size_t i) const { return runAt(i).toolNumber; }
+    std::int32_t toolpathNumberAt(std::size_t i) const { return runAt(i).toolpathNumber; }
+    bool laserModeAt(std::size_t i) const { return runAt(i).laserMode; }
+    bool rotaryToolpathAt(std::size_t i) const { return runAt(i).rotaryToolpath; }
+    bool machineCoordinatesAt(std::size_t i) const { return runAt(i).machineCoordinates; }
+    // As gcode::appendMove, to moves and runs, its angles beside it.
+    void appendMove(const CncPiece &move, const CncRun &values)
+    {
+        gcode::appendMove(moves, runs, move, values);
+        angles.set(moves.size(), moves.size() - 1, move.angles());
+    }
+    void appendMoves(const std::vector<CncRunMove> &list)
+    {
+        for (const CncRunMove &m : list)
+            appendMove(m.move, m.run);
+    }
+
     // Appends the laser tool (number 321) unless the table already has that number.
     void ensureLaserTool();
     // Empties the record, clears rotary and reads the file at `path`. Throws GcodeError
@@ -334,6 +453,23 @@ struct CNC
     // The process-wide machine values (program extents among them) that the monitor panel
     // and the job wizards read; lock-guarded, any thread.
     static MachineVariableTable &vars();
+};
+
+// The runs of the moves walked in order, either way: each step to a nearby line costs a step
+// or two, not a search. Reads the record it was made on, which must outlive it.
+class CncRunWalker
+{
+public:
+    explicit CncRunWalker(const CNC &cnc) : m_runs(cnc.runs) {}
+    // Runs as CNC::runs holds them.
+    explicit CncRunWalker(const std::vector<CncRun> &runs) : m_runs(runs) {}
+
+    const CncRun &of(const CncMove &move) { return ofLine(move.sourceLine); }
+    const CncRun &ofLine(std::uint32_t line);
+
+private:
+    const std::vector<CncRun> &m_runs;
+    std::size_t m_at = 0;
 };
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary

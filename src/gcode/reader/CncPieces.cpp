@@ -154,10 +154,12 @@ std::array<float, 3> ArcCut::point(std::size_t i) const
     return p;
 }
 
-RotaryCut::RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves)
+RotaryCut::RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::size_t lineMoves)
 {
-    split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
-            p.rotaryToolpath && q.rotaryToolpath;
+    const CncRun &pr = cnc.runOf(p);
+    const CncRun &qr = p.sourceLine == q.sourceLine ? pr : cnc.runOf(q);
+    split = pr.toolpathNumber == qr.toolpathNumber && pr.toolNumber == qr.toolNumber &&
+            pr.rotaryToolpath && qr.rotaryToolpath;
     if (!split)
         return;
     const std::array<double, 3> pm = machinePoint(p);
@@ -194,7 +196,7 @@ void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-CncTurn RotaryCut::turn(const CncMove &q) const
+CncTurn RotaryCut::turn(const CncPiece &q) const
 {
     CncTurn kept;
     kept.to = q.position;
@@ -224,32 +226,35 @@ std::array<float, 3> RotaryCut::position(std::size_t j, float &a) const
     return {float(x), float(y * t.cosine + z * t.sine), float(-y * t.sine + z * t.cosine)};
 }
 
-CncMove RotaryCut::piece(const CncMove &q, std::size_t j) const
+CncPiece RotaryCut::piece(const CncPiece &q, std::size_t j) const
 {
-    CncMove move = q;
+    CncPiece move = q;
     move.position = position(j, move.a);
     move.startsCut = false;
     return move;
 }
 
-bool opensCut(const CncMove &previous, const CncMove &move)
+bool opensCut(const CNC &cnc, const CncMove &previous, const CncMove &move)
 {
     const auto cuts = [](const CncMove &m) { return m.command != CncMotion::G0; };
-    return cuts(move) && move.toolNumber > 0 &&
-           (previous.toolNumber != move.toolNumber || !cuts(previous));
+    if (!cuts(move))
+        return false;
+    const std::int32_t tool = cnc.runOf(move).toolNumber;
+    return tool > 0 && (!cuts(previous) || (previous.sourceLine != move.sourceLine &&
+                                            cnc.runOf(previous).toolNumber != tool));
 }
 
-std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q)
+std::array<float, 3> pairEnd(const RotaryCut &cut, const CncPiece &q)
 {
     return cut.split ? cut.piece(q, cut.pieces).position : q.position;
 }
 
-std::size_t firstRepeats(const RotaryCut &cut, const CncMove &q, const std::array<float, 3> &previous)
+std::size_t firstRepeats(const RotaryCut &cut, const CncPiece &q, const std::array<float, 3> &previous)
 {
     return cut.split && cut.piece(q, 0).position == previous ? 1 : 0;
 }
 
-ArcPieces::ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncMove &last)
+ArcPieces::ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncPiece &last)
     : m_cut(arc), m_angles(arc.turns ? angles : nullptr), m_last(last),
       m_pieces(std::max<std::size_t>(m_cut.pieces(), 1))
 {
@@ -268,9 +273,9 @@ std::array<float, 3> ArcPieces::position(std::size_t k) const
     return turnedPoint(m_cut.point(k + 1), turn[0], turn[1], turn[2]);
 }
 
-CncMove ArcPieces::piece(std::size_t k) const
+CncPiece ArcPieces::piece(std::size_t k) const
 {
-    CncMove move = m_last;
+    CncPiece move = m_last;
     const std::array<float, 3> turn = angles(k);
     move.a = turn[0];
     move.b = turn[1];
@@ -280,9 +285,9 @@ CncMove ArcPieces::piece(std::size_t k) const
     return move;
 }
 
-ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst,
-                             std::size_t run)
-    : m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
+ArcTurnPieces::ArcTurnPieces(const CNC &cnc, const ArcPieces &arc, const CncPiece *before,
+                             bool skipsFirst, std::size_t run)
+    : m_cnc(&cnc), m_arc(arc), m_run(run), m_pair(before ? 0 : 1)
 {
     if (!valid())
         return;
@@ -294,7 +299,7 @@ ArcTurnPieces::ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool s
 
 void ArcTurnPieces::cutPair()
 {
-    m_cut = RotaryCut(m_from, m_to, m_run);
+    m_cut = RotaryCut(*m_cnc, m_from, m_to, m_run);
 }
 
 void ArcTurnPieces::next()
@@ -308,10 +313,10 @@ void ArcTurnPieces::next()
     m_first = firstRepeats(m_cut, m_to, previous);
 }
 
-CncMove ArcTurnPieces::piece(std::size_t j) const
+CncPiece ArcTurnPieces::piece(std::size_t j) const
 {
-    CncMove move = m_cut.split ? m_cut.piece(m_to, j + m_first) : m_to;
-    move.startsCut = j == 0 && opensCut(m_from, m_to);
+    CncPiece move = m_cut.split ? m_cut.piece(m_to, j + m_first) : m_to;
+    move.startsCut = j == 0 && opensCut(*m_cnc, m_from, m_to);
     return move;
 }
 
@@ -372,14 +377,14 @@ std::size_t CncPieces::take(std::size_t index)
             if (found != all.end() && found->move == m_arc->move)
                 angles = &*found;
         }
-        m_arcPieces = ArcPieces(*m_arc, angles, m_cnc.moves[index]);
+        m_arcPieces = ArcPieces(*m_arc, angles, m_cnc.pieceAt(index));
         m_pieces = m_arcPieces.count();
         if (m_nextArc < m_cnc.arcSplits.size()) {
             m_split = &m_cnc.arcSplits[m_nextArc];
             m_pieces = std::max<std::size_t>(m_split->pieces, 1);
             if (m_split->paired && index > 0) {
                 // What the split read there: only its end and angle differ from the move left.
-                m_before = m_cnc.moves[index - 1];
+                m_before = m_cnc.pieceAt(index - 1);
                 m_before.position = m_split->before;
                 m_before.a = m_split->beforeA;
             }
@@ -394,10 +399,10 @@ std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const
     return m_placed ? m_cnc.placement.apply(p) : p;
 }
 
-CncMove CncPieces::splitArcPiece(std::size_t k) const
+CncPiece CncPieces::splitArcPiece(std::size_t k) const
 {
     if (!m_arcTurns || k < m_pairStart) {
-        m_arcTurns.emplace(m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
+        m_arcTurns.emplace(m_cnc, m_arcPieces, m_split->paired && m_index > 0 ? &m_before : nullptr,
                            m_split->skipsFirst, m_arcPieces.count());
         m_pairStart = 0;
     }
@@ -406,15 +411,15 @@ CncMove CncPieces::splitArcPiece(std::size_t k) const
         m_arcTurns->next();
     }
     if (!m_arcTurns->valid())
-        return m_cnc.moves[m_index];
-    CncMove move = m_arcTurns->piece(k - m_pairStart);
+        return m_cnc.pieceAt(m_index);
+    CncPiece move = m_arcTurns->piece(k - m_pairStart);
     move.position = placedPoint(move.position);
     return move;
 }
 
-CncMove CncPieces::piece(std::size_t k) const
+CncPiece CncPieces::piece(std::size_t k) const
 {
-    CncMove move = m_cnc.moves[m_index];
+    CncPiece move = m_cnc.pieceAt(m_index);
     if (m_turn) {
         // The last piece is the move kept; only the first of a turn's pieces opens a cut.
         const bool opens = move.startsCut && k == 0;
@@ -434,7 +439,7 @@ CncMove CncPieces::piece(std::size_t k) const
         move.startsCut = move.startsCut && m_pieces == 1;
         return move;
     }
-    CncMove made = m_arcPieces.piece(k);
+    CncPiece made = m_arcPieces.piece(k);
     made.position = placedPoint(made.position);
     return made;
 }
@@ -454,9 +459,9 @@ std::array<float, 3> CncPieces::position(std::size_t k) const
     return placedPoint(m_arcPieces.position(k));
 }
 
-std::vector<CncMove> CncPieces::all(const CNC &cnc)
+std::vector<CncPiece> CncPieces::all(const CNC &cnc)
 {
-    std::vector<CncMove> pieces;
+    std::vector<CncPiece> pieces;
     pieces.reserve(count(cnc));
     CncPieces walk(cnc);
     for (std::size_t i = 0; i < cnc.moves.size(); ++i) {

@@ -123,6 +123,8 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.tools.clear();
     cnc.toolIndex.clear();
     cnc.moves.clear();
+    cnc.runs.clear();
+    cnc.angles.clear();
     cnc.arcs.clear();
     cnc.arcAngles.clear();
     cnc.arcSplits.clear();
@@ -215,7 +217,7 @@ void CncReader::read(std::istream &in)
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
         m_ahead->settle(m_moves.size());
-        m_moves.moveInto(m_cnc.moves, nullptr);
+        m_moves.moveInto(m_cnc, nullptr);
         // Unplaced moves keep no arc whole: the pieces could not be made again as they were.
         expandArcs(m_cnc);
         throw;
@@ -476,7 +478,7 @@ void CncReader::programLine()
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            m_moves.flagRotaryFrom(m_toolpathFirstState, m_toolpathFirstMove, m_cnc.moves);
+            m_moves.flagRotaryFrom(m_toolpathFirstState, m_toolpathFirstMove, m_cnc);
         }
     }
 
@@ -530,7 +532,7 @@ void CncReader::finish()
         if (m_cnc.arcs.capacity() - m_cnc.arcs.size() > m_cnc.arcs.size() / 8)
             m_cnc.arcs.shrink_to_fit();
         m_cnc.placement = placementOf(m_cnc);
-        m_moves.moveInto(m_cnc.moves, &m_cnc.placement);
+        m_moves.moveInto(m_cnc, &m_cnc.placement);
         placeBounds(m_cnc);
         return;
     }
@@ -543,17 +545,19 @@ void CncReader::finish()
         // The split makes more moves than were read: grown to its length, the list was held
         // twice. Where the moves waiting take less, the split's lengths are counted on a copy
         // of them, and the list is made once at its final length.
-        m_moves.copyInto(m_cnc.moves);
+        m_moves.copyInto(m_cnc);
         const RotarySplitLengths lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
         std::vector<CncMove>().swap(m_cnc.moves);
+        m_cnc.angles = CncAngles();
+        m_cnc.runs.clear();
         GcodeText::reserveOnLargePages(m_cnc.moves, lengths.moves);
-        m_moves.moveInto(m_cnc.moves, nullptr);
+        m_moves.moveInto(m_cnc, nullptr);
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
     } else if (m_mode == 1) {
-        m_moves.moveInto(m_cnc.moves, nullptr);
+        m_moves.moveInto(m_cnc, nullptr);
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     } else {
-        m_moves.moveInto(m_cnc.moves, nullptr);
+        m_moves.moveInto(m_cnc, nullptr);
         expandArcs(m_cnc);
         splitRotarySequential(m_cnc);
     }

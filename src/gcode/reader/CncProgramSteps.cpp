@@ -73,10 +73,10 @@ public:
             [](const CncArcAngles &a, std::uint32_t move) { return a.move < move; });
         const CncArcAngles *angles =
             found != all.end() && found->move == kept.move ? &*found : nullptr;
-        return ArcPieces(kept, angles, m_cnc.moves[kept.move]);
+        return ArcPieces(kept, angles, m_cnc.pieceAt(kept.move));
     }
     // The piece before the last one of move `i`; false for the first piece of the read.
-    bool beforeLast(std::size_t i, CncMove &piece) const
+    bool beforeLast(std::size_t i, CncPiece &piece) const
     {
         const std::size_t arc = arcAt(i);
         if (arc < m_cnc.arcs.size()) {
@@ -88,7 +88,7 @@ public:
         }
         if (i == 0)
             return false;
-        piece = m_cnc.moves[i - 1];
+        piece = m_cnc.pieceAt(i - 1);
         return true;
     }
 
@@ -102,8 +102,8 @@ struct MoveSplit
 {
     // False for the read's first piece, which stays as it is.
     bool paired = false;
-    CncMove p;
-    CncMove q;
+    CncPiece p;
+    CncPiece q;
     RotaryCut pair{CncTurn(), {}, 0};
     std::size_t first = 0;
     bool pairWhole = false;
@@ -114,7 +114,7 @@ struct MoveSplit
     std::size_t arcPieces = 0;
     bool arcWhole = false;
     // The arc's last piece as the split makes it.
-    CncMove arcLast;
+    CncPiece arcLast;
 
     std::size_t pairCount() const
     {
@@ -147,12 +147,11 @@ bool sameBits(const Point &a, const Point &b)
 MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std::uint32_t> &runs,
                   std::size_t i, std::size_t keep)
 {
-    const std::vector<CncMove> &moves = cnc.moves;
     MoveSplit split;
     split.arc = read.arcAt(i);
     if (split.arc == cnc.arcs.size())
         split.arc = SIZE_MAX;
-    split.q = moves[i];
+    split.q = cnc.pieceAt(i);
     if (split.arc != SIZE_MAX) {
         split.pieces = read.arcPieces(split.arc);
         split.q = split.pieces.piece(0);
@@ -160,12 +159,12 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     split.paired = i > 0;
     Point previous{};
     if (split.paired) {
-        split.p = moves[i - 1];
-        split.pair = RotaryCut(split.p, split.q, runs[i]);
+        split.p = cnc.pieceAt(i - 1);
+        split.pair = RotaryCut(cnc, split.p, split.q, runs[i]);
         previous = split.p.position;
-        CncMove before;
+        CncPiece before;
         if (read.beforeLast(i - 1, before)) {
-            const RotaryCut cut(before, split.p, runs[i - 1]);
+            const RotaryCut cut(cnc, before, split.p, runs[i - 1]);
             previous = pairEnd(cut, split.p);
         }
         split.first = firstRepeats(split.pair, split.q, previous);
@@ -176,11 +175,11 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     // The pieces after the first, pair by pair.
     previous = split.paired ? pairEnd(split.pair, split.q) : split.q.position;
     if (split.pieces.count() >= 2) {
-        const CncMove second = split.pieces.piece(1);
+        const CncPiece second = split.pieces.piece(1);
         split.arcSkipsFirst =
-            firstRepeats(RotaryCut(split.q, second, runs[i]), second, previous) == 1;
+            firstRepeats(RotaryCut(cnc, split.q, second, runs[i]), second, previous) == 1;
     }
-    for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
+    for (ArcTurnPieces turns(cnc, split.pieces, nullptr, split.arcSkipsFirst, runs[i]); turns.valid();
          turns.next()) {
         split.arcPieces += turns.count();
         split.arcLast = turns.piece(turns.count() - 1);
@@ -196,7 +195,7 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     const CncArc &arc = cnc.arcs[split.arc];
     split.arcWhole = keep > 0 && whole >= keep && whole <= UINT32_MAX &&
                      runs[i] == split.pieces.count() &&
-                     (arc.turns || sameBits(split.arcLast.a, moves[i].a));
+                     (arc.turns || sameBits(split.arcLast.a, cnc.aAt(i)));
     if (split.arcWhole && split.paired)
         split.arcPieces = whole;
     return split;
@@ -208,27 +207,35 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
 // undone) and the number of pieces that follow the rotation closely enough.
 void splitRotarySequential(CNC &cnc)
 {
-    std::vector<CncMove> &moves = cnc.moves;
+    const std::vector<CncMove> &moves = cnc.moves;
     if (moves.empty())
         return;
     const std::vector<std::uint32_t> runs = lineRuns(moves);
-    std::vector<CncMove> result;
-    result.reserve(moves.size());
-    result.push_back(moves[0]);
+    CNC result;
+    result.moves.reserve(moves.size());
+    const auto add = [&result, &moves](const CncPiece &piece) {
+        result.moves.push_back(piece);
+        result.angles.set(result.moves.size(), result.moves.size() - 1, piece.angles(),
+                          moves.size());
+    };
+    add(cnc.pieceAt(0));
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const RotaryCut pair(moves[i - 1], moves[i], runs[i]);
+        const CncPiece p = cnc.pieceAt(i - 1);
+        const CncPiece q = cnc.pieceAt(i);
+        const RotaryCut pair(cnc, p, q, runs[i]);
         if (!pair.split) {
-            result.push_back(moves[i]);
-            result.back().startsCut = opensCut(moves[i - 1], moves[i]);
+            add(q);
+            result.moves.back().startsCut = opensCut(cnc, p, q);
             continue;
         }
         for (std::size_t j = 0; j <= pair.pieces; ++j) {
-            result.push_back(pair.piece(moves[i], j));
+            add(pair.piece(q, j));
             if (j == 0)
-                result.back().startsCut = opensCut(moves[i - 1], moves[i]);
+                result.moves.back().startsCut = opensCut(cnc, p, q);
         }
     }
-    moves.swap(result);
+    cnc.moves.swap(result.moves);
+    std::swap(cnc.angles, result.angles);
 }
 
 namespace {
@@ -318,6 +325,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     const std::size_t total = lengths.moves;
     moves.reserve(total);
     moves.resize(total);
+    cnc.angles.resize(total);
     cnc.turns.reserve(lengths.turns);
     cnc.turnStarts.reserve(lengths.turnStarts);
     cnc.arcSplits.reserve(lengths.arcs);
@@ -334,7 +342,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
         if (split.arc != SIZE_MAX) {
             if (split.arcWhole) {
-                moves[--next] = split.arcLast;
+                cnc.setPiece(--next, split.arcLast);
                 const CncArc &arc = cnc.arcs[split.arc];
                 if (arc.turns) {
                     const auto found = std::lower_bound(
@@ -360,26 +368,26 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             } else {
                 next -= split.arcPieces;
                 std::size_t at = next;
-                for (ArcTurnPieces turns(split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
+                for (ArcTurnPieces turns(cnc, split.pieces, nullptr, split.arcSkipsFirst, runs[i]);
                      turns.valid(); turns.next())
                     for (std::size_t j = 0; j < turns.count(); ++j)
-                        moves[at++] = turns.piece(j);
+                        cnc.setPiece(at++, turns.piece(j));
             }
         }
-        const CncMove &q = split.q;
+        const CncPiece &q = split.q;
         if (!split.paired) {
-            moves[--next] = q;
+            cnc.setPiece(--next, q);
             continue;
         }
         const RotaryCut &pair = split.pair;
         if (!pair.split) {
-            moves[--next] = q;
-            moves[next].startsCut = opensCut(split.p, q);
+            cnc.setPiece(--next, q);
+            moves[next].startsCut = opensCut(cnc, split.p, q);
             continue;
         }
         if (split.pairWhole) {
-            moves[--next] = pair.piece(q, pair.pieces);
-            moves[next].startsCut = opensCut(split.p, q);
+            cnc.setPiece(--next, pair.piece(q, pair.pieces));
+            moves[next].startsCut = opensCut(cnc, split.p, q);
             CncTurn turn = pair.turn(q);
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
@@ -395,8 +403,8 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             continue;
         }
         for (std::size_t j = pair.pieces + 1; j-- > split.first;)
-            moves[--next] = pair.piece(q, j);
-        moves[next].startsCut = opensCut(split.p, q);
+            cnc.setPiece(--next, pair.piece(q, j));
+        moves[next].startsCut = opensCut(cnc, split.p, q);
     }
     if (waiting)
         cnc.turnStarts.push_back(*waiting);
@@ -429,23 +437,24 @@ void expandArcs(CNC &cnc)
     const std::size_t total = CncPieces::count(cnc);
     moves.reserve(total);
     moves.resize(total);
+    cnc.angles.resize(total);
     // From the back: a move's pieces land on its own slot and those after it, which the moves
     // before it do not read. The walker reads the kept move as it stands, so it is copied out
     // before its slot is written.
     CncPieces walk(cnc, false);
-    std::vector<CncMove> pieces;
+    std::vector<CncPiece> pieces;
     std::size_t next = total;
     for (std::size_t i = count; i-- > 0;) {
         const std::size_t n = walk.take(i);
         if (n == 1) {
-            moves[--next] = moves[i];
+            cnc.setPiece(--next, cnc.pieceAt(i));
             continue;
         }
         pieces.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             pieces[k] = walk.piece(k);
         for (std::size_t k = n; k-- > 0;)
-            moves[--next] = pieces[k];
+            cnc.setPiece(--next, pieces[k]);
     }
     std::vector<CncArc>().swap(cnc.arcs);
     std::vector<CncArcAngles>().swap(cnc.arcAngles);

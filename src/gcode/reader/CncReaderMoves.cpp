@@ -107,7 +107,7 @@ void CncReader::makePending()
         m_ahead->stopTouching();
     const std::size_t room = m_ahead->writable();
     if (room > m_cnc.moves.size())
-        m_moves.makeFull(m_cnc.moves, room);
+        m_moves.makeFull(m_cnc, room);
 }
 
 void CncReader::makeMoves(const ProgramLine &words, int motion)

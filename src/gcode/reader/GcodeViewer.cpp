@@ -26,7 +26,7 @@
 namespace {
 
 // The moves that count and draw: same positive tool and toolpath as the move before.
-bool continuesPath(const gcode::CncMove &previous, const gcode::CncMove &move)
+bool continuesPath(const gcode::CncRun &previous, const gcode::CncRun &move)
 {
     return previous.toolNumber >= 1 && move.toolNumber == previous.toolNumber &&
            move.toolpathNumber == previous.toolpathNumber;
@@ -79,32 +79,36 @@ void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::si
 
 // Piece `k` of a move is drawn where it continues the path: the first where the move before
 // it does, the others (which follow a piece of the same tool and toolpath) with any tool.
-bool pieceContinues(std::size_t k, const gcode::CncMove &previous, const gcode::CncMove &move)
+bool pieceContinues(std::size_t k, const gcode::CncRun &previous, const gcode::CncRun &move)
 {
     return k > 0 ? move.toolNumber >= 1 : continuesPath(previous, move);
 }
 
-// Hands `draw` each drawn piece of move `i` as the points it goes from and to, with the move:
-// a piece differs from its move only in position, angles and start flag, none of which a
-// drawing reads, and a turning program's moves make thousands of pieces each. The first move
-// has no piece before its own: an arc kept whole there draws from its second piece on.
+// Hands `draw` each drawn piece of move `i` as the points it goes from and to, with the move
+// and its run: a piece differs from its move only in position, angles and start flag, none of
+// which a drawing reads, and a turning program's moves make thousands of pieces each. The
+// first move has no piece before its own: an arc kept whole there draws from its second piece
+// on.
 template <typename Draw>
-void drawnPieces(gcode::CncPieces &pieces, const std::vector<gcode::CncMove> &moves, std::size_t i,
-                 const Draw &draw)
+void drawnPieces(gcode::CncPieces &pieces, gcode::CncRunWalker &runs,
+                 const std::vector<gcode::CncMove> &moves, std::size_t i, const Draw &draw)
 {
     const gcode::CncMove *previous = i > 0 ? &moves[i - 1] : nullptr;
     const gcode::CncMove &move = moves[i];
+    // Copied: the walker's next step may point elsewhere.
+    const gcode::CncRun previousRun = previous ? runs.of(*previous) : gcode::CncRun();
+    const gcode::CncRun &run = runs.of(move);
     const std::size_t count = pieces.take(i);
     if (count == 1) {
-        if (previous && continuesPath(*previous, move))
-            draw(previous->position, move.position, move);
+        if (previous && continuesPath(previousRun, run))
+            draw(previous->position, move.position, move, run);
         return;
     }
     std::array<float, 3> from = previous ? previous->position : std::array<float, 3>{};
     for (std::size_t k = 0; k < count; ++k) {
         const std::array<float, 3> to = pieces.position(k);
-        if ((previous || k > 0) && pieceContinues(k, previous ? *previous : move, move))
-            draw(from, to, move);
+        if ((previous || k > 0) && pieceContinues(k, previous ? previousRun : run, run))
+            draw(from, to, move, run);
         from = to;
     }
 }
@@ -129,7 +133,8 @@ std::string noticeText(const char *text, std::int64_t line = 0)
 // The fewest vertices a piece of the upload takes (under 2 kB), unless asked for fewer.
 constexpr std::size_t kSmallestPiece = 64;
 
-GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
+GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move,
+                     const gcode::CncRun &run)
 {
     GcodeVertex v;
     v.x = p[0];
@@ -137,7 +142,7 @@ GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
     v.z = p[2];
     v.power = move.power;
     v.line = float(move.sourceLine);
-    v.tool = float(move.toolNumber);
+    v.tool = float(run.toolNumber);
     return v;
 }
 
@@ -250,8 +255,11 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::size_t previousMove = 0;
     std::array<float, 3> made{};
     gcode::CncPieces pieces(*m_program);
+    gcode::CncRunWalker runs(*m_program);
+    gcode::CncRun previousRun;
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const gcode::CncMove &record = moves[i];
+        const gcode::CncMove &move = moves[i];
+        const gcode::CncRun record = runs.of(move);
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
         if (record.toolNumber > 0 && record.toolNumber != lastTool) {
             tools.insert(record.toolNumber);
@@ -269,7 +277,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         for (std::size_t k = 0; k < count; ++k) {
             // A straight move is read where it stands (not copied: a copy read back at once
             // costs most programs' loads a twentieth).
-            const std::array<float, 3> *at = &record.position;
+            const std::array<float, 3> *at = &move.position;
             if (count > 1) {
                 made = pieces.position(k);
                 at = &made;
@@ -288,25 +296,26 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             // Every cut makes the program's extent, with a tool change before it or not: the
             // machine probes and checks where the program cuts. Rapid moves travel above the
             // work.
-            if (record.command != gcode::CncMotion::G0) {
+            if (move.command != gcode::CncMotion::G0) {
                 m_bounds.extend(previous);
                 m_bounds.extend(position);
                 m_workBounds.extend(previousLocal);
                 m_workBounds.extend(local);
             }
             previousLocal = local;
-            if (pieceContinues(k, moves[previousMove], record)) {
+            if (pieceContinues(k, i == previousMove ? record : previousRun, record)) {
                 distance += std::hypot(double(position[0]) - double(previous[0]),
                                        double(position[1]) - double(previous[1]),
                                        double(position[2]) - double(previous[2]));
                 drewOutsideToolpaths = drewOutsideToolpaths || record.toolpathNumber <= 0;
-                noteDrawn(m_drawnRanges, i, previous, position, record, drawnBox,
+                noteDrawn(m_drawnRanges, i, previous, position, move, drawnBox,
                           geometry.maxLine);
                 drawnSegmentCount += previous != position;
             }
             previous = position;
         }
         previousMove = i;
+        previousRun = record;
     }
     if (drawnBox.valid) {
         geometry.boxMin = drawnBox.min;
@@ -454,12 +463,9 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
         if (tool.number > 0)
             tools.insert(tool.number);
     // Moves come in long runs of one tool: a run costs one insertion.
-    std::int32_t lastTool = 0;
-    for (const gcode::CncMove &move : m_program->moves) {
-        if (move.toolNumber > 0 && move.toolNumber != lastTool)
-            tools.insert(move.toolNumber);
-        lastTool = move.toolNumber;
-    }
+    for (const gcode::CncRun &run : m_program->runs)
+        if (run.toolNumber > 0)
+            tools.insert(run.toolNumber);
     return {tools.begin(), tools.end()};
 }
 
@@ -497,14 +503,14 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     Shown toolShown(m_toolVisibility);
     Shown toolpathShown(m_toolpathVisibility);
     gcode::CncPieces pieces(*m_program);
+    gcode::CncRunWalker runs(*m_program);
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const gcode::CncMove &move = moves[i];
-        if (move.toolNumber < 1 || !toolShown(move.toolNumber) ||
-            !toolpathShown(move.toolpathNumber))
+        const gcode::CncRun &run = runs.of(moves[i]);
+        if (run.toolNumber < 1 || !toolShown(run.toolNumber) || !toolpathShown(run.toolpathNumber))
             continue;
-        drawnPieces(pieces, moves, i,
+        drawnPieces(pieces, runs, moves, i,
                     [&](const std::array<float, 3> &from, const std::array<float, 3> &to,
-                        const gcode::CncMove &move) {
+                        const gcode::CncMove &move, const gcode::CncRun &) {
                         noteDrawn(m_drawnRanges, i, from, to, move, box, geometry.maxLine);
                         segments += from != to;
                     });
@@ -536,20 +542,21 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
         made.reserve(std::min(piece, madeVertices));
         const std::vector<gcode::CncMove> &moves = program->moves;
         gcode::CncPieces pieces(*program);
+        gcode::CncRunWalker runs(*program);
         const auto add = [&](const std::array<float, 3> &from, const std::array<float, 3> &to,
-                             const gcode::CncMove &move) {
+                             const gcode::CncMove &move, const gcode::CncRun &run) {
             if (from == to)
                 return;
             if (made.size() + 2 > piece) {
                 write(made.data(), made.size());
                 made.clear();
             }
-            made.push_back(vertexAt(from, move));
-            made.push_back(vertexAt(to, move));
+            made.push_back(vertexAt(from, move, run));
+            made.push_back(vertexAt(to, move, run));
         };
         for (const auto &range : ranges) {
             for (std::size_t i = range.first; i < range.second; ++i)
-                drawnPieces(pieces, moves, i, add);
+                drawnPieces(pieces, runs, moves, i, add);
         }
         if (!made.empty())
             write(made.data(), made.size());

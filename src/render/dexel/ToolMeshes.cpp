@@ -290,26 +290,29 @@ void releaseToolMeshes(ToolMeshMap &meshes)
     meshes.clear();
 }
 
-ToolPose toolPoseAt(const std::vector<gcode::CncMove> &moves, std::int64_t index, bool visible)
+ToolPose toolPoseAt(const gcode::CNC &cnc, std::int64_t index, bool visible)
 {
+    const std::vector<gcode::CncMove> &moves = cnc.moves;
     if (moves.empty())
         return {};
     const std::int64_t last = std::int64_t(moves.size()) - 1;
-    const gcode::CncMove &move = moves[std::size_t(std::clamp<std::int64_t>(index, 0, last))];
-    if (move.toolNumber <= 0)
+    const std::size_t at = std::size_t(std::clamp<std::int64_t>(index, 0, last));
+    const gcode::CncMove &move = moves[at];
+    const std::int32_t tool = cnc.runOf(move).toolNumber;
+    if (tool <= 0)
         return {};
     ToolPose pose;
     pose.visible = visible;
     pose.position = glm::vec3(move.position[0], move.position[1], move.position[2]);
-    pose.aAngle = move.a;
-    pose.toolNumber = move.toolNumber;
+    pose.aAngle = cnc.aAt(at);
+    pose.toolNumber = tool;
     return pose;
 }
 
-ToolPose toolPoseForFrame(const std::vector<gcode::CncMove> &moves, std::int64_t frameStatus,
+ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus,
                           bool visible, const glm::vec3 &stockCenterOffset)
 {
-    ToolPose pose = toolPoseAt(moves, frameStatus >= 2 ? frameStatus - 1 : 0, visible);
+    ToolPose pose = toolPoseAt(cnc, frameStatus >= 2 ? frameStatus - 1 : 0, visible);
     pose.position += stockCenterOffset;
     return pose;
 }

@@ -107,10 +107,10 @@ void releaseToolMeshes(ToolMeshMap &meshes);
 
 // The pose at move `index` (clamped) in stock coordinates; without moves or a tool there the
 // pose draws nothing.
-ToolPose toolPoseAt(const std::vector<gcode::CncMove> &moves, std::int64_t index, bool visible);
+ToolPose toolPoseAt(const gcode::CNC &cnc, std::int64_t index, bool visible);
 // The pose matching the stock a renderer shows at frame status `frameStatus`: the move before
 // that frame, moved by the display offset.
-ToolPose toolPoseForFrame(const std::vector<gcode::CncMove> &moves, std::int64_t frameStatus,
+ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus,
                           bool visible, const glm::vec3 &stockCenterOffset);
 // Tip translation, then minus A about +X.
 glm::mat4 toolPoseModel(const ToolPose &pose);

@@ -71,18 +71,18 @@ std::vector<std::int32_t> collectToolNumbers(const gcode::CNC &cnc)
     for (const gcode::CncTool &tool : cnc.tools)
         if (tool.number > 0)
             numbers.insert(tool.number);
-    for (const gcode::CncMove &move : cnc.moves)
-        if (move.toolNumber > 0)
-            numbers.insert(move.toolNumber);
+    for (const gcode::CncRun &run : cnc.runs)
+        if (run.toolNumber > 0)
+            numbers.insert(run.toolNumber);
     return {numbers.begin(), numbers.end()};
 }
 
 std::vector<std::int32_t> collectToolpathNumbers(const gcode::CNC &cnc)
 {
     std::set<std::int32_t> numbers;
-    for (const gcode::CncMove &move : cnc.moves)
-        if (move.toolpathNumber > 0)
-            numbers.insert(move.toolpathNumber);
+    for (const gcode::CncRun &run : cnc.runs)
+        if (run.toolpathNumber > 0)
+            numbers.insert(run.toolpathNumber);
     return {numbers.begin(), numbers.end()};
 }
 
@@ -113,14 +113,19 @@ std::vector<ToolpathLineVertex> toolpathLineVertices(const gcode::CNC &cnc,
     const auto at = [&](const gcode::CncMove &m) {
         return glm::vec3(m.position[0], m.position[1], m.position[2]) + stockCenterOffset;
     };
+    gcode::CncRunWalker runs(cnc);
+    gcode::CncRun pr = runs.of(cnc.moves[0]);
     for (std::size_t i = 1; i < n; ++i) {
         const gcode::CncMove &p = cnc.moves[i - 1];
         const gcode::CncMove &m = cnc.moves[i];
+        const gcode::CncRun mr = runs.of(m);
+        const gcode::CncRun previousRun = pr;
+        pr = mr;
         verticesAfterMove[i] = std::int32_t(vertices.size());
         const bool rapid = m.command == gcode::CncMotion::G0;
-        if (p.toolNumber <= 0 || p.toolNumber != m.toolNumber ||
-            p.toolpathNumber != m.toolpathNumber || !passes(toolFilter, m.toolNumber) ||
-            !passes(toolpathFilter, m.toolpathNumber))
+        if (previousRun.toolNumber <= 0 || previousRun.toolNumber != mr.toolNumber ||
+            previousRun.toolpathNumber != mr.toolpathNumber || !passes(toolFilter, mr.toolNumber) ||
+            !passes(toolpathFilter, mr.toolpathNumber))
             continue;
         const glm::vec3 colour = rapid ? kRapidColour : kCutColour;
         vertices.push_back({at(p), colour});

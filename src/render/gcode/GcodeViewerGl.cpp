@@ -172,5 +172,6 @@ void GcodeViewerGl::updateToolPlacement()
     }
     const gcode::CncMove &move = moves[first];
     const glm::vec3 position(move.position[0], move.position[1], move.position[2]);
-    m_toolMeshes->place(move.toolNumber, position + m_renderer->offset, -move.a);
+    m_toolMeshes->place(m_viewer->program()->runOf(move).toolNumber, position + m_renderer->offset,
+                        -m_viewer->program()->aAt(first));
 }

@@ -75,9 +75,14 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
             break;
         begin = end + 1;
     }
-    const bool burns = std::any_of(cnc.moves.begin(), cnc.moves.end(), [](const gcode::CncMove &m) {
-        return m.toolNumber == kLaserTool && m.laserMode && m.laserOn;
-    });
+    bool burns = false;
+    {
+        gcode::CncRunWalker runs(cnc);
+        for (std::size_t i = 0; i < cnc.moves.size() && !burns; ++i) {
+            const gcode::CncRun &run = runs.of(cnc.moves[i]);
+            burns = run.toolNumber == kLaserTool && run.laserMode && cnc.moves[i].laserOn;
+        }
+    }
     if (burns && !laserRecord) {
         float diameter = 0.1f;
         for (const gcode::CncTool &tool : cnc.tools)
@@ -91,6 +96,7 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
     PreparedProgram prepared;
     prepared.sourceProgress.reserve(cnc.moves.size());
     const std::size_t count = cnc.moves.size();
+    gcode::CncRunWalker runWalk(cnc);
     for (std::size_t first = 0; first < count;) {
         std::size_t past = first + 1;
         while (past < count && cnc.moves[past].sourceLine == cnc.moves[first].sourceLine)
@@ -100,7 +106,8 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
         const gcode::CncMove *prior = first > 0 ? &cnc.moves[first - 1] : nullptr;
         double pace = 1;
         if (!isRapid(last)) {
-            const double turn = std::fabs(double(last.a) - (prior ? double(prior->a) : 0.0));
+            const double turn =
+                std::fabs(double(cnc.aAt(past - 1)) - (prior ? double(cnc.aAt(first - 1)) : 0.0));
             pace = std::max(1.0, std::ceil(turn * 0.5));
         }
         if (isArc(last)) {
@@ -116,27 +123,30 @@ PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &s
             pace = std::max(pace, steps);
         }
         const double runs = double(n);
+        // One line, one run.
+        const gcode::CncRun &run = runWalk.of(cnc.moves[first]);
         for (std::size_t j = 0; j < n; ++j) {
             const gcode::CncMove &m = cnc.moves[first + j];
+            const float angle = cnc.aAt(first + j);
             prepared.sourceProgress.push_back({m.sourceLine, double(j + 1) / runs});
             out << ";@FNK|SOURCE|line=" << m.sourceLine << "|begin=" << number(double(j) / runs)
                 << "|end=" << number(double(j + 1) / runs) << "|pace=" << number(pace / runs)
                 << '\n';
-            out << 'T' << m.toolNumber << '\n';
-            const double a = double(m.a) * kPi / 180.0;
+            out << 'T' << run.toolNumber << '\n';
+            const double a = double(angle) * kPi / 180.0;
             const std::array<float, 3> local = cnc.localPosition(m);
             const double x = local[0], y = local[1];
             double z = local[2];
             bool rapid = isRapid(m);
             // The laser runs a little into the stock throughout, so each burning move leaves
             // an even mark; moves with the beam off or at no power only travel.
-            if (m.toolNumber == kLaserTool && m.laserMode) {
+            if (run.toolNumber == kLaserTool && run.laserMode) {
                 z -= double(gcode::kLaserMarkDepth);
                 rapid = rapid || !m.laserOn || !(m.power > 0);
             }
             out << (rapid ? "G0" : "G1") << " X" << number(x) << " Y"
                 << number(y * std::cos(a) - z * std::sin(a)) << " Z"
-                << number(y * std::sin(a) + z * std::cos(a)) << " A" << number(double(m.a)) << '\n';
+                << number(y * std::sin(a) + z * std::cos(a)) << " A" << number(double(angle)) << '\n';
         }
         first = past;
     }

@@ -31,6 +31,7 @@ PcbSurfaceProgram buildPcbSurfaceProgram(const gcode::CNC &cnc, std::int32_t bot
 {
     PcbSurfaceProgram p;
     p.moves = cnc.moves;
+    p.runs = cnc.runs;
     for (const gcode::CncTool &tool : cnc.tools)
         p.tools.emplace(tool.number, tool);
     const BoundingBox &box = cnc.hasStock ? cnc.stockBox : cnc.bounds;
@@ -78,16 +79,19 @@ bool PcbSurfaceReplay::advance(std::int32_t target, const std::function<bool()> 
         std::fill(m_tiles.begin(), m_tiles.end(), m_baseTile);
         m_appliedMoves = 0;
     }
+    gcode::CncRunWalker runs(m_program->runs);
     for (std::int32_t i = std::max(m_appliedMoves, 1); i < end; ++i) {
         if (abort && abort())
             return false;
         const gcode::CncMove &previous = m_program->moves[std::size_t(i - 1)];
         const gcode::CncMove &move = m_program->moves[std::size_t(i)];
-        if (previous.toolNumber < 1 || previous.toolNumber != move.toolNumber ||
-            previous.toolpathNumber != move.toolpathNumber || previous.rotaryToolpath ||
-            move.rotaryToolpath || move.laserMode || !cuts(move.command))
+        const gcode::CncRun previousRun = runs.of(previous);
+        const gcode::CncRun &run = runs.of(move);
+        if (previousRun.toolNumber < 1 || previousRun.toolNumber != run.toolNumber ||
+            previousRun.toolpathNumber != run.toolpathNumber || previousRun.rotaryToolpath ||
+            run.rotaryToolpath || run.laserMode || !cuts(move.command))
             continue;
-        const auto tool = m_program->tools.find(move.toolNumber);
+        const auto tool = m_program->tools.find(run.toolNumber);
         if (tool == m_program->tools.end())
             continue;
         if (!stampMove(previous, move, tool->second, abort))

@@ -16,6 +16,8 @@ namespace stocksim {
 struct PcbSurfaceProgram
 {
     std::vector<gcode::CncMove> moves;
+    // Of the moves, as gcode::CNC::runs.
+    std::vector<gcode::CncRun> runs;
     // By number; for a number that occurs twice the first record.
     std::unordered_map<std::int32_t, gcode::CncTool> tools;
     double sizeX = 0;

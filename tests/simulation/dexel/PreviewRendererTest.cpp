@@ -251,13 +251,13 @@ TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
                  std::runtime_error);
 }
 
-gcode::CncMove boardMove(const char *command, float x, float y, float z)
+gcode::CncRunMove boardMove(const char *command, float x, float y, float z)
 {
-    gcode::CncMove m;
-    m.command = gcode::motionOfWord(command).value();
-    m.position = {x, y, z};
-    m.toolNumber = 1;
-    m.toolpathNumber = 1;
+    gcode::CncRunMove m;
+    m.move.command = gcode::motionOfWord(command).value();
+    m.move.position = {x, y, z};
+    m.run.toolNumber = 1;
+    m.run.toolpathNumber = 1;
     return m;
 }
 
@@ -275,8 +275,8 @@ gcode::CNC boardProgram()
     tool.fluteLength = 5;
     tool.buildToolProfile();
     cnc.tools.push_back(tool);
-    cnc.moves = {boardMove("G0", 2, 5, 6), boardMove("G1", 2, 5, 4.8f),
-                 boardMove("G1", 8, 5, 4.8f), boardMove("G0", 8, 5, 6)};
+    cnc.appendMoves({boardMove("G0", 2, 5, 6), boardMove("G1", 2, 5, 4.8f),
+                     boardMove("G1", 8, 5, 4.8f), boardMove("G0", 8, 5, 6)});
     return cnc;
 }
 

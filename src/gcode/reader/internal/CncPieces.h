@@ -92,19 +92,20 @@ struct RotaryCut
     // `lineMoves`: how many moves q's source line made before the split. One line's pieces
     // together stay within kMaxPieces per move of the line, so an arc that also turns A
     // cannot multiply the two limits.
-    RotaryCut(const CncMove &p, const CncMove &q, std::size_t lineMoves);
+    // The runs of both are those of `cnc`.
+    RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::size_t lineMoves);
     // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
     RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
     // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
-    CncTurn turn(const CncMove &q) const;
+    CncTurn turn(const CncPiece &q) const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
-    static std::array<double, 3> machinePoint(const CncMove &m)
+    static std::array<double, 3> machinePoint(const CncPiece &m)
     {
         return machinePoint(m.position, m.a);
     }
     // Piece j (0..pieces) as a copy of `q`, no cut opened.
-    CncMove piece(const CncMove &q, std::size_t j) const;
+    CncPiece piece(const CncPiece &q, std::size_t j) const;
     // Piece j's A angle and position alone: a walk of a turning program's pieces makes
     // thousands of them per move kept.
     std::array<float, 3> position(std::size_t j, float &a) const;
@@ -117,13 +118,14 @@ private:
 
 // Move `move` after `previous` opens a run of cutting moves: a cut of a tool after a rapid or
 // another tool.
-bool opensCut(const CncMove &previous, const CncMove &move);
+// Their tools are those of their runs in `cnc`.
+bool opensCut(const CNC &cnc, const CncMove &previous, const CncMove &move);
 
 // The point the pieces of the pair ending in `q` end on: the cut's last, or q's own.
-std::array<float, 3> pairEnd(const RotaryCut &cut, const CncMove &q);
+std::array<float, 3> pairEnd(const RotaryCut &cut, const CncPiece &q);
 // 1 when the cut's first piece repeats `previous`, the point the pieces before it end on, and
 // is left out; else 0.
-std::size_t firstRepeats(const RotaryCut &cut, const CncMove &q, const std::array<float, 3> &previous);
+std::size_t firstRepeats(const RotaryCut &cut, const CncPiece &q, const std::array<float, 3> &previous);
 
 // The pieces of an arc kept whole as the read made them, before any placement: each a copy
 // of `last`, the arc's last piece as read (or any move of the same line, tool and flags that
@@ -132,18 +134,18 @@ class ArcPieces
 {
 public:
     ArcPieces() = default;
-    ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncMove &last);
+    ArcPieces(const CncArc &arc, const CncArcAngles *angles, const CncPiece &last);
 
     std::size_t count() const { return m_pieces; }
     // Piece `k` (< count()); only the first opens a cut, where the last piece does.
-    CncMove piece(std::size_t k) const;
+    CncPiece piece(std::size_t k) const;
     std::array<float, 3> angles(std::size_t k) const;
     std::array<float, 3> position(std::size_t k) const;
 
 private:
     ArcCut m_cut;
     const CncArcAngles *m_angles = nullptr;
-    CncMove m_last;
+    CncPiece m_last;
     std::size_t m_pieces = 1;
 };
 
@@ -156,24 +158,27 @@ class ArcTurnPieces
 public:
     // `skipsFirst`: the split's first piece of the first pair repeats the point before it.
     // `run`: how many moves the arc's line made (its pieces).
-    ArcTurnPieces(const ArcPieces &arc, const CncMove *before, bool skipsFirst, std::size_t run);
+    // The runs of the pieces are those of `cnc`, which must outlive it.
+    ArcTurnPieces(const CNC &cnc, const ArcPieces &arc, const CncPiece *before, bool skipsFirst,
+                  std::size_t run);
 
     // False past the last pair.
     bool valid() const { return m_pair < m_arc.count(); }
     // Pieces of the pair at hand, and piece `j` (< count()) of them as the split makes it.
     std::size_t count() const { return m_cut.split ? m_cut.pieces + 1 - m_first : 1; }
-    CncMove piece(std::size_t j) const;
+    CncPiece piece(std::size_t j) const;
     // On to the next pair.
     void next();
 
 private:
     void cutPair();
 
+    const CNC *m_cnc;
     ArcPieces m_arc;
     std::size_t m_run;
     std::size_t m_pair = 1;
-    CncMove m_from;
-    CncMove m_to;
+    CncPiece m_from;
+    CncPiece m_to;
     RotaryCut m_cut{CncTurn(), {}, 0};
     std::size_t m_first = 0;
 };
@@ -193,19 +198,19 @@ public:
     // Ascending indices find their arcs in constant time, any others by a search.
     std::size_t take(std::size_t index);
     // Piece `k` (< take's count) of the move taken.
-    CncMove piece(std::size_t k) const;
+    CncPiece piece(std::size_t k) const;
     // Its position alone.
     std::array<float, 3> position(std::size_t k) const;
 
     // Every piece of the record in order.
-    static std::vector<CncMove> all(const CNC &cnc);
+    static std::vector<CncPiece> all(const CNC &cnc);
     // How many pieces the record's moves give.
     static std::size_t count(const CNC &cnc);
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
     // Piece `k` of a split arc, placed as the walk places.
-    CncMove splitArcPiece(std::size_t k) const;
+    CncPiece splitArcPiece(std::size_t k) const;
 
     const CNC &m_cnc;
     bool m_placed;
@@ -219,7 +224,7 @@ private:
     // its first piece, which piece() steps on (back to the first pair for an earlier piece).
     const CncArcSplit *m_split = nullptr;
     // The move before it as the split read it, where the split starts there.
-    CncMove m_before;
+    CncPiece m_before;
     mutable std::optional<ArcTurnPieces> m_arcTurns;
     mutable std::size_t m_pairStart = 0;
     // The first turn at or after the move taken last, and the one taken.

@@ -7,19 +7,33 @@
 
 namespace gcode {
 
-void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove,
-                                  std::vector<CncMove> &moves)
+void PendingMoves::flagRotaryFrom(std::size_t firstState, std::size_t firstMove, CNC &cnc)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
+    std::vector<CncRun> &runs = cnc.runs;
     // States given back serve no waiting move: their moves are made, and flagged below.
     for (std::size_t i = std::max(firstState, m_states.firstHeld()); i < m_states.size(); ++i)
         m_states[i].flags |= RotaryToolpath;
-    const std::size_t base = moves.size() - m_made;
-    for (std::size_t i = base + std::min(firstMove, m_made); i < moves.size(); ++i)
-        moves[i].rotaryToolpath = true;
+    if (firstMove >= m_made || runs.empty())
+        return;
+    // The toolpath's first made move opens a run of its own: the lines before it keep theirs.
+    const std::uint32_t line = moves[moves.size() - m_made + firstMove].sourceLine;
+    auto from = std::upper_bound(runs.begin(), runs.end(), line,
+                                 [](std::uint32_t l, const CncRun &run) { return l < run.line; });
+    if (from == runs.begin() || (from - 1)->line != line) {
+        CncRun run = from == runs.begin() ? CncRun() : *(from - 1);
+        run.line = line;
+        from = runs.insert(from, run);
+    } else {
+        --from;
+    }
+    for (; from != runs.end(); ++from)
+        from->rotaryToolpath = true;
 }
 
-void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
+void PendingMoves::makeFull(CNC &cnc, std::size_t room)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
     std::size_t full = 0;
     std::size_t length = moves.size();
     for (; full < m_blocks.size(); ++full) {
@@ -31,7 +45,7 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
     if (full == 0)
         return;
     for (std::size_t i = 0; i < full; ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, nullptr, true);
+        make(m_blocks[i], m_blockBases[i], cnc, nullptr, true);
         m_made += m_blocks[i].size();
     }
     // A block made keeps its touched memory for the next moves; the one touched ahead is
@@ -51,8 +65,9 @@ void PendingMoves::makeFull(std::vector<CncMove> &moves, std::size_t room)
                                              : std::min<std::size_t>(m_blockBases.front(), recent));
 }
 
-void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placement)
+void PendingMoves::moveInto(CNC &cnc, const Placement *placement)
 {
+    std::vector<CncMove> &moves = cnc.moves;
     const std::size_t base = moves.size() - m_made;
     if (!placement) {
         for (std::size_t i = base; i < moves.size(); ++i)
@@ -69,7 +84,7 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
         m_blocks.back().shrink_to_fit();
     GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-        make(m_blocks[i], m_blockBases[i], moves, placement, placement != nullptr);
+        make(m_blocks[i], m_blockBases[i], cnc, placement, placement != nullptr);
         std::vector<Record>().swap(m_blocks[i]);
     }
     m_blocks.clear();
@@ -84,12 +99,12 @@ void PendingMoves::moveInto(std::vector<CncMove> &moves, const Placement *placem
     m_previousTool = 0;
 }
 
-void PendingMoves::copyInto(std::vector<CncMove> &moves) const
+void PendingMoves::copyInto(CNC &cnc) const
 {
-    GcodeText::reserveOnLargePages(moves, moves.size() + m_size);
+    GcodeText::reserveOnLargePages(cnc.moves, cnc.moves.size() + m_size);
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
         for (const Record &r : m_blocks[i])
-            fill(moves.emplace_back(), r, m_states[m_blockBases[i] + r.state], nullptr);
+            fill(cnc, r, m_states[m_blockBases[i] + r.state], nullptr);
 }
 
 std::size_t PendingMoves::heldBytes() const
@@ -102,32 +117,41 @@ std::size_t PendingMoves::heldBytes() const
     return bytes;
 }
 
-inline void PendingMoves::fill(CncMove &move, const Record &r, const State &state,
-                               const Placement *placement) const
+inline CncMove &PendingMoves::fill(CNC &cnc, const Record &r, const State &state,
+                                   const Placement *placement)
 {
+    std::vector<CncMove> &moves = cnc.moves;
+    std::vector<CncRun> &runs = cnc.runs;
+    CncMove &move = moves.emplace_back();
+    // The angles take the room the moves have.
+    cnc.angles.set(moves.size(), moves.size() - 1, state.angles, moves.capacity());
     move.command = static_cast<CncMotion>(state.command);
-    move.a = state.angles[0];
-    move.b = state.angles[1];
-    move.c = state.angles[2];
-    move.toolNumber = state.tool;
     move.sourceLine = state.firstLine + r.lineOffset;
-    move.toolpathNumber = state.toolpath;
-    move.laserMode = (state.flags & LaserMode) != 0;
     move.laserOn = (state.flags & LaserOn) != 0;
-    move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
-    move.machineCoordinates = (state.flags & Machine) != 0;
     move.power = state.power;
+    CncRun run;
+    run.toolNumber = state.tool;
+    run.toolpathNumber = state.toolpath;
+    run.laserMode = (state.flags & LaserMode) != 0;
+    run.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+    run.machineCoordinates = (state.flags & Machine) != 0;
+    // The first run starts at the first move even with default values: a walk finds a run
+    // for every move.
+    if (runs.empty() || !runs.back().sameValues(run)) {
+        run.line = move.sourceLine;
+        runs.push_back(run);
+    }
     move.position = placement ? placement->apply(r.position) : r.position;
+    return move;
 }
 
-void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase,
-                        std::vector<CncMove> &moves, const Placement *placement,
-                        bool startFlags)
+void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase, CNC &cnc,
+                        const Placement *placement, bool startFlags)
 {
+    const std::vector<CncMove> &moves = cnc.moves;
     for (const Record &r : block) {
         const State &state = m_states[stateBase + r.state];
-        CncMove &move = moves.emplace_back();
-        fill(move, r, state, placement);
+        CncMove &move = fill(cnc, r, state, placement);
         if (!startFlags)
             continue;
         // A cut opens where a cutting motion follows another tool or no cutting motion.

@@ -69,9 +69,9 @@ public:
         m_reusable = m_states.size();
         return m_reusable;
     }
-    // Sets the rotary toolpath flag on the states from index `firstState` on and on the made
-    // moves of `moves` from move `firstMove` (counted as size() counts) on.
-    void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, std::vector<CncMove> &moves);
+    // Sets the rotary toolpath flag on the states from index `firstState` on and on the runs
+    // of the made moves of `moves` from move `firstMove` (counted as size() counts) on.
+    void flagRotaryFrom(std::size_t firstState, std::size_t firstMove, CNC &cnc);
     // Blocks stay small and each is ready to make as it fills: for a read whose moves have
     // their final room from the start, so that few of them wait beside it. Before any push.
     void makeAsTheyFill() { m_asTheyFill = true; }
@@ -95,18 +95,20 @@ public:
         return block.size() == block.capacity() && (m_asTheyFill || block.size() == kBlock);
     }
 
-    // Makes the full blocks into moves at the end of `moves`, oldest first, while `moves`
-    // stays within `room` elements; their points as read, their start flags set.
-    void makeFull(std::vector<CncMove> &moves, std::size_t room);
+    // Makes the full blocks into moves at the end of cnc.moves, oldest first, while the
+    // moves stay within `room` elements; their points as read, their start flags set, their
+    // angles and runs beside them (a move whose run values differ from the last run's starts
+    // a run).
+    void makeFull(CNC &cnc, std::size_t room);
 
-    // Appends every move to `moves` and empties the list, a block at a time. With
+    // Appends every move to cnc.moves and empties the list, a block at a time. With
     // `placement` the moves come out finished: placed on the stock, with their local
     // positions and start flags (what a program without rotary split needs); without it,
     // positions are as read and the rest is left to the caller.
-    void moveInto(std::vector<CncMove> &moves, const Placement *placement);
-    // Appends every move as moveInto(moves, nullptr) would, keeping the list as it is; none
+    void moveInto(CNC &cnc, const Placement *placement);
+    // Appends every move as moveInto(cnc, nullptr) would, keeping the list as it is; none
     // may have been made.
-    void copyInto(std::vector<CncMove> &moves) const;
+    void copyInto(CNC &cnc) const;
     // The memory the list holds.
     std::size_t heldBytes() const;
 
@@ -169,11 +171,12 @@ private:
     };
 
     // With `placement` the moves are placed; with `startFlags` their start flags are set.
-    void make(const std::vector<Record> &block, std::uint32_t stateBase,
-              std::vector<CncMove> &moves, const Placement *placement, bool startFlags);
-    // Everything of the move but its start flag.
-    void fill(CncMove &move, const Record &r, const State &state,
-              const Placement *placement) const;
+    void make(const std::vector<Record> &block, std::uint32_t stateBase, CNC &cnc,
+              const Placement *placement, bool startFlags);
+    // Appends the move, everything of it but its start flag, with its angles and a run where
+    // its values start one.
+    static CncMove &fill(CNC &cnc, const Record &r, const State &state,
+                         const Placement *placement);
 
     // Small programs take small blocks; large ones blocks of a fixed size, the next of which
     // is touched on a thread of its own while this one fills: the first touch of fresh memory
