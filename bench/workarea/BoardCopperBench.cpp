@@ -160,7 +160,7 @@ struct SideRun
 // mapped, when given, is the copper file of a one-sided board; its other file is the edge.
 // stopAt, when above 0, asks the job to stop that many seconds after its start, as Stop does.
 SideRun runSide(const QStringList &files, int side, const QString &folder, const QString &mapped,
-                double stopAt = 0.0)
+                double stopAt = 0.0, const QString &label = QString())
 {
     SideRun out;
     ProjectManager *manager = ProjectManager::instance();
@@ -302,6 +302,16 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
         return out;
     }
     const QByteArray text = file.readAll();
+    // With FENRIK_BOARD_PROGRAMS naming a folder, the program is kept there under the side's
+    // label, to compare two builds' programs whole.
+    const QByteArray keep = qgetenv("FENRIK_BOARD_PROGRAMS");
+    if (!keep.isEmpty() && !label.isEmpty()) {
+        QFile kept(QString::fromLocal8Bit(keep) + QLatin1Char('/') + label + QStringLiteral(".nc"));
+        if (!kept.open(QIODevice::WriteOnly) || kept.write(text) != text.size()) {
+            out.error = "the program could not be kept";
+            return out;
+        }
+    }
     out.programBytes = std::size_t(text.size());
     for (char c : text) {
         out.hash ^= std::uint64_t(static_cast<unsigned char>(c));
@@ -325,7 +335,8 @@ QStringList boardFiles(const QStringList &names, const QString &drawn, const QSt
 }
 
 // An empty name in names stands for an edge drawn round the drawn file's copper.
-void copperGeneration(benchmark::State &state, QStringList names, int side, QString drawn)
+void copperGeneration(benchmark::State &state, QStringList names, int side, QString drawn,
+                      QString label)
 {
     QTemporaryDir dir;
     const QStringList files = boardFiles(names, drawn, dir.path());
@@ -338,7 +349,7 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
     double gerbv = 0.0;
     for (auto _ : state) {
         last = runSide(files, side, dir.path(),
-                       names.contains(QString()) ? kExamples + drawn : QString());
+                       names.contains(QString()) ? kExamples + drawn : QString(), 0.0, label);
         if (!last.error.empty()) {
             state.SkipWithError(last.error.c_str());
             return;
@@ -440,7 +451,8 @@ const int sidesRegistered = [] {
     };
     for (const auto &s : sides)
         benchmark::RegisterBenchmark((std::string("copperGeneration/") + s.label).c_str(),
-                                     copperGeneration, s.files, s.side, s.drawn)
+                                     copperGeneration, s.files, s.side, s.drawn,
+                                     QString::fromLatin1(s.label))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -130,6 +130,7 @@ RingMap ClipperHelper::contourRingChains(const Polylines &contours,
     state.second_radio = second_radio;
     state.startUnset = outers == 1;
     state.referenceRegion = paths;
+    state.keepReferenceRegion = false;
     state.clipperHelper = this;
     runRingChainLevels(state, paths, maxcount, offset_first != 0.0 ? offset_first : offset);
 
@@ -176,6 +177,7 @@ RingMap ClipperHelper::contourRingGroups(const Polylines &contours,
     state.second_radio = second_radio;
     state.startUnset = outers == 1;
     state.referenceRegion = paths;
+    state.keepReferenceRegion = false;
     state.clipperHelper = this;
     runRingGroupLevels(state, paths, maxcount, first);
 

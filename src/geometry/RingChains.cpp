@@ -16,6 +16,8 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace Utility {
 
@@ -82,39 +84,6 @@ void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainB
     }
 }
 
-// After the first level's rings are filed: the start grown by the first step (its slivers
-// left out) becomes the region later links may not cross. With a second radius the start's
-// rings are finishing contours, and so are the kept rings grown out by the step less four
-// second radii, united, or the kept rings themselves where that growth is not above 0.
-void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
-                      const Clip::PathsD &start, const Clip::PathsD &kept, double step,
-                      Clip::JoinType joinType, double miterLimit)
-{
-    ClipperHelper &helper = *state.clipperHelper;
-    state.referenceRegion.clear();
-    for (Clip::PathD &ring : grownStart)
-        if (std::fabs(Clip::Area(ring)) > 0.001)
-            state.referenceRegion.push_back(std::move(ring));
-    boundary = RingLinkBoundary(state.referenceRegion);
-    const double R = state.second_radio;
-    if (!(R > 0))
-        return;
-    helper.appendPolylines(closedRings(helper, start, 0.001));
-    const double e = -step - 4 * R;
-    if (!(e > 0)) {
-        helper.appendPolylines(closedRings(helper, kept, -1.0));
-        return;
-    }
-    const Clip::PathsD G = offsetLevel(kept, e, joinType, miterLimit, state.precision, 0.0);
-    Clip::ClipperD clipper(4);
-    clipper.AddSubject(G);
-    Clip::PathsD united;
-    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
-        sortByStartDistance(united, state.startPoint);
-        helper.appendPolylines(closedRings(helper, united, 0.001));
-    }
-}
-
 // Offsets run aside ask no Stop on whichever thread they run (see RingLevelJobAside): the
 // level loop asks between them.
 template <typename Result> class AsideTask : public geometry::SideTask<Result>
@@ -132,6 +101,55 @@ public:
 };
 
 using SideTask = AsideTask<Clip::PathsD>;
+
+// After the first level's rings are filed: the start grown by the first step (its slivers
+// left out) becomes the region later links may not cross. With a second radius the start's
+// rings are finishing contours, and so are the kept rings grown out by the step less four
+// second radii, united, or the kept rings themselves where that growth is not above 0.
+// The finishing contours of the first level's kept rings grown out: no later level reads
+// them, so a whole board's growth runs aside while the levels go on. Handed to the helper's
+// list by appendGrownKept before any later finishing contour, in the place they had.
+using GrownKept = AsideTask<Clip::PathsD>;
+
+void appendGrownKept(ClipperHelper &helper, GrownKept &grownKept)
+{
+    if (grownKept.valid())
+        helper.appendPolylines(closedRings(helper, grownKept.take(), 0.001));
+}
+
+// When the levels end before any further one, the grown start bounds no link: pass none.
+void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
+                      const Clip::PathsD &start, const Clip::PathsD &kept, double step,
+                      Clip::JoinType joinType, double miterLimit, GrownKept &grownKept)
+{
+    ClipperHelper &helper = *state.clipperHelper;
+    state.referenceRegion.clear();
+    for (Clip::PathD &ring : grownStart)
+        if (std::fabs(Clip::Area(ring)) > 0.001)
+            state.referenceRegion.push_back(std::move(ring));
+    boundary = RingLinkBoundary(state.referenceRegion);
+    const double R = state.second_radio;
+    if (!(R > 0))
+        return;
+    helper.appendPolylines(closedRings(helper, start, 0.001));
+    const double e = -step - 4 * R;
+    if (!(e > 0)) {
+        helper.appendPolylines(closedRings(helper, kept, -1.0));
+        return;
+    }
+    grownKept = GrownKept([kept, e, joinType, miterLimit, precision = state.precision,
+                           startPoint = state.startPoint] {
+        const Clip::PathsD G = offsetLevel(kept, e, joinType, miterLimit, precision, 0.0);
+        Clip::ClipperD clipper(4);
+        clipper.AddSubject(G);
+        Clip::PathsD united;
+        if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united))
+            return Clip::PathsD();
+        sortByStartDistance(united, startPoint);
+        return united;
+    });
+}
+
 
 void requireHelper(const RingChainState &state, const char *operation)
 {
@@ -180,8 +198,10 @@ public:
                     throw;
                 goesOn = settled == Settled::GoesOn;
             }
-            if (!goesOn)
+            if (!goesOn) {
+                appendGrownKept(helper, grownKept);
                 return;
+            }
         }
     }
 
@@ -241,6 +261,58 @@ private:
     }
     Clip::PathsD offset(const Clip::PathsD &x, double delta) const { return offsetter()(x, delta); }
 
+    // The offsets a level takes after its step (a smaller step's retries, a failed check's
+    // halving) are guessed for the levels after it, each from the rings a next level is
+    // guessed to start from: a whole board's levels mostly take the same ones level after
+    // level, and each is a whole offset of its own after the step's.
+    struct GuessSet
+    {
+        Clip::PathsD from;
+        std::vector<std::pair<double, SideTask>> offsets;
+    };
+    static constexpr std::size_t kMostGuessed = 4;
+
+    void noteTaken(double delta)
+    {
+        taken.erase(std::remove(taken.begin(), taken.end(), delta), taken.end());
+        taken.push_back(delta);
+        if (taken.size() > kMostGuessed)
+            taken.erase(taken.begin());
+    }
+
+    void guessTaken(const Clip::PathsD &from, double step)
+    {
+        GuessSet set;
+        for (double delta : taken)
+            if (delta != step)
+                set.offsets.emplace_back(delta, SideTask([offset = offsetter(), delta, from] {
+                                             return offset(from, delta);
+                                         }));
+        if (set.offsets.empty())
+            return;
+        set.from = from;
+        guessSets.push_back(std::move(set));
+        // The rings of the open checks' levels and the next one's.
+        while (guessSets.size() > kMostOpen + 2)
+            guessSets.pop_front();
+    }
+
+    // offset(x, delta), taken from a guess of the same rings by the same distance when made.
+    Clip::PathsD offsetAfterStep(const Clip::PathsD &x, double delta)
+    {
+        noteTaken(delta);
+        for (GuessSet &set : guessSets) {
+            if (set.from.size() != x.size())
+                continue;
+            for (auto &[guessed, rings] : set.offsets)
+                if (guessed == delta && rings.valid() && set.from == x) {
+                    throwIfRingLevelsCancelled();
+                    return rings.take();
+                }
+        }
+        return offset(x, delta);
+    }
+
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
     // question, so its offsets trace their arcs to 10 um, and the rings they start from are
     // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
@@ -292,13 +364,16 @@ private:
         if (P.size() == 1 && c * c * kRingPi > std::fabs(Clip::Area(P[0])) && c < 0) {
             if (const Settled settled = settle(); settled != Settled::Passed)
                 return settled == Settled::GoesOn;
-            if (R > 0)
+            if (R > 0) {
+                appendGrownKept(helper, grownKept);
                 helper.appendPolylines(closedRings(helper, P, 0.001));
+            }
             return false;
         }
         const bool check = !state.firstLevel && F != 0.0;
-        // The region the first level's rings may link across, grown from the start alone.
-        if (state.firstLevel && F != 0.0)
+        // The region the first level's rings may link across, grown from the start alone; no
+        // link is made when this level is the last.
+        if (state.firstLevel && F != 0.0 && (count > 1 || state.keepReferenceRegion))
             reference =
                 SideTask([offset = offsetter(), F = F, P = P] { return offset(P, F + 0.002); });
         Clip::PathsD L;
@@ -327,6 +402,7 @@ private:
     {
         nextDistance = delta;
         nextFrom = from;
+        guessTaken(from, delta);
         nextLevel = SideTask(
             [offset = offsetter(), delta, from = std::move(from)] { return offset(from, delta); });
     }
@@ -411,7 +487,7 @@ private:
         restore(o);
         d = d / 2;
         const double c = d;
-        return finishLevel(offset(P, d), c) ? Settled::GoesOn : Settled::Ended;
+        return finishLevel(offsetAfterStep(P, d), c) ? Settled::GoesOn : Settled::Ended;
     }
 
     // Settles every open check, oldest first, up to one that fails.
@@ -436,10 +512,10 @@ private:
                 L = offset(P, F);
             } else {
                 c *= kFactor08;
-                L = offset(P, c);
+                L = offsetAfterStep(P, c);
                 if (holdsSmallRing(L, 0.001)) {
                     c *= kFactor09;
-                    L = offset(P, c);
+                    L = offsetAfterStep(P, c);
                 }
                 state.offset = c;
             }
@@ -464,8 +540,8 @@ private:
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
         attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0)
-            finishFirstLevel(state, boundary, reference.take(), P, K, d, state.joinType,
-                             state.miterLimit);
+            finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
+                             P, K, d, state.joinType, state.miterLimit, grownKept);
         state.firstLevel = false;
         P = std::move(K);
         --count;
@@ -485,6 +561,7 @@ private:
     int count;
     int stall = 0;
     SideTask reference;
+    GrownKept grownKept;
     // The last level's rings in their kept order, and the check's growth of those rings
     // shrunk by half the limit.
     Clip::PathsD grownFrom;
@@ -493,6 +570,9 @@ private:
     SideTask nextLevel;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
+    std::deque<GuessSet> guessSets;
+    // The distances taken after a step lately, the latest last.
+    std::vector<double> taken;
     std::deque<OpenCheck> open;
     RingLinkBoundary boundary;
     ChainBoxes boxes;
@@ -546,6 +626,34 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     AsideTask<Offset> next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
+    // The offsets a level took after its step (a smaller step, its retries), guessed for the
+    // next one from the same rings as next: a whole board's levels mostly take the same ones
+    // level after level, and each is a whole offset of its own after the step's.
+    struct Guess
+    {
+        double delta;
+        AsideTask<Clip::PathsD> rings;
+    };
+    std::vector<Guess> guesses;
+    const auto guessOffset = [precision](Clip::PathsD from, double delta) {
+        return Guess{delta, AsideTask<Clip::PathsD>([precision, from = std::move(from), delta] {
+                         return offsetLevelByColumns(from, delta, precision);
+                     })};
+    };
+    // Whether this level starts from the rings the guesses were made from, asked once.
+    int fromGuessed = -1;
+    const auto offsetOrGuess = [&](const Clip::PathsD &x, double delta) {
+        if (fromGuessed < 0)
+            fromGuessed = !guesses.empty() && nextFrom == x ? 1 : 0;
+        if (fromGuessed == 1)
+            for (Guess &g : guesses)
+                if (g.delta == delta && g.rings.valid()) {
+                    throwIfRingLevelsCancelled();
+                    return g.rings.take();
+                }
+        return offset(x, delta);
+    };
+    GrownKept grownKept;
     Clip::PathsD P = paths;
     double d = distance;
     RingLinkBoundary boundary(state.referenceRegion);
@@ -555,15 +663,30 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         const double D = state.offset;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
-            if (R > 0)
+            if (R > 0) {
+                appendGrownKept(helper, grownKept);
                 helper.appendPolylines(closedRings(helper, P, 0.001));
+            }
             return;
         }
+        // The region the first level's rings may link across, grown from the start alone
+        // beside the level's own offset; no link is made when this level is the last.
+        AsideTask<Clip::PathsD> reference;
+        if (state.firstLevel && F != 0.0 && (count > 1 || state.keepReferenceRegion))
+            reference = AsideTask<Clip::PathsD>(
+                [precision, P, F] { return offsetLevelByColumns(P, F + 0.002, precision); });
         const bool asksGrowth = !state.firstLevel && F != 0.0;
         Offset first = next.valid() && nextDistance == d && nextFrom == P
                            ? next.take()
                            : levelOffset(P, d, -D, asksGrowth);
         next = AsideTask<Offset>();
+        fromGuessed = -1;
+        // The offsets this level takes after its step, guessed for the next.
+        std::vector<double> taken;
+        const auto offsetAfterStep = [&](const Clip::PathsD &x, double delta) {
+            taken.push_back(delta);
+            return offsetOrGuess(x, delta);
+        };
         Clip::PathsD L = std::move(first.rings);
         double c;
         bool tiny = false;
@@ -578,14 +701,14 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             // when it is taken.
             const double grown = first.grown;
             if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
-                L = offset(P, F * kFactor04);
+                L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;
                 c = d;
             } else {
                 c = F;
             }
             if (holdsSmallRing(L, 0.001)) {
-                L = offset(P, d * kFactor11);
+                L = offsetAfterStep(P, d * kFactor11);
                 tiny = holdsSmallRing(L, 1.0);
             }
         }
@@ -594,9 +717,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             if (state.firstLevel) {
                 L = offset(P, F);
             } else {
-                L = offset(P, c * kFactor08);
+                L = offsetAfterStep(P, c * kFactor08);
                 if (holdsSmallRing(L, 0.001))
-                    L = offset(P, c * kFactor09);
+                    L = offsetAfterStep(P, c * kFactor09);
             }
         }
         if (state.startUnset && !L.empty()) {
@@ -607,6 +730,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         Clip::PathsD K, outers, holes;
         classifyRings(L, K, outers, holes);
         // The next level goes from these rings by the step, growth asked after the first.
+        guesses.clear();
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
@@ -614,16 +738,23 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 [levelOffset, from = K, D, grownBack = F != 0.0] {
                     return levelOffset(from, D, -D, grownBack);
                 });
+            for (std::size_t i = 0; i < taken.size(); ++i)
+                if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
+                                               taken[i]) == taken.begin() + std::ptrdiff_t(i))
+                    guesses.push_back(guessOffset(K, taken[i]));
         }
         attachLevel(state, boundary, boxes, outers, holes);
-        if (state.firstLevel && F != 0.0)
-            finishFirstLevel(state, boundary, offset(P, F + 0.002), P, K, d, Clip::JoinType::Round,
-                             2.0);
+        if (state.firstLevel && F != 0.0) {
+            throwIfRingLevelsCancelled();
+            finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
+                             P, K, d, Clip::JoinType::Round, 2.0, grownKept);
+        }
         state.firstLevel = false;
         P = std::move(K);
         --count;
         d = D;
     }
+    appendGrownKept(helper, grownKept);
 }
 
 } // namespace Utility

@@ -235,11 +235,14 @@ Clip::PathsD combOfArms()
 }
 
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
-                           int count)
+                           int count, bool loopForm = true)
 {
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, offset, first, second);
-    Utility::runRingChainLevels(state, region, count, first);
+    if (loopForm)
+        Utility::runRingChainLevels(state, region, count, first);
+    else
+        Utility::runRingGroupLevels(state, region, count, first);
     Digest d;
     for (const auto *chains : {&state.outerChains, &state.holeChains}) {
         d.add(std::uint64_t(chains->size()));
@@ -303,6 +306,39 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
         EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count), c.digest)
             << std::hex << "0x" << levelsDigest(*c.region, c.offset, c.first, c.second, c.count)
             << "ull";
+    }
+}
+
+// The level-per-step form on regions whose levels take a smaller step, its retries or a cut
+// step level after level, and finishing contours beside later levels: every ring point, the
+// chains, the distances and the finishing contours, pinned bit for bit to what the levels gave
+// before they were made faster.
+TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
+{
+    const Clip::PathsD comb = combOfArms();
+    const Clip::PathsD pocket = pocketWithIslands();
+    struct Case
+    {
+        const Clip::PathsD *region;
+        double offset, first, second;
+        int count;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases = {
+        {&comb, -5, -3, 0, 1000, 0x33c5073b3792dc33ull},
+        {&comb, -2.4, -3, 0, 1000, 0x932516544fbf1e05ull},
+        {&comb, -1.6, -2, 0.1, 1000, 0x9b58596aff1fc79full},
+        {&comb, -0.6, -0.5, 0.05, 1000, 0x6b306c6f7ba443eeull},
+        {&pocket, -5, -3, 0, 1000, 0x8e688f64cb60109ull},
+        {&pocket, -4, -1.5, 0.2, 1000, 0xad57cc0f9f13b6b3ull},
+        {&pocket, -1, -0.8, 0.1, 1000, 0xde6efcd651ac527full},
+        {&pocket, -0.6, -0.5, 0.05, 3, 0xb3d70e1fa4af4456ull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases.data()));
+        const std::uint64_t made =
+            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false);
+        EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
     }
 }
 

@@ -34,6 +34,9 @@ struct RingChainState
     std::vector<Clip::PathsD> holeChains;
     // A link between two successive rings of a chain must not cross it.
     Clip::PathsD referenceRegion;
+    // Whether the first level grows the start into referenceRegion even when no later level
+    // links across it, for a caller that reads the region after the run.
+    bool keepReferenceRegion = true;
     // Receives the finishing contours; not owned, must outlive the run.
     ClipperHelper *clipperHelper = nullptr;
 };
