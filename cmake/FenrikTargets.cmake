@@ -193,18 +193,20 @@ function(fenrik_apply_test_costs)
 endfunction()
 
 # fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
-#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
-#                       [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
+#                       [WALKED filter] [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s]
+#                       [MEMORY_GB n] [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
 # SOURCES are counted for TEST macros to choose the number of shards unless
 # SHARDS is given. SLOW is a GoogleTest filter (A.b:C.*) of cases that run as
-# one more entry labelled "slow", left out of the shards. MEMORY_GB is the most
+# one more entry labelled "slow", left out of the shards. WALKED names cases
+# another test program runs whole as its child (a traced walk that fails when
+# they fail): this program's own entries leave them out. MEMORY_GB is the most
 # memory a shard takes: scripts/test hands CTest the memory the machine has, and
 # CTest starts no more such shards at once than fit in it; SLOW_MEMORY_GB, when
 # given, is the slow entries' own, and SLOW_SHARDS splits the slow cases over that
 # many entries (a process keeps what a heavy case took). LOCKS name what only one
 # entry may hold at a time (a fixed port), across programs and their shards.
 function(fenrik_register_gtest name)
-    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LABELS;ENVIRONMENT;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;SLOW;WALKED;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LABELS;ENVIRONMENT;LOCKS" ${ARGN})
     # Every program, for the checks across them in tests/layout.
     set_property(GLOBAL APPEND PROPERTY FENRIK_TEST_PROGRAMS ${name})
     set(screen FALSE)
@@ -256,9 +258,20 @@ function(fenrik_register_gtest name)
     set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} OMP_WAIT_POLICY=passive
         LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa-shader-cache
         POCL_CACHE_DIR=${PROJECT_BINARY_DIR}/pocl-cache ${ARG_ENVIRONMENT})
+    set(left_out ${ARG_SLOW})
+    if(ARG_WALKED)
+        if(left_out)
+            string(APPEND left_out ":")
+        endif()
+        string(APPEND left_out ${ARG_WALKED})
+    endif()
     set(filter)
-    if(ARG_SLOW)
-        set(filter --gtest_filter=-${ARG_SLOW})
+    if(left_out)
+        set(filter --gtest_filter=-${left_out})
+    endif()
+    set(slow_filter ${ARG_SLOW})
+    if(ARG_SLOW AND ARG_WALKED)
+        string(APPEND slow_filter "-${ARG_WALKED}")
     endif()
     get_property(costed DIRECTORY PROPERTY FENRIK_TEST_COSTS_DEFERRED)
     if(NOT costed)
@@ -283,7 +296,7 @@ function(fenrik_register_gtest name)
         math(EXPR last "${ARG_SLOW_SHARDS} - 1")
         foreach(k RANGE ${last})
             set(test ${name}.slow.${k})
-            add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_SLOW})
+            add_test(NAME ${test} COMMAND ${name} --gtest_filter=${slow_filter})
             set_tests_properties(${test} PROPERTIES
                 ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SLOW_SHARDS};GTEST_SHARD_INDEX=${k};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
                 TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
@@ -291,7 +304,7 @@ function(fenrik_register_gtest name)
         endforeach()
     elseif(ARG_SLOW)
         set(test ${name}.slow)
-        add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_SLOW})
+        add_test(NAME ${test} COMMAND ${name} --gtest_filter=${slow_filter})
         set_tests_properties(${test} PROPERTIES
             ENVIRONMENT "${env};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
             TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
@@ -331,13 +344,13 @@ function(fenrik_moc_only_when_needed target)
 endfunction()
 
 # fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
-#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
+#                 [WALKED filter] [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
 #                 [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
 # One GoogleTest program per area. GUI: the program runs a QApplication
 # (widgets, offscreen platform) and links the widget test helpers. SCREEN: as
 # GUI, on the X platform whenever DISPLAY is set (tests that grab the screen).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LIBS;ENVIRONMENT;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;WALKED;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LIBS;ENVIRONMENT;LABELS;LOCKS" ${ARGN})
     if(ARG_SCREEN)
         set(ARG_GUI TRUE)
         set(main fenrik_testmain_screen)
@@ -355,7 +368,7 @@ function(fenrik_add_test name)
     fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
     fenrik_use_shared_pch(${name} test)
     set(pass)
-    foreach(opt SHARDS SLOW TIMEOUT MEMORY_GB SLOW_MEMORY_GB SLOW_SHARDS)
+    foreach(opt SHARDS SLOW WALKED TIMEOUT MEMORY_GB SLOW_MEMORY_GB SLOW_SHARDS)
         if(ARG_${opt})
             list(APPEND pass ${opt} ${ARG_${opt}})
         endif()

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -607,6 +608,12 @@ std::string SimulationControls::statusSourceText() const
 
 void SimulationControls::poll()
 {
+    const stocksim::DexelVisualizer &v = *m_visualizer;
+    const auto runState = [&v] {
+        return std::make_tuple(v.currentMove(), v.totalMoves(), v.isPaused(), v.isFinished(),
+                               v.hasError());
+    };
+    const auto before = runState();
     if (m_visualizer->poll()) {
         const stocksim::StockPicture &p = m_visualizer->picture();
         if (p.width > 0 && p.height > 0) {
@@ -623,6 +630,8 @@ void SimulationControls::poll()
         m_panelRunning = false;
     }
     refresh();
+    if (runState() != before)
+        emit runMoved();
 }
 
 void SimulationControls::refresh()

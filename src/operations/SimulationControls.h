@@ -113,6 +113,12 @@ public:
     // The largest G-code file the section reads.
     static constexpr qint64 kMaxProgramFileBytes = qint64(256) << 20;
 
+signals:
+    // A poll found the run moved on, paused, finished or failed. The run goes on after a
+    // pause until its step ends, and the panel's own buttons move it: whoever else shows the
+    // run (the work area's stock) hears of it here, not only from its own frames.
+    void runMoved();
+
 private:
     void refresh();
     void showBackend();

@@ -81,6 +81,12 @@ void CutterPathDesignArea::buildPreviewPlayback()
                 layer->setShowTool(show);
             m_view->requestFrame();
         });
+        // The run moves on without the view's frames too (after a pause, by the panel's own
+        // buttons): the view looks again whether its stock is behind, or it would keep its
+        // timer stopped on a stock left behind the run.
+        if (SimulationControls *controls = m_previewPanel->simulation())
+            connect(controls, &SimulationControls::runMoved, this,
+                    [this] { m_view->rescheduleRepaint(false); });
         connect(m_previewPanel, &PreviewWidget::showSpeedChanged, this,
                 &CutterPathDesignArea::sltShowSpeedChanged);
         connect(m_previewPanel, &PreviewWidget::onDisplayModelStateChanged, this,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/ParallelWaits.h>
+
 #ifdef FENRIK_TEST_SCREEN
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,8 @@ bool listingOnly(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // As the program does: idle OpenMP workers sleep rather than spin.
+    preferSleepingParallelWaits();
 #ifdef FENRIK_TEST_SCREEN
     pid_t server = 0;
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && !listingOnly(argc, argv))

@@ -8,6 +8,12 @@
 #include <cam/Pocket3DGenerator.h>
 
 #include <i18n/Translator.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
+#include <operations/SimulationView.h>
+#include <simulation/dexel/DexelVisualizer.h>
+#include <workarea/PreviewPlaybackBar.h>
+#include <workarea/PreviewSimulation.h>
 #include <platform/AppDataPaths.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
@@ -59,6 +65,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -107,6 +114,47 @@ protected:
     void save(const QImage &image, const char *name)
     {
         image.save(QCoreApplication::applicationDirPath() + "/" + name);
+    }
+    // A 2D pocket, generated on the operation job, of a drawing of a 40 x 30 mm plate with a
+    // hole imported into the page.
+    void platePocket(const QTemporaryDir &dir, Pocket2DPath &record)
+    {
+        const QString drawing = dir.filePath("plate.dxf");
+        ASSERT_TRUE(fenrik::test::writeDxf(
+            drawing, "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                     "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
+                     "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"));
+        area->sltSelectScheme(Scheme2DCNC, {drawing});
+        ASSERT_TRUE(importDone());
+        DesignAreaController *controller = DesignAreaController::instance();
+        std::vector<std::string> outlines;
+        if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+            node->traverse([&](Mesh *mesh) {
+                if (mesh->kind == MeshKind::Shape && mesh->geometry)
+                    outlines.push_back(mesh->id);
+            });
+        ASSERT_EQ(outlines.size(), 2u);
+        record.setPathName(QStringLiteral("Pocket 1"));
+        record.setSelectedMeshes(outlines);
+        PathDepth depth;
+        depth.setEndDepth(2.0);
+        record.setDepth(depth);
+        PathSafePosition safe;
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        record.setSafePosition(safe);
+        auto *tool = new Tool;
+        tool->setToolNumber(1);
+        tool->setToolType(1);
+        tool->setDiameter(3.0);
+        tool->setTipDiameter(0.0);
+        tool->setStepDown(1.0);
+        tool->setStepOver(50.0);
+        tool->setFeedrate(800);
+        tool->setPlungeFeedrate(300);
+        record.addTool(tool);
+        ASSERT_EQ(controllertest::calculateOnJob(*controller, record), 0);
+        record.setPathState(1);
     }
 };
 
@@ -601,44 +649,10 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
 TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
 {
     QTemporaryDir dir;
-    const QString drawing = dir.filePath("plate.dxf");
-    ASSERT_TRUE(fenrik::test::writeDxf(
-        drawing, "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
-                 "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
-                 "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"));
-    area->sltSelectScheme(Scheme2DCNC, {drawing});
-    ASSERT_TRUE(importDone());
-    DesignAreaController *controller = DesignAreaController::instance();
-    std::vector<std::string> outlines;
-    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
-        node->traverse([&](Mesh *mesh) {
-            if (mesh->kind == MeshKind::Shape && mesh->geometry)
-                outlines.push_back(mesh->id);
-        });
-    ASSERT_EQ(outlines.size(), 2u);
-
     Pocket2DPath record;
-    record.setPathName(QStringLiteral("Pocket 1"));
-    record.setSelectedMeshes(outlines);
-    PathDepth depth;
-    depth.setEndDepth(2.0);
-    record.setDepth(depth);
-    PathSafePosition safe;
-    safe.setSafeZ(15.0);
-    safe.setStartZ(5.0);
-    record.setSafePosition(safe);
-    auto *tool = new Tool;
-    tool->setToolNumber(1);
-    tool->setToolType(1);
-    tool->setDiameter(3.0);
-    tool->setTipDiameter(0.0);
-    tool->setStepDown(1.0);
-    tool->setStepOver(50.0);
-    tool->setFeedrate(800);
-    tool->setPlungeFeedrate(300);
-    record.addTool(tool);
-    ASSERT_EQ(controllertest::calculateOnJob(*controller, record), 0);
-    record.setPathState(1);
+    platePocket(dir, record);
+    if (HasFatalFailure())
+        return;
     save(frame(), "workarea_export_pocket.png");
 
     const QString path = dir.filePath("pocket.nc");
@@ -667,6 +681,49 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
         for (int x = 0; x < thumbnail.width(); x += 4)
             colours.insert(thumbnail.pixel(x, y));
     EXPECT_GT(colours.size(), 2u);
+}
+
+// The 3D view's stock follows the run when the run moves without the view's frames (the
+// panel's Step, a run going on after a pause): the view, idle on a stock it had caught up
+// with, draws again by itself until it shows the move the run came to.
+TEST_F(WorkAreaView, TheViewsStockFollowsARunMovedFromThePanel)
+{
+    QTemporaryDir dir;
+    Pocket2DPath record;
+    platePocket(dir, record);
+    if (HasFatalFailure())
+        return;
+    auto *simulation = area->findChild<SimulationControls *>();
+    ASSERT_NE(simulation, nullptr);
+    // The CPU preview: the panel reads the tri-dexel session the view's stock reads.
+    simulation->view()->setWorkerProgram(dir.filePath(QStringLiteral("no-such-worker")));
+    area->sltPreviewPath({&record});
+    ASSERT_TRUE(area->isPreviewActive());
+    const auto leave = qScopeGuard([this] { area->sltExitPreview(); });
+    stocksim::DexelVisualizer &run = simulation->visualizer();
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return area->previewPlayback().simulation()->canPlay(); }, 120000))
+        << run.statusText();
+    SimulationStockLayer *layer = area->previewStockLayer();
+    ASSERT_NE(layer, nullptr);
+    // Only the view's own timer draws from here on: nothing grabs it.
+    const auto idleOnItsStock = [&] {
+        return layer->meshesShown() > 0 && !layer->isActive() && !view->frameScheduled();
+    };
+    ASSERT_TRUE(fenrik::test::waitUntil(idleOnItsStock, 120000))
+        << "active " << layer->isActive() << ", meshes " << layer->meshesShown() << " "
+        << layer->failureText();
+    ASSERT_EQ(layer->shownFraction(), 0.0f);
+    const int framesBefore = view->framesDrawn();
+
+    simulation->findChild<QPushButton *>("btnSimulationStep")->click();
+    EXPECT_TRUE(fenrik::test::waitUntil(
+        [&] { return layer->shownFraction() > 0.0f && idleOnItsStock(); }, 60000))
+        << "the view's stock stayed at " << layer->shownFraction() << " (active "
+        << layer->isActive() << ", frame scheduled " << view->frameScheduled()
+        << ") with the run at move " << run.currentMove() << " of " << run.totalMoves();
+    EXPECT_GT(run.currentMove(), 0);
+    EXPECT_GT(view->framesDrawn(), framesBefore);
 }
 
 // A relief over an installed sample part generated through the page: the job carves while the

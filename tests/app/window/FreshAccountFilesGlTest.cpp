@@ -204,14 +204,13 @@ void writeFileList(const ProgramFiles &files, const QString &name)
 }
 
 // A fresh home below `root` for a traced test program: its temporary folders inside it too,
-// its pictures and results kept apart from this program's.
+// its results kept apart from this program's. Its pictures go where its own entries would put
+// them, as the walk is the only run of its cases.
 QProcessEnvironment freshTestEnvironment(const QString &root)
 {
     QProcessEnvironment env = programEnvironment(root, root + QStringLiteral("/report.txt"));
     QDir().mkpath(root + QStringLiteral("/tmp"));
-    QDir().mkpath(root + QStringLiteral("/shots"));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("FENRIK_SCREENSHOT_DIR"), root + QStringLiteral("/shots"));
     for (const char *name : {"GTEST_OUTPUT", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"})
         env.remove(QLatin1String(name));
     // The shaders and OpenCL kernels the walk compiles come from the build's caches, as in the
@@ -371,7 +370,8 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
 // The user's road in the window and a new project of every kind from the chooser, each run by
 // its own test program under strace on a fresh home: the test programs run from FenrikStudio's
 // folder, so every file they look for there (the version file, the preview worker, the data)
-// is one the program finds, and the operations start from the shipped defaults.
+// is one the program finds, and the operations start from the shipped defaults. The walks are
+// the only runs of their cases (tests/CMakeLists.txt names them).
 struct Walk
 {
     const char *name;
@@ -421,6 +421,10 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
     ASSERT_TRUE(ended) << "the walk did not end";
     EXPECT_EQ(walk.exitCode(), 0) << output.right(6000).toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << "the walk was skipped";
+    // Their own programs leave these cases to the walk: each one ran here, and passed.
+    for (const QString &name : QString::fromLatin1(GetParam().filter).split(QLatin1Char(':')))
+        EXPECT_TRUE(output.contains(("[       OK ] " + name + " (").toUtf8()))
+            << "the walk did not pass " << name.toStdString();
 
     EXPECT_EQ(QFileInfo(program).canonicalPath(), QFileInfo(programPath()).canonicalPath())
         << "the walk runs from FenrikStudio's folder";
@@ -433,16 +437,8 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, FreshAccountWalks,
-    ::testing::Values(
-        Walk{"road", FENRIK_ROAD_TESTS,
-             "Languages/MainWindowRoad.ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening/0"},
-        Walk{"new_projects", FENRIK_SCHEMEUI_VIEW_TESTS,
-             "NewProjectWizard.Cnc2DProjectOnADrawingMakesPocketAndCutThroughContour:"
-             "NewProjectWizard.LaserProjectOnADrawingOffersTheVectorStepOnly:"
-             "NewProjectWizard.Cnc3DProjectOnAStepPartRoughsTheChosenSolid:"
-             "NewProjectWizard.ReliefStepsGenerateRoughingAndFinishingOfThePart:"
-             "NewProjectWizard.TheRotaryReliefFormFollowsTheSetUpPage:"
-             "NewProjectWizard.CustomAndPcbProjectsHaveNoSchemeSteps"}),
+    ::testing::Values(Walk{"road", FENRIK_ROAD_TESTS, FENRIK_ROAD_WALK},
+                      Walk{"new_projects", FENRIK_SCHEMEUI_VIEW_TESTS, FENRIK_NEW_PROJECTS_WALK}),
     [](const ::testing::TestParamInfo<Walk> &walk) { return std::string(walk.param.name); });
 
 } // namespace
