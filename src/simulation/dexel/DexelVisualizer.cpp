@@ -1,5 +1,6 @@
 #include "DexelVisualizer.h"
 
+#include <platform/BackgroundDisposal.h>
 #include <stocksim/WorkerToolMapSource.h>
 
 #include <algorithm>
@@ -82,6 +83,16 @@ DexelVisualizer::DexelVisualizer(std::shared_ptr<ToolMapSource> maps,
 
 DexelVisualizer::~DexelVisualizer() = default;
 
+void DexelVisualizer::dropSession()
+{
+    if (!m_session)
+        return;
+    m_session->Stop();
+    // A session's stock is gigabytes on a large board: giving its pages back took the window a
+    // tenth of a second when a preview was left.
+    BackgroundDisposal::handOver(std::move(m_session));
+}
+
 void DexelVisualizer::enterError(const std::string &text)
 {
     m_error = true;
@@ -90,6 +101,7 @@ void DexelVisualizer::enterError(const std::string &text)
 
 void DexelVisualizer::startRun()
 {
+    dropSession();
     m_session = std::make_unique<DexelMillingSession>(m_clock, m_maps);
     m_session->SetSpeedPreset(m_speed);
     m_session->StartContent(m_program, m_cellSize, kMovesPerStep, kProgressInterval, "preview.nc");
@@ -104,7 +116,7 @@ void DexelVisualizer::startRun()
 
 void DexelVisualizer::load(const std::string &program, float cellSize)
 {
-    m_session.reset();
+    dropSession();
     m_program = program;
     m_cellSize = cellSize;
     m_total = 0;
@@ -172,8 +184,7 @@ void DexelVisualizer::stop()
 {
     if (!m_session)
         return;
-    m_session->Stop();
-    m_session.reset();
+    dropSession();
     m_target = -1;
     m_status = visualizer_text::kStopped;
 }

@@ -100,6 +100,8 @@ public:
 private:
     void enterError(const std::string &text);
     void startRun();
+    // Stops the session and frees it off the calling thread.
+    void dropSession();
 
     std::shared_ptr<ToolMapSource> m_maps;
     std::shared_ptr<SessionClock> m_clock;
