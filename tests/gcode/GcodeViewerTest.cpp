@@ -815,4 +815,47 @@ TEST(GcodeViewer, MadeVerticesAreThoseOnceHeld)
     EXPECT_EQ(viewer.lineGeometry().vertexCount(), 0u);
 }
 
+// A program of more moves than the smallest piece holds, written in pieces on both sides of
+// it: every piece holds whole segments and the vertices, whatever the pieces, are the moves'
+// ends as the program gives them, in order.
+TEST(GcodeViewer, PiecesAroundTheSmallestGiveEveryVertex)
+{
+    constexpr int kMoves = 150;
+    std::string program = "T1 M6\nG0 X0 Y0 Z0\n";
+    for (int i = 1; i <= kMoves; ++i)
+        program += "G1 X" + std::to_string(i) + " Y" + std::to_string(i % 2) + " Z0 F100\n";
+    GcodeViewer viewer;
+    viewer.loadText(program);
+    const GcodeLineGeometry &geometry = viewer.lineGeometry();
+    ASSERT_EQ(geometry.vertexCount(), std::size_t(2 * kMoves));
+    for (const std::size_t piece :
+         {std::size_t(2), std::size_t(63), std::size_t(64), std::size_t(65), std::size_t(66),
+          std::size_t(129), std::size_t(2 * kMoves), std::size_t(4096)}) {
+        SCOPED_TRACE(piece);
+        std::vector<GcodeVertex> written;
+        geometry.writeVertices(
+            [&](const GcodeVertex *vertices, std::size_t count) {
+                ASSERT_GT(count, 0u);
+                EXPECT_LE(count, piece);
+                EXPECT_EQ(count % 2, 0u);
+                written.insert(written.end(), vertices, vertices + count);
+            },
+            piece);
+        ASSERT_EQ(written.size(), std::size_t(2 * kMoves));
+        for (int i = 1; i <= kMoves; ++i) {
+            const GcodeVertex &from = written[std::size_t(2 * (i - 1))];
+            const GcodeVertex &to = written[std::size_t(2 * (i - 1) + 1)];
+            ASSERT_EQ(from.x, float(i - 1)) << "move " << i;
+            ASSERT_EQ(from.y, float((i - 1) % 2)) << "move " << i;
+            ASSERT_EQ(to.x, float(i)) << "move " << i;
+            ASSERT_EQ(to.y, float(i % 2)) << "move " << i;
+            ASSERT_EQ(to.z, 0.0f) << "move " << i;
+            // Line 1 picks the tool, line 2 is the rapid that moves nowhere.
+            ASSERT_EQ(from.line, float(i + 2)) << "move " << i;
+            ASSERT_EQ(to.line, float(i + 2)) << "move " << i;
+            ASSERT_EQ(to.tool, 1.0f) << "move " << i;
+        }
+    }
+}
+
 } // namespace

@@ -20,10 +20,14 @@ using Point = std::array<float, 3>;
 
 // For each move, how many pieces its source line made (lines make contiguous runs); an arc
 // kept whole counts its pieces.
-std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves,
-                                    const std::vector<CncArc> &arcs = {})
+std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &list,
+                                    const std::vector<CncArc> &arcs = {},
+                                    std::size_t count = SIZE_MAX)
 {
-    std::vector<std::uint32_t> runs(moves.size());
+    // Of the first `count` moves of the list (all of it by default).
+    const CncMove *moves = list.data();
+    const std::size_t size = std::min(count, list.size());
+    std::vector<std::uint32_t> runs(size);
     std::size_t nextArc = 0;
     const auto piecesOf = [&arcs, &nextArc](std::size_t i) -> std::size_t {
         while (nextArc < arcs.size() && arcs[nextArc].move < i)
@@ -33,16 +37,16 @@ std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves,
         return 1;
     };
     std::size_t first = 0;
-    std::size_t pieces = moves.empty() ? 0 : piecesOf(0);
-    for (std::size_t i = 1; i <= moves.size(); ++i) {
-        if (i < moves.size() && moves[i].sourceLine == moves[first].sourceLine) {
+    std::size_t pieces = size == 0 ? 0 : piecesOf(0);
+    for (std::size_t i = 1; i <= size; ++i) {
+        if (i < size && moves[i].sourceLine == moves[first].sourceLine) {
             pieces += piecesOf(i);
             continue;
         }
         for (std::size_t j = first; j < i; ++j)
             runs[j] = std::uint32_t(std::min<std::size_t>(pieces, UINT32_MAX));
         first = i;
-        pieces = i < moves.size() ? piecesOf(i) : 0;
+        pieces = i < size ? piecesOf(i) : 0;
     }
     return runs;
 }
@@ -314,18 +318,19 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         return;
     // Each move makes at least one piece, so the pieces of a move land on its own slot and
     // those after it, which the moves before it do not read: the fill from the back reads
-    // moves i - 2 .. i, and copies of what it takes from move i. Indexed by the moves' places
-    // before the split.
-    const std::vector<std::uint32_t> runs = lineRuns(moves, cnc.arcs);
-    const ReadPieces read(cnc);
+    // moves i - 2 .. i, and copies of what it takes from move i.
     const std::size_t keep = keptFrom(cnc, wholeTurnPieces);
-
     // The lists kept with the program are sized by the counting pass: grown as filled and
-    // shrunk after, the growth and the shrink's copy made a short program's peak.
+    // shrunk after, the growth and the shrink's copy made a short program's peak. The moves
+    // grow before the walk's own lists are made, so that the old and new room of the moves
+    // are not held beside them.
     const std::size_t total = lengths.moves;
     moves.reserve(total);
     moves.resize(total);
     cnc.angles.resize(total);
+    // Indexed by the moves' places before the split.
+    const std::vector<std::uint32_t> runs = lineRuns(moves, cnc.arcs, count);
+    const ReadPieces read(cnc);
     cnc.turns.reserve(lengths.turns);
     cnc.turnStarts.reserve(lengths.turnStarts);
     cnc.arcSplits.reserve(lengths.arcs);

@@ -3,6 +3,7 @@
 #include "internal/GcodeText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,10 @@ bool sameFeed(float a, float b)
 void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
 {
     const std::size_t index = m_distances.size();
+    // Indices are kept in 32 bits: the reader refuses a program whose lines 32 bits do not
+    // count, and the scan keeps no more segments than that.
+    if (index >= UINT32_MAX)
+        return;
     if (index % kBlock == 0)
         m_blockLines.push_back(segment.line);
     const std::int64_t step = index == 0 ? std::int64_t(segment.line)
@@ -28,12 +33,12 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
         m_lineSteps.push_back(std::uint8_t(step));
     } else {
         m_lineSteps.push_back(kFarStep);
-        m_farIndices.push_back(index);
+        m_farIndices.push_back(std::uint32_t(index));
         m_farLines.push_back(segment.line);
     }
     m_distances.push_back(segment.distance);
     if (m_runFeeds.empty() || !sameFeed(m_runFeeds.back(), segment.feed)) {
-        m_runStarts.push_back(index);
+        m_runStarts.push_back(std::uint32_t(index));
         m_runFeeds.push_back(segment.feed);
     }
     if (m_rotary.empty() && segment.rotaryDegrees != 0) {

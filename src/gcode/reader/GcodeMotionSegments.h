@@ -91,11 +91,12 @@ private:
     std::vector<std::uint8_t> m_lineSteps;
     // The line of segment k * kBlock.
     std::vector<std::int32_t> m_blockLines;
-    // Segments whose step is kFarStep, with their lines, ascending.
-    std::vector<std::size_t> m_farIndices;
+    // Segments whose step is kFarStep, with their lines, ascending. Indices in 32 bits: a
+    // segment is a line, and lines count in 32 bits.
+    std::vector<std::uint32_t> m_farIndices;
     std::vector<std::int32_t> m_farLines;
     // Runs of one feed: the first segment of each, ascending, and the feed.
-    std::vector<std::size_t> m_runStarts;
+    std::vector<std::uint32_t> m_runStarts;
     std::vector<float> m_runFeeds;
     // Empty until a segment turns A; then one entry per segment from that one on.
     std::vector<float> m_rotary;

@@ -538,8 +538,15 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
         piece = std::min(piece, std::max(kSmallestPiece, held / 16 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
-        std::vector<GcodeVertex> made;
-        made.reserve(std::min(piece, madeVertices));
+        // A piece of a small program is a kilobyte or two: it stands on the stack, not beside
+        // the program on the heap, where it was the peak of a small load.
+        const std::size_t room = std::max<std::size_t>(std::min(piece, madeVertices), 2);
+        std::array<GcodeVertex, kSmallestPiece> local;
+        std::vector<GcodeVertex> large;
+        if (room > local.size())
+            large.resize(room);
+        GcodeVertex *const made = room > local.size() ? large.data() : local.data();
+        std::size_t madeCount = 0;
         const std::vector<gcode::CncMove> &moves = program->moves;
         gcode::CncPieces pieces(*program);
         gcode::CncRunWalker runs(*program);
@@ -547,19 +554,19 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
                              const gcode::CncMove &move, const gcode::CncRun &run) {
             if (from == to)
                 return;
-            if (made.size() + 2 > piece) {
-                write(made.data(), made.size());
-                made.clear();
+            if (madeCount + 2 > room) {
+                write(made, madeCount);
+                madeCount = 0;
             }
-            made.push_back(vertexAt(from, move, run));
-            made.push_back(vertexAt(to, move, run));
+            made[madeCount++] = vertexAt(from, move, run);
+            made[madeCount++] = vertexAt(to, move, run);
         };
         for (const auto &range : ranges) {
             for (std::size_t i = range.first; i < range.second; ++i)
                 drawnPieces(pieces, runs, moves, i, add);
         }
-        if (!made.empty())
-            write(made.data(), made.size());
+        if (madeCount > 0)
+            write(made, madeCount);
     }
     if (!vertices.empty())
         write(vertices.data(), vertices.size());
