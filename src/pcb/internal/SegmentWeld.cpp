@@ -232,6 +232,15 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     graph.segments.reserve(vertexCount / 2);
     met.reserve(vertexCount / 2 + 1);
     nextInBlock.reserve(vertexCount / 2 + 1);
+    // Written once through from the start: a fault per large page rather than per small one.
+    const auto advise = [](auto &list) {
+        LargePages::advise(list.data(), list.capacity() * sizeof(list[0]));
+    };
+    advise(graph.nodes);
+    advise(graph.edges);
+    advise(graph.segments);
+    advise(met);
+    advise(nextInBlock);
     // A point with no cell of its own (not finite, or too far out to number) in the lowest;
     // both zeros in one.
     const auto cellOf = [&](double v) {
