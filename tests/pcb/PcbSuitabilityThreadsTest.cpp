@@ -9,6 +9,7 @@
 #include <pcb/PcbCopperSuitability.h>
 #include <pcb/PcbGapGeometry.h>
 #include <pcb/PcbIsolationColumns.h>
+#include <pcb/internal/ApartRings.h>
 #include <pcb/internal/ApartUnion.h>
 #include <platform/Job.h>
 
@@ -402,4 +403,31 @@ TEST(PcbThreads, ApartRingsUniteInPiecesSideBySide)
     EXPECT_EQ(out.size(), apart.size());
     apart.push_back(rect(20.39, 30 - 0.01, 20.41, 30 + 0.01));
     EXPECT_FALSE(pcbregions::uniteApartRings(apart, out));
+}
+
+// Rings nested three deep in a frame, enough edges for the rays to be cast in pieces side by
+// side: each ring's parent is the one right around it, whichever piece it fell in.
+TEST(PcbThreads, RingsNestedInPiecesSideBySide)
+{
+    Clip::PathsD rings;
+    std::vector<int> expected;
+    for (int row = 0; row < 40; ++row)
+        for (int column = 0; column < 40; ++column) {
+            const int outer = int(rings.size());
+            rings.push_back(disc(column, row, 0.45, 48));
+            Clip::PathD hole = disc(column, row, 0.3, 48);
+            std::reverse(hole.begin(), hole.end());
+            rings.push_back(hole);
+            rings.push_back(disc(column, row, 0.15, 48));
+            expected.insert(expected.end(), {-2, outer, outer + 1});
+        }
+    const int frame = int(rings.size());
+    rings.push_back(rect(-1, -1, 40, 40));
+    expected.push_back(-1);
+    for (int &parent : expected)
+        if (parent == -2)
+            parent = frame;
+    std::vector<int> parents;
+    ASSERT_TRUE(pcbregions::nestApartRings(rings, parents));
+    EXPECT_EQ(parents, expected);
 }

@@ -64,6 +64,59 @@ PlainWeld plainWeld(const std::vector<float> &xyz, double weld)
     return out;
 }
 
+// Each node's edges are the edges met at it in edge order, at the first end then the second,
+// so that the loop walk takes the same turn at a branch; an edge whose two ends are one node
+// is there twice.
+void expectEdgesAtNodesInOrder(const pcbweld::WeldedSegments &graph)
+{
+    std::vector<std::vector<std::size_t>> plain(graph.nodes.size());
+    for (std::size_t e = 0; e < graph.edges.size(); ++e) {
+        plain[graph.edges[e].first].push_back(e);
+        plain[graph.edges[e].second].push_back(e);
+    }
+    ASSERT_EQ(graph.incident.size(), plain.size());
+    std::size_t n = 0;
+    for (const auto &at : graph.incident) {
+        EXPECT_EQ(std::vector<std::size_t>(at.begin(), at.end()), plain[n]) << "node " << n;
+        ++n;
+    }
+    EXPECT_EQ(n, plain.size());
+}
+
+TEST(SegmentWeld, EdgesAtEachNodeInTheOrderMet)
+{
+    const double weld = 0.005;
+    struct Case
+    {
+        const char *name;
+        std::vector<float> xyz;
+        bool collapseShort;
+        // The edges at node 0, as the walk meets them.
+        std::vector<std::size_t> atFirst;
+    };
+    const Case cases[] = {
+        {"a square", {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0},
+         false, {0, 3}},
+        // Both ends of the last segment, further apart than one weld, land on node 0.
+        {"an edge from a node to itself",
+         {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0.004f, 0, 0, -0.004f, 0, 0},
+         false, {0, 2, 3, 3}},
+        // The tiny last segment joins node 3 into node 0, which leaves node 3 without edges.
+        {"a node joined into another",
+         {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0.008f, 0, 0, 0.008f, 0, 0, 0.0035f, 0},
+         true, {0, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const pcbweld::WeldedSegments graph =
+            pcbweld::weldSegments(c.xyz, kIdentity, weld, c.collapseShort);
+        expectEdgesAtNodesInOrder(graph);
+        ASSERT_FALSE(graph.incident.size() == 0);
+        const auto at = graph.incident[0];
+        EXPECT_EQ(std::vector<std::size_t>(at.begin(), at.end()), c.atFirst);
+    }
+}
+
 TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
 {
     const double weld = 0.005;
@@ -114,6 +167,7 @@ TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
             EXPECT_EQ(graph.nodes[i].y, plain.nodes[i].y) << "node " << i;
         }
         EXPECT_EQ(graph.edges, plain.edges);
+        expectEdgesAtNodesInOrder(graph);
         // Ends welded onto other points' nodes are what the test is about.
         EXPECT_GT(plain.welded, 0u);
     }

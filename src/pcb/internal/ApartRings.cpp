@@ -366,33 +366,40 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         if (way != 0 && !g.build(es, apart))
             return false;
         const EdgeGrid &used = way == 0 ? grid : g;
-        for (std::size_t r : asked) {
-            // The farthest start along the ray: from the ring's extreme vertex no edge of its
-            // own lies ahead, and rays from farther on settle more rings outright.
-            // Whether a vertex is a touch is asked only of one that would lead.
-            const bool skipTouches = !allTouches.empty() && !allTouches[r];
-            const Clip::PointD *start = nullptr;
-            double most = -std::numeric_limits<double>::infinity();
-            const Clip::PathD &candidates =
-                allTouches.empty() || skipTouches ? rings[r] : innerStarts[r];
-            for (const Clip::PointD &p : candidates)
-                if (turned(way, p.x, p.y).y > most && !(skipTouches && isTouch(touches, p))) {
-                    most = turned(way, p.x, p.y).y;
-                    start = &p;
+        // Each ring's ray on its own: pieces of the rings asked side by side.
+        const std::size_t parts = std::max<std::size_t>(std::min(pieces, asked.size()), 1);
+        sideBySide(parts, [&](std::size_t part) {
+            for (std::size_t at = part * asked.size() / parts,
+                             to = (part + 1) * asked.size() / parts;
+                 at < to; ++at) {
+                const std::size_t r = asked[at];
+                // The farthest start along the ray: from the ring's extreme vertex no edge of its
+                // own lies ahead, and rays from farther on settle more rings outright.
+                // Whether a vertex is a touch is asked only of one that would lead.
+                const bool skipTouches = !allTouches.empty() && !allTouches[r];
+                const Clip::PointD *start = nullptr;
+                double most = -std::numeric_limits<double>::infinity();
+                const Clip::PathD &candidates =
+                    allTouches.empty() || skipTouches ? rings[r] : innerStarts[r];
+                for (const Clip::PointD &p : candidates)
+                    if (turned(way, p.x, p.y).y > most && !(skipTouches && isTouch(touches, p))) {
+                        most = turned(way, p.x, p.y).y;
+                        start = &p;
+                    }
+                const Clip::PointD from = turned(way, start->x, start->y);
+                const std::ptrdiff_t k =
+                    firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),
+                                   std::uint32_t(r), es, used);
+                has[r][way] = 1;
+                if (k >= 0) {
+                    const Edge &e = es[std::size_t(k)];
+                    // The side of a ring its area lies on: left of its edges when it runs
+                    // counter-clockwise. Below an edge running left is its left.
+                    links[r][way] = {int(e.ring),
+                                     ((areas[e.ring] > 0.0) != (way == 1)) == (e.b.x < e.a.x)};
                 }
-            const Clip::PointD from = turned(way, start->x, start->y);
-            const std::ptrdiff_t k =
-                firstEdgeAbove(from, std::llround(from.x * scale), std::llround(from.y * scale),
-                               std::uint32_t(r), es, used);
-            has[r][way] = 1;
-            if (k >= 0) {
-                const Edge &e = es[std::size_t(k)];
-                // The side of a ring its area lies on: left of its edges when it runs
-                // counter-clockwise. Below an edge running left is its left.
-                links[r][way] = {int(e.ring), ((areas[e.ring] > 0.0) != (way == 1)) ==
-                                                  (e.b.x < e.a.x)};
             }
-        }
+        });
         return true;
     };
     std::vector<char> resolved(n, 0);

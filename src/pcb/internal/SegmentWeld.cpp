@@ -1,5 +1,7 @@
 #include "SegmentWeld.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,10 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace pcbweld {
 
@@ -20,6 +26,43 @@ std::uint64_t mixed(std::uint64_t h)
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ULL;
     return h ^ (h >> 33);
+}
+
+// Large blocks straight from the system, in large pages where it gives them: the allocator's
+// calloc cleared a table of tens of megabytes it had just had back, and the keys, spread by
+// their hash, reach nearly every small page, each at a fault of its own (two where a lookup
+// read it first).
+constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+
+void *zeroedBlock(std::size_t bytes)
+{
+    void *held = nullptr;
+#if defined(__linux__)
+    if (bytes >= kMappedBytes) {
+        held = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (held == MAP_FAILED)
+            throw std::bad_alloc();
+        LargePages::advise(held, bytes);
+        return held;
+    }
+#endif
+    held = std::calloc(bytes, 1);
+    if (!held)
+        throw std::bad_alloc();
+    return held;
+}
+
+void freeZeroedBlock(void *held, std::size_t bytes)
+{
+    if (!held)
+        return;
+#if defined(__linux__)
+    if (bytes >= kMappedBytes) {
+        munmap(held, bytes);
+        return;
+    }
+#endif
+    std::free(held);
 }
 
 // Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
@@ -72,14 +115,14 @@ private:
     };
     struct Free
     {
-        void operator()(Slot *held) const { std::free(held); }
+        std::size_t bytes = 0;
+        void operator()(Slot *held) const { freeZeroedBlock(held, bytes); }
     };
 
     void allocate(std::size_t capacity)
     {
-        slots_.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
-        if (!slots_)
-            throw std::bad_alloc();
+        slots_.reset(static_cast<Slot *>(zeroedBlock(capacity * sizeof(Slot))));
+        slots_.get_deleter().bytes = capacity * sizeof(Slot);
         capacity_ = capacity;
     }
 
@@ -138,6 +181,24 @@ PcbContourPoint placeXY(const PcbPlacementMatrix &m, const float *v)
 
 } // namespace
 
+void NodeEdges::build(std::size_t nodeCount,
+                      const std::vector<std::pair<std::size_t, std::size_t>> &edges)
+{
+    starts_.assign(nodeCount + 1, 0);
+    for (const auto &[a, b] : edges) {
+        ++starts_[a + 1];
+        ++starts_[b + 1];
+    }
+    for (std::size_t n = 0; n < nodeCount; ++n)
+        starts_[n + 1] += starts_[n];
+    edges_.resize(2 * edges.size());
+    std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        edges_[next[edges[e].first]++] = e;
+        edges_[next[edges[e].second]++] = e;
+    }
+}
+
 WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
                             double weldDistance, bool collapseShort)
 {
@@ -167,9 +228,19 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
     std::vector<Met> met;
     std::vector<std::size_t> nextInBlock;
     graph.nodes.reserve(vertexCount / 2 + 1);
-    graph.incident.reserve(vertexCount / 2 + 1);
+    graph.edges.reserve(vertexCount / 2);
+    graph.segments.reserve(vertexCount / 2);
     met.reserve(vertexCount / 2 + 1);
     nextInBlock.reserve(vertexCount / 2 + 1);
+    // Written once through from the start: a fault per large page rather than per small one.
+    const auto advise = [](auto &list) {
+        LargePages::advise(list.data(), list.capacity() * sizeof(list[0]));
+    };
+    advise(graph.nodes);
+    advise(graph.edges);
+    advise(graph.segments);
+    advise(met);
+    advise(nextInBlock);
     // A point with no cell of its own (not finite, or too far out to number) in the lowest;
     // both zeros in one.
     const auto cellOf = [&](double v) {
@@ -226,7 +297,6 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         if (node == kNone) {
             node = graph.nodes.size();
             graph.nodes.push_back(p);
-            graph.incident.emplace_back();
         }
         const std::size_t entry = met.size();
         met.push_back({p, {cx, cy}, node, best == kNone});
@@ -317,10 +387,7 @@ WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMat
         graph.edges = std::move(kept);
         graph.segments = std::move(keptSegments);
     }
-    for (std::size_t e = 0; e < graph.edges.size(); ++e) {
-        graph.incident[graph.edges[e].first].push_back(e);
-        graph.incident[graph.edges[e].second].push_back(e);
-    }
+    graph.incident.build(graph.nodes.size(), graph.edges);
     return graph;
 }
 

@@ -15,6 +15,47 @@
 
 namespace pcbweld {
 
+// The edges at each node, all nodes' lists in one array: a vector per node cost an
+// allocation for nearly every node of a layer.
+class NodeEdges
+{
+public:
+    struct Range
+    {
+        const std::size_t *first, *last;
+        const std::size_t *begin() const { return first; }
+        const std::size_t *end() const { return last; }
+        std::size_t size() const { return std::size_t(last - first); }
+    };
+    struct Iterator
+    {
+        const NodeEdges *table;
+        std::size_t node;
+        Range operator*() const { return (*table)[node]; }
+        Iterator &operator++()
+        {
+            ++node;
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return node != o.node; }
+    };
+
+    // Each edge listed at its first then its second end, in edge order.
+    void build(std::size_t nodeCount, const std::vector<std::pair<std::size_t, std::size_t>> &edges);
+
+    Range operator[](std::size_t node) const
+    {
+        return {edges_.data() + starts_[node], edges_.data() + starts_[node + 1]};
+    }
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    std::vector<std::size_t> starts_;
+    std::vector<std::size_t> edges_;
+};
+
 struct WeldedSegments
 {
     std::vector<PcbContourPoint> nodes;
@@ -23,7 +64,7 @@ struct WeldedSegments
     std::vector<std::uint64_t> segments;
     // Edge indices at each node in insertion order; an edge whose ends weld together is
     // listed twice.
-    std::vector<std::vector<std::size_t>> incident;
+    NodeEdges incident;
     // World XY bounds of every segment end, short segments included.
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
     bool boundsSet = false;
