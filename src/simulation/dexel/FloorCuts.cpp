@@ -471,20 +471,28 @@ ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const Colu
     const int r0 = std::max(within.r0, 0), r1 = std::min(within.r1, volume.height);
     if (c0 >= c1 || r0 >= r1)
         return cut;
-    for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u)
-        for (int t = c0 / kColumns; t <= (c1 - 1) / kColumns && t < m_across; ++t) {
-            std::uint8_t &marked =
-                m_marked[std::size_t(u) * std::size_t(m_across) + std::size_t(t)];
-            if (!marked)
+    const int t0 = c0 / kColumns, t1 = std::min((c1 - 1) / kColumns + 1, m_across);
+    for (int u = r0 / kRows; u <= (r1 - 1) / kRows && u < m_down; ++u) {
+        std::uint8_t *marks = m_marked.data() + std::size_t(u) * std::size_t(m_across);
+        const int y0 = u * kRows, y1 = std::min((u + 1) * kRows, volume.height);
+        // Runs of marked tiles, each cut row by row across the run: the columns of a row lie
+        // one after another in memory, so each row of a run is one stream, not one a tile.
+        for (int t = t0; t < t1;) {
+            if (!marks[t]) {
+                ++t;
                 continue;
+            }
+            int end = t;
             // The whole tile: a tile is marked for as long as any floor of it waits.
-            marked = 0;
-            ColumnRect tile;
-            tile.cover(t * kColumns, std::min((t + 1) * kColumns, volume.width), u * kRows,
-                       std::min((u + 1) * kRows, volume.height));
-            cutToFloors(volume, floor, tile);
-            cut.cover(tile.c0, tile.c1, tile.r0, tile.r1);
+            while (end < t1 && marks[end])
+                marks[end++] = 0;
+            ColumnRect run;
+            run.cover(t * kColumns, std::min(end * kColumns, volume.width), y0, y1);
+            cutToFloors(volume, floor, run);
+            cut.cover(run.c0, run.c1, run.r0, run.r1);
+            t = end;
         }
+    }
     return cut;
 }
 
