@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -65,15 +66,23 @@ struct WorkerState
     std::unique_ptr<WorkerFrameBuffer> frames;
 };
 
-// Waits as long as the program is there; a closed connection ends the wait.
+// Waits as long as the program is there; a closed connection ends the wait. Read in place, the
+// buffer growing with what has arrived rather than on the header's word.
 QByteArray readExact(QLocalSocket &socket, qint64 count)
 {
     QByteArray bytes;
-    while (bytes.size() < count) {
-        bytes.append(socket.read(count - bytes.size()));
-        if (bytes.size() < count && !socket.waitForReadyRead(-1) && socket.bytesAvailable() == 0)
+    qint64 have = 0;
+    while (have < count) {
+        const qint64 room = std::min(count - have, std::max<qint64>(socket.bytesAvailable(), 1));
+        bytes.resize(int(have + room));
+        const qint64 got = socket.read(bytes.data() + have, room);
+        if (got < 0)
+            throw std::runtime_error(kDisconnected);
+        have += got;
+        if (have < count && !socket.waitForReadyRead(-1) && socket.bytesAvailable() == 0)
             throw std::runtime_error(kDisconnected);
     }
+    bytes.resize(int(count));
     return bytes;
 }
 

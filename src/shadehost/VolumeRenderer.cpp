@@ -281,10 +281,7 @@ void VolumeRenderer::uploadMap(const MapRequest &request)
                 map.maxX + offset[0],
                 map.maxY + offset[1],
                 stocksim::worker_ipc::dexelMapMaxExit(map.columns) + offset[2]};
-    m_staging.assign(count * kDeviceColumnFloats, 0.0f);
-    fillDeviceColumns(map.columns.data(), count, offset[2], m_staging.data());
-
-    const std::uint64_t bytes = m_staging.size() * sizeof(float);
+    const std::uint64_t bytes = count * kDeviceColumnFloats * sizeof(float);
     if (bytes < 4)
         throw std::runtime_error(kEmptyUpload);
     cl_int status = CL_SUCCESS;
@@ -301,8 +298,16 @@ void VolumeRenderer::uploadMap(const MapRequest &request)
         }
         m_columnCapacity = bytes;
     }
-    if (clEnqueueWriteBuffer(m_queue.get(), m_columns.get(), CL_TRUE, 0, bytes, m_staging.data(), 0,
-                             nullptr, nullptr) != CL_SUCCESS)
+    // Filled in place: a host copy of the whole map, made and freed per upload, faulted in as
+    // many fresh pages as the map has.
+    void *mapped = clEnqueueMapBuffer(m_queue.get(), m_columns.get(), CL_TRUE, CL_MAP_WRITE, 0,
+                                      bytes, 0, nullptr, nullptr, &status);
+    if (status != CL_SUCCESS || !mapped)
+        throw std::runtime_error(kColumnUpload);
+    fillDeviceColumns(map.columns.data(), count, offset[2], static_cast<float *>(mapped));
+    if (clEnqueueUnmapMemObject(m_queue.get(), m_columns.get(), mapped, 0, nullptr, nullptr) !=
+            CL_SUCCESS ||
+        clFinish(m_queue.get()) != CL_SUCCESS)
         throw std::runtime_error(kColumnUpload);
     if (!m_boundsBuffer) {
         m_boundsBuffer = simulation::ClBuffer(
@@ -318,7 +323,6 @@ void VolumeRenderer::uploadMap(const MapRequest &request)
     m_width = std::int32_t(map.width);
     m_height = std::int32_t(map.height);
     m_cellSize = map.cellSize;
-    std::vector<float>().swap(m_staging);
 }
 
 void VolumeRenderer::applyDelta(const DeltaRequest &delta)
@@ -371,7 +375,6 @@ void VolumeRenderer::resetMap()
 {
     m_columns.reset();
     m_columnCapacity = 0;
-    std::vector<float>().swap(m_staging);
     m_width = 0;
     m_height = 0;
     m_segmentCapacity = stocksim::worker_ipc::kPreviewSegmentCapacity;

@@ -6,9 +6,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace stocksim {
 
@@ -122,15 +124,31 @@ void DexelMillingSession::Impl::shareSnapshot(const CompressData &data)
         if (pendingDelta || takenDelta)
             return;
     }
-    // Only this thread writes the columns: they are read here without a lock.
-    auto copy = std::make_shared<const CompressVolume>(static_cast<const CompressVolume &>(data));
-    const std::lock_guard<std::mutex> lock(stateMutex);
-    sharedVolume = std::move(copy);
-    progress = {data.nextMove, data.totalMoves, false};
-    ++version;
-    visibleProgress = progress;
-    visibleVersion = version;
-    snapshotWanted = false;
+    // Only this thread writes the columns: they are read here without a lock. The spare is
+    // private to this thread, so writing into it keeps its storage without a reader seeing it.
+    std::shared_ptr<CompressVolume> copy = std::move(spareSnapshot);
+    if (copy)
+        *copy = static_cast<const CompressVolume &>(data);
+    else
+        copy = std::make_shared<CompressVolume>(static_cast<const CompressVolume &>(data));
+    std::shared_ptr<const CompressVolume> replaced;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        replaced = std::exchange(sharedVolume, copy);
+        progress = {data.nextMove, data.totalMoves, false};
+        ++version;
+        visibleProgress = progress;
+        visibleVersion = version;
+        snapshotWanted = false;
+    }
+    std::weak_ptr<CompressVolume> previous = std::exchange(lastSnapshot, copy);
+    // Out of sharedVolume nobody can take a new hold on it; a count of one means every other
+    // holder is done reading. Only a volume made here is written again.
+    if (replaced && replaced.use_count() == 1 && !previous.owner_before(replaced) &&
+        !replaced.owner_before(previous)) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        spareSnapshot = previous.lock();
+    }
 }
 
 void DexelMillingSession::Impl::finalizeRun()
@@ -138,6 +156,7 @@ void DexelMillingSession::Impl::finalizeRun()
     const std::lock_guard<std::mutex> lock(stateMutex);
     if (!liveData)
         return;
+    spareSnapshot.reset();
     if (!stopRequested)
         sharedVolume = liveData;
     progress = {liveData->nextMove, liveData->totalMoves, true};

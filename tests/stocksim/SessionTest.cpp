@@ -247,6 +247,106 @@ TEST(MillingSession, ARunPausesAtItsPausePointWithoutBeingPolled)
     EXPECT_EQ(progress.processedMoves, total);
 }
 
+bool sameCollisions(const CompressVolume &a, const CompressVolume &b)
+{
+    for (std::size_t p = 0; p < stocksim::kCollisionKinds; ++p) {
+        const auto &x = a.collisionRanges[p];
+        const auto &y = b.collisionRanges[p];
+        if (x.size() != y.size() ||
+            (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0))
+            return false;
+    }
+    return true;
+}
+
+// Snapshots taken along a paused run: each shows the stock the deltas built up to its move,
+// and one a reader still holds stays as it was while later ones are taken.
+TEST(MillingSession, SnapshotsShowTheirMoveWhileAHolderKeepsAnEarlierOne)
+{
+    DexelMillingSession session = makeSession();
+    session.StartCNC(pocket(), 0.1f, 64, 1, false, {});
+    session.SetSpeedPreset(SpeedPreset::Factor12);
+    ASSERT_TRUE(eventually([&] { return session.GetLoadState() == LoadState::Ready; }));
+    int seen = 0;
+    CompressVolume client = sharedVolume(session, &seen);
+    MillingProgress progress;
+    int version = 0;
+    ASSERT_TRUE(session.TryGetProgressOnly(progress, version));
+    const int total = progress.totalMoves;
+    ASSERT_GT(total, 12);
+
+    auto drain = [&] {
+        std::shared_ptr<const MillingPreviewDelta> delta;
+        while (session.TryTakePreviewDelta(delta)) {
+            apply(client, *delta);
+            session.AcknowledgePreviewDelta(delta->version);
+        }
+    };
+    auto snapshot = [&] {
+        session.RequestSharedSnapshot();
+        // Polled by version alone: a reader copying the volume meanwhile would keep it from
+        // being reused.
+        EXPECT_TRUE(eventually([&] {
+            drain();
+            int now = 0;
+            session.VisitSharedVolumeWithVersion(
+                [&](const CompressVolume &, const MillingProgress &, int visited) { now = visited; });
+            return now > seen;
+        }));
+        return sharedVolume(session, &seen);
+    };
+
+    // The holder copies the volume it is handed, keeps it until let go, then compares.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    int heldVersion = 0;
+    bool heldUnchanged = false;
+    std::thread holder;
+
+    for (int step = 1; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        const int point = step * total / 6;
+        session.PauseAtMove(point);
+        session.SetPaused(false);
+        ASSERT_TRUE(eventually([&] {
+            drain();
+            return session.IsPaused() && session.TryGetProgressOnly(progress, version) &&
+                   progress.processedMoves == point;
+        }));
+        const CompressVolume taken = snapshot();
+        EXPECT_TRUE(stocksimtest::sameColumns(taken, client));
+        if (step == 1) {
+            const int expected = seen;
+            holder = std::thread([&, expected] {
+                session.VisitSharedVolumeWithVersion(
+                    [&](const CompressVolume &v, const MillingProgress &, int visited) {
+                        const CompressVolume entry = v;
+                        std::unique_lock<std::mutex> lock(mutex);
+                        holding = true;
+                        heldVersion = visited;
+                        changed.notify_all();
+                        changed.wait(lock, [&] { return release; });
+                        heldUnchanged = visited == expected && stocksimtest::sameColumns(v, entry) &&
+                                        sameCollisions(v, entry);
+                    });
+            });
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return holding; });
+            ASSERT_EQ(heldVersion, seen) << "the holder took the first snapshot";
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_TRUE(heldUnchanged) << "a held snapshot was written while it was read";
+    session.Stop();
+}
+
 TEST(MillingSession, AClientThatNeverAcknowledgesReloadsTheFinalVolume)
 {
     // The clock stands still until the first delta is taken: however slowly this thread runs,

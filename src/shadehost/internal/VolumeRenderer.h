@@ -42,7 +42,6 @@ public:
 private:
     friend void initWorkerOpenCl(VolumeRenderer &renderer);
 
-    std::vector<float> m_staging;
     std::array<float, 6> m_bounds = {};
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;

@@ -64,6 +64,10 @@ struct DexelMillingSession::Impl
     std::shared_ptr<CompressData> liveData;
     std::shared_ptr<const CompressVolume> cachedStock;
     std::shared_ptr<const CompressVolume> sharedVolume;
+    // Simulation thread only: the last snapshot it shared, and a former one nobody else holds,
+    // kept so the next snapshot reuses its storage.
+    std::weak_ptr<CompressVolume> lastSnapshot;
+    std::shared_ptr<CompressVolume> spareSnapshot;
     MillingProgress visibleProgress;
     std::int32_t visibleVersion = 0;
     std::shared_ptr<const MillingPreviewDelta> pendingDelta;

@@ -106,15 +106,24 @@ QByteArray readWorkerPacket(const ReadContext &context, qint64 count)
 {
     QLocalSocket &socket = *context.connection.socket;
     QByteArray buffer;
-    // Grown with what arrives, never reserved on the header's word.
+    qint64 have = 0;
+    // Grown with what arrives, never reserved on the header's word; read in place.
     for (;;) {
-        if (buffer.size() == count)
+        if (have == count) {
+            buffer.resize(int(count));
             return buffer;
+        }
         throwIfCancelled(context.connection);
         throwIfLate(context);
-        buffer.append(socket.read(count - buffer.size()));
-        if (buffer.size() == count)
+        const qint64 room = std::min(count - have, std::max<qint64>(socket.bytesAvailable(), 1));
+        buffer.resize(int(have + room));
+        const qint64 got = socket.read(buffer.data() + have, room);
+        if (got > 0)
+            have += got;
+        if (have == count) {
+            buffer.resize(int(count));
             return buffer;
+        }
         if (socket.state() != QLocalSocket::ConnectedState)
             throw std::runtime_error(kDisconnected);
         socket.waitForReadyRead(kPollMs);
