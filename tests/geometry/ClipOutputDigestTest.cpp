@@ -28,16 +28,6 @@ using Clip::PathsD;
 
 namespace {
 
-PathD circle(double cx, double cy, double r, int points)
-{
-    PathD out;
-    for (int i = 0; i < points; ++i) {
-        const double a = 2.0 * M_PI * i / points;
-        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return out;
-}
-
 // A track from a to b of the given half width with round ends, as the offset of its centre
 // line gives it.
 PathsD track(Clip::PointD a, Clip::PointD b, double halfWidth)

@@ -19,18 +19,6 @@ using namespace GeometryTest;
 
 namespace {
 
-Clip::PathD circle(double cx, double cy, double r, int n, bool cw)
-{
-    Clip::PathD ring;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2.0 * M_PI * k / n;
-        ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    if (cw)
-        std::reverse(ring.begin(), ring.end());
-    return ring;
-}
-
 // A board's copper pocket region: the board with a grid of pads as holes, long tracks across
 // many columns, a pour with islands inside it, pads a little apart at random so the columns'
 // lines fall on every kind of place. Over the column threshold.

@@ -125,6 +125,18 @@ Clip::PathD rect(double x, double y, double w, double h, bool cw)
 
 Clip::PathD square(double x, double y, double side, bool cw) { return rect(x, y, side, side, cw); }
 
+Clip::PathD circle(double cx, double cy, double r, int n, bool cw)
+{
+    Clip::PathD ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    if (cw)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
 Polyline rectPolyline(double x, double y, double w, double h, bool cw, bool close)
 {
     Polyline out = toPolyline(rect(x, y, w, h, cw));

@@ -17,6 +17,8 @@ namespace GeometryTest {
 // Axis-aligned rectangle from (x, y) to (x + w, y + h), counter-clockwise unless cw is set.
 Clip::PathD rect(double x, double y, double w, double h, bool cw = false);
 Clip::PathD square(double x, double y, double side, bool cw = false);
+// A circle about (cx, cy) of n vertices from angle 0, counter-clockwise unless cw is set.
+Clip::PathD circle(double cx, double cy, double r, int n, bool cw = false);
 Polyline rectPolyline(double x, double y, double w, double h, bool cw = false, bool close = true);
 Clip::PathD toPath(const Polyline &polyline);
 // The closed slice polygons by x and y, without their repeated last point; open ones are left

@@ -16,18 +16,6 @@ using namespace GeometryTest;
 
 namespace {
 
-Clip::PathD roundPad(double cx, double cy, double r, int n, bool cw)
-{
-    Clip::PathD ring;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2.0 * M_PI * k / n;
-        ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    if (cw)
-        std::reverse(ring.begin(), ring.end());
-    return ring;
-}
-
 // A board's clearance as a read side gives it: round pads flattened finely, tracks with round
 // ends meeting them and each other, a pour whose edge is bitten by the round clearances of pads
 // beside it, and the pads set a little apart at random so the gaps between their arcs vary.
@@ -38,7 +26,7 @@ Clip::PathsD readClearance()
     std::uniform_real_distribution<double> jitter(-0.15, 0.15);
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 4; ++j)
-            copper.push_back(roundPad(2.0 + i * 1.7 + jitter(random),
+            copper.push_back(circle(2.0 + i * 1.7 + jitter(random),
                                       2.0 + j * 1.6 + jitter(random), 0.3 + 0.05 * (i % 3), 96,
                                       false));
     for (int j = 0; j < 3; ++j) {
@@ -49,7 +37,7 @@ Clip::PathsD readClearance()
     }
     Clip::PathsD bites;
     for (int k = 0; k < 4; ++k)
-        bites.push_back(roundPad(3.0 + k * 2.5, 9.0, 0.5 + 0.2 * k, 160, false));
+        bites.push_back(circle(3.0 + k * 2.5, 9.0, 0.5 + 0.2 * k, 160, false));
     const Clip::PathsD pour = Clip::Difference({rect(1.5, 9.0, 11.0, 3.0)}, bites,
                                                Clip::FillRule::NonZero, 4);
     copper.insert(copper.end(), pour.begin(), pour.end());
@@ -114,8 +102,8 @@ TEST(RoundGrowth, AGrownClearanceIsTheEnginesGrowth)
 TEST(RoundGrowth, RingsTurnedRoundGrowTheSameRegion)
 {
     const Clip::PathsD board = engineGrowth(readClearance(), -0.3);
-    const Clip::PathsD small{rect(0, 0, 4, 3), roundPad(1, 1.5, 0.5, 96, true),
-                             roundPad(2.6, 1.5, 0.7, 96, true)};
+    const Clip::PathsD small{rect(0, 0, 4, 3), circle(1, 1.5, 0.5, 96, true),
+                             circle(2.6, 1.5, 0.7, 96, true)};
     for (const Clip::PathsD *from : {&board, &small}) {
         const Clip::PathsD engine = engineGrowth(*from, 0.3);
         const Clip::PathsD turned = Clip::GrowRegionByGroups(turnedRound(*from), 0.3, 4);
@@ -132,7 +120,7 @@ TEST(RoundGrowth, AShrinkIsTheEnginesOwn)
     for (const double delta : {-0.05, -0.4})
         EXPECT_EQ(Clip::GrowRegionByGroups(region, delta, 4), engineGrowth(region, delta));
     EXPECT_EQ(Clip::GrowRegionByGroups(region, 0.0, 4), region);
-    const Clip::PathsD pad{roundPad(0, 0, 0.5, 64, false)};
+    const Clip::PathsD pad{circle(0, 0, 0.5, 64, false)};
     const Clip::PathsD grown = Clip::GrowRegionByGroups(pad, 0.2, 4);
     EXPECT_NEAR(Clip::Area(grown), M_PI * 0.7 * 0.7, 0.01);
     EXPECT_EQ(grown, engineGrowth(pad, 0.2));
