@@ -283,6 +283,8 @@ public:
         int last = -1;
         std::vector<int> spans;
         std::vector<double> laterals;
+        // The highest tip any cell of the row could give, above every run's bound.
+        std::vector<double> caps;
     };
     // The part cell that gave a cell's tip.
     struct Hint
@@ -312,7 +314,7 @@ public:
         for (int rr = windows.first; rr <= windows.last; ++rr) {
             const std::size_t k = std::size_t(rr - windows.first);
             const int span = windows.spans[k];
-            if (span < 0)
+            if (span < 0 || !(windows.caps[k] > best))
                 continue;
             const double lateral = windows.laterals[k];
             int first = c - span;
@@ -422,6 +424,7 @@ private:
         windows.last = std::min(height - 1, r + rowsAround);
         windows.spans.clear();
         windows.laterals.clear();
+        windows.caps.clear();
         for (int rr = windows.first; rr <= windows.last; ++rr) {
             const double dx = double(rr - r) * spacing;
             const double lateral2 = reach * reach - dx * dx;
@@ -429,12 +432,30 @@ private:
             if (lateral2 <= 0.0 || !std::isfinite(nearest)) {
                 windows.spans.push_back(-1);
                 windows.laterals.push_back(0.0);
+                windows.caps.push_back(-std::numeric_limits<double>::infinity());
                 continue;
             }
             const double lateral = std::sqrt(lateral2);
             windows.spans.push_back(windowSpan(lateral, nearest));
             windows.laterals.push_back(lateral);
+            windows.caps.push_back(rowCap(rr, dx * dx));
         }
+    }
+
+    // highestBound's sums for any run of row rr with the sizes made largest: a run's turn
+    // keeps its cosine within one in size and its distance from the tool axis at least dx.
+    double rowCap(int rr, double dx2) const
+    {
+        const double low = double(tree.lowest(rr, 1));
+        const double high = double(tree.highest(rr, 1));
+        if (!(low <= high))
+            return -std::numeric_limits<double>::infinity();
+        const double along = std::max(std::abs(low), std::abs(high));
+        const double value = double(profile.highestBeyond(float(std::sqrt(dx2) * (1.0 - 1e-6))));
+        const double tip = along + value - double(maxKnife);
+        const double slack = 1e-9 * (1.0 + along + double(profile.largestMagnitude()) +
+                                     std::abs(maxKnife));
+        return tip + slack;
     }
 
     // Whether the tool at column c of the windows' row reads column cc of row rr.
