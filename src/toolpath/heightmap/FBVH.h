@@ -523,6 +523,12 @@ private:
     // or NaN where nothing lies within its reach.
     double rotaryDropDepth(int column, int row) const;
     RotaryDrops rotaryDrops;
+    // The drops of one ring (lineRow) or one line along the axis (lineColumn), worked out on
+    // the threads before the walk appends its points one by one.
+    void prepareLineDrops(int row, int column);
+    std::vector<double> lineDrops;
+    int lineRow = -1;
+    int lineColumn = -1;
     void appendRotaryPoint(int column, int row, int turn, bool closing, int window,
                            bool alongColumns, const HeightGrid &widened, double feed,
                            bool first);

@@ -1,5 +1,6 @@
 #include "FBVH.h"
 #include "../ToolpathError.h"
+#include "internal/RowsInParallel.h"
 
 #include <glm/geometric.hpp>
 
@@ -145,6 +146,21 @@ double FBVH::rotaryDropDepth(int column, int row) const
     return 0.5 * rotaryDiameter - (best + tool.allowance);
 }
 
+void FBVH::prepareLineDrops(int row, int column)
+{
+    lineRow = row;
+    lineColumn = row >= 0 ? -1 : column;
+    const int count = row >= 0 ? columns : rows;
+    lineDrops.assign(std::size_t(std::max(count, 0)), 0.0);
+    constexpr int kBlock = 64;
+    forEachRowInParallel((count + kBlock - 1) / kBlock, [&](int block) {
+        const int end = std::min(count, (block + 1) * kBlock);
+        for (int k = block * kBlock; k < end; ++k)
+            lineDrops[std::size_t(k)] =
+                row >= 0 ? rotaryDropDepth(k, row) : rotaryDropDepth(column, k);
+    });
+}
+
 namespace {
 
 // One classified pass point of the finishing walk.
@@ -172,7 +188,13 @@ void FBVH::appendRotaryPoint(int column, int row, int turn, bool closing, int wi
     windowMinHeight(window3, widened, column, row, window, alongColumns);
     double h = double(window3.z);
     // The tool's own height from the triangles; the window's other cells may only lift it.
-    const double exact = rotaryDropDepth(column, row);
+    double exact;
+    if (row == lineRow && lineColumn < 0)
+        exact = lineDrops[std::size_t(column)];
+    else if (column == lineColumn && lineRow < 0)
+        exact = lineDrops[std::size_t(row)];
+    else
+        exact = rotaryDropDepth(column, row);
     if (std::isfinite(exact)) {
         double others = std::numeric_limits<double>::infinity();
         for (int k = window / -2; window != 1 && k <= window / 2; ++k) {
@@ -222,6 +244,9 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
         throw ToolpathArgumentError(
             "rotary ramp needs a positive step-down, ramp length and ramp angle");
     clearPassData();
+    // A Stop in an earlier walk may have left its line behind.
+    lineRow = lineColumn = -1;
+    lineDrops.clear();
     setRotaryFrame(scene, true);
 
     // The part's diameter from its box corners around the axis sets the angular steps: one
@@ -296,6 +321,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
             if (checkStop)
                 checkStop();
             const double feed = turn == 0 ? 0.3 : 1.0;
+            prepareLineDrops(ring, -1);
             for (int c = 0; c < columns; ++c)
                 appendRotaryPoint(c, ring, turn, false, 1, false, widened, feed,
                                   pathPoints.empty());
@@ -315,6 +341,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
             if (checkStop)
                 checkStop();
             const double feed = double(samplePoints[std::size_t(c)].w) == 0.0 ? 0.3 : 1.0;
+            prepareLineDrops(-1, c);
             for (int k = 0; k < rows; ++k) {
                 const int r = forward ? k : rows - 1 - k;
                 if (r < rowStart || r > rowEnd)
@@ -327,6 +354,8 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
             c += g;
         }
     }
+    lineRow = lineColumn = -1;
+    lineDrops.clear();
     finishRotaryPasses(alongAxis, widened);
 }
 

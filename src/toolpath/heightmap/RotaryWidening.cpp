@@ -1,5 +1,6 @@
 #include "FBVH.h"
 #include "../ToolpathError.h"
+#include "internal/RowsInParallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -192,40 +193,6 @@ private:
     std::vector<float> highs;
 };
 
-// Runs body(row) for rows 0 .. count - 1 on the hardware's threads; each row is independent.
-// The first throw (Stop, read per cell) ends the rows not yet begun and is thrown again here
-// once the workers end.
-template <typename Body> void forEachRowInParallel(int count, Body &&body)
-{
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
-    if (threads <= 1) {
-        for (int r = 0; r < count; ++r)
-            body(r);
-        return;
-    }
-    std::atomic<bool> failed{false};
-    std::atomic<int> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads));
-    for (int k = 0; k < threads; ++k)
-        pool.emplace_back([&] {
-            try {
-                for (int r = next++; r < count && !failed.load(); r = next++)
-                    body(r);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureMutex);
-                if (!failed.exchange(true))
-                    failure = std::current_exception();
-            }
-        });
-    for (std::thread &t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 // The widening of one grid: everything the cells share.
 class RotaryWidening
 {
@@ -283,6 +250,10 @@ public:
         int last = -1;
         std::vector<int> spans;
         std::vector<double> laterals;
+        // The highest tip any cell of the row could give, above every run's bound, and the
+        // highest profile value at the row's distance along the axis or further.
+        std::vector<double> caps;
+        std::vector<double> values;
     };
     // The part cell that gave a cell's tip.
     struct Hint
@@ -312,7 +283,7 @@ public:
         for (int rr = windows.first; rr <= windows.last; ++rr) {
             const std::size_t k = std::size_t(rr - windows.first);
             const int span = windows.spans[k];
-            if (span < 0)
+            if (span < 0 || !(windows.caps[k] > best))
                 continue;
             const double lateral = windows.laterals[k];
             int first = c - span;
@@ -348,7 +319,7 @@ public:
                     ++shift;
                 const int lo = ((node << shift) - tree.leafCount()) * RowRadiusTree::kBlock;
                 const int hi = (((node + 1) << shift) - tree.leafCount()) * RowRadiusTree::kBlock - 1;
-                offer(open, c, r, Candidate{0.0, rr, node, lo, hi, from, to}, best);
+                offer(open, c, r, Candidate{0.0, rr, node, lo, hi, from, to}, best, windows);
             };
             if (last - first + 1 >= width) {
                 consider(0, width - 1);
@@ -362,6 +333,8 @@ public:
                 consider(first, last);
             }
         }
+        // Every row offered: heaped at once, cheaper than a push per run.
+        std::make_heap(open.begin(), open.end());
         while (!open.empty() && open.front().bound > best) {
             std::pop_heap(open.begin(), open.end());
             Candidate n = open.back();
@@ -371,8 +344,8 @@ public:
                 const int middle = n.lo + (n.hi - n.lo + 1) / 2;
                 Candidate a{0.0, n.row, 2 * n.node, n.lo, middle - 1, n.first, n.last};
                 Candidate b{0.0, n.row, 2 * n.node + 1, middle, n.hi, n.first, n.last};
-                const bool hasA = bounded(c, r, a, best);
-                const bool hasB = bounded(c, r, b, best);
+                const bool hasA = bounded(c, r, a, best, windows);
+                const bool hasB = bounded(c, r, b, best, windows);
                 if (hasA && hasB && b.bound > a.bound)
                     std::swap(a, b);
                 else if (!hasA && hasB)
@@ -422,6 +395,8 @@ private:
         windows.last = std::min(height - 1, r + rowsAround);
         windows.spans.clear();
         windows.laterals.clear();
+        windows.caps.clear();
+        windows.values.clear();
         for (int rr = windows.first; rr <= windows.last; ++rr) {
             const double dx = double(rr - r) * spacing;
             const double lateral2 = reach * reach - dx * dx;
@@ -429,12 +404,38 @@ private:
             if (lateral2 <= 0.0 || !std::isfinite(nearest)) {
                 windows.spans.push_back(-1);
                 windows.laterals.push_back(0.0);
+                windows.caps.push_back(-std::numeric_limits<double>::infinity());
+                windows.values.push_back(double(profile.highestValue()));
                 continue;
             }
             const double lateral = std::sqrt(lateral2);
             windows.spans.push_back(windowSpan(lateral, nearest));
             windows.laterals.push_back(lateral);
+            const double value = rowValue(dx * dx);
+            windows.caps.push_back(rowCap(rr, value));
+            windows.values.push_back(value);
         }
+    }
+
+    // The highest profile value of a lookup from dx along the axis or further off.
+    double rowValue(double dx2) const
+    {
+        return double(profile.highestBeyond(float(std::sqrt(dx2) * (1.0 - 1e-6))));
+    }
+
+    // highestBound's sums for any run of row rr with the sizes made largest: a run's turn
+    // keeps its cosine within one in size and its distance from the tool axis at least dx.
+    double rowCap(int rr, double value) const
+    {
+        const double low = double(tree.lowest(rr, 1));
+        const double high = double(tree.highest(rr, 1));
+        if (!(low <= high))
+            return -std::numeric_limits<double>::infinity();
+        const double along = std::max(std::abs(low), std::abs(high));
+        const double tip = along + value - double(maxKnife);
+        const double slack = 1e-9 * (1.0 + along + double(profile.largestMagnitude()) +
+                                     std::abs(maxKnife));
+        return tip + slack;
     }
 
     // Whether the tool at column c of the windows' row reads column cc of row rr.
@@ -451,18 +452,17 @@ private:
         return std::min(apart, width - apart) <= span;
     }
 
-    // Puts the run on the open list with its bound unless it holds no part, lies out of reach
-    // or cannot beat best.
-    void offer(Candidates &open, int c, int r, Candidate n, double best) const
+    // Puts the run on the open list, not yet heaped, with its bound unless it holds no part,
+    // lies out of reach or cannot beat best.
+    void offer(Candidates &open, int c, int r, Candidate n, double best,
+               const RowWindows &windows) const
     {
-        if (!bounded(c, r, n, best))
-            return;
-        open.push_back(n);
-        std::push_heap(open.begin(), open.end());
+        if (bounded(c, r, n, best, windows))
+            open.push_back(n);
     }
 
     // Gives the run its bound; false unless it may beat best.
-    bool bounded(int c, int r, Candidate &n, double best) const
+    bool bounded(int c, int r, Candidate &n, double best, const RowWindows &windows) const
     {
         const int lo = std::max(n.lo, n.first);
         const int hi = std::min(n.hi, n.last);
@@ -473,7 +473,8 @@ private:
         if (!(low <= high))
             return false;
         const double dx = double(n.row - r) * spacing;
-        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best);
+        n.bound = highestBound(c, lo, hi, low, high, dx * dx, best,
+                               windows.values[std::size_t(n.row - windows.first)]);
         return n.bound > best;
     }
 
@@ -481,7 +482,7 @@ private:
     // at column c above, -infinity when none is in reach or when not even the tool's highest
     // value would beat best. Every bound errs on the side of looking.
     double highestBound(int c, int lo, int hi, double low, double high, double dx2,
-                        double best) const
+                        double best, double rowValue) const
     {
         // The turns from the tool's column, as the cells read them: contiguous, maybe wrapping.
         const int t0 = lo - c < 0 ? lo - c + width : lo - c;
@@ -509,9 +510,9 @@ private:
         if (nearest2 >= reach2 * (1.0 + 1e-9))
             return -std::numeric_limits<double>::infinity();
         const double along = std::max({low * minCos, low * maxCos, high * minCos, high * maxCos});
-        // The same sums with the largest value and size: never below the bound below, so the
-        // lookup may be skipped.
-        const double highestTip = along + double(profile.highestValue()) - double(maxKnife);
+        // The same sums with the row's largest value and the largest size: never below the
+        // bound below, so the lookup may be skipped.
+        const double highestTip = along + rowValue - double(maxKnife);
         const double widestSlack = 1e-9 * (1.0 + std::abs(along) +
                                            double(profile.largestMagnitude()) +
                                            std::abs(maxKnife));
