@@ -1,6 +1,8 @@
 #include "LargePages.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstdint>
 #include <system_error>
 #include <vector>
@@ -71,6 +73,42 @@ void prefault(void *data, std::size_t bytes)
     part(0, share);
     for (std::thread &worker : workers)
         worker.join();
+}
+
+namespace {
+// From here on a block is mapped of its own rather than taken from the allocator.
+constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+} // namespace
+
+void *allocateZeroed(std::size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kMappedBytes) {
+        void *held =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (held == MAP_FAILED)
+            throw std::bad_alloc();
+        advise(held, bytes);
+        return held;
+    }
+#endif
+    void *held = std::calloc(bytes == 0 ? 1 : bytes, 1);
+    if (!held)
+        throw std::bad_alloc();
+    return held;
+}
+
+void freeZeroed(void *data, std::size_t bytes)
+{
+    if (!data)
+        return;
+#if defined(__linux__)
+    if (bytes >= kMappedBytes) {
+        munmap(data, bytes);
+        return;
+    }
+#endif
+    std::free(data);
 }
 
 void release(void *data, std::size_t bytes)

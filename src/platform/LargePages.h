@@ -22,6 +22,12 @@ void advise(void *data, std::size_t bytes);
 // nothing more than a serial fill would.
 void prefault(void *data, std::size_t bytes);
 
+// `bytes` of zeroed memory (never null: throws std::bad_alloc), a large block straight from the
+// system in large pages where it gives them, so that pages nobody writes are never touched and
+// no allocator clears what it just had back. Freed by freeZeroed with the same size.
+void *allocateZeroed(std::size_t bytes);
+void freeZeroed(void *data, std::size_t bytes);
+
 // Gives the pages wholly inside the range back to the system; they read as zero when next
 // touched. For storage no object lives in.
 void release(void *data, std::size_t bytes);

@@ -11,10 +11,6 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace pcbweld {
 
 namespace {
@@ -26,43 +22,6 @@ std::uint64_t mixed(std::uint64_t h)
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ULL;
     return h ^ (h >> 33);
-}
-
-// Large blocks straight from the system, in large pages where it gives them: the allocator's
-// calloc cleared a table of tens of megabytes it had just had back, and the keys, spread by
-// their hash, reach nearly every small page, each at a fault of its own (two where a lookup
-// read it first).
-constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
-
-void *zeroedBlock(std::size_t bytes)
-{
-    void *held = nullptr;
-#if defined(__linux__)
-    if (bytes >= kMappedBytes) {
-        held = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (held == MAP_FAILED)
-            throw std::bad_alloc();
-        LargePages::advise(held, bytes);
-        return held;
-    }
-#endif
-    held = std::calloc(bytes, 1);
-    if (!held)
-        throw std::bad_alloc();
-    return held;
-}
-
-void freeZeroedBlock(void *held, std::size_t bytes)
-{
-    if (!held)
-        return;
-#if defined(__linux__)
-    if (bytes >= kMappedBytes) {
-        munmap(held, bytes);
-        return;
-    }
-#endif
-    std::free(held);
 }
 
 // Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
@@ -116,12 +75,12 @@ private:
     struct Free
     {
         std::size_t bytes = 0;
-        void operator()(Slot *held) const { freeZeroedBlock(held, bytes); }
+        void operator()(Slot *held) const { LargePages::freeZeroed(held, bytes); }
     };
 
     void allocate(std::size_t capacity)
     {
-        slots_.reset(static_cast<Slot *>(zeroedBlock(capacity * sizeof(Slot))));
+        slots_.reset(static_cast<Slot *>(LargePages::allocateZeroed(capacity * sizeof(Slot))));
         slots_.get_deleter().bytes = capacity * sizeof(Slot);
         capacity_ = capacity;
     }
