@@ -247,15 +247,14 @@ function(fenrik_register_gtest name)
             set(ARG_TIMEOUT 900)
         endif()
     endif()
-    # OpenMP workers sleep at once when a loop ends instead of spinning on the cores: on a
-    # machine running several test programs the spinning took a third of their CPU time. Mesa's
-    # software GL draws on the calling thread: its threads, one per core, spent two thirds of
-    # a board road's CPU waiting on each other between the many small draws. Every test program
-    # keeps its cache folder in a fresh temporary home, where Mesa found no shader cache and
-    # compiled every shader of every window again: the compiled shaders are shared in the build.
+    # Mesa's software GL draws on the calling thread: its threads, one per core, spent two
+    # thirds of a board road's CPU waiting on each other between the many small draws. Every
+    # test program keeps its cache folder in a fresh temporary home, where Mesa found no shader
+    # cache and compiled every shader of every window again: the compiled shaders are shared in
+    # the build.
     # So are pocl's OpenCL kernels, which the preview worker and the device checks built again
     # with LLVM in every program (pocl writes its cache entries whole, then renames them).
-    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} OMP_WAIT_POLICY=passive
+    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}
         LP_NUM_THREADS=0 MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa-shader-cache
         POCL_CACHE_DIR=${PROJECT_BINARY_DIR}/pocl-cache ${ARG_ENVIRONMENT})
     set(left_out ${ARG_SLOW})
