@@ -190,6 +190,18 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     const auto doc = RecordJson::Document::parse(oddKeys);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root().toQJson(), qt);
+    // Two such keys differ only in their lone surrogate: both are kept, as QJsonDocument keeps
+    // them, also where a repeat of one follows.
+    const QByteArray loneKeys("{\"\\\x8f\":1,\"\\\x94\":2,\"\\\x8f\":3}");
+    const QJsonObject qtLone = qtObject(loneKeys, &qtOk);
+    ASSERT_TRUE(qtOk);
+    ASSERT_EQ(qtLone.size(), 2);
+    const auto lone = RecordJson::Document::parse(loneKeys);
+    ASSERT_TRUE(lone);
+    const auto members = lone->root().members();
+    ASSERT_EQ(members.size(), 2u);
+    for (const auto &member : members)
+        EXPECT_EQ(member.value.toQJson(), qtLone.value(member.key)) << member.key.toStdString();
 }
 
 // A document QJsonDocument reads, which the record reader refuses for `reason`.

@@ -391,15 +391,20 @@ std::vector<Object::Member> Object::members() const
     for (std::size_t i = 0; i < members.size(); ++i)
         order.push_back(
             {members[i].key.toUcs4(), bool(m_doc->memberKey(members[i].value.m_index).escaped), i});
+    // Code points alone do not tell keys apart that differ in a lone surrogate (an escaped byte
+    // past ASCII makes one): both read as U+FFFD, while QJsonObject keeps them apart by their
+    // code units.
     std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
-        if (a.escaped && b.escaped)
-            return members[a.index].key < members[b.index].key;
+        const QString &ak = members[a.index].key, &bk = members[b.index].key;
+        if ((a.escaped && b.escaped) || a.codePoints == b.codePoints)
+            return ak < bk;
         return a.codePoints < b.codePoints;
     });
     std::vector<Member> unique;
     unique.reserve(members.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && order[i + 1].codePoints == order[i].codePoints)
+        if (i + 1 < order.size() &&
+            members[order[i + 1].index].key == members[order[i].index].key)
             continue;
         unique.push_back(std::move(members[order[i].index]));
     }
