@@ -431,16 +431,20 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     plan.secondRadius = nextToolRadius;
     const bool keep = nextToolRadius > 0.0f && (pattern.pattern == kZigZagFillPass ||
                                                 pattern.pattern == kOffsetClearingPass);
-    // Side by side, a large group's rest rings are made while its passes are cut.
+    // Offset clearing keeps what its own rings leave, with the rings it cuts. A line fill's
+    // passes keep none: its rest rings are made apart, beside the passes when side by side.
+    const bool ownRest = pattern.pattern == kOffsetClearingPass;
     std::optional<RestRingsAside> aside;
-    if (keep && m_sideBySide)
+    if (keep && !ownRest && m_sideBySide)
         aside.emplace(work.job, contours, pattern, plan.orderCode, params, nextToolRadius,
                       helper->firstRun);
+    helper->offsetPaths.clear();
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
     if (keep)
-        keepRegionsForNextTool(aside ? aside->take()
-                                     : restRings(contours, pattern, plan.orderCode, params,
-                                                 nextToolRadius, helper->firstRun),
+        keepRegionsForNextTool(ownRest ? std::move(helper->offsetPaths)
+                               : aside ? aside->take()
+                                       : restRings(contours, pattern, plan.orderCode, params,
+                                                   nextToolRadius, helper->firstRun),
                                *helper, cut);
     storePasses(params, helper.get(), cut);
     noteUncut(group, helper.get(), cut);

@@ -12,10 +12,15 @@
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/ToolpathError.h>
 
+#include <support/BoostRegions.h>
 #include <support/HeldWorkers.h>
 #include <support/LogCapture.h>
 
 #include <QCoreApplication>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/perimeter.hpp>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +194,89 @@ TEST(Pocket2DJob, LevelPassesKeepWhatEveryPartTheAllowanceMakesLeaves)
         }
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
+}
+
+namespace bgref = fenrik::test::bgref;
+
+// The area the discs of the radius sweep along a layer's cuts at the depth.
+bgref::Region sweptAt(const cam::OperationResult &result, std::int32_t layer, double radius,
+                      float depth)
+{
+    bgref::Lines cuts;
+    for (const auto &path : result.passes.at(layer))
+        for (std::size_t i = 1; i < path->size(); ++i) {
+            const glm::vec3 &a = path->positions[i - 1];
+            const glm::vec3 &b = path->positions[i];
+            if (isCutting(path->kinds[i]) && a.z <= depth + 1e-4f && b.z <= depth + 1e-4f &&
+                (a.x != b.x || a.y != b.y))
+                cuts.push_back(bgref::Line{{a.x, a.y}, {b.x, b.y}});
+        }
+    bgref::Region swept;
+    bgref::buffer(cuts, swept, radius, 360);
+    return swept;
+}
+
+// What the first tool leaves is the region (less its allowance) outside the discs it swept;
+// the further tool is to cut all of it that a disc of its own can reach inside the region. A
+// gap narrower than the first tool beside each island, round and square islands, corners:
+// nothing of that rest is left uncut but slivers of the arcs' tolerance.
+TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
+{
+    const double allowance = 0.2, big = 2.0, small = 0.5;
+    std::vector<glm::dvec2> round;
+    for (int k = 0; k <= 24; ++k) {
+        const double a = 2 * 3.14159265358979 * (k % 24) / 24;
+        round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
+    }
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, float(big));
+    in.primary.offset = float(allowance);
+    // The regions kept for the further tool already keep the allowance from the walls.
+    in.furtherTools = {pocketRequest(Offset, float(small))};
+    in.shapes = {rectangle("outer", 0, 0, 42, 24), rectangle("narrow", 3.2, 6, 12, 18),
+                 cam::regionShape(round, glm::mat4(1.0f)), rectangle("low", 18, 0.5, 22, 3)};
+    in.shapes[2].id = "round";
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    ASSERT_EQ(result.code, kGenerationDone);
+    ASSERT_EQ(result.passes.size(), 2u);
+    bgref::Polygon region;
+    for (const auto &corner : std::vector<bgref::Point>{{0, 0}, {42, 0}, {42, 24}, {0, 24}})
+        region.outer().push_back(corner);
+    const auto hole = [&region](const std::vector<bgref::Point> &points) {
+        region.inners().emplace_back(points.begin(), points.end());
+    };
+    hole({{3.2, 6}, {12, 6}, {12, 18}, {3.2, 18}});
+    hole({{18, 0.5}, {22, 0.5}, {22, 3}, {18, 3}});
+    std::vector<bgref::Point> circle;
+    for (const glm::dvec2 &p : round)
+        circle.emplace_back(p.x, p.y);
+    hole(circle);
+    boost::geometry::correct(region);
+    const bgref::Region whole{region};
+    bgref::Region target, centres, reach;
+    bgref::buffer(whole, target, -allowance, 360);
+    bgref::buffer(whole, centres, -(allowance + small), 360);
+    bgref::buffer(centres, reach, small, 360);
+
+    bgref::Region rest, reachable, uncut;
+    bgref::difference(target, sweptAt(result, 0, big, -2.0f), rest);
+    bgref::intersection(rest, reach, reachable);
+    ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
+    bgref::difference(reachable, sweptAt(result, 1, small, -2.0f), uncut);
+    double widest = 0.0;
+    for (const bgref::Polygon &piece : uncut)
+        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
+                                      double(boost::geometry::perimeter(piece)));
+    std::string where;
+    for (const bgref::Polygon &piece : uncut) {
+        if (boost::geometry::area(piece) < 1e-3)
+            continue;
+        const bgref::Point &p = piece.outer().front();
+        where += " " + std::to_string(boost::geometry::area(piece)) + " mm2 at " +
+                 std::to_string(p.x()) + ", " + std::to_string(p.y()) + ";";
+    }
+    EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut) << " mm2 of rest left uncut:" << where;
 }
 
 TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)

@@ -91,6 +91,10 @@ void buffer(const Region &in, Region &out, double distance, int pointsPerCircle)
 {
     roundBuffer(in, out, distance, pointsPerCircle);
 }
+void buffer(const Lines &in, Region &out, double distance, int pointsPerCircle)
+{
+    roundBuffer(in, out, distance, pointsPerCircle);
+}
 void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
 {
     roundBuffer(in, out, distance, pointsPerCircle);

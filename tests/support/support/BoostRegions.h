@@ -6,6 +6,7 @@
 // only their home moved.
 
 #include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/multi_linestring.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -20,6 +21,7 @@ using Region = boost::geometry::model::multi_polygon<Polygon>;
 using PolygonCcw = boost::geometry::model::polygon<Point, false>;
 using RegionCcw = boost::geometry::model::multi_polygon<PolygonCcw>;
 using Line = boost::geometry::model::linestring<Point>;
+using Lines = boost::geometry::model::multi_linestring<Line>;
 
 void union_(const Region &a, const Region &b, Region &out);
 void union_(const Region &a, const Polygon &b, Region &out);
@@ -41,6 +43,8 @@ void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 // pointsPerCircle points to a full circle.
 void buffer(const Region &in, Region &out, double distance, int pointsPerCircle);
 void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
+// The area a disc of the radius sweeps along the lines.
+void buffer(const Lines &in, Region &out, double distance, int pointsPerCircle);
 
 double distance(const Polygon &a, const Polygon &b);
 double distance(const Polygon &a, const Line &b);
