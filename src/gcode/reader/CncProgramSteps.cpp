@@ -197,7 +197,7 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
     // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
     // the line's run must be the arc's alone, and the angles the arc's own.
     const CncArc &arc = cnc.arcs[split.arc];
-    split.arcWhole = keep > 0 && whole >= keep && whole <= UINT32_MAX &&
+    split.arcWhole = keep > 0 && whole >= keep && whole <= kMaxSplitArcPieces &&
                      runs[i] == split.pieces.count() &&
                      (arc.turns || sameBits(split.arcLast.a, cnc.aAt(i)));
     if (split.arcWhole && split.paired)
