@@ -225,6 +225,10 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const LineRuns &runs,
         // left out where it repeats the point before it, and the pairs after it as counted.
         whole += split.pair.split ? split.pair.pieces + 1 - split.first : 1;
     }
+    // An arc's pieces and its first pair stay within the reader's limit for one move each, so
+    // the split's count of them never needs the bound below.
+    static_assert(2 * kMaxPieces + 1 <= double(kMaxSplitArcPieces),
+                  "an arc split's count holds the pieces of a line");
     // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
     // the line's run must be the arc's alone, and the angles the arc's own.
     const CncArc &arc = cnc.arcs[split.arc];
