@@ -1,6 +1,7 @@
 // The packed segment list must give back every segment as it was appended, by index and in a
 // walk, against a plain list of the same segments: lines that jump, stand still or reach the
-// largest line, feeds that change on every segment or never, and A turns that start late.
+// largest line, feeds that change on every segment or never, and A turns that start late,
+// come rarely, on every segment, or first rarely and then on every segment.
 
 #include <gcode/reader/GcodeMotionSegments.h>
 #include <gcode/reader/GcodeViewer.h>
@@ -71,6 +72,34 @@ std::vector<GcodeMotionSegment> feedEverySegment()
     return out;
 }
 
+// A mill-turn program indexes A now and then; a turning one turns on every line. Turns that
+// start rare and then come on every segment change how the list keeps them on the way.
+std::vector<GcodeMotionSegment> turns(int count, int rareUntil, int every)
+{
+    std::vector<GcodeMotionSegment> out;
+    for (int i = 0; i < count; ++i) {
+        const bool turning = i < rareUntil ? i % every == every - 1 : true;
+        const float change = i == 5 ? -0.0f : turning ? 90.0f + float(i % 7) : 0.0f;
+        out.push_back({i + 1, 1.0f, change, 500.0f});
+    }
+    return out;
+}
+
+std::vector<GcodeMotionSegment> rareTurns()
+{
+    return turns(3000, 3000, 37);
+}
+
+std::vector<GcodeMotionSegment> rareThenEveryTurn()
+{
+    return turns(3000, 1200, 11);
+}
+
+std::vector<GcodeMotionSegment> everyTurn()
+{
+    return turns(2000, 0, 1);
+}
+
 std::vector<GcodeMotionSegment> oneSegment()
 {
     return {{3, 0.25f, 0.0f, 0.0f}};
@@ -117,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(GcodeMotionSegments, PackedSegments,
                          ::testing::Values(SegmentsCase{"Mixed", mixed},
                                            SegmentsCase{"FirstLineFar", firstLineFar},
                                            SegmentsCase{"FeedEverySegment", feedEverySegment},
-                                           SegmentsCase{"OneSegment", oneSegment}),
+                                           SegmentsCase{"OneSegment", oneSegment},
+                                           SegmentsCase{"RareTurns", rareTurns},
+                                           SegmentsCase{"RareThenEveryTurn", rareThenEveryTurn},
+                                           SegmentsCase{"EveryTurn", everyTurn}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The estimate and its timeline over the packed list, against the same sums over the segments

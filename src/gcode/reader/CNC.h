@@ -3,6 +3,7 @@
 #include "BoundingBox.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -131,19 +132,26 @@ static_assert(sizeof(CncArc) <= 40, "a program may keep many arcs whole");
 
 // What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
 // pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
-// the last of which is the move kept. Beside its arc in CNC::arcs: 24 bytes.
+// the last of which is the move kept. Beside its arc in CNC::arcs: 20 bytes.
 struct CncArcSplit
 {
+    CncArcSplit() : pieces(0), paired(false), skipsFirst(false) {}
+
     // The end of the move before the arc as the split read it (turned, not placed) and its
     // A angle, where `paired`; else the arc opens the program, its first piece is a move of
     // its own before it, and the split starts at the pair of its first two pieces.
     std::array<float, 3> before{};
     float beforeA = 0;
-    std::uint32_t pieces = 0;
-    bool paired = false;
+    // Below kMaxSplitArcPieces: an arc's pieces and its first pair, each within the reader's
+    // limit for one move.
+    std::uint32_t pieces : 30;
+    bool paired : 1;
     // The split's first piece of the first pair repeats the point before it.
-    bool skipsFirst = false;
+    bool skipsFirst : 1;
 };
+static_assert(sizeof(CncArcSplit) <= 20, "a turning program may keep many arcs whole");
+// An arc split into more pieces than this is not kept whole.
+inline constexpr std::size_t kMaxSplitArcPieces = (std::size_t(1) << 30) - 1;
 
 // The rotary angles at the start of a turning arc and as its line gives them at the end.
 struct CncArcAngles

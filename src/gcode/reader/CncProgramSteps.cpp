@@ -18,38 +18,69 @@ namespace {
 
 using Point = std::array<float, 3>;
 
-// For each move, how many pieces its source line made (lines make contiguous runs); an arc
-// kept whole counts its pieces.
-std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &list,
-                                    const std::vector<CncArc> &arcs = {},
-                                    std::size_t count = SIZE_MAX)
+// For each move of a read, how many pieces its source line made (lines make contiguous runs;
+// an arc kept whole counts its pieces), worked out as asked for rather than held: a list of
+// them was as long as the moves and came on top of all the split keeps. The splits ask in
+// order, a move and the one before it, so two lines at hand answer them; from the back, a
+// line is first asked for at its last move, before the in-place fill writes any of its slots.
+class LineRuns
 {
-    // Of the first `count` moves of the list (all of it by default).
-    const CncMove *moves = list.data();
-    const std::size_t size = std::min(count, list.size());
-    std::vector<std::uint32_t> runs(size);
-    std::size_t nextArc = 0;
-    const auto piecesOf = [&arcs, &nextArc](std::size_t i) -> std::size_t {
-        while (nextArc < arcs.size() && arcs[nextArc].move < i)
-            ++nextArc;
-        if (nextArc < arcs.size() && arcs[nextArc].move == i)
-            return std::max<std::size_t>(ArcCut(arcs[nextArc]).pieces(), 1);
-        return 1;
-    };
-    std::size_t first = 0;
-    std::size_t pieces = size == 0 ? 0 : piecesOf(0);
-    for (std::size_t i = 1; i <= size; ++i) {
-        if (i < size && moves[i].sourceLine == moves[first].sourceLine) {
-            pieces += piecesOf(i);
-            continue;
-        }
-        for (std::size_t j = first; j < i; ++j)
-            runs[j] = std::uint32_t(std::min<std::size_t>(pieces, UINT32_MAX));
-        first = i;
-        pieces = i < size ? piecesOf(i) : 0;
+public:
+    // Of the first `count` moves of the record (all of them by default).
+    explicit LineRuns(const CNC &cnc, std::size_t count = SIZE_MAX)
+        : m_moves(cnc.moves.data()), m_size(std::min(count, cnc.moves.size())), m_arcs(cnc.arcs)
+    {
     }
-    return runs;
-}
+
+    std::uint32_t operator[](std::size_t i) const
+    {
+        for (const Line &line : m_lines)
+            if (line.first <= i && i <= line.last)
+                return line.pieces;
+        m_lines[1] = m_lines[0];
+        m_lines[0] = lineOf(i);
+        return m_lines[0].pieces;
+    }
+
+private:
+    struct Line
+    {
+        std::size_t first = 1;
+        std::size_t last = 0;
+        std::uint32_t pieces = 0;
+    };
+
+    std::size_t piecesOf(std::size_t i) const
+    {
+        const auto found = std::lower_bound(
+            m_arcs.begin(), m_arcs.end(), i,
+            [](const CncArc &arc, std::size_t move) { return arc.move < move; });
+        if (found != m_arcs.end() && found->move == i)
+            return std::max<std::size_t>(ArcCut(*found).pieces(), 1);
+        return 1;
+    }
+    Line lineOf(std::size_t i) const
+    {
+        Line line;
+        line.first = i;
+        line.last = i;
+        const std::uint32_t source = m_moves[i].sourceLine;
+        while (line.first > 0 && m_moves[line.first - 1].sourceLine == source)
+            --line.first;
+        while (line.last + 1 < m_size && m_moves[line.last + 1].sourceLine == source)
+            ++line.last;
+        std::size_t pieces = 0;
+        for (std::size_t j = line.first; j <= line.last; ++j)
+            pieces += piecesOf(j);
+        line.pieces = std::uint32_t(std::min<std::size_t>(pieces, UINT32_MAX));
+        return line;
+    }
+
+    const CncMove *m_moves;
+    std::size_t m_size;
+    const std::vector<CncArc> &m_arcs;
+    mutable Line m_lines[2];
+};
 
 // The moves of a read before the rotary split as the pieces they stand for: an arc kept
 // whole gives its pieces, the last of which is its move.
@@ -148,7 +179,7 @@ bool sameBits(const Point &a, const Point &b)
 }
 
 // `keep`: a pair or an arc of this many pieces or more may be kept whole; 0 keeps none.
-MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std::uint32_t> &runs,
+MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const LineRuns &runs,
                   std::size_t i, std::size_t keep)
 {
     MoveSplit split;
@@ -194,10 +225,14 @@ MoveSplit splitOf(const CNC &cnc, const ReadPieces &read, const std::vector<std:
         // left out where it repeats the point before it, and the pairs after it as counted.
         whole += split.pair.split ? split.pair.pieces + 1 - split.first : 1;
     }
+    // An arc's pieces and its first pair stay within the reader's limit for one move each, so
+    // the split's count of them never needs the bound below.
+    static_assert(2 * kMaxPieces + 1 <= double(kMaxSplitArcPieces),
+                  "an arc split's count holds the pieces of a line");
     // Kept whole, the arc's pieces are made again from its last piece as the split leaves it:
     // the line's run must be the arc's alone, and the angles the arc's own.
     const CncArc &arc = cnc.arcs[split.arc];
-    split.arcWhole = keep > 0 && whole >= keep && whole <= UINT32_MAX &&
+    split.arcWhole = keep > 0 && whole >= keep && whole <= kMaxSplitArcPieces &&
                      runs[i] == split.pieces.count() &&
                      (arc.turns || sameBits(split.arcLast.a, cnc.aAt(i)));
     if (split.arcWhole && split.paired)
@@ -214,7 +249,7 @@ void splitRotarySequential(CNC &cnc)
     const std::vector<CncMove> &moves = cnc.moves;
     if (moves.empty())
         return;
-    const std::vector<std::uint32_t> runs = lineRuns(moves);
+    const LineRuns runs(cnc);
     CNC result;
     result.moves.reserve(moves.size());
     const auto add = [&result, &moves](const CncPiece &piece) {
@@ -259,8 +294,8 @@ std::size_t keptFrom(const CNC &cnc, std::size_t wholeTurnPieces)
                : 0;
 }
 
-RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read,
-                              const std::vector<std::uint32_t> &runs, std::size_t keep)
+RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const LineRuns &runs,
+                              std::size_t keep)
 {
     RotarySplitLengths lengths;
     // The move after the one at hand made a turn: the fill chains it to a turn of this one
@@ -292,7 +327,7 @@ RotarySplitLengths rotarySplitLengths(const CNC &cnc, std::size_t wholeTurnPiece
         lengths.moves = cnc.moves.size();
         return lengths;
     }
-    return countSplit(cnc, ReadPieces(cnc), lineRuns(cnc.moves, cnc.arcs),
+    return countSplit(cnc, ReadPieces(cnc), LineRuns(cnc),
                       keptFrom(cnc, wholeTurnPieces));
 }
 
@@ -329,7 +364,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     moves.resize(total);
     cnc.angles.resize(total);
     // Indexed by the moves' places before the split.
-    const std::vector<std::uint32_t> runs = lineRuns(moves, cnc.arcs, count);
+    const LineRuns runs(cnc, count);
     const ReadPieces read(cnc);
     cnc.turns.reserve(lengths.turns);
     cnc.turnStarts.reserve(lengths.turnStarts);

@@ -41,16 +41,48 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
         m_runStarts.push_back(std::uint32_t(index));
         m_runFeeds.push_back(segment.feed);
     }
-    if (m_rotary.empty() && segment.rotaryDegrees != 0) {
-        // A program that turns only late keeps no zeros for the segments before.
-        m_rotaryFrom = index;
-        GcodeText::reserveOnLargePages(m_rotary, m_distances.capacity() - index, false);
-    }
-    if (!m_rotary.empty() || segment.rotaryDegrees != 0) {
+    std::uint32_t rotaryBits = 0;
+    std::memcpy(&rotaryBits, &segment.rotaryDegrees, sizeof rotaryBits);
+    if (!m_rotary.empty() && m_rotaryTurns.empty()) {
         GcodeText::growOnLargePages(m_rotary);
         m_rotary.push_back(segment.rotaryDegrees);
+    } else if (rotaryBits != 0) {
+        // A program that turns only late keeps no zeros for the segments before.
+        if (m_rotary.empty())
+            m_rotaryFrom = index;
+        m_rotaryTurns.push_back(std::uint32_t(index));
+        m_rotary.push_back(segment.rotaryDegrees);
+        // A turn kept with its segment takes twice what a change of every segment takes; a
+        // block's worth more keeps a program that turns often from the first at one list.
+        if (2 * m_rotaryTurns.size() > index + 1 - m_rotaryFrom + kBlock)
+            rotaryForEverySegment();
     }
     m_lastLine = segment.line;
+}
+
+void GcodeMotionSegments::rotaryForEverySegment()
+{
+    const std::size_t count = m_distances.size() - m_rotaryFrom;
+    std::vector<float> every;
+    GcodeText::reserveOnLargePages(every, std::max(m_distances.capacity() - m_rotaryFrom, count),
+                                   false);
+    every.resize(count, 0.0f);
+    for (std::size_t k = 0; k < m_rotaryTurns.size(); ++k)
+        every[m_rotaryTurns[k] - m_rotaryFrom] = m_rotary[k];
+    m_rotary.swap(every);
+    std::vector<std::uint32_t>().swap(m_rotaryTurns);
+}
+
+float GcodeMotionSegments::rotaryAt(std::size_t index) const
+{
+    if (m_rotary.empty() || index < m_rotaryFrom)
+        return 0.0f;
+    if (m_rotaryTurns.empty())
+        return m_rotary[index - m_rotaryFrom];
+    const auto found = std::lower_bound(m_rotaryTurns.begin(), m_rotaryTurns.end(), index);
+    return found != m_rotaryTurns.end() && *found == index
+               ? m_rotary[std::size_t(found - m_rotaryTurns.begin())]
+               : 0.0f;
 }
 
 void GcodeMotionSegments::reserve(std::size_t count)
@@ -84,12 +116,13 @@ void GcodeMotionSegments::trim()
 {
     constexpr std::size_t kTrimmedBytes = std::size_t(1) << 20;
     if (roomBytes(m_distances) + roomBytes(m_lineSteps) + roomBytes(m_rotary) +
-            roomBytes(m_runStarts) + roomBytes(m_runFeeds) >=
+            roomBytes(m_rotaryTurns) + roomBytes(m_runStarts) + roomBytes(m_runFeeds) >=
         kTrimmedBytes)
         return;
     trimmed(m_distances);
     trimmed(m_lineSteps);
     trimmed(m_rotary);
+    trimmed(m_rotaryTurns);
     trimmed(m_runStarts);
     trimmed(m_runFeeds);
 }

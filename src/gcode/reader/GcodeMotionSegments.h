@@ -20,8 +20,10 @@ struct GcodeMotionSegment
 
 // The motion segments of a scan in order, packed: a dense program has one per line, and the
 // viewer keeps them for every estimate after the load. A segment keeps its distance and its
-// step from the line before; feeds are kept once per run of one feed, rotary changes only
-// from the first segment that turns. Reads give back each segment as it was appended.
+// step from the line before; feeds are kept once per run of one feed, rotary changes with the
+// segments that turn while few do (a mill-turn program indexes A now and then), one for each
+// segment from the first that turns once that is smaller. Reads give back each segment as it
+// was appended.
 // One thread.
 class GcodeMotionSegments
 {
@@ -81,10 +83,9 @@ private:
     static constexpr std::size_t kBlock = 256;
 
     std::size_t runOf(std::size_t index) const;
-    float rotaryAt(std::size_t index) const
-    {
-        return m_rotary.empty() || index < m_rotaryFrom ? 0.0f : m_rotary[index - m_rotaryFrom];
-    }
+    float rotaryAt(std::size_t index) const;
+    // The turns kept with their segments become one change per segment from the first.
+    void rotaryForEverySegment();
     std::int32_t farLine(std::size_t index) const;
 
     std::vector<float> m_distances;
@@ -98,8 +99,11 @@ private:
     // Runs of one feed: the first segment of each, ascending, and the feed.
     std::vector<std::uint32_t> m_runStarts;
     std::vector<float> m_runFeeds;
-    // Empty until a segment turns A; then one entry per segment from that one on.
+    // Empty until a segment turns A (any change but +0). Then, while m_rotaryTurns is not
+    // empty, the changes of the segments it lists, ascending; after, one change per segment
+    // from m_rotaryFrom on.
     std::vector<float> m_rotary;
+    std::vector<std::uint32_t> m_rotaryTurns;
     std::size_t m_rotaryFrom = 0;
     std::int32_t m_lastLine = 0;
 };
