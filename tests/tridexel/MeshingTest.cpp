@@ -338,37 +338,44 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildsTriangles)
         sameTriangles(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
 }
 
-// Plunges of a 1 mm tool into a stock of 0.5 mm cells, whose blocks of 32 cells meet at
-// x = y = 15.75 and z = -4.25: inside a block, ending one cell before a block's side (the
-// block past it owns quads on the changed cells), and at a corner of eight blocks with a floor
-// one cell above the blocks' top (the blocks below own the quads of the changed cells' corners).
+// Plunges into a stock of 0.5 mm cells, whose blocks of 32 cells meet at x = y = 15.75 and
+// z = -4.25: inside a block; ending one cell before a block's side (the block past it owns
+// quads on the changed cells); at a corner of eight blocks with a floor one cell above the
+// blocks' top; and small cuts into the round wall of a hole across a block's side, changing
+// cells only from the side's first cell or only up to two cells before it, whose neighbours'
+// corners on the wall have their normals from the changed cells.
 TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
 {
     struct Case
     {
         const char *name;
-        double x, y, z;
+        double diameter, x, y, z;
     };
     const Case cases[] = {
-        {"inside a block", 8, 8, -2},
-        {"at a block's side", 15.0, 8, -2},
-        {"at a block's corner", 15.0, 15.0, -4.0},
-        {"past a block's side", 16.5, 24, -3},
+        {"inside a block", 1, 8, 8, -2},
+        {"at a block's side", 1, 15.0, 8, -2},
+        {"at a block's corner", 1, 15.0, 15.0, -4.0},
+        {"past a block's side", 1, 16.5, 24, -3},
+        {"a hole across a block's side", 6, 15.75, 25, -3},
+        {"the wall from a block's first cell", 1, 16.5, 28.2, -2},
+        {"the wall up to two cells before a block", 1, 14.6, 28.2, -2},
     };
     TriDexelLoadOptions o;
     o.reuseMeshBlocks = true;
-    const char header[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
-                          ";@FNK|TOOL|number=1|type=Flat End|diameter=1|flutelength=20\n";
-    const TriDexelProgram start = parseTriDexelProgram(std::string(header) + "G0 Z5\n", o);
+    const char stock[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n";
+    const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
     TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
     TriDexelMeshCache cache;
     ASSERT_TRUE(sameTriangles(buildTriDexelDualContourMeshReusing(s, cache),
                               buildTriDexelDualContourMesh(s)));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        char moves[200];
-        std::snprintf(moves, sizeof moves, "T1 G0 X%g Y%g Z5\nG1 Z%g\nG0 Z5\n", c.x, c.y, c.z);
-        const TriDexelProgram p = parseTriDexelProgram(std::string(header) + moves, o);
+        char moves[300];
+        std::snprintf(moves, sizeof moves,
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=%g|flutelength=20\n"
+                      "T1 G0 X%g Y%g Z5\nG1 Z%g\nG0 Z5\n",
+                      c.diameter, c.x, c.y, c.z);
+        const TriDexelProgram p = parseTriDexelProgram(std::string(stock) + moves, o);
         cutTriDexelMoves(s, p, 0, p.moves.size());
         const std::size_t dirty =
             std::size_t(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1));
