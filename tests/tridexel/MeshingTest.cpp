@@ -357,8 +357,8 @@ TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
         {"at a block's corner", 1, 15.0, 15.0, -4.0},
         {"past a block's side", 1, 16.5, 24, -3},
         {"a hole across a block's side", 6, 15.75, 25, -3},
-        {"the wall from a block's first cell", 1, 16.5, 28.2, -2},
-        {"the wall up to two cells before a block", 1, 14.6, 28.2, -2},
+        {"the wall from a block's first cell", 1, 17.0, 28.1, -2},
+        {"the wall up to two cells before a block", 1, 14.0, 27.8, -2},
     };
     TriDexelLoadOptions o;
     o.reuseMeshBlocks = true;
