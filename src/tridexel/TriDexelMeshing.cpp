@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace tridexel {
@@ -784,11 +783,11 @@ float planeCoordinate(const TriDexelVertex &v, int facing)
 }
 
 // One merge at grid step `step` from `low`: the corners of a grid box that all lie on one flat
-// face become one at their mean, which stays in the face's plane; boxes with an edge or another
+// face become one amid them, which stays in the face's plane; boxes with an edge or another
 // surface keep their corners. Empty when more than maxBoxes boxes are taken: the step is too
 // fine.
-TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::vector<std::uint8_t> &repeated,
-                          const std::array<float, 3> &low, float step, std::size_t maxBoxes)
+TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &low, float step,
+                          std::size_t maxBoxes)
 {
     // 21 bits an axis; boxes past the range share the last one, which only merges less.
     constexpr std::uint64_t kAxisBoxes = std::uint64_t(1) << 21;
@@ -801,7 +800,7 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::vector<std::uint8
         int facing = -1;
         float plane = 0;
         bool mixed = false;
-        double x = 0, y = 0, z = 0;
+        float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
         std::uint32_t count = 0;
         std::int64_t corner = -1;
     };
@@ -817,35 +816,41 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::vector<std::uint8
         const int facing = flatFacing(v);
         if (std::size_t(n) == boxes.size()) {
             boxes.emplace_back();
-            boxes.back().facing = facing;
-            boxes.back().plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
+            Box &fresh = boxes.back();
+            fresh.facing = facing;
+            fresh.plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
+            fresh.low[0] = fresh.high[0] = v.x;
+            fresh.low[1] = fresh.high[1] = v.y;
+            fresh.low[2] = fresh.high[2] = v.z;
         }
         Box &box = boxes[size_t(n)];
         box.mixed = box.mixed || facing < 0 || facing != box.facing ||
                     planeCoordinate(v, facing) != box.plane;
-        boxOfVertex[i] = std::uint32_t(n);
-        if (repeated[i])
-            continue;
-        box.x += v.x;
-        box.y += v.y;
-        box.z += v.z;
+        const float at[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            box.low[a] = std::min(box.low[a], at[a]);
+            box.high[a] = std::max(box.high[a], at[a]);
+        }
         ++box.count;
+        boxOfVertex[i] = std::uint32_t(n);
     }
     TriDexelMesh out;
     std::vector<std::uint32_t> corner(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         Box &box = boxes[boxOfVertex[i]];
-        if (box.mixed || box.count <= 1) {
+        if (box.mixed || box.count == 1) {
             corner[i] = std::uint32_t(out.vertices.size());
             out.vertices.push_back(mesh.vertices[i]);
             continue;
         }
         if (box.corner < 0) {
             TriDexelVertex v = mesh.vertices[i];
-            v.x = float(box.x / box.count);
-            v.y = float(box.y / box.count);
-            v.z = float(box.z / box.count);
-            // Exactly in the plane, whatever the rounding of the mean.
+            // The middle of the corners' box: a corner given twice, as a mesh made of pieces
+            // gives those on a piece's side, does not move it.
+            v.x = float((double(box.low[0]) + box.high[0]) / 2);
+            v.y = float((double(box.low[1]) + box.high[1]) / 2);
+            v.z = float((double(box.low[2]) + box.high[2]) / 2);
+            // Exactly in the plane, whatever the rounding.
             (box.facing < 2 ? v.x : box.facing < 4 ? v.y : v.z) = box.plane;
             box.corner = std::int64_t(out.vertices.size());
             out.vertices.push_back(v);
@@ -862,39 +867,6 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::vector<std::uint8
         out.indices.insert(out.indices.end(), {ma, mb, mc});
     }
     return out;
-}
-
-// Marks each vertex equal in every field to an earlier one. A mesh made of pieces gives the
-// corners on a piece's side in each piece: they count once in a merged corner's mean, so that
-// the thinned mesh does not depend on how the mesh was cut into pieces.
-std::vector<std::uint8_t> repeatedVertices(const std::vector<TriDexelVertex> &vertices)
-{
-    std::vector<std::uint8_t> repeated(vertices.size(), 0);
-    std::size_t size = 1024;
-    while (size < vertices.size() * 2)
-        size *= 2;
-    constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> slots(size, kEmpty);
-    const auto same = [](const TriDexelVertex &a, const TriDexelVertex &b) {
-        return std::memcmp(&a, &b, sizeof(TriDexelVertex)) == 0;
-    };
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        std::uint32_t words[6];
-        static_assert(sizeof(words) == sizeof(TriDexelVertex));
-        std::memcpy(words, &vertices[i], sizeof(words));
-        std::uint64_t hash = 0;
-        for (std::uint32_t w : words)
-            hash = (hash ^ w) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-        std::size_t at = std::size_t(hash) & (size - 1);
-        while (slots[at] != kEmpty && !same(vertices[slots[at]], vertices[i]))
-            at = (at + 1) & (size - 1);
-        if (slots[at] == kEmpty)
-            slots[at] = std::uint32_t(i);
-        else
-            repeated[i] = 1;
-    }
-    return repeated;
 }
 
 } // namespace
@@ -931,10 +903,9 @@ void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
     // triangles win.
     const double cell = std::sqrt(2.0 * area / double(triangles));
     double step = cell * std::max(2.0, std::sqrt(double(triangles) / double(maxTriangles)));
-    const std::vector<std::uint8_t> repeated = repeatedVertices(mesh.vertices);
     TriDexelMesh best;
     for (int round = 0; round < 4; ++round, step *= 1.5) {
-        TriDexelMesh merged = mergedOnGrid(mesh, repeated, low, float(step), maxTriangles);
+        TriDexelMesh merged = mergedOnGrid(mesh, low, float(step), maxTriangles);
         // Empty: more boxes than the budget, the grid is too fine.
         if (merged.indices.empty())
             continue;
