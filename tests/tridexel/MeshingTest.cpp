@@ -339,9 +339,9 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildsTriangles)
 }
 
 // Plunges into a stock of 0.5 mm cells, whose blocks of 32 cells meet at x = y = 15.75 and
-// z = -4.25: inside a block; ending one cell before a block's side (the block past it owns
-// quads on the changed cells); at a corner of eight blocks with a floor one cell above the
-// blocks' top; and small cuts into the round wall of a hole across a block's side, changing
+// 31.75 and z = -4.25: inside a block; ending one cell before a block's side (the block past it
+// owns quads on the changed cells); beside an edge of four blocks; at a corner of eight blocks
+// with a floor one cell above the blocks' top; and small cuts into the round wall of a hole across a block's side, changing
 // cells only from the side's first cell or only up to two cells before it, whose neighbours'
 // corners on the wall have their normals from the changed cells.
 TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
@@ -354,6 +354,7 @@ TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
     const Case cases[] = {
         {"inside a block", 1, 8, 8, -2},
         {"at a block's side", 1, 15.0, 8, -2},
+        {"at an edge of four blocks", 1, 31.0, 31.0, -2},
         {"at a block's corner", 1, 15.0, 15.0, -4.0},
         {"past a block's side", 1, 16.5, 24, -3},
         {"a hole across a block's side", 6, 15.75, 25, -3},
