@@ -24,6 +24,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -122,6 +123,51 @@ void MeshAfterSmallCut(benchmark::State &state)
     state.counters["triangles"] = double(triangles);
 }
 
+// The preview's publishes: the program cut on in chunks of 40 moves from its middle, each chunk
+// (untimed) followed by the stock's mesh (timed), made again from the kept blocks (reuse 1) or
+// whole, the reference, in the same run (reuse 0). Counters: per publish, the blocks the chunk
+// marked and the triangles.
+void PublishAfterEachChunk(benchmark::State &state)
+{
+    const bool reuse = state.range(0) != 0;
+    const double cell = double(state.range(1)) / 100.0;
+    omp_set_num_threads(int(state.range(2)));
+    constexpr std::uint64_t kChunk = 40;
+    TriDexelLoadOptions options;
+    options.reuseMeshBlocks = true;
+    const TriDexelProgram p = parseTriDexelProgram(program(), options);
+    TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, options);
+    TriDexelMeshCache cache;
+    const std::uint64_t middle = p.moves.size() / 2;
+    std::uint64_t at = middle;
+    cutTriDexelMoves(stock, p, 0, at);
+    buildTriDexelDualContourMeshReusing(stock, cache);
+    std::size_t triangles = 0, dirty = 0, publishes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (at + kChunk > p.moves.size()) {
+            resetTriDexelStock(stock);
+            cutTriDexelMoves(stock, p, 0, middle);
+            at = middle;
+            buildTriDexelDualContourMeshReusing(stock, cache);
+        }
+        cutTriDexelMoves(stock, p, at, at + kChunk);
+        at += kChunk;
+        dirty += std::size_t(std::count(stock.dirtyBlocks.begin(), stock.dirtyBlocks.end(), 1));
+        ++publishes;
+        state.ResumeTiming();
+        if (reuse) {
+            triangles = buildTriDexelDualContourMeshReusing(stock, cache).indices.size() / 3;
+        } else {
+            triangles = buildTriDexelDualContourMesh(stock).indices.size() / 3;
+            std::fill(stock.dirtyBlocks.begin(), stock.dirtyBlocks.end(), 0);
+        }
+    }
+    state.counters["dirty_blocks"] = double(dirty) / double(std::max<std::size_t>(publishes, 1));
+    state.counters["blocks"] = double(stock.dirtyBlocks.size());
+    state.counters["triangles"] = double(triangles);
+}
+
 // The in-program dexel simulator on the same program: its grid is fixed at 0.1 mm, the
 // tri-dexel runs at that cell beside it. Loading, tool solids and cutting, as runAll does.
 void InProgramDexelSimulator(benchmark::State &state)
@@ -174,6 +220,16 @@ BENCHMARK(MeshAfterSmallCut)
     ->ArgNames({"blocks", "threads"})
     ->Args({0, 4})
     ->Args({1, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(PublishAfterEachChunk)
+    ->ArgNames({"reuse", "cell", "threads"})
+    ->ArgsProduct({{0, 1}, {10}, {4}})
+    ->Iterations(40)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

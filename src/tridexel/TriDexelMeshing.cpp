@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tridexel {
 
@@ -58,13 +59,31 @@ bool emptyCellBox(const dc::Lattice &l)
     return l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2];
 }
 
-// Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
-// order (z, then y, then x); vertexOf(cell, x, y, z) gives the number the cell's first vertex
-// got in that visit, -1 without one, once the visit is done.
+// Cell ranges [c0, c1) per axis: the cells a mesh is finished from.
+struct CellBox
+{
+    std::int64_t c0[3] = {0, 0, 0}, c1[3] = {0, 0, 0};
+    std::int64_t size(int a) const { return c1[a] - c0[a]; }
+};
+
+CellBox cellBoxOf(const dc::Lattice &l)
+{
+    CellBox box;
+    for (int a = 0; a < 3; ++a) {
+        box.c0[a] = l.c0[a];
+        box.c1[a] = l.c1[a];
+    }
+    return box;
+}
+
+// Quads, normals and floor copies from the cell vertices of box, which forEachVertex visits in
+// cell order (z, then y, then x) numbered within box; vertexOf(cell, x, y, z) gives the number
+// the cell's first vertex got in that visit, -1 without one, once the visit is done. With a
+// region, only the quads whose lower sample lies in it are kept.
 template <typename ForEachVertex, typename VertexOf>
-TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
-                        std::size_t count, const ForEachVertex &forEachVertex,
-                        const VertexOf &vertexOf)
+TriDexelMesh finishMesh(const dc::Lattice &l, const CellBox &box,
+                        const std::optional<TriDexelRegion> &region, std::size_t count,
+                        const ForEachVertex &forEachVertex, const VertexOf &vertexOf)
 {
     TriDexelMesh mesh;
     checkVertexCount(count);
@@ -86,11 +105,11 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
     // The vertex of the cell's piece of surface that crosses the cell's edge `edge`.
     const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z,
                                 int edge) -> std::int64_t {
-        if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
-            z >= l.c1[2])
+        if (x < box.c0[0] || x >= box.c1[0] || y < box.c0[1] || y >= box.c1[1] || z < box.c0[2] ||
+            z >= box.c1[2])
             return -1;
         const std::int64_t cell =
-            ((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) + (x - l.c0[0]);
+            ((z - box.c0[2]) * box.size(1) + (y - box.c0[1])) * box.size(0) + (x - box.c0[0]);
         std::int64_t v = vertexOf(cell, x, y, z);
         if (v < 0)
             return -1;
@@ -137,7 +156,7 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
     // both sides and so a vertex: visiting the surface cells in order visits every such edge
     // in the order of a sweep over the whole box.
     for (int axis = 0; axis < 3; ++axis) {
-        std::int64_t from[3] = {l.c0[0], l.c0[1], l.c0[2]};
+        std::int64_t from[3] = {box.c0[0], box.c0[1], box.c0[2]};
         for (int a = 0; a < 3; ++a) {
             if (a != axis)
                 from[a] = std::max<std::int64_t>(from[a], 1);
@@ -147,9 +166,9 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
             const std::int64_t cell = surfaceCells[n];
             if (n > 0 && surfaceCells[n - 1] == cell)
                 continue;
-            const std::int64_t i = l.c0[0] + cell % l.cellSize(0);
-            const std::int64_t j = l.c0[1] + (cell / l.cellSize(0)) % l.cellSize(1);
-            const std::int64_t k = l.c0[2] + cell / (l.cellSize(0) * l.cellSize(1));
+            const std::int64_t i = box.c0[0] + cell % box.size(0);
+            const std::int64_t j = box.c0[1] + (cell / box.size(0)) % box.size(1);
+            const std::int64_t k = box.c0[2] + cell / (box.size(0) * box.size(1));
             if (i >= from[0] && j >= from[1] && k >= from[2])
                 edge(i, j, k, axis);
         }
@@ -250,7 +269,7 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
     // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
     std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
     return finishMesh(
-        l, region, count,
+        l, cellBoxOf(l), region, count,
         [&](const auto &visit) {
             std::int32_t next = 0;
             for (auto &s : slices) {
@@ -276,9 +295,8 @@ struct TriDexelMeshCache::State
     dc::Lattice lattice;
     std::vector<std::vector<DualContourCellVertex>> vertices;
     std::vector<std::vector<std::uint32_t>> rows;
-    // Number of the first vertex of each block row in the mesh last finished, by cell row
-    // (z, then y) and block column.
-    std::vector<std::int32_t> rowStarts;
+    // Each block's finished piece: the triangles of the quads whose lower sample is in it.
+    std::vector<TriDexelMesh> pieces;
 };
 
 TriDexelMeshCache::TriDexelMeshCache() = default;
@@ -323,6 +341,111 @@ template <typename Body> void forItems(const std::vector<std::uint64_t> &items, 
     failure.rethrowIfAny();
 }
 
+bool sameCellVertex(const DualContourCellVertex &a, const DualContourCellVertex &b)
+{
+    return a.cell == b.cell && a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx &&
+           a.ny == b.ny && a.nz == b.nz && a.onFlatFace == b.onFlatFace && a.edges == b.edges;
+}
+
+// The cells, inclusive, whose vertices differ between two lists of a block; lo above hi when
+// none do. Both lists are in cell order.
+BlockBox changedCells(const std::vector<DualContourCellVertex> &before,
+                      const std::vector<DualContourCellVertex> &after, const dc::Lattice &l)
+{
+    BlockBox box{};
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::numeric_limits<std::int64_t>::max();
+        box.hi[a] = std::numeric_limits<std::int64_t>::min();
+    }
+    const auto mark = [&](std::int64_t cell) {
+        const std::int64_t at[3] = {cell % l.cellSize(0), (cell / l.cellSize(0)) % l.cellSize(1),
+                                    cell / (l.cellSize(0) * l.cellSize(1))};
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = std::min(box.lo[a], at[a]);
+            box.hi[a] = std::max(box.hi[a], at[a]);
+        }
+    };
+    // Cell by cell: a cell's vertices follow one another.
+    std::size_t i = 0, j = 0;
+    while (i < before.size() || j < after.size()) {
+        const std::int64_t cell = j == after.size()   ? before[i].cell
+                                  : i == before.size() ? after[j].cell
+                                                       : std::min(before[i].cell, after[j].cell);
+        std::size_t i1 = i, j1 = j;
+        while (i1 < before.size() && before[i1].cell == cell)
+            ++i1;
+        while (j1 < after.size() && after[j1].cell == cell)
+            ++j1;
+        bool same = i1 - i == j1 - j;
+        for (std::size_t k = 0; same && k < i1 - i; ++k)
+            same = sameCellVertex(before[i + k], after[j + k]);
+        if (!same)
+            mark(cell);
+        i = i1;
+        j = j1;
+    }
+    return box;
+}
+
+// The piece of block b from the kept cell vertices: the mesh of the block's cells and two more
+// on each side, which hold every quad and triangle its corners' normals and floors come from,
+// cut down to the quads the block owns.
+TriDexelMesh blockPiece(const TriDexelStock &stock, const TriDexelMeshCache::State &c,
+                        std::uint64_t b)
+{
+    const dc::Lattice &l = c.lattice;
+    const BlockBox block = blockBox(stock, l, b);
+    TriDexelRegion region;
+    CellBox box;
+    for (int a = 0; a < 3; ++a) {
+        region.begin[std::size_t(a)] = std::uint64_t(block.lo[a]);
+        region.end[std::size_t(a)] = std::uint64_t(block.hi[a]);
+        box.c0[a] = std::max<std::int64_t>(block.lo[a] - 2, 0);
+        box.c1[a] = std::min(block.hi[a] + 2, l.c1[a]);
+    }
+    std::vector<DualContourCellVertex> local;
+    const std::uint64_t bx0 = std::uint64_t(box.c0[0]) / kBlock;
+    const std::uint64_t bx1 = std::uint64_t(box.c1[0] - 1) / kBlock;
+    for (std::int64_t cz = box.c0[2]; cz < box.c1[2]; ++cz) {
+        for (std::int64_t cy = box.c0[1]; cy < box.c1[1]; ++cy) {
+            const auto by = std::uint64_t(cy) / kBlock, bz = std::uint64_t(cz) / kBlock;
+            const std::int64_t y0 = std::int64_t(by * kBlock), z0 = std::int64_t(bz * kBlock);
+            const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
+            const std::size_t row = std::size_t((cz - z0) * height + (cy - y0));
+            const std::uint64_t first = stock.blocksX * (by + stock.blocksY * bz);
+            for (std::uint64_t bx = bx0; bx <= bx1; ++bx) {
+                const std::vector<DualContourCellVertex> &v = c.vertices[first + bx];
+                const std::vector<std::uint32_t> &rows = c.rows[first + bx];
+                for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n) {
+                    const std::int64_t x = v[n].cell % l.cellSize(0);
+                    if (x < box.c0[0] || x >= box.c1[0])
+                        continue;
+                    local.push_back(v[n]);
+                    local.back().cell =
+                        ((cz - box.c0[2]) * box.size(1) + (cy - box.c0[1])) * box.size(0) +
+                        (x - box.c0[0]);
+                }
+            }
+        }
+    }
+    std::vector<std::int32_t> table(std::size_t(box.size(0) * box.size(1) * box.size(2)), -1);
+    return finishMesh(
+        l, box, region, local.size(),
+        [&](const auto &visit) {
+            std::int32_t next = 0;
+            for (const DualContourCellVertex &v : local) {
+                std::int32_t &first = table[std::size_t(v.cell)];
+                if (first < 0)
+                    first = next;
+                ++next;
+                visit(v);
+            }
+        },
+        [&](std::int64_t cell, std::int64_t, std::int64_t, std::int64_t) -> std::int64_t {
+            return table[std::size_t(cell)];
+        });
+}
+
 TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
 {
     const std::size_t blocks = stock.dirtyBlocks.size();
@@ -339,7 +462,7 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
             std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
         fresh->vertices.resize(blocks);
         fresh->rows.resize(blocks);
-        fresh->rowStarts.assign(std::size_t(l.cellSize(1) * l.cellSize(2)) * stock.blocksX, 0);
+        fresh->pieces.resize(blocks);
         cache.state = std::move(fresh);
         all = true;
     }
@@ -355,57 +478,72 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
         const BlockBox box = blockBox(stock, l, b);
         dc::refreshSampleOccupancy(box.lo, box.hi, l);
     });
-    forItems(todo, [&](std::uint64_t b) {
+    std::vector<BlockBox> changed(todo.size());
+    std::vector<std::uint64_t> numbers(todo.size());
+    for (std::size_t n = 0; n < todo.size(); ++n)
+        numbers[n] = n;
+    forItems(numbers, [&](std::uint64_t n) {
+        const std::uint64_t b = todo[std::size_t(n)];
         const BlockBox box = blockBox(stock, l, b);
-        dc::computeBoxCellVertices(box.lo, box.hi, l, c.vertices[b], c.rows[b]);
+        std::vector<DualContourCellVertex> vertices;
+        std::vector<std::uint32_t> rows;
+        dc::computeBoxCellVertices(box.lo, box.hi, l, vertices, rows);
+        changed[std::size_t(n)] = changedCells(c.vertices[b], vertices, l);
+        c.vertices[b] = std::move(vertices);
+        c.rows[b] = std::move(rows);
     });
     for (std::uint64_t b : todo)
         stock.dirtyBlocks[b] = 0;
 
-    std::size_t count = 0;
-    for (const auto &v : c.vertices)
-        count += v.size();
-    // A block row of cells, as the cache keeps it: block number and row within the block.
-    const auto blockRow = [&](std::int64_t cy, std::int64_t cz) {
-        const auto by = std::uint64_t(cy) / kBlock, bz = std::uint64_t(cz) / kBlock;
-        const std::int64_t y0 = std::int64_t(by * kBlock), z0 = std::int64_t(bz * kBlock);
-        const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
-        return std::pair<std::uint64_t, std::size_t>(stock.blocksX * (by + stock.blocksY * bz),
-                                                     std::size_t((cz - z0) * height + (cy - y0)));
-    };
-    return finishMesh(
-        l, std::nullopt, count,
-        [&](const auto &visit) {
-            std::int32_t next = 0;
-            std::size_t start = 0;
-            for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
-                for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
-                    const auto [first, row] = blockRow(cy, cz);
-                    for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
-                        c.rowStarts[start++] = next;
-                        const std::vector<std::uint32_t> &rows = c.rows[first + bx];
-                        for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n) {
-                            visit(c.vertices[first + bx][n]);
-                            ++next;
-                        }
-                    }
-                }
-            }
-        },
-        [&](std::int64_t cell, std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
-            const auto [first, row] = blockRow(y, z);
-            const std::uint64_t bx = std::uint64_t(x) / kBlock;
-            const std::vector<DualContourCellVertex> &v = c.vertices[first + bx];
-            const std::vector<std::uint32_t> &rows = c.rows[first + bx];
-            const auto begin = v.begin() + rows[row], end = v.begin() + rows[row + 1];
-            const auto at = std::lower_bound(
-                begin, end, cell,
-                [](const DualContourCellVertex &a, std::int64_t b) { return a.cell < b; });
-            if (at == end || at->cell != cell)
-                return -1;
-            return c.rowStarts[std::size_t((z * l.cellSize(1) + y)) * stock.blocksX + bx] +
-                   (at - begin);
-        });
+    // A cell's vertex is a corner of the quads owned by its own cell and the next one on each
+    // axis, and its normal sums the triangles of the quads around it: the pieces of the blocks
+    // holding the cells from one before to two after a changed cell are made again.
+    std::vector<std::uint8_t> remake(blocks, all ? 1 : 0);
+    const std::uint64_t counts[3] = {stock.blocksX, stock.blocksY, stock.blocksZ};
+    for (const BlockBox &box : changed) {
+        if (box.lo[0] > box.hi[0])
+            continue;
+        std::uint64_t from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = std::uint64_t(std::max<std::int64_t>(box.lo[a] - 1, 0)) / kBlock;
+            to[a] = std::min(std::uint64_t(std::min(box.hi[a] + 2, l.c1[a] - 1)) / kBlock,
+                             counts[a] - 1);
+        }
+        for (std::uint64_t bz = from[2]; bz <= to[2]; ++bz)
+            for (std::uint64_t by = from[1]; by <= to[1]; ++by)
+                for (std::uint64_t bx = from[0]; bx <= to[0]; ++bx)
+                    remake[bx + counts[0] * (by + counts[1] * bz)] = 1;
+    }
+    std::vector<std::uint64_t> pieces;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (remake[b])
+            pieces.push_back(b);
+    }
+    forItems(pieces, [&](std::uint64_t b) { c.pieces[b] = blockPiece(stock, c, b); });
+
+    // The mesh is the pieces one after another, in block order.
+    std::vector<std::size_t> vertexStart(blocks + 1, 0), indexStart(blocks + 1, 0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        vertexStart[b + 1] = vertexStart[b] + c.pieces[b].vertices.size();
+        indexStart[b + 1] = indexStart[b] + c.pieces[b].indices.size();
+    }
+    checkVertexCount(vertexStart[blocks]);
+    TriDexelMesh mesh;
+    mesh.vertices.resize(vertexStart[blocks]);
+    mesh.indices.resize(indexStart[blocks]);
+    std::vector<std::uint64_t> everyBlock(blocks);
+    for (std::size_t b = 0; b < blocks; ++b)
+        everyBlock[b] = b;
+    forItems(everyBlock, [&](std::uint64_t b) {
+        const TriDexelMesh &piece = c.pieces[b];
+        std::copy(piece.vertices.begin(), piece.vertices.end(),
+                  mesh.vertices.begin() + std::ptrdiff_t(vertexStart[b]));
+        const auto offset = std::uint32_t(vertexStart[b]);
+        std::uint32_t *out = mesh.indices.data() + indexStart[b];
+        for (std::uint32_t index : piece.indices)
+            *out++ = index + offset;
+    });
+    return mesh;
 }
 
 } // namespace
@@ -645,7 +783,7 @@ float planeCoordinate(const TriDexelVertex &v, int facing)
 }
 
 // One merge at grid step `step` from `low`: the corners of a grid box that all lie on one flat
-// face become one at their mean, which stays in the face's plane; boxes with an edge or another
+// face become one amid them, which stays in the face's plane; boxes with an edge or another
 // surface keep their corners. Empty when more than maxBoxes boxes are taken: the step is too
 // fine.
 TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &low, float step,
@@ -662,7 +800,7 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &
         int facing = -1;
         float plane = 0;
         bool mixed = false;
-        double x = 0, y = 0, z = 0;
+        float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
         std::uint32_t count = 0;
         std::int64_t corner = -1;
     };
@@ -678,15 +816,21 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &
         const int facing = flatFacing(v);
         if (std::size_t(n) == boxes.size()) {
             boxes.emplace_back();
-            boxes.back().facing = facing;
-            boxes.back().plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
+            Box &fresh = boxes.back();
+            fresh.facing = facing;
+            fresh.plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
+            fresh.low[0] = fresh.high[0] = v.x;
+            fresh.low[1] = fresh.high[1] = v.y;
+            fresh.low[2] = fresh.high[2] = v.z;
         }
         Box &box = boxes[size_t(n)];
         box.mixed = box.mixed || facing < 0 || facing != box.facing ||
                     planeCoordinate(v, facing) != box.plane;
-        box.x += v.x;
-        box.y += v.y;
-        box.z += v.z;
+        const float at[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            box.low[a] = std::min(box.low[a], at[a]);
+            box.high[a] = std::max(box.high[a], at[a]);
+        }
         ++box.count;
         boxOfVertex[i] = std::uint32_t(n);
     }
@@ -701,10 +845,12 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &
         }
         if (box.corner < 0) {
             TriDexelVertex v = mesh.vertices[i];
-            v.x = float(box.x / box.count);
-            v.y = float(box.y / box.count);
-            v.z = float(box.z / box.count);
-            // Exactly in the plane, whatever the rounding of the mean.
+            // The middle of the corners' box: a corner given twice, as a mesh made of pieces
+            // gives those on a piece's side, does not move it.
+            v.x = float((double(box.low[0]) + box.high[0]) / 2);
+            v.y = float((double(box.low[1]) + box.high[1]) / 2);
+            v.z = float((double(box.low[2]) + box.high[2]) / 2);
+            // Exactly in the plane, whatever the rounding.
             (box.facing < 2 ? v.x : box.facing < 4 ? v.y : v.z) = box.plane;
             box.corner = std::int64_t(out.vertices.size());
             out.vertices.push_back(v);

@@ -60,7 +60,8 @@ struct TriDexelMeshDelta
 TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
                                           const std::optional<TriDexelRegion> &region = {});
 
-// Sample votes and cell vertices of one stock's whole mesh, kept per block between rebuilds.
+// Sample votes, cell vertices and finished pieces of one stock's mesh, kept per block between
+// rebuilds.
 class TriDexelMeshCache
 {
 public:
@@ -73,9 +74,12 @@ public:
     std::unique_ptr<State> state;
 };
 
-// The mesh buildTriDexelDualContourMesh gives, to the byte, recomputing only the stock's dirty
-// blocks and then clearing them; a cache is for one stock (empty it when the stock is replaced).
-// A stock without blocks is meshed whole. Same errors; the cache is emptied when one is thrown.
+// The triangles buildTriDexelDualContourMesh gives, each with the same corners, in block order
+// and with the corners shared across a block's side given in each block. Only the stock's dirty
+// blocks are computed again, and then cleared, and only the pieces of the blocks whose cells, or
+// their neighbours' next to them, changed are made again. A cache is for one stock (empty it
+// when the stock is replaced). A stock without blocks is meshed whole. Same errors; the cache
+// is emptied when one is thrown.
 TriDexelMesh buildTriDexelDualContourMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache);
 
 // Meshes the dirty blocks in parallel and packs the side records; refreshes the stock's tag

@@ -202,6 +202,16 @@ void Worker::step(bool runningAtStart, std::uint64_t target, int preset,
     const Clock::TimePoint t = s.clock->now();
     const bool publishNow =
         a == 0 || end == target || end == count || t - lastPublishTime >= kPublishInterval;
+    if (publishNow) {
+        // A seek back since the step began throws the chunk's stock away: no mesh of it.
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.loadGeneration != takenGeneration)
+            return;
+        if (s.commandSerial != serialAtStart && s.targetMove < end) {
+            retryPending = true;
+            return;
+        }
+    }
     Published mesh;
     if (publishNow) {
         mesh = buildMesh(false);

@@ -259,16 +259,30 @@ TEST(DualContourMesh, BlockChunksCoverTheWholeMeshOnce)
     EXPECT_EQ(one.chunks[0].blockIndex, 1u);
 }
 
-bool sameBytes(const TriDexelMesh &a, const TriDexelMesh &b)
+using Corner = std::array<float, 6>;
+using CornerTriangle = std::array<Corner, 3>;
+
+// Triangles by their corners' positions and normals, each rotated to start at its smallest
+// corner (orientation kept): what a view draws of a mesh.
+std::multiset<CornerTriangle> drawnTriangles(const TriDexelMesh &m)
 {
-    if (a.indices != b.indices || a.vertices.size() != b.vertices.size())
-        return false;
-    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-        const TriDexelVertex &u = a.vertices[i], &v = b.vertices[i];
-        if (u.x != v.x || u.y != v.y || u.z != v.z || u.nx != v.nx || u.ny != v.ny || u.nz != v.nz)
-            return false;
+    std::multiset<CornerTriangle> set;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        CornerTriangle tri;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TriDexelVertex &v = m.vertices.at(m.indices[t + k]);
+            tri[k] = {v.x, v.y, v.z, v.nx, v.ny, v.nz};
+        }
+        while (!(tri[0] <= tri[1] && tri[0] <= tri[2]))
+            std::rotate(tri.begin(), tri.begin() + 1, tri.end());
+        set.insert(tri);
     }
-    return true;
+    return set;
+}
+
+bool sameTriangles(const TriDexelMesh &a, const TriDexelMesh &b)
+{
+    return a.indices.size() == b.indices.size() && drawnTriangles(a) == drawnTriangles(b);
 }
 
 // Moves in separate corners of the stock, so each cut leaves most blocks as they were.
@@ -283,7 +297,7 @@ const char kScatteredProgram[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|heigh
                                  "G1 X30 Y38\n"
                                  "G0 Z5\n";
 
-TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
+TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildsTriangles)
 {
     TriDexelLoadOptions o;
     o.reuseMeshBlocks = true;
@@ -291,7 +305,7 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
     TriDexelStock s({p.stockMin, p.stockMax}, 0.5, false, o);
     TriDexelMeshCache cache;
     ASSERT_TRUE(
-        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+        sameTriangles(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
     EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
     for (std::size_t m = 0; m < p.moves.size(); ++m) {
         SCOPED_TRACE(m);
@@ -299,16 +313,16 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
         EXPECT_LT(std::size_t(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1)),
                   s.dirtyBlocks.size());
         const TriDexelMesh reused = buildTriDexelDualContourMeshReusing(s, cache);
-        EXPECT_TRUE(sameBytes(reused, buildTriDexelDualContourMesh(s)));
+        EXPECT_TRUE(sameTriangles(reused, buildTriDexelDualContourMesh(s)));
         EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
     }
     // Rewinding for a scrub back gives the uncut stock again.
     resetTriDexelStock(s);
     EXPECT_TRUE(
-        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+        sameTriangles(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
     cutTriDexelMoves(s, p, 0, p.moves.size());
     EXPECT_TRUE(
-        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+        sameTriangles(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
 
     // The comparison sees a block left stale: the next plunge's blocks minus one.
     const TriDexelProgram more =
@@ -321,7 +335,66 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
     ASSERT_NE(skipped, s.dirtyBlocks.end());
     *skipped = 0;
     EXPECT_FALSE(
-        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+        sameTriangles(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+}
+
+// Plunges into a stock of 0.5 mm cells, whose blocks of 32 cells meet at x = y = 15.75 and
+// 31.75 and z = -4.25: inside a block; ending one cell before a block's side (the block past it
+// owns quads on the changed cells); beside an edge of four blocks; at a corner of eight blocks
+// with a floor one cell above the blocks' top; and small cuts into the round wall of a hole across a block's side, changing
+// cells only from the side's first cell or only up to two cells before it, whose neighbours'
+// corners on the wall have their normals from the changed cells.
+TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
+{
+    struct Case
+    {
+        const char *name;
+        double diameter, x, y, z;
+    };
+    const Case cases[] = {
+        {"inside a block", 1, 8, 8, -2},
+        {"at a block's side", 1, 15.0, 8, -2},
+        {"at an edge of four blocks", 1, 31.0, 31.0, -2},
+        {"at a block's corner", 1, 15.0, 15.0, -4.0},
+        {"past a block's side", 1, 16.5, 24, -3},
+        {"a hole across a block's side", 6, 15.75, 25, -3},
+        {"the wall from a block's first cell", 1, 17.0, 28.1, -2},
+        {"the wall up to two cells before a block", 1, 14.0, 27.8, -2},
+    };
+    TriDexelLoadOptions o;
+    o.reuseMeshBlocks = true;
+    const char stock[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n";
+    const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
+    TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
+    TriDexelMeshCache cache;
+    ASSERT_TRUE(sameTriangles(buildTriDexelDualContourMeshReusing(s, cache),
+                              buildTriDexelDualContourMesh(s)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char moves[300];
+        std::snprintf(moves, sizeof moves,
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=%g|flutelength=20\n"
+                      "T1 G0 X%g Y%g Z5\nG1 Z%g\nG0 Z5\n",
+                      c.diameter, c.x, c.y, c.z);
+        const TriDexelProgram p = parseTriDexelProgram(std::string(stock) + moves, o);
+        cutTriDexelMoves(s, p, 0, p.moves.size());
+        const std::size_t dirty =
+            std::size_t(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1));
+        EXPECT_GT(dirty, 0u);
+        EXPECT_LT(dirty, s.dirtyBlocks.size());
+        const TriDexelMesh pieces = buildTriDexelDualContourMeshReusing(s, cache);
+        const TriDexelMesh whole = buildTriDexelDualContourMesh(s);
+        EXPECT_TRUE(sameTriangles(pieces, whole));
+        EXPECT_EQ(closedMeshProblem(pieces), "");
+
+        // Thinned for drawing, the pieces give the whole mesh's thinned triangles.
+        TriDexelMesh thinPieces = pieces, thinWhole = whole;
+        const std::size_t budget = whole.indices.size() / 3 / 8;
+        thinTriDexelMeshForDrawing(thinPieces, budget);
+        thinTriDexelMeshForDrawing(thinWhole, budget);
+        EXPECT_LT(thinWhole.indices.size(), whole.indices.size());
+        EXPECT_TRUE(drawnTriangles(thinPieces) == drawnTriangles(thinWhole));
+    }
 }
 
 TEST(DualContourMesh, CuttingMarksOnlyTheTouchedBlocks)
