@@ -680,10 +680,8 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         std::vector<int> parents, boardRound, copperRound;
         std::vector<std::vector<std::size_t>> children;
     };
-    const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {
-        if (!nestRings(set, touchPoints, n.parents, checkMeetings))
-            return false;
-        const std::size_t count = set.size();
+    const auto derive = [&](Nesting &n) {
+        const std::size_t count = n.parents.size();
         n.boardRound.assign(count, 0);
         n.copperRound.assign(count, 0);
         n.children.assign(count, {});
@@ -697,6 +695,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
                 return false;
         }
         return true;
+    };
+    const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {
+        return nestRings(set, touchPoints, n.parents, checkMeetings) && derive(n);
     };
     // Copper on no board, or in a cut-out, is clipped away whole, rings inside it and all.
     const auto offBoard = [&](const Nesting &n) {
@@ -723,11 +724,47 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     if (!nest(rings, copperNest, true))
         return false;
     if (offBoard(copperNest)) {
-        Clip::PathsD on;
-        for (std::size_t k = first; k < rings.size(); ++k)
-            if (copperNest.boardRound[k] % 2 == 1)
-                on.push_back(copper[k - first]);
-        return !on.empty() && splitWithoutClipping(board, on, out);
+        // The copper on the board keeps its nesting: the rings round an on-board ring are on
+        // the board too (no copper is round a board ring), so its parent is kept, and the
+        // touches between kept rings are kept. Nesting the rest again would find the same.
+        std::vector<int> kept(rings.size(), -1);
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < rings.size(); ++k)
+            if (k < first || copperNest.boardRound[k] % 2 == 1) {
+                kept[k] = int(count);
+                if (count != k)
+                    rings[count] = std::move(rings[k]);
+                ++count;
+            }
+        if (count == first)
+            return false;
+        std::vector<int> parents(count, -1);
+        for (std::size_t k = 0; k < copperNest.parents.size(); ++k)
+            if (kept[k] >= 0 && copperNest.parents[k] >= 0) {
+                const int parent = kept[std::size_t(copperNest.parents[k])];
+                if (parent < 0)
+                    return false;
+                parents[std::size_t(kept[k])] = parent;
+            }
+        rings.resize(count);
+        std::size_t left = 0;
+        for (const Touch &t : touches) {
+            const int a = kept[first + t.ring[0]], b = kept[first + t.ring[1]];
+            if (a < 0 || b < 0)
+                continue;
+            Touch &moved = touches[left++];
+            moved = t;
+            moved.ring[0] = std::uint32_t(std::size_t(a) - first);
+            moved.ring[1] = std::uint32_t(std::size_t(b) - first);
+        }
+        touches.resize(left);
+        touchPoints.clear();
+        for (const Touch &t : touches)
+            touchPoints.push_back(t.at);
+        std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
+        copperNest.parents = std::move(parents);
+        if (!derive(copperNest))
+            return false;
     }
     BoardSplit split;
     // The copper as the intersection gives it: its rings already are a valid set, touching
