@@ -6,6 +6,8 @@
 #include <geometry/Clipper.h>
 #include <geometry/mesh/SharedEach.h>
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -92,7 +94,7 @@ bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 // at one vertex the one rising less. -1 when there is none. Heights are compared exactly, as
 // fractions of the grid's integers.
 std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::int64_t px, std::int64_t py,
-                              std::uint32_t ring, const std::vector<Edge> &edges,
+                              std::uint32_t ring, const EdgeList &edges,
                               const EdgeGrid &grid)
 {
     using Wide = __int128;
@@ -233,7 +235,8 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         ringCut[k] = std::size_t(
             std::lower_bound(firstEdge.begin(), firstEdge.end() - 1, k * edgeCount / pieces) -
             firstEdge.begin());
-    std::vector<Edge> edges(edgeCount);
+    EdgeList edges(edgeCount);
+    LargePages::advise(edges.data(), edgeCount * sizeof(Edge));
     std::vector<double> areas(rings.size());
     std::vector<char> refused(pieces, 0);
     sideBySide(pieces, [&](std::size_t k) {
@@ -250,14 +253,15 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                     refused[k] = 1;
                     return;
                 }
-                edges[firstEdge[r] + i] = {a,
-                                           b,
-                                           std::uint32_t(r),
-                                           i,
-                                           std::llround(a.x * scale),
-                                           std::llround(a.y * scale),
-                                           std::llround(b.x * scale),
-                                           std::llround(b.y * scale)};
+                ::new (static_cast<void *>(&edges[firstEdge[r] + i]))
+                    Edge{a,
+                         b,
+                         std::uint32_t(r),
+                         i,
+                         std::llround(a.x * scale),
+                         std::llround(a.y * scale),
+                         std::llround(b.x * scale),
+                         std::llround(b.y * scale)};
             }
         }
     });
@@ -280,7 +284,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
             return false;
     }
     EdgeGrid grid;
-    if (!grid.build(edges, apart))
+    if (!grid.build(edges, apart, pieces, sideBySide))
         return false;
     // No two edges near each other but neighbours along a ring: bands of rows side by side,
     // all stopping once one has found two that meet.
@@ -346,10 +350,10 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         }
     };
     const auto cast = [&](int way, const std::vector<std::size_t> &asked) {
-        std::vector<Edge> turnedEdges;
+        EdgeList turnedEdges;
         if (way != 0)
             turnedEdges = edges;
-        const std::vector<Edge> &es = way == 0 ? edges : turnedEdges;
+        const EdgeList &es = way == 0 ? edges : turnedEdges;
         if (way != 0)
             for (Edge &e : turnedEdges) {
                 e.a = turned(way, e.a.x, e.a.y);
@@ -363,7 +367,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                 swapOrNegate(e.bx, e.by);
             }
         EdgeGrid g;
-        if (way != 0 && !g.build(es, apart))
+        if (way != 0 && !g.build(es, apart, pieces, sideBySide))
             return false;
         const EdgeGrid &used = way == 0 ? grid : g;
         // Each ring's ray on its own: pieces of the rings asked side by side.
