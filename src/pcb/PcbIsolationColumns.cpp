@@ -391,14 +391,21 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
     // are often centred on round numbers a seam may meet.
     std::vector<Clip::PointD> copperPoints(copperPolygons.size());
     std::vector<char> placed(copperPolygons.size(), 0);
+    // Thousands of pads and tracks, each found on its own.
+    constexpr std::size_t kPlacedTogether = 256;
+    const std::size_t placing = (copperPolygons.size() + kPlacedTogether - 1) / kPlacedTogether;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), placing, [&](std::size_t part) {
+        for (std::size_t i = part * kPlacedTogether,
+                         to = std::min(copperPolygons.size(), i + kPlacedTogether);
+             i < to; ++i)
+            placed[i] = pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i]) ? 1 : 0;
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     std::vector<double> pointXs;
     for (std::size_t i = 0; i < copperPolygons.size(); ++i)
-        if (pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i])) {
-            placed[i] = 1;
+        if (placed[i])
             pointXs.push_back(copperPoints[i].x);
-        } else {
+        else
             d->unplacedCopper = true;
-        }
     std::sort(pointXs.begin(), pointXs.end());
     const double step = span / double(count);
     const auto seam = [&](std::size_t k) {
