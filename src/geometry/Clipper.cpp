@@ -260,16 +260,32 @@ PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType
     return Bridge::fromEngine(out, scale);
 }
 
-PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision, double arcTolerance)
+namespace {
+
+PathsD growRegion(const PathsD &region, double delta, int precision, double arcTolerance,
+                  const char *operation, bool repair)
 {
-    const double scale = Bridge::offsetScale(precision, "GrowRegionByGroups");
+    const double scale = Bridge::offsetScale(precision, operation);
     if (delta == 0.0)
         return region;
-    const ClipperLib::Paths in = Bridge::toEngine(region, scale, "GrowRegionByGroups");
+    const ClipperLib::Paths in = Bridge::toEngine(region, scale, operation);
     return Bridge::fromEngine(Bridge::inflateByGroups(in, delta * scale, JoinType::Round,
                                                       EndType::Polygon, 2.0, arcTolerance * scale,
-                                                      "GrowRegionByGroups", true, true),
+                                                      operation, repair, true),
                               scale);
+}
+
+} // namespace
+
+PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision, double arcTolerance)
+{
+    return growRegion(region, delta, precision, arcTolerance, "GrowRegionByGroups", true);
+}
+
+PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision,
+                               double arcTolerance)
+{
+    return growRegion(region, delta, precision, arcTolerance, "GrowRegionCoverByGroups", false);
 }
 
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,

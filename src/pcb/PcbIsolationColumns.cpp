@@ -179,11 +179,11 @@ struct PcbIsolationColumns::Data
         // offset of them all sweeps every piece beside every other, and the slowest column
         // bounds the coverage. The grown pieces overlap where they meet, which the nonzero
         // clip joins. The pieces are a region grown back round its arcs, whose vertices are
-        // all concave to the growth.
+        // all concave to the growth; the clip is all that reads them, so they may touch.
         const std::vector<Clip::PathsD> pieces = boxApart(inner);
         std::vector<Clip::PathsD> grown(pieces.size());
         geometry::SharedEach(geometry::ThreadPool::lasting(), pieces.size(), [&](std::size_t k) {
-            grown[k] = Clip::GrowRegionByGroups(pieces[k], diameter / 2.0, kPcbClipPrecision);
+            grown[k] = Clip::GrowRegionCoverByGroups(pieces[k], diameter / 2.0, kPcbClipPrecision);
         }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
         Clip::PathsD all;
         for (const Clip::PathsD &part : grown)
