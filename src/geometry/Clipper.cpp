@@ -233,6 +233,17 @@ PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRu
     return runD(ClipType::Intersection, subjects, clips, fillRule, precision);
 }
 
+PathsD IntersectionCover(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                         int precision)
+{
+    const double scale = Bridge::clipperScale(precision, "IntersectionCover");
+    ClipperLib::Paths out;
+    Bridge::executeCover(Bridge::toEngine(subjects, scale, "IntersectionCover"),
+                         Bridge::toEngine(clips, scale, "IntersectionCover"),
+                         ClipType::Intersection, fillRule, out);
+    return Bridge::fromEngine(out, scale);
+}
+
 PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                     double miterLimit, int precision, double arcTolerance)
 {

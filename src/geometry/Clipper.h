@@ -92,6 +92,10 @@ PathsD Difference(const PathsD &subjects, const PathsD &clips, FillRule fillRule
                   int precision = 2);
 PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
                     int precision = 2);
+// Intersection for callers that only ask what it covers (its area, or to clip it again): the
+// engine's rings as it gives them, free to touch themselves or each other at a vertex.
+PathsD IntersectionCover(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                         int precision = 2);
 
 // Offsets every path by delta (negative shrinks outer boundaries and grows holes). With an
 // open end type every path is treated as an open line and the size of delta is used. An arc

@@ -168,7 +168,8 @@ struct PcbIsolationColumns::Data
     }
     // What a tool of that diameter reaches of the column's own region: the parts too narrow
     // for it are left out of the shrink, and the grown region is clipped to the column's
-    // region at once rather than to the region near it and then to the column.
+    // region at once rather than to the region near it and then to the column. Its rings may
+    // touch at a vertex: its callers add up its area or unite it with the other columns'.
     static Clip::PathsD reached(const Column &column, double diameter)
     {
         const Clip::PathsD inner =
@@ -188,7 +189,8 @@ struct PcbIsolationColumns::Data
         Clip::PathsD all;
         for (const Clip::PathsD &part : grown)
             all.insert(all.end(), part.begin(), part.end());
-        return Clip::Intersection(all, column.region, Clip::FillRule::NonZero, kPcbClipPrecision);
+        return Clip::IntersectionCover(all, column.region, Clip::FillRule::NonZero,
+                                       kPcbClipPrecision);
     }
 
     // Whether some clearance polygon holds no tool of that width, so that it fails: a necessary
