@@ -662,10 +662,34 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     for (std::size_t k = 0; k < board.size(); ++k)
         if (!snapRing(board[k], scale, rings[k]))
             return false;
-    for (std::size_t k = 0; k < copper.size(); ++k)
-        if (!snapRing(copper[k], scale, rings[board.size() + k]))
-            return false;
+    // Thousands of rings, each snapped on its own.
+    std::size_t points = 0;
+    for (const Clip::PathD &ring : copper)
+        points += ring.size();
+    const std::size_t pieces = piecesFor(points);
+    std::vector<char> unsnapped(pieces, 0);
+    sideBySide(pieces, [&](std::size_t part) {
+        for (std::size_t k = part * copper.size() / pieces,
+                         to = (part + 1) * copper.size() / pieces;
+             k < to; ++k)
+            if (!snapRing(copper[k], scale, rings[board.size() + k])) {
+                unsnapped[part] = 1;
+                return;
+            }
+    });
+    if (std::find(unsnapped.begin(), unsnapped.end(), 1) != unsnapped.end())
+        return false;
     const std::size_t first = board.size();
+    // Every ring turned its way, side by side.
+    const auto orientAll = [&](const Clip::PathsD &from, Clip::PathsD &to,
+                               const auto &positive) {
+        sideBySide(pieces, [&](std::size_t part) {
+            for (std::size_t k = part * from.size() / pieces,
+                             end = (part + 1) * from.size() / pieces;
+                 k < end; ++k)
+                to[k] = oriented(from[k], positive(k));
+        });
+    };
     std::vector<Touch> touches;
     if (!findTouches(rings, first, touches))
         return false;
@@ -774,8 +798,7 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     // The copper as the intersection gives it: its rings already are a valid set, touching
     // where they do.
     Clip::PathsD all(rings.size());
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        all[k] = oriented(rings[k], copperNest.copperRound[k] % 2 == 0);
+    orientAll(rings, all, [&](std::size_t k) { return copperNest.copperRound[k] % 2 == 0; });
     // The board's rings in all only keep the indices: they are oriented for the clearance.
     polygonsOf(all, copperNest, first, true, split.copperPolygons);
     split.boardCopper.assign(all.begin() + std::ptrdiff_t(first), all.end());
@@ -811,9 +834,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         regionNest = &touchedNest;
     }
     Clip::PathsD regionRings(clearance.size());
-    for (std::size_t k = 0; k < clearance.size(); ++k)
-        regionRings[k] =
-            oriented(clearance[k], (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0);
+    orientAll(clearance, regionRings, [&](std::size_t k) {
+        return (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0;
+    });
     polygonsOf(regionRings, *regionNest, 0, false, split.polygons);
     split.region = std::move(regionRings);
     out = std::move(split);
