@@ -233,6 +233,17 @@ PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRu
     return runD(ClipType::Intersection, subjects, clips, fillRule, precision);
 }
 
+PathsD IntersectionCover(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                         int precision)
+{
+    const double scale = Bridge::clipperScale(precision, "IntersectionCover");
+    ClipperLib::Paths out;
+    Bridge::executeCover(Bridge::toEngine(subjects, scale, "IntersectionCover"),
+                         Bridge::toEngine(clips, scale, "IntersectionCover"),
+                         ClipType::Intersection, fillRule, out);
+    return Bridge::fromEngine(out, scale);
+}
+
 PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                     double miterLimit, int precision, double arcTolerance)
 {
@@ -260,16 +271,32 @@ PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType
     return Bridge::fromEngine(out, scale);
 }
 
-PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision, double arcTolerance)
+namespace {
+
+PathsD growRegion(const PathsD &region, double delta, int precision, double arcTolerance,
+                  const char *operation, bool repair)
 {
-    const double scale = Bridge::offsetScale(precision, "GrowRegionByGroups");
+    const double scale = Bridge::offsetScale(precision, operation);
     if (delta == 0.0)
         return region;
-    const ClipperLib::Paths in = Bridge::toEngine(region, scale, "GrowRegionByGroups");
+    const ClipperLib::Paths in = Bridge::toEngine(region, scale, operation);
     return Bridge::fromEngine(Bridge::inflateByGroups(in, delta * scale, JoinType::Round,
                                                       EndType::Polygon, 2.0, arcTolerance * scale,
-                                                      "GrowRegionByGroups", true, true),
+                                                      operation, repair, true),
                               scale);
+}
+
+} // namespace
+
+PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision, double arcTolerance)
+{
+    return growRegion(region, delta, precision, arcTolerance, "GrowRegionByGroups", true);
+}
+
+PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision,
+                               double arcTolerance)
+{
+    return growRegion(region, delta, precision, arcTolerance, "GrowRegionCoverByGroups", false);
 }
 
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,

@@ -92,6 +92,10 @@ PathsD Difference(const PathsD &subjects, const PathsD &clips, FillRule fillRule
                   int precision = 2);
 PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
                     int precision = 2);
+// Intersection for callers that only ask what it covers (its area, or to clip it again): the
+// engine's rings as it gives them, free to touch themselves or each other at a vertex.
+PathsD IntersectionCover(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                         int precision = 2);
 
 // Offsets every path by delta (negative shrinks outer boundaries and grows holes). With an
 // open end type every path is treated as an open line and the size of delta is used. An arc
@@ -115,6 +119,11 @@ PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType
 // delta is InflatePathsByGroups' with round joins.
 PathsD GrowRegionByGroups(const PathsD &region, double delta, int precision = 2,
                           double arcTolerance = 0.0);
+// GrowRegionByGroups for callers that only ask what the growth covers (to clip it again, or
+// for its area): its rings as the engine's union gives them, free to touch themselves or each
+// other at a vertex rather than split there; the same set but for slivers of a unit.
+PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision = 2,
+                               double arcTolerance = 0.0);
 // The same set of closed paths offset a vertical column of the plane at a time: each column
 // offsets the paths within reach of it and keeps its own part, and the parts are joined along
 // the column lines, so a connected region of a whole board (one outline around thousands of

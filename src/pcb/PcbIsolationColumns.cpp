@@ -168,7 +168,8 @@ struct PcbIsolationColumns::Data
     }
     // What a tool of that diameter reaches of the column's own region: the parts too narrow
     // for it are left out of the shrink, and the grown region is clipped to the column's
-    // region at once rather than to the region near it and then to the column.
+    // region at once rather than to the region near it and then to the column. Its rings may
+    // touch at a vertex: its callers add up its area or unite it with the other columns'.
     static Clip::PathsD reached(const Column &column, double diameter)
     {
         const Clip::PathsD inner =
@@ -179,16 +180,17 @@ struct PcbIsolationColumns::Data
         // offset of them all sweeps every piece beside every other, and the slowest column
         // bounds the coverage. The grown pieces overlap where they meet, which the nonzero
         // clip joins. The pieces are a region grown back round its arcs, whose vertices are
-        // all concave to the growth.
+        // all concave to the growth; the clip is all that reads them, so they may touch.
         const std::vector<Clip::PathsD> pieces = boxApart(inner);
         std::vector<Clip::PathsD> grown(pieces.size());
         geometry::SharedEach(geometry::ThreadPool::lasting(), pieces.size(), [&](std::size_t k) {
-            grown[k] = Clip::GrowRegionByGroups(pieces[k], diameter / 2.0, kPcbClipPrecision);
+            grown[k] = Clip::GrowRegionCoverByGroups(pieces[k], diameter / 2.0, kPcbClipPrecision);
         }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
         Clip::PathsD all;
         for (const Clip::PathsD &part : grown)
             all.insert(all.end(), part.begin(), part.end());
-        return Clip::Intersection(all, column.region, Clip::FillRule::NonZero, kPcbClipPrecision);
+        return Clip::IntersectionCover(all, column.region, Clip::FillRule::NonZero,
+                                       kPcbClipPrecision);
     }
 
     // Whether some clearance polygon holds no tool of that width, so that it fails: a necessary
@@ -391,14 +393,21 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
     // are often centred on round numbers a seam may meet.
     std::vector<Clip::PointD> copperPoints(copperPolygons.size());
     std::vector<char> placed(copperPolygons.size(), 0);
+    // Thousands of pads and tracks, each found on its own.
+    constexpr std::size_t kPlacedTogether = 256;
+    const std::size_t placing = (copperPolygons.size() + kPlacedTogether - 1) / kPlacedTogether;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), placing, [&](std::size_t part) {
+        for (std::size_t i = part * kPlacedTogether,
+                         to = std::min(copperPolygons.size(), i + kPlacedTogether);
+             i < to; ++i)
+            placed[i] = pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i]) ? 1 : 0;
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     std::vector<double> pointXs;
     for (std::size_t i = 0; i < copperPolygons.size(); ++i)
-        if (pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i])) {
-            placed[i] = 1;
+        if (placed[i])
             pointXs.push_back(copperPoints[i].x);
-        } else {
+        else
             d->unplacedCopper = true;
-        }
     std::sort(pointXs.begin(), pointXs.end());
     const double step = span / double(count);
     const auto seam = [&](std::size_t k) {

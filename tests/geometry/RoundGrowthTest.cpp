@@ -125,3 +125,35 @@ TEST(RoundGrowth, AShrinkIsTheEnginesOwn)
     EXPECT_NEAR(Clip::Area(grown), M_PI * 0.7 * 0.7, 0.01);
     EXPECT_EQ(grown, engineGrowth(pad, 0.2));
 }
+
+// What a tool's reach grows back, for a clip to read, and that clipped to the clearance for its
+// area: the sets the growth's and the clip's repaired rings hold, however their rings touch,
+// but for slivers of the rounding.
+TEST(RoundGrowth, ACoverHoldsWhatTheGrowthHolds)
+{
+    const Clip::PathsD region = readClearance();
+    const Clip::PathsD shrunk = engineGrowth(region, -0.5);
+    ASSERT_GT(Clip::Area(shrunk), 10.0);
+    for (const double delta : {0.05, 0.5}) {
+        SCOPED_TRACE(delta);
+        const Clip::PathsD rings = Clip::GrowRegionByGroups(shrunk, delta, 4);
+        const Clip::PathsD cover = Clip::GrowRegionCoverByGroups(shrunk, delta, 4);
+        const double bound = kUnit * boundaryLength(rings);
+        EXPECT_NEAR(Clip::Area(cover), Clip::Area(rings), bound);
+        const double apart =
+            std::fabs(Clip::Area(Clip::Difference(cover, rings, Clip::FillRule::NonZero, 4))) +
+            std::fabs(Clip::Area(Clip::Difference(rings, cover, Clip::FillRule::NonZero, 4)));
+        EXPECT_LT(apart, bound);
+        const Clip::PathsD clipped =
+            Clip::Intersection(rings, region, Clip::FillRule::NonZero, 4);
+        const Clip::PathsD clippedCover =
+            Clip::IntersectionCover(cover, region, Clip::FillRule::NonZero, 4);
+        ASSERT_GT(Clip::Area(clipped), 10.0);
+        EXPECT_NEAR(Clip::Area(clippedCover), Clip::Area(clipped), bound);
+        EXPECT_LT(std::fabs(Clip::Area(Clip::Difference(clippedCover, clipped,
+                                                        Clip::FillRule::NonZero, 4))) +
+                      std::fabs(Clip::Area(Clip::Difference(clipped, clippedCover,
+                                                            Clip::FillRule::NonZero, 4))),
+                  bound);
+    }
+}

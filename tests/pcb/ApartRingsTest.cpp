@@ -108,6 +108,13 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
         {"copper on the outline", board, {rect(2, 2, 5, 5), rect(0, 10, 3, 12)}, false},
         {"copper off the board", board, {rect(2, 2, 5, 5), rect(50, 10, 55, 12)}, true},
         {"copper only off the board", board, {rect(50, 10, 55, 12)}, false},
+        // The copper left on the board keeps the nesting and touches found with the rest.
+        {"copper off the board among touching and nested copper", board,
+         {rect(50, 10, 55, 12), rect(5, 10, 10, 15), rect(60, 0, 62, 2), rect(10, 5, 15, 10),
+          rect(-20, -20, -10, -10), reversed(rect(-18, -18, -12, -12)),
+          reversed(rect(18, 3, 38, 27)), reversed(circle(26, 15, 4, 40)),
+          circle(26, 15, 1, 40), circle(70, 15, 1, 40)},
+         true},
         {"copper round the board", board, {rect(-5, -5, 45, 35), rect(2, 2, 5, 5)}, false},
         // The clearance of two pieces of copper meeting at a vertex splits there one way,
         // their copper the other.

@@ -178,24 +178,33 @@ ClipperLib::PolyFillType toEngine(FillRule rule)
     return ClipperLib::pftNonZero;
 }
 
+bool executeCover(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips,
+                  ClipType type, FillRule rule, ClipperLib::Paths &solution)
+{
+    solution.clear();
+    ClipperLib::Clipper clipper;
+    clipper.PreserveCollinear(true);
+    try {
+        clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
+        clipper.AddPaths(clips, ClipperLib::ptClip, true);
+        const ClipperLib::PolyFillType fill = toEngine(rule);
+        if (!clipper.Execute(toEngine(type), solution, fill, fill))
+            return false;
+    } catch (const ClipperLib::clipperException &e) {
+        fail("Clipper", e.what());
+    }
+    return true;
+}
+
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
              FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents)
 {
     solution.clear();
     if (parents)
         parents->clear();
-    ClipperLib::Clipper clipper;
-    clipper.PreserveCollinear(true);
     ClipperLib::Paths raw;
-    try {
-        clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
-        clipper.AddPaths(clips, ClipperLib::ptClip, true);
-        const ClipperLib::PolyFillType fill = toEngine(rule);
-        if (!clipper.Execute(toEngine(type), raw, fill, fill))
-            return false;
-    } catch (const ClipperLib::clipperException &e) {
-        fail("Clipper", e.what());
-    }
+    if (!executeCover(subjects, clips, type, rule, raw))
+        return false;
     RepairedRings repaired = repairRings(std::move(raw), parents != nullptr);
     solution = std::move(repaired.rings);
     if (parents)

@@ -38,6 +38,10 @@ ClipperLib::PolyFillType toEngine(FillRule rule);
 // parents is given it receives the index of the ring around each ring (-1 at the top).
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
              FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents = nullptr);
+// The engine's own rings of one boolean run, collinear vertices kept: the same set as
+// execute's, its rings free to touch themselves or each other at a vertex.
+bool executeCover(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips,
+                  ClipType type, FillRule rule, ClipperLib::Paths &solution);
 
 // execute with open subjects as well: the kept pieces of those (two points or more, as the
 // engine returns them) go to open, the closed result to closed.

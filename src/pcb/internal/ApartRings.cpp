@@ -6,6 +6,8 @@
 #include <geometry/Clipper.h>
 #include <geometry/mesh/SharedEach.h>
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -92,7 +94,7 @@ bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 // at one vertex the one rising less. -1 when there is none. Heights are compared exactly, as
 // fractions of the grid's integers.
 std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::int64_t px, std::int64_t py,
-                              std::uint32_t ring, const std::vector<Edge> &edges,
+                              std::uint32_t ring, const EdgeList &edges,
                               const EdgeGrid &grid)
 {
     using Wide = __int128;
@@ -233,7 +235,8 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         ringCut[k] = std::size_t(
             std::lower_bound(firstEdge.begin(), firstEdge.end() - 1, k * edgeCount / pieces) -
             firstEdge.begin());
-    std::vector<Edge> edges(edgeCount);
+    EdgeList edges(edgeCount);
+    LargePages::advise(edges.data(), edgeCount * sizeof(Edge));
     std::vector<double> areas(rings.size());
     std::vector<char> refused(pieces, 0);
     sideBySide(pieces, [&](std::size_t k) {
@@ -250,14 +253,15 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                     refused[k] = 1;
                     return;
                 }
-                edges[firstEdge[r] + i] = {a,
-                                           b,
-                                           std::uint32_t(r),
-                                           i,
-                                           std::llround(a.x * scale),
-                                           std::llround(a.y * scale),
-                                           std::llround(b.x * scale),
-                                           std::llround(b.y * scale)};
+                ::new (static_cast<void *>(&edges[firstEdge[r] + i]))
+                    Edge{a,
+                         b,
+                         std::uint32_t(r),
+                         i,
+                         std::llround(a.x * scale),
+                         std::llround(a.y * scale),
+                         std::llround(b.x * scale),
+                         std::llround(b.y * scale)};
             }
         }
     });
@@ -280,7 +284,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
             return false;
     }
     EdgeGrid grid;
-    if (!grid.build(edges, apart))
+    if (!grid.build(edges, apart, pieces, sideBySide))
         return false;
     // No two edges near each other but neighbours along a ring: bands of rows side by side,
     // all stopping once one has found two that meet.
@@ -346,10 +350,10 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
         }
     };
     const auto cast = [&](int way, const std::vector<std::size_t> &asked) {
-        std::vector<Edge> turnedEdges;
+        EdgeList turnedEdges;
         if (way != 0)
             turnedEdges = edges;
-        const std::vector<Edge> &es = way == 0 ? edges : turnedEdges;
+        const EdgeList &es = way == 0 ? edges : turnedEdges;
         if (way != 0)
             for (Edge &e : turnedEdges) {
                 e.a = turned(way, e.a.x, e.a.y);
@@ -363,7 +367,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                 swapOrNegate(e.bx, e.by);
             }
         EdgeGrid g;
-        if (way != 0 && !g.build(es, apart))
+        if (way != 0 && !g.build(es, apart, pieces, sideBySide))
             return false;
         const EdgeGrid &used = way == 0 ? grid : g;
         // Each ring's ray on its own: pieces of the rings asked side by side.
@@ -658,10 +662,34 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     for (std::size_t k = 0; k < board.size(); ++k)
         if (!snapRing(board[k], scale, rings[k]))
             return false;
-    for (std::size_t k = 0; k < copper.size(); ++k)
-        if (!snapRing(copper[k], scale, rings[board.size() + k]))
-            return false;
+    // Thousands of rings, each snapped on its own.
+    std::size_t points = 0;
+    for (const Clip::PathD &ring : copper)
+        points += ring.size();
+    const std::size_t pieces = piecesFor(points);
+    std::vector<char> unsnapped(pieces, 0);
+    sideBySide(pieces, [&](std::size_t part) {
+        for (std::size_t k = part * copper.size() / pieces,
+                         to = (part + 1) * copper.size() / pieces;
+             k < to; ++k)
+            if (!snapRing(copper[k], scale, rings[board.size() + k])) {
+                unsnapped[part] = 1;
+                return;
+            }
+    });
+    if (std::find(unsnapped.begin(), unsnapped.end(), 1) != unsnapped.end())
+        return false;
     const std::size_t first = board.size();
+    // Every ring turned its way, side by side.
+    const auto orientAll = [&](const Clip::PathsD &from, Clip::PathsD &to,
+                               const auto &positive) {
+        sideBySide(pieces, [&](std::size_t part) {
+            for (std::size_t k = part * from.size() / pieces,
+                             end = (part + 1) * from.size() / pieces;
+                 k < end; ++k)
+                to[k] = oriented(from[k], positive(k));
+        });
+    };
     std::vector<Touch> touches;
     if (!findTouches(rings, first, touches))
         return false;
@@ -680,10 +708,8 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         std::vector<int> parents, boardRound, copperRound;
         std::vector<std::vector<std::size_t>> children;
     };
-    const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {
-        if (!nestRings(set, touchPoints, n.parents, checkMeetings))
-            return false;
-        const std::size_t count = set.size();
+    const auto derive = [&](Nesting &n) {
+        const std::size_t count = n.parents.size();
         n.boardRound.assign(count, 0);
         n.copperRound.assign(count, 0);
         n.children.assign(count, {});
@@ -697,6 +723,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
                 return false;
         }
         return true;
+    };
+    const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {
+        return nestRings(set, touchPoints, n.parents, checkMeetings) && derive(n);
     };
     // Copper on no board, or in a cut-out, is clipped away whole, rings inside it and all.
     const auto offBoard = [&](const Nesting &n) {
@@ -723,18 +752,53 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     if (!nest(rings, copperNest, true))
         return false;
     if (offBoard(copperNest)) {
-        Clip::PathsD on;
-        for (std::size_t k = first; k < rings.size(); ++k)
-            if (copperNest.boardRound[k] % 2 == 1)
-                on.push_back(copper[k - first]);
-        return !on.empty() && splitWithoutClipping(board, on, out);
+        // The copper on the board keeps its nesting: the rings round an on-board ring are on
+        // the board too (no copper is round a board ring), so its parent is kept, and the
+        // touches between kept rings are kept. Nesting the rest again would find the same.
+        std::vector<int> kept(rings.size(), -1);
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < rings.size(); ++k)
+            if (k < first || copperNest.boardRound[k] % 2 == 1) {
+                kept[k] = int(count);
+                if (count != k)
+                    rings[count] = std::move(rings[k]);
+                ++count;
+            }
+        if (count == first)
+            return false;
+        std::vector<int> parents(count, -1);
+        for (std::size_t k = 0; k < copperNest.parents.size(); ++k)
+            if (kept[k] >= 0 && copperNest.parents[k] >= 0) {
+                const int parent = kept[std::size_t(copperNest.parents[k])];
+                if (parent < 0)
+                    return false;
+                parents[std::size_t(kept[k])] = parent;
+            }
+        rings.resize(count);
+        std::size_t left = 0;
+        for (const Touch &t : touches) {
+            const int a = kept[first + t.ring[0]], b = kept[first + t.ring[1]];
+            if (a < 0 || b < 0)
+                continue;
+            Touch &moved = touches[left++];
+            moved = t;
+            moved.ring[0] = std::uint32_t(std::size_t(a) - first);
+            moved.ring[1] = std::uint32_t(std::size_t(b) - first);
+        }
+        touches.resize(left);
+        touchPoints.clear();
+        for (const Touch &t : touches)
+            touchPoints.push_back(t.at);
+        std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
+        copperNest.parents = std::move(parents);
+        if (!derive(copperNest))
+            return false;
     }
     BoardSplit split;
     // The copper as the intersection gives it: its rings already are a valid set, touching
     // where they do.
     Clip::PathsD all(rings.size());
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        all[k] = oriented(rings[k], copperNest.copperRound[k] % 2 == 0);
+    orientAll(rings, all, [&](std::size_t k) { return copperNest.copperRound[k] % 2 == 0; });
     // The board's rings in all only keep the indices: they are oriented for the clearance.
     polygonsOf(all, copperNest, first, true, split.copperPolygons);
     split.boardCopper.assign(all.begin() + std::ptrdiff_t(first), all.end());
@@ -770,9 +834,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         regionNest = &touchedNest;
     }
     Clip::PathsD regionRings(clearance.size());
-    for (std::size_t k = 0; k < clearance.size(); ++k)
-        regionRings[k] =
-            oriented(clearance[k], (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0);
+    orientAll(clearance, regionRings, [&](std::size_t k) {
+        return (regionNest->boardRound[k] + regionNest->copperRound[k]) % 2 == 0;
+    });
     polygonsOf(regionRings, *regionNest, 0, false, split.polygons);
     split.region = std::move(regionRings);
     out = std::move(split);

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace pcbregions {
@@ -24,12 +27,36 @@ struct Edge
     std::int64_t ax, ay, bx, by;
 };
 
+// Storage for lists written whole before they are read: not cleared first, so that each page
+// is first touched by the threads that fill it rather than by one clearing it.
+template <typename T> struct UnclearedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U> UnclearedAllocator(const UnclearedAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *) noexcept {}
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Every edge of the rings, each placed (by placement new) before the list is read.
+using EdgeList = std::vector<Edge, UnclearedAllocator<Edge>>;
+
 // The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
 // apart) covers.
 class EdgeGrid
 {
 public:
-    bool build(const std::vector<Edge> &edges, double apart)
+    // bands: how many bands of rows to count and fill side by side, each over its own edges in
+    // their order, so the cells list their edges as one pass would; sideBySide(count, task)
+    // runs task(k) for every k below count.
+    template <typename Bands>
+    bool build(const EdgeList &edges, double apart, std::size_t bands, const Bands &sideBySide)
     {
         PcbBounds all;
         for (const Edge &e : edges) {
@@ -47,25 +74,57 @@ public:
         starts_.assign(std::size_t(nx_) * ny_ + 1, 0);
         // Long slanted edges cover many cells: past a budget the clipping is asked instead.
         const std::size_t budget = 16 * edges.size() + (std::size_t(1) << 21);
+        bands = std::clamp<std::size_t>(bands, 1, std::size_t(ny_));
+        std::vector<Span> spans(edges.size());
+        sideBySide(bands, [&](std::size_t part) {
+            for (std::size_t k = part * edges.size() / bands,
+                             to = (part + 1) * edges.size() / bands;
+                 k < to; ++k)
+                spans[k] = span(edges[k], apart);
+        });
+        // The edges of each band of rows in their order, an edge in every band it reaches.
+        std::vector<int> bandOfRow(std::size_t(ny_) + 1);
+        for (std::size_t band = 0; band < bands; ++band)
+            for (std::size_t y = band * std::size_t(ny_) / bands,
+                             to = (band + 1) * std::size_t(ny_) / bands;
+                 y < to; ++y)
+                bandOfRow[y] = int(band);
+        std::vector<std::vector<std::uint32_t>> inBand(bands);
         std::size_t total = 0;
-        for (const Edge &e : edges) {
-            const Span s = span(e, apart);
+        for (std::uint32_t k = 0; k < spans.size(); ++k) {
+            const Span &s = spans[k];
             total += std::size_t(s.x1 - s.x0 + 1) * std::size_t(s.y1 - s.y0 + 1);
             if (total > budget)
                 return false;
-            for (int y = s.y0; y <= s.y1; ++y)
-                for (int x = s.x0; x <= s.x1; ++x)
-                    ++starts_[std::size_t(y) * nx_ + x + 1];
+            for (int b = bandOfRow[std::size_t(s.y0)]; b <= bandOfRow[std::size_t(s.y1)]; ++b)
+                inBand[std::size_t(b)].push_back(k);
         }
+        const auto rowsOf = [&](std::size_t band, const Span &s) {
+            return std::pair<int, int>{
+                std::max(s.y0, int(band * std::size_t(ny_) / bands)),
+                std::min(s.y1, int((band + 1) * std::size_t(ny_) / bands) - 1)};
+        };
+        sideBySide(bands, [&](std::size_t band) {
+            for (const std::uint32_t k : inBand[band]) {
+                const Span &s = spans[k];
+                const auto [y0, y1] = rowsOf(band, s);
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = s.x0; x <= s.x1; ++x)
+                        ++starts_[std::size_t(y) * nx_ + x + 1];
+            }
+        });
         std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
         items_.resize(total);
         std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (std::uint32_t k = 0; k < edges.size(); ++k) {
-            const Span s = span(edges[k], apart);
-            for (int y = s.y0; y <= s.y1; ++y)
-                for (int x = s.x0; x <= s.x1; ++x)
-                    items_[fill[std::size_t(y) * nx_ + x]++] = k;
-        }
+        sideBySide(bands, [&](std::size_t band) {
+            for (const std::uint32_t k : inBand[band]) {
+                const Span &s = spans[k];
+                const auto [y0, y1] = rowsOf(band, s);
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = s.x0; x <= s.x1; ++x)
+                        items_[fill[std::size_t(y) * nx_ + x]++] = k;
+            }
+        });
         return true;
     }
 
