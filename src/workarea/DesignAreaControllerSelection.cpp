@@ -197,7 +197,9 @@ void DesignAreaController::setMeshesDisplayModes(const std::vector<MeshDisplayMo
     const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(uuids);
     bool hidden = false;
     for (std::size_t i = 0; i < modes.size(); ++i)
-        hidden = applyMeshDisplayMode(*m_scene, meshes[i], modes[i].visible, modes[i].pickMode) || hidden;
+        hidden =
+            applyMeshDisplayMode(*m_scene, meshes[i], modes[i].visible, modes[i].pickMode) ||
+            hidden;
     if (hidden)
         dropUnselectedTargets(gizmo(), *m_scene);
 }
