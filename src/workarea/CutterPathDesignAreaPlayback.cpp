@@ -32,6 +32,10 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -194,8 +198,9 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
                 continue;
             // Every pass, as leaving brings every pass back: a laser record has no tool
             // record, and its passes stood over the burns.
-            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
-                hidden.insert(hidden.end(), ids.begin(), ids.end());
+            for (auto &[tool, ids] : record->getGcodeMeshUuidMap())
+                hidden.insert(hidden.end(), std::make_move_iterator(ids.begin()),
+                              std::make_move_iterator(ids.end()));
         }
     }
     controller->setMeshesDisplayMode(hidden, false, kPickNone);
@@ -352,28 +357,42 @@ CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
     Scene *scene = DesignAreaController::instance()->scene();
     std::unordered_set<std::string> ids;
     // The models that some record works on, through one of their meshes or a mesh below one:
-    // the records' meshes found in one walk, their ancestors' ids in one set.
-    std::vector<std::string> chosen;
-    for (const Paths *record : records)
-        if (record)
-            for (const std::string &id : record->getSelectedMeshes())
-                chosen.push_back(id);
-    std::unordered_set<std::string> worked;
-    if (scene) {
-        for (const Mesh *found : scene->findMeshesRecursive(chosen))
-            for (const Mesh *m = found; m; m = m->parent)
-                if (!worked.insert(m->id).second)
-                    break;
-    }
-    worked.insert(chosen.begin(), chosen.end());
+    // the records' meshes found in one walk, they and their ancestors looked up in one map of
+    // the models' ids. A board has no model and tens of thousands of chosen outlines.
+    std::vector<std::vector<std::string>> models;
+    std::unordered_map<std::string, std::vector<std::size_t>> modelsOf;
     for (const auto &graphic : project.lst3DModels) {
         if (!graphic)
             continue;
-        const std::vector<std::string> &own = graphic->getListMeshesUuids();
-        if (std::any_of(own.begin(), own.end(),
-                        [&worked](const std::string &id) { return worked.count(id) > 0; }))
-            ids.insert(own.begin(), own.end());
+        models.push_back(graphic->getListMeshesUuids());
+        for (const std::string &id : models.back())
+            modelsOf[id].push_back(models.size() - 1);
     }
+    std::vector<bool> worked(models.size(), false);
+    const auto mark = [&](const std::string &id) {
+        const auto at = modelsOf.find(id);
+        if (at != modelsOf.end())
+            for (const std::size_t model : at->second)
+                worked[model] = true;
+    };
+    if (!modelsOf.empty()) {
+        std::vector<std::string> chosen;
+        for (const Paths *record : records)
+            if (record)
+                for (const std::string &id : record->getSelectedMeshes())
+                    chosen.push_back(id);
+        for (const std::string &id : chosen)
+            mark(id);
+        if (scene) {
+            std::unordered_set<const Mesh *> walked;
+            for (const Mesh *found : scene->findMeshesRecursive(chosen))
+                for (const Mesh *m = found; m && walked.insert(m).second; m = m->parent)
+                    mark(m->id);
+        }
+    }
+    for (std::size_t model = 0; model < models.size(); ++model)
+        if (worked[model])
+            ids.insert(models[model].begin(), models[model].end());
     // The drawings, pictures and layers of a face that a 2D operation of the list comes from.
     const auto isFlatType = [](int type) {
         return type == PathType::kPocket2D || type == PathType::kContour2D ||

@@ -154,6 +154,24 @@ int DesignAreaController::gizmoOperation() const
     return flat ? 3 : kTranslate;
 }
 
+namespace {
+
+// One mesh's display mode; whether it hid one.
+bool applyMeshDisplayMode(Scene &scene, Mesh *mesh, bool visible, int pickMode)
+{
+    if (!mesh)
+        return false;
+    mesh->setVisible(visible);
+    if (pickMode == 1)
+        mesh->pickable = false;
+    else if (pickMode == 2)
+        mesh->pickable = true;
+    mesh->traverse(SceneWalks::setMeshShown(scene, visible));
+    return !visible;
+}
+
+} // namespace
+
 void DesignAreaController::setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode)
 {
     setMeshesDisplayMode({uuid}, visible, pickMode);
@@ -162,11 +180,12 @@ void DesignAreaController::setMeshDisplayMode(const std::string &uuid, bool visi
 void DesignAreaController::setMeshesDisplayMode(const std::vector<std::string> &uuids,
                                                 bool visible, int pickMode)
 {
-    std::vector<MeshDisplayMode> modes;
-    modes.reserve(uuids.size());
-    for (const std::string &uuid : uuids)
-        modes.push_back({uuid, visible, pickMode});
-    setMeshesDisplayModes(modes);
+    // Straight to the walk: a preview hides a board's tens of thousands of toolpaths at once.
+    bool hidden = false;
+    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids))
+        hidden = applyMeshDisplayMode(*m_scene, mesh, visible, pickMode) || hidden;
+    if (hidden)
+        dropUnselectedTargets(gizmo(), *m_scene);
 }
 
 void DesignAreaController::setMeshesDisplayModes(const std::vector<MeshDisplayMode> &modes)
@@ -177,19 +196,10 @@ void DesignAreaController::setMeshesDisplayModes(const std::vector<MeshDisplayMo
         uuids.push_back(mode.uuid);
     const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(uuids);
     bool hidden = false;
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-        Mesh *mesh = meshes[i];
-        if (!mesh)
-            continue;
-        const MeshDisplayMode &mode = modes[i];
-        hidden = hidden || !mode.visible;
-        mesh->setVisible(mode.visible);
-        if (mode.pickMode == 1)
-            mesh->pickable = false;
-        else if (mode.pickMode == 2)
-            mesh->pickable = true;
-        mesh->traverse(SceneWalks::setMeshShown(*m_scene, mode.visible));
-    }
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        hidden =
+            applyMeshDisplayMode(*m_scene, meshes[i], modes[i].visible, modes[i].pickMode) ||
+            hidden;
     if (hidden)
         dropUnselectedTargets(gizmo(), *m_scene);
 }

@@ -139,6 +139,30 @@ TEST_F(SceneTest, FindingManyMeshesAnswersAsFindingEachOne)
     EXPECT_TRUE(scene->findMeshesRecursive({}).empty());
 }
 
+// An id two meshes hold (a copy pasted before its id was renewed) is answered as finding it alone
+// answers: the first root that holds it, and within that root the mesh walked last.
+TEST_F(SceneTest, FindingManyMeshesKeepsTheOneFoundAloneOfTwiceHeldIds)
+{
+    auto *first = new CountedMesh("first");
+    auto *early = new CountedMesh("early");
+    auto *late = new CountedMesh("late");
+    node()->add(first);
+    first->add(early);
+    first->add(late);
+    late->id = early->id;
+    auto *elsewhere = new CountedMesh("elsewhere");
+    scene->addToLayer("l", elsewhere);
+    elsewhere->id = first->id;
+    auto *onlyThere = new CountedMesh("onlyThere");
+    elsewhere->add(onlyThere);
+    const std::vector<std::string> uuids{early->id, first->id, onlyThere->id};
+    std::vector<Mesh *> each;
+    for (const std::string &uuid : uuids)
+        each.push_back(scene->findMeshRecursive(uuid));
+    ASSERT_EQ(each, (std::vector<Mesh *>{late, first, onlyThere}));
+    EXPECT_EQ(scene->findMeshesRecursive(uuids), each);
+}
+
 // Many meshes added unsaved at once answer as adding each one: a null one, one whose uuid the
 // scene holds (nested too) and a second one of a uuid in the same batch stay out, the rest
 // land in the unsaved layer in order.

@@ -21,6 +21,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -171,10 +172,15 @@ std::vector<Mesh *> Scene::findMeshesRecursive(const std::vector<std::string> &u
         Mesh *mesh = nullptr;
         std::size_t root = 0;
     };
-    std::unordered_map<std::string, Found> wanted;
-    wanted.reserve(uuids.size());
+    // Keyed by views of the asked uuids and answered by slot: a board's tens of thousands of
+    // toolpath ids are neither copied nor looked up a second time.
+    std::unordered_map<std::string_view, std::size_t> slotOf;
+    slotOf.reserve(uuids.size());
+    std::vector<std::size_t> asked;
+    asked.reserve(uuids.size());
     for (const std::string &uuid : uuids)
-        wanted.emplace(uuid, Found());
+        asked.push_back(slotOf.emplace(uuid, slotOf.size()).first->second);
+    std::vector<Found> found(slotOf.size());
     std::size_t root = 0;
     for (const auto &[layer, list] : layers) {
         for (const MeshRef &m : list) {
@@ -182,16 +188,19 @@ std::vector<Mesh *> Scene::findMeshesRecursive(const std::vector<std::string> &u
                 continue;
             ++root;
             m->traverse([&](Mesh *mesh) {
-                const auto at = wanted.find(mesh->id);
-                if (at != wanted.end() && (!at->second.mesh || at->second.root == root))
-                    at->second = {mesh, root};
+                const auto at = slotOf.find(mesh->id);
+                if (at == slotOf.end())
+                    return;
+                Found &f = found[at->second];
+                if (!f.mesh || f.root == root)
+                    f = {mesh, root};
             });
         }
     }
     std::vector<Mesh *> meshes;
     meshes.reserve(uuids.size());
-    for (const std::string &uuid : uuids)
-        meshes.push_back(wanted[uuid].mesh);
+    for (const std::size_t slot : asked)
+        meshes.push_back(found[slot].mesh);
     return meshes;
 }
 
