@@ -322,7 +322,6 @@ bool MachineRecognitionInput::readCalibration(RecognitionCalibration *calibratio
 MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &input)
 {
     return runWorkpieceRecognition(input, [](const fenrik::sf::SceneRequest &request) {
-        fenrik::sf::limitDetectionWorkers();
         return fenrik::sf::detectWorkpiece(request);
     });
 }

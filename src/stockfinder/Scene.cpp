@@ -3,9 +3,7 @@
 #include "internal/DetailedScene.h"
 #include "internal/JsonText.h"
 
-#include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace fenrik::sf {
 
@@ -66,12 +64,6 @@ SceneResult::SceneResult()
     for (const char *key : {category::kGrooveCircle, category::kGrooveRectangle, category::kNormal,
                             category::kProtrusionCircle, category::kProtrusionRectangle})
         categories[key];
-}
-
-void limitDetectionWorkers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { cv::setNumThreads(std::min(cv::getNumThreads(), 4)); });
 }
 
 SceneResult detectWorkpiece(const SceneRequest &request)

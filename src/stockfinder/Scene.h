@@ -73,11 +73,6 @@ inline constexpr const char kProtrusionCircle[] = "protrusion_circle";
 // One complete detection; every failure comes back in the result.
 SceneResult detectWorkpiece(const SceneRequest &request);
 
-// Bounds OpenCV's workers for the process's later detections, once, to four at most: the
-// detection's parallel loops are short, and more workers left idle between them spin, taking
-// cores from the rest of the program for little gain in time. Results are the same at any count.
-void limitDetectionWorkers();
-
 struct DetailedSceneResult;
 
 // What of a detailed result counts as verified, in the flat form detectWorkpiece returns.
