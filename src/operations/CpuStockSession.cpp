@@ -13,7 +13,9 @@ CpuStockSession::CpuStockSession(stocksim::DexelVisualizer &visualizer,
     : m_visualizer(visualizer), m_simulation(std::move(simulation)), m_program(program)
 {
     std::string text = program;
-    tridexel::loadTriDexelPreviewGcode(*m_simulation, text, kCpuCellSize);
+    tridexel::TriDexelLoadOptions options = tridexel::triDexelPreviewOptions();
+    options.drawnTriangles = kDrawnStockTriangles;
+    tridexel::loadTriDexelGcodeWithOptions(*m_simulation, text, kCpuCellSize, options);
 }
 
 CpuStockSession::~CpuStockSession() = default;
@@ -60,10 +62,10 @@ bool CpuStockSession::follow()
     // Read before the take: whatever was published by then is taken below.
     m_settled =
         status.loaded && !status.loading && !status.running && !status.busy && m_sent == fraction;
-    tridexel::TriDexelMesh mesh;
+    std::shared_ptr<const std::vector<float>> drawn;
     tridexel::TriDexelStatus published;
-    if (tridexel::takeTriDexelStockMeshAndStatus(simulation, mesh, published)) {
-        m_stock.vertices = std::make_shared<const std::vector<float>>(stockVertices(mesh));
+    if (tridexel::takeTriDexelDrawnStock(simulation, drawn, published)) {
+        m_stock.vertices = std::move(drawn);
         m_stock.status = published;
         ++m_stock.number;
     }

@@ -161,10 +161,9 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
     if (status.cutterVisible && status.cutterToolNumber != d->cutterTool) {
         releaseToolMeshPart(d->cutter);
         try {
-            d->cutter =
-                uploadToolMeshPart(flatVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
-                                   tool_mesh_colors::kCuttingBase,
-                                   tool_mesh_colors::kCuttingAmbient);
+            d->cutter = uploadToolMeshPart(
+                tridexel::flatTriDexelMeshVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
+                tool_mesh_colors::kCuttingBase, tool_mesh_colors::kCuttingAmbient);
             d->cutterTool = status.cutterToolNumber;
         } catch (const std::exception &) {
             // A cutter that fails its check is not drawn; the stock still is.

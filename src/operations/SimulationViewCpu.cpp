@@ -19,31 +19,6 @@
 
 using namespace simulation_view;
 
-namespace simulation_view {
-
-std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh)
-{
-    std::vector<float> out;
-    out.reserve(mesh.indices.size() * 6);
-    for (std::uint32_t index : mesh.indices) {
-        if (index >= mesh.vertices.size())
-            continue;
-        const tridexel::TriDexelVertex &v = mesh.vertices[index];
-        out.insert(out.end(), {v.x, v.y, v.z, v.nx, v.ny, v.nz});
-    }
-    // Whole triangles only.
-    out.resize(out.size() / 18 * 18);
-    return out;
-}
-
-std::vector<float> stockVertices(tridexel::TriDexelMesh &mesh)
-{
-    tridexel::thinTriDexelMeshForDrawing(mesh, kDrawnStockTriangles);
-    return flatVertices(mesh);
-}
-
-} // namespace simulation_view
-
 void SimulationView::loadCpuTexture()
 {
     // The CPU preview's picture without a project image: white and grey squares.
@@ -135,10 +110,10 @@ void SimulationView::paintCpu()
         if (status.cutterVisible && status.cutterToolNumber != s.cpuCutterTool) {
             releaseToolMeshPart(s.cpuCutter);
             try {
-                s.cpuCutter =
-                    uploadToolMeshPart(flatVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
-                                       tool_mesh_colors::kCuttingBase,
-                                       tool_mesh_colors::kCuttingAmbient);
+                s.cpuCutter = uploadToolMeshPart(tridexel::flatTriDexelMeshVertices(
+                                                     tridexel::buildTriDexelCutterBodyMesh(status)),
+                                                 tool_mesh_colors::kCuttingBase,
+                                                 tool_mesh_colors::kCuttingAmbient);
                 s.cpuCutterTool = status.cutterToolNumber;
             } catch (const std::exception &) {
                 // A cutter that fails its check is not drawn; the stock still is.

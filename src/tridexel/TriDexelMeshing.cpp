@@ -919,4 +919,20 @@ void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
         mesh = std::move(best);
 }
 
+std::vector<float> flatTriDexelMeshVertices(const TriDexelMesh &mesh)
+{
+    std::vector<float> out;
+    out.reserve(mesh.indices.size() / 3 * 18);
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+        if (a >= mesh.vertices.size() || b >= mesh.vertices.size() || c >= mesh.vertices.size())
+            continue;
+        for (std::uint32_t index : {a, b, c}) {
+            const TriDexelVertex &v = mesh.vertices[index];
+            out.insert(out.end(), {v.x, v.y, v.z, v.nx, v.ny, v.nz});
+        }
+    }
+    return out;
+}
+
 } // namespace tridexel

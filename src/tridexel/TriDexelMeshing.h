@@ -101,4 +101,8 @@ void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, c
 // cells has more triangles than a view has pixels, most on its flat faces. Any thread.
 void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles);
 
+// The mesh as lit-part floats (x y z nx ny nz), one vertex per corner of each whole triangle;
+// triangles with a corner out of range are left out. Any thread.
+std::vector<float> flatTriDexelMeshVertices(const TriDexelMesh &mesh);
+
 } // namespace tridexel

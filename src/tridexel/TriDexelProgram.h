@@ -3,6 +3,7 @@
 #include "CutterShape.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,6 +30,10 @@ struct TriDexelLoadOptions
     bool reuseMeshBlocks = false;
     bool trackTopFace = false;
     bool trackAssemblyTags = false;
+    // Above 0: the worker hands whole-stock meshes over as they are drawn, thinned to about
+    // this many triangles and flattened (takeTriDexelDrawnStock), so the reader does no
+    // per-triangle work. takeTriDexelStockMesh then has nothing.
+    std::size_t drawnTriangles = 0;
 };
 
 // The options a preview loads a program with: the stock placed where the program's STOCK and

@@ -24,6 +24,7 @@ std::uint64_t roundedMove(std::uint64_t count, float fraction)
 void clearPublished(TriDexelSimulation &s)
 {
     s.stockMeshReady = false;
+    s.drawnStock.reset();
     s.pendingBlocks.clear();
     s.trackerMask.reset();
     s.removedVolume.reset();
@@ -274,6 +275,19 @@ bool takeTriDexelStockMeshAndStatus(TriDexelSimulation &s, TriDexelMesh &mesh,
     mesh = std::move(s.stockMesh);
     s.stockMesh = TriDexelMesh();
     s.stockMeshReady = false;
+    status = s.status;
+    return true;
+}
+
+bool takeTriDexelDrawnStock(TriDexelSimulation &s,
+                            std::shared_ptr<const std::vector<float>> &vertices,
+                            TriDexelStatus &status)
+{
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.drawnStock)
+        return false;
+    vertices = std::move(s.drawnStock);
+    s.drawnStock.reset();
     status = s.status;
     return true;
 }

@@ -86,6 +86,11 @@ copyTriDexelPathSegments(TriDexelSimulation &simulation);
 bool takeTriDexelStockMesh(TriDexelSimulation &simulation, TriDexelMesh &mesh);
 bool takeTriDexelStockMeshAndStatus(TriDexelSimulation &simulation, TriDexelMesh &mesh,
                                     TriDexelStatus &status);
+// A load with drawnTriangles: the stock as it is drawn (flatTriDexelMeshVertices of the
+// thinned mesh), never null when true.
+bool takeTriDexelDrawnStock(TriDexelSimulation &simulation,
+                            std::shared_ptr<const std::vector<float>> &vertices,
+                            TriDexelStatus &status);
 bool takeTriDexelMeshDelta(TriDexelSimulation &simulation, TriDexelMeshDelta &delta,
                            TriDexelStatus &status);
 

@@ -25,8 +25,9 @@ constexpr double kSliceCells = 4e6;
 constexpr auto kPublishInterval = std::chrono::milliseconds(200);
 constexpr auto kPacingWait = std::chrono::milliseconds(20);
 
-// Whole-stock mesh or block delta, whichever the load asked for.
-using Published = std::variant<std::monostate, TriDexelMesh, TriDexelMeshDelta>;
+// Whole-stock mesh, block delta or the stock as it is drawn, whichever the load asked for.
+using DrawnStock = std::shared_ptr<const std::vector<float>>;
+using Published = std::variant<std::monostate, TriDexelMesh, TriDexelMeshDelta, DrawnStock>;
 
 struct Worker
 {
@@ -35,6 +36,7 @@ struct Worker
     std::unique_ptr<TriDexelStock> stock;
     bool blockMeshing = false;
     bool reuseMeshBlocks = false;
+    std::size_t drawnTriangles = 0;
     TriDexelMeshCache meshCache;
     std::uint64_t cutPosition = 0;
     bool retryPending = false;
@@ -78,9 +80,13 @@ Published Worker::buildMesh(bool fullRebuild)
 {
     if (blockMeshing)
         return collectTriDexelMeshDelta(*stock, fullRebuild);
-    if (reuseMeshBlocks)
-        return buildTriDexelDualContourMeshReusing(*stock, meshCache);
-    return buildTriDexelDualContourMesh(*stock);
+    TriDexelMesh mesh = reuseMeshBlocks ? buildTriDexelDualContourMeshReusing(*stock, meshCache)
+                                        : buildTriDexelDualContourMesh(*stock);
+    if (drawnTriangles == 0)
+        return mesh;
+    // Thinned and flattened here, outside the lock, so that the reader's thread only draws.
+    thinTriDexelMeshForDrawing(mesh, drawnTriangles);
+    return std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(mesh));
 }
 
 void Worker::publish(Published &published)
@@ -94,6 +100,8 @@ void Worker::publish(Published &published)
         if (delta->trackerMask && stock->topFaceFootprint)
             stock->topFaceFootprint->changed = false;
         commitTriDexelDelta(s, *delta);
+    } else if (auto *drawn = std::get_if<DrawnStock>(&published)) {
+        s.drawnStock = std::move(*drawn);
     }
 }
 
@@ -122,6 +130,7 @@ void Worker::load(TriDexelLoadRequest request)
     options.trackTopFace = options.trackTopFace && options.blockMeshing && !rotates;
     blockMeshing = options.blockMeshing;
     reuseMeshBlocks = options.reuseMeshBlocks && !blockMeshing;
+    drawnTriangles = blockMeshing ? 0 : options.drawnTriangles;
     stock = std::make_unique<TriDexelStock>(TriDexelBox{program.stockMin, program.stockMax},
                                             request.cellSize, program.cylinderStock, options);
     stockBuiltTime = s.clock->now();

@@ -140,6 +140,17 @@ std::string diagonalWallProgram(double gap)
 // Material in two opposite corners of a cell face made one vertex per cell stand for both
 // corners' surfaces, and the edge between the two cells beside that face had four faces: a
 // mesh balanced in its edges' directions that admesh "repairs" by turning facets over.
+// Whole triangles only, a corner out of range drops its triangle and no other.
+TEST(DualContourMesh, FlatVerticesAreOnePerCornerOfEachWholeTriangle)
+{
+    TriDexelMesh mesh;
+    mesh.vertices = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}};
+    mesh.indices = {0, 1, 2, 0, 7, 2, 2, 1, 0, 1};
+    const std::vector<float> expected = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1,
+                                         0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(flatTriDexelMeshVertices(mesh), expected);
+}
+
 TEST(DualContourMesh, ThinDiagonalWallsMeshAsAManifold)
 {
     struct Case

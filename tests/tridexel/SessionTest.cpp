@@ -186,6 +186,63 @@ TEST(TriDexelSession, LoadsPlaysAndHandsTheMeshOverOnce)
     EXPECT_EQ(st.cutterPosition, (std::array<float, 3>{18, 10, -3}));
 }
 
+// A load asking for the stock as it is drawn gets, from the worker, what the window made of the
+// whole mesh before: the same mesh thinned to the budget and flattened, at the load and after
+// the cut, whether the mesh is made whole or from kept blocks.
+TEST(TriDexelSession, HandsTheStockOverThinnedAndFlattenedWhenAsked)
+{
+    struct Case
+    {
+        const char *name;
+        bool reuseMeshBlocks;
+    };
+    for (const Case &c : {Case{"whole", false}, Case{"kept blocks", true}}) {
+        SCOPED_TRACE(c.name);
+        TriDexelLoadOptions plain;
+        plain.reuseMeshBlocks = c.reuseMeshBlocks;
+        auto whole = makeSession();
+        load(*whole, kSlot, plain);
+        TriDexelMesh uncut;
+        ASSERT_TRUE(takeTriDexelStockMesh(*whole, uncut));
+        // Small enough that the thinning merges faces.
+        const std::size_t budget = uncut.indices.size() / 3 / 4;
+        ASSERT_GT(budget, 0u);
+
+        TriDexelLoadOptions drawnOptions = plain;
+        drawnOptions.drawnTriangles = budget;
+        auto drawn = makeSession();
+        load(*drawn, kSlot, drawnOptions);
+        const auto expectDrawn = [budget](TriDexelSimulation &s, TriDexelMesh mesh,
+                                          std::uint64_t move) {
+            const std::size_t triangles = mesh.indices.size() / 3;
+            thinTriDexelMeshForDrawing(mesh, budget);
+            const std::vector<float> expected = flatTriDexelMeshVertices(mesh);
+            ASSERT_LT(expected.size() / 18, triangles);
+            std::shared_ptr<const std::vector<float>> vertices;
+            TriDexelStatus status;
+            ASSERT_TRUE(takeTriDexelDrawnStock(s, vertices, status));
+            ASSERT_TRUE(vertices);
+            EXPECT_EQ(status.currentMove, move);
+            EXPECT_EQ(vertices->size(), expected.size());
+            EXPECT_TRUE(*vertices == expected);
+            EXPECT_FALSE(takeTriDexelDrawnStock(s, vertices, status));
+            TriDexelMesh none;
+            EXPECT_FALSE(takeTriDexelStockMesh(s, none));
+        };
+        expectDrawn(*drawn, uncut, 0);
+
+        for (TriDexelSimulation *s : {whole.get(), drawn.get()})
+            playTriDexelSimulation(*s);
+        for (TriDexelSimulation *s : {whole.get(), drawn.get()})
+            ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) {
+                return t.loaded && !t.running && t.currentMove == t.moveCount;
+            }));
+        TriDexelMesh cut;
+        ASSERT_TRUE(takeTriDexelStockMesh(*whole, cut));
+        expectDrawn(*drawn, cut, 3);
+    }
+}
+
 TEST(TriDexelSession, FailedLoadShowsTheParserMessage)
 {
     auto s = makeSession();

@@ -22,7 +22,8 @@ public:
     // A stock the session published, as it is drawn.
     struct Stock
     {
-        // Thinned and flattened (simulation_view::stockVertices); null once every reader has it.
+        // Thinned to kDrawnStockTriangles and flattened by the simulation's worker; null once
+        // every reader has it.
         std::shared_ptr<const std::vector<float>> vertices;
         tridexel::TriDexelStatus status;
         // 0 before the first; each stock taken from the simulation counts one more.

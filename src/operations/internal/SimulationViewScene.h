@@ -77,9 +77,4 @@ inline const glm::vec3 kCpuStockAmbient(0.08f, 0.08f, 0.09f);
 // view. A finer stock is thinned to about this before it is uploaded.
 inline constexpr std::size_t kDrawnStockTriangles = 1500000;
 
-// The mesh as lit-part floats, one vertex per triangle corner.
-std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh);
-// The stock's mesh as it is drawn: thinned to kDrawnStockTriangles, then flattened.
-std::vector<float> stockVertices(tridexel::TriDexelMesh &mesh);
-
 } // namespace simulation_view
