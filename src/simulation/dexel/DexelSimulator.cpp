@@ -39,8 +39,9 @@ constexpr std::size_t kParallelPlacements = 64;
 constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
 // Rows a thread settles at a time, and the cells of pending tiles below which one thread
-// settles them all.
-constexpr int kSettleRows = 32;
+// settles them all. One tile row: waking helpers takes tens of microseconds each, and those
+// that come late should find small pieces left, not hold the reader up with a large one.
+constexpr int kSettleRows = FloorTiles::kRows;
 static_assert(kSettleRows % FloorTiles::kRows == 0, "threads settle whole tiles");
 constexpr double kParallelSettleCells = double(1 << 15);
 // Fresh stamps one range of moves makes at most, before the budget says fewer.
