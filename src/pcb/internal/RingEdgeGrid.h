@@ -99,31 +99,25 @@ public:
             for (int b = bandOfRow[std::size_t(s.y0)]; b <= bandOfRow[std::size_t(s.y1)]; ++b)
                 inBand[std::size_t(b)].push_back(k);
         }
-        const auto rowsOf = [&](std::size_t band, const Span &s) {
-            return std::pair<int, int>{
-                std::max(s.y0, int(band * std::size_t(ny_) / bands)),
-                std::min(s.y1, int((band + 1) * std::size_t(ny_) / bands) - 1)};
-        };
-        sideBySide(bands, [&](std::size_t band) {
+        // Every cell of the band's rows each of its edges reaches, with the edge, in order.
+        const auto eachCell = [&](std::size_t band, const auto &visit) {
+            const int rowFrom = int(band * std::size_t(ny_) / bands);
+            const int rowTo = int((band + 1) * std::size_t(ny_) / bands) - 1;
             for (const std::uint32_t k : inBand[band]) {
                 const Span &s = spans[k];
-                const auto [y0, y1] = rowsOf(band, s);
-                for (int y = y0; y <= y1; ++y)
+                for (int y = std::max(s.y0, rowFrom); y <= std::min(s.y1, rowTo); ++y)
                     for (int x = s.x0; x <= s.x1; ++x)
-                        ++starts_[std::size_t(y) * nx_ + x + 1];
+                        visit(std::size_t(y) * nx_ + x, k);
             }
+        };
+        sideBySide(bands, [&](std::size_t band) {
+            eachCell(band, [&](std::size_t cell, std::uint32_t) { ++starts_[cell + 1]; });
         });
         std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
         items_.resize(total);
         std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
         sideBySide(bands, [&](std::size_t band) {
-            for (const std::uint32_t k : inBand[band]) {
-                const Span &s = spans[k];
-                const auto [y0, y1] = rowsOf(band, s);
-                for (int y = y0; y <= y1; ++y)
-                    for (int x = s.x0; x <= s.x1; ++x)
-                        items_[fill[std::size_t(y) * nx_ + x]++] = k;
-            }
+            eachCell(band, [&](std::size_t cell, std::uint32_t k) { items_[fill[cell]++] = k; });
         });
         return true;
     }
