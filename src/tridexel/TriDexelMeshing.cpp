@@ -299,7 +299,6 @@ struct DrawnBox
     float plane = 0;
     bool mixed = false;
     float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-    float normal[3] = {0, 0, 0};
     std::uint32_t count = 0;
 };
 
@@ -971,9 +970,6 @@ pieceDrawnBoxes(const TriDexelStock &stock, const TriDexelDrawnGrid &g, const Tr
         box.low[0] = box.high[0] = v.x;
         box.low[1] = box.high[1] = v.y;
         box.low[2] = box.high[2] = v.z;
-        box.normal[0] = v.nx;
-        box.normal[1] = v.ny;
-        box.normal[2] = v.nz;
         box.count = 1;
         boxes.emplace_back(drawnKey(g, v), box);
     }
