@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace tridexel {
 
@@ -289,6 +290,20 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         });
 }
 
+namespace {
+
+// What a grid box's corners say: one flat face (facing, plane) or mixed, their bounds and count.
+struct DrawnBox
+{
+    int facing = -1;
+    float plane = 0;
+    bool mixed = false;
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    std::uint32_t count = 0;
+};
+
+} // namespace
+
 struct TriDexelMeshCache::State
 {
     const TriDexelStock *stock = nullptr;
@@ -297,6 +312,12 @@ struct TriDexelMeshCache::State
     std::vector<std::vector<std::uint32_t>> rows;
     // Each block's finished piece: the triangles of the quads whose lower sample is in it.
     std::vector<TriDexelMesh> pieces;
+    // The thinning for drawing, on a grid fixed for the stock: each piece's boxes as its own
+    // corners fill them, each block's boxes as all pieces fill them, each piece thinned.
+    bool drawn = false;
+    TriDexelDrawnGrid grid;
+    std::vector<std::vector<std::pair<std::uint64_t, DrawnBox>>> pieceBoxes, blockBoxes;
+    std::vector<TriDexelMesh> thinPieces;
 };
 
 TriDexelMeshCache::TriDexelMeshCache() = default;
@@ -446,7 +467,9 @@ TriDexelMesh blockPiece(const TriDexelStock &stock, const TriDexelMeshCache::Sta
         });
 }
 
-TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+// Brings the cache's pieces up to date; `remade` gets the blocks whose pieces were made again.
+void updatePieces(TriDexelStock &stock, TriDexelMeshCache &cache,
+                  std::vector<std::uint64_t> &remade)
 {
     const std::size_t blocks = stock.dirtyBlocks.size();
     bool all = false;
@@ -456,7 +479,7 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
         fresh->stock = &stock;
         fresh->lattice = makeLattice(stock, {});
         if (emptyCellBox(fresh->lattice))
-            return {};
+            return;
         const dc::Lattice &l = fresh->lattice;
         fresh->lattice.occupancy.assign(
             std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
@@ -520,12 +543,17 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
             pieces.push_back(b);
     }
     forItems(pieces, [&](std::uint64_t b) { c.pieces[b] = blockPiece(stock, c, b); });
+    remade = std::move(pieces);
+}
 
-    // The mesh is the pieces one after another, in block order.
+// The pieces one after another, in block order.
+TriDexelMesh joinPieces(const std::vector<TriDexelMesh> &pieces)
+{
+    const std::size_t blocks = pieces.size();
     std::vector<std::size_t> vertexStart(blocks + 1, 0), indexStart(blocks + 1, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
-        vertexStart[b + 1] = vertexStart[b] + c.pieces[b].vertices.size();
-        indexStart[b + 1] = indexStart[b] + c.pieces[b].indices.size();
+        vertexStart[b + 1] = vertexStart[b] + pieces[b].vertices.size();
+        indexStart[b + 1] = indexStart[b] + pieces[b].indices.size();
     }
     checkVertexCount(vertexStart[blocks]);
     TriDexelMesh mesh;
@@ -535,7 +563,7 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
     for (std::size_t b = 0; b < blocks; ++b)
         everyBlock[b] = b;
     forItems(everyBlock, [&](std::uint64_t b) {
-        const TriDexelMesh &piece = c.pieces[b];
+        const TriDexelMesh &piece = pieces[b];
         std::copy(piece.vertices.begin(), piece.vertices.end(),
                   mesh.vertices.begin() + std::ptrdiff_t(vertexStart[b]));
         const auto offset = std::uint32_t(vertexStart[b]);
@@ -544,6 +572,15 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
             *out++ = index + offset;
     });
     return mesh;
+}
+
+TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+{
+    std::vector<std::uint64_t> remade;
+    updatePieces(stock, cache, remade);
+    if (!cache.state)
+        return {};
+    return joinPieces(cache.state->pieces);
 }
 
 } // namespace
@@ -870,6 +907,277 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::uint64_t kDrawnAxisBoxes = std::uint64_t(1) << 21;
+
+std::uint64_t drawnBoxOf(const TriDexelDrawnGrid &g, float value, int axis)
+{
+    const double box = std::floor((double(value) - double(g.low[size_t(axis)])) / double(g.step));
+    return std::uint64_t(std::clamp(box, 0.0, double(kDrawnAxisBoxes - 1)));
+}
+
+std::uint64_t drawnKey(const TriDexelDrawnGrid &g, const TriDexelVertex &v)
+{
+    return (drawnBoxOf(g, v.x, 0) << 42) | (drawnBoxOf(g, v.y, 1) << 21) | drawnBoxOf(g, v.z, 2);
+}
+
+// The block a box belongs to: the one holding the cell at its low corner.
+std::uint64_t drawnOwner(const TriDexelStock &stock, const TriDexelDrawnGrid &g, std::uint64_t key)
+{
+    const std::uint64_t counts[3] = {stock.blocksX, stock.blocksY, stock.blocksZ};
+    std::uint64_t at[3];
+    for (int a = 0; a < 3; ++a) {
+        const std::uint64_t box = (key >> (42 - 21 * a)) & (kDrawnAxisBoxes - 1);
+        const double cell = std::floor(double(box) * g.step / stock.cellSize);
+        at[a] = std::min(std::uint64_t(cell) / kBlock, counts[a] - 1);
+    }
+    return at[0] + counts[0] * (at[1] + counts[1] * at[2]);
+}
+
+void addToBox(DrawnBox &box, const DrawnBox &more)
+{
+    if (box.count == 0) {
+        box = more;
+        return;
+    }
+    box.mixed = box.mixed || more.mixed || more.facing != box.facing || more.plane != box.plane;
+    for (int a = 0; a < 3; ++a) {
+        box.low[a] = std::min(box.low[a], more.low[a]);
+        box.high[a] = std::max(box.high[a], more.high[a]);
+    }
+    box.count += more.count;
+}
+
+bool sameBox(const DrawnBox &a, const DrawnBox &b)
+{
+    return a.facing == b.facing && a.plane == b.plane && a.mixed == b.mixed && a.count == b.count &&
+           std::equal(a.low, a.low + 3, b.low) && std::equal(a.high, a.high + 3, b.high);
+}
+
+// A piece's boxes, in order of their blocks and then keys.
+std::vector<std::pair<std::uint64_t, DrawnBox>>
+pieceDrawnBoxes(const TriDexelStock &stock, const TriDexelDrawnGrid &g, const TriDexelMesh &piece)
+{
+    std::vector<std::pair<std::uint64_t, DrawnBox>> boxes;
+    boxes.reserve(piece.vertices.size());
+    for (const TriDexelVertex &v : piece.vertices) {
+        DrawnBox box;
+        box.facing = flatFacing(v);
+        box.plane = box.facing < 0 ? 0.0f : planeCoordinate(v, box.facing);
+        box.mixed = box.facing < 0;
+        box.low[0] = box.high[0] = v.x;
+        box.low[1] = box.high[1] = v.y;
+        box.low[2] = box.high[2] = v.z;
+        box.count = 1;
+        boxes.emplace_back(drawnKey(g, v), box);
+    }
+    const auto order = [&](const auto &a, const auto &b) {
+        const std::uint64_t oa = drawnOwner(stock, g, a.first), ob = drawnOwner(stock, g, b.first);
+        return oa != ob ? oa < ob : a.first < b.first;
+    };
+    std::stable_sort(boxes.begin(), boxes.end(), order);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (kept > 0 && boxes[kept - 1].first == boxes[i].first)
+            addToBox(boxes[kept - 1].second, boxes[i].second);
+        else
+            boxes[kept++] = boxes[i];
+    }
+    boxes.resize(kept);
+    return boxes;
+}
+
+template <typename Visit>
+void forNeighbourBlocks(const TriDexelStock &stock, std::uint64_t b, const Visit &visit)
+{
+    const std::uint64_t counts[3] = {stock.blocksX, stock.blocksY, stock.blocksZ};
+    const std::uint64_t at[3] = {b % counts[0], (b / counts[0]) % counts[1],
+                                 b / (counts[0] * counts[1])};
+    for (std::uint64_t z = at[2] > 0 ? at[2] - 1 : 0; z <= std::min(at[2] + 1, counts[2] - 1); ++z)
+        for (std::uint64_t y = at[1] > 0 ? at[1] - 1 : 0; y <= std::min(at[1] + 1, counts[1] - 1);
+             ++y)
+            for (std::uint64_t x = at[0] > 0 ? at[0] - 1 : 0;
+                 x <= std::min(at[0] + 1, counts[0] - 1); ++x)
+                visit(x + counts[0] * (y + counts[1] * z));
+}
+
+// Block o's boxes as the pieces next to it fill them, in key order.
+std::vector<std::pair<std::uint64_t, DrawnBox>>
+blockDrawnBoxes(const TriDexelStock &stock, const TriDexelMeshCache::State &c, std::uint64_t o)
+{
+    std::vector<std::pair<std::uint64_t, DrawnBox>> all;
+    forNeighbourBlocks(stock, o, [&](std::uint64_t n) {
+        const auto &boxes = c.pieceBoxes[n];
+        auto at =
+            std::lower_bound(boxes.begin(), boxes.end(), o, [&](const auto &e, std::uint64_t b) {
+                return drawnOwner(stock, c.grid, e.first) < b;
+            });
+        for (; at != boxes.end() && drawnOwner(stock, c.grid, at->first) == o; ++at)
+            all.push_back(*at);
+    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (kept > 0 && all[kept - 1].first == all[i].first)
+            addToBox(all[kept - 1].second, all[i].second);
+        else
+            all[kept++] = all[i];
+    }
+    all.resize(kept);
+    return all;
+}
+
+// Piece b with the corners of each box of one flat face made one, from the blocks' boxes.
+TriDexelMesh thinPiece(const TriDexelStock &stock, const TriDexelMeshCache::State &c,
+                       std::uint64_t b)
+{
+    const TriDexelMesh &piece = c.pieces[b];
+    TriDexelMesh out;
+    std::vector<std::uint32_t> corner(piece.vertices.size());
+    std::unordered_map<std::uint64_t, std::uint32_t> merged;
+    for (std::size_t i = 0; i < piece.vertices.size(); ++i) {
+        const TriDexelVertex &v = piece.vertices[i];
+        const std::uint64_t key = drawnKey(c.grid, v);
+        const auto &boxes = c.blockBoxes[drawnOwner(stock, c.grid, key)];
+        const auto at =
+            std::lower_bound(boxes.begin(), boxes.end(), key,
+                             [](const auto &e, std::uint64_t k) { return e.first < k; });
+        // A box the blocks next to this one did not fill is kept as it is.
+        if (at == boxes.end() || at->first != key || at->second.mixed || at->second.count == 1) {
+            corner[i] = std::uint32_t(out.vertices.size());
+            out.vertices.push_back(v);
+            continue;
+        }
+        const auto known = merged.find(key);
+        if (known != merged.end()) {
+            corner[i] = known->second;
+            continue;
+        }
+        const DrawnBox &box = at->second;
+        TriDexelVertex m = v;
+        m.x = float((double(box.low[0]) + box.high[0]) / 2);
+        m.y = float((double(box.low[1]) + box.high[1]) / 2);
+        m.z = float((double(box.low[2]) + box.high[2]) / 2);
+        (box.facing < 2 ? m.x : box.facing < 4 ? m.y : m.z) = box.plane;
+        corner[i] = std::uint32_t(out.vertices.size());
+        merged.emplace(key, corner[i]);
+        out.vertices.push_back(m);
+    }
+    for (std::size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
+        const std::uint32_t a = piece.indices[t], bb = piece.indices[t + 1];
+        const std::uint32_t cc = piece.indices[t + 2];
+        if (a >= corner.size() || bb >= corner.size() || cc >= corner.size())
+            continue;
+        const std::uint32_t ma = corner[a], mb = corner[bb], mc = corner[cc];
+        if (ma == mb || mb == mc || ma == mc)
+            continue;
+        out.indices.insert(out.indices.end(), {ma, mb, mc});
+    }
+    return out;
+}
+
+} // namespace
+
+TriDexelDrawnGrid triDexelDrawnGrid(const TriDexelStock &stock, std::size_t maxTriangles)
+{
+    const double d[3] = {stock.boundsMax[0] - stock.boundsMin[0],
+                         stock.boundsMax[1] - stock.boundsMin[1],
+                         stock.boundsMax[2] - stock.boundsMin[2]};
+    // The uncut box's triangles: about two a cell on its faces.
+    const double area = 2 * (d[0] * d[1] + d[1] * d[2] + d[2] * d[0]);
+    const double triangles = 2 * area / (stock.cellSize * stock.cellSize);
+    const double scale =
+        maxTriangles == 0 ? 2.0 : std::max(2.0, std::sqrt(triangles / double(maxTriangles)));
+    TriDexelDrawnGrid grid;
+    for (int a = 0; a < 3; ++a)
+        grid.low[size_t(a)] = float(stock.boundsMin[size_t(a)]);
+    grid.step = float(stock.cellSize * scale);
+    return grid;
+}
+
+void thinTriDexelMeshOnGrid(TriDexelMesh &mesh, const TriDexelDrawnGrid &grid)
+{
+    if (mesh.vertices.empty() || !(grid.step > 0))
+        return;
+    TriDexelMesh merged = mergedOnGrid(mesh, grid.low, grid.step, mesh.vertices.size());
+    mesh = std::move(merged);
+}
+
+TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
+                                           std::size_t maxTriangles)
+{
+    if (stock.dirtyBlocks.empty() || maxTriangles == 0) {
+        TriDexelMesh mesh = buildTriDexelDualContourMeshReusing(stock, cache);
+        thinTriDexelMeshForDrawing(mesh, maxTriangles);
+        return mesh;
+    }
+    try {
+        std::vector<std::uint64_t> remade;
+        updatePieces(stock, cache, remade);
+        if (!cache.state)
+            return {};
+        TriDexelMeshCache::State &c = *cache.state;
+        const std::size_t blocks = c.pieces.size();
+        if (!c.drawn) {
+            c.drawn = true;
+            c.grid = triDexelDrawnGrid(stock, maxTriangles);
+            c.pieceBoxes.assign(blocks, {});
+            c.blockBoxes.assign(blocks, {});
+            c.thinPieces.assign(blocks, {});
+            remade.resize(blocks);
+            for (std::uint64_t b = 0; b < blocks; ++b)
+                remade[b] = b;
+        }
+        forItems(remade, [&](std::uint64_t b) {
+            c.pieceBoxes[b] = pieceDrawnBoxes(stock, c.grid, c.pieces[b]);
+        });
+        // A block's boxes are filled by the pieces next to it.
+        std::vector<std::uint8_t> near(blocks, 0);
+        for (std::uint64_t b : remade)
+            forNeighbourBlocks(stock, b, [&](std::uint64_t n) { near[n] = 1; });
+        std::vector<std::uint64_t> owners;
+        for (std::uint64_t b = 0; b < blocks; ++b)
+            if (near[b])
+                owners.push_back(b);
+        std::vector<std::uint8_t> changed(blocks, 0);
+        forItems(owners, [&](std::uint64_t o) {
+            auto boxes = blockDrawnBoxes(stock, c, o);
+            const auto &old = c.blockBoxes[o];
+            const bool same =
+                boxes.size() == old.size() && std::equal(boxes.begin(), boxes.end(), old.begin(),
+                                                         [](const auto &a, const auto &b) {
+                                                             return a.first == b.first &&
+                                                                    sameBox(a.second, b.second);
+                                                         });
+            if (!same) {
+                c.blockBoxes[o] = std::move(boxes);
+                changed[o] = 1;
+            }
+        });
+        // A piece is thinned again when it changed or a block whose boxes it reads did.
+        std::vector<std::uint8_t> rethin(blocks, 0);
+        for (std::uint64_t b : remade)
+            rethin[b] = 1;
+        for (std::uint64_t o = 0; o < blocks; ++o)
+            if (changed[o])
+                forNeighbourBlocks(stock, o, [&](std::uint64_t n) { rethin[n] = 1; });
+        std::vector<std::uint64_t> todo;
+        for (std::uint64_t b = 0; b < blocks; ++b)
+            if (rethin[b])
+                todo.push_back(b);
+        forItems(todo, [&](std::uint64_t b) { c.thinPieces[b] = thinPiece(stock, c, b); });
+        std::size_t triangles = 0;
+        for (const TriDexelMesh &piece : c.pieces)
+            triangles += piece.indices.size() / 3;
+        return joinPieces(triangles <= maxTriangles ? c.pieces : c.thinPieces);
+    } catch (...) {
+        cache.state.reset();
+        throw;
+    }
+}
 
 void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
 {

@@ -101,6 +101,24 @@ void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, c
 // cells has more triangles than a view has pixels, most on its flat faces. Any thread.
 void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles);
 
+// A grid for thinning, fixed for a stock: from its box's low corner, a step of at least two
+// cells, coarser when the uncut box alone has more than maxTriangles.
+struct TriDexelDrawnGrid
+{
+    std::array<float, 3> low{0, 0, 0};
+    float step = 0;
+};
+TriDexelDrawnGrid triDexelDrawnGrid(const TriDexelStock &stock, std::size_t maxTriangles);
+
+// One merge of thinTriDexelMeshForDrawing on the given grid, whatever the mesh's size.
+void thinTriDexelMeshOnGrid(TriDexelMesh &mesh, const TriDexelDrawnGrid &grid);
+
+// buildTriDexelDualContourMeshReusing's mesh as it is drawn: with more than maxTriangles, each
+// block's piece thinned on the stock's fixed grid, kept, and thinned again only when it or a
+// piece next to it was made again. Equals thinTriDexelMeshOnGrid of the whole mesh.
+TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
+                                           std::size_t maxTriangles);
+
 // The mesh as lit-part floats (x y z nx ny nz), one vertex per corner of each whole triangle;
 // triangles with a corner out of range are left out. Any thread.
 std::vector<float> flatTriDexelMeshVertices(const TriDexelMesh &mesh);

@@ -80,6 +80,10 @@ Published Worker::buildMesh(bool fullRebuild)
 {
     if (blockMeshing)
         return collectTriDexelMeshDelta(*stock, fullRebuild);
+    if (reuseMeshBlocks && drawnTriangles > 0) {
+        const TriDexelMesh drawn = buildTriDexelDrawnMeshReusing(*stock, meshCache, drawnTriangles);
+        return std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(drawn));
+    }
     TriDexelMesh mesh = reuseMeshBlocks ? buildTriDexelDualContourMeshReusing(*stock, meshCache)
                                         : buildTriDexelDualContourMesh(*stock);
     if (drawnTriangles == 0)

@@ -273,6 +273,26 @@ TEST(DualContourMesh, BlockChunksCoverTheWholeMeshOnce)
 using Corner = std::array<float, 6>;
 using CornerTriangle = std::array<Corner, 3>;
 
+// The highest point of the mesh above (x, y); -1e9 when nothing is.
+double topHeight(const TriDexelMesh &m, double x, double y)
+{
+    double top = -1e9;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const TriDexelVertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]];
+        const TriDexelVertex &c = m.vertices[m.indices[t + 2]];
+        const double d =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
+        if (std::fabs(d) < 1e-12)
+            continue;
+        const double u = ((x - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (y - a.y)) / d;
+        const double v = ((double(b.x) - a.x) * (y - a.y) - (x - a.x) * (double(b.y) - a.y)) / d;
+        if (u < 0 || v < 0 || u + v > 1)
+            continue;
+        top = std::max(top, a.z + u * (double(b.z) - a.z) + v * (double(c.z) - a.z));
+    }
+    return top;
+}
+
 // Triangles by their corners' positions and normals, each rotated to start at its smallest
 // corner (orientation kept): what a view draws of a mesh.
 std::multiset<CornerTriangle> drawnTriangles(const TriDexelMesh &m)
@@ -378,6 +398,11 @@ TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
     const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
     TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
     TriDexelMeshCache cache;
+    // The drawn stock from the same cache, thinned per block on the stock's fixed grid.
+    const std::size_t drawnBudget = buildTriDexelDualContourMesh(s).indices.size() / 3 / 8;
+    const TriDexelDrawnGrid grid = triDexelDrawnGrid(s, drawnBudget);
+    ASSERT_GT(grid.step, 0.f);
+    ASSERT_FALSE(buildTriDexelDrawnMeshReusing(s, cache, drawnBudget).indices.empty());
     ASSERT_TRUE(sameTriangles(buildTriDexelDualContourMeshReusing(s, cache),
                               buildTriDexelDualContourMesh(s)));
     for (const Case &c : cases) {
@@ -393,10 +418,27 @@ TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
             std::size_t(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1));
         EXPECT_GT(dirty, 0u);
         EXPECT_LT(dirty, s.dirtyBlocks.size());
+        const TriDexelMesh drawn = buildTriDexelDrawnMeshReusing(s, cache, drawnBudget);
         const TriDexelMesh pieces = buildTriDexelDualContourMeshReusing(s, cache);
         const TriDexelMesh whole = buildTriDexelDualContourMesh(s);
         EXPECT_TRUE(sameTriangles(pieces, whole));
         EXPECT_EQ(closedMeshProblem(pieces), "");
+
+        // Kept thinned pieces, some thinned again, give the whole mesh thinned on that grid:
+        // closed, as high as the unthinned mesh about the cut, and with about its volume.
+        TriDexelMesh thinOnGrid = whole;
+        thinTriDexelMeshOnGrid(thinOnGrid, grid);
+        EXPECT_LT(drawn.indices.size(), whole.indices.size() / 2);
+        EXPECT_TRUE(drawnTriangles(drawn) == drawnTriangles(thinOnGrid));
+        EXPECT_EQ(closedMeshProblem(drawn), "");
+        EXPECT_NEAR(meshVolume(drawn), meshVolume(whole), 1e-3 * meshVolume(whole));
+        for (double dx = -2.01; dx < 2.1; dx += 0.37) {
+            for (double dy = -2.01; dy < 2.1; dy += 0.37) {
+                const double x = c.x + dx, y = c.y + dy;
+                EXPECT_NEAR(topHeight(drawn, x, y), topHeight(whole, x, y), 1e-4)
+                    << "at " << x << ", " << y;
+            }
+        }
 
         // Thinned for drawing, the pieces give the whole mesh's thinned triangles.
         TriDexelMesh thinPieces = pieces, thinWhole = whole;

@@ -186,9 +186,9 @@ TEST(TriDexelSession, LoadsPlaysAndHandsTheMeshOverOnce)
     EXPECT_EQ(st.cutterPosition, (std::array<float, 3>{18, 10, -3}));
 }
 
-// A load asking for the stock as it is drawn gets, from the worker, what the window made of the
-// whole mesh before: the same mesh thinned to the budget and flattened, at the load and after
-// the cut, whether the mesh is made whole or from kept blocks.
+// A load asking for the stock as it is drawn gets, from the worker, the whole mesh thinned and
+// flattened, at the load and after the cut: to the budget when the mesh is made whole, on the
+// stock's fixed grid when it is made from kept blocks.
 TEST(TriDexelSession, HandsTheStockOverThinnedAndFlattenedWhenAsked)
 {
     struct Case
@@ -212,10 +212,17 @@ TEST(TriDexelSession, HandsTheStockOverThinnedAndFlattenedWhenAsked)
         drawnOptions.drawnTriangles = budget;
         auto drawn = makeSession();
         load(*drawn, kSlot, drawnOptions);
-        const auto expectDrawn = [budget](TriDexelSimulation &s, TriDexelMesh mesh,
-                                          std::uint64_t move) {
+        // From kept blocks each block is thinned on a grid fixed for the stock.
+        const TriDexelProgram program = parseTriDexelProgram(kSlot, plain);
+        const TriDexelStock stock({program.stockMin, program.stockMax}, 0.5, false, plain);
+        const TriDexelDrawnGrid grid = triDexelDrawnGrid(stock, budget);
+        const auto expectDrawn = [&](TriDexelSimulation &s, TriDexelMesh mesh,
+                                     std::uint64_t move) {
             const std::size_t triangles = mesh.indices.size() / 3;
-            thinTriDexelMeshForDrawing(mesh, budget);
+            if (c.reuseMeshBlocks)
+                thinTriDexelMeshOnGrid(mesh, grid);
+            else
+                thinTriDexelMeshForDrawing(mesh, budget);
             const std::vector<float> expected = flatTriDexelMeshVertices(mesh);
             ASSERT_LT(expected.size() / 18, triangles);
             std::shared_ptr<const std::vector<float>> vertices;
