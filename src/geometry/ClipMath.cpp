@@ -351,11 +351,59 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     return out;
 }
 
+// One point asked alone, as the sweep below would answer it: the sweep's edges in play are
+// those spanning the point's y, the others flip nothing, so one walk over every edge in the
+// sweep's frame (mirrored when it would mirror) gives its answer without copies or sorting.
+// False, with nothing answered, when a point is not finite: those take the general road.
+static bool onePointInPaths(const PointD &point, const PathRange &paths,
+                            PointInPolygonResult &answer)
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return false;
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    double minY = minX;
+    double maxY = -minX;
+    for (const PathD &path : paths)
+        for (const PointD &p : path) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    const bool mirrored = maxX - minX > maxY - minY;
+    const auto frame = [mirrored](const PointD &p) {
+        return mirrored ? PointD{p.y, p.x} : p;
+    };
+    const PointD at = frame(point);
+    bool inside = false;
+    for (const PathD &path : paths) {
+        const std::size_t n = path.size();
+        if (n < 3)
+            continue;
+        PointD a = frame(path.back());
+        for (const PointD &q : path) {
+            const PointD b = frame(q);
+            if (edgeStep(a, b, at, inside)) {
+                answer = PointInPolygonResult::IsOn;
+                return true;
+            }
+            a = b;
+        }
+    }
+    answer = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+    return true;
+}
+
 static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
                                                        const PathRange &paths)
 {
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     if (points.empty())
+        return out;
+    if (points.size() == 1 && onePointInPaths(points.front(), paths, out.front()))
         return out;
     const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     const auto finitePath = [&](const PathD &path) {
