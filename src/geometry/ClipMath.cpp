@@ -397,6 +397,11 @@ static bool onePointInPaths(const PointD &point, const PathRange &paths,
         PointD a = frame(path.back());
         for (const PointD &q : path) {
             const PointD b = frame(q);
+            // Wholly above or below the point: the edge neither holds it nor flips it.
+            if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y)) {
+                a = b;
+                continue;
+            }
             if (edgeStep(a, b, at, inside)) {
                 answer = PointInPolygonResult::IsOn;
                 return true;
