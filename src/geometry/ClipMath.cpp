@@ -279,10 +279,19 @@ PathRange rangeOf(const PathsD &paths) { return {paths.data(), paths.data() + pa
 
 } // namespace
 
-// Even-odd answers for finite points and paths by a sweep in ascending y.
+// A point as the sweep sees it: as given, or mirrored over the diagonal.
+template <bool Mirrored>
+PointD inFrame(const PointD &p)
+{
+    return Mirrored ? PointD{p.y, p.x} : p;
+}
+
+// Even-odd answers for finite points and paths by a sweep in ascending y of the frame.
+template <bool Mirrored>
 static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
                                                             const PathRange &paths)
 {
+    const auto frame = inFrame<Mirrored>;
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     // Only an edge whose y-range holds p.y can hold p or be straddled at p.y: with points
     // and edges in ascending y, the edges in play stay few for rings of ordinary shape.
@@ -290,14 +299,15 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     {
         double minY;
         double maxY;
-        const PointD *from;
-        const PointD *to;
+        PointD from;
+        PointD to;
     };
     // Edges spanning no point's y are never in play, and points beside every edge's y are
     // outside: a few points against a long ring, or many against a small one, sort only what
     // meets.
     double lowPoint = std::numeric_limits<double>::infinity(), highPoint = -lowPoint;
-    for (const PointD &p : points) {
+    for (const PointD &q : points) {
+        const PointD p = frame(q);
         lowPoint = std::min(lowPoint, p.y);
         highPoint = std::max(highPoint, p.y);
     }
@@ -308,12 +318,12 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
         if (n < 3)
             continue;
         for (std::size_t i = 0; i < n; ++i) {
-            const PointD &a = path[i == 0 ? n - 1 : i - 1];
-            const PointD &b = path[i];
+            const PointD a = frame(path[i == 0 ? n - 1 : i - 1]);
+            const PointD b = frame(path[i]);
             const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
             if (high < lowPoint || low > highPoint)
                 continue;
-            edges.push_back({low, high, &a, &b});
+            edges.push_back({low, high, a, b});
             lowEdge = std::min(lowEdge, low);
             highEdge = std::max(highEdge, high);
         }
@@ -323,14 +333,15 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     std::vector<std::size_t> order;
     order.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i].y >= lowEdge && points[i].y <= highEdge)
+        if (frame(points[i]).y >= lowEdge && frame(points[i]).y <= highEdge)
             order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return points[a].y < points[b].y; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return frame(points[a]).y < frame(points[b]).y;
+    });
     std::vector<const Edge *> active;
     std::size_t next = 0;
     for (std::size_t k : order) {
-        const PointD &p = points[k];
+        const PointD p = frame(points[k]);
         while (next < edges.size() && edges[next].minY <= p.y)
             active.push_back(&edges[next++]);
         // Below this point means below every later one too.
@@ -340,7 +351,7 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
         bool inside = false;
         bool on = false;
         for (const Edge *e : active) {
-            if (edgeStep(*e->from, *e->to, p, inside)) {
+            if (edgeStep(e->from, e->to, p, inside)) {
                 on = true;
                 break;
             }
@@ -351,19 +362,83 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     return out;
 }
 
+// One point asked alone, as the sweep below would answer it: the sweep's edges in play are
+// those spanning the point's y, the others flip nothing, so one walk over every edge in the
+// sweep's frame (mirrored when it would mirror) gives its answer without copies or sorting.
+// False, with nothing answered, when a point is not finite: those take the general road.
+static bool onePointInPaths(const PointD &point, const PathRange &paths,
+                            PointInPolygonResult &answer)
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return false;
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    double minY = minX;
+    double maxY = -minX;
+    for (const PathD &path : paths)
+        for (const PointD &p : path) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    const bool mirrored = maxX - minX > maxY - minY;
+    const auto frame = [mirrored](const PointD &p) {
+        return mirrored ? PointD{p.y, p.x} : p;
+    };
+    const PointD at = frame(point);
+    bool inside = false;
+    for (const PathD &path : paths) {
+        const std::size_t n = path.size();
+        if (n < 3)
+            continue;
+        PointD a = frame(path.back());
+        for (const PointD &q : path) {
+            const PointD b = frame(q);
+            // Wholly above or below the point: the edge neither holds it nor flips it.
+            if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y)) {
+                a = b;
+                continue;
+            }
+            if (edgeStep(a, b, at, inside)) {
+                answer = PointInPolygonResult::IsOn;
+                return true;
+            }
+            a = b;
+        }
+    }
+    answer = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+    return true;
+}
+
 static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
                                                        const PathRange &paths)
 {
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     if (points.empty())
         return out;
+    if (points.size() == 1 && onePointInPaths(points.front(), paths, out.front()))
+        return out;
     const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
-    const auto finitePath = [&](const PathD &path) {
-        return std::all_of(path.begin(), path.end(), finite);
-    };
+    // The edges in play are those spanning a point's y, so a wide region (a line of text)
+    // sweeps faster along x: mirror it over the diagonal, which keeps every answer.
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    double minY = minX;
+    double maxY = -minX;
+    bool finitePaths = true;
+    for (const PathD &path : paths)
+        for (const PointD &p : path) {
+            finitePaths = finitePaths && finite(p);
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
     // The sweep orders by y, which a NaN would leave without an order.
-    if (!std::all_of(points.begin(), points.end(), finite) ||
-        !std::all_of(paths.begin(), paths.end(), finitePath)) {
+    if (!finitePaths || !std::all_of(points.begin(), points.end(), finite)) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             bool inside = false;
             for (const PathD &path : paths) {
@@ -378,33 +453,9 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
         }
         return out;
     }
-    // The edges in play are those spanning a point's y, so a wide region (a line of text)
-    // sweeps faster along x: mirror it over the diagonal, which keeps every answer.
-    double minX = std::numeric_limits<double>::infinity();
-    double maxX = -minX;
-    double minY = minX;
-    double maxY = -minX;
-    for (const PathD &path : paths)
-        for (const PointD &p : path) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
     if (!(maxX - minX > maxY - minY))
-        return sweepPointsInPaths(points, paths);
-    const auto mirror = [](const PathD &path) {
-        PathD flipped;
-        flipped.reserve(path.size());
-        for (const PointD &p : path)
-            flipped.push_back({p.y, p.x});
-        return flipped;
-    };
-    PathsD mirrored;
-    mirrored.reserve(paths.size());
-    for (const PathD &path : paths)
-        mirrored.push_back(mirror(path));
-    return sweepPointsInPaths(mirror(points), rangeOf(mirrored));
+        return sweepPointsInPaths<false>(points, paths);
+    return sweepPointsInPaths<true>(points, paths);
 }
 
 std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)

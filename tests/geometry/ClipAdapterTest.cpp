@@ -684,6 +684,52 @@ TEST(ClipPointInPolygon, ManyPointsGiveTheSinglePointAnswers)
         EXPECT_EQ(oddAnswers[i], Clip::PointInPolygon(odd[i], comb));
 }
 
+// A point asked alone takes a shorter road than a batch: it must give the batch's answer,
+// in a tall region and in a wide one (swept mirrored), through a hole given as its own
+// path, and on vertices and edges, the closing edge from the last point to the first among
+// them.
+TEST(ClipPointInPolygon, APointAskedAloneGivesTheBatchAnswer)
+{
+    const PathD comb{{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6},
+                     {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+    PathD wide;
+    for (const Clip::PointD &p : comb)
+        wide.push_back({p.y * 3, p.x});
+    const PathD openSquare{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    const std::vector<PathsD> regions{
+        {comb}, {wide}, {square(0, 0, 10), square(3, 3, 4, true)}, {openSquare},
+        {comb, PathD{{1, 1}, {2, 1}}}};
+    for (const PathsD &paths : regions) {
+        PathD points;
+        for (const PathD &path : paths)
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const Clip::PointD &a = path[i];
+                const Clip::PointD &b = path[(i + 1) % path.size()];
+                points.push_back(a);
+                points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+            }
+        for (int y = -2; y <= 40; ++y)
+            for (int x = -2; x <= 40; ++x)
+                points.push_back({x * 0.5, y * 0.5});
+        const std::vector<Clip::PointInPolygonResult> batch = Clip::PointsInPaths(points, paths);
+        ASSERT_EQ(batch.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(Clip::PointsInPaths({points[i]}, paths).front(), batch[i])
+                << "point " << points[i].x << ", " << points[i].y;
+            if (paths.size() == 1)
+                EXPECT_EQ(Clip::PointsInPolygon({points[i]}, paths.front()).front(), batch[i])
+                    << "point " << points[i].x << ", " << points[i].y;
+        }
+    }
+    using R = Clip::PointInPolygonResult;
+    EXPECT_EQ(Clip::PointsInPolygon({{5, 0}}, openSquare).front(), R::IsOn);
+    EXPECT_EQ(Clip::PointsInPaths({{5, 5}}, {square(0, 0, 10), square(3, 3, 4, true)}).front(),
+              R::IsOutside);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Clip::PointsInPaths({{5, 1}}, {comb, PathD{{nan, 0}, {1, 1}, {0, 1}}}).front(),
+              Clip::PointInPolygon({5, 1}, comb));
+}
+
 TEST(ClipArea, SignFollowsOrientation)
 {
     EXPECT_DOUBLE_EQ(Clip::Area(square(0, 0, 2)), 4.0);
