@@ -292,6 +292,24 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
 
 namespace {
 
+// The plane of a corner on a flat face: its normal along an axis (0 to 5: +X, -X, +Y, ...)
+// and its coordinate on that axis; -1 for a corner of any other surface.
+int flatFacing(const TriDexelVertex &v)
+{
+    if (v.ny == 0 && v.nz == 0 && std::abs(v.nx) == 1)
+        return v.nx < 0 ? 1 : 0;
+    if (v.nx == 0 && v.nz == 0 && std::abs(v.ny) == 1)
+        return v.ny < 0 ? 3 : 2;
+    if (v.nx == 0 && v.ny == 0 && std::abs(v.nz) == 1)
+        return v.nz < 0 ? 5 : 4;
+    return -1;
+}
+
+float planeCoordinate(const TriDexelVertex &v, int facing)
+{
+    return facing < 2 ? v.x : facing < 4 ? v.y : v.z;
+}
+
 // What a grid box's corners say: one flat face (facing, plane) or mixed, their bounds and count.
 struct DrawnBox
 {
@@ -301,6 +319,88 @@ struct DrawnBox
     float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     std::uint32_t count = 0;
 };
+
+constexpr std::uint64_t kDrawnAxisBoxes = std::uint64_t(1) << 21;
+
+std::uint64_t drawnBoxOf(const TriDexelDrawnGrid &g, float value, int axis)
+{
+    const double box = std::floor((double(value) - double(g.low[size_t(axis)])) / double(g.step));
+    return std::uint64_t(std::clamp(box, 0.0, double(kDrawnAxisBoxes - 1)));
+}
+
+std::uint64_t drawnKey(const TriDexelDrawnGrid &g, const TriDexelVertex &v)
+{
+    return (drawnBoxOf(g, v.x, 0) << 42) | (drawnBoxOf(g, v.y, 1) << 21) | drawnBoxOf(g, v.z, 2);
+}
+
+void addToBox(DrawnBox &box, const DrawnBox &more)
+{
+    if (box.count == 0) {
+        box = more;
+        return;
+    }
+    box.mixed = box.mixed || more.mixed || more.facing != box.facing || more.plane != box.plane;
+    for (int a = 0; a < 3; ++a) {
+        box.low[a] = std::min(box.low[a], more.low[a]);
+        box.high[a] = std::max(box.high[a], more.high[a]);
+    }
+    box.count += more.count;
+}
+
+// A box of one corner.
+DrawnBox cornerBox(const TriDexelVertex &v)
+{
+    DrawnBox box;
+    box.facing = flatFacing(v);
+    box.plane = box.facing < 0 ? 0.0f : planeCoordinate(v, box.facing);
+    box.mixed = box.facing < 0;
+    box.low[0] = box.high[0] = v.x;
+    box.low[1] = box.high[1] = v.y;
+    box.low[2] = box.high[2] = v.z;
+    box.count = 1;
+    return box;
+}
+
+// The corner a flat box's corners become: the middle of their box, which a corner given twice,
+// as a mesh made of pieces gives those on a piece's side, does not move; exactly in the plane,
+// whatever the rounding.
+TriDexelVertex mergedCorner(TriDexelVertex v, const DrawnBox &box)
+{
+    v.x = float((double(box.low[0]) + box.high[0]) / 2);
+    v.y = float((double(box.low[1]) + box.high[1]) / 2);
+    v.z = float((double(box.low[2]) + box.high[2]) / 2);
+    (box.facing < 2 ? v.x : box.facing < 4 ? v.y : v.z) = box.plane;
+    return v;
+}
+
+// The triangles of `indices` through `corner`, but those with a corner out of range or two
+// corners made one.
+void appendMergedTriangles(const std::vector<std::uint32_t> &indices,
+                           const std::vector<std::uint32_t> &corner, TriDexelMesh &out)
+{
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a >= corner.size() || b >= corner.size() || c >= corner.size())
+            continue;
+        const std::uint32_t ma = corner[a], mb = corner[b], mc = corner[c];
+        if (ma == mb || mb == mc || ma == mc)
+            continue;
+        out.indices.insert(out.indices.end(), {ma, mb, mc});
+    }
+}
+
+// Boxes of one key, next to each other, made one.
+void joinEqualKeys(std::vector<std::pair<std::uint64_t, DrawnBox>> &boxes)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (kept > 0 && boxes[kept - 1].first == boxes[i].first)
+            addToBox(boxes[kept - 1].second, boxes[i].second);
+        else
+            boxes[kept++] = boxes[i];
+    }
+    boxes.resize(kept);
+}
 
 } // namespace
 
@@ -801,127 +901,50 @@ private:
     std::size_t m_count = 0;
 };
 
-// The plane of a corner on a flat face: its normal along an axis (0 to 5: +X, -X, +Y, ...)
-// and its coordinate on that axis; -1 for a corner of any other surface.
-int flatFacing(const TriDexelVertex &v)
-{
-    if (v.ny == 0 && v.nz == 0 && std::abs(v.nx) == 1)
-        return v.nx < 0 ? 1 : 0;
-    if (v.nx == 0 && v.nz == 0 && std::abs(v.ny) == 1)
-        return v.ny < 0 ? 3 : 2;
-    if (v.nx == 0 && v.ny == 0 && std::abs(v.nz) == 1)
-        return v.nz < 0 ? 5 : 4;
-    return -1;
-}
-
-float planeCoordinate(const TriDexelVertex &v, int facing)
-{
-    return facing < 2 ? v.x : facing < 4 ? v.y : v.z;
-}
-
 // One merge at grid step `step` from `low`: the corners of a grid box that all lie on one flat
 // face become one amid them, which stays in the face's plane; boxes with an edge or another
 // surface keep their corners. Empty when more than maxBoxes boxes are taken: the step is too
 // fine.
-TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &low, float step,
+TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const TriDexelDrawnGrid &grid,
                           std::size_t maxBoxes)
 {
-    // 21 bits an axis; boxes past the range share the last one, which only merges less.
-    constexpr std::uint64_t kAxisBoxes = std::uint64_t(1) << 21;
-    const auto boxOf = [&](float value, int axis) {
-        const double box = std::floor((double(value) - double(low[size_t(axis)])) / double(step));
-        return std::uint64_t(std::clamp(box, 0.0, double(kAxisBoxes - 1)));
-    };
-    struct Box
-    {
-        int facing = -1;
-        float plane = 0;
-        bool mixed = false;
-        float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-        std::uint32_t count = 0;
-        std::int64_t corner = -1;
-    };
     DenseNumbers numbers(std::min(mesh.vertices.size(), maxBoxes));
-    std::vector<Box> boxes;
+    std::vector<DrawnBox> boxes;
     std::vector<std::uint32_t> boxOfVertex(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const TriDexelVertex &v = mesh.vertices[i];
-        const std::uint64_t key = (boxOf(v.x, 0) << 42) | (boxOf(v.y, 1) << 21) | boxOf(v.z, 2);
-        const std::int64_t n = numbers.number(key + 1, maxBoxes);
+        const std::int64_t n = numbers.number(drawnKey(grid, v) + 1, maxBoxes);
         if (n < 0)
             return {};
-        const int facing = flatFacing(v);
-        if (std::size_t(n) == boxes.size()) {
+        if (std::size_t(n) == boxes.size())
             boxes.emplace_back();
-            Box &fresh = boxes.back();
-            fresh.facing = facing;
-            fresh.plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
-            fresh.low[0] = fresh.high[0] = v.x;
-            fresh.low[1] = fresh.high[1] = v.y;
-            fresh.low[2] = fresh.high[2] = v.z;
-        }
-        Box &box = boxes[size_t(n)];
-        box.mixed = box.mixed || facing < 0 || facing != box.facing ||
-                    planeCoordinate(v, facing) != box.plane;
-        const float at[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) {
-            box.low[a] = std::min(box.low[a], at[a]);
-            box.high[a] = std::max(box.high[a], at[a]);
-        }
-        ++box.count;
+        addToBox(boxes[size_t(n)], cornerBox(v));
         boxOfVertex[i] = std::uint32_t(n);
     }
     TriDexelMesh out;
     std::vector<std::uint32_t> corner(mesh.vertices.size());
+    std::vector<std::int64_t> mergedOf(boxes.size(), -1);
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-        Box &box = boxes[boxOfVertex[i]];
+        const DrawnBox &box = boxes[boxOfVertex[i]];
         if (box.mixed || box.count == 1) {
             corner[i] = std::uint32_t(out.vertices.size());
             out.vertices.push_back(mesh.vertices[i]);
             continue;
         }
-        if (box.corner < 0) {
-            TriDexelVertex v = mesh.vertices[i];
-            // The middle of the corners' box: a corner given twice, as a mesh made of pieces
-            // gives those on a piece's side, does not move it.
-            v.x = float((double(box.low[0]) + box.high[0]) / 2);
-            v.y = float((double(box.low[1]) + box.high[1]) / 2);
-            v.z = float((double(box.low[2]) + box.high[2]) / 2);
-            // Exactly in the plane, whatever the rounding.
-            (box.facing < 2 ? v.x : box.facing < 4 ? v.y : v.z) = box.plane;
-            box.corner = std::int64_t(out.vertices.size());
-            out.vertices.push_back(v);
+        std::int64_t &merged = mergedOf[boxOfVertex[i]];
+        if (merged < 0) {
+            merged = std::int64_t(out.vertices.size());
+            out.vertices.push_back(mergedCorner(mesh.vertices[i], box));
         }
-        corner[i] = std::uint32_t(box.corner);
+        corner[i] = std::uint32_t(merged);
     }
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        if (a >= corner.size() || b >= corner.size() || c >= corner.size())
-            continue;
-        const std::uint32_t ma = corner[a], mb = corner[b], mc = corner[c];
-        if (ma == mb || mb == mc || ma == mc)
-            continue;
-        out.indices.insert(out.indices.end(), {ma, mb, mc});
-    }
+    appendMergedTriangles(mesh.indices, corner, out);
     return out;
 }
 
 } // namespace
 
 namespace {
-
-constexpr std::uint64_t kDrawnAxisBoxes = std::uint64_t(1) << 21;
-
-std::uint64_t drawnBoxOf(const TriDexelDrawnGrid &g, float value, int axis)
-{
-    const double box = std::floor((double(value) - double(g.low[size_t(axis)])) / double(g.step));
-    return std::uint64_t(std::clamp(box, 0.0, double(kDrawnAxisBoxes - 1)));
-}
-
-std::uint64_t drawnKey(const TriDexelDrawnGrid &g, const TriDexelVertex &v)
-{
-    return (drawnBoxOf(g, v.x, 0) << 42) | (drawnBoxOf(g, v.y, 1) << 21) | drawnBoxOf(g, v.z, 2);
-}
 
 // The block a box belongs to: the one holding the cell at its low corner.
 std::uint64_t drawnOwner(const TriDexelStock &stock, const TriDexelDrawnGrid &g, std::uint64_t key)
@@ -936,20 +959,6 @@ std::uint64_t drawnOwner(const TriDexelStock &stock, const TriDexelDrawnGrid &g,
     return at[0] + counts[0] * (at[1] + counts[1] * at[2]);
 }
 
-void addToBox(DrawnBox &box, const DrawnBox &more)
-{
-    if (box.count == 0) {
-        box = more;
-        return;
-    }
-    box.mixed = box.mixed || more.mixed || more.facing != box.facing || more.plane != box.plane;
-    for (int a = 0; a < 3; ++a) {
-        box.low[a] = std::min(box.low[a], more.low[a]);
-        box.high[a] = std::max(box.high[a], more.high[a]);
-    }
-    box.count += more.count;
-}
-
 bool sameBox(const DrawnBox &a, const DrawnBox &b)
 {
     return a.facing == b.facing && a.plane == b.plane && a.mixed == b.mixed && a.count == b.count &&
@@ -962,30 +971,14 @@ pieceDrawnBoxes(const TriDexelStock &stock, const TriDexelDrawnGrid &g, const Tr
 {
     std::vector<std::pair<std::uint64_t, DrawnBox>> boxes;
     boxes.reserve(piece.vertices.size());
-    for (const TriDexelVertex &v : piece.vertices) {
-        DrawnBox box;
-        box.facing = flatFacing(v);
-        box.plane = box.facing < 0 ? 0.0f : planeCoordinate(v, box.facing);
-        box.mixed = box.facing < 0;
-        box.low[0] = box.high[0] = v.x;
-        box.low[1] = box.high[1] = v.y;
-        box.low[2] = box.high[2] = v.z;
-        box.count = 1;
-        boxes.emplace_back(drawnKey(g, v), box);
-    }
+    for (const TriDexelVertex &v : piece.vertices)
+        boxes.emplace_back(drawnKey(g, v), cornerBox(v));
     const auto order = [&](const auto &a, const auto &b) {
         const std::uint64_t oa = drawnOwner(stock, g, a.first), ob = drawnOwner(stock, g, b.first);
         return oa != ob ? oa < ob : a.first < b.first;
     };
     std::stable_sort(boxes.begin(), boxes.end(), order);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (kept > 0 && boxes[kept - 1].first == boxes[i].first)
-            addToBox(boxes[kept - 1].second, boxes[i].second);
-        else
-            boxes[kept++] = boxes[i];
-    }
-    boxes.resize(kept);
+    joinEqualKeys(boxes);
     return boxes;
 }
 
@@ -1019,14 +1012,7 @@ blockDrawnBoxes(const TriDexelStock &stock, const TriDexelMeshCache::State &c, s
     });
     std::stable_sort(all.begin(), all.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (kept > 0 && all[kept - 1].first == all[i].first)
-            addToBox(all[kept - 1].second, all[i].second);
-        else
-            all[kept++] = all[i];
-    }
-    all.resize(kept);
+    joinEqualKeys(all);
     return all;
 }
 
@@ -1056,26 +1042,11 @@ TriDexelMesh thinPiece(const TriDexelStock &stock, const TriDexelMeshCache::Stat
             corner[i] = known->second;
             continue;
         }
-        const DrawnBox &box = at->second;
-        TriDexelVertex m = v;
-        m.x = float((double(box.low[0]) + box.high[0]) / 2);
-        m.y = float((double(box.low[1]) + box.high[1]) / 2);
-        m.z = float((double(box.low[2]) + box.high[2]) / 2);
-        (box.facing < 2 ? m.x : box.facing < 4 ? m.y : m.z) = box.plane;
         corner[i] = std::uint32_t(out.vertices.size());
         merged.emplace(key, corner[i]);
-        out.vertices.push_back(m);
+        out.vertices.push_back(mergedCorner(v, at->second));
     }
-    for (std::size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
-        const std::uint32_t a = piece.indices[t], bb = piece.indices[t + 1];
-        const std::uint32_t cc = piece.indices[t + 2];
-        if (a >= corner.size() || bb >= corner.size() || cc >= corner.size())
-            continue;
-        const std::uint32_t ma = corner[a], mb = corner[bb], mc = corner[cc];
-        if (ma == mb || mb == mc || ma == mc)
-            continue;
-        out.indices.insert(out.indices.end(), {ma, mb, mc});
-    }
+    appendMergedTriangles(piece.indices, corner, out);
     return out;
 }
 
@@ -1102,7 +1073,7 @@ void thinTriDexelMeshOnGrid(TriDexelMesh &mesh, const TriDexelDrawnGrid &grid)
 {
     if (mesh.vertices.empty() || !(grid.step > 0))
         return;
-    TriDexelMesh merged = mergedOnGrid(mesh, grid.low, grid.step, mesh.vertices.size());
+    TriDexelMesh merged = mergedOnGrid(mesh, grid, mesh.vertices.size());
     mesh = std::move(merged);
 }
 
@@ -1213,7 +1184,7 @@ void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
     double step = cell * std::max(2.0, std::sqrt(double(triangles) / double(maxTriangles)));
     TriDexelMesh best;
     for (int round = 0; round < 4; ++round, step *= 1.5) {
-        TriDexelMesh merged = mergedOnGrid(mesh, low, float(step), maxTriangles);
+        TriDexelMesh merged = mergedOnGrid(mesh, TriDexelDrawnGrid{low, float(step)}, maxTriangles);
         // Empty: more boxes than the budget, the grid is too fine.
         if (merged.indices.empty())
             continue;
