@@ -362,37 +362,45 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
     return out;
 }
 
-// One point asked alone, as the sweep below would answer it: the sweep's edges in play are
-// those spanning the point's y, the others flip nothing, so one walk over every edge in the
-// sweep's frame (mirrored when it would mirror) gives its answer without copies or sorting.
-// False, with nothing answered, when a point is not finite: those take the general road.
-static bool onePointInPaths(const PointD &point, const PathRange &paths,
-                            PointInPolygonResult &answer)
+// Whether every point of the paths is finite, and whether their box is wider than tall: the
+// edges in play are those spanning a point's y, so a wide region (a line of text) sweeps
+// faster along x, mirrored over the diagonal, which keeps every answer.
+struct PathsShape
 {
-    if (!std::isfinite(point.x) || !std::isfinite(point.y))
-        return false;
+    bool finite = true;
+    bool wide = false;
+};
+
+static PathsShape shapeOf(const PathRange &paths)
+{
     double minX = std::numeric_limits<double>::infinity();
     double maxX = -minX;
     double minY = minX;
     double maxY = -minX;
+    PathsShape shape;
     for (const PathD &path : paths)
         for (const PointD &p : path) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                return false;
+            shape.finite = shape.finite && std::isfinite(p.x) && std::isfinite(p.y);
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
         }
-    const bool mirrored = maxX - minX > maxY - minY;
-    const auto frame = [mirrored](const PointD &p) {
-        return mirrored ? PointD{p.y, p.x} : p;
-    };
+    shape.wide = maxX - minX > maxY - minY;
+    return shape;
+}
+
+// One finite point asked alone of finite paths, as the sweep would answer it: the sweep's
+// edges in play are those spanning the point's y, the others flip nothing, so one walk over
+// every edge in the sweep's frame gives its answer without copies or sorting.
+template <bool Mirrored>
+static PointInPolygonResult onePointInPaths(const PointD &point, const PathRange &paths)
+{
+    const auto frame = inFrame<Mirrored>;
     const PointD at = frame(point);
     bool inside = false;
     for (const PathD &path : paths) {
-        const std::size_t n = path.size();
-        if (n < 3)
+        if (path.size() < 3)
             continue;
         PointD a = frame(path.back());
         for (const PointD &q : path) {
@@ -402,15 +410,12 @@ static bool onePointInPaths(const PointD &point, const PathRange &paths,
                 a = b;
                 continue;
             }
-            if (edgeStep(a, b, at, inside)) {
-                answer = PointInPolygonResult::IsOn;
-                return true;
-            }
+            if (edgeStep(a, b, at, inside))
+                return PointInPolygonResult::IsOn;
             a = b;
         }
     }
-    answer = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
-    return true;
+    return inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
 }
 
 static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
@@ -419,26 +424,10 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
     if (points.empty())
         return out;
-    if (points.size() == 1 && onePointInPaths(points.front(), paths, out.front()))
-        return out;
     const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
-    // The edges in play are those spanning a point's y, so a wide region (a line of text)
-    // sweeps faster along x: mirror it over the diagonal, which keeps every answer.
-    double minX = std::numeric_limits<double>::infinity();
-    double maxX = -minX;
-    double minY = minX;
-    double maxY = -minX;
-    bool finitePaths = true;
-    for (const PathD &path : paths)
-        for (const PointD &p : path) {
-            finitePaths = finitePaths && finite(p);
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
+    const PathsShape shape = shapeOf(paths);
     // The sweep orders by y, which a NaN would leave without an order.
-    if (!finitePaths || !std::all_of(points.begin(), points.end(), finite)) {
+    if (!shape.finite || !std::all_of(points.begin(), points.end(), finite)) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             bool inside = false;
             for (const PathD &path : paths) {
@@ -453,7 +442,12 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
         }
         return out;
     }
-    if (!(maxX - minX > maxY - minY))
+    if (points.size() == 1) {
+        out.front() = shape.wide ? onePointInPaths<true>(points.front(), paths)
+                                 : onePointInPaths<false>(points.front(), paths);
+        return out;
+    }
+    if (!shape.wide)
         return sweepPointsInPaths<false>(points, paths);
     return sweepPointsInPaths<true>(points, paths);
 }
