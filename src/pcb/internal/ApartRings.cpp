@@ -213,6 +213,16 @@ void sideBySide(std::size_t count, const std::function<void(std::size_t)> &task)
         .finish([](double) {}, 0.0, 0.0);
 }
 
+// task(k, part) for every k below count, the range cut into `pieces` parts run side by side.
+void eachSideBySide(std::size_t count, std::size_t pieces,
+                    const std::function<void(std::size_t, std::size_t)> &task)
+{
+    sideBySide(pieces, [&](std::size_t part) {
+        for (std::size_t k = part * count / pieces, to = (part + 1) * count / pieces; k < to; ++k)
+            task(k, part);
+    });
+}
+
 // nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
 // shared by two rings that meet nowhere else. Unless checkMeetings, the caller knows that the
 // rings meet nowhere else.
@@ -668,14 +678,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         points += ring.size();
     const std::size_t pieces = piecesFor(points);
     std::vector<char> unsnapped(pieces, 0);
-    sideBySide(pieces, [&](std::size_t part) {
-        for (std::size_t k = part * copper.size() / pieces,
-                         to = (part + 1) * copper.size() / pieces;
-             k < to; ++k)
-            if (!snapRing(copper[k], scale, rings[board.size() + k])) {
-                unsnapped[part] = 1;
-                return;
-            }
+    eachSideBySide(copper.size(), pieces, [&](std::size_t k, std::size_t part) {
+        if (!unsnapped[part] && !snapRing(copper[k], scale, rings[board.size() + k]))
+            unsnapped[part] = 1;
     });
     if (std::find(unsnapped.begin(), unsnapped.end(), 1) != unsnapped.end())
         return false;
@@ -683,12 +688,8 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     // Every ring turned its way, side by side.
     const auto orientAll = [&](const Clip::PathsD &from, Clip::PathsD &to,
                                const auto &positive) {
-        sideBySide(pieces, [&](std::size_t part) {
-            for (std::size_t k = part * from.size() / pieces,
-                             end = (part + 1) * from.size() / pieces;
-                 k < end; ++k)
-                to[k] = oriented(from[k], positive(k));
-        });
+        eachSideBySide(from.size(), pieces,
+                       [&](std::size_t k, std::size_t) { to[k] = oriented(from[k], positive(k)); });
     };
     std::vector<Touch> touches;
     if (!findTouches(rings, first, touches))
