@@ -1,0 +1,182 @@
+#include "GlFixture.h"
+
+#include <render/dexel/DrawnStockBuffer.h>
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelMeshing.h>
+#include <tridexel/TriDexelProgram.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tridexel;
+
+namespace {
+
+// A triangle's 18 floats, rotated so that the order of its corners does not count.
+using Triangle = std::array<float, 18>;
+
+std::multiset<Triangle> trianglesOf(const float *v, std::size_t floats)
+{
+    std::multiset<Triangle> set;
+    for (std::size_t t = 0; t + 18 <= floats; t += 18) {
+        std::array<std::array<float, 6>, 3> corner;
+        for (std::size_t k = 0; k < 3; ++k)
+            std::copy(v + t + 6 * k, v + t + 6 * k + 6, corner[k].begin());
+        while (!(corner[0] <= corner[1] && corner[0] <= corner[2]))
+            std::rotate(corner.begin(), corner.begin() + 1, corner.end());
+        Triangle tri;
+        for (std::size_t k = 0; k < 3; ++k)
+            std::copy(corner[k].begin(), corner[k].end(), tri.begin() + std::ptrdiff_t(6 * k));
+        set.insert(tri);
+    }
+    return set;
+}
+
+class DrawnStockBufferGl : public GlTest
+{
+protected:
+    // What the buffer's draw ranges hold, read back from the GL buffer.
+    std::multiset<Triangle> drawnTriangles(DrawnStockBuffer &buffer)
+    {
+        QOpenGLExtraFunctions &f = gl();
+        std::vector<float> all;
+        f.glBindBuffer(GL_ARRAY_BUFFER, buffer.part().vertexBuffer);
+        for (std::size_t r = 0; r < buffer.drawFirsts().size(); ++r) {
+            const GLintptr offset = GLintptr(buffer.drawFirsts()[r]) * 24;
+            const GLsizeiptr bytes = GLsizeiptr(buffer.drawCounts()[r]) * 24;
+            const void *mapped =
+                f.glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, GL_MAP_READ_BIT);
+            if (!mapped) {
+                ADD_FAILURE() << "range " << r << " could not be read back";
+                break;
+            }
+            const std::size_t at = all.size();
+            all.resize(at + std::size_t(bytes) / sizeof(float));
+            std::memcpy(all.data() + at, mapped, std::size_t(bytes));
+            f.glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+        f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return trianglesOf(all.data(), all.size());
+    }
+};
+
+// Cuts into a stock of 4 x 4 x 2 blocks (16 mm each), the drawn stock handed to one buffer
+// after each: what the buffer draws, read back, is the whole stock's mesh thinned on the
+// stock's grid, made from nothing kept, and only the pieces that changed were sent. The last
+// cuts grow blocks past their ranges until the buffer has to be made again.
+TEST_F(DrawnStockBufferGl, PublishesWithChangedBlocksDrawTheWholeFreshMesh)
+{
+    struct Cut
+    {
+        const char *name;
+        double diameter, x0, y0, x1, y1, z;
+    };
+    const Cut cuts[] = {
+        {"inside a block", 2, 8, 8, 8, 8, -2},
+        {"across a block's side", 3, 15.5, 40, 15.5, 40, -3},
+        {"at a block's corner", 3, 16, 16, 16, 16, -4},
+        {"a pocket that outgrows its block's range", 8, 40, 8, 40, 8, -8},
+        {"a slot over many blocks", 4, 3, 28, 47, 28, -12},
+        {"another slot", 4, 28, 3, 28, 47, -15},
+    };
+    TriDexelLoadOptions o;
+    o.reuseMeshBlocks = true;
+    const char stock[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n";
+    const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
+    TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
+    TriDexelMeshCache cache;
+    // Small enough that every piece is thinned.
+    const std::size_t budget = buildTriDexelDualContourMesh(s).indices.size() / 3 / 8;
+    const TriDexelDrawnGrid grid = triDexelDrawnGrid(s, budget);
+
+    const auto expectFresh = [&](DrawnStockBuffer &buffer) {
+        TriDexelMesh whole = buildTriDexelDualContourMesh(s);
+        thinTriDexelMeshOnGrid(whole, grid);
+        const std::vector<float> fresh = flatTriDexelMeshVertices(whole);
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_EQ(buffer.drawnVertices() * 6, std::int64_t(fresh.size()));
+        EXPECT_TRUE(drawnTriangles(buffer) == trianglesOf(fresh.data(), fresh.size()));
+    };
+
+    DrawnStockBuffer buffer;
+    TriDexelDrawnStock drawn = buildTriDexelDrawnStockReusing(s, cache, budget);
+    ASSERT_EQ(drawn.pieces.size(), s.dirtyBlocks.size());
+    buffer.update(drawn.pieces);
+    EXPECT_TRUE(buffer.lastRebuilt());
+    expectFresh(buffer);
+    // The same stock again sends nothing.
+    buffer.update(drawn.pieces);
+    EXPECT_EQ(buffer.lastUploadFloats(), 0u);
+    expectFresh(buffer);
+
+    bool rebuilt = false;
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE(c.name);
+        char moves[300];
+        std::snprintf(moves, sizeof moves,
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=%g|flutelength=30\n"
+                      "T1 G0 X%g Y%g Z5\nG1 Z%g\nG1 X%g Y%g\nG0 Z5\n",
+                      c.diameter, c.x0, c.y0, c.z, c.x1, c.y1);
+        const TriDexelProgram p = parseTriDexelProgram(std::string(stock) + moves, o);
+        cutTriDexelMoves(s, p, 0, p.moves.size());
+        TriDexelDrawnStock next = buildTriDexelDrawnStockReusing(s, cache, budget);
+        ASSERT_EQ(next.pieces.size(), drawn.pieces.size());
+        std::size_t changedFloats = 0, totalFloats = 0;
+        for (std::size_t b = 0; b < next.pieces.size(); ++b) {
+            const std::size_t floats = next.pieces[b] ? next.pieces[b]->size() : 0;
+            totalFloats += floats;
+            if (next.pieces[b] != drawn.pieces[b])
+                changedFloats += floats;
+        }
+        buffer.update(next.pieces);
+        drawn = std::move(next);
+        expectFresh(buffer);
+        if (buffer.lastRebuilt()) {
+            rebuilt = true;
+            EXPECT_EQ(buffer.lastUploadFloats(), totalFloats);
+        } else {
+            EXPECT_LT(changedFloats, totalFloats);
+            EXPECT_EQ(buffer.lastUploadFloats(), changedFloats);
+        }
+    }
+    EXPECT_TRUE(rebuilt) << "no cut outgrew the buffer";
+}
+
+// A block emptied draws nothing; another number of blocks makes the buffer again.
+TEST_F(DrawnStockBufferGl, EmptiedBlocksAndAnotherNumberOfBlocks)
+{
+    const auto piece = [](float x) {
+        std::vector<float> v;
+        for (const auto &[dx, dy] : {std::pair{0.f, 0.f}, std::pair{1.f, 0.f}, std::pair{0.f, 1.f}})
+            v.insert(v.end(), {x + dx, dy, 0.0f, 0.0f, 0.0f, 1.0f});
+        return std::make_shared<const std::vector<float>>(v);
+    };
+    DrawnStockBuffer buffer;
+    const std::vector<DrawnStockBuffer::Piece> two = {piece(0), nullptr, piece(5)};
+    buffer.update(two);
+    std::vector<float> expected = *two[0];
+    expected.insert(expected.end(), two[2]->begin(), two[2]->end());
+    EXPECT_TRUE(drawnTriangles(buffer) == trianglesOf(expected.data(), expected.size()));
+
+    buffer.update({two[0], nullptr, nullptr});
+    EXPECT_FALSE(buffer.lastRebuilt());
+    EXPECT_TRUE(drawnTriangles(buffer) == trianglesOf(two[0]->data(), two[0]->size()));
+
+    const std::vector<DrawnStockBuffer::Piece> one = {two[2]};
+    buffer.update(one);
+    EXPECT_TRUE(buffer.lastRebuilt());
+    EXPECT_TRUE(drawnTriangles(buffer) == trianglesOf(two[2]->data(), two[2]->size()));
+    buffer.release();
+    EXPECT_EQ(buffer.part().vertexBuffer, 0u);
+    EXPECT_TRUE(buffer.drawFirsts().empty());
+}
+
+} // namespace
