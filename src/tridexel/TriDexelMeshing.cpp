@@ -1199,7 +1199,13 @@ TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexel
             for (std::uint64_t b = 0; b < redo.size(); ++b)
                 redo[b] = b;
         }
-        forItems(redo, [&](std::uint64_t b) { c.flatPieces[b] = flat(from[b]); });
+        forItems(redo, [&](std::uint64_t b) {
+            auto fresh = flat(from[b]);
+            // Thinned again to the same triangles, a piece stays the object the readers have.
+            const auto &old = c.flatPieces[b];
+            if (!(old && fresh && *old == *fresh) && (old || fresh))
+                c.flatPieces[b] = std::move(fresh);
+        });
         drawn.pieces = c.flatPieces;
         return drawn;
     } catch (...) {
