@@ -150,6 +150,54 @@ TEST_F(DrawnStockBufferGl, PublishesWithChangedBlocksDrawTheWholeFreshMesh)
     EXPECT_TRUE(rebuilt) << "no cut outgrew the buffer";
 }
 
+// Blocks growing and shrinking publish after publish, some past their ranges and into ranges
+// others left: what the buffer draws is always the pieces of the last publish.
+TEST_F(DrawnStockBufferGl, GrowingAndShrinkingBlocksKeepTheirOwnRanges)
+{
+    // Triangles of block b, version v, each a place of its own.
+    const auto piece = [](std::size_t b, int triangles, int v) -> DrawnStockBuffer::Piece {
+        if (triangles == 0)
+            return nullptr;
+        std::vector<float> f;
+        for (int t = 0; t < triangles; ++t)
+            for (const auto &[dx, dy] :
+                 {std::pair{0.f, 0.f}, std::pair{0.5f, 0.f}, std::pair{0.f, 0.5f}})
+                f.insert(f.end(), {float(b) * 1000 + float(t) + dx, dy, float(v), 0, 0, 1});
+        return std::make_shared<const std::vector<float>>(f);
+    };
+    constexpr std::size_t kBlocks = 16;
+    std::vector<int> sizes(kBlocks, 200);
+    std::vector<DrawnStockBuffer::Piece> pieces(kBlocks);
+    for (std::size_t b = 0; b < kBlocks; ++b)
+        pieces[b] = piece(b, sizes[b], 0);
+    DrawnStockBuffer buffer;
+    buffer.update(pieces);
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int placed = 0, rebuilds = 0;
+    for (int v = 1; v <= 60; ++v) {
+        SCOPED_TRACE(v);
+        for (unsigned k = 0, n = 1 + next(3); k < n; ++k) {
+            const std::size_t b = next(kBlocks);
+            // Mostly growing, as a cut into a flat face does; now and then emptied.
+            sizes[b] = next(8) == 0 ? 0 : std::max(0, sizes[b] + int(next(160)) - 50);
+            pieces[b] = piece(b, sizes[b], v);
+        }
+        buffer.update(pieces);
+        (buffer.lastRebuilt() ? rebuilds : placed) += 1;
+        std::vector<float> all;
+        for (const auto &p : pieces)
+            if (p)
+                all.insert(all.end(), p->begin(), p->end());
+        ASSERT_TRUE(drawnTriangles(buffer) == trianglesOf(all.data(), all.size()));
+    }
+    EXPECT_GT(placed, rebuilds);
+    EXPECT_GT(rebuilds, 0);
+}
+
 // A block emptied draws nothing; another number of blocks makes the buffer again.
 TEST_F(DrawnStockBufferGl, EmptiedBlocksAndAnotherNumberOfBlocks)
 {

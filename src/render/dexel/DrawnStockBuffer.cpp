@@ -4,6 +4,7 @@
 #include "internal/VertexLayout.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -15,8 +16,8 @@ using fenrik::render::internal::releaseGlObject;
 namespace {
 
 constexpr std::int64_t kFloats = 6;
-// Triangles a block's range holds beyond its piece: a cut adds a few hundred to a block, and a
-// fresh range for every one of them would spend the buffer's end in a few publishes.
+// Triangles a grown block's range holds beyond its piece: a cut adds a few hundred to a block,
+// and a fresh range for every one of them would spend the buffer's room in a few publishes.
 constexpr std::int64_t kSpareTriangles = 64;
 
 std::int64_t vertexCount(const DrawnStockBuffer::Piece &piece)
@@ -24,13 +25,60 @@ std::int64_t vertexCount(const DrawnStockBuffer::Piece &piece)
     return piece ? std::int64_t(piece->size()) / kFloats : 0;
 }
 
-// A range for n vertices, whole triangles; none for an empty block, which mostly stays so.
-std::int64_t roomFor(std::int64_t n)
+// A range for n vertices. Most blocks never change once the stock is loaded: they get just
+// their piece, as the GL driver fills the whole buffer as it makes it. A block that grew is
+// being cut and grows on: half as much again.
+std::int64_t roomFor(std::int64_t n, bool grows)
 {
-    if (n == 0)
-        return 0;
+    if (n == 0 || !grows)
+        return n;
     const std::int64_t triangles = (n + 2) / 3;
-    return 3 * (triangles + triangles / 4 + kSpareTriangles);
+    return 3 * (triangles + triangles / 2 + kSpareTriangles);
+}
+
+// Unused ranges of the buffer, first -> size, neighbours joined.
+using Holes = std::map<std::int64_t, std::int64_t>;
+
+// Gives [first, first + size) back; a hole that reaches the buffer's used end moves that back.
+void giveBack(Holes &holes, std::int64_t &end, std::int64_t first, std::int64_t size)
+{
+    if (size == 0)
+        return;
+    auto next = holes.lower_bound(first);
+    if (next != holes.begin()) {
+        auto before = std::prev(next);
+        if (before->first + before->second == first) {
+            first = before->first;
+            size += before->second;
+            holes.erase(before);
+        }
+    }
+    if (next != holes.end() && first + size == next->first) {
+        size += next->second;
+        holes.erase(next);
+    }
+    if (first + size == end)
+        end = first;
+    else
+        holes.emplace(first, size);
+}
+
+// The first of size vertices in a hole or past the used end; -1 when neither has them.
+std::int64_t take(Holes &holes, std::int64_t &end, std::int64_t capacity, std::int64_t size)
+{
+    for (auto h = holes.begin(); h != holes.end(); ++h) {
+        if (h->second < size)
+            continue;
+        const std::int64_t first = h->first, left = h->second - size;
+        holes.erase(h);
+        if (left > 0)
+            holes.emplace(first + size, left);
+        return first;
+    }
+    if (end + size > capacity)
+        return -1;
+    end += size;
+    return end - size;
 }
 
 bool samePiece(const std::weak_ptr<const std::vector<float>> &uploaded,
@@ -57,6 +105,7 @@ void DrawnStockBuffer::release()
 {
     releaseToolMeshPart(m_part);
     m_ranges.clear();
+    m_holes.clear();
     m_capacity = m_end = 0;
     m_drawFirsts.clear();
     m_drawCounts.clear();
@@ -77,30 +126,39 @@ void DrawnStockBuffer::update(const std::vector<Piece> &pieces)
     // Where each changed piece goes, before anything is sent: one that finds no room makes the
     // whole buffer again.
     std::vector<std::size_t> changed;
+    std::vector<std::int64_t> firsts;
+    Holes holes = m_holes;
     std::int64_t end = m_end;
     for (std::size_t b = 0; b < pieces.size(); ++b) {
         if (samePiece(m_ranges[b].uploaded, pieces[b]))
             continue;
         changed.push_back(b);
+        const Range &r = m_ranges[b];
         const std::int64_t n = vertexCount(pieces[b]);
-        if (n > m_ranges[b].room)
-            end += roomFor(n);
-    }
-    if (end > m_capacity) {
-        rebuild(pieces);
-        return;
+        if (n <= r.room) {
+            firsts.push_back(r.first);
+            continue;
+        }
+        giveBack(holes, end, r.first, r.room);
+        firsts.push_back(take(holes, end, m_capacity, roomFor(n, true)));
+        if (firsts.back() < 0) {
+            rebuild(pieces);
+            return;
+        }
     }
     if (changed.empty())
         return;
+    m_holes = std::move(holes);
+    m_end = end;
     glBindBuffer(GL_ARRAY_BUFFER, m_part.vertexBuffer);
-    for (std::size_t b : changed) {
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        const std::size_t b = changed[k];
         Range &r = m_ranges[b];
         const std::int64_t n = vertexCount(pieces[b]);
         if (n > r.room) {
-            // The old range is left unused until the buffer is made again.
-            r.first = m_end;
-            r.room = roomFor(n);
-            m_end += r.room;
+            r.first = firsts[k];
+            r.room = roomFor(n, true);
+            r.grows = true;
         }
         sendVertices(r.first, pieces[b], n);
         r.count = n;
@@ -113,6 +171,12 @@ void DrawnStockBuffer::update(const std::vector<Piece> &pieces)
 
 void DrawnStockBuffer::rebuild(const std::vector<Piece> &pieces)
 {
+    // The blocks that grew keep their room in the new buffer.
+    std::vector<bool> grows(pieces.size(), false);
+    if (m_ranges.size() == pieces.size()) {
+        for (std::size_t b = 0; b < pieces.size(); ++b)
+            grows[b] = m_ranges[b].grows;
+    }
     release();
     m_lastRebuilt = true;
     m_ranges.resize(pieces.size());
@@ -121,13 +185,14 @@ void DrawnStockBuffer::rebuild(const std::vector<Piece> &pieces)
         Range &r = m_ranges[b];
         r.first = total;
         r.count = vertexCount(pieces[b]);
-        r.room = roomFor(r.count);
+        r.grows = grows[b];
+        r.room = roomFor(r.count, r.grows);
         r.uploaded = pieces[b];
         total += r.room;
     }
     m_end = total;
-    // A quarter more at the end for the pieces that outgrow their ranges.
-    m_capacity = total + std::max<std::int64_t>(total / 4, 3 * 4 * kSpareTriangles);
+    // An eighth more for the pieces that outgrow their ranges.
+    m_capacity = total + std::max<std::int64_t>(total / 8, 3 * 4 * kSpareTriangles);
     // A stock no buffer can hold is not drawn.
     if (total == 0 ||
         m_capacity * kFloats * std::int64_t(sizeof(float)) >

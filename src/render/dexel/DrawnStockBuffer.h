@@ -4,15 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 // The simulated stock as it is drawn, block by block in one vertex buffer of ToolMeshes' layout
 // (position then normal, 6 floats a vertex, triangle order). Each block keeps a range of its
-// own with room to grow, so that a new stock uploads only the pieces it has not uploaded
-// before, in place. A piece that outgrows its range moves to the room left at the buffer's end;
-// once that is spent the buffer is made again, every piece with room. GUI thread, with the
-// view's context current.
+// own, so that a new stock uploads only the pieces it has not uploaded before, in place. A
+// piece that outgrows its range moves to a free one with room to grow on, left by another or at
+// the buffer's end; once none is left the buffer is made again. GUI thread, with the view's
+// context current.
 class DrawnStockBuffer
 {
 public:
@@ -48,6 +49,8 @@ private:
         std::int64_t first = 0;
         std::int64_t room = 0;
         std::int64_t count = 0;
+        // Outgrew a range once: has room to grow.
+        bool grows = false;
         // The piece uploaded here; only its identity is read.
         std::weak_ptr<const std::vector<float>> uploaded;
     };
@@ -57,6 +60,8 @@ private:
 
     ToolMeshPart m_part;
     std::vector<Range> m_ranges;
+    // Unused ranges before the end, first -> size.
+    std::map<std::int64_t, std::int64_t> m_holes;
     // Vertices: the buffer's size and the start of its unused end.
     std::int64_t m_capacity = 0;
     std::int64_t m_end = 0;
