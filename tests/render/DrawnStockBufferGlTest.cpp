@@ -1,12 +1,16 @@
 #include "GlFixture.h"
 
 #include <render/dexel/DrawnStockBuffer.h>
+#include <render/dexel/ToolMeshes.h>
+#include <render/dexel/TriDexelStockShading.h>
 #include <tridexel/TriDexelCutting.h>
 #include <tridexel/TriDexelMeshing.h>
 #include <tridexel/TriDexelProgram.h>
 #include <tridexel/TriDexelStock.h>
 
 #include <QOpenGLExtraFunctions>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <array>
@@ -148,6 +152,42 @@ TEST_F(DrawnStockBufferGl, PublishesWithChangedBlocksDrawTheWholeFreshMesh)
         }
     }
     EXPECT_TRUE(rebuilt) << "no cut outgrew the buffer";
+
+    // Drawn, its ranges show what the whole fresh mesh in one buffer shows.
+    ASSERT_GT(buffer.drawFirsts().size(), 1u);
+    TriDexelMesh whole = buildTriDexelDualContourMesh(s);
+    thinTriDexelMeshOnGrid(whole, grid);
+    ToolMeshPart fresh = uploadToolMeshPart(flatTriDexelMeshVertices(whole), {}, {});
+    TriDexelStockShading shading;
+    shading.buildTriDexelPreviewProgram();
+    TriDexelShadingInputs in;
+    const glm::vec3 low(float(start.stockMin[0]), float(start.stockMin[1]),
+                        float(start.stockMin[2]));
+    const glm::vec3 high(float(start.stockMax[0]), float(start.stockMax[1]),
+                         float(start.stockMax[2]));
+    in.cameraPosition = 0.5f * (low + high) + glm::vec3(-35, -60, 70);
+    in.view = glm::lookAt(in.cameraPosition, 0.5f * (low + high), glm::vec3(0, 0, 1));
+    in.projection = glm::perspective(0.7853982f, 1.0f, 1.0f, 500.0f);
+    in.stockMin = low;
+    in.stockMax = high;
+    in.maxDepth = triDexelMaxDepth(low, high, 0.5f);
+    clear();
+    shading.draw(fresh, in, true, glm::vec3(1));
+    const QImage expected = image();
+    clear();
+    shading.draw(buffer, in, true, glm::vec3(1));
+    const QImage got = image();
+    save("drawn-stock-buffer.png");
+    int shown = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            shown += expected.pixel(x, y) != qRgb(0, 0, 0);
+            differing += got.pixel(x, y) != expected.pixel(x, y);
+        }
+    EXPECT_GT(shown, kWidth * kHeight / 4);
+    EXPECT_EQ(differing, 0);
+    releaseToolMeshPart(fresh);
+    shading.release();
 }
 
 // Blocks growing and shrinking publish after publish, some past their ranges and into ranges
