@@ -99,7 +99,8 @@ const CpuStockSession::Stock *CpuStockSession::newStock(const void *reader) cons
 void CpuStockSession::markDrawn(const void *reader, int number)
 {
     m_readers[reader] = std::max(m_readers[reader], number);
-    // The mesh may be the size of the screen's pixels: it is kept only while a reader lacks it.
+    // The stock may be the size of the screen's pixels, and the simulation makes its pieces
+    // again as it cuts: it is kept only while a reader lacks it.
     if (std::all_of(m_readers.begin(), m_readers.end(),
                     [this](const auto &r) { return r.second >= m_stock.number; }))
         m_stock.drawn.reset();
