@@ -47,7 +47,7 @@ bool CpuStockSession::follow()
                 tridexel::seekTriDexelPosition(simulation, fraction);
         } else {
             tridexel::scrubTriDexelSimulation(simulation, fraction);
-            m_stock.vertices.reset();
+            m_stock.drawn.reset();
         }
         m_sent = fraction;
         status = tridexel::getTriDexelStatus(simulation);
@@ -55,17 +55,17 @@ bool CpuStockSession::follow()
     if (status.failed) {
         m_failed = true;
         m_failure = status.text;
-        m_stock.vertices.reset();
+        m_stock.drawn.reset();
         m_settled = true;
         return false;
     }
     // Read before the take: whatever was published by then is taken below.
     m_settled =
         status.loaded && !status.loading && !status.running && !status.busy && m_sent == fraction;
-    std::shared_ptr<const std::vector<float>> drawn;
+    std::shared_ptr<const tridexel::TriDexelDrawnStock> drawn;
     tridexel::TriDexelStatus published;
     if (tridexel::takeTriDexelDrawnStock(simulation, drawn, published)) {
-        m_stock.vertices = std::move(drawn);
+        m_stock.drawn = std::move(drawn);
         m_stock.status = published;
         ++m_stock.number;
     }
@@ -75,7 +75,7 @@ bool CpuStockSession::follow()
 void CpuStockSession::attach(const void *reader)
 {
     m_readers[reader] = 0;
-    if (m_settled && m_stock.number > 0 && !m_stock.vertices && !m_failed) {
+    if (m_settled && m_stock.number > 0 && !m_stock.drawn && !m_failed) {
         // The earlier readers drew the stock and let it go, and nothing more is coming: the
         // simulation meshes it again (a seek to where it stands only publishes).
         tridexel::seekTriDexelPosition(*m_simulation, m_sent);
@@ -91,7 +91,7 @@ void CpuStockSession::detach(const void *reader)
 const CpuStockSession::Stock *CpuStockSession::newStock(const void *reader) const
 {
     const auto found = m_readers.find(reader);
-    if (!m_stock.vertices || (found != m_readers.end() && found->second >= m_stock.number))
+    if (!m_stock.drawn || (found != m_readers.end() && found->second >= m_stock.number))
         return nullptr;
     return &m_stock;
 }
@@ -99,10 +99,11 @@ const CpuStockSession::Stock *CpuStockSession::newStock(const void *reader) cons
 void CpuStockSession::markDrawn(const void *reader, int number)
 {
     m_readers[reader] = std::max(m_readers[reader], number);
-    // The mesh may be the size of the screen's pixels: it is kept only while a reader lacks it.
+    // The stock may be the size of the screen's pixels, and the simulation makes its pieces
+    // again as it cuts: it is kept only while a reader lacks it.
     if (std::all_of(m_readers.begin(), m_readers.end(),
                     [this](const auto &r) { return r.second >= m_stock.number; }))
-        m_stock.vertices.reset();
+        m_stock.drawn.reset();
 }
 
 CpuStockSessions::CpuStockSessions(stocksim::DexelVisualizer &visualizer) : m_visualizer(visualizer)

@@ -6,6 +6,7 @@
 #include <render/core/Camera.h>
 #include <render/core/ShaderProgram.h>
 #include <render/dexel/DexelDisplay.h>
+#include <render/dexel/DrawnStockBuffer.h>
 #include <render/dexel/ToolMeshes.h>
 #include <render/dexel/TriDexelStockShading.h>
 #include <simulation/dexel/DexelVisualizer.h>
@@ -44,7 +45,7 @@ struct SimulationStockLayer::Private
     QOpenGLContext *context = nullptr;
     TriDexelStockShading shading;
     std::unique_ptr<ShaderProgram> litProgram;
-    ToolMeshPart stock;
+    DrawnStockBuffer stock;
     ToolMeshPart cutter;
     std::uint32_t cutterTool = 0;
     bool hasMesh = false;
@@ -59,7 +60,7 @@ struct SimulationStockLayer::Private
     {
         if (!context || QOpenGLContext::currentContext() != context)
             return;
-        releaseToolMeshPart(stock);
+        stock.release();
         releaseToolMeshPart(cutter);
         litProgram.reset();
         shading.release();
@@ -139,8 +140,7 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
     if (!context)
         return;
     if (d->context != context) {
-        // A new context: what the old one held went with it.
-        d->stock = ToolMeshPart();
+        // A new context: what the old one held went with it (the stock buffer sees it itself).
         d->cutter = ToolMeshPart();
         d->litProgram.reset();
         d->cutterTool = 0;
@@ -156,8 +156,8 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
         d->dropSimulation();
         return;
     }
-    releaseToolMeshPart(d->stock);
-    d->stock = uploadToolMeshPart(*taken->vertices, kCpuStockBase, kCpuStockAmbient);
+    // Only the blocks that changed since the stock drawn last are sent.
+    d->stock.update(taken->drawn->pieces);
     if (status.cutterVisible && status.cutterToolNumber != d->cutterTool) {
         releaseToolMeshPart(d->cutter);
         try {

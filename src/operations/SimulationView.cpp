@@ -136,7 +136,7 @@ SimulationView::~SimulationView()
     m_renderer.reset();
     dropCpuSession();
     makeCurrent();
-    releaseToolMeshPart(m_scene->cpuStock);
+    m_scene->cpuStock.release();
     releaseToolMeshPart(m_scene->cpuCutter);
     m_scene->litProgram.reset();
     m_scene->stockShading.release();

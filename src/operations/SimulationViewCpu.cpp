@@ -95,8 +95,7 @@ void SimulationView::paintCpu()
     }
     if (const CpuStockSession::Stock *taken = s.cpuSession->newStock(this)) {
         const tridexel::TriDexelStatus &status = taken->status;
-        releaseToolMeshPart(s.cpuStock);
-        s.cpuStock = uploadToolMeshPart(*taken->vertices, kCpuStockBase, kCpuStockAmbient);
+        s.cpuStock.update(taken->drawn->pieces);
         if (!s.cpuHasMesh) {
             const glm::vec3 low(status.stockMin[0], status.stockMin[1], status.stockMin[2]);
             const glm::vec3 high(status.stockMax[0], status.stockMax[1], status.stockMax[2]);

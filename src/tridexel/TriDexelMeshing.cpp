@@ -418,6 +418,9 @@ struct TriDexelMeshCache::State
     TriDexelDrawnGrid grid;
     std::vector<std::vector<std::pair<std::uint64_t, DrawnBox>>> pieceBoxes, blockBoxes;
     std::vector<TriDexelMesh> thinPieces;
+    // The drawn pieces flattened, and whether from thinPieces (1), pieces (0) or none yet (-1).
+    std::vector<std::shared_ptr<const std::vector<float>>> flatPieces;
+    int flatFrom = -1;
 };
 
 TriDexelMeshCache::TriDexelMeshCache() = default;
@@ -1077,6 +1080,75 @@ void thinTriDexelMeshOnGrid(TriDexelMesh &mesh, const TriDexelDrawnGrid &grid)
     mesh = std::move(merged);
 }
 
+namespace {
+
+// Brings the cache's pieces and thinned pieces up to date for a stock with blocks; `remade` and
+// `rethinned` get the blocks whose pieces and thinned pieces were made again. True when the
+// thinned pieces are the ones drawn; nothing is drawn without a cache state.
+bool updateDrawnPieces(TriDexelStock &stock, TriDexelMeshCache &cache, std::size_t maxTriangles,
+                       std::vector<std::uint64_t> &remade, std::vector<std::uint64_t> &rethinned)
+{
+    updatePieces(stock, cache, remade);
+    if (!cache.state)
+        return false;
+    TriDexelMeshCache::State &c = *cache.state;
+    const std::size_t blocks = c.pieces.size();
+    if (!c.drawn) {
+        c.drawn = true;
+        c.grid = triDexelDrawnGrid(stock, maxTriangles);
+        c.pieceBoxes.assign(blocks, {});
+        c.blockBoxes.assign(blocks, {});
+        c.thinPieces.assign(blocks, {});
+        remade.resize(blocks);
+        for (std::uint64_t b = 0; b < blocks; ++b)
+            remade[b] = b;
+    }
+    forItems(remade, [&](std::uint64_t b) {
+        c.pieceBoxes[b] = pieceDrawnBoxes(stock, c.grid, c.pieces[b]);
+    });
+    // A block's boxes are filled by the pieces next to it.
+    std::vector<std::uint8_t> near(blocks, 0);
+    for (std::uint64_t b : remade)
+        forNeighbourBlocks(stock, b, [&](std::uint64_t n) { near[n] = 1; });
+    std::vector<std::uint64_t> owners;
+    for (std::uint64_t b = 0; b < blocks; ++b)
+        if (near[b])
+            owners.push_back(b);
+    std::vector<std::uint8_t> changed(blocks, 0);
+    forItems(owners, [&](std::uint64_t o) {
+        auto boxes = blockDrawnBoxes(stock, c, o);
+        const auto &old = c.blockBoxes[o];
+        const bool same =
+            boxes.size() == old.size() &&
+            std::equal(boxes.begin(), boxes.end(), old.begin(), [](const auto &a, const auto &b) {
+                return a.first == b.first && sameBox(a.second, b.second);
+            });
+        if (!same) {
+            c.blockBoxes[o] = std::move(boxes);
+            changed[o] = 1;
+        }
+    });
+    // A piece is thinned again when it changed or a block whose boxes it reads did.
+    std::vector<std::uint8_t> rethin(blocks, 0);
+    for (std::uint64_t b : remade)
+        rethin[b] = 1;
+    for (std::uint64_t o = 0; o < blocks; ++o)
+        if (changed[o])
+            forNeighbourBlocks(stock, o, [&](std::uint64_t n) { rethin[n] = 1; });
+    std::vector<std::uint64_t> todo;
+    for (std::uint64_t b = 0; b < blocks; ++b)
+        if (rethin[b])
+            todo.push_back(b);
+    forItems(todo, [&](std::uint64_t b) { c.thinPieces[b] = thinPiece(stock, c, b); });
+    rethinned = std::move(todo);
+    std::size_t triangles = 0;
+    for (const TriDexelMesh &piece : c.pieces)
+        triangles += piece.indices.size() / 3;
+    return triangles > maxTriangles;
+}
+
+} // namespace
+
 TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
                                            std::size_t maxTriangles)
 {
@@ -1086,64 +1158,56 @@ TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCac
         return mesh;
     }
     try {
-        std::vector<std::uint64_t> remade;
-        updatePieces(stock, cache, remade);
+        std::vector<std::uint64_t> remade, rethinned;
+        const bool thinned = updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned);
         if (!cache.state)
             return {};
+        // The flattened pieces missed this build's.
+        cache.state->flatFrom = -1;
+        return joinPieces(thinned ? cache.state->thinPieces : cache.state->pieces);
+    } catch (...) {
+        cache.state.reset();
+        throw;
+    }
+}
+
+TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
+                                                  std::size_t maxTriangles)
+{
+    const auto flat = [](const TriDexelMesh &mesh) -> std::shared_ptr<const std::vector<float>> {
+        if (mesh.indices.empty())
+            return nullptr;
+        return std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(mesh));
+    };
+    TriDexelDrawnStock drawn;
+    if (stock.dirtyBlocks.empty() || maxTriangles == 0) {
+        drawn.pieces.push_back(flat(buildTriDexelDrawnMeshReusing(stock, cache, maxTriangles)));
+        return drawn;
+    }
+    try {
+        std::vector<std::uint64_t> remade, rethinned;
+        const bool thinned = updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned);
+        if (!cache.state)
+            return drawn;
         TriDexelMeshCache::State &c = *cache.state;
-        const std::size_t blocks = c.pieces.size();
-        if (!c.drawn) {
-            c.drawn = true;
-            c.grid = triDexelDrawnGrid(stock, maxTriangles);
-            c.pieceBoxes.assign(blocks, {});
-            c.blockBoxes.assign(blocks, {});
-            c.thinPieces.assign(blocks, {});
-            remade.resize(blocks);
-            for (std::uint64_t b = 0; b < blocks; ++b)
-                remade[b] = b;
+        const std::vector<TriDexelMesh> &from = thinned ? c.thinPieces : c.pieces;
+        std::vector<std::uint64_t> &redo = thinned ? rethinned : remade;
+        if (c.flatFrom != int(thinned) || c.flatPieces.size() != from.size()) {
+            c.flatPieces.assign(from.size(), nullptr);
+            c.flatFrom = int(thinned);
+            redo.resize(from.size());
+            for (std::uint64_t b = 0; b < redo.size(); ++b)
+                redo[b] = b;
         }
-        forItems(remade, [&](std::uint64_t b) {
-            c.pieceBoxes[b] = pieceDrawnBoxes(stock, c.grid, c.pieces[b]);
+        forItems(redo, [&](std::uint64_t b) {
+            auto fresh = flat(from[b]);
+            // Thinned again to the same triangles, a piece stays the object the readers have.
+            const auto &old = c.flatPieces[b];
+            if (!(old && fresh && *old == *fresh) && (old || fresh))
+                c.flatPieces[b] = std::move(fresh);
         });
-        // A block's boxes are filled by the pieces next to it.
-        std::vector<std::uint8_t> near(blocks, 0);
-        for (std::uint64_t b : remade)
-            forNeighbourBlocks(stock, b, [&](std::uint64_t n) { near[n] = 1; });
-        std::vector<std::uint64_t> owners;
-        for (std::uint64_t b = 0; b < blocks; ++b)
-            if (near[b])
-                owners.push_back(b);
-        std::vector<std::uint8_t> changed(blocks, 0);
-        forItems(owners, [&](std::uint64_t o) {
-            auto boxes = blockDrawnBoxes(stock, c, o);
-            const auto &old = c.blockBoxes[o];
-            const bool same =
-                boxes.size() == old.size() && std::equal(boxes.begin(), boxes.end(), old.begin(),
-                                                         [](const auto &a, const auto &b) {
-                                                             return a.first == b.first &&
-                                                                    sameBox(a.second, b.second);
-                                                         });
-            if (!same) {
-                c.blockBoxes[o] = std::move(boxes);
-                changed[o] = 1;
-            }
-        });
-        // A piece is thinned again when it changed or a block whose boxes it reads did.
-        std::vector<std::uint8_t> rethin(blocks, 0);
-        for (std::uint64_t b : remade)
-            rethin[b] = 1;
-        for (std::uint64_t o = 0; o < blocks; ++o)
-            if (changed[o])
-                forNeighbourBlocks(stock, o, [&](std::uint64_t n) { rethin[n] = 1; });
-        std::vector<std::uint64_t> todo;
-        for (std::uint64_t b = 0; b < blocks; ++b)
-            if (rethin[b])
-                todo.push_back(b);
-        forItems(todo, [&](std::uint64_t b) { c.thinPieces[b] = thinPiece(stock, c, b); });
-        std::size_t triangles = 0;
-        for (const TriDexelMesh &piece : c.pieces)
-            triangles += piece.indices.size() / 3;
-        return joinPieces(triangles <= maxTriangles ? c.pieces : c.thinPieces);
+        drawn.pieces = c.flatPieces;
+        return drawn;
     } catch (...) {
         cache.state.reset();
         throw;

@@ -123,4 +123,19 @@ TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCac
 // triangles with a corner out of range are left out. Any thread.
 std::vector<float> flatTriDexelMeshVertices(const TriDexelMesh &mesh);
 
+// The stock as it is drawn, block by block: each piece the flatTriDexelMeshVertices of one
+// block's drawn triangles, null for none; the pieces one after another are the whole drawn
+// mesh. A piece not made again since the cache's last build is the same object, so a reader
+// that remembers what it drew uploads only the pieces it has not seen. Immutable once built.
+struct TriDexelDrawnStock
+{
+    std::vector<std::shared_ptr<const std::vector<float>>> pieces;
+};
+
+// buildTriDexelDrawnMeshReusing's mesh in its blocks' pieces, flattened, the pieces of the
+// blocks that were not thinned again kept from the cache's last build. A stock without blocks,
+// or maxTriangles 0, gives one piece of the whole mesh. Same errors.
+TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
+                                                  std::size_t maxTriangles);
+
 } // namespace tridexel

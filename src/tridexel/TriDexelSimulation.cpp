@@ -279,14 +279,13 @@ bool takeTriDexelStockMeshAndStatus(TriDexelSimulation &s, TriDexelMesh &mesh,
     return true;
 }
 
-bool takeTriDexelDrawnStock(TriDexelSimulation &s,
-                            std::shared_ptr<const std::vector<float>> &vertices,
+bool takeTriDexelDrawnStock(TriDexelSimulation &s, std::shared_ptr<const TriDexelDrawnStock> &drawn,
                             TriDexelStatus &status)
 {
     const std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.drawnStock)
         return false;
-    vertices = std::move(s.drawnStock);
+    drawn = std::move(s.drawnStock);
     s.drawnStock.reset();
     status = s.status;
     return true;

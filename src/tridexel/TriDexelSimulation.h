@@ -86,10 +86,11 @@ copyTriDexelPathSegments(TriDexelSimulation &simulation);
 bool takeTriDexelStockMesh(TriDexelSimulation &simulation, TriDexelMesh &mesh);
 bool takeTriDexelStockMeshAndStatus(TriDexelSimulation &simulation, TriDexelMesh &mesh,
                                     TriDexelStatus &status);
-// A load with drawnTriangles: the stock as it is drawn (flatTriDexelMeshVertices of the
-// thinned mesh), never null when true.
+// A load with drawnTriangles: the stock as it is drawn, in pieces (one for a load without
+// reuseMeshBlocks), never null when true. A piece the same object as one taken before is
+// unchanged since.
 bool takeTriDexelDrawnStock(TriDexelSimulation &simulation,
-                            std::shared_ptr<const std::vector<float>> &vertices,
+                            std::shared_ptr<const TriDexelDrawnStock> &drawn,
                             TriDexelStatus &status);
 bool takeTriDexelMeshDelta(TriDexelSimulation &simulation, TriDexelMeshDelta &delta,
                            TriDexelStatus &status);

@@ -26,7 +26,7 @@ constexpr auto kPublishInterval = std::chrono::milliseconds(200);
 constexpr auto kPacingWait = std::chrono::milliseconds(20);
 
 // Whole-stock mesh, block delta or the stock as it is drawn, whichever the load asked for.
-using DrawnStock = std::shared_ptr<const std::vector<float>>;
+using DrawnStock = std::shared_ptr<const TriDexelDrawnStock>;
 using Published = std::variant<std::monostate, TriDexelMesh, TriDexelMeshDelta, DrawnStock>;
 
 struct Worker
@@ -80,17 +80,19 @@ Published Worker::buildMesh(bool fullRebuild)
 {
     if (blockMeshing)
         return collectTriDexelMeshDelta(*stock, fullRebuild);
-    if (reuseMeshBlocks && drawnTriangles > 0) {
-        const TriDexelMesh drawn = buildTriDexelDrawnMeshReusing(*stock, meshCache, drawnTriangles);
-        return std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(drawn));
-    }
+    // Thinned and flattened here, outside the lock, so that the reader's thread only uploads.
+    if (reuseMeshBlocks && drawnTriangles > 0)
+        return std::make_shared<const TriDexelDrawnStock>(
+            buildTriDexelDrawnStockReusing(*stock, meshCache, drawnTriangles));
     TriDexelMesh mesh = reuseMeshBlocks ? buildTriDexelDualContourMeshReusing(*stock, meshCache)
                                         : buildTriDexelDualContourMesh(*stock);
     if (drawnTriangles == 0)
         return mesh;
-    // Thinned and flattened here, outside the lock, so that the reader's thread only draws.
     thinTriDexelMeshForDrawing(mesh, drawnTriangles);
-    return std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(mesh));
+    auto drawn = std::make_shared<TriDexelDrawnStock>();
+    drawn->pieces.push_back(
+        std::make_shared<const std::vector<float>>(flatTriDexelMeshVertices(mesh)));
+    return drawn;
 }
 
 void Worker::publish(Published &published)

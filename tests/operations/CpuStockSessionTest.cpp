@@ -40,7 +40,9 @@ TEST(CpuStockSession, AnUncutRunIsMeshedOnceFromItsLoad)
         60000));
     const CpuStockSession::Stock *stock = session.newStock(&reader);
     EXPECT_EQ(stock->number, 1);
-    EXPECT_FALSE(stock->vertices->empty());
+    ASSERT_FALSE(stock->drawn->pieces.empty());
+    EXPECT_TRUE(std::any_of(stock->drawn->pieces.begin(), stock->drawn->pieces.end(),
+                            [](const auto &piece) { return piece && !piece->empty(); }));
     EXPECT_EQ(stock->status.currentMove, 0u);
     EXPECT_EQ(session.sentFraction(), 0.0f);
 

@@ -450,6 +450,47 @@ TEST(DualContourMesh, PiecesOfChangedBlocksAndTheirNeighboursGiveTheWholeMesh)
     }
 }
 
+// The drawn stock's pieces after a cut inside one block: joined, the drawn mesh of a cache
+// made afresh; a piece that is a new object holds other triangles than before, and a piece
+// kept is the same object, so a reader sends only what changed. Far from the cut nothing is new.
+TEST(DualContourMesh, DrawnPiecesAreNewObjectsOnlyWhereTheyChanged)
+{
+    TriDexelLoadOptions o;
+    o.reuseMeshBlocks = true;
+    const char stock[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n";
+    const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
+    TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
+    TriDexelMeshCache cache;
+    const std::size_t budget = buildTriDexelDualContourMesh(s).indices.size() / 3 / 8;
+    const TriDexelDrawnStock before = buildTriDexelDrawnStockReusing(s, cache, budget);
+    ASSERT_EQ(before.pieces.size(), s.dirtyBlocks.size());
+    EXPECT_TRUE(buildTriDexelDrawnStockReusing(s, cache, budget).pieces == before.pieces);
+
+    const TriDexelProgram p = parseTriDexelProgram(
+        std::string(stock) + ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=20\n"
+                             "T1 G0 X8 Y8 Z5\nG1 Z-2\nG0 Z5\n",
+        o);
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    const TriDexelDrawnStock after = buildTriDexelDrawnStockReusing(s, cache, budget);
+    ASSERT_EQ(after.pieces.size(), before.pieces.size());
+    std::vector<float> joined;
+    std::size_t fresh = 0;
+    for (std::size_t b = 0; b < after.pieces.size(); ++b) {
+        const auto &piece = after.pieces[b], &old = before.pieces[b];
+        if (piece)
+            joined.insert(joined.end(), piece->begin(), piece->end());
+        if (piece == old)
+            continue;
+        ++fresh;
+        EXPECT_FALSE(piece && old && *piece == *old) << "block " << b << " is new but the same";
+    }
+    EXPECT_GT(fresh, 0u);
+    // The cut's block and some of its neighbours of the 4 x 4 x 2.
+    EXPECT_LE(fresh, 8u);
+    TriDexelMeshCache anew;
+    EXPECT_TRUE(joined == flatTriDexelMeshVertices(buildTriDexelDrawnMeshReusing(s, anew, budget)));
+}
+
 TEST(DualContourMesh, CuttingMarksOnlyTheTouchedBlocks)
 {
     TriDexelLoadOptions o;

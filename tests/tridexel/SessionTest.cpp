@@ -225,14 +225,19 @@ TEST(TriDexelSession, HandsTheStockOverThinnedAndFlattenedWhenAsked)
                 thinTriDexelMeshForDrawing(mesh, budget);
             const std::vector<float> expected = flatTriDexelMeshVertices(mesh);
             ASSERT_LT(expected.size() / 18, triangles);
-            std::shared_ptr<const std::vector<float>> vertices;
+            std::shared_ptr<const TriDexelDrawnStock> drawnStock;
             TriDexelStatus status;
-            ASSERT_TRUE(takeTriDexelDrawnStock(s, vertices, status));
-            ASSERT_TRUE(vertices);
+            ASSERT_TRUE(takeTriDexelDrawnStock(s, drawnStock, status));
+            ASSERT_TRUE(drawnStock);
             EXPECT_EQ(status.currentMove, move);
-            EXPECT_EQ(vertices->size(), expected.size());
-            EXPECT_TRUE(*vertices == expected);
-            EXPECT_FALSE(takeTriDexelDrawnStock(s, vertices, status));
+            // The pieces in block order are the whole mesh's triangles in its order.
+            std::vector<float> vertices;
+            for (const auto &piece : drawnStock->pieces)
+                if (piece)
+                    vertices.insert(vertices.end(), piece->begin(), piece->end());
+            EXPECT_EQ(vertices.size(), expected.size());
+            EXPECT_TRUE(vertices == expected);
+            EXPECT_FALSE(takeTriDexelDrawnStock(s, drawnStock, status));
             TriDexelMesh none;
             EXPECT_FALSE(takeTriDexelStockMesh(s, none));
         };

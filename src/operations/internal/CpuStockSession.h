@@ -22,9 +22,9 @@ public:
     // A stock the session published, as it is drawn.
     struct Stock
     {
-        // Thinned to kDrawnStockTriangles and flattened by the simulation's worker; null once
-        // every reader has it.
-        std::shared_ptr<const std::vector<float>> vertices;
+        // Thinned to kDrawnStockTriangles and flattened by the simulation's worker, block by
+        // block; null once every reader has it.
+        std::shared_ptr<const tridexel::TriDexelDrawnStock> drawn;
         tridexel::TriDexelStatus status;
         // 0 before the first; each stock taken from the simulation counts one more.
         int number = 0;

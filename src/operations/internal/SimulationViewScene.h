@@ -6,6 +6,7 @@
 #include <gcode/reader/CNC.h>
 #include <render/core/ShaderProgram.h>
 #include <render/dexel/DexelDisplay.h>
+#include <render/dexel/DrawnStockBuffer.h>
 #include <render/dexel/ToolMeshes.h>
 #include <render/dexel/ToolpathLineBuffer.h>
 #include <render/dexel/TriDexelStockShading.h>
@@ -44,7 +45,7 @@ struct SimulationView::Scene
     // The CPU preview: the session the work area's stock layer shares, and the stock drawn.
     std::shared_ptr<CpuStockSession> cpuSession;
     tridexel::TriDexelStatus cpuStatus;
-    ToolMeshPart cpuStock;
+    DrawnStockBuffer cpuStock;
     ToolMeshPart cpuCutter;
     std::uint32_t cpuCutterTool = 0;
     bool cpuHasMesh = false;

@@ -1,5 +1,6 @@
 #include "TriDexelStockShading.h"
 
+#include "DrawnStockBuffer.h"
 #include "ToolMeshes.h"
 #include "internal/ProgramBuild.h"
 #include "internal/VertexLayout.h"
@@ -185,7 +186,23 @@ void TriDexelStockShading::setDisplayTexture(std::int32_t width, std::int32_t he
 void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs &in,
                                 bool stockSurface, const glm::vec3 &baseColor)
 {
-    if (m_program == 0 || part.vertexBuffer == 0 || part.vertexCount <= 0)
+    const std::int32_t first = 0;
+    drawRanges(part, &first, &part.vertexCount, 1, in, stockSurface, baseColor);
+}
+
+void TriDexelStockShading::draw(DrawnStockBuffer &stock, const TriDexelShadingInputs &in,
+                                bool stockSurface, const glm::vec3 &baseColor)
+{
+    drawRanges(stock.part(), stock.drawFirsts().data(), stock.drawCounts().data(),
+               std::int32_t(stock.drawFirsts().size()), in, stockSurface, baseColor);
+}
+
+void TriDexelStockShading::drawRanges(ToolMeshPart &part, const std::int32_t *firsts,
+                                      const std::int32_t *counts, std::int32_t ranges,
+                                      const TriDexelShadingInputs &in, bool stockSurface,
+                                      const glm::vec3 &baseColor)
+{
+    if (m_program == 0 || part.vertexBuffer == 0 || part.vertexCount <= 0 || ranges <= 0)
         return;
     const GLuint p = m_program;
     glUseProgram(p);
@@ -230,7 +247,10 @@ void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs 
     glBindVertexArray(part.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
     dexel_vertex::bindTwoVec3Attributes();
-    glDrawArrays(GL_TRIANGLES, 0, part.vertexCount);
+    if (ranges == 1)
+        glDrawArrays(GL_TRIANGLES, firsts[0], counts[0]);
+    else
+        glMultiDrawArrays(GL_TRIANGLES, firsts, counts, ranges);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);

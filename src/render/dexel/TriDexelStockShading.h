@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class DrawnStockBuffer;
 struct ToolMeshPart;
 
 // The CPU preview's one program: the tri-dexel stock shaded like the GPU preview's (depth
@@ -54,11 +55,18 @@ public:
     // The stock surface; `stockSurface` false gives the plain light in baseColor.
     void draw(ToolMeshPart &part, const TriDexelShadingInputs &inputs, bool stockSurface,
               const glm::vec3 &baseColor);
+    // The stock's ranges of its buffer, the same way.
+    void draw(DrawnStockBuffer &stock, const TriDexelShadingInputs &inputs, bool stockSurface,
+              const glm::vec3 &baseColor);
     void release();
 
     unsigned int program() const { return m_program; }
 
 private:
+    void drawRanges(ToolMeshPart &part, const std::int32_t *firsts, const std::int32_t *counts,
+                    std::int32_t ranges, const TriDexelShadingInputs &inputs, bool stockSurface,
+                    const glm::vec3 &baseColor);
+
     std::uint64_t m_context = 0;
     unsigned int m_program = 0;
     unsigned int m_texture = 0;

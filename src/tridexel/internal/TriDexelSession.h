@@ -54,7 +54,7 @@ struct TriDexelSimulation
     std::shared_ptr<const std::vector<TriDexelPathSegment>> pathSegments;
     TriDexelMesh stockMesh;
     bool stockMeshReady = false;
-    std::shared_ptr<const std::vector<float>> drawnStock;
+    std::shared_ptr<const TriDexelDrawnStock> drawnStock;
     std::map<std::uint64_t, TriDexelMesh> pendingBlocks;
     std::optional<TriDexelTrackerMask> trackerMask;
     std::shared_ptr<const AssemblyTagGrid> removedVolume;
