@@ -34,7 +34,7 @@ QString writeProgram(const TempAppData &home, const QString &name, const QByteAr
     return path;
 }
 
-const QByteArray kProgram = "G90 G21\nG1 X1 Y1\nM02\n";
+const QByteArray kBareProgram = "G90 G21\nG1 X1 Y1\nM02\n";
 
 struct BlockCase
 {
@@ -70,13 +70,13 @@ TEST_P(ThumbnailBlock, IsLoadedInNormalForm)
 
 QByteArray block(const QByteArray &lines, const QByteArray &eol = "\n")
 {
-    return kProgram + ";(thumbnail_image_begin)" + eol + lines + ";(thumbnail_image_end)" + eol;
+    return kBareProgram + ";(thumbnail_image_begin)" + eol + lines + ";(thumbnail_image_end)" + eol;
 }
 
 const BlockCase kBlocks[] = {
-    {"NoBlock", kProgram, {}},
+    {"NoBlock", kBareProgram, {}},
     {"EndMarkerFollowedByCode",
-     kProgram + ";(thumbnail_image_begin)\nabc\n;(thumbnail_image_end)\nG0 X0\n",
+     kBareProgram + ";(thumbnail_image_begin)\nabc\n;(thumbnail_image_end)\nG0 X0\n",
      {}},
     {"NormalBlockWithTrailingEmptyLines",
      block(";" + QByteArray(100, 'a') + "\n") + "\n\r\n\n",
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ThumbnailBlock, ::testing::ValuesIn(kBlocks),
 TEST(ThumbnailCache, EndMarkerWithoutBeginIsDamaged)
 {
     TempAppData home;
-    const QByteArray content = kProgram + ";abc\n;(thumbnail_image_end)\n";
+    const QByteArray content = kBareProgram + ";abc\n;(thumbnail_image_end)\n";
     const QString path = writeProgram(home, QStringLiteral("part.nc"), content);
     QString loadPath;
     EXPECT_FALSE(GcodeThumbnailCache::normalizeThumbnailBlock(path, &loadPath));

@@ -29,10 +29,12 @@ std::string program()
     return text;
 }
 
+// From above, beside the stock: a frame still uploads all it would, but no ray meets the stock,
+// and the checks read the device copies, never the picture.
 void lookDown(DexelSimulator &sim)
 {
     SimCamera c;
-    c.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -15, -15, -40, 1};
+    c.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -115, -15, -40, 1};
     const float half = 20.0f, n = 1.0f, f = 100.0f;
     c.projection = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0,
                     0,        0, -(f + n) / (f - n), 1};
