@@ -7,6 +7,8 @@
 #include "GeometryError.h"
 #include "RegionOps.h"
 #include "SegmentCrossing.h"
+#include "internal/EdgeStep.h"
+#include "internal/IndexedRing.h"
 #include "internal/PathTools.h"
 
 #include <algorithm>
@@ -103,6 +105,20 @@ Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::Pat
     return first;
 }
 
+// The relation the vertices tell, a being the first ring's common answer against the second
+// and b the second's against the first.
+PathRelation relationByVertices(Clip::PointInPolygonResult a, Clip::PointInPolygonResult b)
+{
+    using R = Clip::PointInPolygonResult;
+    if (b == R::IsInside && a == R::IsOutside)
+        return PathRelation::SecondInside;
+    if (b == R::IsOutside && a == R::IsOutside)
+        return PathRelation::Apart;
+    if (b == R::IsOutside && a == R::IsInside)
+        return PathRelation::FirstInside;
+    return PathRelation::Other;
+}
+
 bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
 {
     const std::size_t n = ring.size();
@@ -134,14 +150,7 @@ PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
     if (!agree)
         return PathRelation::Other;
 
-    using R = Clip::PointInPolygonResult;
-    PathRelation byVertices = PathRelation::Other;
-    if (b == R::IsInside && a == R::IsOutside)
-        byVertices = PathRelation::SecondInside;
-    else if (b == R::IsOutside && a == R::IsOutside)
-        byVertices = PathRelation::Apart;
-    else if (b == R::IsOutside && a == R::IsInside)
-        byVertices = PathRelation::FirstInside;
+    const PathRelation byVertices = relationByVertices(a, b);
     // Two bars crossing like a plus sign have every vertex outside the other bar.
     if (byVertices != PathRelation::Other && ringEdgesCross(first, second))
         return PathRelation::Other;
@@ -198,5 +207,171 @@ Polylines ClipperHelper::intersectPolylinePair(const Polylines &polylines) const
     }
     return out;
 }
+
+namespace Internal {
+
+template <typename Span> void IndexedRing::Strips::file(std::size_t n, double from, double to, Span span)
+{
+    // A few edges a strip on a ring of ordinary shape.
+    low = from;
+    count = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 16);
+    scale = to > from ? double(count) / (to - from) : 0.0;
+    starts.assign(count + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [a, b] = span(i);
+        for (std::size_t k = strip(a), last = strip(b); k <= last; ++k)
+            ++starts[k + 1];
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        starts[k + 1] += starts[k];
+    edges.resize(starts[count]);
+    std::vector<std::uint32_t> at(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [a, b] = span(i);
+        for (std::size_t k = strip(a), last = strip(b); k <= last; ++k)
+            edges[at[k]++] = static_cast<std::uint32_t>(i);
+    }
+}
+
+std::size_t IndexedRing::Strips::strip(double v) const
+{
+    const double at = (v - low) * scale;
+    if (!(at > 0.0))
+        return 0;
+    return std::min(count - 1, static_cast<std::size_t>(at));
+}
+
+namespace {
+
+Clip::PointD mirrored(const Clip::PointD &p, bool wide) { return wide ? Clip::PointD{p.y, p.x} : p; }
+
+} // namespace
+
+IndexedRing::IndexedRing(const Clip::PathD &ring, const RingBox &box)
+    : size(ring.size()), box(box), wide(box.maxX - box.minX > box.maxY - box.minY)
+{
+    if (size < 3 || !box.finite || size > std::numeric_limits<std::uint32_t>::max())
+        throw GeometryError("ring index: a ring of three finite points or more is indexed");
+    byX.resize(size);
+    for (std::size_t i = 0; i < size; ++i)
+        byX[i] = static_cast<std::uint32_t>(i);
+    byY = byX;
+    std::sort(byX.begin(), byX.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ring[a].x < ring[b].x; });
+    std::sort(byY.begin(), byY.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ring[a].y < ring[b].y; });
+    const double low = wide ? box.minX : box.minY, high = wide ? box.maxX : box.maxY;
+    pointStrips.file(size, low, high, [&](std::size_t i) {
+        const double a = mirrored(ring[i == 0 ? size - 1 : i - 1], wide).y;
+        const double b = mirrored(ring[i], wide).y;
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+    crossStrips.file(size, box.minX, box.maxX, [&](std::size_t i) {
+        const double a = ring[i].x, b = ring[(i + 1) % size].x;
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+}
+
+Clip::PointInPolygonResult IndexedRing::answerFor(const Clip::PathD &ring,
+                                                  const Clip::PointD &point) const
+{
+    if (ring.size() != size)
+        throw GeometryError("ring index: asked about another ring");
+    // The walk's frame: the edges spanning the point's y there are the only ones that count.
+    const Clip::PointD at = mirrored(point, wide);
+    const double low = wide ? box.minX : box.minY, high = wide ? box.maxX : box.maxY;
+    if (at.y < low || at.y > high)
+        return Clip::PointInPolygonResult::IsOutside;
+    const std::size_t k = pointStrips.strip(at.y);
+    bool inside = false;
+    for (std::uint32_t e = pointStrips.starts[k]; e < pointStrips.starts[k + 1]; ++e) {
+        const std::size_t i = pointStrips.edges[e];
+        const Clip::PointD a = mirrored(ring[i == 0 ? size - 1 : i - 1], wide);
+        const Clip::PointD b = mirrored(ring[i], wide);
+        if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))
+            continue;
+        if (Clip::Internal::edgeStep(a, b, at, inside))
+            return Clip::PointInPolygonResult::IsOn;
+    }
+    return inside ? Clip::PointInPolygonResult::IsInside : Clip::PointInPolygonResult::IsOutside;
+}
+
+void IndexedRing::verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,
+                                 Clip::PathD &out) const
+{
+    const std::vector<std::uint32_t> &order = alongX ? byX : byY;
+    const auto coordinate = [&](std::uint32_t i) { return alongX ? ring[i].x : ring[i].y; };
+    auto it = std::lower_bound(order.begin(), order.end(), low,
+                               [&](std::uint32_t i, double v) { return coordinate(i) < v; });
+    out.clear();
+    for (; it != order.end() && coordinate(*it) <= high; ++it)
+        out.push_back(ring[*it]);
+}
+
+bool IndexedRing::edgesCross(const Clip::PathD &ring, const Clip::PathD &second) const
+{
+    // The plain sweep tries every pair of edges whose x-ranges meet; so does this, reaching
+    // the ring's edges through the strips and trying each pair once, in the first strip
+    // both edges are in.
+    const std::size_t m = second.size();
+    for (std::size_t j = 0; j < m; ++j) {
+        const Clip::PointD &a = second[j];
+        const Clip::PointD &b = second[(j + 1) % m];
+        const double low = std::min(a.x, b.x), high = std::max(a.x, b.x);
+        if (high < box.minX || low > box.maxX)
+            continue;
+        const std::size_t first = crossStrips.strip(low), last = crossStrips.strip(high);
+        for (std::size_t k = first; k <= last; ++k)
+            for (std::uint32_t e = crossStrips.starts[k]; e < crossStrips.starts[k + 1]; ++e) {
+                const std::size_t i = crossStrips.edges[e];
+                const Clip::PointD &c = ring[i];
+                const Clip::PointD &d = ring[(i + 1) % size];
+                const double from = std::min(c.x, d.x), to = std::max(c.x, d.x);
+                if (std::max(first, crossStrips.strip(from)) != k || from > high || to < low)
+                    continue;
+                if (properlyCross(a, b, c, d))
+                    return true;
+            }
+    }
+    return false;
+}
+
+PathRelation IndexedRing::relationTo(const Clip::PathD &ring, const Clip::PathD &second,
+                                     const RingBox &secondBox) const
+{
+    using R = Clip::PointInPolygonResult;
+    if (ring.size() != size)
+        throw GeometryError("ring index: asked about another ring");
+    if (second.empty())
+        throw GeometryError("pathRelation: a path without points has no relation");
+    if (boxesApart(box, secondBox))
+        return PathRelation::Apart;
+    // The ring's vertices against the second: those beside the second's y (its x when it is
+    // wider than tall, as the point walk mirrors it) are outside it.
+    const bool secondWide = secondBox.maxX - secondBox.minX > secondBox.maxY - secondBox.minY;
+    Clip::PathD near;
+    if (secondWide)
+        verticesWithin(ring, true, secondBox.minX, secondBox.maxX, near);
+    else
+        verticesWithin(ring, false, secondBox.minY, secondBox.maxY, near);
+    const R a = Clip::PointsInPolygon(Clip::PathD{ring.front()}, second).front();
+    if (a != R::IsOutside && near.size() != size)
+        return PathRelation::Other;
+    if (!near.empty()) {
+        const std::vector<R> answers = Clip::PointsInPolygon(near, second);
+        if (!std::all_of(answers.begin(), answers.end(), [a](R r) { return r == a; }))
+            return PathRelation::Other;
+    }
+    const R b = answerFor(ring, second.front());
+    for (const Clip::PointD &p : second)
+        if (answerFor(ring, p) != b)
+            return PathRelation::Other;
+    const PathRelation byVertices = relationByVertices(a, b);
+    if (byVertices != PathRelation::Other && edgesCross(ring, second))
+        return PathRelation::Other;
+    return byVertices;
+}
+
+} // namespace Internal
 
 } // namespace Utility

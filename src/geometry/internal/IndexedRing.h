@@ -1,0 +1,64 @@
+#pragma once
+
+// A large ring asked about again and again as the holder in ring relations: its vertices kept
+// in order along each axis and its edges filed in strips, so that each question walks the
+// part of the ring near the other ring instead of all of it. Every answer is the one the
+// plain walk gives, point for point.
+
+#include "../ClipTypes.h"
+#include "PathTools.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Utility {
+enum class PathRelation;
+} // namespace Utility
+
+namespace Utility::Internal {
+
+class IndexedRing
+{
+public:
+    // ring has three points or more, all finite (box.finite); box is ringBox(ring).
+    IndexedRing(const Clip::PathD &ring, const RingBox &box);
+
+    // Clip::PointsInPolygon({p}, ring).front() for a finite p; ring is the indexed ring.
+    Clip::PointInPolygonResult answerFor(const Clip::PathD &ring, const Clip::PointD &p) const;
+    // ClipperHelper::pathRelation(ring, second) for a second ring of finite points (its
+    // ringBox secondBox); ring is the indexed ring.
+    PathRelation relationTo(const Clip::PathD &ring, const Clip::PathD &second,
+                            const RingBox &secondBox) const;
+
+private:
+    // Edges filed by the strips of one coordinate they span, each edge in every strip it meets.
+    struct Strips
+    {
+        double low = 0.0;
+        double scale = 0.0;
+        std::size_t count = 0;
+        std::vector<std::uint32_t> starts;
+        std::vector<std::uint32_t> edges;
+        // Files edges 0..n-1 over [from, to], span(i) giving edge i's low and high end.
+        template <typename Span> void file(std::size_t n, double from, double to, Span span);
+        std::size_t strip(double v) const;
+    };
+
+    // The vertices whose coordinate (x when alongX) lies in [low, high].
+    void verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,
+                        Clip::PathD &out) const;
+    // Whether an edge of ring (i to i + 1) and an edge of second cross in both interiors.
+    bool edgesCross(const Clip::PathD &ring, const Clip::PathD &second) const;
+
+    std::size_t size;
+    RingBox box;
+    // Wider than tall: point answers run mirrored over the diagonal, as the plain walk does.
+    bool wide;
+    std::vector<std::uint32_t> byX, byY;
+    // Edge i runs from vertex i - 1 to vertex i, in strips of its y (of its x when wide).
+    Strips pointStrips;
+    // Edge i runs from vertex i to vertex i + 1, in strips of its x.
+    Strips crossStrips;
+};
+
+} // namespace Utility::Internal
