@@ -43,7 +43,7 @@ glm::vec2 narrowPoint(const Clip::PointD &p);
 
 // The boundary a link between two rings of a chain must not cross, its edges indexed by their
 // boxes: a whole board's boundary has tens of thousands of edges, a link comes near a few.
-// Built once per boundary; any thread may read it.
+// Indexed once per boundary, when a link is first tried; any thread may ask it.
 class RingLinkBoundary
 {
 public:
