@@ -425,6 +425,79 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
     return sweepPointsInPaths<true>(points, paths);
 }
 
+RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
+{
+    const std::size_t n = m_ring.size();
+    if (n > std::numeric_limits<std::uint32_t>::max())
+        throw GeometryError("ring points: a ring of more points than an index holds");
+    const PathsShape shape = shapeOf({&m_ring, &m_ring + 1});
+    m_finite = shape.finite;
+    if (n < 3 || !m_finite)
+        return;
+    m_mirrored = mirrorWide && shape.wide;
+    const auto y = [this](std::size_t i) { return m_mirrored ? m_ring[i].x : m_ring[i].y; };
+    m_low = m_high = y(0);
+    for (std::size_t i = 1; i < n; ++i) {
+        m_low = std::min(m_low, y(i));
+        m_high = std::max(m_high, y(i));
+    }
+    // A few edges a strip on a ring of ordinary shape.
+    m_count = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 16);
+    m_scale = m_high > m_low ? double(m_count) / (m_high - m_low) : 0.0;
+    m_starts.assign(m_count + 1, 0);
+    const auto span = [&](std::size_t i) {
+        const double a = y(i == 0 ? n - 1 : i - 1), b = y(i);
+        return std::pair<std::size_t, std::size_t>(strip(std::min(a, b)), strip(std::max(a, b)));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [first, last] = span(i);
+        for (std::size_t k = first; k <= last; ++k)
+            ++m_starts[k + 1];
+    }
+    for (std::size_t k = 0; k < m_count; ++k)
+        m_starts[k + 1] += m_starts[k];
+    m_edges.resize(m_starts[m_count]);
+    std::vector<std::uint32_t> at(m_starts.begin(), m_starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [first, last] = span(i);
+        for (std::size_t k = first; k <= last; ++k)
+            m_edges[at[k]++] = static_cast<std::uint32_t>(i);
+    }
+}
+
+std::size_t RingPoints::strip(double y) const
+{
+    const double at = (y - m_low) * m_scale;
+    return at > 0.0 ? std::min(m_count - 1, static_cast<std::size_t>(at)) : std::size_t(0);
+}
+
+PointInPolygonResult RingPoints::operator()(const PointD &point) const
+{
+    const std::size_t n = m_ring.size();
+    if (n < 3)
+        return PointInPolygonResult::IsOutside;
+    // What either walk does with points that are not finite.
+    if (!m_finite || !std::isfinite(point.x) || !std::isfinite(point.y))
+        return pointInPolygon(point, m_ring);
+    // Edges not spanning the point's y neither hold it nor flip it, in either frame.
+    const auto frame = [this](const PointD &p) { return m_mirrored ? PointD{p.y, p.x} : p; };
+    const PointD at = frame(point);
+    if (at.y < m_low || at.y > m_high)
+        return PointInPolygonResult::IsOutside;
+    const std::size_t k = strip(at.y);
+    bool inside = false;
+    for (std::uint32_t e = m_starts[k]; e < m_starts[k + 1]; ++e) {
+        const std::size_t i = m_edges[e];
+        const PointD a = frame(m_ring[i == 0 ? n - 1 : i - 1]);
+        const PointD b = frame(m_ring[i]);
+        if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))
+            continue;
+        if (edgeStep(a, b, at, inside))
+            return PointInPolygonResult::IsOn;
+    }
+    return inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+}
+
 std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
 {
     return pointsInPaths(points, rangeOf(paths));

@@ -7,7 +7,6 @@
 #include "GeometryError.h"
 #include "RegionOps.h"
 #include "SegmentCrossing.h"
-#include "internal/EdgeStep.h"
 #include "internal/IndexedRing.h"
 #include "internal/PathTools.h"
 
@@ -241,14 +240,8 @@ std::size_t IndexedRing::Strips::strip(double v) const
     return std::min(count - 1, static_cast<std::size_t>(at));
 }
 
-namespace {
-
-Clip::PointD mirrored(const Clip::PointD &p, bool wide) { return wide ? Clip::PointD{p.y, p.x} : p; }
-
-} // namespace
-
 IndexedRing::IndexedRing(const Clip::PathD &ring, const RingBox &box)
-    : size(ring.size()), box(box), wide(box.maxX - box.minX > box.maxY - box.minY)
+    : size(ring.size()), box(box), points(ring, true)
 {
     if (size < 3 || !box.finite || size > std::numeric_limits<std::uint32_t>::max())
         throw GeometryError("ring index: a ring of three finite points or more is indexed");
@@ -260,12 +253,6 @@ IndexedRing::IndexedRing(const Clip::PathD &ring, const RingBox &box)
               [&](std::uint32_t a, std::uint32_t b) { return ring[a].x < ring[b].x; });
     std::sort(byY.begin(), byY.end(),
               [&](std::uint32_t a, std::uint32_t b) { return ring[a].y < ring[b].y; });
-    const double low = wide ? box.minX : box.minY, high = wide ? box.maxX : box.maxY;
-    pointStrips.file(size, low, high, [&](std::size_t i) {
-        const double a = mirrored(ring[i == 0 ? size - 1 : i - 1], wide).y;
-        const double b = mirrored(ring[i], wide).y;
-        return std::pair<double, double>(std::min(a, b), std::max(a, b));
-    });
     crossStrips.file(size, box.minX, box.maxX, [&](std::size_t i) {
         const double a = ring[i].x, b = ring[(i + 1) % size].x;
         return std::pair<double, double>(std::min(a, b), std::max(a, b));
@@ -277,23 +264,7 @@ Clip::PointInPolygonResult IndexedRing::answerFor(const Clip::PathD &ring,
 {
     if (ring.size() != size)
         throw GeometryError("ring index: asked about another ring");
-    // The walk's frame: the edges spanning the point's y there are the only ones that count.
-    const Clip::PointD at = mirrored(point, wide);
-    const double low = wide ? box.minX : box.minY, high = wide ? box.maxX : box.maxY;
-    if (at.y < low || at.y > high)
-        return Clip::PointInPolygonResult::IsOutside;
-    const std::size_t k = pointStrips.strip(at.y);
-    bool inside = false;
-    for (std::uint32_t e = pointStrips.starts[k]; e < pointStrips.starts[k + 1]; ++e) {
-        const std::size_t i = pointStrips.edges[e];
-        const Clip::PointD a = mirrored(ring[i == 0 ? size - 1 : i - 1], wide);
-        const Clip::PointD b = mirrored(ring[i], wide);
-        if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))
-            continue;
-        if (Clip::Internal::edgeStep(a, b, at, inside))
-            return Clip::PointInPolygonResult::IsOn;
-    }
-    return inside ? Clip::PointInPolygonResult::IsInside : Clip::PointInPolygonResult::IsOutside;
+    return points(point);
 }
 
 void IndexedRing::verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,6 +117,35 @@ TEST(IndexedRing, AnswersEveryPointAsThePlainWalk)
             ++seen[plain];
         }
         EXPECT_EQ(seen.size(), 3u) << name;
+    }
+}
+
+// Both frames of the point walk on rings wide, tall and tilted, at lattice points on their
+// edges and corners, and at points and rings that are not finite.
+TEST(RingPoints, AnswersEveryPointAsThePlainWalks)
+{
+    std::vector<std::pair<std::string, Clip::PathD>> rings = longRings();
+    rings.push_back({"two points", {{0, 0}, {140, 12}}});
+    rings.push_back({"not finite", {{0, 0}, {140, 0}, {140, std::nan("")}, {0, 12}}});
+    rings.push_back({"square", square(0, 0, 12)});
+    for (const auto &[name, ring] : rings) {
+        const Clip::RingPoints plain(ring), mirrored(ring, true);
+        Clip::PathD points{{std::nan(""), 5}, {70, std::numeric_limits<double>::infinity()}};
+        for (double x = -1.5; x <= 141.5; x += 0.25)
+            for (double y = -1.5; y <= 13.5; y += 0.25)
+                points.push_back(turnedLike(name, {{x, y}}).front());
+        for (const Clip::PointD &p : ring)
+            points.push_back(p);
+        std::map<Clip::PointInPolygonResult, int> seen;
+        for (const Clip::PointD &p : points) {
+            const Clip::PointInPolygonResult alone = Clip::PointInPolygon(p, ring);
+            EXPECT_EQ(plain(p), alone) << name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(mirrored(p), Clip::PointsInPolygon({p}, ring).front())
+                << name << " at " << p.x << ", " << p.y;
+            ++seen[alone];
+        }
+        if (name != "two points")
+            EXPECT_EQ(seen.size(), 3u) << name;
     }
 }
 

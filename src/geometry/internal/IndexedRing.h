@@ -6,6 +6,7 @@
 // plain walk gives, point for point.
 
 #include "../ClipTypes.h"
+#include "../Clipper.h"
 #include "PathTools.h"
 
 #include <cstdint>
@@ -52,11 +53,9 @@ private:
 
     std::size_t size;
     RingBox box;
-    // Wider than tall: point answers run mirrored over the diagonal, as the plain walk does.
-    bool wide;
     std::vector<std::uint32_t> byX, byY;
-    // Edge i runs from vertex i - 1 to vertex i, in strips of its y (of its x when wide).
-    Strips pointStrips;
+    // Lone points answered as PointsInPolygon answers them.
+    Clip::RingPoints points;
     // Edge i runs from vertex i to vertex i + 1, in strips of its x.
     Strips crossStrips;
 };
