@@ -4,7 +4,7 @@
 #include "Clipper.h"
 
 #include "GeometryError.h"
-#include "internal/EdgeStep.h"
+#include "internal/EdgeStrips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,6 @@
 namespace Clip {
 
 namespace {
-
-using Internal::edgeStep;
 
 template <typename Path>
 double signedArea(const Path &path)
@@ -32,6 +30,36 @@ double signedArea(const Path &path)
         prev = p;
     }
     return sum * 0.5;
+}
+
+__extension__ typedef __int128 Wide;
+
+inline Wide widen(std::int64_t v) { return v; }
+inline double widen(double v) { return v; }
+
+// Sign of the cross product (b - a) x (p - a), exact for integers.
+template <typename Point>
+int side(const Point &a, const Point &b, const Point &p)
+{
+    const auto c = (widen(b.x) - widen(a.x)) * (widen(p.y) - widen(a.y)) -
+                   (widen(b.y) - widen(a.y)) * (widen(p.x) - widen(a.x));
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+// One edge a -> b of a polygon in the answer for p: true when p lies on the edge; otherwise
+// flips inside when the edge straddles the horizontal through p and passes right of p.
+template <typename Point>
+bool edgeStep(const Point &a, const Point &b, const Point &p, bool &inside)
+{
+    const bool aAbove = a.y > p.y;
+    const bool bAbove = b.y > p.y;
+    const int s = side(a, b, p);
+    if (s == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+        std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y))
+        return true;
+    if (aAbove != bAbove && (s > 0) == (b.y > a.y))
+        inside = !inside;
+    return false;
 }
 
 template <typename Point, typename Path>
@@ -425,6 +453,10 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
     return sweepPointsInPaths<true>(points, paths);
 }
 
+struct RingPoints::Strips : Internal::EdgeStrips
+{
+};
+
 RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
 {
     const std::size_t n = m_ring.size();
@@ -441,34 +473,12 @@ RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
         m_low = std::min(m_low, y(i));
         m_high = std::max(m_high, y(i));
     }
-    // A few edges a strip on a ring of ordinary shape.
-    m_count = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 16);
-    m_scale = m_high > m_low ? double(m_count) / (m_high - m_low) : 0.0;
-    m_starts.assign(m_count + 1, 0);
-    const auto span = [&](std::size_t i) {
+    auto strips = std::make_shared<Strips>();
+    strips->file(n, m_low, m_high, [&](std::size_t i) {
         const double a = y(i == 0 ? n - 1 : i - 1), b = y(i);
-        return std::pair<std::size_t, std::size_t>(strip(std::min(a, b)), strip(std::max(a, b)));
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [first, last] = span(i);
-        for (std::size_t k = first; k <= last; ++k)
-            ++m_starts[k + 1];
-    }
-    for (std::size_t k = 0; k < m_count; ++k)
-        m_starts[k + 1] += m_starts[k];
-    m_edges.resize(m_starts[m_count]);
-    std::vector<std::uint32_t> at(m_starts.begin(), m_starts.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [first, last] = span(i);
-        for (std::size_t k = first; k <= last; ++k)
-            m_edges[at[k]++] = static_cast<std::uint32_t>(i);
-    }
-}
-
-std::size_t RingPoints::strip(double y) const
-{
-    const double at = (y - m_low) * m_scale;
-    return at > 0.0 ? std::min(m_count - 1, static_cast<std::size_t>(at)) : std::size_t(0);
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+    m_strips = std::move(strips);
 }
 
 PointInPolygonResult RingPoints::operator()(const PointD &point) const
@@ -484,10 +494,11 @@ PointInPolygonResult RingPoints::operator()(const PointD &point) const
     const PointD at = frame(point);
     if (at.y < m_low || at.y > m_high)
         return PointInPolygonResult::IsOutside;
-    const std::size_t k = strip(at.y);
+    const Strips &strips = *m_strips;
+    const std::size_t k = strips.strip(at.y);
     bool inside = false;
-    for (std::uint32_t e = m_starts[k]; e < m_starts[k + 1]; ++e) {
-        const std::size_t i = m_edges[e];
+    for (std::uint32_t e = strips.starts[k]; e < strips.starts[k + 1]; ++e) {
+        const std::size_t i = strips.edges[e];
         const PointD a = frame(m_ring[i == 0 ? n - 1 : i - 1]);
         const PointD b = frame(m_ring[i]);
         if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))

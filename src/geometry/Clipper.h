@@ -176,18 +176,14 @@ public:
     const PathD &ring() const { return m_ring; }
 
 private:
+    struct Strips;
     PathD m_ring;
     bool m_finite = true;
     bool m_mirrored = false;
     double m_low = 0.0;
     double m_high = 0.0;
-    double m_scale = 0.0;
-    std::size_t m_count = 0;
-    // Edge i runs from vertex i - 1 to vertex i; the edges of strip k are
-    // m_edges[m_starts[k]] up to m_edges[m_starts[k + 1]].
-    std::vector<std::uint32_t> m_starts;
-    std::vector<std::uint32_t> m_edges;
-    std::size_t strip(double y) const;
+    // Edge i runs from vertex i - 1 to vertex i, filed by the y it spans.
+    std::shared_ptr<const Strips> m_strips;
 };
 
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.

@@ -209,37 +209,6 @@ Polylines ClipperHelper::intersectPolylinePair(const Polylines &polylines) const
 
 namespace Internal {
 
-template <typename Span> void IndexedRing::Strips::file(std::size_t n, double from, double to, Span span)
-{
-    // A few edges a strip on a ring of ordinary shape.
-    low = from;
-    count = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 16);
-    scale = to > from ? double(count) / (to - from) : 0.0;
-    starts.assign(count + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [a, b] = span(i);
-        for (std::size_t k = strip(a), last = strip(b); k <= last; ++k)
-            ++starts[k + 1];
-    }
-    for (std::size_t k = 0; k < count; ++k)
-        starts[k + 1] += starts[k];
-    edges.resize(starts[count]);
-    std::vector<std::uint32_t> at(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [a, b] = span(i);
-        for (std::size_t k = strip(a), last = strip(b); k <= last; ++k)
-            edges[at[k]++] = static_cast<std::uint32_t>(i);
-    }
-}
-
-std::size_t IndexedRing::Strips::strip(double v) const
-{
-    const double at = (v - low) * scale;
-    if (!(at > 0.0))
-        return 0;
-    return std::min(count - 1, static_cast<std::size_t>(at));
-}
-
 IndexedRing::IndexedRing(const Clip::PathD &ring, const RingBox &box)
     : size(ring.size()), box(box), points(ring, true)
 {

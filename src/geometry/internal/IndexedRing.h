@@ -7,6 +7,7 @@
 
 #include "../ClipTypes.h"
 #include "../Clipper.h"
+#include "EdgeStrips.h"
 #include "PathTools.h"
 
 #include <cstdint>
@@ -32,19 +33,6 @@ public:
                             const RingBox &secondBox) const;
 
 private:
-    // Edges filed by the strips of one coordinate they span, each edge in every strip it meets.
-    struct Strips
-    {
-        double low = 0.0;
-        double scale = 0.0;
-        std::size_t count = 0;
-        std::vector<std::uint32_t> starts;
-        std::vector<std::uint32_t> edges;
-        // Files edges 0..n-1 over [from, to], span(i) giving edge i's low and high end.
-        template <typename Span> void file(std::size_t n, double from, double to, Span span);
-        std::size_t strip(double v) const;
-    };
-
     // The vertices whose coordinate (x when alongX) lies in [low, high].
     void verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,
                         Clip::PathD &out) const;
@@ -57,7 +45,7 @@ private:
     // Lone points answered as PointsInPolygon answers them.
     Clip::RingPoints points;
     // Edge i runs from vertex i to vertex i + 1, in strips of its x.
-    Strips crossStrips;
+    Clip::Internal::EdgeStrips crossStrips;
 };
 
 } // namespace Utility::Internal
