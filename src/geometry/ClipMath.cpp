@@ -4,6 +4,7 @@
 #include "Clipper.h"
 
 #include "GeometryError.h"
+#include "internal/EdgeStrips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -450,6 +451,62 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
     if (!shape.wide)
         return sweepPointsInPaths<false>(points, paths);
     return sweepPointsInPaths<true>(points, paths);
+}
+
+struct RingPoints::Strips : Internal::EdgeStrips
+{
+};
+
+RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
+{
+    const std::size_t n = m_ring.size();
+    if (n > std::numeric_limits<std::uint32_t>::max())
+        throw GeometryError("ring points: a ring of more points than an index holds");
+    const PathsShape shape = shapeOf({&m_ring, &m_ring + 1});
+    m_finite = shape.finite;
+    if (n < 3 || !m_finite)
+        return;
+    m_mirrored = mirrorWide && shape.wide;
+    const auto y = [this](std::size_t i) { return m_mirrored ? m_ring[i].x : m_ring[i].y; };
+    m_low = m_high = y(0);
+    for (std::size_t i = 1; i < n; ++i) {
+        m_low = std::min(m_low, y(i));
+        m_high = std::max(m_high, y(i));
+    }
+    auto strips = std::make_shared<Strips>();
+    strips->file(n, m_low, m_high, [&](std::size_t i) {
+        const double a = y(i == 0 ? n - 1 : i - 1), b = y(i);
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+    m_strips = std::move(strips);
+}
+
+PointInPolygonResult RingPoints::operator()(const PointD &point) const
+{
+    const std::size_t n = m_ring.size();
+    if (n < 3)
+        return PointInPolygonResult::IsOutside;
+    // What either walk does with points that are not finite.
+    if (!m_finite || !std::isfinite(point.x) || !std::isfinite(point.y))
+        return pointInPolygon(point, m_ring);
+    // Edges not spanning the point's y neither hold it nor flip it, in either frame.
+    const auto frame = [this](const PointD &p) { return m_mirrored ? PointD{p.y, p.x} : p; };
+    const PointD at = frame(point);
+    if (at.y < m_low || at.y > m_high)
+        return PointInPolygonResult::IsOutside;
+    const Strips &strips = *m_strips;
+    const std::size_t k = strips.strip(at.y);
+    bool inside = false;
+    for (std::uint32_t e = strips.starts[k]; e < strips.starts[k + 1]; ++e) {
+        const std::size_t i = strips.edges[e];
+        const PointD a = frame(m_ring[i == 0 ? n - 1 : i - 1]);
+        const PointD b = frame(m_ring[i]);
+        if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))
+            continue;
+        if (edgeStep(a, b, at, inside))
+            return PointInPolygonResult::IsOn;
+    }
+    return inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
 }
 
 std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)

@@ -164,6 +164,28 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
 // IsOn when on any. Paths of fewer than three points bound nothing and are skipped.
 std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths);
 
+// A ring asked about many points one at a time, as a board's outer boundary is about each of
+// its thousands of islands: each answer is PointInPolygon's, or with mirrorWide the one
+// PointsInPolygon gives a lone point, from the edges filed in strips of the y they span
+// instead of every edge.
+class RingPoints
+{
+public:
+    explicit RingPoints(PathD ring, bool mirrorWide = false);
+    PointInPolygonResult operator()(const PointD &point) const;
+    const PathD &ring() const { return m_ring; }
+
+private:
+    struct Strips;
+    PathD m_ring;
+    bool m_finite = true;
+    bool m_mirrored = false;
+    double m_low = 0.0;
+    double m_high = 0.0;
+    // Edge i runs from vertex i - 1 to vertex i, filed by the y it spans.
+    std::shared_ptr<const Strips> m_strips;
+};
+
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.
 PathD MakePath(const std::vector<double> &coordinates);
 Path64 MakePath(const std::vector<std::int64_t> &coordinates);

@@ -7,6 +7,7 @@
 #include "GeometryError.h"
 #include "RegionOps.h"
 #include "SegmentCrossing.h"
+#include "internal/IndexedRing.h"
 #include "internal/PathTools.h"
 
 #include <algorithm>
@@ -103,6 +104,20 @@ Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::Pat
     return first;
 }
 
+// The relation the vertices tell, a being the first ring's common answer against the second
+// and b the second's against the first.
+PathRelation relationByVertices(Clip::PointInPolygonResult a, Clip::PointInPolygonResult b)
+{
+    using R = Clip::PointInPolygonResult;
+    if (b == R::IsInside && a == R::IsOutside)
+        return PathRelation::SecondInside;
+    if (b == R::IsOutside && a == R::IsOutside)
+        return PathRelation::Apart;
+    if (b == R::IsOutside && a == R::IsInside)
+        return PathRelation::FirstInside;
+    return PathRelation::Other;
+}
+
 bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
 {
     const std::size_t n = ring.size();
@@ -134,14 +149,7 @@ PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
     if (!agree)
         return PathRelation::Other;
 
-    using R = Clip::PointInPolygonResult;
-    PathRelation byVertices = PathRelation::Other;
-    if (b == R::IsInside && a == R::IsOutside)
-        byVertices = PathRelation::SecondInside;
-    else if (b == R::IsOutside && a == R::IsOutside)
-        byVertices = PathRelation::Apart;
-    else if (b == R::IsOutside && a == R::IsInside)
-        byVertices = PathRelation::FirstInside;
+    const PathRelation byVertices = relationByVertices(a, b);
     // Two bars crossing like a plus sign have every vertex outside the other bar.
     if (byVertices != PathRelation::Other && ringEdgesCross(first, second))
         return PathRelation::Other;
@@ -198,5 +206,112 @@ Polylines ClipperHelper::intersectPolylinePair(const Polylines &polylines) const
     }
     return out;
 }
+
+namespace Internal {
+
+IndexedRing::IndexedRing(const Clip::PathD &ring, const RingBox &box)
+    : size(ring.size()), box(box), points(ring, true)
+{
+    if (size < 3 || !box.finite || size > std::numeric_limits<std::uint32_t>::max())
+        throw GeometryError("ring index: a ring of three finite points or more is indexed");
+    byX.resize(size);
+    for (std::size_t i = 0; i < size; ++i)
+        byX[i] = static_cast<std::uint32_t>(i);
+    byY = byX;
+    std::sort(byX.begin(), byX.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ring[a].x < ring[b].x; });
+    std::sort(byY.begin(), byY.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ring[a].y < ring[b].y; });
+    crossStrips.file(size, box.minX, box.maxX, [&](std::size_t i) {
+        const double a = ring[i].x, b = ring[(i + 1) % size].x;
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+}
+
+Clip::PointInPolygonResult IndexedRing::answerFor(const Clip::PathD &ring,
+                                                  const Clip::PointD &point) const
+{
+    if (ring.size() != size)
+        throw GeometryError("ring index: asked about another ring");
+    return points(point);
+}
+
+void IndexedRing::verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,
+                                 Clip::PathD &out) const
+{
+    const std::vector<std::uint32_t> &order = alongX ? byX : byY;
+    const auto coordinate = [&](std::uint32_t i) { return alongX ? ring[i].x : ring[i].y; };
+    auto it = std::lower_bound(order.begin(), order.end(), low,
+                               [&](std::uint32_t i, double v) { return coordinate(i) < v; });
+    out.clear();
+    for (; it != order.end() && coordinate(*it) <= high; ++it)
+        out.push_back(ring[*it]);
+}
+
+bool IndexedRing::edgesCross(const Clip::PathD &ring, const Clip::PathD &second) const
+{
+    // The plain sweep tries every pair of edges whose x-ranges meet; so does this, reaching
+    // the ring's edges through the strips and trying each pair once, in the first strip
+    // both edges are in.
+    const std::size_t m = second.size();
+    for (std::size_t j = 0; j < m; ++j) {
+        const Clip::PointD &a = second[j];
+        const Clip::PointD &b = second[(j + 1) % m];
+        const double low = std::min(a.x, b.x), high = std::max(a.x, b.x);
+        if (high < box.minX || low > box.maxX)
+            continue;
+        const std::size_t first = crossStrips.strip(low), last = crossStrips.strip(high);
+        for (std::size_t k = first; k <= last; ++k)
+            for (std::uint32_t e = crossStrips.starts[k]; e < crossStrips.starts[k + 1]; ++e) {
+                const std::size_t i = crossStrips.edges[e];
+                const Clip::PointD &c = ring[i];
+                const Clip::PointD &d = ring[(i + 1) % size];
+                const double from = std::min(c.x, d.x), to = std::max(c.x, d.x);
+                if (std::max(first, crossStrips.strip(from)) != k || from > high || to < low)
+                    continue;
+                if (properlyCross(a, b, c, d))
+                    return true;
+            }
+    }
+    return false;
+}
+
+PathRelation IndexedRing::relationTo(const Clip::PathD &ring, const Clip::PathD &second,
+                                     const RingBox &secondBox) const
+{
+    using R = Clip::PointInPolygonResult;
+    if (ring.size() != size)
+        throw GeometryError("ring index: asked about another ring");
+    if (second.empty())
+        throw GeometryError("pathRelation: a path without points has no relation");
+    if (boxesApart(box, secondBox))
+        return PathRelation::Apart;
+    // The ring's vertices against the second: those beside the second's y (its x when it is
+    // wider than tall, as the point walk mirrors it) are outside it.
+    const bool secondWide = secondBox.maxX - secondBox.minX > secondBox.maxY - secondBox.minY;
+    Clip::PathD near;
+    if (secondWide)
+        verticesWithin(ring, true, secondBox.minX, secondBox.maxX, near);
+    else
+        verticesWithin(ring, false, secondBox.minY, secondBox.maxY, near);
+    const R a = Clip::PointsInPolygon(Clip::PathD{ring.front()}, second).front();
+    if (a != R::IsOutside && near.size() != size)
+        return PathRelation::Other;
+    if (!near.empty()) {
+        const std::vector<R> answers = Clip::PointsInPolygon(near, second);
+        if (!std::all_of(answers.begin(), answers.end(), [a](R r) { return r == a; }))
+            return PathRelation::Other;
+    }
+    const R b = answerFor(ring, second.front());
+    for (const Clip::PointD &p : second)
+        if (answerFor(ring, p) != b)
+            return PathRelation::Other;
+    const PathRelation byVertices = relationByVertices(a, b);
+    if (byVertices != PathRelation::Other && edgesCross(ring, second))
+        return PathRelation::Other;
+    return byVertices;
+}
+
+} // namespace Internal
 
 } // namespace Utility

@@ -57,6 +57,8 @@ struct ChainBoxes
     {
         outer.lastRings.clear();
         hole.lastRings.clear();
+        outer.asked.clear();
+        hole.asked.clear();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ClipperHelper.h"
 #include "Clipper.h"
 #include "GeometryError.h"
+#include "internal/IndexedRing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +33,29 @@ static bool standsOut(const RingBox &outer, const RingBox &inner)
 // relation asks all of them, and a point's answer there does not depend on the other points:
 // no pair the relation would nest is passed over. Rings with points that are not finite are
 // answered point by point there, so they are left to the relation.
-static bool mayHold(const Clip::PathD &outer, const Clip::PathD &inner, bool innerFinite)
+static bool mayHold(const Clip::PathD &outer, const Clip::PathD &inner, bool innerFinite,
+                    const IndexedRing *outerIndex = nullptr)
 {
     if (!innerFinite)
         return true;
-    return Clip::PointsInPolygon(Clip::PathD{inner.front()}, outer).front() ==
-           Clip::PointInPolygonResult::IsInside;
+    const Clip::PointInPolygonResult answer =
+        outerIndex ? outerIndex->answerFor(outer, inner.front())
+                   : Clip::PointsInPolygon(Clip::PathD{inner.front()}, outer).front();
+    return answer == Clip::PointInPolygonResult::IsInside;
+}
+
+// Rings this long are indexed once asked about a second time.
+constexpr std::size_t kIndexedRing = 256;
+
+// The index of chain j's last ring when it is worth one: long, finite and asked before.
+static const IndexedRing *lastRingIndex(RingAttachBoxes &boxes, std::size_t j,
+                                        const Clip::PathD &last)
+{
+    RingAttachBoxes::Asked &asked = boxes.asked[j];
+    if (!asked.index && last.size() >= kIndexedRing && boxes.lastRings[j].finite &&
+        ++asked.times >= 2)
+        asked.index = std::make_shared<const IndexedRing>(last, boxes.lastRings[j]);
+    return asked.index.get();
 }
 
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
@@ -46,10 +64,11 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
 {
     if (ring.empty())
         throw GeometryError("ring filing: a ring without points");
-    if (boxes.lastRings.size() != chains.size()) {
+    if (boxes.lastRings.size() != chains.size() || boxes.asked.size() != chains.size()) {
         boxes.lastRings.clear();
         for (const Clip::PathsD &chain : chains)
             boxes.lastRings.push_back(ringBox(chain.back()));
+        boxes.asked.assign(chains.size(), {});
     }
     const RingBox own = ringBox(ring);
     for (std::size_t j = chains.size(); j-- > 0;) {
@@ -58,13 +77,18 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
         if (boxesApart(lastBox, own))
             continue;
         const Clip::PathD &last = chains[j].back();
-        if (relation == PathRelation::SecondInside &&
-            (standsOut(lastBox, own) || !mayHold(last, ring, own.finite)))
+        if (relation == PathRelation::SecondInside && standsOut(lastBox, own))
             continue;
-        if (relation == PathRelation::FirstInside &&
-            (standsOut(own, lastBox) || !mayHold(ring, last, lastBox.finite)))
+        if (relation == PathRelation::FirstInside && standsOut(own, lastBox))
             continue;
-        if (helper.pathRelation(last, ring) != relation)
+        // The index answers as the plain walks do, for rings of finite points.
+        const IndexedRing *index = own.finite ? lastRingIndex(boxes, j, last) : nullptr;
+        if (relation == PathRelation::SecondInside && !mayHold(last, ring, own.finite, index))
+            continue;
+        if (relation == PathRelation::FirstInside && !mayHold(ring, last, lastBox.finite))
+            continue;
+        if ((index ? index->relationTo(last, ring, own) : helper.pathRelation(last, ring)) !=
+            relation)
             continue;
         const Clip::PointD from = last.front();
         helper.startAtNearestPoint(ring, from.x, from.y);
@@ -72,9 +96,11 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
         if (boundary.crossedBy(from, start)) {
             chains.push_back({std::move(ring)});
             boxes.lastRings.push_back(own);
+            boxes.asked.emplace_back();
         } else {
             chains[j].push_back(std::move(ring));
             boxes.lastRings[j] = own;
+            boxes.asked[j] = {};
         }
         return start;
     }
@@ -84,6 +110,7 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
     const Clip::PointD start = ring.front();
     chains.push_back({std::move(ring)});
     boxes.lastRings.push_back(own);
+    boxes.asked.emplace_back();
     return start;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Utility::Internal {
 
@@ -30,8 +31,13 @@ struct RingLinkBoundary::Index
     {
         Clip::PointD p, q;
     };
+    // Indexed when a link is first tried: a level that files its rings without a link, as
+    // a whole board's first level mostly does, never packs its hundreds of thousands of edges.
+    Clip::PathsD rings;
+    std::once_flag built;
     std::vector<Edge> edges;
     boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>> tree;
+    void build();
 };
 
 RingLinkBoundary::RingLinkBoundary() = default;
@@ -41,7 +47,12 @@ RingLinkBoundary::~RingLinkBoundary() = default;
 
 RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_unique<Index>())
 {
-    std::vector<Index::Entry> entries;
+    index->rings = rings;
+}
+
+void RingLinkBoundary::Index::build()
+{
+    std::vector<Entry> entries;
     for (const Clip::PathD &ring : rings)
         for (std::size_t j = 0; j < ring.size(); ++j) {
             const Clip::PointD &p = ring[j];
@@ -50,15 +61,14 @@ RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
                 !std::isfinite(q.y))
                 continue;
-            const Index::Point low(std::min(p.x, q.x) - kLinkSlack,
-                                   std::min(p.y, q.y) - kLinkSlack);
-            const Index::Point high(std::max(p.x, q.x) + kLinkSlack,
-                                    std::max(p.y, q.y) + kLinkSlack);
-            entries.emplace_back(Index::Box(low, high), index->edges.size());
-            index->edges.push_back({p, q});
+            const Point low(std::min(p.x, q.x) - kLinkSlack, std::min(p.y, q.y) - kLinkSlack);
+            const Point high(std::max(p.x, q.x) + kLinkSlack, std::max(p.y, q.y) + kLinkSlack);
+            entries.emplace_back(Box(low, high), edges.size());
+            edges.push_back({p, q});
         }
     // Packed in one go: the boundary does not change while its levels are filed.
-    index->tree = decltype(index->tree)(entries.begin(), entries.end());
+    tree = decltype(tree)(entries.begin(), entries.end());
+    rings = Clip::PathsD();
 }
 
 // Links run across a board's region, often tens of millimetres: the index is asked along the
@@ -67,6 +77,7 @@ bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &t
 {
     if (!index)
         return false;
+    std::call_once(index->built, [this] { index->build(); });
     const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
     for (auto it = index->tree.qbegin(boost::geometry::index::intersects(link));
          it != index->tree.qend(); ++it) {

@@ -125,6 +125,19 @@ Clip::PathD rect(double x, double y, double w, double h, bool cw)
 
 Clip::PathD square(double x, double y, double side, bool cw) { return rect(x, y, side, side, cw); }
 
+Clip::PathD comb(int teeth)
+{
+    Clip::PathD ring{{0, 0}, {2.0 * teeth, 0}, {2.0 * teeth, 2}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        ring.push_back({2.0 * t + 1, 2});
+        ring.push_back({2.0 * t + 1, 12});
+        ring.push_back({2.0 * t, 12});
+        if (t > 0)
+            ring.push_back({2.0 * t, 2});
+    }
+    return ring;
+}
+
 Clip::PathD circle(double cx, double cy, double r, int n, bool cw)
 {
     Clip::PathD ring;

@@ -19,6 +19,9 @@ Clip::PathD rect(double x, double y, double w, double h, bool cw = false);
 Clip::PathD square(double x, double y, double side, bool cw = false);
 // A circle about (cx, cy) of n vertices from angle 0, counter-clockwise unless cw is set.
 Clip::PathD circle(double cx, double cy, double r, int n, bool cw = false);
+// A comb of `teeth` unit-wide teeth rising 10 from a base 2 tall at (0, 0), one tooth every
+// 2 along x: a long ring of many short edges, like a board's copper region, wider than tall.
+Clip::PathD comb(int teeth);
 Polyline rectPolyline(double x, double y, double w, double h, bool cw = false, bool close = true);
 Clip::PathD toPath(const Polyline &polyline);
 // The closed slice polygons by x and y, without their repeated last point; open ones are left

@@ -522,6 +522,29 @@ FilingCase manyRings()
     return c;
 }
 
+// A long ring (indexed once asked again) that many rings of the next level lie in, or that
+// rings around it hold, their links across a wall beside its start so that it stays the last
+// ring of its chain; bars across its teeth lie in none. The ring inside the first tooth links
+// without crossing and takes the chain, after which the ring inside it is asked of it alone.
+std::vector<FilingCase> longRingCases()
+{
+    const Clip::PathsD wall{rect(0.5, -1, 0.1, 20)};
+    FilingCase inside{"inside a long ring", PathRelation::SecondInside, wall, {{comb(70)}, {}, {}}};
+    for (int t = 69; t >= 0; --t) {
+        inside.levels[1].push_back(square(2 * t + 0.25, 4 + (t % 5), 0.5));
+        inside.levels[2].push_back(square(2 * t + 0.375, 4.125 + (t % 5), 0.25));
+        if (t % 10 == 5)
+            inside.levels[1].push_back(rect(2 * t - 0.5, 6, 3, 0.5));
+    }
+    inside.levels[1].push_back(rect(3, 0.5, 130, 1));
+    inside.levels[1].push_back(square(0.375, 4.125, 0.25));
+    FilingCase around{"around a long ring", PathRelation::FirstInside, wall, {{comb(70)}, {}}};
+    for (int k = 1; k <= 6; ++k)
+        around.levels[1].push_back(square(-k, -k, 140 + 2 * k));
+    around.levels[1].push_back(square(20.25, 4, 0.5));
+    return {inside, around};
+}
+
 std::vector<FilingCase> filingCases()
 {
     std::vector<FilingCase> cases;
@@ -562,6 +585,8 @@ std::vector<FilingCase> filingCases()
                       {square(-1, -1, 4), square(9, -1, 4), square(29, 29, 4)},
                       {rect(-2, -2, 18, 6), square(28, 28, 6), square(60, 60, 1)}}});
     cases.push_back(manyRings());
+    for (FilingCase &c : longRingCases())
+        cases.push_back(std::move(c));
     return cases;
 }
 

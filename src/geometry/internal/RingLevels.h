@@ -43,7 +43,7 @@ glm::vec2 narrowPoint(const Clip::PointD &p);
 
 // The boundary a link between two rings of a chain must not cross, its edges indexed by their
 // boxes: a whole board's boundary has tens of thousands of edges, a link comes near a few.
-// Built once per boundary; any thread may read it.
+// Indexed once per boundary, when a link is first tried; any thread may ask it.
 class RingLinkBoundary
 {
 public:
@@ -61,10 +61,20 @@ private:
     std::unique_ptr<Index> index;
 };
 
-// The box of each chain's last ring, kept in step with the chains by attachRing.
+class IndexedRing;
+
+// The box of each chain's last ring, kept in step with the chains by attachRing; beside it,
+// how often that ring was asked whether it holds or lies in a ring, and once asked again, its
+// index: a whole board's level splits one large ring into thousands, each asked against it.
 struct RingAttachBoxes
 {
+    struct Asked
+    {
+        unsigned times = 0;
+        std::shared_ptr<const IndexedRing> index;
+    };
     std::vector<RingBox> lastRings;
+    std::vector<Asked> asked;
 };
 
 // Files ring into the last chain (searched from the end) whose last ring stands to it in

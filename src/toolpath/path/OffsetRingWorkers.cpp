@@ -9,12 +9,14 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
+#include <geometry/RegionOps.h>
 
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace toolpath {
@@ -51,6 +53,24 @@ polygon snappedClosed(const polygon &contour)
     return out;
 }
 
+// The paths as rings asked about points, each filed when first asked: the one around a
+// board's islands is asked once for each of them.
+class RingPointsOf
+{
+public:
+    explicit RingPointsOf(const Polylines &paths) : paths(paths), rings(paths.size()) {}
+    const Clip::RingPoints &of(std::size_t i)
+    {
+        if (!rings[i])
+            rings[i].emplace(Utility::polylineToPath(paths[i]));
+        return *rings[i];
+    }
+
+private:
+    const Polylines &paths;
+    std::vector<std::optional<Clip::RingPoints>> rings;
+};
+
 // The path that holds every other one: the largest, checked against one vertex of each other
 // path off its boundary (linear in the vertices of the largest times the paths). Throws
 // ToolpathError when it does not hold them all, which also names a set of separate regions.
@@ -65,14 +85,13 @@ std::size_t outerByNesting(const char *operation, const Polylines &paths)
             outerArea = area;
         }
     }
-    Clip::PathD boundary;
-    for (const glm::dvec2 &p : paths[outer])
-        boundary.push_back({p.x, p.y});
+    // A board's outer boundary holds thousands of islands: its edges are filed once.
+    const Clip::RingPoints boundary(Utility::polylineToPath(paths[outer]));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i == outer)
             continue;
         for (const glm::dvec2 &p : paths[i]) {
-            const Clip::PointInPolygonResult where = Clip::PointInPolygon({p.x, p.y}, boundary);
+            const Clip::PointInPolygonResult where = boundary({p.x, p.y});
             if (where == Clip::PointInPolygonResult::IsOn)
                 continue;
             if (where == Clip::PointInPolygonResult::IsOutside)
@@ -100,9 +119,8 @@ void flagByNesting(const char *operation, const std::vector<polygon> &contours, 
 
 // How many of the other paths hold each path, from one vertex of it off their boundaries:
 // 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on.
-std::vector<int> nestingDepths(const Polylines &paths)
+std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries)
 {
-    std::vector<Clip::PathD> boundaries(paths.size());
     std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         glm::dvec2 low(0.0), high(0.0);
@@ -110,20 +128,19 @@ std::vector<int> nestingDepths(const Polylines &paths)
             const glm::dvec2 &p = paths[i][k];
             low = k == 0 ? p : glm::min(low, p);
             high = k == 0 ? p : glm::max(high, p);
-            boundaries[i].push_back({p.x, p.y});
         }
         boxes[i] = {low, high};
     }
     std::vector<int> depths(paths.size(), 0);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         for (std::size_t j = 0; j < paths.size(); ++j) {
-            if (i == j || boundaries[j].size() < 3 ||
+            if (i == j || paths[j].size() < 3 ||
                 glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) ||
                 glm::any(glm::greaterThan(boxes[i].second, boxes[j].second)))
                 continue;
+            const Clip::RingPoints &boundary = boundaries.of(j);
             for (const glm::dvec2 &p : paths[i]) {
-                const Clip::PointInPolygonResult where =
-                    Clip::PointInPolygon({p.x, p.y}, boundaries[j]);
+                const Clip::PointInPolygonResult where = boundary({p.x, p.y});
                 if (where == Clip::PointInPolygonResult::IsOn)
                     continue;
                 if (where == Clip::PointInPolygonResult::IsInside)
@@ -148,7 +165,8 @@ bool isOutlineSet(const std::vector<polygon> &contours, const RingOffsetSettings
             return false;
         paths.push_back(c.points);
     }
-    const std::vector<int> depths = nestingDepths(paths);
+    RingPointsOf rings(paths);
+    const std::vector<int> depths = nestingDepths(paths, rings);
     return std::count(depths.begin(), depths.end(), 0) != 1 ||
            std::any_of(depths.begin(), depths.end(), [](int d) { return d > 1; });
 }
@@ -190,7 +208,8 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
             return {};
         paths.push_back(c.points);
     }
-    const std::vector<int> depths = nestingDepths(paths);
+    RingPointsOf rings(paths);
+    const std::vector<int> depths = nestingDepths(paths, rings);
     if (std::count(depths.begin(), depths.end(), 0) < 2)
         return {};
     std::vector<std::vector<std::size_t>> regions;
@@ -208,12 +227,9 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
         for (std::size_t j = 0; j < paths.size() && !placed; ++j) {
             if (depths[j] != depths[i] - 1)
                 continue;
-            Clip::PathD boundary;
-            for (const glm::dvec2 &p : paths[j])
-                boundary.push_back({p.x, p.y});
+            const Clip::RingPoints &boundary = rings.of(j);
             for (const glm::dvec2 &p : paths[i]) {
-                const Clip::PointInPolygonResult where =
-                    Clip::PointInPolygon({p.x, p.y}, boundary);
+                const Clip::PointInPolygonResult where = boundary({p.x, p.y});
                 if (where == Clip::PointInPolygonResult::IsOn)
                     continue;
                 if (where == Clip::PointInPolygonResult::IsInside) {
