@@ -429,16 +429,41 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
     std::vector<std::uint32_t> same(vertexCount, kNone);
     std::vector<std::uint8_t> bandOf(vertexCount, 0);
     std::vector<std::vector<Candidate>> candidates(bands);
+    // The welded ends each band reads, by stretches of the segments side by side, in the order
+    // met: its own, and marked those of the rows beside it.
+    constexpr std::uint32_t kBeside = std::uint32_t(1) << 31;
+    constexpr std::size_t kStretchSegments = 16384;
+    const std::size_t segmentCount = vertexCount / 2;
+    const std::size_t stretches = (segmentCount + kStretchSegments - 1) / kStretchSegments;
+    std::vector<std::vector<std::vector<std::uint32_t>>> reads(
+        stretches, std::vector<std::vector<std::uint32_t>>(bands));
+    const auto bandOfRow = [&](long long row) {
+        return std::size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) -
+               1;
+    };
+    geometry::SharedEach(geometry::ThreadPool::lasting(), stretches, [&](std::size_t stretch) {
+        std::vector<std::vector<std::uint32_t>> &lists = reads[stretch];
+        const std::size_t to = std::min(segmentCount, (stretch + 1) * kStretchSegments);
+        for (std::size_t s = stretch * kStretchSegments; s < to; ++s) {
+            const PcbContourPoint a = placed(2 * s), b = placed(2 * s + 1);
+            if (!welded(a, b))
+                continue;
+            for (const std::size_t v : {2 * s, 2 * s + 1}) {
+                const long long row = cellNumber(v == 2 * s ? a.y : b.y, weldDistance);
+                const std::size_t own = bandOfRow(row);
+                lists[own].push_back(std::uint32_t(v));
+                const std::size_t below =
+                    row > std::numeric_limits<long long>::min() ? bandOfRow(row - 1) : own;
+                const std::size_t above =
+                    row < std::numeric_limits<long long>::max() ? bandOfRow(row + 1) : own;
+                if (below != own)
+                    lists[below].push_back(std::uint32_t(v) | kBeside);
+                if (above != own && above != below)
+                    lists[above].push_back(std::uint32_t(v) | kBeside);
+            }
+        }
+    }).finish([](double) {}, 0.0, 0.0);
     geometry::SharedEach(geometry::ThreadPool::lasting(), bands, [&](std::size_t band) {
-        const long long first = starts[band];
-        const bool lowest = band == 0, highest = band + 1 == bands;
-        const long long end = highest ? 0 : starts[band + 1];
-        const auto owned = [&](long long row) {
-            return (lowest || row >= first) && (highest || row < end);
-        };
-        const auto read = [&](long long row) {
-            return owned(row) || (!lowest && row == first - 1) || (!highest && row == end);
-        };
         struct BlockPoints
         {
             std::uint32_t first, last;
@@ -454,12 +479,10 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
         std::vector<Met> met;
         std::vector<std::uint32_t> nextInBlock;
         std::vector<Candidate> &found = candidates[band];
-        const auto take = [&](std::size_t v, const PcbContourPoint &p) {
+        const auto take = [&](std::size_t v, bool own) {
+            const PcbContourPoint p = placed(v);
             const long long cy = cellNumber(p.y, weldDistance);
-            if (!read(cy))
-                return;
             const long long cx = cellNumber(p.x, weldDistance);
-            const bool own = owned(cy);
             const long long ownX = cx >> 1, otherX = plusWrapped(ownX, (cx & 1) != 0 ? 1 : -1);
             const long long ownY = cy >> 1, otherY = plusWrapped(ownY, (cy & 1) != 0 ? 1 : -1);
             BlockPoints *home = blocks.find({ownX, ownY});
@@ -502,13 +525,9 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
                 blocks.add({ownX, ownY}, BlockPoints{entry, entry});
             }
         };
-        for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
-            const PcbContourPoint a = placed(k), b = placed(k + 1);
-            if (!welded(a, b))
-                continue;
-            take(k, a);
-            take(k + 1, b);
-        }
+        for (const std::vector<std::vector<std::uint32_t>> &lists : reads)
+            for (const std::uint32_t entry : lists[band])
+                take(entry & ~kBeside, (entry & kBeside) == 0);
     }).finish([](double) {}, 0.0, 0.0);
 
     WeldedSegments graph;
