@@ -39,11 +39,14 @@ std::uint64_t mixed(std::uint64_t h)
 
 // Keys to values by open addressing: a layer welds hundreds of thousands of points, and a
 // lookup that misses the cache was most of the weld. The slots come zeroed from the system,
-// so the pages of a large table that no key reaches are never touched.
+// so the pages of a large table that no key reaches are never touched; or, for the tables of
+// many threads at once, from the allocator: each block the system maps and takes back again
+// stops every thread of the process to forget it.
 template <typename Key, typename Value, typename Hash> class FlatTable
 {
 public:
-    FlatTable(std::size_t expected, Hash hash) : hash_(hash)
+    FlatTable(std::size_t expected, Hash hash, bool fromSystem = true)
+        : hash_(hash), fromSystem_(fromSystem)
     {
         std::size_t capacity = 16;
         while (2 * capacity < 3 * expected)
@@ -88,13 +91,27 @@ private:
     struct Free
     {
         std::size_t bytes = 0;
-        void operator()(Slot *held) const { LargePages::freeZeroed(held, bytes); }
+        bool fromSystem = true;
+        void operator()(Slot *held) const
+        {
+            if (fromSystem)
+                LargePages::freeZeroed(held, bytes);
+            else
+                std::free(held);
+        }
     };
 
     void allocate(std::size_t capacity)
     {
-        slots_.reset(static_cast<Slot *>(LargePages::allocateZeroed(capacity * sizeof(Slot))));
-        slots_.get_deleter().bytes = capacity * sizeof(Slot);
+        const std::size_t bytes = capacity * sizeof(Slot);
+        void *held = nullptr;
+        if (fromSystem_) {
+            held = LargePages::allocateZeroed(bytes);
+        } else if (!(held = std::calloc(capacity, sizeof(Slot)))) {
+            throw std::bad_alloc();
+        }
+        slots_.reset(static_cast<Slot *>(held));
+        slots_.get_deleter() = Free{bytes, fromSystem_};
         capacity_ = capacity;
     }
 
@@ -120,6 +137,7 @@ private:
     static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>);
 
     Hash hash_;
+    bool fromSystem_;
     std::unique_ptr<Slot[], Free> slots_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
@@ -474,10 +492,14 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
             CellKey cell;
             std::uint32_t end;
         };
-        FlatTable<CellKey, BlockPoints, CellHash> blocks(vertexCount / (2 * bands) + 1,
-                                                         CellHash{});
+        std::size_t entries = 0;
+        for (const std::vector<std::vector<std::uint32_t>> &lists : reads)
+            entries += lists[band].size();
+        FlatTable<CellKey, BlockPoints, CellHash> blocks(entries / 2 + 1, CellHash{}, false);
         std::vector<Met> met;
         std::vector<std::uint32_t> nextInBlock;
+        met.reserve(entries);
+        nextInBlock.reserve(entries);
         std::vector<Candidate> &found = candidates[band];
         const auto take = [&](std::size_t v, bool own) {
             const PcbContourPoint p = placed(v);
