@@ -172,8 +172,11 @@ struct PcbIsolationColumns::Data
     // touch at a vertex: its callers add up its area or unite it with the other columns'.
     static Clip::PathsD reached(const Column &column, double diameter)
     {
-        const Clip::PathsD inner =
-            pcbInflate(pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0);
+        // The shrink is only grown back: its rings as the engine gives them, not split where
+        // they touch.
+        const Clip::PathsD inner = Clip::GrowRegionCoverByGroups(
+            pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0,
+            kPcbClipPrecision);
         if (!hasPositiveArea(inner))
             return {};
         // The shrunk region is mostly pieces apart, each grown on its own side by side: one
