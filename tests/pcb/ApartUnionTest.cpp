@@ -234,6 +234,25 @@ TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
         crossed.push_back(rect(column + 0.39, row - 0.01, column + 0.41, row + 0.01));
         EXPECT_FALSE(pcbregions::uniteApartRings(crossed, out));
     }
+    // The loops come out in the rings' order, each where its ring was.
+    ASSERT_EQ(out.size(), apart.size());
+    for (std::size_t k = 0; k < apart.size(); ++k) {
+        ASSERT_EQ(out[k].size(), apart[k].size()) << "ring " << k;
+        EXPECT_NEAR(out[k].front().x, apart[k].front().x, 1e-4) << "ring " << k;
+        EXPECT_NEAR(out[k].front().y, apart[k].front().y, 1e-4) << "ring " << k;
+    }
+    // A corner less than a step of the grid below another ring's slanted edge, wherever the
+    // two lie among the rings the look for it runs through side by side.
+    const double u = 1.0 / Clip::ScaleForPrecision(kPcbClipPrecision);
+    const Clip::PathD slanted{{-5, -5}, {-5 + 10 * u, -5 + 3 * u}, {-5 + 5 * u, -5 + 50 * u}};
+    const Clip::PathD below{{-5 + 5 * u, -5 + 1 * u}, {-5, -5 - 40 * u}, {-5 + 10 * u, -5 - 40 * u}};
+    for (const std::size_t at : {std::size_t(0), apart.size() / 3, apart.size() - 5, apart.size()}) {
+        SCOPED_TRACE(at);
+        Clip::PathsD snapping = apart;
+        snapping.insert(snapping.begin() + std::ptrdiff_t(at), slanted);
+        snapping.insert(snapping.begin() + std::ptrdiff_t(at / 2), below);
+        EXPECT_FALSE(pcbregions::uniteApartRings(snapping, out));
+    }
     Clip::PathsD touching = apart;
     touching.push_back(rect(0.4, 0, 0.5, 0.1));
     ASSERT_TRUE(pcbregions::uniteApartRings(touching, out));
