@@ -543,11 +543,15 @@ bool clearanceRings(const Clip::PathsD &copper, std::vector<Touch> touches, Clip
         const std::ptrdiff_t n = std::ptrdiff_t(copper[r].size());
         return copper[r][std::size_t(((i % n) + n) % n)];
     };
+    // Each vertex's next along the clearance, for the rings at a touch only: the others are
+    // kept as they are.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> next(copper.size());
     std::vector<char> involved(copper.size(), 0);
-    for (std::uint32_t r = 0; r < copper.size(); ++r)
-        for (std::uint32_t i = 0; i < copper[r].size(); ++i)
-            next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
+    for (const Touch &t : touches)
+        for (const std::uint32_t r : t.ring)
+            if (next[r].empty())
+                for (std::uint32_t i = 0; i < copper[r].size(); ++i)
+                    next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
     for (Touch &t : touches) {
         Clip::PointD out2[2], in2[2];
         for (int s = 0; s < 2; ++s) {
