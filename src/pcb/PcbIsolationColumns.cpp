@@ -460,11 +460,14 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
     std::vector<double> narrowSide(polygonCount, std::numeric_limits<double>::infinity());
     std::vector<double> thinness(polygonCount, 0.0);
     std::vector<char> measured(polygonCount, 0);
-    const std::size_t measuring = (polygonCount + kPlacedTogether - 1) / kPlacedTogether;
+    // A few hundred are quicker on this thread than waking others for them.
+    const std::size_t measuring = polygonCount < 16 * kPlacedTogether
+                                      ? 1
+                                      : (polygonCount + kPlacedTogether - 1) / kPlacedTogether;
+    const std::size_t perPart = (polygonCount + measuring - 1) / measuring;
     geometry::SharedEach(geometry::ThreadPool::lasting(), measuring, [&](std::size_t part) {
-        for (std::size_t i = part * kPlacedTogether,
-                         to = std::min(polygonCount, i + kPlacedTogether);
-             i < to; ++i) {
+        for (std::size_t i = part * perPart, to = std::min(polygonCount, i + perPart); i < to;
+             ++i) {
             const Clip::PathsD &polygon = regionPolygons[i];
             if (polygon.empty())
                 continue;

@@ -260,3 +260,30 @@ TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
     touching.push_back({{0.4, 0}, {0.5, -0.1}, {0.6, -0.05}});
     EXPECT_FALSE(pcbregions::uniteApartRings(touching, out));
 }
+
+// Enough rings that they are snapped in pieces side by side: the loops come out in the rings'
+// order all the same, one of them parted where its ring comes back to a point.
+TEST(ApartUnion, LoopsKeepTheRingsOrder)
+{
+    Clip::PathsD rings;
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 80; ++column)
+            rings.push_back(rect(column, row, column + 0.5, row + 0.5));
+    // Two squares joined at a corner, drawn as one ring: two loops in its place.
+    const std::size_t twice = rings.size() * 2 / 3;
+    rings[twice] = {{200, 0}, {201, 0}, {201, 1}, {202, 1}, {202, 2}, {201, 2}, {201, 1}, {200, 1}};
+    Clip::PathsD out;
+    ASSERT_TRUE(pcbregions::uniteApartRings(rings, out));
+    ASSERT_EQ(out.size(), rings.size() + 1);
+    for (std::size_t k = 0, at = 0; k < rings.size(); ++k, ++at) {
+        SCOPED_TRACE(k);
+        if (k == twice) {
+            EXPECT_EQ(normalRings({out[at], out[at + 1]}),
+                      normalRings({{{200, 0}, {201, 0}, {201, 1}, {200, 1}},
+                                   {{201, 1}, {202, 1}, {202, 2}, {201, 2}}}));
+            ++at;
+            continue;
+        }
+        EXPECT_EQ(normalRing(out[at]), normalRing(rings[k]));
+    }
+}

@@ -104,8 +104,9 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
     std::vector<std::size_t> firsts(loops.size() + 1, 0);
     for (std::size_t k = 0; k < loops.size(); ++k)
         firsts[k + 1] = firsts[k] + loops[k].size();
+    // A small layer's look is quicker on this thread than waking others for it.
     constexpr std::size_t kPieceVertices = 16384;
-    const std::size_t pieces = std::max<std::size_t>(1, vertices / kPieceVertices);
+    const std::size_t pieces = vertices < 8 * kPieceVertices ? 1 : vertices / kPieceVertices;
     std::vector<std::size_t> cut(pieces + 1, loops.size());
     for (std::size_t k = 0; k < pieces; ++k)
         cut[k] = std::size_t(std::lower_bound(firsts.begin(), firsts.end() - 1,
@@ -158,13 +159,14 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
     // Thousands of rings, snapped and parted by pieces side by side, the loops kept in the
     // rings' order.
     constexpr std::size_t kPieceRings = 512;
-    const std::size_t pieces = (rings.size() + kPieceRings - 1) / kPieceRings;
+    const std::size_t pieces =
+        rings.size() < 8 * kPieceRings ? 1 : (rings.size() + kPieceRings - 1) / kPieceRings;
+    const std::size_t perPiece = (rings.size() + pieces - 1) / pieces;
     std::vector<Clip::PathsD> parted(pieces);
     std::atomic<bool> unsnapped{false};
     geometry::SharedEach(geometry::ThreadPool::lasting(), pieces, [&](std::size_t piece) {
         Clip::PathD snapped;
-        for (std::size_t k = piece * kPieceRings,
-                         to = std::min(rings.size(), (piece + 1) * kPieceRings);
+        for (std::size_t k = piece * perPiece, to = std::min(rings.size(), (piece + 1) * perPiece);
              k < to && !unsnapped.load(std::memory_order_relaxed); ++k) {
             if (!snapToClippingGrid(rings[k], snapped)) {
                 unsnapped.store(true, std::memory_order_relaxed);
