@@ -172,8 +172,11 @@ struct PcbIsolationColumns::Data
     // touch at a vertex: its callers add up its area or unite it with the other columns'.
     static Clip::PathsD reached(const Column &column, double diameter)
     {
-        const Clip::PathsD inner =
-            pcbInflate(pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0);
+        // The shrink is only grown back: its rings as the engine gives them, not split where
+        // they touch.
+        const Clip::PathsD inner = Clip::GrowRegionCoverByGroups(
+            pcbisolation::withoutNarrowParts(column.near, diameter), -diameter / 2.0,
+            kPcbClipPrecision);
         if (!hasPositiveArea(inner))
             return {};
         // The shrunk region is mostly pieces apart, each grown on its own side by side: one
@@ -451,20 +454,43 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         d->columns[k].copper.push_back(i);
         d->columns[k].copperPoints.push_back(inside);
     }
-    for (std::size_t i = 0; i < regionPolygons.size(); ++i) {
-        const Clip::PathsD &polygon = regionPolygons[i];
-        if (polygon.empty())
-            continue;
-        const PcbBounds box = PcbBounds::of(polygon.front());
-        d->narrowestBox = std::min({d->narrowestBox, box.maxX - box.minX, box.maxY - box.minY});
-        double round = 0.0;
-        for (const Clip::PathD &path : polygon)
-            for (std::size_t j = 0; j < path.size(); ++j) {
-                const Clip::PointD &a = path[j], &b = path[(j + 1) % path.size()];
-                round += std::hypot(b.x - a.x, b.y - a.y);
+    // Each clearance polygon's narrowest box side and thinness, thousands of them side by
+    // side, taken in the polygons' order.
+    const std::size_t polygonCount = regionPolygons.size();
+    std::vector<double> narrowSide(polygonCount, std::numeric_limits<double>::infinity());
+    std::vector<double> thinness(polygonCount, 0.0);
+    std::vector<char> measured(polygonCount, 0);
+    // A few hundred are quicker on this thread than waking others for them.
+    const std::size_t measuring = polygonCount < 16 * kPlacedTogether
+                                      ? 1
+                                      : (polygonCount + kPlacedTogether - 1) / kPlacedTogether;
+    const std::size_t perPart = (polygonCount + measuring - 1) / measuring;
+    geometry::SharedEach(geometry::ThreadPool::lasting(), measuring, [&](std::size_t part) {
+        for (std::size_t i = part * perPart, to = std::min(polygonCount, i + perPart); i < to;
+             ++i) {
+            const Clip::PathsD &polygon = regionPolygons[i];
+            if (polygon.empty())
+                continue;
+            const PcbBounds box = PcbBounds::of(polygon.front());
+            narrowSide[i] = std::min(box.maxX - box.minX, box.maxY - box.minY);
+            double round = 0.0;
+            for (const Clip::PathD &path : polygon)
+                for (std::size_t j = 0; j < path.size(); ++j) {
+                    const Clip::PointD &a = path[j], &b = path[(j + 1) % path.size()];
+                    round += std::hypot(b.x - a.x, b.y - a.y);
+                }
+            if (round > 0.0) {
+                thinness[i] = 2.0 * std::fabs(netArea(polygon)) / round;
+                measured[i] = 1;
             }
-        if (round > 0.0)
-            d->thinFirst.emplace_back(2.0 * std::fabs(netArea(polygon)) / round, i);
+        }
+    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    for (std::size_t i = 0; i < polygonCount; ++i) {
+        if (regionPolygons[i].empty())
+            continue;
+        d->narrowestBox = std::min(d->narrowestBox, narrowSide[i]);
+        if (measured[i])
+            d->thinFirst.emplace_back(thinness[i], i);
     }
     const std::size_t tries = std::min(kThinTries, d->thinFirst.size());
     std::partial_sort(d->thinFirst.begin(), d->thinFirst.begin() + std::ptrdiff_t(tries),

@@ -234,10 +234,56 @@ TEST(ApartUnion, ManyRingsDeclineACrossingInAnyRow)
         crossed.push_back(rect(column + 0.39, row - 0.01, column + 0.41, row + 0.01));
         EXPECT_FALSE(pcbregions::uniteApartRings(crossed, out));
     }
+    // The loops come out in the rings' order, each where its ring was.
+    ASSERT_EQ(out.size(), apart.size());
+    for (std::size_t k = 0; k < apart.size(); ++k) {
+        ASSERT_EQ(out[k].size(), apart[k].size()) << "ring " << k;
+        EXPECT_NEAR(out[k].front().x, apart[k].front().x, 1e-4) << "ring " << k;
+        EXPECT_NEAR(out[k].front().y, apart[k].front().y, 1e-4) << "ring " << k;
+    }
+    // A corner less than a step of the grid below another ring's slanted edge, wherever the
+    // two lie among the rings the look for it runs through side by side.
+    const double u = 1.0 / Clip::ScaleForPrecision(kPcbClipPrecision);
+    const Clip::PathD slanted{{-5, -5}, {-5 + 10 * u, -5 + 3 * u}, {-5 + 5 * u, -5 + 50 * u}};
+    const Clip::PathD below{{-5 + 5 * u, -5 + 1 * u}, {-5, -5 - 40 * u}, {-5 + 10 * u, -5 - 40 * u}};
+    for (const std::size_t at : {std::size_t(0), apart.size() / 3, apart.size() - 5, apart.size()}) {
+        SCOPED_TRACE(at);
+        Clip::PathsD snapping = apart;
+        snapping.insert(snapping.begin() + std::ptrdiff_t(at), slanted);
+        snapping.insert(snapping.begin() + std::ptrdiff_t(at / 2), below);
+        EXPECT_FALSE(pcbregions::uniteApartRings(snapping, out));
+    }
     Clip::PathsD touching = apart;
     touching.push_back(rect(0.4, 0, 0.5, 0.1));
     ASSERT_TRUE(pcbregions::uniteApartRings(touching, out));
     expectSameRegion(out, plainUnion(touching));
     touching.push_back({{0.4, 0}, {0.5, -0.1}, {0.6, -0.05}});
     EXPECT_FALSE(pcbregions::uniteApartRings(touching, out));
+}
+
+// Enough rings that they are snapped in pieces side by side: the loops come out in the rings'
+// order all the same, one of them parted where its ring comes back to a point.
+TEST(ApartUnion, LoopsKeepTheRingsOrder)
+{
+    Clip::PathsD rings;
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 80; ++column)
+            rings.push_back(rect(column, row, column + 0.5, row + 0.5));
+    // Two squares joined at a corner, drawn as one ring: two loops in its place.
+    const std::size_t twice = rings.size() * 2 / 3;
+    rings[twice] = {{200, 0}, {201, 0}, {201, 1}, {202, 1}, {202, 2}, {201, 2}, {201, 1}, {200, 1}};
+    Clip::PathsD out;
+    ASSERT_TRUE(pcbregions::uniteApartRings(rings, out));
+    ASSERT_EQ(out.size(), rings.size() + 1);
+    for (std::size_t k = 0, at = 0; k < rings.size(); ++k, ++at) {
+        SCOPED_TRACE(k);
+        if (k == twice) {
+            EXPECT_EQ(normalRings({out[at], out[at + 1]}),
+                      normalRings({{{200, 0}, {201, 0}, {201, 1}, {200, 1}},
+                                   {{201, 1}, {202, 1}, {202, 2}, {201, 2}}}));
+            ++at;
+            continue;
+        }
+        EXPECT_EQ(normalRing(out[at]), normalRing(rings[k]));
+    }
 }

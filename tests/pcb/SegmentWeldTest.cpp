@@ -173,4 +173,61 @@ TEST(SegmentWeld, NodesAreThoseOfThePlainRoad)
     }
 }
 
+// Bands of rows welded side by side give the one run's graph: the same nodes in the same
+// order, edges, segments, edges at each node and bounds, for any number of bands. The ends
+// crowd a few rows, so every seam between bands cuts through ends within the weld distance
+// of each other, some met again later, and some segments tiny.
+TEST(SegmentWeld, BandsGiveTheOneRunsGraph)
+{
+    const double weld = 0.005;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-0.3f, 0.3f), up(-0.06f, 0.06f);
+    std::vector<float> xyz;
+    float x = across(random), y = up(random);
+    for (int s = 0; s < 20000; ++s) {
+        if (s % 5 == 4) {
+            const std::size_t end =
+                std::uniform_int_distribution<std::size_t>(0, xyz.size() / 3 - 1)(random);
+            x = xyz[3 * end];
+            y = xyz[3 * end + 1];
+        }
+        float nx = across(random), ny = up(random);
+        if (s % 11 == 3) {
+            // Tiny: collapsed or dropped.
+            nx = x + 0.002f;
+            ny = y - 0.001f;
+        }
+        xyz.insert(xyz.end(), {x, y, 0.f, nx, ny, 0.f});
+        x = nx;
+        y = ny;
+    }
+    for (const bool collapseShort : {false, true}) {
+        SCOPED_TRACE(collapseShort ? "tiny segments collapsed" : "tiny segments dropped");
+        const pcbweld::WeldedSegments one =
+            pcbweld::weldSegmentsInBands(xyz, kIdentity, weld, collapseShort, 1);
+        // Ends taken onto other points' nodes are what the test is about.
+        std::map<std::pair<float, float>, int> points;
+        for (std::size_t k = 0; k < xyz.size(); k += 3)
+            points[{xyz[k], xyz[k + 1]}] = 1;
+        EXPECT_LT(one.nodes.size() + 1000, points.size());
+        for (const std::size_t bands : {2u, 3u, 7u, 16u}) {
+            SCOPED_TRACE(bands);
+            const pcbweld::WeldedSegments banded =
+                pcbweld::weldSegmentsInBands(xyz, kIdentity, weld, collapseShort, bands);
+            ASSERT_EQ(banded.nodes.size(), one.nodes.size());
+            for (std::size_t i = 0; i < one.nodes.size(); ++i) {
+                ASSERT_EQ(banded.nodes[i].x, one.nodes[i].x) << "node " << i;
+                ASSERT_EQ(banded.nodes[i].y, one.nodes[i].y) << "node " << i;
+            }
+            EXPECT_EQ(banded.edges, one.edges);
+            EXPECT_EQ(banded.segments, one.segments);
+            expectEdgesAtNodesInOrder(banded);
+            EXPECT_EQ(banded.minX, one.minX);
+            EXPECT_EQ(banded.minY, one.minY);
+            EXPECT_EQ(banded.maxX, one.maxX);
+            EXPECT_EQ(banded.maxY, one.maxY);
+        }
+    }
+}
+
 } // namespace

@@ -478,48 +478,111 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         Clip::PointD at;
         std::uint32_t ring, index;
     };
-    std::vector<Pass> passes;
-    std::size_t vertices = 0;
-    for (const Clip::PathD &ring : rings)
-        vertices += ring.size();
-    passes.reserve(vertices);
-    for (std::uint32_t r = 0; r < rings.size(); ++r)
-        for (std::uint32_t i = 0; i < rings[r].size(); ++i)
-            passes.push_back({rings[r][i], r, i});
-    const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
-    const std::size_t pieces = piecesFor(passes.size());
-    std::vector<std::size_t> cut(pieces + 1);
-    for (std::size_t k = 0; k <= pieces; ++k)
-        cut[k] = k * passes.size() / pieces;
+    std::vector<std::size_t> firsts(rings.size() + 1, 0);
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        firsts[r + 1] = firsts[r] + rings[r].size();
+    const std::size_t vertices = firsts.back();
+    const std::size_t pieces = piecesFor(vertices);
+    // The rings in pieces of about as many vertices each, their passes listed side by side.
+    std::vector<std::size_t> ringCut(pieces + 1, rings.size());
+    for (std::size_t k = 0; k < pieces; ++k)
+        ringCut[k] = std::size_t(
+            std::lower_bound(firsts.begin(), firsts.end() - 1, k * vertices / pieces) -
+            firsts.begin());
+    std::vector<Pass> passes(vertices);
     sideBySide(pieces, [&](std::size_t k) {
-        std::sort(passes.begin() + cut[k], passes.begin() + cut[k + 1], less);
+        for (std::size_t r = ringCut[k]; r < ringCut[k + 1]; ++r)
+            for (std::uint32_t i = 0; i < rings[r].size(); ++i)
+                passes[firsts[r] + i] = {rings[r][i], std::uint32_t(r), i};
     });
-    for (std::size_t width = 1; width < pieces; width *= 2)
-        sideBySide((pieces + 2 * width - 1) / (2 * width), [&](std::size_t m) {
-            const std::size_t k = 2 * width * m;
-            if (k + width < pieces)
-                std::inplace_merge(passes.begin() + cut[k], passes.begin() + cut[k + width],
-                                   passes.begin() + cut[std::min(k + 2 * width, pieces)], less);
-        });
-    touches.clear();
-    for (std::size_t i = 0; i < passes.size();) {
-        std::size_t j = i + 1;
-        while (j < passes.size() && passes[j].at == passes[i].at)
-            ++j;
-        if (j - i > 2)
-            return false;
-        if (j - i == 2) {
-            const Pass &a = passes[i], &b = passes[i + 1];
-            if (a.ring == b.ring || a.ring < boardRings || b.ring < boardRings)
-                return false;
-            // Which pass the pieces' sort put first depends on where the pieces were cut.
-            if (a.ring < b.ring)
-                touches.push_back({a.at, {a.ring, b.ring}, {a.index, b.index}});
-            else
-                touches.push_back({a.at, {b.ring, a.ring}, {b.index, a.index}});
+    const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
+    // Sorted by buckets of points between splitters from a sample: a point's passes all land
+    // in one bucket, each bucket sorted and read on its own, side by side, the touches kept in
+    // the buckets' order, which is the points' order.
+    std::vector<Clip::PointD> splitters;
+    if (pieces > 1) {
+        std::vector<Clip::PointD> sample;
+        const std::size_t stride = std::max<std::size_t>(1, vertices / (pieces * 64));
+        for (std::size_t i = stride / 2; i < vertices; i += stride)
+            sample.push_back(passes[i].at);
+        std::sort(sample.begin(), sample.end(), pointLess);
+        for (std::size_t k = 1; k < pieces; ++k) {
+            const Clip::PointD &p = sample[k * sample.size() / pieces];
+            if (splitters.empty() || pointLess(splitters.back(), p))
+                splitters.push_back(p);
         }
-        i = j;
     }
+    const std::size_t buckets = splitters.size() + 1;
+    const auto bucketOf = [&](const Clip::PointD &p) {
+        return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), p, pointLess) -
+                           splitters.begin());
+    };
+    std::vector<Pass> sorted;
+    std::vector<std::size_t> bucketStart(buckets + 1, 0);
+    if (buckets == 1) {
+        sorted = std::move(passes);
+        bucketStart[1] = sorted.size();
+    } else {
+        // Counted and placed by the pieces of passes, each piece's share of a bucket after
+        // the earlier pieces' shares.
+        std::vector<std::vector<std::size_t>> counts(pieces, std::vector<std::size_t>(buckets, 0));
+        std::vector<std::uint32_t> bucket(vertices);
+        sideBySide(pieces, [&](std::size_t k) {
+            for (std::size_t i = firsts[ringCut[k]]; i < firsts[ringCut[k + 1]]; ++i) {
+                bucket[i] = std::uint32_t(bucketOf(passes[i].at));
+                ++counts[k][bucket[i]];
+            }
+        });
+        std::vector<std::vector<std::size_t>> at(pieces, std::vector<std::size_t>(buckets, 0));
+        std::size_t total = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            bucketStart[b] = total;
+            for (std::size_t k = 0; k < pieces; ++k) {
+                at[k][b] = total;
+                total += counts[k][b];
+            }
+        }
+        bucketStart[buckets] = total;
+        sorted.resize(vertices);
+        sideBySide(pieces, [&](std::size_t k) {
+            for (std::size_t i = firsts[ringCut[k]]; i < firsts[ringCut[k + 1]]; ++i)
+                sorted[at[k][bucket[i]]++] = passes[i];
+        });
+    }
+    std::vector<std::vector<Touch>> found(buckets);
+    std::vector<char> refused(buckets, 0);
+    sideBySide(buckets, [&](std::size_t b) {
+        const auto from = sorted.begin() + std::ptrdiff_t(bucketStart[b]);
+        const auto to = sorted.begin() + std::ptrdiff_t(bucketStart[b + 1]);
+        std::sort(from, to, less);
+        for (std::size_t i = bucketStart[b], end = bucketStart[b + 1]; i < end;) {
+            std::size_t j = i + 1;
+            while (j < end && sorted[j].at == sorted[i].at)
+                ++j;
+            if (j - i > 2) {
+                refused[b] = 1;
+                return;
+            }
+            if (j - i == 2) {
+                const Pass &a = sorted[i], &c = sorted[i + 1];
+                if (a.ring == c.ring || a.ring < boardRings || c.ring < boardRings) {
+                    refused[b] = 1;
+                    return;
+                }
+                // Which pass the sort put first depends on where the buckets were cut.
+                if (a.ring < c.ring)
+                    found[b].push_back({a.at, {a.ring, c.ring}, {a.index, c.index}});
+                else
+                    found[b].push_back({a.at, {c.ring, a.ring}, {c.index, a.index}});
+            }
+            i = j;
+        }
+    });
+    touches.clear();
+    if (std::find(refused.begin(), refused.end(), 1) != refused.end())
+        return false;
+    for (const std::vector<Touch> &part : found)
+        touches.insert(touches.end(), part.begin(), part.end());
     return true;
 }
 
@@ -543,11 +606,15 @@ bool clearanceRings(const Clip::PathsD &copper, std::vector<Touch> touches, Clip
         const std::ptrdiff_t n = std::ptrdiff_t(copper[r].size());
         return copper[r][std::size_t(((i % n) + n) % n)];
     };
+    // Each vertex's next along the clearance, for the rings at a touch only: the others are
+    // kept as they are.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> next(copper.size());
     std::vector<char> involved(copper.size(), 0);
-    for (std::uint32_t r = 0; r < copper.size(); ++r)
-        for (std::uint32_t i = 0; i < copper[r].size(); ++i)
-            next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
+    for (const Touch &t : touches)
+        for (const std::uint32_t r : t.ring)
+            if (next[r].empty())
+                for (std::uint32_t i = 0; i < copper[r].size(); ++i)
+                    next[r].push_back({r, std::uint32_t((i + 1) % copper[r].size())});
     for (Touch &t : touches) {
         Clip::PointD out2[2], in2[2];
         for (int s = 0; s < 2; ++s) {

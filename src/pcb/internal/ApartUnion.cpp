@@ -6,10 +6,13 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 
 namespace pcbregions {
@@ -96,50 +99,91 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
         }
     pcbgrid::SegmentGrid grid(box.minX, box.minY, box.maxX, box.maxY, at.size(), 16.0 / scale);
     grid.fill(ends);
-    std::size_t first = 0;
-    for (const Clip::PathD &loop : loops) {
-        const std::size_t n = loop.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Grid a = at[first + i], b = at[first + (i + 1) % n];
-            const bool flat = std::llabs(b.x - a.x) >= std::llabs(b.y - a.y);
-            // In the plane the edge is measured in: along it x, across it y.
-            const auto seen = [flat](const Grid &g) { return flat ? g : Grid{g.y, g.x}; };
-            Grid l = seen(a), r = seen(b);
-            if (r.x < l.x)
-                std::swap(l, r);
-            if (r.x - l.x < 2)
-                continue;
-            const __int128 dx = r.x - l.x, dy = r.y - l.y;
-            bool near = false;
-            grid.forCells(loop[i], loop[(i + 1) % n], 2.0 / scale, [&](std::size_t cell) {
-                for (const std::uint32_t *k = grid.begin(cell); k != grid.end(cell) && !near;
-                     ++k) {
-                    const Grid w = seen(at[*k]);
-                    if (w.x <= l.x || w.x >= r.x)
-                        continue;
-                    const __int128 height = dx * (w.y - l.y) - dy * (w.x - l.x);
-                    near = height < dx && -height < dx;
+    // The loops in pieces of about as many vertices each, looked through side by side until
+    // one piece finds a vertex.
+    std::vector<std::size_t> firsts(loops.size() + 1, 0);
+    for (std::size_t k = 0; k < loops.size(); ++k)
+        firsts[k + 1] = firsts[k] + loops[k].size();
+    // A small layer's look is quicker on this thread than waking others for it.
+    constexpr std::size_t kPieceVertices = 16384;
+    const std::size_t pieces = vertices < 8 * kPieceVertices ? 1 : vertices / kPieceVertices;
+    std::vector<std::size_t> cut(pieces + 1, loops.size());
+    for (std::size_t k = 0; k < pieces; ++k)
+        cut[k] = std::size_t(std::lower_bound(firsts.begin(), firsts.end() - 1,
+                                              k * vertices / pieces) -
+                             firsts.begin());
+    std::atomic<bool> found{false};
+    geometry::SharedEach(geometry::ThreadPool::lasting(), pieces, [&](std::size_t piece) {
+        for (std::size_t loopIndex = cut[piece]; loopIndex < cut[piece + 1]; ++loopIndex) {
+            if (found.load(std::memory_order_relaxed))
+                return;
+            const Clip::PathD &loop = loops[loopIndex];
+            const std::size_t first = firsts[loopIndex];
+            const std::size_t n = loop.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Grid a = at[first + i], b = at[first + (i + 1) % n];
+                const bool flat = std::llabs(b.x - a.x) >= std::llabs(b.y - a.y);
+                // In the plane the edge is measured in: along it x, across it y.
+                const auto seen = [flat](const Grid &g) { return flat ? g : Grid{g.y, g.x}; };
+                Grid l = seen(a), r = seen(b);
+                if (r.x < l.x)
+                    std::swap(l, r);
+                if (r.x - l.x < 2)
+                    continue;
+                const __int128 dx = r.x - l.x, dy = r.y - l.y;
+                bool near = false;
+                grid.forCells(loop[i], loop[(i + 1) % n], 2.0 / scale, [&](std::size_t cell) {
+                    for (const std::uint32_t *k = grid.begin(cell); k != grid.end(cell) && !near;
+                         ++k) {
+                        const Grid w = seen(at[*k]);
+                        if (w.x <= l.x || w.x >= r.x)
+                            continue;
+                        const __int128 height = dx * (w.y - l.y) - dy * (w.x - l.x);
+                        near = height < dx && -height < dx;
+                    }
+                });
+                if (near) {
+                    found.store(true, std::memory_order_relaxed);
+                    return;
                 }
-            });
-            if (near)
-                return true;
+            }
         }
-        first += n;
-    }
-    return false;
+    }).finish([](double) {}, 0.0, 0.0);
+    return found.load();
 }
 
 } // namespace
 
 bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
 {
+    // Thousands of rings, snapped and parted by pieces side by side, the loops kept in the
+    // rings' order.
+    constexpr std::size_t kPieceRings = 512;
+    const std::size_t pieces =
+        rings.size() < 8 * kPieceRings ? 1 : (rings.size() + kPieceRings - 1) / kPieceRings;
+    const std::size_t perPiece = (rings.size() + pieces - 1) / pieces;
+    std::vector<Clip::PathsD> parted(pieces);
+    std::atomic<bool> unsnapped{false};
+    geometry::SharedEach(geometry::ThreadPool::lasting(), pieces, [&](std::size_t piece) {
+        Clip::PathD snapped;
+        for (std::size_t k = piece * perPiece, to = std::min(rings.size(), (piece + 1) * perPiece);
+             k < to && !unsnapped.load(std::memory_order_relaxed); ++k) {
+            if (!snapToClippingGrid(rings[k], snapped)) {
+                unsnapped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            partAtRepeats(snapped, parted[piece]);
+        }
+    }).finish([](double) {}, 0.0, 0.0);
+    if (unsnapped.load())
+        return false;
     Clip::PathsD loops;
-    Clip::PathD snapped;
-    for (const Clip::PathD &ring : rings) {
-        if (!snapToClippingGrid(ring, snapped))
-            return false;
-        partAtRepeats(snapped, loops);
-    }
+    std::size_t count = 0;
+    for (const Clip::PathsD &part : parted)
+        count += part.size();
+    loops.reserve(count);
+    for (Clip::PathsD &part : parted)
+        std::move(part.begin(), part.end(), std::back_inserter(loops));
     if (loops.empty())
         return false;
     // The nesting and the look for vertices the union would snap onto an edge only read the

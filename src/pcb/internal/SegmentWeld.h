@@ -78,6 +78,10 @@ struct WeldedSegments
 WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
                             double weldDistance, bool collapseShort = false);
 
+// The same graph, welded by up to `bands` bands of rows side by side (one run below two).
+WeldedSegments weldSegmentsInBands(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
+                                   double weldDistance, bool collapseShort, std::size_t bands);
+
 // From the first node of edge `seed`, takes at each node the first unused incident edge (of
 // those allowed, when `allowed` is given) until it is back at the start. False when it gets
 // stuck elsewhere or runs longer than there are edges. The start node is not repeated.
