@@ -178,10 +178,10 @@ RotaryCut::RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::
     cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA)
+RotaryCut::RotaryCut(const CncTurn &turn, const CncReadPoint &from, const CncReadPoint &to)
     : split(true)
 {
-    cut(machinePoint(from, fromA), fromA, machinePoint(turn.to, turn.toA), turn.toA,
+    cut(machinePoint(from.position, from.a), from.a, machinePoint(to.position, to.a), to.a,
         turn.pieces);
 }
 
@@ -196,11 +196,9 @@ void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-CncTurn RotaryCut::turn(const CncPiece &q) const
+CncTurn RotaryCut::turn() const
 {
     CncTurn kept;
-    kept.to = q.position;
-    kept.toA = q.a;
     kept.pieces = std::uint32_t(pieces);
     return kept;
 }
@@ -350,18 +348,9 @@ std::size_t CncPieces::take(std::size_t index)
     m_pieces = 1;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
-        if (m_turn->chained && m_nextTurn > 0) {
-            const CncTurn &before = turns[m_nextTurn - 1];
-            m_turnCut = RotaryCut(*m_turn, before.to, before.toA);
-        } else {
-            const std::vector<CncTurnStart> &starts = m_cnc.turnStarts;
-            const auto found = std::lower_bound(
-                starts.begin(), starts.end(), m_turn->move,
-                [](const CncTurnStart &start, std::uint32_t move) { return start.move < move; });
-            const CncTurnStart start =
-                found != starts.end() && found->move == m_turn->move ? *found : CncTurnStart();
-            m_turnCut = RotaryCut(*m_turn, start.from, start.fromA);
-        }
+        // Chained or not, the pair starts where the move before it ends as the split read it.
+        m_turnCut = RotaryCut(*m_turn, index > 0 ? m_cnc.readPointAt(index - 1) : CncReadPoint(),
+                              m_cnc.readPointAt(index));
         m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
@@ -385,8 +374,9 @@ std::size_t CncPieces::take(std::size_t index)
             if (m_split->paired && index > 0) {
                 // What the split read there: only its end and angle differ from the move left.
                 m_before = m_cnc.pieceAt(index - 1);
-                m_before.position = m_split->before;
-                m_before.a = m_split->beforeA;
+                const CncReadPoint before = m_cnc.readPointAt(index - 1);
+                m_before.position = before.position;
+                m_before.a = before.a;
             }
         }
         ++m_nextArc;

@@ -130,6 +130,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.arcSplits.clear();
     cnc.turns.clear();
     cnc.turnStarts.clear();
+    cnc.readPoints.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.axisExtent = BoundingBox();

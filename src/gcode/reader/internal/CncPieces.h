@@ -94,10 +94,10 @@ struct RotaryCut
     // cannot multiply the two limits.
     // The runs of both are those of `cnc`.
     RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::size_t lineMoves);
-    // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
-    RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
-    // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
-    CncTurn turn(const CncPiece &q) const;
+    // The cut of a pair kept whole between the points the split read at its ends.
+    RotaryCut(const CncTurn &turn, const CncReadPoint &from, const CncReadPoint &to);
+    // The pair kept whole, its ends apart (CNC::readPointAt).
+    CncTurn turn() const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
     static std::array<double, 3> machinePoint(const CncPiece &m)
@@ -179,7 +179,7 @@ private:
     std::size_t m_pair = 1;
     CncPiece m_from;
     CncPiece m_to;
-    RotaryCut m_cut{CncTurn(), {}, 0};
+    RotaryCut m_cut{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t m_first = 0;
 };
 
@@ -230,7 +230,7 @@ private:
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
     const CncTurn *m_turn = nullptr;
-    RotaryCut m_turnCut{CncTurn(), {}, 0};
+    RotaryCut m_turnCut{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t m_pieces = 1;
 };
 
