@@ -340,6 +340,17 @@ std::size_t CncPieces::take(std::size_t index)
                                  turns.begin());
     while (m_nextTurn < turns.size() && turns[m_nextTurn].move < index)
         ++m_nextTurn;
+    const std::vector<CncReadPoint> &points = m_cnc.readPoints;
+    // Kept points from the move before this one on.
+    const std::size_t before = index > 0 ? index - 1 : 0;
+    if (index <= m_index)
+        m_nextPoint = std::size_t(std::lower_bound(points.begin(), points.end(), before,
+                                                   [](const CncReadPoint &point, std::size_t move) {
+                                                       return point.move < move;
+                                                   }) -
+                                  points.begin());
+    while (m_nextPoint < points.size() && points[m_nextPoint].move < before)
+        ++m_nextPoint;
     m_index = index;
     m_arc = nullptr;
     m_turn = nullptr;
@@ -349,8 +360,8 @@ std::size_t CncPieces::take(std::size_t index)
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
         // Chained or not, the pair starts where the move before it ends as the split read it.
-        m_turnCut = RotaryCut(*m_turn, index > 0 ? m_cnc.readPointAt(index - 1) : CncReadPoint(),
-                              m_cnc.readPointAt(index));
+        m_turnCut = RotaryCut(*m_turn, index > 0 ? readPoint(index - 1) : CncReadPoint(),
+                              readPoint(index));
         m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
@@ -374,14 +385,23 @@ std::size_t CncPieces::take(std::size_t index)
             if (m_split->paired && index > 0) {
                 // What the split read there: only its end and angle differ from the move left.
                 m_before = m_cnc.pieceAt(index - 1);
-                const CncReadPoint before = m_cnc.readPointAt(index - 1);
-                m_before.position = before.position;
-                m_before.a = before.a;
+                const CncReadPoint start = readPoint(index - 1);
+                m_before.position = start.position;
+                m_before.a = start.a;
             }
         }
         ++m_nextArc;
     }
     return m_pieces;
+}
+
+CncReadPoint CncPieces::readPoint(std::size_t i) const
+{
+    const std::vector<CncReadPoint> &points = m_cnc.readPoints;
+    for (std::size_t k = m_nextPoint; k < points.size() && points[k].move <= i; ++k)
+        if (points[k].move == i)
+            return points[k];
+    return CncReadPoint{std::uint32_t(i), m_cnc.localPosition(m_cnc.moves[i]), m_cnc.aAt(i)};
 }
 
 std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const

@@ -711,8 +711,10 @@ void keepRoundedReadPoints(CNC &cnc, const Placement &placement)
             cnc.readPoints.push_back(
                 CncReadPoint{std::uint32_t(slot), cnc.moves[slot].position, cnc.aAt(slot)});
     });
-    std::sort(cnc.readPoints.begin(), cnc.readPoints.end(),
-              [](const CncReadPoint &x, const CncReadPoint &y) { return x.move < y.move; });
+    // The added ones come in order; they go among those the split kept, if any.
+    if (kept > 0)
+        std::sort(cnc.readPoints.begin(), cnc.readPoints.end(),
+                  [](const CncReadPoint &x, const CncReadPoint &y) { return x.move < y.move; });
 }
 
 } // namespace

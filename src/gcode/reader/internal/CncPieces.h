@@ -209,6 +209,9 @@ public:
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
+    // CNC::readPointAt of move `i`, the move taken or the one before it, from the walk's place
+    // in the kept points.
+    CncReadPoint readPoint(std::size_t i) const;
     // Piece `k` of a split arc, placed as the walk places.
     CncPiece splitArcPiece(std::size_t k) const;
 
@@ -229,6 +232,8 @@ private:
     mutable std::size_t m_pairStart = 0;
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
+    // The first kept read point at or after the move before the one taken.
+    std::size_t m_nextPoint = 0;
     const CncTurn *m_turn = nullptr;
     RotaryCut m_turnCut{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t m_pieces = 1;
