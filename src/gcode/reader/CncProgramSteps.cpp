@@ -326,8 +326,15 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
     };
     for (std::size_t i = cnc.moves.size(); i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
+        // Made once where a start and a straight turn's end both lie on it.
+        std::optional<CncPiece> last;
+        const auto lastPiece = [&]() -> const CncPiece & {
+            if (!last)
+                last = split.lastPiece();
+            return *last;
+        };
         if (due)
-            keepPoint(2 * i + 1, *due, split.lastPiece());
+            keepPoint(2 * i + 1, *due, lastPiece());
         due.reset();
         lengths.moves += split.count();
         const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
@@ -340,7 +347,8 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
         turnAfter = turn;
         if (turn)
             keepPoint(split.arc == SIZE_MAX ? 2 * i + 1 : 2 * i, split.q,
-                      split.pair.piece(split.q, split.pair.pieces));
+                      split.arc == SIZE_MAX ? lastPiece()
+                                            : split.pair.piece(split.q, split.pair.pieces));
         if (turn || (arcWhole && split.paired))
             due = split.p;
     }
