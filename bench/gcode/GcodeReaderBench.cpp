@@ -307,6 +307,7 @@ void printLoadLists(const std::string &text)
     printList("arcSplits", cnc.arcSplits);
     printList("turns", cnc.turns);
     printList("turnStarts", cnc.turnStarts);
+    printList("readPoints", cnc.readPoints);
     printList("tools", cnc.tools);
     printList("skipped", cnc.skipped);
     std::printf("    segments   %9zu, room for %zu\n", viewer.motionSegments().size(),

@@ -1,6 +1,6 @@
 // The packed segment list must give back every segment as it was appended, by index and in a
 // walk, against a plain list of the same segments: lines that jump, stand still or reach the
-// largest line, feeds that change on every segment or never, and A turns that start late,
+// largest line, feeds that change on every segment or never, rapids between cuts, and A turns that start late,
 // come rarely, on every segment, or first rarely and then on every segment.
 
 #include <gcode/reader/GcodeMotionSegments.h>
@@ -100,6 +100,23 @@ std::vector<GcodeMotionSegment> everyTurn()
     return turns(2000, 0, 1);
 }
 
+// Rapids between cuts, as a program retracts between passes: the first segment a rapid, line
+// steps on both sides of the largest kept as a step, rapids and cuts of -0 feed, and cuts
+// whose feed changes only across rapids.
+std::vector<GcodeMotionSegment> rapidsBetweenCuts()
+{
+    std::vector<GcodeMotionSegment> out;
+    std::int32_t line = 2;
+    const std::int32_t steps[] = {1, 126, 127, 128, 0, 253, 254, 255, 256, 2};
+    const float cuts[] = {800.0f, 800.0f, -0.0f, 1200.0f};
+    for (int i = 0; i < 900; ++i) {
+        line += steps[i % 10];
+        const bool rapid = i % 3 == 0 || i % 7 == 0;
+        out.push_back({line, float(i) / 4.0f, 0.0f, rapid ? 0.0f : cuts[(i / 11) % 4]});
+    }
+    return out;
+}
+
 std::vector<GcodeMotionSegment> oneSegment()
 {
     return {{3, 0.25f, 0.0f, 0.0f}};
@@ -147,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(GcodeMotionSegments, PackedSegments,
                                            SegmentsCase{"FirstLineFar", firstLineFar},
                                            SegmentsCase{"FeedEverySegment", feedEverySegment},
                                            SegmentsCase{"OneSegment", oneSegment},
+                                           SegmentsCase{"RapidsBetweenCuts", rapidsBetweenCuts},
                                            SegmentsCase{"RareTurns", rareTurns},
                                            SegmentsCase{"RareThenEveryTurn", rareThenEveryTurn},
                                            SegmentsCase{"EveryTurn", everyTurn}),

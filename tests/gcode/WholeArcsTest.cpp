@@ -357,6 +357,48 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
 }
 
 // A read refused late keeps the pieces read before the line that refused it, unplaced.
+// A mill-turn program placed far from its origin: the placement rounds off the points where
+// its turns and arcs start and end, and the turned moves the split cuts again do not end where
+// their lines do. The points kept beside the moves make the same pieces as the read that keeps
+// nothing whole, whichever way the program is placed.
+TEST(WholeArcs, PlacedTurnsAndArcsStartAndEndWhereTheSplitReadThem)
+{
+    std::string text = ";@FNK|STOCK|id=cylinder|length=300|width=288|height=288\n"
+                       "T5\nG18\nG0 X20 Z25\nG0 X13.5 Z1.0\nG1 X-1.0 F1000\nZ0.975\n"
+                       "G0 X0.383 Z1.269\nG1 Z-34.973\nX12.2 Z-35.95\n"
+                       "G3 X7.073 Z-10.296 I-0.98513 K-2.29772\nG2 X4.2 Z-8.582 I1.29082 K1.52767\n"
+                       "G1 X4.297\nT10\nG17\n";
+    for (int a = 0; a <= 270; a += 90) {
+        text += "G0 Z10\nG0 A" + std::to_string(a) + "\nG0 X5 Y0\n";
+        text += "G2 X-5 Y0 I-5 J0 Z-1 F500\nG2 X5 Y0 I5 J0 Z-2\nG1 X6.3 Y0.001\n";
+        text += "G1 X6.9 A" + std::to_string(a + 45) + "\nG1 X7.4 A" + std::to_string(a + 60) +
+                "\n";
+    }
+    struct Placing
+    {
+        const char *name;
+        bool yUp;
+        bool flipped;
+    };
+    const Placing placings[] = {{"onStock", false, false}, {"yUp", true, false}};
+    for (const Placing &placing : placings) {
+        SCOPED_TRACE(placing.name);
+        Read whole;
+        readInto(whole, text, 1, placing.yUp, placing.flipped);
+        ASSERT_FALSE(whole.refused);
+        ASSERT_TRUE(whole.cnc.rotary);
+        ASSERT_FALSE(whole.cnc.turns.empty());
+        ASSERT_FALSE(whole.cnc.arcs.empty());
+        // Some points are kept, some are given back by the moves: both ways are walked.
+        EXPECT_FALSE(whole.cnc.readPoints.empty());
+        EXPECT_LT(whole.cnc.readPoints.size(), 2 * whole.cnc.turns.size() + whole.cnc.arcs.size());
+        EXPECT_EQ(whole.cnc.readPoints.capacity(), whole.cnc.readPoints.size());
+        for (std::size_t i = 1; i < whole.cnc.readPoints.size(); ++i)
+            EXPECT_LT(whole.cnc.readPoints[i - 1].move, whole.cnc.readPoints[i].move) << i;
+        EXPECT_GT(expectSamePieces(text, placing.yUp, placing.flipped), 0u);
+    }
+}
+
 // A turn kept whole takes its start from the turn before it where the two follow each other
 // in the moves, and from its own start otherwise: after a move of another tool, a rapid, the
 // pieces of an arc, at the program's start. Both give the pieces of the split.

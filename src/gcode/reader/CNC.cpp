@@ -139,6 +139,16 @@ const CncRun kNoRun{};
 
 } // namespace
 
+CncReadPoint CNC::readPointAt(std::size_t i) const
+{
+    const auto found = std::lower_bound(
+        readPoints.begin(), readPoints.end(), i,
+        [](const CncReadPoint &point, std::size_t move) { return point.move < move; });
+    if (found != readPoints.end() && found->move == i)
+        return *found;
+    return CncReadPoint{std::uint32_t(i), localPosition(moves[i]), aAt(i)};
+}
+
 const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line)
 {
     const auto after = std::upper_bound(runs.begin(), runs.end(), line,

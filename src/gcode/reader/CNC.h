@@ -132,16 +132,14 @@ static_assert(sizeof(CncArc) <= 40, "a program may keep many arcs whole");
 
 // What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
 // pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
-// the last of which is the move kept. Beside its arc in CNC::arcs: 20 bytes.
+// the last of which is the move kept. Where `paired`, the split starts at the end of the move
+// before the arc as it read it (CNC::readPointAt); else the arc opens the program, its first
+// piece is a move of its own before it, and the split starts at the pair of its first two
+// pieces. Beside its arc in CNC::arcs: 4 bytes.
 struct CncArcSplit
 {
     CncArcSplit() : pieces(0), paired(false), skipsFirst(false) {}
 
-    // The end of the move before the arc as the split read it (turned, not placed) and its
-    // A angle, where `paired`; else the arc opens the program, its first piece is a move of
-    // its own before it, and the split starts at the pair of its first two pieces.
-    std::array<float, 3> before{};
-    float beforeA = 0;
     // Below kMaxSplitArcPieces: an arc's pieces and its first pair, each within the reader's
     // limit for one move.
     std::uint32_t pieces : 30;
@@ -149,7 +147,7 @@ struct CncArcSplit
     // The split's first piece of the first pair repeats the point before it.
     bool skipsFirst : 1;
 };
-static_assert(sizeof(CncArcSplit) <= 20, "a turning program may keep many arcs whole");
+static_assert(sizeof(CncArcSplit) <= 4, "a turning program may keep many arcs whole");
 // An arc split into more pieces than this is not kept whole.
 inline constexpr std::size_t kMaxSplitArcPieces = (std::size_t(1) << 30) - 1;
 
@@ -163,35 +161,39 @@ struct CncArcAngles
 
 // A pair of moves turned about the A axis that a viewer read keeps whole, as it keeps arcs:
 // its last piece stands in the moves, and its other pieces, which differ from it only in
-// position, A angle and start flag, are made again when the moves are walked. The pair's end
-// as the split read it (turned, not placed) and how many pieces it cuts. Its start is the end
-// of the turn before it where the two follow each other in the moves, as along a turning cut;
-// otherwise it stands in CNC::turnStarts. 24 bytes.
+// position, A angle and start flag, are made again when the moves are walked. The pair runs
+// from the end of the move before it to its own end, both as the split read them
+// (CNC::readPointAt), and cuts `pieces` pieces. 8 bytes.
 struct CncTurn
 {
     CncTurn() : pieces(0), skipsFirst(false), chained(false) {}
 
-    std::array<float, 3> to{};
-    float toA = 0;
     // Index of its last piece in the moves.
     std::uint32_t move = 0;
     // Pieces of the pair after its start (at most the reader's limit for one move).
     std::uint32_t pieces : 30;
     // The start repeats the point before it and is no piece.
     bool skipsFirst : 1;
-    // The start is the end of the turn before it in CNC::turns.
+    // The start is the end of the turn before it in CNC::turns, which lies right before it.
     bool chained : 1;
 };
-static_assert(sizeof(CncTurn) <= 24, "a turning program may keep many pairs whole");
+static_assert(sizeof(CncTurn) <= 8, "a turning program may keep many pairs whole");
 
-// The start of a turn kept whole that is not chained to the one before it: the pair's start as
-// the split read it (turned, not placed) and its A angle.
+// A turn kept whole that is not chained to the one before it.
 struct CncTurnStart
 {
     // The turn's move (CncTurn::move).
     std::uint32_t move = 0;
-    std::array<float, 3> from{};
-    float fromA = 0;
+};
+
+// Where a pair or arc kept whole starts or ends on move `move`: the point (turned, not placed)
+// and A angle the rotary split read there. Only where the move, its placement taken off, does
+// not give them back bit for bit (CNC::readPoints).
+struct CncReadPoint
+{
+    std::uint32_t move = 0;
+    std::array<float, 3> position{};
+    float a = 0;
 };
 
 // Where a read puts the program's points on the stock: a shift, with a mirror or an exchange
@@ -379,8 +381,12 @@ struct CNC
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;
-    // The starts of the turns not chained to the one before them, ascending by move.
+    // The turns not chained to the one before them, ascending by move.
     std::vector<CncTurnStart> turnStarts;
+    // The points the split read where kept pairs and arcs start and end, ascending by move,
+    // where the placed moves do not give them back (CNC::readPointAt): rounded off by the
+    // placement, or cut again by the split.
+    std::vector<CncReadPoint> readPoints;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
     Placement placement;
     // Extent of the local positions of all moves (y and z exchanged under yUp).
@@ -413,6 +419,10 @@ struct CNC
     {
         return placement.unapply(move.position);
     }
+
+    // The point and A angle the rotary split read where move `i` (< moves.size()) ends: one
+    // of readPoints, else the move's own with its placement taken off.
+    CncReadPoint readPointAt(std::size_t i) const;
 
     // The angles of move `i` (< moves.size()).
     std::array<float, 3> anglesAt(std::size_t i) const { return angles.of(i); }

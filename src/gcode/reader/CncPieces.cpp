@@ -178,10 +178,10 @@ RotaryCut::RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::
     cut(pm, p.a, qm, q.a, std::size_t(std::min(n, cap)));
 }
 
-RotaryCut::RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA)
+RotaryCut::RotaryCut(const CncTurn &turn, const CncReadPoint &from, const CncReadPoint &to)
     : split(true)
 {
-    cut(machinePoint(from, fromA), fromA, machinePoint(turn.to, turn.toA), turn.toA,
+    cut(machinePoint(from.position, from.a), from.a, machinePoint(to.position, to.a), to.a,
         turn.pieces);
 }
 
@@ -196,11 +196,9 @@ void RotaryCut::cut(const std::array<double, 3> &pm, float pA, const std::array<
         step[i] = (qm[i] - pm[i]) / double(pieces);
 }
 
-CncTurn RotaryCut::turn(const CncPiece &q) const
+CncTurn RotaryCut::turn() const
 {
     CncTurn kept;
-    kept.to = q.position;
-    kept.toA = q.a;
     kept.pieces = std::uint32_t(pieces);
     return kept;
 }
@@ -342,6 +340,17 @@ std::size_t CncPieces::take(std::size_t index)
                                  turns.begin());
     while (m_nextTurn < turns.size() && turns[m_nextTurn].move < index)
         ++m_nextTurn;
+    const std::vector<CncReadPoint> &points = m_cnc.readPoints;
+    // Kept points from the move before this one on.
+    const std::size_t before = index > 0 ? index - 1 : 0;
+    if (index <= m_index)
+        m_nextPoint = std::size_t(std::lower_bound(points.begin(), points.end(), before,
+                                                   [](const CncReadPoint &point, std::size_t move) {
+                                                       return point.move < move;
+                                                   }) -
+                                  points.begin());
+    while (m_nextPoint < points.size() && points[m_nextPoint].move < before)
+        ++m_nextPoint;
     m_index = index;
     m_arc = nullptr;
     m_turn = nullptr;
@@ -350,18 +359,9 @@ std::size_t CncPieces::take(std::size_t index)
     m_pieces = 1;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
-        if (m_turn->chained && m_nextTurn > 0) {
-            const CncTurn &before = turns[m_nextTurn - 1];
-            m_turnCut = RotaryCut(*m_turn, before.to, before.toA);
-        } else {
-            const std::vector<CncTurnStart> &starts = m_cnc.turnStarts;
-            const auto found = std::lower_bound(
-                starts.begin(), starts.end(), m_turn->move,
-                [](const CncTurnStart &start, std::uint32_t move) { return start.move < move; });
-            const CncTurnStart start =
-                found != starts.end() && found->move == m_turn->move ? *found : CncTurnStart();
-            m_turnCut = RotaryCut(*m_turn, start.from, start.fromA);
-        }
+        // Chained or not, the pair starts where the move before it ends as the split read it.
+        m_turnCut = RotaryCut(*m_turn, index > 0 ? readPoint(index - 1) : CncReadPoint(),
+                              readPoint(index));
         m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
@@ -385,13 +385,23 @@ std::size_t CncPieces::take(std::size_t index)
             if (m_split->paired && index > 0) {
                 // What the split read there: only its end and angle differ from the move left.
                 m_before = m_cnc.pieceAt(index - 1);
-                m_before.position = m_split->before;
-                m_before.a = m_split->beforeA;
+                const CncReadPoint start = readPoint(index - 1);
+                m_before.position = start.position;
+                m_before.a = start.a;
             }
         }
         ++m_nextArc;
     }
     return m_pieces;
+}
+
+CncReadPoint CncPieces::readPoint(std::size_t i) const
+{
+    const std::vector<CncReadPoint> &points = m_cnc.readPoints;
+    for (std::size_t k = m_nextPoint; k < points.size() && points[k].move <= i; ++k)
+        if (points[k].move == i)
+            return points[k];
+    return CncReadPoint{std::uint32_t(i), m_cnc.localPosition(m_cnc.moves[i]), m_cnc.aAt(i)};
 }
 
 std::array<float, 3> CncPieces::placedPoint(const std::array<float, 3> &p) const

@@ -130,6 +130,7 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.arcSplits.clear();
     cnc.turns.clear();
     cnc.turnStarts.clear();
+    cnc.readPoints.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();
     cnc.axisExtent = BoundingBox();
@@ -540,6 +541,9 @@ void CncReader::finish()
     // The split keeps its arcs in their list: its room is trimmed before the moves' is taken.
     if (m_mode == 1 && m_cnc.arcs.capacity() > m_cnc.arcs.size())
         m_cnc.arcs.shrink_to_fit();
+    // The room no move waits in goes first: it would stand beside the lists made below, and
+    // it is not what the moves waiting take.
+    m_moves.trimRoom();
     if (m_mode == 1 && m_moves.made() == 0 &&
         m_moves.heldBytes() < m_moves.size() * sizeof(CncMove)) {
         // The split makes more moves than were read: grown to its length, the list was held

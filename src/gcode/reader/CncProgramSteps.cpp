@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace gcode {
@@ -139,7 +140,7 @@ struct MoveSplit
     bool paired = false;
     CncPiece p;
     CncPiece q;
-    RotaryCut pair{CncTurn(), {}, 0};
+    RotaryCut pair{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t first = 0;
     bool pairWhole = false;
     // An arc kept whole by the read.
@@ -165,6 +166,15 @@ struct MoveSplit
         if (arcWhole)
             return paired ? 1 : 2;
         return pairCount() + arcPieces;
+    }
+    // The last piece the split makes of the move: the slot a start on it lies on.
+    CncPiece lastPiece() const
+    {
+        if (arc != SIZE_MAX && (arcWhole || arcPieces > 0))
+            return arcLast;
+        if (!paired || !pair.split)
+            return q;
+        return pair.piece(q, pair.pieces);
     }
 };
 
@@ -302,8 +312,30 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
     // where no pieces of an arc lie between them.
     bool turnAfter = false;
     std::size_t chained = 0;
+    // The read points as the fill keeps them: a start waits for the last piece of the move
+    // before; one point per slot, slot 2i + 1 the last piece of move i, 2i the turn before
+    // the pieces of its arc.
+    std::optional<CncPiece> due;
+    std::size_t lastKept = SIZE_MAX;
+    const auto keepPoint = [&](std::size_t slot, const CncPiece &read, const CncPiece &filled) {
+        if (sameBits(filled.position, read.position) && sameBits(filled.a, read.a))
+            return;
+        if (slot != lastKept)
+            ++lengths.readPoints;
+        lastKept = slot;
+    };
     for (std::size_t i = cnc.moves.size(); i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
+        // Made once where a start and a straight turn's end both lie on it.
+        std::optional<CncPiece> last;
+        const auto lastPiece = [&]() -> const CncPiece & {
+            if (!last)
+                last = split.lastPiece();
+            return *last;
+        };
+        if (due)
+            keepPoint(2 * i + 1, *due, lastPiece());
+        due.reset();
         lengths.moves += split.count();
         const bool arcWhole = split.arc != SIZE_MAX && split.arcWhole;
         lengths.arcs += arcWhole;
@@ -313,10 +345,70 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
         lengths.turns += turn;
         chained += turn && turnAfter && split.arc == SIZE_MAX;
         turnAfter = turn;
+        if (turn)
+            keepPoint(split.arc == SIZE_MAX ? 2 * i + 1 : 2 * i, split.q,
+                      split.arc == SIZE_MAX ? lastPiece()
+                                            : split.pair.piece(split.q, split.pair.pieces));
+        if (turn || (arcWhole && split.paired))
+            due = split.p;
     }
     lengths.turnStarts = lengths.turns - chained;
     return lengths;
 }
+
+// The points the split reads where the pairs and arcs it keeps start and end, kept where the
+// move filled there does not give them back. The fill goes from the back: a start lies on the
+// last piece of the move before, which waits until that move is filled. Kept descending.
+class ReadPointsKept
+{
+public:
+    ReadPointsKept(const CNC &cnc, std::size_t count) : m_cnc(cnc) { m_kept.reserve(count); }
+
+    // The end of the move filled last, on its slot `move`.
+    void noteEnd(std::size_t move, const CncPiece &read)
+    {
+        settle();
+        keep(CncReadPoint{std::uint32_t(move), read.position, read.a});
+    }
+    // A start on slot `move`, which the move before fills next.
+    void noteStart(std::size_t move, const CncPiece &read)
+    {
+        settle();
+        m_due = CncReadPoint{std::uint32_t(move), read.position, read.a};
+    }
+    // Every move filled: the list, ascending.
+    std::vector<CncReadPoint> finish()
+    {
+        settle();
+        std::reverse(m_kept.begin(), m_kept.end());
+        // Counted as the fill keeps them; should the two differ, no room is kept past the list.
+        if (m_kept.capacity() > m_kept.size())
+            m_kept.shrink_to_fit();
+        return std::move(m_kept);
+    }
+
+private:
+    void settle()
+    {
+        if (m_due)
+            keep(*m_due);
+        m_due.reset();
+    }
+    void keep(const CncReadPoint &point)
+    {
+        const std::size_t i = point.move;
+        if (sameBits(m_cnc.moves[i].position, point.position) && sameBits(m_cnc.aAt(i), point.a))
+            return;
+        // A turn's end is the start of the turn chained after it: one point.
+        if (!m_kept.empty() && m_kept.back().move == point.move)
+            return;
+        m_kept.push_back(point);
+    }
+
+    const CNC &m_cnc;
+    std::optional<CncReadPoint> m_due;
+    std::vector<CncReadPoint> m_kept;
+};
 
 } // namespace
 
@@ -337,6 +429,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
         cnc.turns.clear();
         cnc.turnStarts.clear();
         cnc.arcSplits.clear();
+        cnc.readPoints.clear();
         return;
     }
     splitRotaryInPlace(cnc, wholeTurnPieces, rotarySplitLengths(cnc, wholeTurnPieces));
@@ -348,6 +441,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     cnc.turns.clear();
     cnc.turnStarts.clear();
     cnc.arcSplits.clear();
+    cnc.readPoints.clear();
     const std::size_t count = moves.size();
     if (splitsNothing(cnc))
         return;
@@ -377,7 +471,14 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     std::size_t next = total;
     // The start of the turn made last (the fill goes from the back): the end of the next one
     // made where that one lies right before it in the moves, else one of the starts kept.
-    std::optional<CncTurnStart> waiting;
+    struct Waiting
+    {
+        std::uint32_t move = 0;
+        std::array<float, 3> from{};
+        float fromA = 0;
+    };
+    std::optional<Waiting> waiting;
+    ReadPointsKept points(cnc, lengths.readPoints);
     for (std::size_t i = count; i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
         if (split.arc != SIZE_MAX) {
@@ -397,8 +498,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
                 kept.pieces = std::uint32_t(split.arcPieces);
                 kept.paired = split.paired;
                 if (split.paired) {
-                    kept.before = split.p.position;
-                    kept.beforeA = split.p.a;
+                    points.noteStart(next - 1, split.p);
                     kept.skipsFirst = split.first == 1;
                     cnc.arcSplits.push_back(kept);
                     continue;
@@ -428,7 +528,7 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         if (split.pairWhole) {
             cnc.setPiece(--next, pair.piece(q, pair.pieces));
             moves[next].startsCut = opensCut(cnc, split.p, q);
-            CncTurn turn = pair.turn(q);
+            CncTurn turn = pair.turn();
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
             if (waiting) {
@@ -436,10 +536,12 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
                     sameBits(waiting->fromA, q.a))
                     cnc.turns.back().chained = true;
                 else
-                    cnc.turnStarts.push_back(*waiting);
+                    cnc.turnStarts.push_back(CncTurnStart{waiting->move});
             }
             cnc.turns.push_back(turn);
-            waiting = CncTurnStart{std::uint32_t(next), split.p.position, split.p.a};
+            points.noteEnd(next, q);
+            points.noteStart(next - 1, split.p);
+            waiting = Waiting{std::uint32_t(next), split.p.position, split.p.a};
             continue;
         }
         for (std::size_t j = pair.pieces + 1; j-- > split.first;)
@@ -447,7 +549,8 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
         moves[next].startsCut = opensCut(cnc, split.p, q);
     }
     if (waiting)
-        cnc.turnStarts.push_back(*waiting);
+        cnc.turnStarts.push_back(CncTurnStart{waiting->move});
+    cnc.readPoints = points.finish();
     // Counted as the fill chains them; should the two differ, no room is kept past the list.
     if (cnc.turnStarts.capacity() > cnc.turnStarts.size())
         cnc.turnStarts.shrink_to_fit();
@@ -545,9 +648,90 @@ void placeBounds(CNC &cnc)
     std::swap(cnc.bounds.max[1], cnc.bounds.max[2]);
 }
 
+namespace {
+
+// The points where kept pairs and arcs start and end that the placement rounds off, added to
+// those the split kept: the placed moves no longer give them back. Reads the moves before
+// `placement` is taken. In a program placed off its origin most of them are rounded: the
+// list is counted first and made at its length, so that it never holds room twice its size.
+void keepRoundedReadPoints(CNC &cnc, const Placement &placement)
+{
+    if (cnc.turns.empty() && cnc.arcSplits.empty())
+        return;
+    const std::size_t kept = cnc.readPoints.size();
+    // Each slot a start or end lies on, ascending and once, to `visit`.
+    const auto eachSlot = [&cnc](auto &&visit) {
+        const std::vector<CncTurn> &turns = cnc.turns;
+        std::size_t t = 0;
+        std::size_t a = 0;
+        std::size_t last = SIZE_MAX;
+        const auto take = [&](std::size_t slot) {
+            if (slot != last && slot < cnc.moves.size())
+                visit(slot);
+            last = slot;
+        };
+        const auto nextArcStart = [&]() -> std::size_t {
+            while (a < cnc.arcSplits.size() && a < cnc.arcs.size() &&
+                   !(cnc.arcSplits[a].paired && cnc.arcs[a].move > 0))
+                ++a;
+            return a < cnc.arcSplits.size() && a < cnc.arcs.size() ? cnc.arcs[a].move - 1
+                                                                    : SIZE_MAX;
+        };
+        while (true) {
+            const std::size_t arcSlot = nextArcStart();
+            const std::size_t turnSlot =
+                t < turns.size() && turns[t].move > 0 ? turns[t].move - 1 : SIZE_MAX;
+            if (t < turns.size() && turns[t].move == 0) {
+                ++t;
+                continue;
+            }
+            if (arcSlot == SIZE_MAX && turnSlot == SIZE_MAX)
+                break;
+            if (arcSlot <= turnSlot) {
+                take(arcSlot);
+                ++a;
+                continue;
+            }
+            take(turnSlot);
+            take(turns[t].move);
+            ++t;
+        }
+    };
+    const auto rounded = [&](std::size_t slot) {
+        const bool listed = std::binary_search(
+            cnc.readPoints.begin(), cnc.readPoints.begin() + std::ptrdiff_t(kept),
+            CncReadPoint{std::uint32_t(slot), {}, 0},
+            [](const CncReadPoint &x, const CncReadPoint &y) { return x.move < y.move; });
+        return !listed && !sameBits(placement.unapply(placement.apply(cnc.moves[slot].position)),
+                                    cnc.moves[slot].position);
+    };
+    std::size_t added = 0;
+    eachSlot([&](std::size_t slot) { added += rounded(slot); });
+    if (added == 0)
+        return;
+    std::vector<CncReadPoint> points;
+    points.reserve(kept + added);
+    points.assign(cnc.readPoints.begin(), cnc.readPoints.end());
+    std::vector<CncReadPoint>().swap(cnc.readPoints);
+    cnc.readPoints.swap(points);
+    eachSlot([&](std::size_t slot) {
+        if (rounded(slot))
+            cnc.readPoints.push_back(
+                CncReadPoint{std::uint32_t(slot), cnc.moves[slot].position, cnc.aAt(slot)});
+    });
+    // The added ones come in order; they go among those the split kept, if any.
+    if (kept > 0)
+        std::sort(cnc.readPoints.begin(), cnc.readPoints.end(),
+                  [](const CncReadPoint &x, const CncReadPoint &y) { return x.move < y.move; });
+}
+
+} // namespace
+
 void placeOnStock(CNC &cnc)
 {
-    cnc.placement = placementOf(cnc);
+    const Placement placed = placementOf(cnc);
+    keepRoundedReadPoints(cnc, placed);
+    cnc.placement = placed;
     const Placement &placement = cnc.placement;
     for (CncMove &move : cnc.moves)
         move.position = placement.apply(move.position);

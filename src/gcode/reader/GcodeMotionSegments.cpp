@@ -14,6 +14,12 @@ bool sameFeed(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A rapid's feed: +0 alone, so that -0 reads back as it was appended.
+bool rapidFeed(float feed)
+{
+    return sameFeed(feed, 0.0f);
+}
+
 } // namespace
 
 void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
@@ -29,15 +35,17 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
                                          : std::int64_t(segment.line) - std::int64_t(m_lastLine);
     GcodeText::growOnLargePages(m_distances);
     GcodeText::growOnLargePages(m_lineSteps);
+    const bool rapid = rapidFeed(segment.feed);
+    const std::uint8_t mark = rapid ? kRapid : 0;
     if (step >= 0 && step < kFarStep) {
-        m_lineSteps.push_back(std::uint8_t(step));
+        m_lineSteps.push_back(std::uint8_t(step) | mark);
     } else {
-        m_lineSteps.push_back(kFarStep);
+        m_lineSteps.push_back(kFarStep | mark);
         m_farIndices.push_back(std::uint32_t(index));
         m_farLines.push_back(segment.line);
     }
     m_distances.push_back(segment.distance);
-    if (m_runFeeds.empty() || !sameFeed(m_runFeeds.back(), segment.feed)) {
+    if (!rapid && (m_runFeeds.empty() || !sameFeed(m_runFeeds.back(), segment.feed))) {
         m_runStarts.push_back(std::uint32_t(index));
         m_runFeeds.push_back(segment.feed);
     }
@@ -129,9 +137,15 @@ void GcodeMotionSegments::trim()
 
 std::size_t GcodeMotionSegments::runOf(std::size_t index) const
 {
-    return std::size_t(std::upper_bound(m_runStarts.begin(), m_runStarts.end(), index) -
-                       m_runStarts.begin()) -
-           1;
+    const std::size_t after = std::size_t(
+        std::upper_bound(m_runStarts.begin(), m_runStarts.end(), index) - m_runStarts.begin());
+    // Rapids before the first cut belong to no run.
+    return after > 0 ? after - 1 : 0;
+}
+
+float GcodeMotionSegments::feedOf(std::uint8_t step, std::size_t run) const
+{
+    return step & kRapid ? 0.0f : m_runFeeds[run];
 }
 
 std::int32_t GcodeMotionSegments::farLine(std::size_t index) const
@@ -144,13 +158,15 @@ GcodeMotionSegment GcodeMotionSegments::operator[](std::size_t index) const
 {
     const std::size_t first = index - index % kBlock;
     std::int32_t line = m_blockLines[first / kBlock];
-    for (std::size_t i = first + 1; i <= index; ++i)
-        line = m_lineSteps[i] == kFarStep ? farLine(i) : line + m_lineSteps[i];
+    for (std::size_t i = first + 1; i <= index; ++i) {
+        const std::uint8_t step = m_lineSteps[i] & kStepBits;
+        line = step == kFarStep ? farLine(i) : line + step;
+    }
     GcodeMotionSegment segment;
     segment.line = line;
     segment.distance = m_distances[index];
     segment.rotaryDegrees = rotaryAt(index);
-    segment.feed = m_runFeeds[runOf(index)];
+    segment.feed = feedOf(m_lineSteps[index], runOf(index));
     return segment;
 }
 
@@ -180,7 +196,8 @@ GcodeMotionSegments::const_iterator &GcodeMotionSegments::const_iterator::operat
 void GcodeMotionSegments::const_iterator::load()
 {
     const GcodeMotionSegments &list = *m_list;
-    const std::uint8_t step = list.m_lineSteps[m_index];
+    const std::uint8_t marked = list.m_lineSteps[m_index];
+    const std::uint8_t step = marked & kStepBits;
     if (step == kFarStep)
         m_value.line = list.m_farLines[m_far++];
     else
@@ -189,5 +206,5 @@ void GcodeMotionSegments::const_iterator::load()
     m_value.rotaryDegrees = list.rotaryAt(m_index);
     while (m_run + 1 < list.m_runStarts.size() && list.m_runStarts[m_run + 1] <= m_index)
         ++m_run;
-    m_value.feed = list.m_runFeeds[m_run];
+    m_value.feed = list.feedOf(marked, m_run);
 }

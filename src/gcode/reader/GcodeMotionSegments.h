@@ -20,7 +20,9 @@ struct GcodeMotionSegment
 
 // The motion segments of a scan in order, packed: a dense program has one per line, and the
 // viewer keeps them for every estimate after the load. A segment keeps its distance and its
-// step from the line before; feeds are kept once per run of one feed, rotary changes with the
+// step from the line before, marked where it is a rapid (a feed of +0); the feeds of the
+// others are kept once per run of one feed, the rapids between them no break in it (a program
+// rapids between most of its cuts), rotary changes with the
 // segments that turn while few do (a mill-turn program indexes A now and then), one for each
 // segment from the first that turns once that is smaller. Reads give back each segment as it
 // was appended.
@@ -56,7 +58,7 @@ public:
     };
 
     void push_back(const GcodeMotionSegment &segment);
-    // Room for `count` segments of the common kind (a line step below 255, no new feed).
+    // Room for `count` segments of the common kind (a line step below 127, no new feed).
     void reserve(std::size_t count);
     // Forgets the segments and gives their memory back.
     void clear();
@@ -78,11 +80,16 @@ public:
 
 private:
     // A step this large or larger is kept as the line itself.
-    static constexpr std::uint8_t kFarStep = 255;
+    static constexpr std::uint8_t kFarStep = 127;
+    // The bits of a line step, beside the mark of a rapid.
+    static constexpr std::uint8_t kStepBits = 127;
+    static constexpr std::uint8_t kRapid = 128;
     // Every block of this many segments keeps the line of its first.
     static constexpr std::size_t kBlock = 256;
 
     std::size_t runOf(std::size_t index) const;
+    // The feed of a segment of line step `step` (as kept, marked) in run `run`.
+    float feedOf(std::uint8_t step, std::size_t run) const;
     float rotaryAt(std::size_t index) const;
     // The turns kept with their segments become one change per segment from the first.
     void rotaryForEverySegment();
@@ -96,7 +103,8 @@ private:
     // segment is a line, and lines count in 32 bits.
     std::vector<std::uint32_t> m_farIndices;
     std::vector<std::int32_t> m_farLines;
-    // Runs of one feed: the first segment of each, ascending, and the feed.
+    // Runs of one feed among the segments that are no rapids: the first segment of each,
+    // ascending, and the feed.
     std::vector<std::uint32_t> m_runStarts;
     std::vector<float> m_runFeeds;
     // Empty until a segment turns A (any change but +0). Then, while m_rotaryTurns is not

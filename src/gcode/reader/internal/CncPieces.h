@@ -94,10 +94,10 @@ struct RotaryCut
     // cannot multiply the two limits.
     // The runs of both are those of `cnc`.
     RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::size_t lineMoves);
-    // The cut of a pair kept whole that starts at `from`, at angle `fromA`.
-    RotaryCut(const CncTurn &turn, const std::array<float, 3> &from, float fromA);
-    // The pair kept whole, its start apart (CNC::turnStarts or the turn before it).
-    CncTurn turn(const CncPiece &q) const;
+    // The cut of a pair kept whole between the points the split read at its ends.
+    RotaryCut(const CncTurn &turn, const CncReadPoint &from, const CncReadPoint &to);
+    // The pair kept whole, its ends apart (CNC::readPointAt).
+    CncTurn turn() const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
     static std::array<double, 3> machinePoint(const CncPiece &m)
@@ -179,7 +179,7 @@ private:
     std::size_t m_pair = 1;
     CncPiece m_from;
     CncPiece m_to;
-    RotaryCut m_cut{CncTurn(), {}, 0};
+    RotaryCut m_cut{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t m_first = 0;
 };
 
@@ -209,6 +209,9 @@ public:
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
+    // CNC::readPointAt of move `i`, the move taken or the one before it, from the walk's place
+    // in the kept points.
+    CncReadPoint readPoint(std::size_t i) const;
     // Piece `k` of a split arc, placed as the walk places.
     CncPiece splitArcPiece(std::size_t k) const;
 
@@ -229,8 +232,10 @@ private:
     mutable std::size_t m_pairStart = 0;
     // The first turn at or after the move taken last, and the one taken.
     std::size_t m_nextTurn = 0;
+    // The first kept read point at or after the move before the one taken.
+    std::size_t m_nextPoint = 0;
     const CncTurn *m_turn = nullptr;
-    RotaryCut m_turnCut{CncTurn(), {}, 0};
+    RotaryCut m_turnCut{CncTurn(), CncReadPoint(), CncReadPoint()};
     std::size_t m_pieces = 1;
 };
 

@@ -39,6 +39,8 @@ struct RotarySplitLengths
     std::size_t turnStarts = 0;
     std::size_t arcs = 0;
     std::size_t angles = 0;
+    // The points the split keeps where its turns and arcs start and end (CNC::readPoints).
+    std::size_t readPoints = 0;
 };
 RotarySplitLengths rotarySplitLengths(const CNC &cnc, std::size_t wholeTurnPieces);
 // splitRotaryInPlace with the lengths rotarySplitLengths gave for the same record.

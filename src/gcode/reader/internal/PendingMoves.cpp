@@ -76,12 +76,7 @@ void PendingMoves::moveInto(CNC &cnc, const Placement *placement)
         for (std::size_t i = base; i < moves.size(); ++i)
             moves[i].position = placement->apply(moves[i].position);
     }
-    // Blocks not holding moves go before the room for the rest is taken.
-    dropNextBlock();
-    std::vector<Record>().swap(m_spare);
-    // Only the last block is filled in part: its spare room would wait beside the whole list.
-    if (!m_blocks.empty())
-        m_blocks.back().shrink_to_fit();
+    trimRoom();
     GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
         make(m_blocks[i], m_blockBases[i], cnc, placement, placement != nullptr);
@@ -97,6 +92,16 @@ void PendingMoves::moveInto(CNC &cnc, const Placement *placement)
     m_made = 0;
     m_previousCuts = false;
     m_previousTool = 0;
+}
+
+void PendingMoves::trimRoom()
+{
+    // Blocks not holding moves go before the room for the rest is taken.
+    dropNextBlock();
+    std::vector<Record>().swap(m_spare);
+    // Only the last block is filled in part: its spare room would wait beside the whole list.
+    if (!m_blocks.empty() && m_blocks.back().capacity() > m_blocks.back().size())
+        m_blocks.back().shrink_to_fit();
 }
 
 void PendingMoves::copyInto(CNC &cnc) const

@@ -109,6 +109,9 @@ public:
     // Appends every move as moveInto(cnc, nullptr) would, keeping the list as it is; none
     // may have been made.
     void copyInto(CNC &cnc) const;
+    // Gives back the room no move waits in: the blocks ahead and spare, and the last block's
+    // past its moves. moveInto does it first.
+    void trimRoom();
     // The memory the list holds.
     std::size_t heldBytes() const;
 
