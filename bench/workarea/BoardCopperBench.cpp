@@ -28,6 +28,7 @@
 #include <pcb/PcbStrategySync.h>
 #include <pcb/PcbToolRules.h>
 #include <project/DesignItem.h>
+#include <project/operation/Pocket2DPath.h>
 #include <project/Paths.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
@@ -160,7 +161,7 @@ struct SideRun
 // mapped, when given, is the copper file of a one-sided board; its other file is the edge.
 // stopAt, when above 0, asks the job to stop that many seconds after its start, as Stop does.
 SideRun runSide(const QStringList &files, int side, const QString &folder, const QString &mapped,
-                double stopAt = 0.0, const QString &label = QString())
+                double stopAt = 0.0, const QString &label = QString(), bool lines = false)
 {
     SideRun out;
     ProjectManager *manager = ProjectManager::instance();
@@ -228,6 +229,15 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
         return out;
     }
     Paths *record = records.front();
+    // The copper cleared by a line fill instead of the offset rings the board asks for.
+    if (lines) {
+        auto *pocket = dynamic_cast<Pocket2DPath *>(record);
+        if (!pocket) {
+            out.error = "the copper operation is no pocket";
+            return out;
+        }
+        pocket->setPocketStrategy(1);
+    }
     run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
     if (!run.activateCoordinateForOperation(record, controller, &message)) {
         out.error = message.toStdString();
@@ -336,7 +346,7 @@ QStringList boardFiles(const QStringList &names, const QString &drawn, const QSt
 
 // An empty name in names stands for an edge drawn round the drawn file's copper.
 void copperGeneration(benchmark::State &state, QStringList names, int side, QString drawn,
-                      QString label)
+                      QString label, bool lines)
 {
     QTemporaryDir dir;
     const QStringList files = boardFiles(names, drawn, dir.path());
@@ -348,8 +358,9 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
     SideRun last;
     double gerbv = 0.0;
     for (auto _ : state) {
-        last = runSide(files, side, dir.path(),
-                       names.contains(QString()) ? kExamples + drawn : QString(), 0.0, label);
+        last =
+            runSide(files, side, dir.path(),
+                    names.contains(QString()) ? kExamples + drawn : QString(), 0.0, label, lines);
         if (!last.error.empty()) {
             state.SkipWithError(last.error.c_str());
             return;
@@ -434,6 +445,8 @@ const int sidesRegistered = [] {
         QStringList files;
         int side;
         QString drawn;
+        // Cleared by a line fill ("_lines") beside the board's own offset rings.
+        bool lines = false;
     } sides[] = {
         {"protel_top",
          {"protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GM1"},
@@ -448,11 +461,21 @@ const int sidesRegistered = [] {
          1,
          "hellboard/hellboard.front.gbr"},
         {"ekf2_l1", {"ekf2/l1.grb", ""}, 1, "ekf2/l1.grb"},
+        {"protel_top_lines",
+         {"protel-pnp/SE_SG_IF_V2.GTL", "protel-pnp/SE_SG_IF_V2.GM1"},
+         1,
+         "protel-pnp/SE_SG_IF_V2.GTL",
+         true},
+        {"hellboard_front_lines",
+         {"hellboard/hellboard.front.gbr", ""},
+         1,
+         "hellboard/hellboard.front.gbr",
+         true},
     };
     for (const auto &s : sides)
         benchmark::RegisterBenchmark((std::string("copperGeneration/") + s.label).c_str(),
                                      copperGeneration, s.files, s.side, s.drawn,
-                                     QString::fromLatin1(s.label))
+                                     QString::fromLatin1(s.label), s.lines)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -279,6 +279,122 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
     EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut) << " mm2 of rest left uncut:" << where;
 }
 
+// Twice the area over the perimeter of the region's widest piece: about the width of a strip,
+// so slivers of the arcs' tolerance stay small however long they run.
+double widestPiece(const bgref::Region &region)
+{
+    double widest = 0.0;
+    for (const bgref::Polygon &piece : region)
+        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
+                                      double(boost::geometry::perimeter(piece)));
+    return widest;
+}
+
+// The same pocket turned and moved off the origin, cleared by either kind: the line fill's
+// passes keep no rest of their own, so its further tool's regions are made apart from the
+// lines it cut, and are held here against the discs those lines swept. Also measures what the
+// further tool cuts again that the first had cleared.
+TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
+{
+    const double allowance = 0.2, big = 2.0, small = 0.5;
+    const double turn = 0.41; // radians, so no line runs along an edge
+    const glm::dvec2 shift{57.3, -31.9};
+    const auto place = [&](const glm::dvec2 &p) {
+        return shift + glm::dvec2(std::cos(turn) * p.x - std::sin(turn) * p.y,
+                                  std::sin(turn) * p.x + std::cos(turn) * p.y);
+    };
+    const auto ring = [&](std::vector<glm::dvec2> points) {
+        for (glm::dvec2 &p : points)
+            p = place(p);
+        return points;
+    };
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        return std::vector<glm::dvec2>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    };
+    std::vector<glm::dvec2> round;
+    for (int k = 0; k <= 24; ++k) {
+        const double a = 2 * 3.14159265358979 * (k % 24) / 24;
+        round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
+    }
+    // A gap of 3 beside the narrow island, under the first tool's 4; one of 0.3 under the low.
+    const std::vector<std::vector<glm::dvec2>> rings = {
+        ring(box(0, 0, 42, 24)), ring(box(3.2, 6, 12, 18)), ring(round), ring(box(18, 0.5, 22, 3))};
+    bgref::Polygon region;
+    const auto toBoost = [](const std::vector<glm::dvec2> &points) {
+        std::vector<bgref::Point> out;
+        for (const glm::dvec2 &p : points)
+            out.emplace_back(p.x, p.y);
+        return out;
+    };
+    const std::vector<bgref::Point> outer = toBoost(rings[0]);
+    region.outer().assign(outer.begin(), outer.end());
+    for (std::size_t i = 1; i < rings.size(); ++i) {
+        const std::vector<bgref::Point> inner = toBoost(rings[i]);
+        region.inners().emplace_back(inner.begin(), inner.end());
+    }
+    boost::geometry::correct(region);
+    const bgref::Region whole{region};
+    bgref::Region target, centres, reach;
+    bgref::buffer(whole, target, -allowance, 360);
+    bgref::buffer(whole, centres, -(allowance + small), 360);
+    bgref::buffer(centres, reach, small, 360);
+
+    for (const std::int32_t kind : {TwoWay, Offset}) {
+        SCOPED_TRACE(kind);
+        cam::Pocket2DInput in;
+        in.primary = pocketRequest(kind, float(big));
+        in.primary.offset = float(allowance);
+        // The line fill's further tool keeps the allowance by its own request, as the
+        // window's requests give every tool the operation's allowance.
+        in.furtherTools = {pocketRequest(kind, float(small))};
+        if (kind == TwoWay)
+            in.furtherTools.front().offset = float(allowance);
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
+            in.shapes.back().id = "shape" + std::to_string(i);
+        }
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        ASSERT_EQ(result.code, kGenerationDone);
+        ASSERT_EQ(result.passes.size(), 2u);
+
+        const bgref::Region first = sweptAt(result, 0, big, -2.0f);
+        const bgref::Region second = sweptAt(result, 1, small, -2.0f);
+        bgref::Region rest, reachable, uncut, again;
+        bgref::difference(target, first, rest);
+        bgref::intersection(rest, reach, reachable);
+        ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
+        bgref::difference(reachable, second, uncut);
+        bgref::intersection(second, first, again);
+        // A disc reaching no rest at all sweeps only what lies past the rest by its diameter.
+        bgref::Region near, needless;
+        bgref::buffer(rest, near, 2 * small, 360);
+        bgref::difference(second, near, needless);
+        const double widest = widestPiece(uncut);
+        std::string where;
+        for (const bgref::Polygon &piece : uncut) {
+            if (boost::geometry::area(piece) < 1e-3)
+                continue;
+            const bgref::Point &p = piece.outer().front();
+            where += " " + std::to_string(boost::geometry::area(piece)) + " mm2 at " +
+                     std::to_string(p.x()) + ", " + std::to_string(p.y()) + ";";
+        }
+        // The waste, for the record: what the further tool cuts again, and of it what lies
+        // farther than its diameter from any rest.
+        const std::string name = kind == TwoWay ? "lines_" : "rings_";
+        RecordProperty(name + "rest_mm2", std::to_string(boost::geometry::area(reachable)));
+        RecordProperty(name + "cut_again_mm2", std::to_string(boost::geometry::area(again)));
+        RecordProperty(name + "needless_mm2", std::to_string(boost::geometry::area(needless)));
+        EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut)
+                                << " mm2 of rest left uncut:" << where;
+        // The allowance is left on the walls by the further tool as by the first.
+        bgref::Region intoAllowance;
+        bgref::difference(second, target, intoAllowance);
+        EXPECT_LT(widestPiece(intoAllowance), 5e-3)
+            << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
+    }
+}
+
 TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)
 {
     struct Case

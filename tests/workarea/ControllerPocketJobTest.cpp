@@ -7,10 +7,20 @@
 
 #include <support/Wait.h>
 
+#include <cam/ToolpathStore.h>
 #include <render/primitives/Geometry.h>
+#include <toolpath/Toolpath.h>
+
+#include <support/BoostRegions.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/perimeter.hpp>
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace controllertest {
@@ -66,6 +76,115 @@ TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
     ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
               nullptr);
     EXPECT_EQ(exportOnJob({record.get()}, 0, &error), inline_);
+}
+
+namespace bgref = fenrik::test::bgref;
+
+// The area the discs of the radius sweep along the stored cuts of a layer at the depth.
+bgref::Region sweptAt(const cam::StoredLayers &layers, std::int32_t layer, double radius,
+                      float depth)
+{
+    bgref::Lines cuts;
+    for (const cam::StoredToolpath &stored : layers.at(layer)) {
+        if (!stored.value.path)
+            continue;
+        const toolpath::Toolpath &path = *stored.value.path;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const glm::vec3 &a = path.positions[i - 1];
+            const glm::vec3 &b = path.positions[i];
+            if (toolpath::isCutting(path.kinds[i]) && a.z <= depth + 1e-4f &&
+                b.z <= depth + 1e-4f && (a.x != b.x || a.y != b.y))
+                cuts.push_back(bgref::Line{{a.x, a.y}, {b.x, b.y}});
+        }
+    }
+    bgref::Region swept;
+    bgref::buffer(cuts, swept, radius, 360);
+    return swept;
+}
+
+// About the width of the region's widest piece: twice its area over its perimeter.
+double widestPiece(const bgref::Region &region)
+{
+    double widest = 0.0;
+    for (const bgref::Polygon &piece : region)
+        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
+                                      double(boost::geometry::perimeter(piece)));
+    return widest;
+}
+
+// A line fill with two tools and an allowance as Calculate makes and stores it, on a pocket
+// turned off the axes and away from the origin (a gap narrower than the first tool, a round
+// island, square corners), against the true rest: the region less the allowance, minus the
+// first tool's discs along its stored cuts. The second tool cuts all of it its disc reaches,
+// and none of the allowance, which every tool's request holds.
+TEST_F(PocketJob, AFurtherToolCutsAllTheRestAndLeavesTheAllowance)
+{
+    const double allowance = 0.2, big = 2.0, small = 0.5;
+    const double turn = 0.41;
+    const glm::dvec2 shift{57.3, -31.9};
+    const auto place = [&](std::vector<glm::dvec2> points) {
+        for (glm::dvec2 &p : points)
+            p = shift + glm::dvec2(std::cos(turn) * p.x - std::sin(turn) * p.y,
+                                   std::sin(turn) * p.x + std::cos(turn) * p.y);
+        return points;
+    };
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        return std::vector<glm::dvec2>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    std::vector<glm::dvec2> round;
+    for (int k = 0; k < 24; ++k) {
+        const double a = 2 * 3.14159265358979 * k / 24;
+        round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
+    }
+    const std::vector<std::vector<glm::dvec2>> rings = {place(box(0, 0, 42, 24)),
+                                                        place(box(3.2, 6, 12, 18)), place(round),
+                                                        place(box(18, 0.5, 22, 3))};
+    std::vector<Mesh *> outlines;
+    bgref::Polygon region;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        std::vector<glm::vec2> drawn;
+        std::vector<bgref::Point> ring;
+        for (const glm::dvec2 &p : rings[i]) {
+            drawn.emplace_back(float(p.x), float(p.y));
+            ring.emplace_back(double(float(p.x)), double(float(p.y)));
+        }
+        ring.push_back(ring.front());
+        outlines.push_back(addOutline(drawn));
+        if (i == 0)
+            region.outer().assign(ring.begin(), ring.end());
+        else
+            region.inners().emplace_back(ring.begin(), ring.end());
+    }
+    boost::geometry::correct(region);
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(2 * big, 1, QStringLiteral("4 Flat")));
+    tools.push_back(flatTool(2 * small, 2, QStringLiteral("1 Flat")));
+    std::unique_ptr<Pocket2DPath> record = pocketOf(outlines, std::move(tools));
+    record->setPositionOffset(allowance);
+    ASSERT_EQ(record->getPocketStrategy(), 1) << "a line fill";
+    ASSERT_EQ(runOnJob(*controller, *record), 0);
+    const cam::StoredLayers *stored =
+        controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->size(), 2u);
+
+    const bgref::Region whole{region};
+    bgref::Region target, centres, reach;
+    bgref::buffer(whole, target, -allowance, 360);
+    bgref::buffer(whole, centres, -(allowance + small), 360);
+    bgref::buffer(centres, reach, small, 360);
+    const bgref::Region first = sweptAt(*stored, 0, big, -2.0f);
+    const bgref::Region second = sweptAt(*stored, 1, small, -2.0f);
+    bgref::Region rest, reachable, uncut, intoAllowance;
+    bgref::difference(target, first, rest);
+    bgref::intersection(rest, reach, reachable);
+    ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
+    bgref::difference(reachable, second, uncut);
+    EXPECT_LT(widestPiece(uncut), 5e-3)
+        << boost::geometry::area(uncut) << " mm2 of rest left uncut";
+    bgref::difference(second, target, intoAllowance);
+    EXPECT_LT(widestPiece(intoAllowance), 5e-3)
+        << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
 }
 
 TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
