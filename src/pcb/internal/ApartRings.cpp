@@ -890,6 +890,8 @@ struct KeptNesting
     std::uint64_t hash[2];
     std::size_t rings, points;
     std::shared_ptr<const RingNesting> nesting;
+    // The rings themselves: a matching key is only a hint, the bytes decide.
+    std::shared_ptr<const Clip::PathsD> copy;
 };
 
 std::mutex &keptLock()
@@ -914,7 +916,7 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t v, std::uint64_t seed)
 // Two hashes of every point's bytes and of where each ring ends, and the counts.
 KeptNesting keyOf(const Clip::PathsD &rings)
 {
-    KeptNesting key{{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr};
+    KeptNesting key{{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr, nullptr};
     for (const Clip::PathD &ring : rings) {
         key.points += ring.size();
         for (const Clip::PointD &p : ring) {
@@ -936,6 +938,19 @@ bool sameKey(const KeptNesting &a, const KeptNesting &b)
            a.points == b.points;
 }
 
+bool sameBytes(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size() ||
+            (!a[i].empty() &&
+             std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(Clip::PointD)) != 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void rememberNesting(const Clip::PathsD &rings, RingNesting nesting)
@@ -944,6 +959,7 @@ void rememberNesting(const Clip::PathsD &rings, RingNesting nesting)
         return;
     KeptNesting key = keyOf(rings);
     key.nesting = std::make_shared<const RingNesting>(std::move(nesting));
+    key.copy = std::make_shared<const Clip::PathsD>(rings);
     // The two sides of a board and the one asked last.
     constexpr std::size_t kKept = 4;
     const std::lock_guard<std::mutex> held(keptLock());
@@ -964,11 +980,16 @@ std::shared_ptr<const RingNesting> recallNesting(const Clip::PathsD &rings)
             return nullptr;
     }
     const KeptNesting key = keyOf(rings);
-    const std::lock_guard<std::mutex> held(keptLock());
-    for (const KeptNesting &k : kept())
-        if (sameKey(k, key))
-            return k.nesting;
-    return nullptr;
+    KeptNesting found;
+    {
+        const std::lock_guard<std::mutex> held(keptLock());
+        for (const KeptNesting &k : kept())
+            if (sameKey(k, key))
+                found = k;
+    }
+    if (!found.nesting || !sameBytes(*found.copy, rings))
+        return nullptr;
+    return found.nesting;
 }
 
 void forgetNestings()
