@@ -155,11 +155,15 @@ void appendOriented(const Clip::PolyPathD &node, unsigned depth, Clip::PathsD &o
 Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
 {
     Clip::PathsD oriented;
+    pcbregions::RingNesting nesting;
+    bool nested = false;
     for (const Clip::PathsD &object : perDrawing) {
         // Rings rebuilt from a drawing's outlines mostly meet nowhere: their nesting is the
         // union, without a sweep of the whole board.
         Clip::PathsD apart;
-        if (pcbregions::uniteApartRings(object, apart)) {
+        if (pcbregions::uniteApartRings(object, apart,
+                                        perDrawing.size() == 1 ? &nesting : nullptr)) {
+            nested = perDrawing.size() == 1;
             oriented.insert(oriented.end(), std::make_move_iterator(apart.begin()),
                             std::make_move_iterator(apart.end()));
             continue;
@@ -172,7 +176,11 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
     }
     // One drawing's rings, out of one union and oriented by depth, already are the region:
     // uniting them again cost a whole board's sweep for nothing.
-    if (perDrawing.size() == 1)
+    if (perDrawing.size() == 1) {
+        // Kept for the board's split of this copper, which would find the same again.
+        if (nested)
+            pcbregions::rememberNesting(oriented, std::move(nesting));
         return oriented;
+    }
     return Clip::Union(oriented, Clip::FillRule::NonZero, kPcbClipPrecision);
 }

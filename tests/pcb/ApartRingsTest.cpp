@@ -80,17 +80,21 @@ bool splitAsClipping(const Clip::PathsD &outline, const Clip::PathsD &copper)
     return true;
 }
 
-TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
+struct BoardCase
+{
+    const char *name;
+    Clip::PathsD outline, copper;
+    bool applies;
+};
+
+// Boards where rings touch, nest, cross the edge or sit in a cut-out, and whether the split
+// applies to each.
+std::vector<BoardCase> boardCases()
 {
     const Clip::PathsD board{rect(0, 0, 40, 30)};
     // A board with a cut-out at (25..35, 10..20).
     const Clip::PathsD holed{rect(0, 0, 40, 30), reversed(rect(25, 10, 35, 20))};
-    const struct
-    {
-        const char *name;
-        Clip::PathsD outline, copper;
-        bool applies;
-    } cases[] = {
+    return {
         {"pads and a pour with a hole and an island in it", board,
          {rect(2, 2, 5, 5), circle(10, 10, 1.5, 40),
           // Drawn clockwise: the clipping turns it round.
@@ -164,10 +168,66 @@ TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
         {"copper meeting once on the clipping grid", board,
          {rect(5, 5, 10, 10), rect(10.00002, 5, 12, 10)},
          false},
+        // Copper the merge finds apart, which the board's rings then meet, hold or sit in.
+        {"copper at a corner of the board", board, {rect(2, 2, 5, 5), rect(0, 0, 3, 1)}, false},
+        {"copper at a corner of the cut-out", holed,
+         {rect(2, 2, 5, 5), rect(35, 20, 37, 22)},
+         false},
+        {"a board edge through a vertex of copper", board,
+         {rect(2, 2, 5, 5), {{38, 10}, {40, 12}, {38, 14}}},
+         false},
+        {"copper round the cut-out with copper in it", holed,
+         {rect(22, 7, 38, 23), reversed(rect(23, 8, 37, 22)), rect(27, 12, 33, 18)},
+         false},
+        {"an island in a pour's hole beside the cut-out", holed,
+         {rect(2, 2, 22, 28), reversed(rect(4, 4, 20, 26)), rect(6, 6, 18, 24),
+          reversed(rect(8, 8, 16, 22)), rect(10, 10, 14, 20)},
+         true},
+        {"an island in the pour's hole in the cut-out", holed,
+         {rect(26, 11, 34, 19), reversed(rect(27, 12, 33, 18)), rect(28, 13, 32, 17),
+          rect(2, 2, 5, 5)},
+         true},
+        // Drawn counter-clockwise, the hole is turned round and its touch read backwards.
+        {"a hole drawn the other way touching its outer", board,
+         {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}}, {{5, 10}, {10, 7}, {12, 10}, {10, 13}}},
+         true},
+        {"a hole drawn the other way touching its island", holed,
+         {rect(2, 2, 22, 28), {{4, 4}, {20, 4}, {20, 26}, {4, 26}}, {{4, 4}, {10, 6}, {6, 10}}},
+         true},
     };
-    for (const auto &c : cases) {
+}
+
+TEST(ApartRings, SplitsTheBoardAsClippingOrDeclines)
+{
+    for (const BoardCase &c : boardCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(splitAsClipping(c.outline, c.copper), c.applies);
+    }
+}
+
+// The split taking up the merge's touches and nesting gives, ring for ring, what it gives
+// finding them again with the board's rings.
+TEST(ApartRings, SplitsMergedCopperAsFindingItsNestingAgain)
+{
+    for (const BoardCase &c : boardCases()) {
+        SCOPED_TRACE(c.name);
+        const Clip::PathsD board = pcbUnion(c.outline);
+        pcbregions::forgetNestings();
+        const Clip::PathsD copper = pcbMergeObjectContours({c.copper});
+        if (!pcbregions::recallNesting(copper))
+            continue;
+        pcbregions::BoardSplit kept, found;
+        const bool keptApplies = pcbregions::splitWithoutClipping(board, copper, kept);
+        pcbregions::forgetNestings();
+        ASSERT_FALSE(pcbregions::recallNesting(copper));
+        EXPECT_EQ(keptApplies, pcbregions::splitWithoutClipping(board, copper, found));
+        EXPECT_EQ(keptApplies, c.applies);
+        EXPECT_EQ(kept.boardCopper, found.boardCopper);
+        EXPECT_EQ(kept.region, found.region);
+        EXPECT_EQ(kept.copperPolygons, found.copperPolygons);
+        EXPECT_EQ(kept.polygons, found.polygons);
+        if (keptApplies)
+            EXPECT_TRUE(splitAsClipping(c.outline, copper));
     }
 }
 

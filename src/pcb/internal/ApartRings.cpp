@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -461,12 +463,7 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
     return asked.empty();
 }
 
-// Where two rings pass one vertex: ring and index of each pass.
-struct Touch
-{
-    Clip::PointD at;
-    std::uint32_t ring[2], index[2];
-};
+using Touch = RingTouch;
 
 // The vertices the rings share, each by two passes of two different rings, the pass of the
 // lower ring first; false when one is shared more often, by a ring with itself, or by a board
@@ -586,6 +583,162 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
     return true;
 }
 
+// Whether the grid point lies inside the ring, which does not pass through it.
+bool encloses(const Edge *edges, std::size_t count, std::int64_t px, std::int64_t py)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge &e = edges[i];
+        if ((e.ay > py) == (e.by > py))
+            continue;
+        const __int128 along = __int128(px - e.ax) * (e.by - e.ay);
+        const __int128 up = __int128(py - e.ay) * (e.bx - e.ax);
+        if (e.by > e.ay ? along < up : along > up)
+            inside = !inside;
+    }
+    return inside;
+}
+
+enum class OverKnown { Refused, Nested, Unknown };
+
+// The nesting of the board's rings (the first `first`) and the copper's, the copper's own
+// nesting and touches known: the board's rings are nested alone and each copper ring is met
+// only with the board's edges near it and the board's rings round it. Refused where nesting
+// them all would refuse; Unknown where this cannot tell and they are nested all together.
+OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const RingNesting &known,
+                        std::vector<int> &parents)
+{
+    const double scale = gridScale();
+    const std::size_t copperCount = rings.size() - first;
+    const Clip::PathsD board(rings.begin(), rings.begin() + std::ptrdiff_t(first));
+    std::vector<int> boardParents;
+    if (!nestApartRings(board, boardParents))
+        return OverKnown::Unknown;
+    std::vector<std::size_t> boardFirst(first + 1, 0);
+    for (std::size_t b = 0; b < first; ++b)
+        boardFirst[b + 1] = boardFirst[b] + board[b].size();
+    EdgeList boardEdges(boardFirst.back());
+    for (std::size_t b = 0; b < first; ++b)
+        for (std::uint32_t i = 0; i < board[b].size(); ++i) {
+            const Clip::PointD &a = board[b][i], &c = board[b][(i + 1) % board[b].size()];
+            ::new (static_cast<void *>(&boardEdges[boardFirst[b] + i]))
+                Edge{a,           c,           std::uint32_t(b),          i,
+                     std::llround(a.x * scale), std::llround(a.y * scale),
+                     std::llround(c.x * scale), std::llround(c.y * scale)};
+        }
+    EdgeGrid grid;
+    if (!grid.build(boardEdges, kMargin, 1, sideBySide))
+        return OverKnown::Unknown;
+    std::vector<int> depth(first, 0);
+    std::vector<PcbBounds> boardBox(first);
+    for (std::size_t b = 0; b < first; ++b) {
+        for (int p = boardParents[b]; p >= 0; p = boardParents[std::size_t(p)])
+            ++depth[b];
+        for (const Clip::PointD &p : board[b])
+            boardBox[b].add(p);
+    }
+    struct Box
+    {
+        std::int64_t x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes(copperCount);
+    parents.assign(rings.size(), -1);
+    for (std::size_t b = 0; b < first; ++b)
+        parents[b] = boardParents[b];
+    std::size_t points = 0;
+    for (std::size_t k = first; k < rings.size(); ++k)
+        points += rings[k].size();
+    const std::size_t pieces = piecesFor(points);
+    std::atomic<bool> meet{false};
+    eachSideBySide(copperCount, pieces, [&](std::size_t c, std::size_t) {
+        if (meet.load(std::memory_order_relaxed))
+            return;
+        const Clip::PathD &ring = rings[first + c];
+        std::vector<Edge> edges(ring.size());
+        Box box{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+        PcbBounds near;
+        for (std::uint32_t i = 0; i < ring.size(); ++i) {
+            const Clip::PointD &a = ring[i], &d = ring[(i + 1) % ring.size()];
+            edges[i] = Edge{a,
+                            d,
+                            std::uint32_t(first + c),
+                            i,
+                            std::llround(a.x * scale),
+                            std::llround(a.y * scale),
+                            std::llround(d.x * scale),
+                            std::llround(d.y * scale)};
+            box = {std::min(box.x0, edges[i].ax), std::min(box.y0, edges[i].ay),
+                   std::max(box.x1, edges[i].ax), std::max(box.y1, edges[i].ay)};
+            near.add(a);
+        }
+        boxes[c] = box;
+        // Only a ring whose box reaches cells holding board edges can meet one.
+        const int x0 = grid.column(near.minX - kMargin), x1 = grid.column(near.maxX + kMargin);
+        const int y0 = grid.row(near.minY - kMargin), y1 = grid.row(near.maxY + kMargin);
+        bool reached = false;
+        for (int y = y0; y <= y1 && !reached; ++y)
+            for (int x = x0; x <= x1 && !reached; ++x)
+                reached = grid.countIn(x, y) != 0;
+        if (reached)
+            for (const Edge &e : edges) {
+                const int ex0 = grid.column(std::min(e.a.x, e.b.x) - kMargin);
+                const int ex1 = grid.column(std::max(e.a.x, e.b.x) + kMargin);
+                const int ey0 = grid.row(std::min(e.a.y, e.b.y) - kMargin);
+                const int ey1 = grid.row(std::max(e.a.y, e.b.y) + kMargin);
+                for (int y = ey0; y <= ey1; ++y)
+                    for (int x = ex0; x <= ex1; ++x)
+                        grid.eachIn(x, y, [&](std::uint32_t k) {
+                            const Edge &f = boardEdges[k];
+                            if (std::min(e.ax, e.bx) > std::max(f.ax, f.bx) ||
+                                std::min(f.ax, f.bx) > std::max(e.ax, e.bx) ||
+                                std::min(e.ay, e.by) > std::max(f.ay, f.by) ||
+                                std::min(f.ay, f.by) > std::max(e.ay, e.by))
+                                return;
+                            if (edgesMeet(e, f))
+                                meet.store(true, std::memory_order_relaxed);
+                        });
+            }
+        // A ring inside copper is on the board as its copper is: no board ring lies between.
+        const int inCopper = known.parents[c];
+        if (inCopper >= 0) {
+            parents[first + c] = int(first) + inCopper;
+            return;
+        }
+        const Edge &start = edges.front();
+        int innermost = -1;
+        for (std::size_t b = 0; b < first; ++b)
+            if (ring.front().x > boardBox[b].minX && ring.front().x < boardBox[b].maxX &&
+                ring.front().y > boardBox[b].minY && ring.front().y < boardBox[b].maxY &&
+                (innermost < 0 || depth[b] > depth[std::size_t(innermost)]) &&
+                encloses(boardEdges.data() + boardFirst[b], board[b].size(), start.ax, start.ay))
+                innermost = int(b);
+        parents[first + c] = innermost;
+    });
+    if (meet.load())
+        return OverKnown::Refused;
+    // Copper round a board ring would leave a cut-out's copper to clip.
+    for (std::size_t b = 0; b < first; ++b) {
+        const Edge &start = boardEdges[boardFirst[b]];
+        for (std::size_t c = 0; c < copperCount; ++c) {
+            const Box &box = boxes[c];
+            if (start.ax <= box.x0 || start.ax >= box.x1 || start.ay <= box.y0 ||
+                start.ay >= box.y1)
+                continue;
+            const Clip::PathD &ring = rings[first + c];
+            std::vector<Edge> edges(ring.size());
+            for (std::uint32_t i = 0; i < ring.size(); ++i) {
+                const Clip::PointD &a = ring[i], &d = ring[(i + 1) % ring.size()];
+                edges[i] = Edge{a, d, 0, i, std::llround(a.x * scale), std::llround(a.y * scale),
+                                std::llround(d.x * scale), std::llround(d.y * scale)};
+            }
+            if (encloses(edges.data(), edges.size(), start.ax, start.ay))
+                return OverKnown::Refused;
+        }
+    }
+    return OverKnown::Nested;
+}
+
 double turn(const Clip::PointD &from, const Clip::PointD &to)
 {
     double a = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
@@ -696,7 +849,8 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents)
     return nestRings(rings, {}, parents);
 }
 
-bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
+bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
+                       std::vector<RingTouch> *found)
 {
     std::vector<Touch> touches;
     if (!findTouches(rings, 0, touches))
@@ -722,7 +876,126 @@ bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents)
     for (const Touch &t : touches)
         at.push_back(t.at);
     std::sort(at.begin(), at.end(), pointLess);
-    return nestRings(rings, at, parents);
+    if (!nestRings(rings, at, parents))
+        return false;
+    if (found)
+        *found = std::move(touches);
+    return true;
+}
+
+namespace {
+
+struct KeptNesting
+{
+    std::uint64_t hash[2];
+    std::size_t rings, points;
+    std::shared_ptr<const RingNesting> nesting;
+    // The rings themselves: a matching key is only a hint, the bytes decide.
+    std::shared_ptr<const Clip::PathsD> copy;
+};
+
+std::mutex &keptLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<KeptNesting> &kept()
+{
+    static std::vector<KeptNesting> sets;
+    return sets;
+}
+
+std::uint64_t mixed(std::uint64_t h, std::uint64_t v, std::uint64_t seed)
+{
+    h ^= v + seed + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 33);
+}
+
+// Two hashes of every point's bytes and of where each ring ends, and the counts.
+KeptNesting keyOf(const Clip::PathsD &rings)
+{
+    KeptNesting key{{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr, nullptr};
+    for (const Clip::PathD &ring : rings) {
+        key.points += ring.size();
+        for (const Clip::PointD &p : ring) {
+            std::uint64_t x, y;
+            std::memcpy(&x, &p.x, sizeof x);
+            std::memcpy(&y, &p.y, sizeof y);
+            key.hash[0] = mixed(mixed(key.hash[0], x, 1), y, 2);
+            key.hash[1] = mixed(mixed(key.hash[1], y, 3), x, 4);
+        }
+        key.hash[0] = mixed(key.hash[0], ring.size(), 5);
+        key.hash[1] = mixed(key.hash[1], ring.size(), 6);
+    }
+    return key;
+}
+
+bool sameKey(const KeptNesting &a, const KeptNesting &b)
+{
+    return a.hash[0] == b.hash[0] && a.hash[1] == b.hash[1] && a.rings == b.rings &&
+           a.points == b.points;
+}
+
+bool sameBytes(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size() ||
+            (!a[i].empty() &&
+             std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(Clip::PointD)) != 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void rememberNesting(const Clip::PathsD &rings, RingNesting nesting)
+{
+    if (nesting.parents.size() != rings.size())
+        return;
+    KeptNesting key = keyOf(rings);
+    key.nesting = std::make_shared<const RingNesting>(std::move(nesting));
+    key.copy = std::make_shared<const Clip::PathsD>(rings);
+    // The two sides of a board and the one asked last.
+    constexpr std::size_t kKept = 4;
+    const std::lock_guard<std::mutex> held(keptLock());
+    std::vector<KeptNesting> &sets = kept();
+    sets.erase(std::remove_if(sets.begin(), sets.end(),
+                              [&](const KeptNesting &k) { return sameKey(k, key); }),
+               sets.end());
+    if (sets.size() == kKept)
+        sets.erase(sets.begin());
+    sets.push_back(std::move(key));
+}
+
+std::shared_ptr<const RingNesting> recallNesting(const Clip::PathsD &rings)
+{
+    {
+        const std::lock_guard<std::mutex> held(keptLock());
+        if (kept().empty())
+            return nullptr;
+    }
+    const KeptNesting key = keyOf(rings);
+    KeptNesting found;
+    {
+        const std::lock_guard<std::mutex> held(keptLock());
+        for (const KeptNesting &k : kept())
+            if (sameKey(k, key))
+                found = k;
+    }
+    if (!found.nesting || !sameBytes(*found.copy, rings))
+        return nullptr;
+    return found.nesting;
+}
+
+void forgetNestings()
+{
+    const std::lock_guard<std::mutex> held(keptLock());
+    kept().clear();
 }
 
 bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
@@ -758,17 +1031,31 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         eachSideBySide(from.size(), pieces,
                        [&](std::size_t k, std::size_t) { to[k] = oriented(from[k], positive(k)); });
     };
-    std::vector<Touch> touches;
-    if (!findTouches(rings, first, touches))
+    // The copper's own touches and nesting, where the merge that made it kept them: only the
+    // board's rings are met and nested with it then.
+    const std::shared_ptr<const RingNesting> known = recallNesting(copper);
+    std::vector<int> knownParents;
+    const OverKnown over =
+        known ? nestOverKnown(rings, first, *known, knownParents) : OverKnown::Unknown;
+    if (over == OverKnown::Refused)
         return false;
+    std::vector<Touch> touches;
     std::vector<Clip::PointD> touchPoints;
-    for (Touch &t : touches) {
-        touchPoints.push_back(t.at);
-        // Copper rings only: numbered among the copper from here on.
-        t.ring[0] -= std::uint32_t(first);
-        t.ring[1] -= std::uint32_t(first);
+    if (over == OverKnown::Nested) {
+        touches = known->touches;
+        for (const Touch &t : touches)
+            touchPoints.push_back(t.at);
+    } else {
+        if (!findTouches(rings, first, touches))
+            return false;
+        for (Touch &t : touches) {
+            touchPoints.push_back(t.at);
+            // Copper rings only: numbered among the copper from here on.
+            t.ring[0] -= std::uint32_t(first);
+            t.ring[1] -= std::uint32_t(first);
+        }
+        std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
     }
-    std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
 
     // The rings round each ring and the ring right inside, from their nesting.
     struct Nesting
@@ -817,8 +1104,13 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
     };
 
     Nesting copperNest;
-    if (!nest(rings, copperNest, true))
+    if (over == OverKnown::Nested) {
+        copperNest.parents = std::move(knownParents);
+        if (!derive(copperNest))
+            return false;
+    } else if (!nest(rings, copperNest, true)) {
         return false;
+    }
     if (offBoard(copperNest)) {
         // The copper on the board keeps its nesting: the rings round an on-board ring are on
         // the board too (no copper is round a board ring), so its parent is kept, and the

@@ -7,9 +7,26 @@
 
 #include <geometry/ClipTypes.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pcbregions {
+
+// Where two rings pass one vertex: ring and index of each pass, the lower ring first.
+struct RingTouch
+{
+    Clip::PointD at;
+    std::uint32_t ring[2], index[2];
+};
+
+// What nesting a set of rings found: the ring right around each (-1 at the top) and their
+// touches in the order of their points.
+struct RingNesting
+{
+    std::vector<int> parents;
+    std::vector<RingTouch> touches;
+};
 
 struct BoardSplit
 {
@@ -36,7 +53,16 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 // nestApartRings where rings may also touch at single vertices, each passed by two rings
 // (never twice by one), and no chain of touching rings closes round (two touching twice,
 // three each touching the next).
-bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents);
+// The touches found go to touches when given.
+bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
+                       std::vector<RingTouch> *touches = nullptr);
+
+// Keeps the nesting of these rings on the clipping grid, as a merge found it, for a split of
+// the same rings to take up instead of finding it again (a few sets are kept, the latest).
+void rememberNesting(const Clip::PathsD &rings, RingNesting nesting);
+// The kept nesting of rings with exactly these points, or none.
+std::shared_ptr<const RingNesting> recallNesting(const Clip::PathsD &rings);
+void forgetNestings();
 
 // The ring's points rounded to the clipping grid; false when a point lies 2 m out, two
 // neighbours round to one point or fewer than three are left.

@@ -154,7 +154,7 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
 
 } // namespace
 
-bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
+bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out, RingNesting *nesting)
 {
     // Thousands of rings, snapped and parted by pieces side by side, the loops kept in the
     // rings' order.
@@ -189,21 +189,34 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out)
     // The nesting and the look for vertices the union would snap onto an edge only read the
     // loops: side by side.
     std::vector<int> parents;
+    std::vector<RingTouch> touches;
     bool nested = false, snaps = false;
     geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
         if (k == 0)
-            nested = nestTouchingRings(loops, parents);
+            nested = nestTouchingRings(loops, parents, nesting ? &touches : nullptr);
         else
             snaps = snapsOntoEdge(loops);
     }).finish([](double) {}, 0.0, 0.0);
     if (!nested || snaps)
         return false;
+    std::vector<char> reversed(loops.size(), 0);
     for (std::size_t k = 0; k < loops.size(); ++k) {
         std::size_t depth = 0;
         for (int p = parents[k]; p >= 0; p = parents[std::size_t(p)])
             ++depth;
-        if ((Clip::Area(loops[k]) > 0.0) != (depth % 2 == 0))
+        if ((Clip::Area(loops[k]) > 0.0) != (depth % 2 == 0)) {
             std::reverse(loops[k].begin(), loops[k].end());
+            reversed[k] = 1;
+        }
+    }
+    if (nesting) {
+        // A pass's index read on the ring as turned.
+        for (RingTouch &t : touches)
+            for (int s = 0; s < 2; ++s)
+                if (reversed[t.ring[s]])
+                    t.index[s] = std::uint32_t(loops[t.ring[s]].size()) - 1 - t.index[s];
+        nesting->parents = std::move(parents);
+        nesting->touches = std::move(touches);
     }
     out = std::move(loops);
     return true;

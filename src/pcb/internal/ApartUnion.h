@@ -6,6 +6,8 @@
 // turned by their nesting. A whole board's sweep gives the same area, its rings started and
 // listed otherwise.
 
+#include "ApartRings.h"
+
 #include <geometry/ClipTypes.h>
 
 namespace pcbregions {
@@ -17,6 +19,8 @@ namespace pcbregions {
 // neighbours have a point in common but as above (a ring running back along itself is such),
 // touching rings close round, a vertex lies less than a unit of the grid off an edge (which
 // the union snaps onto it), a ring bounds no area or a point lies 2 m out.
-bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out);
+// The nesting and touches of out's rings go to nesting when given.
+bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out,
+                     RingNesting *nesting = nullptr);
 
 } // namespace pcbregions
