@@ -306,7 +306,6 @@ void printLoadLists(const std::string &text)
     printList("arcAngles", cnc.arcAngles);
     printList("arcSplits", cnc.arcSplits);
     printList("turns", cnc.turns);
-    printList("turnStarts", cnc.turnStarts);
     printList("readPoints", cnc.readPoints);
     printList("tools", cnc.tools);
     printList("skipped", cnc.skipped);

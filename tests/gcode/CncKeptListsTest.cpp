@@ -53,7 +53,7 @@ TEST_P(KeptLists, HoldNoRoomPastTheirSize)
     EXPECT_EQ(cnc.arcAngles.empty(), !c.arcAngles);
     EXPECT_EQ(cnc.arcSplits.size(), cnc.arcs.size());
     expectNoRoom(cnc.turns, "turns");
-    expectNoRoom(cnc.turnStarts, "turn starts");
+    expectNoRoom(cnc.turnStarts(), "turn starts");
     expectNoRoom(cnc.arcs, "arcs");
     expectNoRoom(cnc.arcSplits, "arc splits");
     expectNoRoom(cnc.arcAngles, "arc angles");

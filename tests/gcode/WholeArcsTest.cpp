@@ -343,14 +343,17 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(one.cnc.arcSplits.size(), other.cnc.arcSplits.size());
     for (std::size_t i = 0; i < one.cnc.arcSplits.size(); ++i)
         EXPECT_TRUE(sameBits(one.cnc.arcSplits[i], other.cnc.arcSplits[i])) << "split " << i;
-    ASSERT_EQ(one.cnc.turnStarts.size(), other.cnc.turnStarts.size());
-    for (std::size_t i = 0; i < one.cnc.turnStarts.size(); ++i)
-        EXPECT_TRUE(sameBits(one.cnc.turnStarts[i], other.cnc.turnStarts[i])) << "start " << i;
+    const std::vector<gcode::CncTurnStart> oneStarts = one.cnc.turnStarts();
+    const std::vector<gcode::CncTurnStart> otherStarts = other.cnc.turnStarts();
+    ASSERT_EQ(oneStarts.size(), otherStarts.size());
+    for (std::size_t i = 0; i < oneStarts.size(); ++i)
+        EXPECT_TRUE(sameBits(oneStarts[i], otherStarts[i])) << "start " << i;
     for (const Read *read : {&one, &other}) {
         EXPECT_EQ(read->cnc.moves.capacity(), read->cnc.moves.size());
         EXPECT_EQ(read->cnc.arcs.capacity(), read->cnc.arcs.size());
         EXPECT_EQ(read->cnc.turns.capacity(), read->cnc.turns.size());
-        EXPECT_EQ(read->cnc.turnStarts.capacity(), read->cnc.turnStarts.size());
+        const std::vector<gcode::CncTurnStart> starts = read->cnc.turnStarts();
+        EXPECT_EQ(starts.capacity(), starts.size());
     }
     expectSamePieces(shared);
     expectSamePieces(own);
@@ -427,7 +430,7 @@ TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
         ASSERT_TRUE(whole.cnc.rotary);
         ASSERT_FALSE(whole.cnc.turns.empty());
         const std::vector<gcode::CncTurn> &turns = whole.cnc.turns;
-        const std::vector<gcode::CncTurnStart> &starts = whole.cnc.turnStarts;
+        const std::vector<gcode::CncTurnStart> starts = whole.cnc.turnStarts();
         // Each turn has one start: chained, or one of the starts, which name turns in order.
         std::size_t unchained = 0;
         for (std::size_t i = 0; i < turns.size(); ++i) {
@@ -447,6 +450,44 @@ TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
     }
     EXPECT_TRUE(sawChained);
     EXPECT_TRUE(sawStart);
+}
+
+// The starts are made from the turns' chain flags: every turn not chained, in order, each
+// once, and no room past them.
+TEST(WholeArcs, TurnStartsAreTheTurnsNotChained)
+{
+    struct Case
+    {
+        const char *name;
+        // The turns' moves; a negative one is chained to the turn before it.
+        std::vector<int> turns;
+        std::vector<std::uint32_t> starts;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one", {4}, {4}},
+        {"apart", {2, 9, 30}, {2, 9, 30}},
+        {"oneChain", {3, -4, -5, -6}, {3}},
+        {"chainsAndSingles", {0, -1, 7, -8, 12, 20, -21}, {0, 7, 12, 20}},
+        {"lastAlone", {5, -6, 40}, {5, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CNC cnc;
+        for (const int move : c.turns) {
+            gcode::CncTurn turn;
+            turn.move = std::uint32_t(move < 0 ? -move : move);
+            turn.pieces = 3;
+            turn.chained = move < 0;
+            cnc.turns.push_back(turn);
+        }
+        const std::vector<gcode::CncTurnStart> starts = cnc.turnStarts();
+        std::vector<std::uint32_t> moves;
+        for (const gcode::CncTurnStart &start : starts)
+            moves.push_back(start.move);
+        EXPECT_EQ(moves, c.starts);
+        EXPECT_EQ(starts.capacity(), starts.size());
+    }
 }
 
 TEST(WholeArcs, RefusedReadHoldsItsPieces)

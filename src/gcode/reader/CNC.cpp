@@ -295,4 +295,15 @@ std::vector<std::string> CNC::notes() const
     return texts;
 }
 
+std::vector<CncTurnStart> CNC::turnStarts() const
+{
+    const auto unchained = [](const CncTurn &turn) { return !turn.chained; };
+    std::vector<CncTurnStart> starts;
+    starts.reserve(std::size_t(std::count_if(turns.begin(), turns.end(), unchained)));
+    for (const CncTurn &turn : turns)
+        if (unchained(turn))
+            starts.push_back(CncTurnStart{turn.move});
+    return starts;
+}
+
 } // namespace gcode

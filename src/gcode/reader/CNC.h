@@ -381,8 +381,6 @@ struct CNC
     // Rotary pairs of several pieces kept whole, ascending by move: only a viewer read of a
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;
-    // The turns not chained to the one before them, ascending by move.
-    std::vector<CncTurnStart> turnStarts;
     // The points the split read where kept pairs and arcs start and end, ascending by move,
     // where the placed moves do not give them back (CNC::readPointAt): rounded off by the
     // placement, or cut again by the split.
@@ -423,6 +421,9 @@ struct CNC
     // The point and A angle the rotary split read where move `i` (< moves.size()) ends: one
     // of readPoints, else the move's own with its placement taken off.
     CncReadPoint readPointAt(std::size_t i) const;
+    // The turns not chained to the one before them, ascending by move: made from the turns'
+    // flags, which hold it, so that no list beside them does.
+    std::vector<CncTurnStart> turnStarts() const;
 
     // The angles of move `i` (< moves.size()).
     std::array<float, 3> anglesAt(std::size_t i) const { return angles.of(i); }

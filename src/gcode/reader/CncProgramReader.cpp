@@ -129,7 +129,6 @@ void resetForRead(CNC &cnc, const std::string &name)
     cnc.arcAngles.clear();
     cnc.arcSplits.clear();
     cnc.turns.clear();
-    cnc.turnStarts.clear();
     cnc.readPoints.clear();
     cnc.placement = Placement();
     cnc.bounds = BoundingBox();

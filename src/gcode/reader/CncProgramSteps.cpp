@@ -308,10 +308,6 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
                               std::size_t keep)
 {
     RotarySplitLengths lengths;
-    // The move after the one at hand made a turn: the fill chains it to a turn of this one
-    // where no pieces of an arc lie between them.
-    bool turnAfter = false;
-    std::size_t chained = 0;
     // The read points as the fill keeps them: a start waits for the last piece of the move
     // before; one point per slot, slot 2i + 1 the last piece of move i, 2i the turn before
     // the pieces of its arc.
@@ -343,8 +339,6 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
         const bool turn = !(arcWhole && split.paired) && split.paired && split.pair.split &&
                           split.pairWhole;
         lengths.turns += turn;
-        chained += turn && turnAfter && split.arc == SIZE_MAX;
-        turnAfter = turn;
         if (turn)
             keepPoint(split.arc == SIZE_MAX ? 2 * i + 1 : 2 * i, split.q,
                       split.arc == SIZE_MAX ? lastPiece()
@@ -352,7 +346,6 @@ RotarySplitLengths countSplit(const CNC &cnc, const ReadPieces &read, const Line
         if (turn || (arcWhole && split.paired))
             due = split.p;
     }
-    lengths.turnStarts = lengths.turns - chained;
     return lengths;
 }
 
@@ -427,7 +420,6 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces)
 {
     if (splitsNothing(cnc)) {
         cnc.turns.clear();
-        cnc.turnStarts.clear();
         cnc.arcSplits.clear();
         cnc.readPoints.clear();
         return;
@@ -439,7 +431,6 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
 {
     std::vector<CncMove> &moves = cnc.moves;
     cnc.turns.clear();
-    cnc.turnStarts.clear();
     cnc.arcSplits.clear();
     cnc.readPoints.clear();
     const std::size_t count = moves.size();
@@ -461,7 +452,6 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     const LineRuns runs(cnc, count);
     const ReadPieces read(cnc);
     cnc.turns.reserve(lengths.turns);
-    cnc.turnStarts.reserve(lengths.turnStarts);
     cnc.arcSplits.reserve(lengths.arcs);
     // The arcs kept stay in the read's list, which the walk reads as it goes: the move each
     // stands on from now, none for those made into their pieces.
@@ -531,13 +521,11 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             CncTurn turn = pair.turn();
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
-            if (waiting) {
-                if (waiting->move == next + 1 && sameBits(waiting->from, q.position) &&
-                    sameBits(waiting->fromA, q.a))
-                    cnc.turns.back().chained = true;
-                else
-                    cnc.turnStarts.push_back(CncTurnStart{waiting->move});
-            }
+            // The turn filled before, the next in the list, starts where this one ends: the
+            // turn starts (CNC::turnStarts) are the turns this leaves unchained.
+            if (waiting && waiting->move == next + 1 && sameBits(waiting->from, q.position) &&
+                sameBits(waiting->fromA, q.a))
+                cnc.turns.back().chained = true;
             cnc.turns.push_back(turn);
             points.noteEnd(next, q);
             points.noteStart(next - 1, split.p);
@@ -548,14 +536,8 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             cnc.setPiece(--next, pair.piece(q, j));
         moves[next].startsCut = opensCut(cnc, split.p, q);
     }
-    if (waiting)
-        cnc.turnStarts.push_back(CncTurnStart{waiting->move});
     cnc.readPoints = points.finish();
-    // Counted as the fill chains them; should the two differ, no room is kept past the list.
-    if (cnc.turnStarts.capacity() > cnc.turnStarts.size())
-        cnc.turnStarts.shrink_to_fit();
     std::reverse(cnc.turns.begin(), cnc.turns.end());
-    std::reverse(cnc.turnStarts.begin(), cnc.turnStarts.end());
     std::reverse(arcAngles.begin(), arcAngles.end());
     std::reverse(cnc.arcSplits.begin(), cnc.arcSplits.end());
     std::size_t keptArcs = 0;

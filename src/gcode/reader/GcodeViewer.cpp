@@ -534,7 +534,6 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
                                  program->arcs.size() * sizeof(gcode::CncArc) +
                                  program->arcSplits.size() * sizeof(gcode::CncArcSplit) +
                                  program->turns.size() * sizeof(gcode::CncTurn) +
-                                 program->turnStarts.size() * sizeof(gcode::CncTurnStart) +
                                  program->readPoints.size() * sizeof(gcode::CncReadPoint);
         piece = std::min(piece, std::max(kSmallestPiece, held / 16 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.

@@ -36,7 +36,6 @@ struct RotarySplitLengths
 {
     std::size_t moves = 0;
     std::size_t turns = 0;
-    std::size_t turnStarts = 0;
     std::size_t arcs = 0;
     std::size_t angles = 0;
     // The points the split keeps where its turns and arcs start and end (CNC::readPoints).
