@@ -16,6 +16,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -604,30 +605,47 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         return offsetLevelByColumns(x, delta, state.precision);
     };
-    // A level's offset, and the area of its rings grown back by the step when asked: the
-    // next level's is worked out on the shared workers while this one's rings are attached
-    // to their chains, which needs none of it.
+    // A level's offset and, apart, the area of its rings grown back by the step when asked:
+    // the next level's are worked out on the shared workers while this one's rings are
+    // attached to their chains, which needs none of it. While a level's growth is checked,
+    // the level after it is offset from the rings this level keeps should the check pass;
+    // the check decides, and work ahead from other rings is dropped (one level at most).
+    using Rings = std::shared_ptr<const Clip::PathsD>;
     struct Offset
     {
-        Clip::PathsD rings;
-        double grown = 0.0;
+        AsideTask<Rings> rings;
+        AsideTask<double> grown;
     };
     const int precision = state.precision;
-    const auto levelOffset = [precision](const Clip::PathsD &x, double delta, double back,
-                                         bool grownBack) {
-        throwIfRingLevelsCancelled();
-        Offset o{offsetLevelByColumns(x, delta, precision), 0.0};
-        if (grownBack) {
-            // Only the area is asked, so its columns are not joined.
-            throwIfRingLevelsCancelled();
-            o.grown = Clip::InflatedAreaByColumns(o.rings, back, Clip::JoinType::Round,
-                                                  Clip::EndType::Polygon, 2.0, precision);
-        }
+    const auto ringsOffset = [precision](Clip::PathsD from, double delta) {
+        return AsideTask<Rings>([precision, from = std::move(from), delta] {
+            return Rings(std::make_shared<const Clip::PathsD>(
+                offsetLevelByColumns(from, delta, precision)));
+        });
+    };
+    // Offset on this thread, Stop asked before every column.
+    const auto offsetHere = [&](const Clip::PathsD &x, double delta) {
+        Rings r = std::make_shared<const Clip::PathsD>(offset(x, delta));
+        return AsideTask<Rings>([r] { return r; });
+    };
+    const auto grownBack = [precision](AsideTask<Rings> rings, double back) {
+        // Only the area is asked, so its columns are not joined.
+        return AsideTask<double>([precision, rings = std::move(rings), back] {
+            return Clip::InflatedAreaByColumns(*rings.result(), back, Clip::JoinType::Round,
+                                               Clip::EndType::Polygon, 2.0, precision);
+        });
+    };
+    const auto levelOffset = [&](AsideTask<Rings> rings, double back, bool grows) {
+        Offset o{std::move(rings), AsideTask<double>()};
+        if (grows)
+            o.grown = grownBack(o.rings, back);
         return o;
     };
-    AsideTask<Offset> next;
+    Offset next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
+    Offset ahead;
+    Clip::PathsD aheadFrom;
     // The offsets a level took after its step (a smaller step, its retries), guessed for the
     // next one from the same rings as next: a whole board's levels mostly take the same ones
     // level after level, and each is a whole offset of its own after the step's.
@@ -678,18 +696,32 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             reference = AsideTask<Clip::PathsD>(
                 [precision, P, F] { return offsetLevelByColumns(P, F + 0.002, precision); });
         const bool asksGrowth = !state.firstLevel && F != 0.0;
-        Offset first = next.valid() && nextDistance == d && nextFrom == P
-                           ? next.take()
-                           : levelOffset(P, d, -D, asksGrowth);
-        next = AsideTask<Offset>();
+        Offset first = next.rings.valid() && nextDistance == d && nextFrom == P
+                           ? std::move(next)
+                           : levelOffset(offsetHere(P, d), -D, asksGrowth);
+        next = Offset();
         fromGuessed = -1;
+        throwIfRingLevelsCancelled();
+        const Rings firstRings = first.rings.take();
+        // The level after this one, from the rings it keeps when its check passes and its
+        // first offset stands; the start point is the one this level's rings are sorted by.
+        ahead = Offset();
+        aheadFrom.clear();
+        if (asksGrowth && count > 1 && !state.startUnset) {
+            Clip::PathsD L = *firstRings;
+            sortByStartDistance(L, state.startPoint);
+            Clip::PathsD outers, holes;
+            classifyRings(L, aheadFrom, outers, holes);
+            if (!aheadFrom.empty())
+                ahead = levelOffset(ringsOffset(aheadFrom, D), -D, true);
+        }
         // The offsets this level takes after its step, guessed for the next.
         std::vector<double> taken;
         const auto offsetAfterStep = [&](const Clip::PathsD &x, double delta) {
             taken.push_back(delta);
             return offsetOrGuess(x, delta);
         };
-        Clip::PathsD L = std::move(first.rings);
+        Clip::PathsD L = *firstRings;
         double c;
         bool tiny = false;
         if (state.firstLevel) {
@@ -701,7 +733,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             // smaller step instead.
             // Only the area of the ring grown back is asked; the smaller step is offset only
             // when it is taken.
-            const double grown = first.grown;
+            throwIfRingLevelsCancelled();
+            const double grown = first.grown.take();
             if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
                 L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;
@@ -736,15 +769,16 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
-            next = AsideTask<Offset>(
-                [levelOffset, from = K, D, grownBack = F != 0.0] {
-                    return levelOffset(from, D, -D, grownBack);
-                });
+            next = ahead.rings.valid() && aheadFrom == K
+                       ? std::move(ahead)
+                       : levelOffset(ringsOffset(K, D), -D, F != 0.0);
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
                                                taken[i]) == taken.begin() + std::ptrdiff_t(i))
                     guesses.push_back(guessOffset(K, taken[i]));
         }
+        ahead = Offset();
+        aheadFrom.clear();
         attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
