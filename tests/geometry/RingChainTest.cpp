@@ -235,10 +235,11 @@ Clip::PathsD combOfArms()
 }
 
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
-                           int count, bool loopForm = true)
+                           int count, bool loopForm = true, std::size_t aheadPoints = 16384)
 {
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, offset, first, second);
+    state.levelAheadPoints = aheadPoints;
     if (loopForm)
         Utility::runRingChainLevels(state, region, count, first);
     else
@@ -358,8 +359,9 @@ Clip::PathsD padsOnNecks()
 }
 
 // The level-per-step form where a level's check stops the step it took while the level after
-// it is already under way: the rings, chains, distances and finishing contours are those of
-// the levels worked one after another, bit for bit.
+// it is already under way (every level run ahead, however small): the rings, chains,
+// distances and finishing contours are those of the levels worked one after another, bit for
+// bit.
 TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
 {
     const Clip::PathsD comb = combOfArms();
@@ -385,7 +387,7 @@ TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(&c - cases.data()));
         const std::uint64_t made =
-            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false);
+            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false, 0);
         EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
     }
 }
@@ -400,6 +402,7 @@ TEST(RingGroupLevels, StopWithWorkAheadEndsThePass)
         auto run = [region](JobContext &job) {
             ClipperHelper helper;
             RingChainState state = stateFor(helper, *region, -3, -2, 0.1);
+            state.levelAheadPoints = 0;
             const Utility::RingLevelJobScope scope(job);
             Utility::runRingGroupLevels(state, *region, 1000, -2);
         };
