@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ClipTypes.h"
+#include "ColumnOffsetSize.h"
 
 #include <glm/vec2.hpp>
 
@@ -39,8 +40,8 @@ struct RingChainState
     // links across it, for a caller that reads the region after the run.
     bool keepReferenceRegion = true;
     // The level-per-step form offsets the level after a level ahead of its growth check when
-    // the level has at least this many vertices: below, the offset is cheap beside the task.
-    std::size_t levelAheadPoints = 16384;
+    // the level is offset by columns: below, the offset is cheap beside the task.
+    std::size_t levelAheadPoints = Clip::Bridge::kColumnMinPoints;
     // Receives the finishing contours; not owned, must outlive the run.
     ClipperHelper *clipperHelper = nullptr;
 };
