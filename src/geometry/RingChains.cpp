@@ -16,6 +16,8 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,14 @@ void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainB
         attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains, boundary,
                    &state.startPoint, holeBoxes);
     }
+}
+
+std::size_t pointCount(const Clip::PathsD &rings)
+{
+    std::size_t n = 0;
+    for (const Clip::PathD &ring : rings)
+        n += ring.size();
+    return n;
 }
 
 // Offsets run aside ask no Stop on whichever thread they run (see RingLevelJobAside): the
@@ -604,30 +614,47 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         return offsetLevelByColumns(x, delta, state.precision);
     };
-    // A level's offset, and the area of its rings grown back by the step when asked: the
-    // next level's is worked out on the shared workers while this one's rings are attached
-    // to their chains, which needs none of it.
-    struct Offset
+    // A level's offset and, apart, the area of its rings grown back by the step when asked:
+    // the next level's are worked out on the shared workers while this one's rings are
+    // attached to their chains, which needs none of it. While a level's growth is checked,
+    // the level after it is offset from the rings this level keeps should the check pass;
+    // the check decides, and work ahead from other rings is dropped (one level at most).
+    using Rings = std::shared_ptr<const Clip::PathsD>;
+    struct Stage
     {
-        Clip::PathsD rings;
+        Rings rings;
         double grown = 0.0;
+        // The growth, asked aside once the rings are made, when a level runs ahead of it.
+        AsideTask<double> grownAside;
     };
+    using Offset = AsideTask<Stage>;
     const int precision = state.precision;
-    const auto levelOffset = [precision](const Clip::PathsD &x, double delta, double back,
-                                         bool grownBack) {
-        throwIfRingLevelsCancelled();
-        Offset o{offsetLevelByColumns(x, delta, precision), 0.0};
-        if (grownBack) {
-            // Only the area is asked, so its columns are not joined.
-            throwIfRingLevelsCancelled();
-            o.grown = Clip::InflatedAreaByColumns(o.rings, back, Clip::JoinType::Round,
-                                                  Clip::EndType::Polygon, 2.0, precision);
-        }
-        return o;
+    // Only the area is asked, so its columns are not joined.
+    const auto grownArea = [precision](const Clip::PathsD &rings, double back) {
+        return Clip::InflatedAreaByColumns(rings, back, Clip::JoinType::Round,
+                                           Clip::EndType::Polygon, 2.0, precision);
     };
-    AsideTask<Offset> next;
+    const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
+                                                    bool grows, bool aside) {
+        return Offset([precision, grownArea, from = std::move(from), delta, back, grows, aside] {
+            Stage o;
+            o.rings = std::make_shared<const Clip::PathsD>(
+                offsetLevelByColumns(from, delta, precision));
+            if (grows && aside)
+                o.grownAside = AsideTask<double>(
+                    [grownArea, rings = o.rings, back] { return grownArea(*rings, back); });
+            else if (grows)
+                o.grown = grownArea(*o.rings, back);
+            return o;
+        });
+    };
+    Offset next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
+    Offset ahead;
+    Clip::PathsD aheadFrom;
+    // The last offset the level before took after its step, none when its step stood.
+    std::optional<double> lastTaken;
     // The offsets a level took after its step (a smaller step, its retries), guessed for the
     // next one from the same rings as next: a whole board's levels mostly take the same ones
     // level after level, and each is a whole offset of its own after the step's.
@@ -678,18 +705,49 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             reference = AsideTask<Clip::PathsD>(
                 [precision, P, F] { return offsetLevelByColumns(P, F + 0.002, precision); });
         const bool asksGrowth = !state.firstLevel && F != 0.0;
-        Offset first = next.valid() && nextDistance == d && nextFrom == P
-                           ? next.take()
-                           : levelOffset(P, d, -D, asksGrowth);
-        next = AsideTask<Offset>();
+        Stage first;
+        if (next.valid() && nextDistance == d && nextFrom == P) {
+            first = next.take();
+        } else {
+            first.rings = std::make_shared<const Clip::PathsD>(offset(P, d));
+            if (asksGrowth) {
+                throwIfRingLevelsCancelled();
+                first.grown = grownArea(*first.rings, -D);
+            }
+        }
+        next = Offset();
         fromGuessed = -1;
+        const Rings firstRings = first.rings;
+        // The level after this one, from the rings this level keeps should it end as the one
+        // before did: with the step's rings when that one's check passed, else with the last
+        // offset it took after its step, guessed already. The start point is the one this
+        // level's rings are sorted by.
+        ahead = Offset();
+        aheadFrom.clear();
+        const Clip::PathsD *likely = nullptr;
+        if (first.grownAside.valid() && count > 1 && !state.startUnset) {
+            if (!lastTaken.has_value() || *lastTaken == d)
+                likely = firstRings.get();
+            else if (!guesses.empty() && nextFrom == P)
+                for (Guess &g : guesses)
+                    if (g.delta == *lastTaken && g.rings.valid())
+                        likely = &g.rings.result();
+        }
+        if (likely) {
+            Clip::PathsD L = *likely;
+            sortByStartDistance(L, state.startPoint);
+            Clip::PathsD outers, holes;
+            classifyRings(L, aheadFrom, outers, holes);
+            if (!aheadFrom.empty())
+                ahead = levelOffset(aheadFrom, D, -D, true, true);
+        }
         // The offsets this level takes after its step, guessed for the next.
         std::vector<double> taken;
         const auto offsetAfterStep = [&](const Clip::PathsD &x, double delta) {
             taken.push_back(delta);
             return offsetOrGuess(x, delta);
         };
-        Clip::PathsD L = std::move(first.rings);
+        Clip::PathsD L = *firstRings;
         double c;
         bool tiny = false;
         if (state.firstLevel) {
@@ -701,7 +759,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             // smaller step instead.
             // Only the area of the ring grown back is asked; the smaller step is offset only
             // when it is taken.
-            const double grown = first.grown;
+            throwIfRingLevelsCancelled();
+            const double grown =
+                first.grownAside.valid() ? first.grownAside.take() : first.grown;
             if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
                 L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;
@@ -736,15 +796,21 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
-            next = AsideTask<Offset>(
-                [levelOffset, from = K, D, grownBack = F != 0.0] {
-                    return levelOffset(from, D, -D, grownBack);
-                });
+            next = ahead.valid() && aheadFrom == K
+                       ? std::move(ahead)
+                       : levelOffset(K, D, -D, F != 0.0,
+                                     pointCount(K) >= state.levelAheadPoints);
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
                                                taken[i]) == taken.begin() + std::ptrdiff_t(i))
                     guesses.push_back(guessOffset(K, taken[i]));
         }
+        ahead = Offset();
+        aheadFrom.clear();
+        if (taken.empty())
+            lastTaken.reset();
+        else
+            lastTaken = taken.back();
         attachLevel(state, boundary, boxes, outers, holes);
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();

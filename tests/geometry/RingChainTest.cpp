@@ -235,10 +235,11 @@ Clip::PathsD combOfArms()
 }
 
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
-                           int count, bool loopForm = true)
+                           int count, bool loopForm = true, std::size_t aheadPoints = 16384)
 {
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, offset, first, second);
+    state.levelAheadPoints = aheadPoints;
     if (loopForm)
         Utility::runRingChainLevels(state, region, count, first);
     else
@@ -339,6 +340,81 @@ TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
         const std::uint64_t made =
             levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false);
         EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
+    }
+}
+
+// A board-like row of pads joined by thin necks inside one region: the level through the
+// necks grows back past the limit and takes the smaller step, after the level ahead of it was
+// already offset from the rings the full step would have kept.
+Clip::PathsD padsOnNecks()
+{
+    Clip::PathsD region{{{0, 0}, {100, 0}, {100, 60}, {0, 60}}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = 8 + i * 23;
+        region.push_back(rect(x, 12, 16, 16, true));
+        region.push_back(rect(x + 16, 18.5, 7, 3, true));
+    }
+    region.push_back(rect(20, 38, 60, 2.5, true));
+    return region;
+}
+
+// The level-per-step form where a level's check stops the step it took while the level after
+// it is already under way (every level run ahead, however small): the rings, chains,
+// distances and finishing contours are those of the levels worked one after another, bit for
+// bit.
+TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
+{
+    const Clip::PathsD comb = combOfArms();
+    const Clip::PathsD pads = padsOnNecks();
+    struct Case
+    {
+        const Clip::PathsD *region;
+        double offset, first, second;
+        int count;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases = {
+        {&comb, -5, -3, 0, 2, 0xfe2c4ef55743e987ull},
+        {&comb, -5, -3, 0, 3, 0x19f04363cf1d84c9ull},
+        {&comb, -5, -3, 0.1, 4, 0x1f36fae58a7aec1aull},
+        {&comb, -3.5, -3, 0, 1000, 0xbfe92130ddbf6d30ull},
+        {&comb, -6, -2, 0, 1000, 0x82a83c49a07c3e16ull},
+        {&pads, -3, -2, 0, 1000, 0xdd343b87dd596db6ull},
+        {&pads, -2, -1.5, 0.1, 1000, 0x915e833af64235a5ull},
+        {&pads, -4, -3, 0, 1000, 0xb4c4aebc7041a9a6ull},
+        {&pads, -1.2, -1, 0, 6, 0x7d478e2c7ca78378ull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases.data()));
+        const std::uint64_t made =
+            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false, 0);
+        EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
+    }
+}
+
+// Stop said at any ask of the level-per-step form, with levels under way ahead of their
+// checks, ends the pass with JobCancelled and asks no more.
+TEST(RingGroupLevels, StopWithWorkAheadEndsThePass)
+{
+    const Clip::PathsD comb = combOfArms();
+    const Clip::PathsD pads = padsOnNecks();
+    for (const Clip::PathsD *region : {&comb, &pads}) {
+        auto run = [region](JobContext &job) {
+            ClipperHelper helper;
+            RingChainState state = stateFor(helper, *region, -3, -2, 0.1);
+            state.levelAheadPoints = 0;
+            const Utility::RingLevelJobScope scope(job);
+            Utility::runRingGroupLevels(state, *region, 1000, -2);
+        };
+        StopAtAsk whole(0);
+        run(whole);
+        ASSERT_GE(whole.asks, 3);
+        for (int at = 1; at <= whole.asks; ++at) {
+            SCOPED_TRACE(std::to_string(region == &comb) + " at " + std::to_string(at));
+            StopAtAsk job(at);
+            EXPECT_THROW(run(job), JobCancelled);
+            EXPECT_EQ(job.asks, at);
+        }
     }
 }
 

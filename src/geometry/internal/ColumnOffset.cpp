@@ -3,6 +3,7 @@
 // width of edges on every line; in a column only the edges near it.
 
 #include "internal/ClipperBridge.h"
+#include "internal/ColumnOffsetSize.h"
 
 #include "RingLevelStop.h"
 #include "internal/RingRepair.h"
@@ -18,9 +19,7 @@ namespace Clip::Bridge {
 
 namespace {
 
-// Below this many vertices one run is cheap enough; above it each column gets about
-// kColumnPoints of them.
-constexpr std::size_t kColumnMinPoints = 16384;
+// Each column gets about this many vertices.
 constexpr std::size_t kColumnPoints = 4096;
 constexpr std::size_t kMaxColumns = 64;
 constexpr ClipperLib::cInt kOpenEnd = std::numeric_limits<ClipperLib::cInt>::max();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "../ClipTypes.h"
+#include "ColumnOffsetSize.h"
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <vector>
 
 namespace Utility {
@@ -37,6 +39,9 @@ struct RingChainState
     // Whether the first level grows the start into referenceRegion even when no later level
     // links across it, for a caller that reads the region after the run.
     bool keepReferenceRegion = true;
+    // The level-per-step form offsets the level after a level ahead of its growth check when
+    // the level is offset by columns: below, the offset is cheap beside the task.
+    std::size_t levelAheadPoints = Clip::Bridge::kColumnMinPoints;
     // Receives the finishing contours; not owned, must outlive the run.
     ClipperHelper *clipperHelper = nullptr;
 };
