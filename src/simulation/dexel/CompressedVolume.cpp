@@ -58,10 +58,12 @@ void CompressedVolume::keepAllTopOnly()
     if (!(topZ > 0.0f) || width <= 0 || height <= 0)
         return;
     topOnlyWords = (std::size_t(width) + 63) / 64;
-    topOnlyBits.assign(topOnlyWords * std::size_t(height), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            setTopOnly(x, y, true);
+    topOnlyBits.assign(topOnlyWords * std::size_t(height), ~std::uint64_t(0));
+    // No bits past a row's last column.
+    const std::size_t tail = std::size_t(width) % 64;
+    if (tail != 0)
+        for (int y = 0; y < height; ++y)
+            topOnlyBits[(std::size_t(y) + 1) * topOnlyWords - 1] = (std::uint64_t(1) << tail) - 1;
 }
 
 void CompressedVolume::ChangedRows::cover(int from, int to)
