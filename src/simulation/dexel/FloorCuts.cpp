@@ -264,6 +264,7 @@ DexelColumn columnAsCut(const CompressedVolume &volume, const float *floors, int
         cutFromAbove(column, floor);
     return column;
 }
+
 void useWideFloors(bool use)
 {
     wideFloors.store(use, std::memory_order_relaxed);
