@@ -114,7 +114,7 @@ public:
     SimToolSpec toolSpec(int number);
 
     // The stock with every cut so far; null before a load. Every reader of the columns comes
-    // through here (or frameStock, as a frame does): a tick leaves the cuts from above
+    // through here (or frameStock, as a frame does, or stock(), as an export does): a tick leaves the cuts from above
     // pending, and this cuts them in. Columns held from an earlier call show the cuts only once it is called again.
     const CompressedVolume *volume() const;
     // What a frame reads, cutting nothing in: the columns as cut so far and, per column, the
