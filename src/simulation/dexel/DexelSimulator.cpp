@@ -613,8 +613,10 @@ void DexelSimulator::settleStock(bool pendingOnly) const
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     const int chunks = (volume.height + kSettleRows - 1) / kSettleRows;
     ColumnRect cut;
-    if (cap <= 1 || chunks <= 1 ||
-        double(m_floorTiles.marked(pendingOnly)) * FloorTiles::kRows * FloorTiles::kColumns <
+    // Past the columns kept as heights a word at a time, the read's own settle is far less
+    // work than waking the team.
+    if (pendingOnly || cap <= 1 || chunks <= 1 ||
+        double(m_floorTiles.marked()) * FloorTiles::kRows * FloorTiles::kColumns <
             kParallelSettleCells) {
         cut.cover(0, volume.width, 0, volume.height);
         cut = m_floorTiles.settle(volume, m_floor.data(), cut, pendingOnly);

@@ -276,8 +276,8 @@ public:
     bool any() const;
     // Whether a tile may hold a floor over a column kept whole (not as a height alone).
     bool anyPending() const;
-    // Tiles marked; with `pendingOnly`, those anyPending looks for.
-    std::size_t marked(bool pendingOnly = false) const;
+    // Tiles marked.
+    std::size_t marked() const;
     // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
     // back to infinity and unmarks the tiles; the columns of the tiles it cut. A column the
     // volume keeps as a height alone (CompressedVolume::topOnly) is cut to it and keeps it as

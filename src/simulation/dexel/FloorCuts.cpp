@@ -543,11 +543,10 @@ bool FloorTiles::anyPending() const
     return std::find(m_marked.begin(), m_marked.end(), kPending) != m_marked.end();
 }
 
-std::size_t FloorTiles::marked(bool pendingOnly) const
+std::size_t FloorTiles::marked() const
 {
-    const std::uint8_t least = pendingOnly ? kPending : kHeights;
-    return std::size_t(std::count_if(m_marked.begin(), m_marked.end(),
-                                     [&](std::uint8_t m) { return m >= least; }));
+    return std::size_t(
+        std::count_if(m_marked.begin(), m_marked.end(), [](std::uint8_t m) { return m != 0; }));
 }
 
 ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within,
