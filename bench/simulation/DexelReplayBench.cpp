@@ -60,7 +60,8 @@ void BM_CutMoves(benchmark::State &state)
         moves = sim.moves().size();
         state.ResumeTiming();
         sim.stepOnce(int(moves));
-        benchmark::DoNotOptimize(sim.volume()->columns.data());
+        // Read as an export takes it: the columns kept as their tops alone stay so.
+        benchmark::DoNotOptimize(sim.stock().floors);
     }
     state.counters["moves/s"] =
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -38,9 +38,9 @@
 // frames it draws: while playing on every RenderPacing::kPlayingEvery-th tick and on the tick
 // that stops. The timing takes the stock there as a frame does (frameStock(): the columns and
 // the floors still pending, which the casters cut the columns down to as they read them),
-// without rendering, and after the last tick (one tick: once, after it) through volume(), as
-// an export would, so it includes cutting whatever the simulator still holds back into the
-// columns. "ticks_ms" and "x_cell_ticks" leave that last read out: the view's own work.
+// without rendering, and after the last tick (one tick: once, after it) through stock(), as
+// an export reads it, so it includes cutting whatever the simulator still holds back into the
+// columns it keeps whole (those kept as their tops alone are read as those). "ticks_ms" and "x_cell_ticks" leave that last read out: the view's own work.
 
 #include "GeneratedPrograms.h"
 
@@ -548,7 +548,7 @@ void BM_InProgramCut(benchmark::State &state)
             }
         }
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(sim.volume()->columns.data());
+        benchmark::DoNotOptimize(sim.stock().floors);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ticks += std::chrono::duration<double>(t1 - t0).count();
     }

@@ -36,6 +36,34 @@ void CompressedVolume::initialise(int w, int h, float top)
         c.append(0.0f, top);
     changedRows.whole = true;
     changedFloorRows.whole = true;
+    topOnlyWords = 0;
+    topOnlyBits.clear();
+}
+
+void CompressedVolume::setTopOnly(int x, int y, bool kept)
+{
+    if (topOnlyBits.empty()) {
+        if (!kept)
+            return;
+        topOnlyWords = (std::size_t(width) + 63) / 64;
+        topOnlyBits.assign(topOnlyWords * std::size_t(height), 0);
+    }
+    std::uint64_t &word = topOnlyBits[std::size_t(y) * topOnlyWords + std::size_t(x) / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (std::size_t(x) % 64);
+    word = kept ? word | bit : word & ~bit;
+}
+
+void CompressedVolume::keepAllTopOnly()
+{
+    if (!(topZ > 0.0f) || width <= 0 || height <= 0)
+        return;
+    topOnlyWords = (std::size_t(width) + 63) / 64;
+    topOnlyBits.assign(topOnlyWords * std::size_t(height), ~std::uint64_t(0));
+    // No bits past a row's last column.
+    const std::size_t tail = std::size_t(width) % 64;
+    if (tail != 0)
+        for (int y = 0; y < height; ++y)
+            topOnlyBits[(std::size_t(y) + 1) * topOnlyWords - 1] = (std::uint64_t(1) << tail) - 1;
 }
 
 void CompressedVolume::ChangedRows::cover(int from, int to)

@@ -87,6 +87,23 @@ public:
     void markFloorRowsChanged(int begin, int end) { changedFloorRows.cover(begin, end); }
     // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
     std::shared_ptr<DexelDeviceCopies> deviceCopies;
+
+    // Columns kept as a height alone: [0, h] for the owner's floor h > 0 of the column, empty
+    // for h <= 0, whatever the column itself holds (never less than that; see DexelSimulator,
+    // the one owner that keeps any). None after initialise. A bit per column, each row in
+    // words of its own, so threads on disjoint rows never share a word.
+    bool topOnly(int x, int y) const
+    {
+        return topOnlyBits.empty()
+                   ? false
+                   : (topOnlyBits[std::size_t(y) * topOnlyWords + std::size_t(x) / 64] >>
+                      (std::size_t(x) % 64)) & 1u;
+    }
+    void setTopOnly(int x, int y, bool kept);
+    // Every column, when each is [0, topZ] with topZ above 0.
+    void keepAllTopOnly();
+    std::size_t topOnlyWords = 0;
+    std::vector<std::uint64_t> topOnlyBits;
 };
 
 } // namespace DexelNS

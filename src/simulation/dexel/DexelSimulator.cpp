@@ -162,6 +162,12 @@ void DexelSimulator::load(const std::string &source, bool isText)
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
     m_floor.assign(m_volume->columns.size(), std::numeric_limits<float>::infinity());
     m_floorTiles.reset(width, height);
+    // Each column of a fresh three-axis stock is its top alone: its floor holds that, and the
+    // cuts from above lower it there until a reader or another cut needs the column itself.
+    if (!m_fourAxis && topZ > 0.0f) {
+        m_volume->keepAllTopOnly();
+        std::fill(m_floor.begin(), m_floor.end(), topZ);
+    }
     // A turned stock is cut along every row it turns through: it goes up whole.
     m_volume->rowsTracked = !m_fourAxis;
     if (m_fourAxis && program.barRadius > 0.0f)
@@ -577,7 +583,7 @@ void DexelSimulator::runAll()
         cutMoves(i, std::min(count, i + kMovesPerSlice));
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
-    settleStock();
+    settleStock(false);
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
     renderFrame();
     if (!m_moves.empty())
@@ -586,24 +592,34 @@ void DexelSimulator::runAll()
 
 const CompressedVolume *DexelSimulator::volume() const
 {
-    settleStock();
+    settleStock(false);
     return m_volume.get();
 }
 
-void DexelSimulator::settleStock() const
+DexelSimulator::FrameStock DexelSimulator::stock() const
 {
-    if (!m_volume || !m_floorTiles.any())
+    if (!m_volume)
+        return {};
+    settleStock(true);
+    return {m_volume.get(), m_floor.data()};
+}
+
+void DexelSimulator::settleStock(bool pendingOnly) const
+{
+    if (!m_volume || !(pendingOnly ? m_floorTiles.anyPending() : m_floorTiles.any()))
         return;
     CompressedVolume &volume = *m_volume;
     const int hardware = hardwareThreads();
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     const int chunks = (volume.height + kSettleRows - 1) / kSettleRows;
     ColumnRect cut;
-    if (cap <= 1 || chunks <= 1 ||
+    // Past the columns kept as heights a word at a time, the read's own settle is far less
+    // work than waking the team.
+    if (pendingOnly || cap <= 1 || chunks <= 1 ||
         double(m_floorTiles.marked()) * FloorTiles::kRows * FloorTiles::kColumns <
             kParallelSettleCells) {
         cut.cover(0, volume.width, 0, volume.height);
-        cut = m_floorTiles.settle(volume, m_floor.data(), cut);
+        cut = m_floorTiles.settle(volume, m_floor.data(), cut, pendingOnly);
     } else {
         // Bound by memory, a cache line or two a column: each thread brings its own.
         std::vector<ColumnRect> cuts(static_cast<std::size_t>(chunks));
@@ -613,7 +629,8 @@ void DexelSimulator::settleStock() const
                 ColumnRect rows;
                 rows.cover(0, volume.width, c * kSettleRows,
                            std::min((c + 1) * kSettleRows, volume.height));
-                cuts[std::size_t(c)] = m_floorTiles.settle(volume, m_floor.data(), rows);
+                cuts[std::size_t(c)] =
+                    m_floorTiles.settle(volume, m_floor.data(), rows, pendingOnly);
             }
         };
         team().run(std::min(cap, chunks), work);

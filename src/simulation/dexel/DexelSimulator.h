@@ -114,12 +114,13 @@ public:
     SimToolSpec toolSpec(int number);
 
     // The stock with every cut so far; null before a load. Every reader of the columns comes
-    // through here (or frameStock, as a frame does): a tick leaves the cuts from above
+    // through here (or frameStock, as a frame does, or stock(), as an export does): a tick leaves the cuts from above
     // pending, and this cuts them in. Columns held from an earlier call show the cuts only once it is called again.
     const CompressedVolume *volume() const;
     // What a frame reads, cutting nothing in: the columns as cut so far and, per column, the
     // floor the cuts from above have lowered it to that it does not show yet (infinity where
-    // none waits), as CompressedVolume::isSolid and the casters take them. Valid until the
+    // none waits; a column kept as its top alone has that as its floor), as
+    // CompressedVolume::isSolid and the casters take them. Valid until the
     // next cut or read of the stock; null before a load.
     struct FrameStock
     {
@@ -127,6 +128,11 @@ public:
         const float *floors = nullptr;
     };
     FrameStock frameStock() const;
+    // What a reader of the whole stock takes: the same, with every floor over a column kept
+    // whole cut into it; the columns kept as their tops alone (CompressedVolume::topOnly) are
+    // read as those, in one float each, not in the columns' hundred bytes. columnAsCut reads
+    // any column so. Valid as frameStock's is.
+    FrameStock stock() const;
     const std::vector<SimMove> &moves() const { return m_moves; }
     const SimFrame *frame() const { return m_frame.get(); }
     const Tool &displayTool() const { return *m_displayTool; }
@@ -210,7 +216,8 @@ private:
     std::size_t m_stampBytes = 0;
     std::size_t m_largestStamp = 0;
     // Per column, the floor cuts from above have lowered it to and the column does not show
-    // yet: infinity where none waits. Kept across ticks and frames (the casters read them
+    // yet: infinity where none waits, and a column kept as its top alone's top (see
+    // CompressedVolume::topOnly). Kept across ticks and frames (the casters read them
     // beside the columns); cut into the columns (settleStock) before anything else reads
     // them, and before any other cut of the same columns. Every change of one marks its row
     // in the volume's changedFloorRows.
@@ -219,7 +226,8 @@ private:
     mutable std::shared_ptr<internal::WorkerTeam> m_team;
     internal::WorkerTeam &team() const;
     mutable FloorTiles m_floorTiles;
-    void settleStock() const;
+    // With `pendingOnly`, the columns kept as heights alone stay so (see stock()).
+    void settleStock(bool pendingOnly) const;
     Box3 m_programBox;
     bool m_hasFrame = false;
     std::array<float, 16> m_programFrame{};

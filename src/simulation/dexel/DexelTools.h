@@ -274,17 +274,36 @@ public:
     void reset(int width, int height);
     void mark(const ColumnRect &rect);
     bool any() const;
+    // Whether a tile may hold a floor over a column kept whole (not as a height alone).
+    bool anyPending() const;
     // Tiles marked.
     std::size_t marked() const;
     // Cuts every column of the marked tiles that meet `within` to its floor, sets those floors
-    // back to infinity and unmarks the tiles; the columns of the tiles it cut.
-    ColumnRect settle(CompressedVolume &volume, float *floor, const ColumnRect &within);
+    // back to infinity and unmarks the tiles; the columns of the tiles it cut. A column the
+    // volume keeps as a height alone (CompressedVolume::topOnly) is cut to it and keeps it as
+    // its floor; one the cut leaves a single interval from 0 becomes such a column. With
+    // `pendingOnly` the columns kept as heights are left as they are, and their tiles stay
+    // marked for the next settle without it.
+    ColumnRect settle(CompressedVolume &volume, float *floor, const ColumnRect &within,
+                      bool pendingOnly = false);
+    // Makes the columns of `within` kept as heights alone whole columns again, their floors
+    // back to infinity, for a cut that writes them: their tiles must have been settled first.
+    static void expandTops(CompressedVolume &volume, float *floor, const ColumnRect &within);
 
 private:
+    // A tile's mark: floors may wait there, or only columns kept as heights may be ahead of
+    // what they hold.
+    static constexpr std::uint8_t kHeights = 1;
+    static constexpr std::uint8_t kPending = 2;
     int m_across = 0;
     int m_down = 0;
     std::vector<std::uint8_t> m_marked;
 };
+
+// The column at (x, y) as the volume and `floors` (as CompressedVolume::isSolid takes them;
+// null for none) hold it: cut down to its floor, or built from its height alone where the
+// volume keeps it so; an empty column outside the grid.
+DexelColumn columnAsCut(const CompressedVolume &volume, const float *floors, int x, int y);
 
 // The floors of a run of level placements at one height, gathered as one span per row: a flat
 // end's sweep along a row lowers each of its columns once, not once per placement. A span

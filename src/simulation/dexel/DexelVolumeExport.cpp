@@ -1,5 +1,7 @@
 #include "DexelVolumeExport.h"
 
+#include "DexelTools.h"
+
 #include "internal/SurfaceQuads.h"
 #include "internal/DexelFiles.h"
 
@@ -81,6 +83,12 @@ QByteArray stlBytes(const VolumeBoxes &boxes)
     return out;
 }
 
+// Column (i, j) as the writers read it: with floors, through columnAsCut.
+DexelColumn columnOf(const CompressedVolume &volume, const float *floors, int i, int j)
+{
+    return floors ? columnAsCut(volume, floors, i, j) : *volume.column(i, j);
+}
+
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     return internal::writeOwnerFile(path, bytes, error);
@@ -88,7 +96,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
 
 // The volume as the milling library keeps one, in millimetres from its corner: the form the
 // surface extraction reads. With firstOnly, each column's first interval alone.
-stocksim::CompressVolume millingVolume(const CompressedVolume &volume, bool firstOnly)
+stocksim::CompressVolume millingVolume(const CompressedVolume &volume, bool firstOnly,
+                                       const float *floors)
 {
     stocksim::CompressVolume out;
     out.countX = std::uint64_t(std::max(volume.width, 0));
@@ -98,7 +107,8 @@ stocksim::CompressVolume millingVolume(const CompressedVolume &volume, bool firs
     out.maxY = float(out.countY) * kMm;
     out.columns.resize(volume.columns.size());
     for (std::size_t i = 0; i < volume.columns.size(); ++i) {
-        const DexelColumn &c = volume.columns[i];
+        const std::size_t w = std::size_t(volume.width);
+        const DexelColumn c = columnOf(volume, floors, int(i % w), int(i / w));
         for (int k = 0; k < (firstOnly ? std::min(c.count, 1) : c.count); ++k)
             out.columns[i].append(c.intervals[std::size_t(k)][0] * kMm,
                                   c.intervals[std::size_t(k)][1] * kMm);
@@ -106,12 +116,12 @@ stocksim::CompressVolume millingVolume(const CompressedVolume &volume, bool firs
     return out;
 }
 
-VolumeBoxes surfaceOf(const CompressedVolume &volume, bool firstOnly)
+VolumeBoxes surfaceOf(const CompressedVolume &volume, bool firstOnly, const float *floors)
 {
     VolumeBoxes out;
     if (volume.width <= 0 || volume.height <= 0 || volume.columns.empty())
         return out;
-    const stocksim::CompressVolume v = millingVolume(volume, firstOnly);
+    const stocksim::CompressVolume v = millingVolume(volume, firstOnly, floors);
     const SurfaceMesh mesh = buildSurfaceMesh(extractSurfaceQuads(v), surfaceGridTolerance(v));
     out.vertices = mesh.vertices;
     out.indices.reserve(mesh.triangles.size() * 3);
@@ -121,23 +131,33 @@ VolumeBoxes surfaceOf(const CompressedVolume &volume, bool firstOnly)
     return out;
 }
 
-std::vector<float> columnTops(const CompressedVolume &volume)
+std::vector<float> columnTops(const CompressedVolume &volume, const float *floors)
 {
     std::vector<float> tops;
     tops.reserve(volume.columns.size());
-    for (const DexelColumn &c : volume.columns)
-        tops.push_back(c.top());
+    if (!floors) {
+        for (const DexelColumn &c : volume.columns)
+            tops.push_back(c.top());
+        return tops;
+    }
+    for (int j = 0; j < volume.height; ++j)
+        for (int i = 0; i < volume.width; ++i) {
+            // A column kept as its height is read as that alone.
+            const float kept = floors[std::size_t(j) * std::size_t(volume.width) + std::size_t(i)];
+            tops.push_back(volume.topOnly(i, j) ? (kept > 0.0f ? kept : 0.0f)
+                                                : columnAsCut(volume, floors, i, j).top());
+        }
     return tops;
 }
 
 } // namespace
 
-VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals)
+VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals, const float *floors)
 {
     VolumeBoxes boxes;
     for (int j = 0; j < volume.height; ++j)
         for (int i = 0; i < volume.width; ++i) {
-            const DexelColumn &c = *volume.column(i, j);
+            const DexelColumn c = columnOf(volume, floors, i, j);
             if (c.count <= 0)
                 continue;
             if (allIntervals) {
@@ -153,24 +173,27 @@ VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals)
     return boxes;
 }
 
-bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error)
+bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error,
+                 const float *floors)
 {
-    return write(path, stlBytes(surfaceOf(volume, true)), error);
+    return write(path, stlBytes(surfaceOf(volume, true, floors)), error);
 }
 
-VolumeBoxes volumeSurface(const CompressedVolume &volume)
+VolumeBoxes volumeSurface(const CompressedVolume &volume, const float *floors)
 {
-    return surfaceOf(volume, false);
+    return surfaceOf(volume, false, floors);
 }
 
-bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error)
+bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error,
+                 const float *floors)
 {
-    return write(path, stlBytes(volumeSurface(volume)), error);
+    return write(path, stlBytes(volumeSurface(volume, floors)), error);
 }
 
-bool writeTopImage(const CompressedVolume &volume, const QString &basePath, QString *error)
+bool writeTopImage(const CompressedVolume &volume, const QString &basePath, QString *error,
+                   const float *floors)
 {
-    const std::vector<float> tops = columnTops(volume);
+    const std::vector<float> tops = columnTops(volume, floors);
     float lo = 10000.0f;
     float hi = -10000.0f;
     for (float t : tops) {
@@ -181,9 +204,10 @@ bool writeTopImage(const CompressedVolume &volume, const QString &basePath, QStr
                  internal::greyTga(volume.width, volume.height, tops, lo, hi), error);
 }
 
-bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QString *error)
+bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QString *error,
+                 const float *floors)
 {
-    const std::vector<float> tops = columnTops(volume);
+    const std::vector<float> tops = columnTops(volume, floors);
     return write(
         basePath + QStringLiteral(".raw"),
         QByteArray(reinterpret_cast<const char *>(tops.data()), int(tops.size() * sizeof(float))),

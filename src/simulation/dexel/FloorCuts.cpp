@@ -171,28 +171,99 @@ void lowerRow(float *row, const float *bottom, float z, std::int64_t from, std::
     }
 }
 
+// Whether a column cut from above may be kept as its height alone: one interval from +0,
+// nothing written past it, as a fresh column of that interval is.
+bool holdsTopOnly(const DexelColumn &column)
+{
+    if (column.count != 1 || std::memcmp(&column.intervals[0][0], "\0\0\0\0", 4) != 0)
+        return false;
+    static const DexelColumn fresh{};
+    return std::memcmp(&column.intervals[1], &fresh.intervals[1],
+                       sizeof(column.intervals) - sizeof(column.intervals[0])) == 0;
+}
+
 // Cuts the columns of `rect` (within the volume) to their floors, setting those back to
-// infinity.
-void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect)
+// infinity. A column kept as its height keeps it as its floor; with `pendingOnly` such a
+// column is left as it is, and any other one left as a height alone is kept so.
+void cutToFloors(CompressedVolume &volume, float *floors, const ColumnRect &rect,
+                 bool pendingOnly = false)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t width = std::size_t(volume.width);
+    const bool keeps = !volume.topOnlyBits.empty();
     for (int y = rect.r0; y < rect.r1; ++y) {
         float *floor = floors + std::size_t(y) * width;
         DexelColumn *columns = volume.columns.data() + std::size_t(y) * width;
+        const std::uint64_t *bits =
+            keeps ? volume.topOnlyBits.data() + std::size_t(y) * volume.topOnlyWords : nullptr;
         for (int x = rect.c0; x < rect.c1; ++x) {
+            if (pendingOnly && keeps) {
+                // Past the columns kept as heights a word at a time, their floors unread.
+                const std::uint64_t whole = ~bits[std::size_t(x) / 64] >> (std::size_t(x) % 64);
+                if (whole == 0) {
+                    x = (x / 64 + 1) * 64 - 1;
+                    continue;
+                }
+                x += int(__builtin_ctzll(whole));
+                if (x >= rect.c1)
+                    break;
+            }
             const float bottom = floor[x];
             if (!(bottom < inf))
                 continue;
-            floor[x] = inf;
+            const bool kept = keeps && ((bits[std::size_t(x) / 64] >> (std::size_t(x) % 64)) & 1u);
+            if (kept && pendingOnly)
+                continue;
             DexelColumn &column = columns[x];
             if (column.count > 0 && bottom < column.top())
                 cutFromAbove(column, bottom);
+            if (kept)
+                continue;
+            floor[x] = inf;
+            if (keeps && holdsTopOnly(column)) {
+                volume.setTopOnly(x, y, true);
+                floor[x] = column.intervals[0][1];
+            }
         }
     }
 }
 
 } // namespace
+
+void FloorTiles::expandTops(CompressedVolume &volume, float *floor, const ColumnRect &within)
+{
+    if (volume.topOnlyBits.empty())
+        return;
+    const int c0 = std::max(within.c0, 0), c1 = std::min(within.c1, volume.width);
+    const int r0 = std::max(within.r0, 0), r1 = std::min(within.r1, volume.height);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int y = r0; y < r1; ++y)
+        for (int x = c0; x < c1; ++x)
+            if (volume.topOnly(x, y)) {
+                volume.setTopOnly(x, y, false);
+                floor[std::size_t(y) * std::size_t(volume.width) + std::size_t(x)] = inf;
+            }
+}
+
+DexelColumn columnAsCut(const CompressedVolume &volume, const float *floors, int x, int y)
+{
+    DexelColumn column;
+    const DexelColumn *held = volume.column(x, y);
+    if (!held)
+        return column;
+    const float floor =
+        floors ? floors[std::size_t(y) * std::size_t(volume.width) + std::size_t(x)]
+               : std::numeric_limits<float>::infinity();
+    if (volume.topOnly(x, y)) {
+        if (floor > 0.0f)
+            column.append(0.0f, floor);
+        return column;
+    }
+    column = *held;
+    if (column.count > 0 && floor < column.top())
+        cutFromAbove(column, floor);
+    return column;
+}
 
 void useWideFloors(bool use)
 {
@@ -396,6 +467,11 @@ void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
             return;
         // Cuts of other kinds do not commute with the floors: those come first.
         flush();
+        const auto [r0, r1] = tool.rowsReached(y);
+        const auto [c0, c1] = tool.columnsReached(x);
+        ColumnRect reach;
+        reach.cover(c0, c1, std::max(r0, m_rowBegin), std::min(r1, m_rowEnd));
+        FloorTiles::expandTops(m_volume, m_floor, reach);
     } else {
         ColumnRect touched;
         if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, touched,
@@ -410,6 +486,8 @@ void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
         ColumnRect reach;
         reach.cover(c0, c1, std::max(r0, m_rowBegin), std::min(r1, m_rowEnd));
         m_tiles->settle(m_volume, m_floor, reach);
+        // The cut writes the columns it reaches: none of them is a height alone any more.
+        FloorTiles::expandTops(m_volume, m_floor, reach);
     }
     tool.cutAt(m_volume, x, y, z, m_rowBegin, m_rowEnd);
 }
@@ -451,20 +529,28 @@ void FloorTiles::mark(const ColumnRect &rect)
     const int u1 = std::min((rect.r1 - 1) / kRows + 1, m_down);
     for (int u = u0; u < u1; ++u)
         std::fill(m_marked.begin() + std::ptrdiff_t(u) * m_across + t0,
-                  m_marked.begin() + std::ptrdiff_t(u) * m_across + std::max(t0, t1), 1);
+                  m_marked.begin() + std::ptrdiff_t(u) * m_across + std::max(t0, t1), kPending);
 }
 
 bool FloorTiles::any() const
 {
-    return std::find(m_marked.begin(), m_marked.end(), 1) != m_marked.end();
+    return std::find_if(m_marked.begin(), m_marked.end(), [](std::uint8_t m) { return m != 0; }) !=
+           m_marked.end();
+}
+
+bool FloorTiles::anyPending() const
+{
+    return std::find(m_marked.begin(), m_marked.end(), kPending) != m_marked.end();
 }
 
 std::size_t FloorTiles::marked() const
 {
-    return std::size_t(std::count(m_marked.begin(), m_marked.end(), 1));
+    return std::size_t(
+        std::count_if(m_marked.begin(), m_marked.end(), [](std::uint8_t m) { return m != 0; }));
 }
 
-ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within)
+ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const ColumnRect &within,
+                              bool pendingOnly)
 {
     ColumnRect cut;
     const int c0 = std::max(within.c0, 0), c1 = std::min(within.c1, volume.width);
@@ -477,18 +563,19 @@ ColumnRect FloorTiles::settle(CompressedVolume &volume, float *floor, const Colu
         const int y0 = u * kRows, y1 = std::min((u + 1) * kRows, volume.height);
         // Runs of marked tiles, each cut row by row across the run: the columns of a row lie
         // one after another in memory, so each row of a run is one stream, not one a tile.
+        const std::uint8_t least = pendingOnly ? kPending : kHeights;
         for (int t = t0; t < t1;) {
-            if (!marks[t]) {
+            if (marks[t] < least) {
                 ++t;
                 continue;
             }
             int end = t;
             // The whole tile: a tile is marked for as long as any floor of it waits.
-            while (end < t1 && marks[end])
-                marks[end++] = 0;
+            while (end < t1 && marks[end] >= least)
+                marks[end++] = pendingOnly ? kHeights : 0;
             ColumnRect run;
             run.cover(t * kColumns, std::min(end * kColumns, volume.width), y0, y1);
-            cutToFloors(volume, floor, run);
+            cutToFloors(volume, floor, run, pendingOnly);
             cut.cover(run.c0, run.c1, run.r0, run.r1);
             t = end;
         }

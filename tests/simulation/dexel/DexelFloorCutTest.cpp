@@ -338,6 +338,92 @@ bool sameColumns(const std::vector<DexelColumn> &a, const std::vector<DexelColum
            std::memcmp(a.data(), b.data(), a.size() * sizeof(DexelColumn)) == 0;
 }
 
+// A slot from above, a short ball's pass under its floor that splits the columns in two, and
+// a deeper slot from above that leaves them one interval again, read between each: the
+// columns kept as their tops alone, then whole, then kept so again, read through stock() and
+// volume() as the moves cut one by one as solids leave them.
+TEST(ColumnsKeptAsTops, SplitAndJoinedAgainReadAsThePlainCut)
+{
+    const std::string text =
+        ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=20|width=20|height=6\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
+        ";@FNK|TOOL|number=2|type=Ball Nose|diameter=2|flutelength=0.5\n"
+        ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X3 Y10\nG1 Z-1 F400\nG1 X17\n"
+        "G0 Z5\nT2 M6\nG0 X5 Y10\nG1 Z-4\nG1 X15\nG0 Z5\n"
+        "T1 M6\nG0 X3 Y10\nG1 Z-4.5\nG1 X17\nG0 Z5\n";
+    for (const int threads : {1, 4}) {
+        DexelSimulator sim;
+        sim.threadCap = threads;
+        sim.load(text, true);
+        const std::vector<SimMove> &moves = sim.moves();
+        // Where each tool's moves end.
+        std::vector<int> ends;
+        for (std::size_t i = 1; i <= moves.size(); ++i)
+            if (i == moves.size() || moves[i].tool != moves[i - 1].tool)
+                ends.push_back(int(i));
+        ASSERT_EQ(ends.size(), 3u);
+        const CompressedVolume &held = *sim.frameStock().columns;
+        CompressedVolume each(held.width, held.height, held.topZ);
+        int cutTo = 0;
+        std::vector<std::size_t> split;
+        for (std::size_t step = 0; step < ends.size(); ++step) {
+            sim.stepOnce(ends[step] - sim.nextMove());
+            for (; cutTo < ends[step]; ++cutTo) {
+                const SimMove &m = moves[std::size_t(cutTo)];
+                sim.toolCache().at(m.tool).at(0.0f)->cutAt(each, float(m.x), float(m.y),
+                                                          float(m.z));
+            }
+            const DexelSimulator::FrameStock stock = sim.stock();
+            const CompressedVolume &v = *stock.columns;
+            std::size_t differ = 0, kept = 0;
+            std::vector<std::size_t> twoPieces;
+            for (int y = 0; y < v.height; ++y)
+                for (int x = 0; x < v.width; ++x) {
+                    const std::size_t i = std::size_t(y) * std::size_t(v.width) + std::size_t(x);
+                    const DexelColumn read = columnAsCut(v, stock.floors, x, y);
+                    differ += std::memcmp(&read, &each.columns[i], sizeof(DexelColumn)) != 0;
+                    kept += v.topOnly(x, y) ? 1 : 0;
+                    if (read.count == 2)
+                        twoPieces.push_back(i);
+                }
+            EXPECT_EQ(differ, 0u) << threads << " threads, tool " << step
+                                  << ": columns read through stock() unlike the plain cut";
+            const auto keptAt = [&](std::size_t i) {
+                return v.topOnly(int(i % std::size_t(v.width)), int(i / std::size_t(v.width)));
+            };
+            if (step == 0) {
+                EXPECT_EQ(kept, v.columns.size()) << "a slot from above keeps every top alone";
+            } else if (step == 1) {
+                ASSERT_GT(twoPieces.size(), 100u) << "the short ball splits the columns";
+                for (const std::size_t i : twoPieces)
+                    ASSERT_FALSE(keptAt(i)) << "a split column is kept whole";
+                split = twoPieces;
+            } else {
+                EXPECT_TRUE(twoPieces.empty());
+                std::size_t again = 0;
+                for (const std::size_t i : split)
+                    again += keptAt(i) ? 1 : 0;
+                EXPECT_EQ(again, split.size()) << "joined columns are their tops alone again";
+            }
+            // Read whole, the columns themselves hold the same, and a read through stock()
+            // after it still does.
+            EXPECT_TRUE(sameColumns(sim.volume()->columns, each.columns))
+                << threads << " threads, tool " << step << ": volume() unlike the plain cut";
+            const DexelSimulator::FrameStock again = sim.stock();
+            differ = 0;
+            for (int y = 0; y < v.height; ++y)
+                for (int x = 0; x < v.width; ++x) {
+                    const DexelColumn read = columnAsCut(v, again.floors, x, y);
+                    differ += std::memcmp(&read,
+                                          &each.columns[std::size_t(y) * std::size_t(v.width) +
+                                                        std::size_t(x)],
+                                          sizeof(DexelColumn)) != 0;
+                }
+            EXPECT_EQ(differ, 0u) << threads << " threads, tool " << step << ": read again";
+        }
+    }
+}
+
 // Ticks that nobody reads after leave their cuts from above pending. A seek (the program
 // loaded again) then starts from the untouched stock, and the first read after ticks of
 // floors, or after a solid cut over pending floors, holds every move so far.

@@ -229,8 +229,26 @@ TEST_P(SimulatedStock, ExportsAsAClosedManifoldThatAdmeshLeavesAlone)
 {
     DexelSimulator sim;
     sim.load(GetParam().text(), true);
-    sim.runAll();
+    sim.stepOnce(int(sim.moves().size()));
+    // First as an export takes the stock, its columns kept as their tops alone where they
+    // are; then whole: both write the same file.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const DexelSimulator::FrameStock stock = sim.stock();
+    const QString keptStl = folder.filePath(QStringLiteral("kept.stl"));
+    const QString keptTops = folder.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(writeStlAll(*stock.columns, keptStl, nullptr, stock.floors));
+    ASSERT_TRUE(writeTopRaw(*stock.columns, keptTops, nullptr, stock.floors));
     const CompressedVolume &v = *sim.volume();
+    const QString wholeTops = folder.filePath(QStringLiteral("whole"));
+    ASSERT_TRUE(writeTopRaw(v, wholeTops));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(bytesOf(keptTops + QStringLiteral(".raw")) ==
+                bytesOf(wholeTops + QStringLiteral(".raw")))
+        << "the tops read as heights unlike the columns'";
     double material = 0;
     for (const DexelColumn &c : v.columns)
         for (int k = 0; k < c.count; ++k)
@@ -240,11 +258,11 @@ TEST_P(SimulatedStock, ExportsAsAClosedManifoldThatAdmeshLeavesAlone)
     EXPECT_EQ(closedMeshFault(mesh), "");
     EXPECT_NEAR(enclosedVolume(mesh), material, 1e-4 * material);
 
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString stl = folder.filePath(QStringLiteral("stock.stl"));
     ASSERT_TRUE(writeStlAll(v, stl));
     EXPECT_NEAR(stlFileVolume(stl), material, 1e-4 * material);
+    EXPECT_FALSE(bytesOf(stl).isEmpty());
+    EXPECT_TRUE(bytesOf(keptStl) == bytesOf(stl)) << "the surface read as heights unlike the columns'";
     if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
         GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
     const std::map<std::string, double> report = admeshReport(stl);
