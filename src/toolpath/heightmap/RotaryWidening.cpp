@@ -275,11 +275,11 @@ public:
         // What lifted the tool at the column before likely lifts it here: a tip to beat.
         Hint found;
         if (hint.row >= 0 && inWindow(c, hint.row, hint.column, windows))
-            scanColumns(c, r, hint.row, hint.column, hint.column, best, found);
+            scanColumns(c, r, hint.row, hint.column, hint.column, best, found, windows);
         // So does the part straight along the axis from the cell.
         for (int rr = windows.first; rr <= windows.last; ++rr)
             if (inWindow(c, rr, c, windows))
-                scanColumns(c, r, rr, c, c, best, found);
+                scanColumns(c, r, rr, c, c, best, found, windows);
         for (int rr = windows.first; rr <= windows.last; ++rr) {
             const std::size_t k = std::size_t(rr - windows.first);
             const int span = windows.spans[k];
@@ -365,7 +365,7 @@ public:
             }
             if (n.node >= tree.leafCount())
                 scanColumns(c, r, n.row, std::max(n.lo, n.first), std::min(n.hi, n.last), best,
-                            found);
+                            found, windows);
         }
         hint = found;
         return best;
@@ -527,9 +527,13 @@ private:
 
     // The exact contact of the tool at (c, r) with columns lo .. hi of row rr; found names the
     // cell of the best tip.
-    void scanColumns(int c, int r, int rr, int lo, int hi, double &best, Hint &found) const
+    void scanColumns(int c, int r, int rr, int lo, int hi, double &best, Hint &found,
+                     const RowWindows &windows) const
     {
         const double dx = double(rr - r) * spacing;
+        // No lookup in the row gives more than this, and the sum below only grows with the
+        // value: a cell whose tip with it cannot beat best needs no root and no lookup.
+        const double rowValue = windows.values[std::size_t(rr - windows.first)];
         const glm::vec3 *partRow = part.data() + std::size_t(rr) * std::size_t(width);
         std::size_t turn = std::size_t(lo - c < 0 ? lo - c + width : lo - c);
         for (int cc = lo; cc <= hi; ++cc, turn = turn + 1 == std::size_t(width) ? 0 : turn + 1) {
@@ -541,7 +545,10 @@ private:
             const double distance2 = dx * dx + across * across;
             if (distance2 >= reach * reach)
                 continue;
-            const double tip = rho * cosines[turn] +
+            const double along = rho * cosines[turn];
+            if (!(along + rowValue - double(maxKnife) > best))
+                continue;
+            const double tip = along +
                                double(profile.valueAt(float(std::sqrt(distance2)))) -
                                double(maxKnife);
             if (tip > best) {
