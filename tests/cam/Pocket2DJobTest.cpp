@@ -70,8 +70,8 @@ cam::Pocket2DInput frameWithIsland(std::int32_t kind)
 bool reachable(const glm::vec3 &p, double radius)
 {
     const double e = 1e-3;
-    const bool inOuter = p.x >= radius - e && p.x <= 60 - radius + e && p.y >= radius - e &&
-                         p.y <= 40 - radius + e;
+    const bool inOuter =
+        p.x >= radius - e && p.x <= 60 - radius + e && p.y >= radius - e && p.y <= 40 - radius + e;
     const double dx = std::max({25.0 - p.x, 0.0, p.x - 35.0});
     const double dy = std::max({15.0 - p.y, 0.0, p.y - 25.0});
     return inOuter && std::hypot(dx, dy) >= radius - e;
@@ -264,30 +264,9 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
     bgref::intersection(rest, reach, reachable);
     ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
     bgref::difference(reachable, sweptAt(result, 1, small, -2.0f), uncut);
-    double widest = 0.0;
-    for (const bgref::Polygon &piece : uncut)
-        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
-                                      double(boost::geometry::perimeter(piece)));
-    std::string where;
-    for (const bgref::Polygon &piece : uncut) {
-        if (boost::geometry::area(piece) < 1e-3)
-            continue;
-        const bgref::Point &p = piece.outer().front();
-        where += " " + std::to_string(boost::geometry::area(piece)) + " mm2 at " +
-                 std::to_string(p.x()) + ", " + std::to_string(p.y()) + ";";
-    }
+    const double widest = bgref::widestPiece(uncut);
+    const std::string where = bgref::piecesWhere(uncut, 1e-3);
     EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut) << " mm2 of rest left uncut:" << where;
-}
-
-// Twice the area over the perimeter of the region's widest piece: about the width of a strip,
-// so slivers of the arcs' tolerance stay small however long they run.
-double widestPiece(const bgref::Region &region)
-{
-    double widest = 0.0;
-    for (const bgref::Polygon &piece : region)
-        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
-                                      double(boost::geometry::perimeter(piece)));
-    return widest;
 }
 
 // The same pocket turned and moved off the origin, cleared by either kind: the line fill's
@@ -370,15 +349,8 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         bgref::Region near, needless;
         bgref::buffer(rest, near, 2 * small, 360);
         bgref::difference(second, near, needless);
-        const double widest = widestPiece(uncut);
-        std::string where;
-        for (const bgref::Polygon &piece : uncut) {
-            if (boost::geometry::area(piece) < 1e-3)
-                continue;
-            const bgref::Point &p = piece.outer().front();
-            where += " " + std::to_string(boost::geometry::area(piece)) + " mm2 at " +
-                     std::to_string(p.x()) + ", " + std::to_string(p.y()) + ";";
-        }
+        const double widest = bgref::widestPiece(uncut);
+        const std::string where = bgref::piecesWhere(uncut, 1e-3);
         // The waste, for the record: what the further tool cuts again, and of it what lies
         // farther than its diameter from any rest.
         const std::string name = kind == TwoWay ? "lines_" : "rings_";
@@ -390,7 +362,7 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         // The allowance is left on the walls by the further tool as by the first.
         bgref::Region intoAllowance;
         bgref::difference(second, target, intoAllowance);
-        EXPECT_LT(widestPiece(intoAllowance), 5e-3)
+        EXPECT_LT(bgref::widestPiece(intoAllowance), 5e-3)
             << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
     }
 }

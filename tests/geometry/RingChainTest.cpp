@@ -161,8 +161,18 @@ TEST(RingChainLevels, SplittingRegionLowersTheStepForLaterLevels)
 {
     // Two 10 x 10 squares joined by a bar 4.5 wide: the bar vanishes at the third level, a
     // level whose step (1) is larger than the first distance (0.8).
-    const Clip::PathsD dumbbell{{{0, 0}, {10, 0}, {10, 2.75}, {14, 2.75}, {14, 0}, {24, 0},
-                                 {24, 10}, {14, 10}, {14, 7.25}, {10, 7.25}, {10, 10}, {0, 10}}};
+    const Clip::PathsD dumbbell{{{0, 0},
+                                 {10, 0},
+                                 {10, 2.75},
+                                 {14, 2.75},
+                                 {14, 0},
+                                 {24, 0},
+                                 {24, 10},
+                                 {14, 10},
+                                 {14, 7.25},
+                                 {10, 7.25},
+                                 {10, 10},
+                                 {0, 10}}};
     ClipperHelper helper;
     RingChainState state = stateFor(helper, dumbbell, -1, -0.8, 0);
     Utility::runRingChainLevels(state, dumbbell, 3, -0.8);
@@ -176,8 +186,8 @@ TEST(RingChainLevels, StepThatWouldSkipANarrowArmIsHalved)
     // A 40 x 40 square with an arm 13 wide and 30 long. After the first ring (3 in) the arm
     // is 7 wide: a full step of 5 would leave it uncut although a tool's opening keeps it, so
     // the second level steps 2.5 and its ring runs into the arm.
-    const Clip::PathsD region{{{0, 0}, {40, 0}, {40, 13.5}, {70, 13.5}, {70, 26.5}, {40, 26.5},
-                               {40, 40}, {0, 40}}};
+    const Clip::PathsD region{
+        {{0, 0}, {40, 0}, {40, 13.5}, {70, 13.5}, {70, 26.5}, {40, 26.5}, {40, 40}, {0, 40}}};
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, -5, -3, 0);
     Utility::runRingChainLevels(state, region, 2, -3);
@@ -235,7 +245,8 @@ Clip::PathsD combOfArms()
 }
 
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
-                           int count, bool loopForm = true, std::size_t aheadPoints = 16384)
+                           int count, bool loopForm = true,
+                           std::size_t aheadPoints = Clip::Bridge::kColumnMinPoints)
 {
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, offset, first, second);
@@ -261,6 +272,26 @@ std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double fir
     return d.value();
 }
 
+// A region's levels and the digest they are pinned to.
+struct LevelDigest
+{
+    const Clip::PathsD *region;
+    double offset, first, second;
+    int count;
+    std::uint64_t digest;
+};
+
+void expectLevelDigests(const std::vector<LevelDigest> &cases, bool loopForm,
+                        std::size_t aheadPoints = Clip::Bridge::kColumnMinPoints)
+{
+    for (const LevelDigest &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases.data()));
+        const std::uint64_t made =
+            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, loopForm, aheadPoints);
+        EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
+    }
+}
+
 // Regions whose narrow arms halve the step at different levels, among islands, parts that
 // split off and a last ring smaller than the tool, ringed to several depths: every ring point,
 // the chains and the distances the levels end with, pinned bit for bit to what the levels gave
@@ -281,14 +312,7 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
                                  {10, 7.25},
                                  {10, 10},
                                  {0, 10}}};
-    struct Case
-    {
-        const Clip::PathsD *region;
-        double offset, first, second;
-        int count;
-        std::uint64_t digest;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LevelDigest> cases = {
         {&comb, -5, -3, 0, 2, 0xbbc76e0ad5bc0ba7ull},
         {&comb, -5, -3, 0, 3, 0x77aafbe3f8830a7ull},
         {&comb, -5, -3, 0, 5, 0x4bb8bd1b6179d456ull},
@@ -302,12 +326,7 @@ TEST(RingChainLevels, NarrowPartsGiveTheSameRingsBitForBit)
         {&dumbbell, -1, -0.8, 0, 1000, 0xb90581cc462d53ddull},
         {&dumbbell, -2, -1.2, 0, 1000, 0x54b92ce8fb94b3f6ull},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(&c - cases.data()));
-        EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count), c.digest)
-            << std::hex << "0x" << levelsDigest(*c.region, c.offset, c.first, c.second, c.count)
-            << "ull";
-    }
+    expectLevelDigests(cases, true);
 }
 
 // The level-per-step form on regions whose levels take a smaller step, its retries or a cut
@@ -318,14 +337,7 @@ TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
 {
     const Clip::PathsD comb = combOfArms();
     const Clip::PathsD pocket = pocketWithIslands();
-    struct Case
-    {
-        const Clip::PathsD *region;
-        double offset, first, second;
-        int count;
-        std::uint64_t digest;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LevelDigest> cases = {
         {&comb, -5, -3, 0, 1000, 0x33c5073b3792dc33ull},
         {&comb, -2.4, -3, 0, 1000, 0x932516544fbf1e05ull},
         {&comb, -1.6, -2, 0.1, 1000, 0x9b58596aff1fc79full},
@@ -335,12 +347,7 @@ TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
         {&pocket, -1, -0.8, 0.1, 1000, 0xde6efcd651ac527full},
         {&pocket, -0.6, -0.5, 0.05, 3, 0xb3d70e1fa4af4456ull},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(&c - cases.data()));
-        const std::uint64_t made =
-            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false);
-        EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
-    }
+    expectLevelDigests(cases, false);
 }
 
 // A board-like row of pads joined by thin necks inside one region: the level through the
@@ -366,14 +373,7 @@ TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
 {
     const Clip::PathsD comb = combOfArms();
     const Clip::PathsD pads = padsOnNecks();
-    struct Case
-    {
-        const Clip::PathsD *region;
-        double offset, first, second;
-        int count;
-        std::uint64_t digest;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LevelDigest> cases = {
         {&comb, -5, -3, 0, 2, 0xfe2c4ef55743e987ull},
         {&comb, -5, -3, 0, 3, 0x19f04363cf1d84c9ull},
         {&comb, -5, -3, 0.1, 4, 0x1f36fae58a7aec1aull},
@@ -384,12 +384,7 @@ TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
         {&pads, -4, -3, 0, 1000, 0xb4c4aebc7041a9a6ull},
         {&pads, -1.2, -1, 0, 6, 0x7d478e2c7ca78378ull},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(&c - cases.data()));
-        const std::uint64_t made =
-            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false, 0);
-        EXPECT_EQ(made, c.digest) << std::hex << "0x" << made << "ull";
-    }
+    expectLevelDigests(cases, false, 0);
 }
 
 // Stop said at any ask of the level-per-step form, with levels under way ahead of their

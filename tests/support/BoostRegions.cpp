@@ -1,9 +1,11 @@
 #include "support/BoostRegions.h"
 
+#include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/buffer.hpp>
 #include <boost/geometry/algorithms/difference.hpp>
 #include <boost/geometry/algorithms/intersection.hpp>
 #include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/algorithms/perimeter.hpp>
 #include <boost/geometry/algorithms/sym_difference.hpp>
 #include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/strategies/agnostic/buffer_distance_symmetric.hpp>
@@ -12,6 +14,8 @@
 #include <boost/geometry/strategies/cartesian/buffer_point_circle.hpp>
 #include <boost/geometry/strategies/cartesian/buffer_side_straight.hpp>
 #include <support/BoostDistance.h>
+
+#include <algorithm>
 
 namespace bg = boost::geometry;
 
@@ -116,6 +120,27 @@ bool intersects(const Line &a, const Line &b)
 bool intersects(const Polygon &a, const Polygon &b)
 {
     return bg::intersects(a, b);
+}
+
+double widestPiece(const Region &region)
+{
+    double widest = 0.0;
+    for (const Polygon &piece : region)
+        widest = std::max(widest, 2 * double(bg::area(piece)) / double(bg::perimeter(piece)));
+    return widest;
+}
+
+std::string piecesWhere(const Region &region, double minArea)
+{
+    std::string where;
+    for (const Polygon &piece : region) {
+        if (bg::area(piece) < minArea)
+            continue;
+        const Point &p = piece.outer().front();
+        where += " " + std::to_string(bg::area(piece)) + " mm2 at " + std::to_string(p.x()) + ", " +
+                 std::to_string(p.y()) + ";";
+    }
+    return where;
 }
 
 } // namespace fenrik::test::bgref

@@ -102,16 +102,6 @@ bgref::Region sweptAt(const cam::StoredLayers &layers, std::int32_t layer, doubl
     return swept;
 }
 
-// About the width of the region's widest piece: twice its area over its perimeter.
-double widestPiece(const bgref::Region &region)
-{
-    double widest = 0.0;
-    for (const bgref::Polygon &piece : region)
-        widest = std::max(widest, 2 * double(boost::geometry::area(piece)) /
-                                      double(boost::geometry::perimeter(piece)));
-    return widest;
-}
-
 // A line fill with two tools and an allowance as Calculate makes and stores it, on a pocket
 // turned off the axes and away from the origin (a gap narrower than the first tool, a round
 // island, square corners), against the true rest: the region less the allowance, minus the
@@ -180,10 +170,10 @@ TEST_F(PocketJob, AFurtherToolCutsAllTheRestAndLeavesTheAllowance)
     bgref::intersection(rest, reach, reachable);
     ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
     bgref::difference(reachable, second, uncut);
-    EXPECT_LT(widestPiece(uncut), 5e-3)
+    EXPECT_LT(bgref::widestPiece(uncut), 5e-3)
         << boost::geometry::area(uncut) << " mm2 of rest left uncut";
     bgref::difference(second, target, intoAllowance);
-    EXPECT_LT(widestPiece(intoAllowance), 5e-3)
+    EXPECT_LT(bgref::widestPiece(intoAllowance), 5e-3)
         << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
 }
 

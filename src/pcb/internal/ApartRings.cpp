@@ -96,8 +96,7 @@ bool neighbours(const Edge &e, const Edge &f, const Clip::PathsD &rings)
 // at one vertex the one rising less. -1 when there is none. Heights are compared exactly, as
 // fractions of the grid's integers.
 std::ptrdiff_t firstEdgeAbove(const Clip::PointD &p, std::int64_t px, std::int64_t py,
-                              std::uint32_t ring, const EdgeList &edges,
-                              const EdgeGrid &grid)
+                              std::uint32_t ring, const EdgeList &edges, const EdgeGrid &grid)
 {
     using Wide = __int128;
     const int x = grid.column(p.x);
@@ -174,8 +173,10 @@ bool meetAtTouch(const Edge &e, const Edge &f, const std::vector<Clip::PointD> &
     if (!std::binary_search(touches.begin(), touches.end(), *shared, pointLess))
         return false;
     // Along one line from the shared end, the shorter edge's other end lies on the longer.
-    return eFromA ? !onEdge(f, e.bx, e.by) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay))
-                  : !onEdge(f, e.ax, e.ay) && (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay));
+    return eFromA ? !onEdge(f, e.bx, e.by) &&
+                        (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay))
+                  : !onEdge(f, e.ax, e.ay) &&
+                        (fFromA ? !onEdge(e, f.bx, f.by) : !onEdge(e, f.ax, f.ay));
 }
 
 bool isTouch(const std::vector<Clip::PointD> &touches, const Clip::PointD &p)
@@ -483,9 +484,9 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
     // The rings in pieces of about as many vertices each, their passes listed side by side.
     std::vector<std::size_t> ringCut(pieces + 1, rings.size());
     for (std::size_t k = 0; k < pieces; ++k)
-        ringCut[k] = std::size_t(
-            std::lower_bound(firsts.begin(), firsts.end() - 1, k * vertices / pieces) -
-            firsts.begin());
+        ringCut[k] =
+            std::size_t(std::lower_bound(firsts.begin(), firsts.end() - 1, k * vertices / pieces) -
+                        firsts.begin());
     std::vector<Pass> passes(vertices);
     sideBySide(pieces, [&](std::size_t k) {
         for (std::size_t r = ringCut[k]; r < ringCut[k + 1]; ++r)
@@ -599,7 +600,12 @@ bool encloses(const Edge *edges, std::size_t count, std::int64_t px, std::int64_
     return inside;
 }
 
-enum class OverKnown { Refused, Nested, Unknown };
+enum class OverKnown
+{
+    Refused,
+    Nested,
+    Unknown
+};
 
 // The nesting of the board's rings (the first `first`) and the copper's, the copper's own
 // nesting and touches known: the board's rings are nested alone and each copper ring is met
@@ -622,9 +628,14 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
         for (std::uint32_t i = 0; i < board[b].size(); ++i) {
             const Clip::PointD &a = board[b][i], &c = board[b][(i + 1) % board[b].size()];
             ::new (static_cast<void *>(&boardEdges[boardFirst[b] + i]))
-                Edge{a,           c,           std::uint32_t(b),          i,
-                     std::llround(a.x * scale), std::llround(a.y * scale),
-                     std::llround(c.x * scale), std::llround(c.y * scale)};
+                Edge{a,
+                     c,
+                     std::uint32_t(b),
+                     i,
+                     std::llround(a.x * scale),
+                     std::llround(a.y * scale),
+                     std::llround(c.x * scale),
+                     std::llround(c.y * scale)};
         }
     EdgeGrid grid;
     if (!grid.build(boardEdges, kMargin, 1, sideBySide))
@@ -729,8 +740,14 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
             std::vector<Edge> edges(ring.size());
             for (std::uint32_t i = 0; i < ring.size(); ++i) {
                 const Clip::PointD &a = ring[i], &d = ring[(i + 1) % ring.size()];
-                edges[i] = Edge{a, d, 0, i, std::llround(a.x * scale), std::llround(a.y * scale),
-                                std::llround(d.x * scale), std::llround(d.y * scale)};
+                edges[i] = Edge{a,
+                                d,
+                                0,
+                                i,
+                                std::llround(a.x * scale),
+                                std::llround(a.y * scale),
+                                std::llround(d.x * scale),
+                                std::llround(d.y * scale)};
             }
             if (encloses(edges.data(), edges.size(), start.ax, start.ay))
                 return OverKnown::Refused;
@@ -916,7 +933,8 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t v, std::uint64_t seed)
 // Two hashes of every point's bytes and of where each ring ends, and the counts.
 KeptNesting keyOf(const Clip::PathsD &rings)
 {
-    KeptNesting key{{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr, nullptr};
+    KeptNesting key{
+        {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr, nullptr};
     for (const Clip::PathD &ring : rings) {
         key.points += ring.size();
         for (const Clip::PointD &p : ring) {
@@ -1026,8 +1044,7 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         return false;
     const std::size_t first = board.size();
     // Every ring turned its way, side by side.
-    const auto orientAll = [&](const Clip::PathsD &from, Clip::PathsD &to,
-                               const auto &positive) {
+    const auto orientAll = [&](const Clip::PathsD &from, Clip::PathsD &to, const auto &positive) {
         eachSideBySide(from.size(), pieces,
                        [&](std::size_t k, std::size_t) { to[k] = oriented(from[k], positive(k)); });
     };

@@ -11,6 +11,8 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 
+#include <string>
+
 namespace fenrik::test::bgref {
 
 using Point = boost::geometry::model::d2::point_xy<double>;
@@ -51,5 +53,11 @@ double distance(const Polygon &a, const Line &b);
 
 bool intersects(const Line &a, const Line &b);
 bool intersects(const Polygon &a, const Polygon &b);
+
+// Twice the area over the perimeter of the region's widest piece: about the width of a strip,
+// so slivers of the arcs' tolerance stay small however long they run.
+double widestPiece(const Region &region);
+// The area and first point of each piece of at least minArea, for a failure's message.
+std::string piecesWhere(const Region &region, double minArea);
 
 } // namespace fenrik::test::bgref
