@@ -1,7 +1,6 @@
 #include "DrawnStockBuffer.h"
 
 #include "../internal/Gl.h"
-#include "internal/VertexLayout.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,13 +8,11 @@
 #include <utility>
 
 using fenrik::render::internal::currentGlContext;
-using fenrik::render::internal::GlObject;
 using fenrik::render::internal::glReady;
-using fenrik::render::internal::releaseGlObject;
 
 namespace {
 
-constexpr std::int64_t kFloats = 6;
+constexpr std::int64_t kFloats = kToolMeshFloats;
 // Triangles a grown block's range holds beyond its piece: a cut adds a few hundred to a block,
 // and a fresh range for every one of them would spend the buffer's room in a few publishes.
 constexpr std::int64_t kSpareTriangles = 64;
@@ -202,20 +199,12 @@ void DrawnStockBuffer::rebuild(const std::vector<Piece> &pieces)
         m_capacity = m_end = 0;
         return;
     }
-    m_part.context = currentGlContext();
-    m_part.arrayContext = m_part.context;
-    glGenVertexArrays(1, &m_part.vertexArray);
-    glGenBuffers(1, &m_part.vertexBuffer);
-    glBindVertexArray(m_part.vertexArray);
+    makeToolMeshBuffer(m_part, nullptr, m_capacity * kFloats, true);
     glBindBuffer(GL_ARRAY_BUFFER, m_part.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_capacity * kFloats * GLsizeiptr(sizeof(float))),
-                 nullptr, GL_DYNAMIC_DRAW);
     for (std::size_t b = 0; b < pieces.size(); ++b) {
         sendVertices(m_ranges[b].first, pieces[b], m_ranges[b].count);
         m_lastUploadFloats += std::size_t(m_ranges[b].count * kFloats);
     }
-    dexel_vertex::bindTwoVec3Attributes();
-    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     updateDrawRanges();
 }

@@ -27,7 +27,6 @@ namespace {
 constexpr float kHolderlessStub = 20.0f;
 // Closer than this, two radii or heights of a profile are the same.
 constexpr float kSameProfileLength = 1e-4f;
-constexpr std::int32_t kToolMeshFloats = 6;
 
 const char *const kLitToolVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -71,17 +70,7 @@ ToolMeshPart uploadPart(const std::vector<float> &vertices, const glm::vec3 &bas
     part.vertexCount = std::int32_t(vertices.size() / kToolMeshFloats);
     if (part.vertexCount == 0 || !glReady())
         return part;
-    part.context = currentGlContext();
-    part.arrayContext = part.context;
-    glGenVertexArrays(1, &part.vertexArray);
-    glGenBuffers(1, &part.vertexBuffer);
-    glBindVertexArray(part.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    dexel_vertex::bindTwoVec3Attributes();
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    makeToolMeshBuffer(part, vertices.data(), std::int64_t(vertices.size()), false);
     return part;
 }
 
@@ -247,8 +236,8 @@ ToolMeshSet buildToolMeshSet(const gcode::CncTool &tool,
     ToolMeshSet set;
     set.cuttingTool = buildCuttingToolMesh(tool, bottomSide, holderStartHeight(profile));
     if (profile) {
-        set.stopCollar =
-            buildHolderPartMesh(profile->stopCollar, bottomSide, kStopCollarBase, kStopCollarAmbient);
+        set.stopCollar = buildHolderPartMesh(profile->stopCollar, bottomSide, kStopCollarBase,
+                                             kStopCollarAmbient);
         set.spindle =
             buildHolderPartMesh(profile->spindle, bottomSide, kSpindleBase, kSpindleAmbient);
     } else {
@@ -269,7 +258,8 @@ ToolMeshMap buildToolMeshSets(const gcode::CNC &cnc, bool bottomSide,
                 continue;
             const auto found = profiles.find(tool.number);
             meshes.emplace(tool.number,
-                           buildToolMeshSet(tool, found == profiles.end() ? nullptr : &found->second,
+                           buildToolMeshSet(tool,
+                                            found == profiles.end() ? nullptr : &found->second,
                                             bottomSide));
         }
     } catch (...) {
@@ -309,8 +299,8 @@ ToolPose toolPoseAt(const gcode::CNC &cnc, std::int64_t index, bool visible)
     return pose;
 }
 
-ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus,
-                          bool visible, const glm::vec3 &stockCenterOffset)
+ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus, bool visible,
+                          const glm::vec3 &stockCenterOffset)
 {
     ToolPose pose = toolPoseAt(cnc, frameStatus >= 2 ? frameStatus - 1 : 0, visible);
     pose.position += stockCenterOffset;
@@ -327,6 +317,22 @@ ToolMeshPart uploadToolMeshPart(const std::vector<float> &vertices, const glm::v
                                 const glm::vec3 &ambientColor)
 {
     return uploadPart(vertices, baseColor, ambientColor);
+}
+
+void makeToolMeshBuffer(ToolMeshPart &part, const float *vertices, std::int64_t floats,
+                        bool dynamic)
+{
+    part.context = currentGlContext();
+    part.arrayContext = part.context;
+    glGenVertexArrays(1, &part.vertexArray);
+    glGenBuffers(1, &part.vertexBuffer);
+    glBindVertexArray(part.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * GLsizeiptr(sizeof(float))), vertices,
+                 dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    dexel_vertex::bindTwoVec3Attributes();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void releaseToolMeshPart(ToolMeshPart &part)

@@ -110,10 +110,17 @@ void releaseToolMeshes(ToolMeshMap &meshes);
 ToolPose toolPoseAt(const gcode::CNC &cnc, std::int64_t index, bool visible);
 // The pose matching the stock a renderer shows at frame status `frameStatus`: the move before
 // that frame, moved by the display offset.
-ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus,
-                          bool visible, const glm::vec3 &stockCenterOffset);
+ToolPose toolPoseForFrame(const gcode::CNC &cnc, std::int64_t frameStatus, bool visible,
+                          const glm::vec3 &stockCenterOffset);
 // Tip translation, then minus A about +X.
 glm::mat4 toolPoseModel(const ToolPose &pose);
+
+// Floats a vertex of a tool mesh part: position, then normal.
+inline constexpr std::int32_t kToolMeshFloats = 6;
+// The part's vertex array and buffer made in the current context for `floats` floats of that
+// layout, filled from vertices (left unfilled when null), static or updated in place.
+void makeToolMeshBuffer(ToolMeshPart &part, const float *vertices, std::int64_t floats,
+                        bool dynamic);
 
 // Position + normal floats (6 a vertex, triangle order) uploaded as one lit part.
 ToolMeshPart uploadToolMeshPart(const std::vector<float> &vertices, const glm::vec3 &baseColor,
