@@ -15,6 +15,21 @@ namespace {
 
 constexpr float kDegToRad = float(kPi / 180.0);
 
+// next to the first of the records (sorted by move) at or after move: looked up when the
+// walk went back, else stepped to from where it stands.
+template <typename Record>
+void seekRecord(const std::vector<Record> &records, std::size_t move, bool lookUp,
+                std::size_t &next)
+{
+    if (lookUp)
+        next = std::size_t(
+            std::lower_bound(records.begin(), records.end(), move,
+                             [](const Record &r, std::size_t m) { return r.move < m; }) -
+            records.begin());
+    while (next < records.size() && records[next].move < move)
+        ++next;
+}
+
 struct SineCosine
 {
     double sine = 0;
@@ -105,8 +120,8 @@ ArcCut::ArcCut(const CncArc &arc)
 {
     double centre1 = 0;
     double centre2 = 0;
-    if (arcCentre(ArcCentreWords{arc.centreFirst, arc.centreSecond, arc.byRadius}, arc.from,
-                  arc.to, arc.plane, arc.positive, centre1, centre2))
+    if (arcCentre(ArcCentreWords{arc.centreFirst, arc.centreSecond, arc.byRadius}, arc.from, arc.to,
+                  arc.plane, arc.positive, centre1, centre2))
         *this = ArcCut(arc.from, arc.to, centre1, centre2, arc.plane, arc.positive);
 }
 
@@ -247,7 +262,8 @@ std::array<float, 3> pairEnd(const RotaryCut &cut, const CncPiece &q)
     return cut.split ? cut.piece(q, cut.pieces).position : q.position;
 }
 
-std::size_t firstRepeats(const RotaryCut &cut, const CncPiece &q, const std::array<float, 3> &previous)
+std::size_t firstRepeats(const RotaryCut &cut, const CncPiece &q,
+                         const std::array<float, 3> &previous)
 {
     return cut.split && cut.piece(q, 0).position == previous ? 1 : 0;
 }
@@ -322,46 +338,25 @@ CncPieces::CncPieces(const CNC &cnc, bool placed) : m_cnc(cnc), m_placed(placed)
 
 std::size_t CncPieces::take(std::size_t index)
 {
-    const std::vector<CncArc> &arcs = m_cnc.arcs;
-    // A walk that goes back (or starts) looks its arc up.
-    if (index <= m_index)
-        m_nextArc = std::size_t(
-            std::lower_bound(arcs.begin(), arcs.end(), index,
-                             [](const CncArc &arc, std::size_t move) { return arc.move < move; }) -
-            arcs.begin());
-    while (m_nextArc < arcs.size() && arcs[m_nextArc].move < index)
-        ++m_nextArc;
-    const std::vector<CncTurn> &turns = m_cnc.turns;
-    if (index <= m_index)
-        m_nextTurn = std::size_t(std::lower_bound(turns.begin(), turns.end(), index,
-                                                  [](const CncTurn &turn, std::size_t move) {
-                                                      return turn.move < move;
-                                                  }) -
-                                 turns.begin());
-    while (m_nextTurn < turns.size() && turns[m_nextTurn].move < index)
-        ++m_nextTurn;
-    const std::vector<CncReadPoint> &points = m_cnc.readPoints;
+    // A walk that goes back (or starts) looks its records up; one going on steps to them.
+    const bool back = index <= m_index;
+    seekRecord(m_cnc.arcs, index, back, m_nextArc);
+    seekRecord(m_cnc.turns, index, back, m_nextTurn);
     // Kept points from the move before this one on.
-    const std::size_t before = index > 0 ? index - 1 : 0;
-    if (index <= m_index)
-        m_nextPoint = std::size_t(std::lower_bound(points.begin(), points.end(), before,
-                                                   [](const CncReadPoint &point, std::size_t move) {
-                                                       return point.move < move;
-                                                   }) -
-                                  points.begin());
-    while (m_nextPoint < points.size() && points[m_nextPoint].move < before)
-        ++m_nextPoint;
+    seekRecord(m_cnc.readPoints, index > 0 ? index - 1 : 0, back, m_nextPoint);
     m_index = index;
     m_arc = nullptr;
     m_turn = nullptr;
     m_split = nullptr;
     m_arcTurns.reset();
     m_pieces = 1;
+    const std::vector<CncTurn> &turns = m_cnc.turns;
+    const std::vector<CncArc> &arcs = m_cnc.arcs;
     if (m_nextTurn < turns.size() && turns[m_nextTurn].move == index) {
         m_turn = &turns[m_nextTurn];
         // Chained or not, the pair starts where the move before it ends as the split read it.
-        m_turnCut = RotaryCut(*m_turn, index > 0 ? readPoint(index - 1) : CncReadPoint(),
-                              readPoint(index));
+        m_turnCut =
+            RotaryCut(*m_turn, index > 0 ? readPoint(index - 1) : CncReadPoint(), readPoint(index));
         m_pieces = std::size_t(m_turn->pieces) + (m_turn->skipsFirst ? 0 : 1);
         ++m_nextTurn;
         return m_pieces;
@@ -460,7 +455,7 @@ std::array<float, 3> CncPieces::position(std::size_t k) const
         const std::size_t j = k + (m_turn->skipsFirst ? 1 : 0);
         float a = 0;
         return j < std::size_t(m_turn->pieces) ? placedPoint(m_turnCut.position(j, a))
-                                  : m_cnc.moves[m_index].position;
+                                               : m_cnc.moves[m_index].position;
     }
     if (m_split)
         return piece(k).position;
@@ -489,9 +484,8 @@ std::size_t CncPieces::count(const CNC &cnc)
         const CncArc &arc = cnc.arcs[i];
         if (arc.move >= cnc.moves.size())
             continue;
-        const std::size_t pieces = i < cnc.arcSplits.size()
-                                       ? cnc.arcSplits[i].pieces
-                                       : ArcCut(arc).pieces();
+        const std::size_t pieces =
+            i < cnc.arcSplits.size() ? cnc.arcSplits[i].pieces : ArcCut(arc).pieces();
         total += std::max<std::size_t>(pieces, 1) - 1;
     }
     for (const CncTurn &turn : cnc.turns)

@@ -261,20 +261,13 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                 return;
             }
             for (std::uint32_t i = 0; i < ring.size(); ++i) {
-                const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                const Clip::PointD &a = ring[i];
                 if (!(std::fabs(a.x) < kLargest && std::fabs(a.y) < kLargest)) {
                     refused[k] = 1;
                     return;
                 }
                 ::new (static_cast<void *>(&edges[firstEdge[r] + i]))
-                    Edge{a,
-                         b,
-                         std::uint32_t(r),
-                         i,
-                         std::llround(a.x * scale),
-                         std::llround(a.y * scale),
-                         std::llround(b.x * scale),
-                         std::llround(b.y * scale)};
+                    Edge(ringEdge(ring, i, std::uint32_t(r), scale));
             }
         }
     });
@@ -626,16 +619,8 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
     EdgeList boardEdges(boardFirst.back());
     for (std::size_t b = 0; b < first; ++b)
         for (std::uint32_t i = 0; i < board[b].size(); ++i) {
-            const Clip::PointD &a = board[b][i], &c = board[b][(i + 1) % board[b].size()];
             ::new (static_cast<void *>(&boardEdges[boardFirst[b] + i]))
-                Edge{a,
-                     c,
-                     std::uint32_t(b),
-                     i,
-                     std::llround(a.x * scale),
-                     std::llround(a.y * scale),
-                     std::llround(c.x * scale),
-                     std::llround(c.y * scale)};
+                Edge(ringEdge(board[b], i, std::uint32_t(b), scale));
         }
     EdgeGrid grid;
     if (!grid.build(boardEdges, kMargin, 1, sideBySide))
@@ -670,15 +655,8 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
                 std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
         PcbBounds near;
         for (std::uint32_t i = 0; i < ring.size(); ++i) {
-            const Clip::PointD &a = ring[i], &d = ring[(i + 1) % ring.size()];
-            edges[i] = Edge{a,
-                            d,
-                            std::uint32_t(first + c),
-                            i,
-                            std::llround(a.x * scale),
-                            std::llround(a.y * scale),
-                            std::llround(d.x * scale),
-                            std::llround(d.y * scale)};
+            const Clip::PointD &a = ring[i];
+            edges[i] = ringEdge(ring, i, std::uint32_t(first + c), scale);
             box = {std::min(box.x0, edges[i].ax), std::min(box.y0, edges[i].ay),
                    std::max(box.x1, edges[i].ax), std::max(box.y1, edges[i].ay)};
             near.add(a);
@@ -739,15 +717,7 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
             const Clip::PathD &ring = rings[first + c];
             std::vector<Edge> edges(ring.size());
             for (std::uint32_t i = 0; i < ring.size(); ++i) {
-                const Clip::PointD &a = ring[i], &d = ring[(i + 1) % ring.size()];
-                edges[i] = Edge{a,
-                                d,
-                                0,
-                                i,
-                                std::llround(a.x * scale),
-                                std::llround(a.y * scale),
-                                std::llround(d.x * scale),
-                                std::llround(d.y * scale)};
+                edges[i] = ringEdge(ring, i, 0, scale);
             }
             if (encloses(edges.data(), edges.size(), start.ax, start.ay))
                 return OverKnown::Refused;

@@ -27,6 +27,21 @@ struct Edge
     std::int64_t ax, ay, bx, by;
 };
 
+// The edge from vertex i of ring (the ring-th) to the next, on a grid of scale units a unit.
+inline Edge ringEdge(const Clip::PathD &ring, std::uint32_t i, std::uint32_t ringIndex,
+                     double scale)
+{
+    const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+    return Edge{a,
+                b,
+                ringIndex,
+                i,
+                std::llround(a.x * scale),
+                std::llround(a.y * scale),
+                std::llround(b.x * scale),
+                std::llround(b.y * scale)};
+}
+
 // Storage for lists written whole before they are read: not cleared first, so that each page
 // is first touched by the threads that fill it rather than by one clearing it.
 template <typename T> struct UnclearedAllocator : std::allocator<T>
