@@ -4,6 +4,7 @@
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
+#include <geometry/internal/EdgeStrips.h>
 #include <geometry/internal/IndexedRing.h>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,36 @@ TEST(RingPoints, AnswersEveryPointAsThePlainWalks)
         if (name != "two points")
             EXPECT_EQ(seen.size(), 3u) << name;
     }
+}
+
+// A ring of long edges each spanning every strip, as a comb of full-height teeth: filing each
+// in every strip it meets would take about n * n / 4 entries (gigabytes at a board's size).
+// The strips thin out so the table stays near the ring's size, and the points still answer as
+// the plain walk does, also a point far outside a narrow ring's span.
+TEST(EdgeStrips, LongEdgesKeepTheTableNearTheRingsSize)
+{
+    Clip::PathD teeth;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) {
+        teeth.push_back({double(i), i % 2 ? 1000.0 : 0.0});
+        teeth.push_back({double(i) + 0.5, i % 2 ? 1000.0 : 0.0});
+    }
+    teeth.push_back({double(n), -1.0});
+    teeth.push_back({0.0, -1.0});
+    Clip::Internal::EdgeStrips strips;
+    strips.file(teeth.size(), -1.0, 1000.0, [&](std::size_t i) {
+        const double a = teeth[i].y, b = teeth[(i + 1) % teeth.size()].y;
+        return std::pair<double, double>(std::min(a, b), std::max(a, b));
+    });
+    EXPECT_LE(strips.edges.size(), 8 * teeth.size() + 64);
+    EXPECT_EQ(strips.strip(1e300), strips.count - 1);
+    EXPECT_EQ(strips.strip(-1e300), 0u);
+    const Clip::RingPoints points(teeth);
+    for (double x = -0.75; x < n + 1; x += 3.3)
+        for (double y : {-2.0, -0.5, 0.0, 1.0, 499.5, 1000.0, 1e300}) {
+            const Clip::PointD p{x, y};
+            EXPECT_EQ(points(p), Clip::PointInPolygon(p, teeth)) << x << ", " << y;
+        }
 }
 
 TEST(IndexedRing, RefusesWhatItCannotAnswerFor)

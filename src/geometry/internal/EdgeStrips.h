@@ -23,17 +23,30 @@ struct EdgeStrips
     // The strip of v, the first or last for values beyond [from, to].
     std::size_t strip(double v) const
     {
-        const double at = (v - low) * scale;
-        return at > 0.0 ? std::min(count - 1, static_cast<std::size_t>(at)) : std::size_t(0);
+        // Clamped before the cast: a point far outside a narrow ring's span lies past any size_t.
+        const double at = std::min((v - low) * scale, double(count - 1));
+        return at > 0.0 ? static_cast<std::size_t>(at) : std::size_t(0);
     }
 
     // Files edges 0..n-1 over [from, to], span(i) giving the low and high end of edge i.
     template <typename Span> void file(std::size_t n, double from, double to, Span span)
     {
-        // A few edges a strip on a ring of ordinary shape.
+        // A few edges a strip on a ring of ordinary shape; fewer strips where long edges would
+        // be filed in so many that the table outgrows the ring by far (a comb of full-height
+        // teeth would otherwise file about n * n / 4).
         low = from;
         count = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 16);
-        scale = to > from ? double(count) / (to - from) : 0.0;
+        for (;;) {
+            scale = to > from ? double(count) / (to - from) : 0.0;
+            std::size_t filed = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::pair<double, double> s = span(i);
+                filed += strip(s.second) - strip(s.first) + 1;
+            }
+            if (count == 1 || filed <= 8 * n + 64)
+                break;
+            count /= 2;
+        }
         starts.assign(count + 1, 0);
         for (std::size_t i = 0; i < n; ++i) {
             const std::pair<double, double> s = span(i);
