@@ -161,11 +161,13 @@ void DexelSimulatorView::tick(Camera *camera, const glm::vec3 &gridSize)
     m_camera = camera;
     DexelNS::DexelSimulator &sim = *m_simulator;
     sim.gridSize = {gridSize.x, gridSize.y, gridSize.z};
-    if (m_frameStock && sim.volume()) {
+    // Its size alone: no floor needs cutting into the columns for it.
+    const DexelNS::CompressedVolume *columns = sim.frameStock().columns;
+    if (m_frameStock && columns) {
         // The replay's stock is where the program puts it, not where the view looked.
         m_frameStock = false;
         const std::array<float, 3> c = sim.volumeCentre();
-        const std::array<float, 3> size = sim.volume()->dimensions();
+        const std::array<float, 3> size = columns->dimensions();
         const glm::vec3 half =
             0.5f * DexelNS::kDexelCell * glm::vec3(size[0], size[1], size[2]);
         const glm::vec3 centre(c[0], c[1], c[2]);

@@ -1063,8 +1063,11 @@ TriDexelDrawnGrid triDexelDrawnGrid(const TriDexelStock &stock, std::size_t maxT
     // The uncut box's triangles: about two a cell on its faces.
     const double area = 2 * (d[0] * d[1] + d[1] * d[2] + d[2] * d[0]);
     const double triangles = 2 * area / (stock.cellSize * stock.cellSize);
+    // No wider than a block: a box gathers its corners from its own block's neighbours only.
     const double scale =
-        maxTriangles == 0 ? 2.0 : std::max(2.0, std::sqrt(triangles / double(maxTriangles)));
+        maxTriangles == 0
+            ? 2.0
+            : std::clamp(std::sqrt(triangles / double(maxTriangles)), 2.0, double(kBlock));
     TriDexelDrawnGrid grid;
     for (int a = 0; a < 3; ++a)
         grid.low[size_t(a)] = float(stock.boundsMin[size_t(a)]);

@@ -72,7 +72,6 @@ namespace simulation_view {
 // The CPU preview's cell (mm): fine enough for a desktop stock, cheap enough to mesh often.
 inline constexpr double kCpuCellSize = 0.2;
 inline const glm::vec3 kCpuStockBase(0.72f, 0.76f, 0.82f);
-inline const glm::vec3 kCpuStockAmbient(0.08f, 0.08f, 0.09f);
 
 // The most triangles of the stock drawn: more than the pixels a stock covers in a full-screen
 // view. A finer stock is thinned to about this before it is uploaded.
