@@ -445,9 +445,13 @@ std::uint64_t &answersForgotten()
 
 void pcbForgetCopperSuitability()
 {
-    const std::lock_guard<std::mutex> lock(answersMutex());
-    answers().clear();
-    ++answersForgotten();
+    {
+        const std::lock_guard<std::mutex> lock(answersMutex());
+        answers().clear();
+        ++answersForgotten();
+    }
+    // The merged copper's nesting kept for its split goes with the answers.
+    pcbregions::forgetNestings();
 }
 
 std::size_t pcbRememberedCopperSuitability()
