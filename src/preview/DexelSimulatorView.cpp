@@ -52,10 +52,10 @@ float slopeShade(const DexelNS::SimFrame &frame, std::size_t x, std::size_t y, f
             return (d - low) / pixelCells;
         return 0.0f;
     };
-    const float sx = slope(x > 0, x > 0 ? at(x - 1, y) : 0.0f, x + 1 < w,
-                           x + 1 < w ? at(x + 1, y) : 0.0f);
-    const float sy = slope(y > 0, y > 0 ? at(x, y - 1) : 0.0f, y + 1 < h,
-                           y + 1 < h ? at(x, y + 1) : 0.0f);
+    const float sx =
+        slope(x > 0, x > 0 ? at(x - 1, y) : 0.0f, x + 1 < w, x + 1 < w ? at(x + 1, y) : 0.0f);
+    const float sy =
+        slope(y > 0, y > 0 ? at(x, y - 1) : 0.0f, y + 1 < h, y + 1 < h ? at(x, y + 1) : 0.0f);
     const glm::vec3 n = glm::normalize(glm::vec3(sx, sy, 1.0f));
     return kDexelAmbient + (1.0f - kDexelAmbient) * std::max(glm::dot(n, kDexelLight), 0.0f);
 }
@@ -168,8 +168,7 @@ void DexelSimulatorView::tick(Camera *camera, const glm::vec3 &gridSize)
         m_frameStock = false;
         const std::array<float, 3> c = sim.volumeCentre();
         const std::array<float, 3> size = columns->dimensions();
-        const glm::vec3 half =
-            0.5f * DexelNS::kDexelCell * glm::vec3(size[0], size[1], size[2]);
+        const glm::vec3 half = 0.5f * DexelNS::kDexelCell * glm::vec3(size[0], size[1], size[2]);
         const glm::vec3 centre(c[0], c[1], c[2]);
         frameBox(*camera, Box3::fromPoints(centre - half, centre + half),
                  frameDirectionFromAbove(*camera));

@@ -492,7 +492,7 @@ BlockBox changedCells(const std::vector<DualContourCellVertex> &before,
     // Cell by cell: a cell's vertices follow one another.
     std::size_t i = 0, j = 0;
     while (i < before.size() || j < after.size()) {
-        const std::int64_t cell = j == after.size()   ? before[i].cell
+        const std::int64_t cell = j == after.size()    ? before[i].cell
                                   : i == before.size() ? after[j].cell
                                                        : std::min(before[i].cell, after[j].cell);
         std::size_t i1 = i, j1 = j;
@@ -1064,10 +1064,9 @@ TriDexelDrawnGrid triDexelDrawnGrid(const TriDexelStock &stock, std::size_t maxT
     const double area = 2 * (d[0] * d[1] + d[1] * d[2] + d[2] * d[0]);
     const double triangles = 2 * area / (stock.cellSize * stock.cellSize);
     // No wider than a block: a box gathers its corners from its own block's neighbours only.
-    const double scale =
-        maxTriangles == 0
-            ? 2.0
-            : std::clamp(std::sqrt(triangles / double(maxTriangles)), 2.0, double(kBlock));
+    const double scale = maxTriangles == 0 ? 2.0
+                                           : std::clamp(std::sqrt(triangles / double(maxTriangles)),
+                                                        2.0, double(kBlock));
     TriDexelDrawnGrid grid;
     for (int a = 0; a < 3; ++a)
         grid.low[size_t(a)] = float(stock.boundsMin[size_t(a)]);

@@ -184,9 +184,8 @@ std::vector<ArcProgram> arcPrograms()
 std::vector<ArcProgram> rotaryArcPrograms()
 {
     return {
-        {"arcsTurningA",
-         "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0 A45\nG3 X10 Y0 I10 J0 A-30 Z2\n"
-         "G2 X10 Y0 I-10 J0 A330\n"},
+        {"arcsTurningA", "T1\nG0 X10 Y0 Z5 A0\nG2 X-10 Y0 I-10 J0 A45\nG3 X10 Y0 I10 J0 A-30 Z2\n"
+                         "G2 X10 Y0 I-10 J0 A330\n"},
         {"arcsAtAFixedA",
          "T1\nG0 A90\nG0 X5 Y0 Z10\nG2 X-5 Y0 I-5 J0 Z-1 F500\nG2 X5 Y0 I5 J0 Z-2\nG0 A-0\n"
          "G3 X-5 Y0 I-5 J0\nG0 A0\nG3 X5 Y0 I5 J0 Z-3\n"},
@@ -211,8 +210,7 @@ std::vector<ArcProgram> rotaryArcPrograms()
         {"inchesAndOffsets",
          "G20 T4\nG55\nG10 L2 P2 X-3 Y2 Z1\nG0 X1 Y0 A0\nG91 G2 X-1 Y1 I-1 J0 A90\n"
          "G90 G21 G3 X30 Y0 R15 A0\n"},
-        {"onRotaryStock",
-         kStock + "T1\nG0 X30 Y5 Z12 A0\nG2 X30 Y-5 J-5 A180\nG2 X30 Y5 J5\n"},
+        {"onRotaryStock", kStock + "T1\nG0 X30 Y5 Z12 A0\nG2 X30 Y-5 J-5 A180\nG2 X30 Y5 J5\n"},
         {"yUp", "T1\nG0 X30 Y20 Z2 A5\nG2 X30 Y20 I10 J0 Z-4 A25\n", true},
         {"radiusArcsInInches",
          "G20 T1\nG0 X0.4 Y0 Z0.2 A0\nG2 X-0.4 Y0 R0.45 A45\nG18 G3 X0.4 Z0.2 R-0.41 A-10\n"},
@@ -307,8 +305,8 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
 {
     std::string shared = "T1\nG0 X10 Y0 Z5 A0\n";
     std::string own = shared;
-    const char *const lines[] = {"G1 X20 Y5 F500", "G2 X-10 Y0 I-15 J-5", "G1 A90 X30",
-                                 "G3 X10 Y0 I10 J0", "G1 A0 Y-4", "G1 X12 Y0"};
+    const char *const lines[] = {"G1 X20 Y5 F500",   "G2 X-10 Y0 I-15 J-5", "G1 A90 X30",
+                                 "G3 X10 Y0 I10 J0", "G1 A0 Y-4",           "G1 X12 Y0"};
     for (int k = 0; k < 240; ++k) {
         const std::string line = lines[k % 6];
         shared += line + "\n";
@@ -348,7 +346,11 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(oneStarts.size(), otherStarts.size());
     for (std::size_t i = 0; i < oneStarts.size(); ++i)
         EXPECT_TRUE(sameBits(oneStarts[i], otherStarts[i])) << "start " << i;
+    ASSERT_EQ(one.cnc.readPoints.size(), other.cnc.readPoints.size());
+    for (std::size_t i = 0; i < one.cnc.readPoints.size(); ++i)
+        EXPECT_TRUE(sameBits(one.cnc.readPoints[i], other.cnc.readPoints[i])) << "point " << i;
     for (const Read *read : {&one, &other}) {
+        EXPECT_EQ(read->cnc.readPoints.capacity(), read->cnc.readPoints.size());
         EXPECT_EQ(read->cnc.moves.capacity(), read->cnc.moves.size());
         EXPECT_EQ(read->cnc.arcs.capacity(), read->cnc.arcs.size());
         EXPECT_EQ(read->cnc.turns.capacity(), read->cnc.turns.size());
@@ -374,8 +376,8 @@ TEST(WholeArcs, PlacedTurnsAndArcsStartAndEndWhereTheSplitReadThem)
     for (int a = 0; a <= 270; a += 90) {
         text += "G0 Z10\nG0 A" + std::to_string(a) + "\nG0 X5 Y0\n";
         text += "G2 X-5 Y0 I-5 J0 Z-1 F500\nG2 X5 Y0 I5 J0 Z-2\nG1 X6.3 Y0.001\n";
-        text += "G1 X6.9 A" + std::to_string(a + 45) + "\nG1 X7.4 A" + std::to_string(a + 60) +
-                "\n";
+        text +=
+            "G1 X6.9 A" + std::to_string(a + 45) + "\nG1 X7.4 A" + std::to_string(a + 60) + "\n";
     }
     struct Placing
     {
@@ -502,7 +504,8 @@ TEST(WholeArcs, RefusedReadHoldsItsPieces)
     readInto(cut, text, 0);
     ASSERT_EQ(whole.cnc.moves.size(), cut.cnc.moves.size());
     for (std::size_t i = 0; i < cut.cnc.moves.size(); ++i)
-        EXPECT_EQ(moveDifference(whole.cnc, whole.cnc.pieceAt(i), cut.cnc, cut.cnc.pieceAt(i)), "") << i;
+        EXPECT_EQ(moveDifference(whole.cnc, whole.cnc.pieceAt(i), cut.cnc, cut.cnc.pieceAt(i)), "")
+            << i;
 }
 
 // What the viewer drew before it kept arcs whole, made here from every piece: a piece is drawn

@@ -87,8 +87,8 @@ TEST(IndexedRing, AnswersEveryRelationAsThePlainWalk)
             const Clip::PathD second = turnedLike(name, about);
             const PathRelation plain = helper.pathRelation(ring, second);
             EXPECT_EQ(index.relationTo(ring, second, ringBox(second)), plain)
-                << name << " ring at " << about.front().x << ", " << about.front().y
-                << " of " << about.size() << " points";
+                << name << " ring at " << about.front().x << ", " << about.front().y << " of "
+                << about.size() << " points";
             ++seen[plain];
         }
     }

@@ -63,8 +63,9 @@ void CncTool::buildToolProfile()
         flat = false;
         const double t = std::tan(double(halfAngle) * kPi / 180.0);
         // A tip of 0 is a sharp bit; only a missing (not finite) tip falls back to the body.
-        const double tip = std::isfinite(tipDiameter) ? std::clamp(double(tipDiameter), 0.0, double(diameter)) / 2.0
-                                                      : double(diameter) / 2.0;
+        const double tip = std::isfinite(tipDiameter)
+                               ? std::clamp(double(tipDiameter), 0.0, double(diameter)) / 2.0
+                               : double(diameter) / 2.0;
         double cone = t > 1e-6 ? (r - tip) / t : 0.0;
         cone = std::min(cone, l);
         for (int i = 0; i <= 8; ++i) {
@@ -121,11 +122,14 @@ std::string parseToolKind(std::string_view commentLine)
     };
     // The most specific words first: "Tapered Ball Nose" also holds "ball nose", and
     // "Tapered Flat End" (a cone with a flat tip) holds "flat end".
-    static constexpr Rule kRules[] = {
-        {"tapered ball", GcodeKeys::kKindTaperedBallNose}, {"tapered flat", GcodeKeys::kKindEngraving},
-        {"flat end mill", GcodeKeys::kKindFlatEnd},        {"flat end", GcodeKeys::kKindFlatEnd},
-        {"ball end mill", GcodeKeys::kKindBallNose},       {"ball nose", GcodeKeys::kKindBallNose},
-        {"v-bit", GcodeKeys::kKindEngraving},              {"engraving", GcodeKeys::kKindEngraving}};
+    static constexpr Rule kRules[] = {{"tapered ball", GcodeKeys::kKindTaperedBallNose},
+                                      {"tapered flat", GcodeKeys::kKindEngraving},
+                                      {"flat end mill", GcodeKeys::kKindFlatEnd},
+                                      {"flat end", GcodeKeys::kKindFlatEnd},
+                                      {"ball end mill", GcodeKeys::kKindBallNose},
+                                      {"ball nose", GcodeKeys::kKindBallNose},
+                                      {"v-bit", GcodeKeys::kKindEngraving},
+                                      {"engraving", GcodeKeys::kKindEngraving}};
     for (const Rule &rule : kRules)
         if (lower.find(rule.text) != std::string::npos)
             return std::string(rule.kind);
@@ -139,20 +143,11 @@ const CncRun kNoRun{};
 
 } // namespace
 
-CncReadPoint CNC::readPointAt(std::size_t i) const
-{
-    const auto found = std::lower_bound(
-        readPoints.begin(), readPoints.end(), i,
-        [](const CncReadPoint &point, std::size_t move) { return point.move < move; });
-    if (found != readPoints.end() && found->move == i)
-        return *found;
-    return CncReadPoint{std::uint32_t(i), localPosition(moves[i]), aAt(i)};
-}
-
 const CncRun &runOfLine(const std::vector<CncRun> &runs, std::uint32_t line)
 {
-    const auto after = std::upper_bound(runs.begin(), runs.end(), line,
-                                        [](std::uint32_t l, const CncRun &run) { return l < run.line; });
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), line,
+                         [](std::uint32_t l, const CncRun &run) { return l < run.line; });
     return after == runs.begin() ? kNoRun : *(after - 1);
 }
 
@@ -188,8 +183,8 @@ bool zeroBits(const float *values, std::size_t count)
 
 // Puts `value` at `i` of `count` in `list`, made where it is not held yet and `value` is not 0.
 template <typename T>
-void setHeld(std::vector<T> &list, std::size_t count, std::size_t i, const T &value,
-             bool zero, std::size_t room)
+void setHeld(std::vector<T> &list, std::size_t count, std::size_t i, const T &value, bool zero,
+             std::size_t room)
 {
     if (list.empty()) {
         if (zero)
@@ -208,8 +203,7 @@ void CncAngles::set(std::size_t count, std::size_t i, const std::array<float, 3>
                     std::size_t room)
 {
     setHeld(m_a, count, i, value[0], zeroBits(&value[0], 1), room);
-    setHeld(m_bc, count, i, std::array<float, 2>{value[1], value[2]}, zeroBits(&value[1], 2),
-            room);
+    setHeld(m_bc, count, i, std::array<float, 2>{value[1], value[2]}, zeroBits(&value[1], 2), room);
 }
 
 void CncAngles::resize(std::size_t count)
@@ -282,7 +276,8 @@ std::string CncSkippedLine::why() const
 {
     GcodeText::WordFault fault;
     fault.letter = letter;
-    fault.conversion = outOfRange ? GcodeText::Conversion::OutOfRange : GcodeText::Conversion::Invalid;
+    fault.conversion =
+        outOfRange ? GcodeText::Conversion::OutOfRange : GcodeText::Conversion::Invalid;
     return GcodeText::faultText(fault);
 }
 

@@ -133,7 +133,7 @@ static_assert(sizeof(CncArc) <= 40, "a program may keep many arcs whole");
 // What an arc kept whole adds in a program that turns the A axis: the rotary split cuts the
 // pairs of consecutive pieces, from the move before the arc on, into `pieces` pieces in all,
 // the last of which is the move kept. Where `paired`, the split starts at the end of the move
-// before the arc as it read it (CNC::readPointAt); else the arc opens the program, its first
+// before the arc as it read it (CncPieces::readPoint); else the arc opens the program, its first
 // piece is a move of its own before it, and the split starts at the pair of its first two
 // pieces. Beside its arc in CNC::arcs: 4 bytes.
 struct CncArcSplit
@@ -163,7 +163,7 @@ struct CncArcAngles
 // its last piece stands in the moves, and its other pieces, which differ from it only in
 // position, A angle and start flag, are made again when the moves are walked. The pair runs
 // from the end of the move before it to its own end, both as the split read them
-// (CNC::readPointAt), and cuts `pieces` pieces. 8 bytes.
+// (CncPieces::readPoint), and cuts `pieces` pieces. 8 bytes.
 struct CncTurn
 {
     CncTurn() : pieces(0), skipsFirst(false), chained(false) {}
@@ -382,7 +382,7 @@ struct CNC
     // program that turns the A axis keeps any.
     std::vector<CncTurn> turns;
     // The points the split read where kept pairs and arcs start and end, ascending by move,
-    // where the placed moves do not give them back (CNC::readPointAt): rounded off by the
+    // where the placed moves do not give them back (CncPieces::readPoint): rounded off by the
     // placement, or cut again by the split.
     std::vector<CncReadPoint> readPoints;
     // How the moves' positions were placed; none (a zero shift) after a refused read.
@@ -418,9 +418,6 @@ struct CNC
         return placement.unapply(move.position);
     }
 
-    // The point and A angle the rotary split read where move `i` (< moves.size()) ends: one
-    // of readPoints, else the move's own with its placement taken off.
-    CncReadPoint readPointAt(std::size_t i) const;
     // The turns not chained to the one before them, ascending by move: made from the turns'
     // flags, which hold it, so that no list beside them does.
     std::vector<CncTurnStart> turnStarts() const;

@@ -96,7 +96,7 @@ struct RotaryCut
     RotaryCut(const CNC &cnc, const CncPiece &p, const CncPiece &q, std::size_t lineMoves);
     // The cut of a pair kept whole between the points the split read at its ends.
     RotaryCut(const CncTurn &turn, const CncReadPoint &from, const CncReadPoint &to);
-    // The pair kept whole, its ends apart (CNC::readPointAt).
+    // The pair kept whole, its ends apart (CncPieces::readPoint).
     CncTurn turn() const;
 
     static std::array<double, 3> machinePoint(const std::array<float, 3> &position, float a);
@@ -209,8 +209,8 @@ public:
 
 private:
     std::array<float, 3> placedPoint(const std::array<float, 3> &p) const;
-    // CNC::readPointAt of move `i`, the move taken or the one before it, from the walk's place
-    // in the kept points.
+    // Where the split read move `i` (the move taken or the one before it): its kept point, from
+    // the walk's place in them, else the placed move with the placement taken off.
     CncReadPoint readPoint(std::size_t i) const;
     // Piece `k` of a split arc, placed as the walk places.
     CncPiece splitArcPiece(std::size_t k) const;
