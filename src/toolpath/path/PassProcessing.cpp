@@ -139,10 +139,15 @@ std::vector<ToolpathPoint> helicalClearingEntry(const PathGenParams &params,
     return helicalEntryPoints(entry);
 }
 
+// auxiliary, when given, receives what the builder keeps for the next tool. Without it the
+// builder is not asked to keep anything: the second radius changes only what is kept, and on
+// a whole board keeping it grows the rings out and unites them again.
 std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double firstOffset,
                                    const PassRequest &request, Polylines *auxiliary)
 {
-    const RingOffsetSettings settings = singleRingSettings(request, firstOffset);
+    RingOffsetSettings settings = singleRingSettings(request, firstOffset);
+    if (!auxiliary)
+        settings.secondRadius = 0.0;
     Polylines unused;
     std::vector<polygon> rings;
     collectOffsetRings(contours, settings, auxiliary ? *auxiliary : unused, rings);
