@@ -69,7 +69,8 @@ struct GroupWork
 };
 
 // The support passes leave no region behind: the one-layer generator's rings of a tool, with
-// the next tool's radius as their rest radius, give what that tool is to cut.
+// the next tool's radius as their rest radius, give what that tool is to cut. Only the rings
+// are made, not the layer's lines and links, which nothing reads.
 Polylines restRings(const std::vector<polygon> &contours, const PassPattern &pattern,
                     std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
                     bool firstRun)
@@ -80,7 +81,7 @@ Polylines restRings(const std::vector<polygon> &contours, const PassPattern &pat
     request.passZ = -double(params.endDepth);
     const std::shared_ptr<PathHelper> scratch = makePathHelper();
     scratch->firstRun = firstRun;
-    scratch->generateSupportedPaths(contours, request);
+    scratch->keepLineFillRest(contours, request);
     return std::move(scratch->offsetPaths);
 }
 
