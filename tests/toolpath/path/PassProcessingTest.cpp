@@ -1,5 +1,6 @@
 #include "PocketChecks.h"
 #include "RegionOracle.h"
+#include "RingFixtures.h"
 #include "SupportFixtures.h"
 
 #include <toolpath/ToolpathError.h>
@@ -7,6 +8,7 @@
 #include <toolpath/path/FillLines.h>
 #include <toolpath/path/FilledRegions.h>
 #include <toolpath/path/internal/PassRamps.h>
+#include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/PointClosures.h>
@@ -429,6 +431,52 @@ TEST(FillPass, ZigZagOverARegionWithoutIslandsIsOneRun)
         });
         EXPECT_EQ(rapids, 2) << angle;
     }
+}
+
+// A line fill or contour pass that is to leave a rest for the next tool ends on (or is) the
+// same rings the builder gives when asked to keep that rest: the pass never reads the rest,
+// but its rings must not change with it. On a turned, off-centre plate with a notch and
+// islands, with the rest grown out (the offset beyond four radii) or kept as it is.
+TEST(FillPass, BoundaryRingsAreTheRingsOfTheNextToolsRest)
+{
+    const std::vector<polygon> contours =
+        contoursOf(toolpathtest::turnedNotchedPlate(-37.0, {-212.5, 96.75}));
+    constexpr double offset = -2.0;
+    for (const std::int32_t mode : {kZigZagFillPass, kContourPass})
+        for (const float radius : {0.25f, 0.75f})
+            for (const bool keepDirection : {true, false}) {
+                SCOPED_TRACE(testing::Message() << mode << " " << radius << " " << keepDirection);
+                PassRequest request = contourRequest(offset, false);
+                request.mode = mode;
+                request.fillStep = 0.9;
+                request.fillAngle = 12.0;
+                request.orderCode = 0;
+                request.keepDirection = keepDirection;
+                request.secondRadius = radius;
+                Polylines rest;
+                std::vector<polygon> rings;
+                collectOffsetRings(contours, singleRingSettings(request, offset), rest, rings);
+                ASSERT_FALSE(rest.empty());
+                ASSERT_GE(rings.size(), 3u);
+                std::vector<glm::dvec2> want;
+                for (polygon &ring : rings) {
+                    // A line fill follows its lines with the rings turned as its direction asks.
+                    if (mode == kZigZagFillPass && !keepDirection)
+                        std::reverse(ring.points.begin(), ring.points.end());
+                    want.insert(want.end(), ring.points.begin(), ring.points.end());
+                }
+                PathHelper helper;
+                const std::vector<ToolpathPoint> pass =
+                    helper.processPass(PathGenParams{}, contours, request);
+                ASSERT_GE(pass.size(), want.size());
+                const std::size_t from = pass.size() - want.size();
+                std::size_t differing = 0;
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    if (glm::dvec2(pass[from + i].x, pass[from + i].y) != want[i] &&
+                        differing++ == 0)
+                        ADD_FAILURE() << "first ring point off at " << i << " of " << want.size();
+                EXPECT_EQ(differing, 0u);
+            }
 }
 
 class TabOnContourPass : public testing::TestWithParam<bool>
