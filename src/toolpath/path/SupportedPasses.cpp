@@ -355,7 +355,7 @@ void PathHelper::keepLineFillRest(const std::vector<polygon> &contours, const Pa
     if (request.mode == kOffsetClearingPass || request.mode == kContourPass)
         throw ToolpathError("pass request: the rest of a line fill asked of another pass");
     validateLayer(contours, request);
-    // The plain layer's boundary rings, the ones fillPasses offsets its lines against.
+    // The plain layer's boundary rings, the ones fillPasses cuts and links its lines by.
     if (request.contourOffset != 0.0)
         offsetRings(contours, singleRingSettings(request, request.contourOffset),
                     request.orderCode);
