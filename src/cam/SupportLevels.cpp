@@ -108,7 +108,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
 
     if (mode == kOffsetClearingPass) {
         std::vector<polygon> source = contours;
-        if (params.offset != 0.0f) {
+        // A further tool's regions are what the first left, already inside the allowance.
+        if (params.offset != 0.0f && helper.firstRun) {
             RingOffsetSettings allowance;
             allowance.firstOffset = -params.offset;
             allowance.keepDirection = plan.keepDirection;

@@ -231,8 +231,10 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
     cam::Pocket2DInput in;
     in.primary = pocketRequest(Offset, float(big));
     in.primary.offset = float(allowance);
-    // The regions kept for the further tool already keep the allowance from the walls.
+    // Every tool's request holds the operation's allowance, as the window gives it; the
+    // regions kept for the further tool already keep it from the walls.
     in.furtherTools = {pocketRequest(Offset, float(small))};
+    in.furtherTools.front().offset = float(allowance);
     in.shapes = {rectangle("outer", 0, 0, 42, 24), rectangle("narrow", 3.2, 6, 12, 18),
                  cam::regionShape(round, glm::mat4(1.0f)), rectangle("low", 18, 0.5, 22, 3)};
     in.shapes[2].id = "round";
@@ -323,11 +325,9 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         cam::Pocket2DInput in;
         in.primary = pocketRequest(kind, float(big));
         in.primary.offset = float(allowance);
-        // The line fill's further tool keeps the allowance by its own request, as the
-        // window's requests give every tool the operation's allowance.
+        // Every tool's request holds the operation's allowance, as the window gives it.
         in.furtherTools = {pocketRequest(kind, float(small))};
-        if (kind == TwoWay)
-            in.furtherTools.front().offset = float(allowance);
+        in.furtherTools.front().offset = float(allowance);
         for (std::size_t i = 0; i < rings.size(); ++i) {
             in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
             in.shapes.back().id = "shape" + std::to_string(i);
