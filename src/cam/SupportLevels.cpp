@@ -1,5 +1,7 @@
 #include "SupportLevels.h"
 
+#include "PassRules.h"
+
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
@@ -108,7 +110,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
 
     if (mode == kOffsetClearingPass) {
         std::vector<polygon> source = contours;
-        if (params.offset != 0.0f) {
+        // A further tool's regions are what the first left, already inside the allowance.
+        if (params.offset != 0.0f && helper.firstRun) {
             RingOffsetSettings allowance;
             allowance.firstOffset = -params.offset;
             allowance.keepDirection = plan.keepDirection;
@@ -120,6 +123,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         all.firstOffset = plan.contourOffset;
         all.secondRadius = plan.secondRadius;
         all.keepDirection = plan.keepDirection;
+        // An engraving bit's cut is as wide as its cone at the depth; rings step by its tip.
+        all.reach = restRadius(params);
         // One closed contour per ring: each is cut on its own, so rings are never joined
         // by a feed across what lies between them. The allowance can part a region where it
         // is narrow: each part is ringed on its own.

@@ -143,10 +143,13 @@ public:
                               double second_radio);
     RingMap contourRingChains(const Polyline &contour, int maxcount, double offset,
                               double offset_first, double second_radio);
-    // The level-per-step form: key 0 holds every outer ring, key 1 every hole ring.
+    // The level-per-step form: key 0 holds every outer ring, key 1 every hole ring. With an
+    // inward first offset, a region the step goes past whose middle lies farther from its last
+    // ring than the tool reaches (reach when above 0, else the first offset's distance) gets
+    // one ring more there.
     RingMap contourRingGroups(const Polylines &contours, const std::vector<int> &edgeFlags,
                               int maxcount, double offset, double offset_first,
-                              double second_radio);
+                              double second_radio, double reach = 0.0);
     RingMap contourRingGroups(const Polyline &contour, int maxcount, double offset,
                               double offset_first, double second_radio);
     // Round-capped strokes around polylines (open or closed) of half-width first (or step),

@@ -162,7 +162,8 @@ RingMap ClipperHelper::contourRingChains(const Polyline &contour, int maxcount, 
 
 RingMap ClipperHelper::contourRingGroups(const Polylines &contours,
                                          const std::vector<int> &edgeFlags, int maxcount,
-                                         double offset, double offset_first, double second_radio)
+                                         double offset, double offset_first, double second_radio,
+                                         double reach)
 {
     if (maxcount <= 0)
         return {};
@@ -175,6 +176,7 @@ RingMap ClipperHelper::contourRingGroups(const Polylines &contours,
     state.offset = offset;
     state.offset_first = offset_first;
     state.second_radio = second_radio;
+    state.reach = reach;
     state.startUnset = outers == 1;
     state.referenceRegion = paths;
     state.keepReferenceRegion = false;

@@ -163,6 +163,82 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
 }
 
 
+// The rings of P's regions that hold no ring of K: regions the level's step went past.
+std::vector<std::size_t> regionsLeft(const Clip::PathsD &P, const Clip::PathsD &K)
+{
+    std::vector<Clip::PointD> starts;
+    starts.reserve(K.size());
+    for (const Clip::PathD &ring : K)
+        if (!ring.empty())
+            starts.push_back(ring.front());
+    std::sort(starts.begin(), starts.end(),
+              [](const Clip::PointD &a, const Clip::PointD &b) { return a.x < b.x; });
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < P.size(); ++i) {
+        if (P[i].empty() || !(Clip::Area(P[i]) > 0))
+            continue;
+        const RingBox box = ringBox(P[i]);
+        auto it = std::lower_bound(starts.begin(), starts.end(), box.minX,
+                                   [](const Clip::PointD &p, double x) { return p.x < x; });
+        bool holds = false;
+        for (; it != starts.end() && it->x <= box.maxX && !holds; ++it)
+            holds = it->y >= box.minY && it->y <= box.maxY &&
+                    Clip::PointInPolygon(*it, P[i]) != Clip::PointInPolygonResult::IsOutside;
+        if (!holds)
+            left.push_back(i);
+    }
+    return left;
+}
+
+// A region the step went past may still hold a middle beyond the tool's reach: the step goes
+// by the tip while the tool reaches farther or less far at the pass depth, and the last ring
+// is only known to lie within the step of the middle. Each such middle gets one ring more,
+// inside the region's rings by the step less the reach: the region is no deeper than the
+// step, so every point the last ring leaves lies within the reach of it, and it stays a ring
+// wide enough to be cut where the middle beyond the reach is a speck. Nothing when the step
+// stays within the reach.
+void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
+                     const Clip::PathsD &P, const Clip::PathsD &K, double step,
+                     const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset)
+{
+    if (!(state.offset_first < 0) || P.empty())
+        return;
+    const double reach =
+        state.reach > 0 ? std::min(state.reach, -state.offset_first) : -state.offset_first;
+    // The deepest a region the level's offsets went past can be.
+    const double deepest = std::fabs(step) * kFactor11;
+    if (!(deepest > reach))
+        return;
+    // A step past twice the reach leaves more than one ring can reach; the ring at the reach
+    // closes most of it.
+    const double inside = std::min(deepest - reach, reach);
+    Clip::PathsD outers, holes;
+    for (const std::size_t i : regionsLeft(P, K)) {
+        // The region: its outer ring and the holes inside it.
+        Clip::PathsD region{P[i]};
+        const RingBox box = ringBox(P[i]);
+        for (const Clip::PathD &hole : P) {
+            if (hole.empty() || !(Clip::Area(hole) < 0))
+                continue;
+            const RingBox h = ringBox(hole);
+            if (h.minX >= box.minX && h.maxX <= box.maxX && h.minY >= box.minY &&
+                h.maxY <= box.maxY &&
+                Clip::PointInPolygon(hole.front(), P[i]) == Clip::PointInPolygonResult::IsInside)
+                region.push_back(hole);
+        }
+        if (offset(region, -reach).empty())
+            continue;
+        Clip::PathsD kept;
+        classifyRings(offset(region, -inside), kept, outers, holes);
+    }
+    if (outers.empty() && holes.empty())
+        return;
+    // The later levels' rings are ordered as they were.
+    const glm::vec2 start = state.startPoint;
+    attachLevel(state, boundary, boxes, outers, holes);
+    state.startPoint = start;
+}
+
 void requireHelper(const RingChainState &state, const char *operation)
 {
     if (!state.clipperHelper)
@@ -692,6 +768,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         const double D = state.offset;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
+            if (!state.firstLevel)
+                ringLeftMiddles(state, boundary, boxes, P, {}, d, offset);
             if (R > 0) {
                 appendGrownKept(helper, grownKept);
                 helper.appendPolylines(closedRings(helper, P, 0.001));
@@ -812,6 +890,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         else
             lastTaken = taken.back();
         attachLevel(state, boundary, boxes, outers, holes);
+        if (!state.firstLevel)
+            ringLeftMiddles(state, boundary, boxes, P, K, D, offset);
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),

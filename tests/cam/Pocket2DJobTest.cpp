@@ -231,8 +231,10 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
     cam::Pocket2DInput in;
     in.primary = pocketRequest(Offset, float(big));
     in.primary.offset = float(allowance);
-    // The regions kept for the further tool already keep the allowance from the walls.
+    // Every tool's request holds the operation's allowance, as the window gives it; the
+    // regions kept for the further tool already keep it from the walls.
     in.furtherTools = {pocketRequest(Offset, float(small))};
+    in.furtherTools.front().offset = float(allowance);
     in.shapes = {rectangle("outer", 0, 0, 42, 24), rectangle("narrow", 3.2, 6, 12, 18),
                  cam::regionShape(round, glm::mat4(1.0f)), rectangle("low", 18, 0.5, 22, 3)};
     in.shapes[2].id = "round";
@@ -323,11 +325,9 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         cam::Pocket2DInput in;
         in.primary = pocketRequest(kind, float(big));
         in.primary.offset = float(allowance);
-        // The line fill's further tool keeps the allowance by its own request, as the
-        // window's requests give every tool the operation's allowance.
+        // Every tool's request holds the operation's allowance, as the window gives it.
         in.furtherTools = {pocketRequest(kind, float(small))};
-        if (kind == TwoWay)
-            in.furtherTools.front().offset = float(allowance);
+        in.furtherTools.front().offset = float(allowance);
         for (std::size_t i = 0; i < rings.size(); ++i) {
             in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
             in.shapes.back().id = "shape" + std::to_string(i);
@@ -364,6 +364,96 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         bgref::difference(second, target, intoAllowance);
         EXPECT_LT(bgref::widestPiece(intoAllowance), 5e-3)
             << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
+    }
+}
+
+// A region whose last ring lies farther from its middle than the tool reaches, while the step
+// to the next ring goes past the middle: a round hole alone, a round end beside a wide room
+// joined by a neck (the end's rings stop while the room's go on), and a hole in a pad cut by an
+// engraving bit, whose rings step by its tip while it reaches by its cone at the depth. Held
+// against Boost: all of the region less the allowance that the tool's disc reaches from inside
+// its first ring is swept, and nothing past the region less the allowance.
+TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
+{
+    const double pi = 3.14159265358979;
+    const auto arc = [](std::vector<glm::dvec2> &ring, glm::dvec2 c, double r, double from,
+                          double to) {
+        const int n = 720;
+        for (int k = 0; k <= n; ++k) {
+            const double a = from + (to - from) * k / n;
+            ring.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+        }
+    };
+    const auto circle = [&](double r) {
+        std::vector<glm::dvec2> ring;
+        arc(ring, {10, 10}, r, 0, 2 * pi);
+        return ring;
+    };
+    // A disc of r joined to a disc of R by a neck 2 h wide.
+    const auto dumbbell = [&](double r, double h, double R) {
+        const double a = std::asin(h / r), b = std::asin(h / R);
+        std::vector<glm::dvec2> ring;
+        arc(ring, {10, 10}, r, a, 2 * pi - a);
+        arc(ring, {10 + r + R + 0.1, 10}, R, pi + b, 3 * pi - b);
+        ring.push_back(ring.front());
+        return ring;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<glm::dvec2> ring;
+        bool engraving;
+    };
+    // The bit's requests carry the cone's included angle and a half angle of their own, as
+    // the tool records give a bit that sets none: its first ring keeps off the wall by the
+    // wider cone, while it cuts by the narrower.
+    const std::vector<Case> cases = {{"round", circle(1.08), false},
+                                     {"pad_hole", circle(0.154), true},
+                                     {"round_end", dumbbell(0.154, 0.05, 0.5), true}};
+    const double allowance = 0.01, depth = 0.05;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathGenParams p = pocketRequest(Offset, 0.5f);
+        p.offset = float(allowance);
+        p.stepOver = 60.0;
+        p.stepDown = 0.2f;
+        p.endDepth = float(depth);
+        // How far the tool cuts from its centre, and how far its first ring keeps off the wall.
+        double reach = 0.5, first = 0.5;
+        if (c.engraving) {
+            p.toolType = kEngravingToolType;
+            p.toolRadius = 1.5875f;
+            p.tipRadius = 0.05f;
+            p.toolAngle = 20.0f;
+            p.toolHalfAngle = 30.0f;
+            reach = 0.05 + depth * std::tan(10.0 * pi / 180.0);
+            first = 0.05 + depth * std::tan(30.0 * pi / 180.0);
+        }
+        cam::Pocket2DInput in;
+        in.primary = p;
+        in.shapes = {cam::regionShape(c.ring, glm::mat4(1.0f))};
+        in.shapes.front().id = c.name;
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        ASSERT_EQ(result.code, kGenerationDone);
+        ASSERT_EQ(result.passes.size(), 1u);
+
+        bgref::Polygon region;
+        for (const glm::dvec2 &q : c.ring)
+            region.outer().emplace_back(q.x, q.y);
+        boost::geometry::correct(region);
+        bgref::Region target, centres, reachable, uncut, past;
+        bgref::buffer(bgref::Region{region}, target, -allowance, 360);
+        bgref::buffer(target, centres, -first, 360);
+        bgref::buffer(centres, reachable, reach, 360);
+        ASSERT_GT(boost::geometry::area(reachable), 0.0);
+        const bgref::Region swept = sweptAt(result, 0, reach, -float(depth));
+        bgref::difference(reachable, swept, uncut);
+        EXPECT_LT(bgref::widestPiece(uncut), 2e-3)
+            << boost::geometry::area(uncut) << " mm2 uncut:" << bgref::piecesWhere(uncut, 1e-6);
+        bgref::difference(swept, target, past);
+        EXPECT_LT(bgref::widestPiece(past), 2e-3)
+            << boost::geometry::area(past) << " mm2 of the allowance cut";
     }
 }
 

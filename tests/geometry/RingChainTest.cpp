@@ -378,7 +378,7 @@ TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
         {&comb, -5, -3, 0, 3, 0x19f04363cf1d84c9ull},
         {&comb, -5, -3, 0.1, 4, 0x1f36fae58a7aec1aull},
         {&comb, -3.5, -3, 0, 1000, 0xbfe92130ddbf6d30ull},
-        {&comb, -6, -2, 0, 1000, 0x82a83c49a07c3e16ull},
+        {&comb, -6, -2, 0, 1000, 0x3c86c624653c6e23ull},
         {&pads, -3, -2, 0, 1000, 0xdd343b87dd596db6ull},
         {&pads, -2, -1.5, 0.1, 1000, 0x915e833af64235a5ull},
         {&pads, -4, -3, 0, 1000, 0xb4c4aebc7041a9a6ull},

@@ -29,6 +29,9 @@ struct RingChainState
     double firstLimit = 0.0;
     // Above 0: the first level also emits finishing contours to the helper's list.
     double second_radio = 0.0;
+    // Above 0: how far the tool reaches, when less than the inward first offset (the
+    // level-per-step form closes the middles its last rings leave beyond it).
+    double reach = 0.0;
     bool startUnset = true;
     // Orders the rings of a level and seeds the first hole chain; kept in single precision.
     glm::vec2 startPoint{0.0f, 0.0f};

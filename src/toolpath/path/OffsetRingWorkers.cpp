@@ -179,17 +179,14 @@ Polylines outlineSetRing(const Utility::ClipperHelper &builder, const Polylines 
     return builder.offsetOutlineSet(paths, settings.firstOffset);
 }
 
-// The ring builder of one closed contour (groups or chains).
-using ClosedContourRings = RingMap (Utility::ClipperHelper::*)(const Polyline &, int, double,
-                                                               double, double);
-
-// A lone contour: closed through closedRings, open as an open path (no second radius).
+// A lone contour: closed through closedRings (the groups' or chains' builder, given the
+// points), open as an open path (no second radius).
+template <typename ClosedContourRings>
 RingMap ringsOfOneContour(Utility::ClipperHelper &builder, ClosedContourRings closedRings,
                           const polygon &contour, const RingOffsetSettings &s)
 {
     if (contour.closed)
-        return (builder.*closedRings)(contour.points, s.ringCount, s.ringSpacing, s.firstOffset,
-                                      s.secondRadius);
+        return closedRings(contour.points);
     return builder.polylineRingMap(contour.points, s.ringCount, s.ringSpacing, s.firstOffset);
 }
 
@@ -275,8 +272,15 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
     bool close = true;
     if (prepared.size() == 1) {
         close = prepared.front().closed;
-        rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingGroups,
-                                  prepared.front(), settings);
+        const RingOffsetSettings &s = settings;
+        rings = ringsOfOneContour(
+            builder,
+            [&](const Polyline &points) {
+                return builder.contourRingGroups(Polylines{points}, {1}, s.ringCount,
+                                                 s.ringSpacing, s.firstOffset, s.secondRadius,
+                                                 s.reach);
+            },
+            prepared.front(), settings);
     } else if (Polylines set; isOutlineSet(prepared, settings, set)) {
         // As the ring groups hand them out: outer boundaries, then holes.
         for (Polyline &ring : outlineSetRing(builder, set, settings))
@@ -286,7 +290,8 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
         std::vector<int> roles;
         flagByNesting("collectOffsetRings", prepared, working, roles);
         rings = builder.contourRingGroups(working, roles, settings.ringCount, settings.ringSpacing,
-                                          settings.firstOffset, settings.secondRadius);
+                                          settings.firstOffset, settings.secondRadius,
+                                          settings.reach);
     }
     const Polylines kept = builder.polylines();
     auxiliary.insert(auxiliary.end(), kept.begin(), kept.end());
@@ -343,8 +348,14 @@ void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &
                                           settings.firstOffset, settings.secondRadius);
         }
     } else if (contours.size() == 1) {
-        rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingChains,
-                                  snappedClosed(contours.front()), settings);
+        const RingOffsetSettings &s = settings;
+        rings = ringsOfOneContour(
+            builder,
+            [&](const Polyline &points) {
+                return builder.contourRingChains(points, s.ringCount, s.ringSpacing, s.firstOffset,
+                                                 s.secondRadius);
+            },
+            snappedClosed(contours.front()), settings);
     }
     // The innermost list is replaced even when there are no rings.
     if (rings.empty() && !innermost)

@@ -27,6 +27,10 @@ struct RingOffsetSettings
     double ringSpacing = 0.0;   // between rings; the first ring's distance when firstOffset is 0
     double firstOffset = 0.0;   // of the first ring from the contours
     double secondRadius = 0.0;  // above 0 the builder keeps the last remainder (auxiliary)
+    // How far the tool cuts from its centre at the pass depth, when it reaches less than the
+    // first offset (0 for as far): offset clearing's ring groups then close a middle the last
+    // ring leaves beyond it.
+    double reach = 0.0;
     bool keepDirection = false; // the request's cutting direction choice
 };
 
