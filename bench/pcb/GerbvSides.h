@@ -24,6 +24,8 @@ struct Layer
 {
     std::vector<float> segments;
     Clip::PathsD copper;
+    // What the merge found of copper, handed to its split as the program hands it.
+    PcbCopperNesting nesting;
     Clip::PathsD board;
     std::size_t edges = 0;
     // The read's stages: the shapes built, the contours rebuilt from their segments, merged.
@@ -74,7 +76,7 @@ inline bool loadLayer(const std::string &name, Layer &l)
     if (!reconstructPcbContours(l.segments, world, PcbContourLayerKind::Copper, contours, nullptr))
         return false;
     const auto rebuilt = std::chrono::steady_clock::now();
-    l.copper = pcbMergeObjectContours({contours});
+    l.copper = pcbMergeObjectContours({contours}, &l.nesting);
     const auto merged = std::chrono::steady_clock::now();
     l.shapesSeconds = std::chrono::duration<double>(built - started).count();
     l.contoursSeconds = std::chrono::duration<double>(rebuilt - built).count();

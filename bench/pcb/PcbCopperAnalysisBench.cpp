@@ -408,7 +408,7 @@ void suitability(benchmark::State &state, std::string name)
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
     for (auto _ : state)
-        r = analyzeToolSuitability(l->copper, l->board, 1, widths, 1.0);
+        r = analyzeToolSuitability(l->copper, l->board, 1, widths, 1.0, {}, 0, 0, l->nesting);
     state.counters["selected"] = r.selectedIndex;
     state.counters["edges"] = double(l->edges);
 }
@@ -447,7 +447,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
         }
         const double c1 = processSeconds();
         const auto t1 = std::chrono::steady_clock::now();
-        r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0);
+        r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0, {}, 0, 0, l.nesting);
         const auto t2 = std::chrono::steady_clock::now();
         const double c2 = processSeconds();
         if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
@@ -512,7 +512,7 @@ void checkStages(benchmark::State &state, std::string name)
         const Clip::PathsD board = pcbUnion(l->board);
         pcbregions::BoardSplit parts;
         timed(split, [&] {
-            if (!pcbregions::splitWithoutClipping(board, l->copper, parts)) {
+            if (!pcbregions::splitWithoutClipping(board, l->copper, parts, l->nesting.get())) {
                 parts.copperPolygons = clipToPolygons(Clip::ClipType::Intersection, board,
                                                       l->copper, &parts.boardCopper);
                 parts.polygons =

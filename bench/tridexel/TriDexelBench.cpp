@@ -168,6 +168,51 @@ void PublishAfterEachChunk(benchmark::State &state)
     state.counters["triangles"] = double(triangles);
 }
 
+// The preview's drawn stock at the same publishes: the blocks' pieces kept, thinned to the
+// budget (thousands of triangles) when over it, and flattened, as the worker hands them to the
+// window. Counters: the triangles of the last publish's pieces, and what the cache holds after
+// it in MB: the pieces, their thinned copies, the boxes they are thinned by, the flattened ones.
+void PublishDrawnAfterEachChunk(benchmark::State &state)
+{
+    const std::size_t budget = std::size_t(state.range(0)) * 1000;
+    const double cell = double(state.range(1)) / 100.0;
+    omp_set_num_threads(int(state.range(2)));
+    constexpr std::uint64_t kChunk = 40;
+    TriDexelLoadOptions options;
+    options.reuseMeshBlocks = true;
+    const TriDexelProgram p = parseTriDexelProgram(program(), options);
+    TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, options);
+    TriDexelMeshCache cache;
+    const std::uint64_t middle = p.moves.size() / 2;
+    std::uint64_t at = middle;
+    cutTriDexelMoves(stock, p, 0, at);
+    buildTriDexelDrawnStockReusing(stock, cache, budget);
+    std::size_t floats = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (at + kChunk > p.moves.size()) {
+            resetTriDexelStock(stock);
+            cutTriDexelMoves(stock, p, 0, middle);
+            at = middle;
+            buildTriDexelDrawnStockReusing(stock, cache, budget);
+        }
+        cutTriDexelMoves(stock, p, at, at + kChunk);
+        at += kChunk;
+        state.ResumeTiming();
+        const TriDexelDrawnStock drawn = buildTriDexelDrawnStockReusing(stock, cache, budget);
+        floats = 0;
+        for (const auto &piece : drawn.pieces)
+            floats += piece ? piece->size() : 0;
+    }
+    const TriDexelMeshCacheBytes held = triDexelMeshCacheBytes(cache);
+    const auto mb = [](std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); };
+    state.counters["triangles"] = double(floats / 18);
+    state.counters["pieces_mb"] = mb(held.pieces);
+    state.counters["thinned_mb"] = mb(held.thinned);
+    state.counters["boxes_mb"] = mb(held.boxes);
+    state.counters["flat_mb"] = mb(held.flattened);
+}
+
 // The in-program dexel simulator on the same program: its grid is fixed at 0.1 mm, the
 // tri-dexel runs at that cell beside it. Loading, tool solids and cutting, as runAll does.
 void InProgramDexelSimulator(benchmark::State &state)
@@ -226,6 +271,17 @@ BENCHMARK(MeshAfterSmallCut)
 BENCHMARK(PublishAfterEachChunk)
     ->ArgNames({"reuse", "cell", "threads"})
     ->ArgsProduct({{0, 1}, {10}, {4}})
+    ->Iterations(40)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Under the preview's budget of 1.5 million triangles, and over a tenth of it.
+BENCHMARK(PublishDrawnAfterEachChunk)
+    ->ArgNames({"budget_k", "cell", "threads"})
+    ->ArgsProduct({{1500, 150}, {10}, {4}})
     ->Iterations(40)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)

@@ -4,6 +4,7 @@
 #include "internal/HomeWidget.h"
 #include "internal/MachineStatusValueSource.h"
 #include "internal/MainWindow.h"
+#include "internal/MenuIconFixStyle.h"
 #include "internal/ScopedTimer.h"
 #include "internal/SingleApplication.h"
 #include "internal/Log.h"
@@ -11,14 +12,17 @@
 #include "internal/X11Display.h"
 
 #include <bridge/LocalModelController.h>
+#include <i18n/InterfaceFont.h>
 #include <platform/AppDataPaths.h>
 #include <platform/RuntimeFolder.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
+#include <widgets/WidgetResources.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMetaEnum>
@@ -180,6 +184,37 @@ QString callbackCode(const QString &argument)
 }
 
 } // namespace
+
+// Outside any namespace: Q_INIT_RESOURCE declares the init function where it expands. The
+// library is static, so nothing else would pull the resource object in.
+static void initStartupResources()
+{
+    Q_INIT_RESOURCE(startup);
+}
+
+void registerStartResources()
+{
+    registerWidgetResources();
+    initStartupResources();
+}
+
+void applyProgramLook(int language)
+{
+    qApp->setStyleSheet(programStyleSheet());
+    QApplication::setStyle(new MenuIconFixStyle);
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
+    const QStringList families =
+        id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) {
+        qCDebug(lcAppStartup) << "application font" << families.first();
+        QFont font(families.first());
+        font.setPixelSize(kApplicationFontPixelSize);
+        QApplication::setFont(font);
+    }
+    // Whatever the face, the language's script must have a font that draws it.
+    applyInterfaceFont(language);
+}
 
 void nameApplication()
 {

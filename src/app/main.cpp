@@ -1,5 +1,4 @@
 #include "internal/MainWindow.h"
-#include "internal/MenuIconFixStyle.h"
 #include "internal/ScopedTimer.h"
 #include "internal/SingleApplication.h"
 #include "internal/Startup.h"
@@ -11,7 +10,6 @@
 #include <account/Auth0Manager.h>
 #include <bluetooth/BlufiCryptoContext.h>
 #include <bridge/LocalModelController.h>
-#include <i18n/InterfaceFont.h>
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
@@ -21,11 +19,9 @@
 #include <platform/AppDataPaths.h>
 #include <platform/ParallelWaits.h>
 #include <project/ProjectManager.h>
-#include <widgets/WidgetResources.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMovie>
 #include <QScreen>
@@ -41,22 +37,6 @@ const QString kBridgeStartPrefix = QStringLiteral("fenrik-studio://bridge/start"
 constexpr int kHandOverTimeoutMs = 1000;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 513;
-
-void setApplicationFont(int nLanguage)
-{
-    const int id =
-        QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
-    const QStringList families =
-        id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (!families.isEmpty()) {
-        qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
-        QFont font(families.first());
-        font.setPixelSize(kApplicationFontPixelSize);
-        QApplication::setFont(font);
-    }
-    // Whatever the face, the language's script must have a font that draws it.
-    applyInterfaceFont(nLanguage);
-}
 
 } // namespace
 
@@ -131,8 +111,7 @@ int main(int argc, char *argv[])
     installLogSink();
     quitOnTerminationSignals(app);
     // Also the program's translations, which the translator below installs.
-    registerWidgetResources();
-    Q_INIT_RESOURCE(startup);
+    registerStartResources();
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/images/splash.png")));
     splash.setFixedSize(kSplashWidth, kSplashHeight);
@@ -188,10 +167,8 @@ int main(int argc, char *argv[])
     splashMovie.start();
     {
         ScopedTimer timer(QStringLiteral("加载QSS文件"));
-        app.setStyleSheet(programStyleSheet());
-        QApplication::setStyle(new MenuIconFixStyle);
+        applyProgramLook(translator.language());
     }
-    setApplicationFont(translator.language());
 
     QTimer::singleShot(100, &app, [&state]() { startMainWindow(state); });
 

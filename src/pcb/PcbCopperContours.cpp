@@ -152,8 +152,11 @@ void appendOriented(const Clip::PolyPathD &node, unsigned depth, Clip::PathsD &o
 
 } // namespace
 
-Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
+Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing,
+                                    PcbCopperNesting *nestingOut)
 {
+    if (nestingOut)
+        nestingOut->reset();
     Clip::PathsD oriented;
     pcbregions::RingNesting nesting;
     bool nested = false;
@@ -161,9 +164,9 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
         // Rings rebuilt from a drawing's outlines mostly meet nowhere: their nesting is the
         // union, without a sweep of the whole board.
         Clip::PathsD apart;
-        if (pcbregions::uniteApartRings(object, apart,
-                                        perDrawing.size() == 1 ? &nesting : nullptr)) {
-            nested = perDrawing.size() == 1;
+        const bool wanted = nestingOut && perDrawing.size() == 1;
+        if (pcbregions::uniteApartRings(object, apart, wanted ? &nesting : nullptr)) {
+            nested = wanted;
             oriented.insert(oriented.end(), std::make_move_iterator(apart.begin()),
                             std::make_move_iterator(apart.end()));
             continue;
@@ -177,9 +180,9 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
     // One drawing's rings, out of one union and oriented by depth, already are the region:
     // uniting them again cost a whole board's sweep for nothing.
     if (perDrawing.size() == 1) {
-        // Kept for the board's split of this copper, which would find the same again.
-        if (nested)
-            pcbregions::rememberNesting(oriented, std::move(nesting));
+        // For the board's split of this copper, which would find the same again.
+        if (nested && nesting.parents.size() == oriented.size())
+            *nestingOut = std::make_shared<const pcbregions::RingNesting>(std::move(nesting));
         return oriented;
     }
     return Clip::Union(oriented, Clip::FillRule::NonZero, kPcbClipPrecision);

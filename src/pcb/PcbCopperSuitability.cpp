@@ -201,7 +201,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
                                        int side, const std::vector<double> &widths,
                                        double coverageToolDiameter,
                                        const PcbPercentProgress &progress, std::int32_t copperCount,
-                                       std::int32_t outlineCount)
+                                       std::int32_t outlineCount, const PcbCopperNesting &nesting)
 {
     PcbToolSuitabilityResult result;
     reportPercent(progress, 5);
@@ -214,7 +214,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     // drawing is a union already and mostly lies well inside the board: then both are the
     // rings as they are, and two sweeps of the whole board would only give them back.
     pcbregions::BoardSplit split;
-    if (!pcbregions::splitWithoutClipping(board, copper, split)) {
+    if (!pcbregions::splitWithoutClipping(board, copper, split, nesting.get())) {
         // From one clipping call each, side by side: board - (board and copper) is
         // board - copper.
         geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
@@ -450,8 +450,6 @@ void pcbForgetCopperSuitability()
         answers().clear();
         ++answersForgotten();
     }
-    // The merged copper's nesting kept for its split goes with the answers.
-    pcbregions::forgetNestings();
 }
 
 std::size_t pcbRememberedCopperSuitability()
@@ -460,12 +458,11 @@ std::size_t pcbRememberedCopperSuitability()
     return answers().size();
 }
 
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
-                                                const Clip::PathsD &outline, int side,
-                                                const std::vector<double> &widths,
-                                                double coverageToolDiameter,
-                                                const PcbPercentProgress &progress,
-                                                std::int32_t copperCount, std::int32_t outlineCount)
+PcbToolSuitabilityResult
+analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
+                       const std::vector<double> &widths, double coverageToolDiameter,
+                       const PcbPercentProgress &progress, std::int32_t copperCount,
+                       std::int32_t outlineCount, const PcbCopperNesting &nesting)
 {
     SuitabilityQuestion question{copper,      outline,     side, widths, coverageToolDiameter,
                                  copperCount, outlineCount};
@@ -483,8 +480,9 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                 return result;
             }
     }
-    PcbToolSuitabilityResult result = suitabilityOf(
-        copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
+    PcbToolSuitabilityResult result =
+        suitabilityOf(copper, outline, side, widths, coverageToolDiameter, progress, copperCount,
+                      outlineCount, nesting);
     // Failures carry a message in the language of the moment: they are quick to find again.
     if (result.ok) {
         const std::lock_guard<std::mutex> lock(answersMutex());
@@ -502,13 +500,14 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
                                                 double coverageToolDiameter, JobContext &job,
-                                                std::int32_t copperCount, std::int32_t outlineCount)
+                                                std::int32_t copperCount, std::int32_t outlineCount,
+                                                const PcbCopperNesting &nesting)
 {
     // Each width offsets the whole side's region for seconds: Stop reaches between the
     // groups of copper those offsets take.
     const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
-                                  pcbJobPercentProgress(job), copperCount, outlineCount);
+                                  pcbJobPercentProgress(job), copperCount, outlineCount, nesting);
 }
 
 PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from, double to)

@@ -4,6 +4,7 @@
 // a board side, and how much of the area to clear a wider round tool reaches. Over read
 // contours in millimetres; any thread.
 
+#include "PcbCopperNesting.h"
 #include "PcbGapGeometry.h"
 #include "PcbIsolationColumns.h"
 
@@ -72,24 +73,22 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              PcbIsolationCheck check = PcbIsolationCheck::Located);
 
 // copper: the side's copper region; outline: the board's contours; the counts are what the
-// reader read, for the coverage record. A question asked lately is answered from memory (see
+// reader read, for the coverage record; nesting: what the merge that made copper found of it,
+// when it did. A question asked lately is answered from memory (see
 // pcbForgetCopperSuitability).
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
-                                                const Clip::PathsD &outline, int side,
-                                                const std::vector<double> &widths,
-                                                double coverageToolDiameter,
-                                                const PcbPercentProgress &progress = {},
-                                                std::int32_t copperCount = 0,
-                                                std::int32_t outlineCount = 0);
+PcbToolSuitabilityResult
+analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
+                       const std::vector<double> &widths, double coverageToolDiameter,
+                       const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
+                       std::int32_t outlineCount = 0, const PcbCopperNesting &nesting = {});
 
 // The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
 // analysis with JobCancelled at its next check, between clipping calls.
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
-                                                const Clip::PathsD &outline, int side,
-                                                const std::vector<double> &widths,
-                                                double coverageToolDiameter, JobContext &job,
-                                                std::int32_t copperCount = 0,
-                                                std::int32_t outlineCount = 0);
+PcbToolSuitabilityResult
+analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
+                       const std::vector<double> &widths, double coverageToolDiameter,
+                       JobContext &job, std::int32_t copperCount = 0, std::int32_t outlineCount = 0,
+                       const PcbCopperNesting &nesting = {});
 
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                         int side, double toolDiameter,

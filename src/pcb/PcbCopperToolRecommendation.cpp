@@ -190,14 +190,14 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
 }
 
 PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                     int side, std::int32_t copperCount,
-                                     std::int32_t outlineCount)
+                                     int side, std::int32_t copperCount, std::int32_t outlineCount,
+                                     const PcbCopperNesting &nesting)
 {
     PcbCopperAnalyses analyses;
     analyses.suitability = [=](const std::vector<double> &widths, double coverageDiameter,
                                const PcbPercentProgress &progress) {
         return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter, progress,
-                                      copperCount, outlineCount);
+                                      copperCount, outlineCount, nesting);
     };
     analyses.clearance = [=](double maximum, double trigger) {
         PcbClearanceResult r = measureCopperClearance(copper, outline, side, maximum, trigger);
@@ -225,7 +225,7 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
 
 PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                      int side, JobContext &job, std::int32_t copperCount,
-                                     std::int32_t outlineCount)
+                                     std::int32_t outlineCount, const PcbCopperNesting &nesting)
 {
     PcbCopperAnalyses analyses;
     analyses.suitability = [=, &job](const std::vector<double> &widths, double coverageDiameter,
@@ -235,7 +235,7 @@ PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::Pat
         const Utility::RingLevelJobScope stop(job);
         return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter,
                                       progress ? progress : pcbJobPercentProgress(job, 0.0, 0.85),
-                                      copperCount, outlineCount);
+                                      copperCount, outlineCount, nesting);
     };
     analyses.clearance = [=, &job](double maximum, double trigger) {
         JobPart part(job, 0.86, 0.99);

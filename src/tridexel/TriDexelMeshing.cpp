@@ -413,8 +413,11 @@ struct TriDexelMeshCache::State
     // Each block's finished piece: the triangles of the quads whose lower sample is in it.
     std::vector<TriDexelMesh> pieces;
     // The thinning for drawing, on a grid fixed for the stock: each piece's boxes as its own
-    // corners fill them, each block's boxes as all pieces fill them, each piece thinned.
+    // corners fill them, each block's boxes as all pieces fill them, each piece thinned. Only
+    // while the pieces are over the budget; the thinned pieces only until they are flattened,
+    // unless every one is kept (thinKept) for the whole drawn mesh.
     bool drawn = false;
+    bool thinKept = false;
     TriDexelDrawnGrid grid;
     std::vector<std::vector<std::pair<std::uint64_t, DrawnBox>>> pieceBoxes, blockBoxes;
     std::vector<TriDexelMesh> thinPieces;
@@ -1084,33 +1087,54 @@ void thinTriDexelMeshOnGrid(TriDexelMesh &mesh, const TriDexelDrawnGrid &grid)
 
 namespace {
 
-// Brings the cache's pieces and thinned pieces up to date for a stock with blocks; `remade` and
-// `rethinned` get the blocks whose pieces and thinned pieces were made again. True when the
-// thinned pieces are the ones drawn; nothing is drawn without a cache state.
+// Brings the cache's pieces, and while they are over maxTriangles their thinned pieces, up to
+// date for a stock with blocks; `remade` and `rethinned` get the blocks whose pieces and thinned
+// pieces were made again. Every thinned piece is made where they are not all kept and `all`
+// asks for them all. True when the thinned pieces are the ones drawn; nothing is drawn without a
+// cache state.
 bool updateDrawnPieces(TriDexelStock &stock, TriDexelMeshCache &cache, std::size_t maxTriangles,
-                       std::vector<std::uint64_t> &remade, std::vector<std::uint64_t> &rethinned)
+                       std::vector<std::uint64_t> &remade, std::vector<std::uint64_t> &rethinned,
+                       bool all)
 {
     updatePieces(stock, cache, remade);
+    rethinned.clear();
     if (!cache.state)
         return false;
     TriDexelMeshCache::State &c = *cache.state;
     const std::size_t blocks = c.pieces.size();
+    std::size_t triangles = 0;
+    for (const TriDexelMesh &piece : c.pieces)
+        triangles += piece.indices.size() / 3;
+    // Under the budget each block's triangles are drawn as they are: nothing is thinned, and
+    // nothing kept for thinning.
+    if (triangles <= maxTriangles) {
+        if (c.drawn) {
+            c.drawn = c.thinKept = false;
+            std::vector<std::vector<std::pair<std::uint64_t, DrawnBox>>>().swap(c.pieceBoxes);
+            std::vector<std::vector<std::pair<std::uint64_t, DrawnBox>>>().swap(c.blockBoxes);
+            std::vector<TriDexelMesh>().swap(c.thinPieces);
+        }
+        return false;
+    }
+    std::vector<std::uint64_t> boxed = remade;
     if (!c.drawn) {
         c.drawn = true;
         c.grid = triDexelDrawnGrid(stock, maxTriangles);
         c.pieceBoxes.assign(blocks, {});
         c.blockBoxes.assign(blocks, {});
         c.thinPieces.assign(blocks, {});
-        remade.resize(blocks);
+        boxed.resize(blocks);
         for (std::uint64_t b = 0; b < blocks; ++b)
-            remade[b] = b;
+            boxed[b] = b;
+        all = true;
     }
-    forItems(remade, [&](std::uint64_t b) {
+    all = all && !c.thinKept;
+    forItems(boxed, [&](std::uint64_t b) {
         c.pieceBoxes[b] = pieceDrawnBoxes(stock, c.grid, c.pieces[b]);
     });
     // A block's boxes are filled by the pieces next to it.
     std::vector<std::uint8_t> near(blocks, 0);
-    for (std::uint64_t b : remade)
+    for (std::uint64_t b : boxed)
         forNeighbourBlocks(stock, b, [&](std::uint64_t n) { near[n] = 1; });
     std::vector<std::uint64_t> owners;
     for (std::uint64_t b = 0; b < blocks; ++b)
@@ -1131,8 +1155,8 @@ bool updateDrawnPieces(TriDexelStock &stock, TriDexelMeshCache &cache, std::size
         }
     });
     // A piece is thinned again when it changed or a block whose boxes it reads did.
-    std::vector<std::uint8_t> rethin(blocks, 0);
-    for (std::uint64_t b : remade)
+    std::vector<std::uint8_t> rethin(blocks, all ? 1 : 0);
+    for (std::uint64_t b : boxed)
         rethin[b] = 1;
     for (std::uint64_t o = 0; o < blocks; ++o)
         if (changed[o])
@@ -1143,10 +1167,9 @@ bool updateDrawnPieces(TriDexelStock &stock, TriDexelMeshCache &cache, std::size
             todo.push_back(b);
     forItems(todo, [&](std::uint64_t b) { c.thinPieces[b] = thinPiece(stock, c, b); });
     rethinned = std::move(todo);
-    std::size_t triangles = 0;
-    for (const TriDexelMesh &piece : c.pieces)
-        triangles += piece.indices.size() / 3;
-    return triangles > maxTriangles;
+    if (all)
+        c.thinKept = true;
+    return true;
 }
 
 } // namespace
@@ -1161,7 +1184,7 @@ TriDexelMesh buildTriDexelDrawnMeshReusing(TriDexelStock &stock, TriDexelMeshCac
     }
     try {
         std::vector<std::uint64_t> remade, rethinned;
-        const bool thinned = updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned);
+        const bool thinned = updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned, true);
         if (!cache.state)
             return {};
         // The flattened pieces missed this build's.
@@ -1188,7 +1211,13 @@ TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexel
     }
     try {
         std::vector<std::uint64_t> remade, rethinned;
-        const bool thinned = updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned);
+        // Every piece is flattened again when the drawn ones were others, or none yet.
+        const auto flatStale = [&](int from) {
+            return !cache.state || cache.state->flatFrom != from ||
+                   cache.state->flatPieces.size() != stock.dirtyBlocks.size();
+        };
+        const bool thinned =
+            updateDrawnPieces(stock, cache, maxTriangles, remade, rethinned, flatStale(1));
         if (!cache.state)
             return drawn;
         TriDexelMeshCache::State &c = *cache.state;
@@ -1208,12 +1237,47 @@ TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexel
             if (!(old && fresh && *old == *fresh) && (old || fresh))
                 c.flatPieces[b] = std::move(fresh);
         });
+        // Flattened, a thinned piece is not needed again: the next publish thins again only the
+        // pieces it changes.
+        if (thinned) {
+            for (std::uint64_t b : redo)
+                c.thinPieces[b] = TriDexelMesh();
+            c.thinKept = false;
+        }
         drawn.pieces = c.flatPieces;
         return drawn;
     } catch (...) {
         cache.state.reset();
         throw;
     }
+}
+
+TriDexelMeshCacheBytes triDexelMeshCacheBytes(const TriDexelMeshCache &cache)
+{
+    TriDexelMeshCacheBytes bytes;
+    if (!cache.state)
+        return bytes;
+    const TriDexelMeshCache::State &c = *cache.state;
+    const auto meshBytes = [](const std::vector<TriDexelMesh> &meshes) {
+        std::size_t n = 0;
+        for (const TriDexelMesh &m : meshes)
+            n += m.vertices.capacity() * sizeof(TriDexelVertex) +
+                 m.indices.capacity() * sizeof(std::uint32_t);
+        return n;
+    };
+    const auto boxBytes = [](const auto &lists) {
+        std::size_t n = 0;
+        for (const auto &list : lists)
+            n += list.capacity() * sizeof(list[0]);
+        return n;
+    };
+    bytes.pieces = meshBytes(c.pieces);
+    bytes.thinned = meshBytes(c.thinPieces);
+    bytes.boxes = boxBytes(c.pieceBoxes) + boxBytes(c.blockBoxes);
+    for (const auto &flat : c.flatPieces)
+        if (flat)
+            bytes.flattened += flat->capacity() * sizeof(float);
+    return bytes;
 }
 
 void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)

@@ -138,4 +138,13 @@ struct TriDexelDrawnStock
 TriDexelDrawnStock buildTriDexelDrawnStockReusing(TriDexelStock &stock, TriDexelMeshCache &cache,
                                                   std::size_t maxTriangles);
 
+// What a cache holds for the stock's drawing, the bytes each block's contents take: the blocks'
+// pieces, their thinned pieces and the boxes they are thinned by, and the drawn pieces
+// flattened (which the readers of the last publish share).
+struct TriDexelMeshCacheBytes
+{
+    std::size_t pieces = 0, thinned = 0, boxes = 0, flattened = 0;
+};
+TriDexelMeshCacheBytes triDexelMeshCacheBytes(const TriDexelMeshCache &cache);
+
 } // namespace tridexel

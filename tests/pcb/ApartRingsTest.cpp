@@ -212,14 +212,14 @@ TEST(ApartRings, SplitsMergedCopperAsFindingItsNestingAgain)
     for (const BoardCase &c : boardCases()) {
         SCOPED_TRACE(c.name);
         const Clip::PathsD board = pcbUnion(c.outline);
-        pcbregions::forgetNestings();
-        const Clip::PathsD copper = pcbMergeObjectContours({c.copper});
-        if (!pcbregions::recallNesting(copper))
+        PcbCopperNesting nesting;
+        const Clip::PathsD copper = pcbMergeObjectContours({c.copper}, &nesting);
+        if (!nesting)
             continue;
+        ASSERT_EQ(nesting->parents.size(), copper.size());
         pcbregions::BoardSplit kept, found;
-        const bool keptApplies = pcbregions::splitWithoutClipping(board, copper, kept);
-        pcbregions::forgetNestings();
-        ASSERT_FALSE(pcbregions::recallNesting(copper));
+        const bool keptApplies =
+            pcbregions::splitWithoutClipping(board, copper, kept, nesting.get());
         EXPECT_EQ(keptApplies, pcbregions::splitWithoutClipping(board, copper, found));
         EXPECT_EQ(keptApplies, c.applies);
         EXPECT_EQ(kept.boardCopper, found.boardCopper);

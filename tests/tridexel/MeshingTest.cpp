@@ -491,6 +491,70 @@ TEST(DualContourMesh, DrawnPiecesAreNewObjectsOnlyWhereTheyChanged)
     EXPECT_TRUE(joined == flatTriDexelMeshVertices(buildTriDexelDrawnMeshReusing(s, anew, budget)));
 }
 
+// The drawn stock's pieces joined, as triangles of corners.
+std::multiset<CornerTriangle> drawnTriangles(const TriDexelDrawnStock &drawn)
+{
+    TriDexelMesh m;
+    for (const auto &piece : drawn.pieces)
+        for (std::size_t f = 0; piece && f + 6 <= piece->size(); f += 6) {
+            const float *v = piece->data() + f;
+            m.indices.push_back(std::uint32_t(m.vertices.size()));
+            m.vertices.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+        }
+    return drawnTriangles(m);
+}
+
+// Under its budget the stock is drawn as it is, publish after publish, and nothing is kept to
+// thin it; over the budget, the thinned pieces go once flattened and the stock is still drawn
+// as the whole mesh thinned on its grid, also when the drawn mesh is asked of the same cache.
+TEST(DualContourMesh, ThinsTheDrawnStockOnlyOverItsBudget)
+{
+    TriDexelLoadOptions o;
+    o.reuseMeshBlocks = true;
+    const char stock[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n";
+    const char *const cuts[] = {
+        "T1 G0 X8 Y8 Z5\nG1 Z-2\nG0 Z5\n",
+        "T1 G0 X30 Y20 Z5\nG1 Z-4\nG1 X40 Y34\nG0 Z5\n",
+    };
+    const auto cut = [&](TriDexelStock &s, const char *moves) {
+        const TriDexelProgram p = parseTriDexelProgram(
+            std::string(stock) + ";@FNK|TOOL|number=1|type=Flat End|diameter=3|flutelength=20\n" +
+                moves,
+            o);
+        cutTriDexelMoves(s, p, 0, p.moves.size());
+    };
+    const TriDexelProgram start = parseTriDexelProgram(std::string(stock) + "G0 Z5\n", o);
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over the budget" : "under the budget");
+        TriDexelStock s({start.stockMin, start.stockMax}, 0.5, false, o);
+        const std::size_t uncut = buildTriDexelDualContourMesh(s).indices.size() / 3;
+        // Room for the cuts' triangles too, or an eighth of the uncut stock's.
+        const std::size_t budget = over ? uncut / 8 : 4 * uncut;
+        TriDexelMeshCache cache;
+        const auto expected = [&] {
+            TriDexelMesh whole = buildTriDexelDualContourMesh(s);
+            if (over)
+                thinTriDexelMeshOnGrid(whole, triDexelDrawnGrid(s, budget));
+            return drawnTriangles(whole);
+        };
+        for (std::size_t k = 0; k <= std::size(cuts); ++k) {
+            SCOPED_TRACE(k);
+            if (k > 0)
+                cut(s, cuts[k - 1]);
+            // Read before the publish clears the stock's dirty blocks.
+            const std::multiset<CornerTriangle> fresh = expected();
+            const TriDexelDrawnStock drawn = buildTriDexelDrawnStockReusing(s, cache, budget);
+            EXPECT_TRUE(drawnTriangles(drawn) == fresh);
+            const TriDexelMeshCacheBytes held = triDexelMeshCacheBytes(cache);
+            EXPECT_GT(held.pieces, 0u);
+            EXPECT_GT(held.flattened, 0u);
+            EXPECT_EQ(held.thinned, 0u);
+            EXPECT_EQ(held.boxes > 0, over);
+        }
+        EXPECT_TRUE(drawnTriangles(buildTriDexelDrawnMeshReusing(s, cache, budget)) == expected());
+    }
+}
+
 TEST(DualContourMesh, CuttingMarksOnlyTheTouchedBlocks)
 {
     TriDexelLoadOptions o;

@@ -4,6 +4,8 @@
 
 #include "ControllerFixture.h"
 
+#include <pcb/PcbGapGeometry.h>
+#include <pcb/internal/ApartRings.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -159,6 +161,72 @@ TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
     EXPECT_EQ(after.selectedIndex, before.selectedIndex);
     EXPECT_EQ(after.coverage.reachableArea, before.coverage.reachableArea);
     EXPECT_EQ(after.coverage.clearanceArea, before.coverage.clearanceArea);
+}
+
+// The nesting the merge found of a side's copper goes with that copper's memo: two boards read
+// one after the other each get back their own, as often as they are read, and the scene's reset
+// lets it go with the memo.
+TEST_F(PcbCopperAnalysis, EachBoardKeepsItsOwnCopperNestingTillTheSceneGoes)
+{
+    const auto read = [this](const std::vector<std::vector<Clip::PointD>> &rings) {
+        std::vector<Mesh *> copper;
+        for (const std::vector<Clip::PointD> &ring : rings) {
+            std::vector<glm::vec2> points;
+            for (const Clip::PointD &p : ring)
+                points.push_back({float(p.x), float(p.y)});
+            copper.push_back(addOutline(points));
+        }
+        Mesh *board = addOutline({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+        addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", copper);
+        addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+        manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+        PcbSideCopperSnapshot snapshot;
+        EXPECT_TRUE(readPcbSideCopperSnapshot(*manager, 1, {}, scene, snapshot, nullptr));
+        return snapshot;
+    };
+    // A pad round a hole round an island, and three pads apart.
+    const PcbSideCopperSnapshot nested = read({{{2, 2}, {20, 2}, {20, 20}, {2, 20}},
+                                               {{5, 5}, {17, 5}, {17, 17}, {5, 17}},
+                                               {{8, 8}, {14, 8}, {14, 14}, {8, 14}}});
+    SetUp();
+    const PcbSideCopperSnapshot apart = read({{{2, 2}, {6, 2}, {6, 6}, {2, 6}},
+                                              {{10, 2}, {14, 2}, {14, 6}, {10, 6}},
+                                              {{18, 2}, {22, 2}, {22, 6}, {18, 6}}});
+
+    // What the split of the copper gives with the nesting handed to it is what it gives finding
+    // the nesting itself, which another copper's nesting would not give.
+    const auto own = [](const PcbSideCopperGeometry &g, const std::vector<int> &parents) {
+        if (!g.copperNesting)
+            return false;
+        EXPECT_EQ(g.copperNesting->parents, parents);
+        const Clip::PathsD board = pcbUnion(g.outline);
+        pcbregions::BoardSplit handed, found;
+        EXPECT_TRUE(
+            pcbregions::splitWithoutClipping(board, g.copper, handed, g.copperNesting.get()));
+        EXPECT_TRUE(pcbregions::splitWithoutClipping(board, g.copper, found));
+        EXPECT_EQ(handed.copperPolygons, found.copperPolygons);
+        EXPECT_EQ(handed.polygons, found.polygons);
+        return g.copperNesting->parents == parents;
+    };
+    std::weak_ptr<const pcbregions::RingNesting> kept;
+    {
+        const std::vector<int> nestedParents{-1, 0, 1}, apartParents{-1, -1, -1};
+        std::vector<PcbSideCopperGeometry> made(4);
+        // Each board twice, the other between: the second read is the memo's.
+        for (std::size_t k = 0; k < made.size(); ++k)
+            ASSERT_TRUE(buildPcbSideCopperGeometry(k % 2 ? apart : nested, made[k], nullptr));
+        EXPECT_TRUE(own(made[0], nestedParents));
+        EXPECT_TRUE(own(made[1], apartParents));
+        EXPECT_TRUE(own(made[2], nestedParents));
+        EXPECT_TRUE(own(made[3], apartParents));
+        EXPECT_EQ(made[2].copperNesting, made[0].copperNesting);
+        EXPECT_EQ(made[3].copperNesting, made[1].copperNesting);
+        kept = made[0].copperNesting;
+    }
+    // Held by the memo alone now.
+    EXPECT_FALSE(kept.expired());
+    controller->resetScene();
+    EXPECT_TRUE(kept.expired());
 }
 
 TEST_F(PcbCopperAnalysis, ReaderFailures)

@@ -90,6 +90,15 @@ private:
     std::unique_ptr<MachineStatusValueSource> m_machineValues;
 };
 
+// The resources the start registers before its splash and first window: the widget kit's (its
+// style sheet, translation tables and images) and the start's own (splash and logo).
+void registerStartResources();
+
+// The program's look, given once the window is built (its pages' style sheets are registered
+// by then): every page's style sheet, the style that keeps menu icons small, and the
+// program's face with a font for the language's script. GUI thread.
+void applyProgramLook(int language);
+
 // Brings `window` to the front, restoring it when minimised: after a login in the browser or
 // a later start without an argument.
 void forceActivateWindow(QWidget *window);

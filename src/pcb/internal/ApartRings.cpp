@@ -14,10 +14,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -870,128 +868,13 @@ bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
     return true;
 }
 
-namespace {
-
-struct KeptNesting
-{
-    std::uint64_t hash[2];
-    std::size_t rings, points;
-    std::shared_ptr<const RingNesting> nesting;
-    // The rings themselves: a matching key is only a hint, the bytes decide.
-    std::shared_ptr<const Clip::PathsD> copy;
-};
-
-std::mutex &keptLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::vector<KeptNesting> &kept()
-{
-    static std::vector<KeptNesting> sets;
-    return sets;
-}
-
-std::uint64_t mixed(std::uint64_t h, std::uint64_t v, std::uint64_t seed)
-{
-    h ^= v + seed + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccdull;
-    return h ^ (h >> 33);
-}
-
-// Two hashes of every point's bytes and of where each ring ends, and the counts.
-KeptNesting keyOf(const Clip::PathsD &rings)
-{
-    KeptNesting key{
-        {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}, rings.size(), 0, nullptr, nullptr};
-    for (const Clip::PathD &ring : rings) {
-        key.points += ring.size();
-        for (const Clip::PointD &p : ring) {
-            std::uint64_t x, y;
-            std::memcpy(&x, &p.x, sizeof x);
-            std::memcpy(&y, &p.y, sizeof y);
-            key.hash[0] = mixed(mixed(key.hash[0], x, 1), y, 2);
-            key.hash[1] = mixed(mixed(key.hash[1], y, 3), x, 4);
-        }
-        key.hash[0] = mixed(key.hash[0], ring.size(), 5);
-        key.hash[1] = mixed(key.hash[1], ring.size(), 6);
-    }
-    return key;
-}
-
-bool sameKey(const KeptNesting &a, const KeptNesting &b)
-{
-    return a.hash[0] == b.hash[0] && a.hash[1] == b.hash[1] && a.rings == b.rings &&
-           a.points == b.points;
-}
-
-bool sameBytes(const Clip::PathsD &a, const Clip::PathsD &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size() ||
-            (!a[i].empty() &&
-             std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(Clip::PointD)) != 0))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-void rememberNesting(const Clip::PathsD &rings, RingNesting nesting)
-{
-    if (nesting.parents.size() != rings.size())
-        return;
-    KeptNesting key = keyOf(rings);
-    key.nesting = std::make_shared<const RingNesting>(std::move(nesting));
-    key.copy = std::make_shared<const Clip::PathsD>(rings);
-    // The two sides of a board and the one asked last.
-    constexpr std::size_t kKept = 4;
-    const std::lock_guard<std::mutex> held(keptLock());
-    std::vector<KeptNesting> &sets = kept();
-    sets.erase(std::remove_if(sets.begin(), sets.end(),
-                              [&](const KeptNesting &k) { return sameKey(k, key); }),
-               sets.end());
-    if (sets.size() == kKept)
-        sets.erase(sets.begin());
-    sets.push_back(std::move(key));
-}
-
-std::shared_ptr<const RingNesting> recallNesting(const Clip::PathsD &rings)
-{
-    {
-        const std::lock_guard<std::mutex> held(keptLock());
-        if (kept().empty())
-            return nullptr;
-    }
-    const KeptNesting key = keyOf(rings);
-    KeptNesting found;
-    {
-        const std::lock_guard<std::mutex> held(keptLock());
-        for (const KeptNesting &k : kept())
-            if (sameKey(k, key))
-                found = k;
-    }
-    if (!found.nesting || !sameBytes(*found.copy, rings))
-        return nullptr;
-    return found.nesting;
-}
-
-void forgetNestings()
-{
-    const std::lock_guard<std::mutex> held(keptLock());
-    kept().clear();
-}
-
 bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
 {
     return snapRing(in, gridScale(), out);
 }
 
-bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out)
+bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out,
+                          const RingNesting *known)
 {
     if (board.empty() || copper.empty())
         return false;
@@ -1018,9 +901,9 @@ bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper,
         eachSideBySide(from.size(), pieces,
                        [&](std::size_t k, std::size_t) { to[k] = oriented(from[k], positive(k)); });
     };
-    // The copper's own touches and nesting, where the merge that made it kept them: only the
-    // board's rings are met and nested with it then.
-    const std::shared_ptr<const RingNesting> known = recallNesting(copper);
+    // A nesting of other rings than these is not taken up.
+    if (known && known->parents.size() != copper.size())
+        known = nullptr;
     std::vector<int> knownParents;
     const OverKnown over =
         known ? nestOverKnown(rings, first, *known, knownParents) : OverKnown::Unknown;

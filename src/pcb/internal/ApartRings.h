@@ -42,7 +42,10 @@ struct BoardSplit
 // is round a board ring, and some copper lies on the board (copper wholly off it is left out,
 // as the clipping drops it): where rings touch, a clipping call splits the same region into
 // polygons one way for the copper and another for the clearance, which is followed here.
-bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out);
+// known: the copper's own touches and nesting as the merge that made exactly these rings
+// found them, when it did; then only the board's rings are met and nested with them.
+bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out,
+                          const RingNesting *known = nullptr);
 
 // The ring right around each ring of a set of rings on the clipping grid (-1 at the top),
 // false when two rings, or two edges of one ring but neighbours, have a point in common, a
@@ -56,13 +59,6 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 // The touches found go to touches when given.
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
                        std::vector<RingTouch> *touches = nullptr);
-
-// Keeps the nesting of these rings on the clipping grid, as a merge found it, for a split of
-// the same rings to take up instead of finding it again (a few sets are kept, the latest).
-void rememberNesting(const Clip::PathsD &rings, RingNesting nesting);
-// The kept nesting of rings with exactly these points, or none.
-std::shared_ptr<const RingNesting> recallNesting(const Clip::PathsD &rings);
-void forgetNestings();
 
 // The ring's points rounded to the clipping grid; false when a point lies 2 m out, two
 // neighbours round to one point or fewer than three are left.

@@ -84,10 +84,12 @@ bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
 // and tool check reads the side's copper again; welding and uniting a real board's tens of
 // thousands of segments each time is most of what those cost, and the drawings rarely change
 // between them. Held by the exact segments read, so a moved or changed object makes it anew.
+// The merge's nesting of the copper goes with it, for the board's split of that copper alone.
 struct CopperMemo
 {
     Clip::PathsD copper;
     std::int32_t contourCount = 0;
+    PcbCopperNesting nesting;
 };
 
 // The segments read and the outline taken out of them.
@@ -154,13 +156,14 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
 }
 
 bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourCount,
-                 QString *message)
+                 PcbCopperNesting &nesting, QString *message)
 {
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         if (const CopperMemo *kept = copperMemos().find(key)) {
             copper = kept->copper;
             contourCount = kept->contourCount;
+            nesting = kept->nesting;
             return true;
         }
     }
@@ -179,9 +182,10 @@ bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourC
         contours.push_back(std::move(paths));
     }
     // Nothing to unite leaves no copper, which the caller refuses.
-    copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
+    nesting.reset();
+    copper = contourCount > 0 ? pcbMergeObjectContours(contours, &nesting) : Clip::PathsD();
     const std::lock_guard<std::mutex> held(copperMemoLock());
-    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
+    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount, nesting});
     return true;
 }
 
@@ -286,7 +290,7 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
 {
     geometry = PcbSideCopperGeometry();
     if (!buildCopper(CopperMemoKey{std::move(snapshot.drawings), std::move(snapshot.filtered)},
-                     geometry.copper, geometry.copperContourCount, message))
+                     geometry.copper, geometry.copperContourCount, geometry.copperNesting, message))
         return false;
     geometry.outline = std::move(snapshot.outline);
     geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
@@ -357,7 +361,7 @@ PcbClearanceResult analyzeCopperClearance(ProjectManager &manager, int side,
                                    &result.message))
         return result;
     return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                              geometry.outlineContourCount)
+                              geometry.outlineContourCount, geometry.copperNesting)
         .clearance(maximumRelevantWidth, triggerWidth);
 }
 
@@ -374,7 +378,7 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &manager, i
         return result;
     return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
                                   coverageToolDiameter, progress, geometry.copperContourCount,
-                                  geometry.outlineContourCount);
+                                  geometry.outlineContourCount, geometry.copperNesting);
 }
 
 PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, double toolDiameter,
@@ -413,9 +417,9 @@ PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &manager,
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return recommendCopperTools(libraryGroups, true, depth,
-                                pcbContourAnalyses(geometry.copper, geometry.outline, side,
-                                                   geometry.copperContourCount,
-                                                   geometry.outlineContourCount),
-                                progress);
+    return recommendCopperTools(
+        libraryGroups, true, depth,
+        pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
+                           geometry.outlineContourCount, geometry.copperNesting),
+        progress);
 }

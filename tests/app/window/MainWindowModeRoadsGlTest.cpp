@@ -10,6 +10,7 @@
 #include "RoadTestSupport.h"
 #include "WindowTestSupport.h"
 
+#include <app/internal/Startup.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/StarterLibrary.h>
@@ -45,7 +46,6 @@
 #include <selection/SelectObjectPopupBase.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <widgets/UnitDoubleSpinBox.h>
-#include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewPlaybackBar.h>
 #include <workarea/PreviewSimulation.h>
@@ -247,17 +247,19 @@ protected:
         dropLibraryConnections();
     }
 
-    // What a start of the program does on this account: the library's tables and its starter
-    // tools named in the language of the start, then the window in the program's look.
+    // What a start of the program does on this account: its resources, the library's tables
+    // and its starter tools named in the language of the start, then the window in the
+    // program's look.
     void startProgram()
     {
+        registerStartResources();
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
         ASSERT_TRUE(StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
                                                    QLatin1String(GetParam().starterNames)));
         // The language of this start is set above, as the start reads it from the system.
         window = new MainWindow(*ProjectManager::instance(), nullptr);
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
-        qApp->setStyleSheet(programStyleSheet());
+        applyProgramLook(GetParam().language);
         window->resize(1100, 760);
         window->show();
         SectionModals::execDialog() = [this](QDialog *dialog) { return answerDialog(dialog); };

@@ -11,6 +11,7 @@
 
 #include <support/StallMeter.h>
 
+#include <app/internal/Startup.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/StarterLibrary.h>
@@ -152,11 +153,14 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         dropLibraryConnections();
+        // The start's resources, before any window as the program registers them.
+        registerStartResources();
         WindowTest::SetUp();
-        // What the program's start does to an empty home's library before the window.
+        // What the program's start does to an empty home's library, and the window's look.
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
         ASSERT_TRUE(StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
                                                    QLatin1String(GetParam().starterNames)));
+        applyProgramLook(GetParam().language);
         showWindow();
         SectionModals::execDialog() = [this](QDialog *dialog) { return answerDialog(dialog); };
         SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &,
@@ -171,6 +175,7 @@ protected:
     void TearDown() override
     {
         SectionModals::reset();
+        qApp->setStyleSheet(QString());
         if (window && ProjectManager::instance()->isProjectOpen()) {
             ProjectManager::instance()->setProjectModified(false);
             window->confirmCloseProject();

@@ -26,6 +26,9 @@ struct PcbSideCopperGeometry
     Clip::PathsD outline;
     std::int32_t copperContourCount = 0;
     std::int32_t outlineContourCount = 0;
+    // What the merge found of copper's rings, for the split of this copper; none when it
+    // found none.
+    PcbCopperNesting copperNesting;
 };
 
 // A side's copper as read from the scene, before its contours are made: the line objects of
@@ -67,9 +70,9 @@ bool readPcbSideCopperGeometry(ProjectManager &project, int side, const QStringL
 // How many times a side's copper was made on the calling thread from its line objects rather
 // than taken as it was last made from the same ones.
 int pcbCopperGeometryBuilds();
-// Lets the board memos go: the sides' copper, their reference loops and the suitability
-// answers, all held by copies of the scene's segments (tens of MB on a large board). Called
-// when the scene is reset, as a project closes or another one starts.
+// Lets the board memos go: the sides' copper with its nesting, their reference loops and the
+// suitability answers, all held by copies of the scene's segments (tens of MB on a large
+// board). Called when the scene is reset, as a project closes or another one starts.
 void forgetPcbBoardMemos();
 // How many results the board memos hold between them.
 std::size_t pcbBoardMemoEntries();
