@@ -5,6 +5,8 @@
 
 #include "GeometryError.h"
 #include "internal/EdgeStrips.h"
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -534,22 +536,52 @@ bool PathSimplifies(const PathD &path, double epsilon, bool isClosedPath)
     return simplifies(path, epsilon, isClosedPath);
 }
 
+namespace {
+
+// Sets of more vertices than this are simplified in batches of rings side by side: a whole
+// board's level is some 350,000 vertices, each ring simplified alone.
+constexpr std::size_t kSharedSimplifyPoints = 65536;
+constexpr std::size_t kSimplifyBatchPoints = 16384;
+
+template <typename Paths> Paths simplifyAll(const Paths &paths, double epsilon, bool closed)
+{
+    std::size_t points = 0;
+    for (const auto &p : paths)
+        points += p.size();
+    Paths out(paths.size());
+    if (points < kSharedSimplifyPoints || paths.size() < 2) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            out[i] = simplify(paths[i], epsilon, closed);
+        return out;
+    }
+    // Batches of consecutive rings of about equal vertices.
+    std::vector<std::size_t> starts{0};
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        held += paths[i].size();
+        if (held >= kSimplifyBatchPoints && i + 1 < paths.size()) {
+            starts.push_back(i + 1);
+            held = 0;
+        }
+    }
+    starts.push_back(paths.size());
+    geometry::SharedEach(geometry::ThreadPool::lasting(), starts.size() - 1, [&](std::size_t k) {
+        for (std::size_t i = starts[k]; i < starts[k + 1]; ++i)
+            out[i] = simplify(paths[i], epsilon, closed);
+    }).finish([](double) {}, 0.0, 0.0);
+    return out;
+}
+
+} // namespace
+
 PathsD SimplifyPaths(const PathsD &paths, double epsilon, bool isClosedPath)
 {
-    PathsD out;
-    out.reserve(paths.size());
-    for (const PathD &p : paths)
-        out.push_back(simplify(p, epsilon, isClosedPath));
-    return out;
+    return simplifyAll(paths, epsilon, isClosedPath);
 }
 
 Paths64 SimplifyPaths(const Paths64 &paths, double epsilon, bool isClosedPath)
 {
-    Paths64 out;
-    out.reserve(paths.size());
-    for (const Path64 &p : paths)
-        out.push_back(simplify(p, epsilon, isClosedPath));
-    return out;
+    return simplifyAll(paths, epsilon, isClosedPath);
 }
 
 PathD MakePath(const std::vector<double> &coordinates)

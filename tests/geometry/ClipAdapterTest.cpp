@@ -623,6 +623,48 @@ TEST(ClipSimplify, RemovesNearestFirstAsAScanDoes)
             }
 }
 
+// A whole level's rings are simplified in batches side by side: each ring as it is alone, in
+// its place, with rings of every size on either side of the batches' seams (empty ones, a
+// few points, a ring larger than a batch).
+TEST(ClipSimplify, ALargeSetIsEachRingSimplifiedAlone)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-0.0015, 0.0015);
+    std::uniform_int_distribution<int> sizes(0, 400);
+    PathsD rings;
+    std::size_t points = 0;
+    for (int r = 0; points < 120000; ++r) {
+        const int n = r == 40 ? 20000 : (r % 9 == 0 ? r % 4 : sizes(random));
+        PathD ring;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / std::max(n, 1);
+            ring.push_back({r * 3.0 + std::cos(a) + noise(random), std::sin(a) + noise(random)});
+        }
+        points += ring.size();
+        rings.push_back(std::move(ring));
+    }
+    const PathsD simplified = Clip::SimplifyPaths(rings, 0.001, true);
+    Clip::Paths64 rings64;
+    for (const PathD &ring : rings) {
+        Clip::Path64 r64;
+        for (const Clip::PointD &p : ring)
+            r64.push_back({std::llround(p.x * 1e4), std::llround(p.y * 1e4)});
+        rings64.push_back(std::move(r64));
+    }
+    const Clip::Paths64 simplified64 = Clip::SimplifyPaths(rings64, 10.0, true);
+    ASSERT_EQ(simplified.size(), rings.size());
+    ASSERT_EQ(simplified64.size(), rings.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        // The scan takes the square of a ring's points: the large one is asked alone.
+        differing += simplified[i] != (rings[i].size() < 1000
+                                           ? simplifiedByScanning(rings[i], 0.001, true)
+                                           : Clip::SimplifyPath(rings[i], 0.001, true));
+        differing += simplified64[i] != Clip::SimplifyPath(rings64[i], 10.0, true);
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(ClipPointInPolygon, AnswersOnInsideOutside)
 {
     const PathD sq = square(0, 0, 10);

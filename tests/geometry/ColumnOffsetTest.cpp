@@ -140,6 +140,54 @@ TEST(ColumnOffset, ABoardRegionOffsetByColumnsIsTheOneRunOffset)
     }
 }
 
+namespace {
+
+// A checkerboard of squares touching at their corners inside a board, their edges cut into
+// short pieces: the column lines lie on vertex x, so they pass through the touches, through
+// vertices amid edges and across rings. Under the offsets' column threshold, over the area's.
+Clip::PathsD touchingSquares()
+{
+    Clip::PathsD region{rect(-1, -1, 42, 42)};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            if ((i + j) % 2 != 0)
+                continue;
+            const double x = i, y = j;
+            Clip::PathD square;
+            const double corners[5][2] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}, {x, y}};
+            // Clockwise: holes in the board.
+            for (int side = 0; side < 4; ++side)
+                for (int k = 0; k < 4; ++k) {
+                    const double t = k / 4.0;
+                    square.push_back({corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                                      corners[side][1] + t * (corners[side + 1][1] - corners[side][1])});
+                }
+            region.push_back(square);
+        }
+    return region;
+}
+
+} // namespace
+
+TEST(ColumnOffset, GrownAreaByColumnsIsTheOneRunAreaWhereLinesCrossTouchesAndVertices)
+{
+    const Clip::PathsD region = touchingSquares();
+    ASSERT_GT(pointsOf(region), 8000u) << "the area must be summed over columns";
+    ASSERT_LT(pointsOf(region), 16384u) << "below the offsets' columns";
+    for (const bool turned : {false, true}) {
+        const Clip::PathsD set = turned ? reversed(region) : region;
+        for (double delta : {-0.3, -0.05, 0.05, 0.2, 0.6}) {
+            SCOPED_TRACE(testing::Message() << "delta " << delta << (turned ? " turned" : ""));
+            const double whole = Clip::Area(Clip::InflatePaths(
+                set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4));
+            const double columns = Clip::InflatedAreaByColumns(
+                set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+            // The engine's unit along every crossing of a line at most.
+            EXPECT_NEAR(columns, whole, 1e-6 * std::fabs(whole) + 1e-4);
+        }
+    }
+}
+
 TEST(ColumnOffset, SmallSetsAndOpenPathsAreOffsetInOneRun)
 {
     const Clip::PathsD small{rect(0, 0, 10, 10), circle(5, 5, 1, 64, true)};

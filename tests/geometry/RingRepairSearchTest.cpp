@@ -156,4 +156,112 @@ TEST(RingRepairSearch, ShortcutsGiveTheFullSearchsRings)
     }
 }
 
+// A wall of bricks, each row shifted by half a brick, every brick with a vertex amid its right
+// edge: the neighbours' corners and those vertices lie amid the bricks' lower, upper and left
+// edges, so nearly every edge must be split, and a set this large is searched in pieces.
+Paths brickWall(int rows, int perRow)
+{
+    const cInt u = static_cast<cInt>(kScale);
+    Paths out;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < perRow; ++i) {
+            const cInt x = (2 * i + j % 2) * u, y = j * u;
+            out.push_back(
+                {{x, y}, {x + 2 * u, y}, {x + 2 * u, y + u / 2}, {x + 2 * u, y + u}, {x, y + u}});
+        }
+    return out;
+}
+
+TEST(RingRepairSearch, BricksSplitInPiecesJoinIntoTheWallTheEngineUnites)
+{
+    const Paths bricks = brickWall(92, 90);
+    ASSERT_GT(bricks.size() * 5, 2u * 16384u) << "the search must run in several pieces";
+    // The engine's union of the bricks: the wall's one outline.
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(bricks, ClipperLib::ptSubject, true);
+    Paths wall;
+    ASSERT_TRUE(
+        clipper.Execute(ClipperLib::ctUnion, wall, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
+    ASSERT_EQ(wall.size(), 1u);
+    Path engineCorners = wall[0];
+    ClipperLib::CleanPolygon(engineCorners, 1.0);
+    for (const auto search : {Clip::Bridge::RepairSearch::Shortcuts,
+                              Clip::Bridge::RepairSearch::Full, Clip::Bridge::RepairSearch::Whole}) {
+        SCOPED_TRACE(int(search));
+        const Clip::Bridge::RepairedRings repaired =
+            Clip::Bridge::repairRings(bricks, false, search);
+        ASSERT_EQ(repaired.rings.size(), 1u);
+        EXPECT_EQ(ClipperLib::Area(repaired.rings[0]), ClipperLib::Area(wall[0]));
+        Path corners = repaired.rings[0];
+        ClipperLib::CleanPolygon(corners, 1.0);
+        EXPECT_EQ(corners.size(), engineCorners.size());
+    }
+}
+
+// Squares apart on a grid, each touched amid every side by the corner of a diamond between
+// it and its neighbour: the squares listed first, every one of their edges holds a vertex to
+// split at, so wherever a seam between the search's pieces falls among them it falls on one.
+Paths touchedSquares(int side)
+{
+    const cInt u = static_cast<cInt>(kScale);
+    Paths squares, diamonds;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const cInt x = 4 * i * u, y = 4 * j * u;
+            squares.push_back({{x, y}, {x + 2 * u, y}, {x + 2 * u, y + 2 * u}, {x, y + 2 * u}});
+            // Right of it, and above; the first row and column are touched from outside too.
+            diamonds.push_back({{x + 2 * u, y + u}, {x + 3 * u, y}, {x + 4 * u, y + u},
+                                {x + 3 * u, y + 2 * u}});
+            diamonds.push_back({{x + u, y + 2 * u}, {x + 2 * u, y + 3 * u}, {x + u, y + 4 * u},
+                                {x, y + 3 * u}});
+            if (i == 0)
+                diamonds.push_back({{x, y + u}, {x - u, y + 2 * u}, {x - 2 * u, y + u},
+                                    {x - u, y}});
+            if (j == 0)
+                diamonds.push_back({{x + u, y}, {x, y - u}, {x + u, y - 2 * u},
+                                    {x + 2 * u, y - u}});
+        }
+    squares.insert(squares.end(), diamonds.begin(), diamonds.end());
+    return squares;
+}
+
+// Searched in pieces side by side, a large set's segments give the very rings the search in
+// one piece gives, where the pieces' seams fall amid rings, on split edges and at touches.
+TEST(RingRepairSearch, PiecesGiveTheWholeSearchsRings)
+{
+    // Every square keeps its sides' touching corners as vertices of its own.
+    const Paths touched = touchedSquares(91);
+    ASSERT_GT(touched.size(), 2u * 16384u / 4u) << "the squares' edges must reach two seams";
+    for (const auto search :
+         {Clip::Bridge::RepairSearch::Shortcuts, Clip::Bridge::RepairSearch::Whole}) {
+        const Clip::Bridge::RepairedRings repaired =
+            Clip::Bridge::repairRings(touched, false, search);
+        std::size_t eights = 0;
+        for (const Path &ring : repaired.rings)
+            eights += ring.size() == 8;
+        EXPECT_EQ(eights, 91u * 91u);
+    }
+    const std::vector<Case> cases = {
+        {"touched squares", touched, {}},
+        {"bricks", brickWall(92, 90), {}},
+        {"grid of unit squares", engineGrid(0.0, 1.0, 158), engineGrid(0.5, 1.0, 158)},
+        {"stars", engineStars(2000, 24), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bricks and squares are given as they are, touching and sharing edges.
+        const Paths raw =
+            c.clips.empty() && c.name != "stars" ? c.subjects : engineUnion(c.subjects, c.clips);
+        for (const bool parents : {false, true}) {
+            const Clip::Bridge::RepairedRings pieces =
+                Clip::Bridge::repairRings(raw, parents, Clip::Bridge::RepairSearch::Shortcuts);
+            const Clip::Bridge::RepairedRings whole =
+                Clip::Bridge::repairRings(raw, parents, Clip::Bridge::RepairSearch::Whole);
+            EXPECT_FALSE(whole.rings.empty());
+            EXPECT_TRUE(pieces.rings == whole.rings);
+            EXPECT_EQ(pieces.parents, whole.parents);
+        }
+    }
+}
+
 } // namespace

@@ -80,8 +80,9 @@ double joinReach(JoinType joinType, double miterLimit);
 ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                    EndType endType, double miterLimit, double arcTolerance,
                                    const char *operation);
-// The signed area (in scaled units squared) of inflate's result, summed over the same
-// columns without joining them.
+// The signed area (in scaled units squared) of inflate's result, summed over columns
+// without joining them: nothing is joined along their lines, so they are narrower than the
+// offset's and cut smaller sets too.
 double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                              EndType endType, double miterLimit, double arcTolerance,
                              const char *operation);

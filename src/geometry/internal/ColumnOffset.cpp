@@ -19,9 +19,24 @@ namespace Clip::Bridge {
 
 namespace {
 
-// Each column gets about this many vertices.
-constexpr std::size_t kColumnPoints = 4096;
-constexpr std::size_t kMaxColumns = 64;
+// How a set is cut into columns: from how many vertices, about how many to a column, how
+// many columns at most, and how many times the offset's reach a column is wide at least
+// (0 for no bound).
+struct ColumnShape
+{
+    std::size_t minPoints;
+    std::size_t columnPoints;
+    std::size_t maxColumns;
+    double reachWidths;
+};
+
+// The offsets' columns: their lines lie in the rings they give back, so they stay put.
+constexpr ColumnShape kOffsetColumns{kColumnMinPoints, 4096, 64, 0.0};
+// An area sums alike however the plane is cut: narrower columns sweep fewer edges at once
+// (a sweep costs about its width times its vertices), down to where the reach each column
+// offsets twice over outweighs it. Round joins put many arc points round few vertices, so
+// small sets are cut too.
+constexpr ColumnShape kAreaColumns{2048, 1024, 256, 8.0};
 constexpr ClipperLib::cInt kOpenEnd = std::numeric_limits<ClipperLib::cInt>::max();
 
 // Where the edge a-b crosses the vertical line x. Worked out from the endpoints taken left
@@ -66,31 +81,43 @@ void keepSide(const ClipperLib::Path &ring, ClipperLib::cInt x, bool right, Clip
         out.pop_back();
 }
 
-// The part of ring in lo <= x <= hi (kOpenEnd for no bound), appended to out when it still
-// encloses something.
-void keepBetween(const ClipperLib::Path &ring, ClipperLib::cInt lo, ClipperLib::cInt hi,
-                 ClipperLib::Paths &out, ClipperLib::Path &scratch, ClipperLib::Path &part)
+// The x range a ring spans.
+struct RingSpan
 {
-    ClipperLib::cInt minX = ring.front().X;
-    ClipperLib::cInt maxX = minX;
+    ClipperLib::cInt minX = 0;
+    ClipperLib::cInt maxX = 0;
+};
+
+RingSpan spanOf(const ClipperLib::Path &ring)
+{
+    RingSpan span{ring.front().X, ring.front().X};
     for (const ClipperLib::IntPoint &p : ring) {
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
+        span.minX = std::min(span.minX, p.X);
+        span.maxX = std::max(span.maxX, p.X);
     }
+    return span;
+}
+
+// The part of ring (spanning span) in lo <= x <= hi (kOpenEnd for no bound), appended to out
+// when it still encloses something.
+void keepBetween(const ClipperLib::Path &ring, RingSpan span, ClipperLib::cInt lo,
+                 ClipperLib::cInt hi, ClipperLib::Paths &out, ClipperLib::Path &scratch,
+                 ClipperLib::Path &part)
+{
     const bool openLo = lo == -kOpenEnd;
     const bool openHi = hi == kOpenEnd;
-    if ((!openLo && maxX < lo) || (!openHi && minX > hi))
+    if ((!openLo && span.maxX < lo) || (!openHi && span.minX > hi))
         return;
-    if ((openLo || minX >= lo) && (openHi || maxX <= hi)) {
+    if ((openLo || span.minX >= lo) && (openHi || span.maxX <= hi)) {
         out.push_back(ring);
         return;
     }
     const ClipperLib::Path *from = &ring;
-    if (!openLo && minX < lo) {
+    if (!openLo && span.minX < lo) {
         keepSide(*from, lo, true, scratch);
         from = &scratch;
     }
-    if (!openHi && maxX > hi) {
+    if (!openHi && span.maxX > hi) {
         keepSide(*from, hi, false, part);
         from = &part;
     }
@@ -101,15 +128,21 @@ void keepBetween(const ClipperLib::Path &ring, ClipperLib::cInt lo, ClipperLib::
 struct ColumnPlan
 {
     ClipperLib::Paths rings;
+    // The x range of each ring: a column passes over the rings out of its reach without
+    // walking their points.
+    std::vector<RingSpan> spans;
     // Interior column lines, strictly increasing.
     std::vector<ClipperLib::cInt> lines;
     ClipperLib::cInt margin = 0;
+    // The x range of the whole set.
+    ClipperLib::cInt left = 0;
+    ClipperLib::cInt right = 0;
     bool holeLowest = false;
 };
 
 // False when the set is better offset in one run.
 bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType, EndType endType,
-                 double miterLimit, ColumnPlan &plan)
+                 double miterLimit, const ColumnShape &shape, ColumnPlan &plan)
 {
     if (endType != EndType::Polygon || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
         return false;
@@ -117,20 +150,35 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
     for (const ClipperLib::Path &path : paths)
         if (path.size() >= 3)
             points += path.size();
-    if (points < kColumnMinPoints)
+    if (points < shape.minPoints)
         return false;
     for (const ClipperLib::Path &path : paths)
-        if (path.size() >= 3)
+        if (path.size() >= 3) {
             plan.rings.push_back(path);
+            plan.spans.push_back(spanOf(path));
+        }
     const int lowest = lowestClosedPath(plan.rings);
     if (lowest < 0)
         return false;
+    plan.left = plan.spans.front().minX;
+    plan.right = plan.spans.front().maxX;
+    for (const RingSpan &span : plan.spans) {
+        plan.left = std::min(plan.left, span.minX);
+        plan.right = std::max(plan.right, span.maxX);
+    }
     plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
     // How far an offset reaches from its ring, as the groups take it, and a little more.
     plan.margin =
         ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(joinType, miterLimit))) + 24;
     // Lines between equal shares of the vertices, from a sample of their x.
-    const std::size_t columns = std::min(kMaxColumns, points / kColumnPoints);
+    std::size_t columns = std::min(shape.maxColumns, points / shape.columnPoints);
+    if (shape.reachWidths > 0.0) {
+        const long double wide = (static_cast<long double>(plan.right) - plan.left) /
+                                 (shape.reachWidths * static_cast<long double>(plan.margin));
+        columns = std::min<std::size_t>(columns, static_cast<std::size_t>(std::max(wide, 1.0L)));
+    }
+    if (columns < 2)
+        return false;
     const std::size_t stride = std::max<std::size_t>(1, points / (columns * 64));
     std::vector<ClipperLib::cInt> xs;
     xs.reserve(points / stride + 1);
@@ -160,13 +208,26 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     const std::size_t count = plan.lines.size() + 1;
     std::vector<ClipperLib::Paths> kept(count);
     std::vector<char> turned(count, 0);
-    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
+    // A column's sweep costs about its width times its vertices, and the vertices are shared
+    // out equally: the widest go first, so that no wide one is left to run alone at the end.
+    const auto width = [&plan](std::size_t c) {
+        const ClipperLib::cInt lo = c == 0 ? plan.left : plan.lines[c - 1];
+        const ClipperLib::cInt hi = c == plan.lines.size() ? plan.right : plan.lines[c];
+        return static_cast<long double>(hi) - static_cast<long double>(lo);
+    };
+    std::vector<std::size_t> order(count);
+    for (std::size_t c = 0; c < count; ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+        const std::size_t c = order[k];
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
         const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
         ClipperLib::Paths share;
         ClipperLib::Path scratch, part;
-        for (const ClipperLib::Path &ring : plan.rings)
-            keepBetween(ring, lo == -kOpenEnd ? lo : lo - plan.margin,
+        for (std::size_t r = 0; r < plan.rings.size(); ++r)
+            keepBetween(plan.rings[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
                         hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
         const int lowest = lowestClosedPath(share);
         if (lowest < 0)
@@ -177,7 +238,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
         }
         for (const ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon,
                                                     miterLimit, arcTolerance, operation, false))
-            keepBetween(ring, lo, hi, kept[c], scratch, part);
+            keepBetween(ring, spanOf(ring), lo, hi, kept[c], scratch, part);
     }).finish([](double) {}, 0.0, 0.0);
     for (std::size_t c = 0; c < count; ++c) {
         // A whole board's level is many columns: Stop reaches in between them.
@@ -196,7 +257,7 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
                                    const char *operation)
 {
     ColumnPlan plan;
-    if (!planColumns(paths, delta, joinType, endType, miterLimit, plan))
+    if (!planColumns(paths, delta, joinType, endType, miterLimit, kOffsetColumns, plan))
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation);
     ClipperLib::Paths parts;
     if (!offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
@@ -228,7 +289,7 @@ double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinT
         return area;
     };
     ColumnPlan plan;
-    if (planColumns(paths, delta, joinType, endType, miterLimit, plan)) {
+    if (planColumns(paths, delta, joinType, endType, miterLimit, kAreaColumns, plan)) {
         double area = 0.0;
         if (offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
                           [&](const ClipperLib::Paths &kept) { area += areaOf(kept); }))

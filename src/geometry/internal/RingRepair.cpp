@@ -333,12 +333,12 @@ ClipperLib::Paths anyChains(const Segments &segments, const Graph &graph)
     return chains;
 }
 
-RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool shortcuts);
+RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, RepairSearch search);
 
 // Snapping a segment onto vertices on both sides of it can fold a sliver over, which the
 // successors cannot pair: the engine unites the folded chains once more (a fold winds twice,
 // or not at all) and that result is repaired in turn.
-bool reunite(const Segments &segments, const Graph &graph, bool withParents, bool shortcuts,
+bool reunite(const Segments &segments, const Graph &graph, bool withParents, RepairSearch search,
              RepairedRings &out)
 {
     const ClipperLib::Paths chains = anyChains(segments, graph);
@@ -355,12 +355,13 @@ bool reunite(const Segments &segments, const Graph &graph, bool withParents, boo
     } catch (const ClipperLib::clipperException &) {
         return false;
     }
-    out = repair(std::move(united), withParents, false, shortcuts);
+    out = repair(std::move(united), withParents, false, search);
     return true;
 }
 
-RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool shortcuts)
+RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, RepairSearch search)
 {
+    const bool shortcuts = search != RepairSearch::Full;
     ScratchLease lease;
     Scratch &scratch = lease.get();
     Segments &segments = scratch.segments;
@@ -404,7 +405,8 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
         sorted = true;
     };
     std::optional<bool> binnedRepeat;
-    const bool split = splitAtVertices(scratch, shortcuts, binnedRepeat);
+    const bool split =
+        splitAtVertices(scratch, shortcuts, search != RepairSearch::Whole, binnedRepeat);
     bool repeated = false;
     if (shortcuts && binnedRepeat) {
         repeated = *binnedRepeat;
@@ -488,7 +490,7 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
 
     const std::vector<int> next = successors(segments, graph);
     if (next.empty() && graph.first.back() > 0 && again &&
-        reunite(segments, graph, withParents, shortcuts, out))
+        reunite(segments, graph, withParents, search, out))
         return out;
     if (next.empty() && graph.first.back() > 0) {
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
@@ -509,7 +511,7 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
 
 RepairedRings repairRings(ClipperLib::Paths rings, bool withParents, RepairSearch search)
 {
-    return repair(std::move(rings), withParents, true, search == RepairSearch::Shortcuts);
+    return repair(std::move(rings), withParents, true, search);
 }
 
 } // namespace Clip::Bridge

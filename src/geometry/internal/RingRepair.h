@@ -26,12 +26,14 @@ struct RepairedRings
 // along the edge that keeps the filled area smallest, a vertex lying on another edge splits
 // that edge, and edges shared by two rings in opposite directions fall away.
 // The rings are taken by value: when nothing needs mending they are handed back as they are.
-// Full runs the search without its shortcuts (they give the same rings, faster), to be checked
-// against.
+// Full runs the search without its shortcuts (they give the same rings, faster), and Whole
+// searches a large set's segments in one piece rather than in pieces side by side (the same
+// rings), each to be checked against.
 enum class RepairSearch
 {
     Shortcuts,
-    Full
+    Full,
+    Whole
 };
 RepairedRings repairRings(ClipperLib::Paths rings, bool withParents,
                           RepairSearch search = RepairSearch::Shortcuts);

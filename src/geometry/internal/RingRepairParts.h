@@ -140,18 +140,26 @@ struct Scratch
     std::vector<std::pair<IntPoint, int>> starts; // start point, segment
     SearchBuffers plain;
     SearchBuffers steep;
+    // The splits each piece of a large search finds.
+    std::vector<std::vector<Split>> pieces;
     bool busy = false;
 
     std::size_t bytes() const
     {
+        std::size_t found = pieces.capacity() * sizeof(std::vector<Split>);
+        for (const std::vector<Split> &piece : pieces)
+            found += piece.capacity() * sizeof(Split);
         return (segments.capacity() + spare.capacity()) * sizeof(Segment) + flat.capacity() +
                vertices.capacity() * sizeof(IntPoint) +
-               starts.capacity() * sizeof(std::pair<IntPoint, int>) + plain.bytes() + steep.bytes();
+               starts.capacity() * sizeof(std::pair<IntPoint, int>) + plain.bytes() + steep.bytes() +
+               found;
     }
 };
 
-// Splits the scratch's segments at the vertices on them (RingSplits.cpp).
-bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repeated);
+// Splits the scratch's segments at the vertices on them (RingSplits.cpp); a large set's
+// segments are searched in pieces side by side unless inPieces is false.
+bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
+                     std::optional<bool> &repeated);
 
 // The ring directly around each ring, -1 at the top (RingNesting.cpp).
 std::vector<int> parentRings(const ClipperLib::Paths &rings);

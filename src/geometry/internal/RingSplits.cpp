@@ -65,26 +65,44 @@ template <bool Steep> IntPoint seen(const IntPoint &p)
 // Cells holding more points than this are sorted for the search.
 constexpr std::ptrdiff_t kSortedCell = 16;
 
-template <bool Steep>
-void findSplits(const Segments &segments, const std::vector<char> &flat, SearchBuffers &buffers,
-                bool shortcuts, std::optional<bool> *repeated = nullptr)
+// The binned vertices of one search, which its segments then look up in any order: a large
+// set's segments are searched in pieces side by side.
+struct SplitGrid
 {
-    std::vector<Split> &splits = buffers.splits;
-    splits.clear();
-    // The ends of segment i in the search's plane, left then right.
-    const auto ends = [&segments](std::size_t i) {
-        const IntPoint a = seen<Steep>(segments[i].a), b = seen<Steep>(segments[i].b);
-        return a.X < b.X ? std::pair(a, b) : std::pair(b, a);
-    };
-    const auto swept = [&](std::size_t i) {
-        if ((flat[i] != 0) == Steep)
-            return false;
-        const auto [l, r] = ends(i);
-        // Nothing lies strictly between ends one unit apart.
-        return r.X - l.X >= 2;
-    };
+    bool any = false; // whether any segment is searched
+    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
+    int shift = 0;
+    std::size_t columns = 0, rows = 0;
+    const std::uint32_t *starts = nullptr;
+    const IntPoint *points = nullptr;
+};
+
+// The ends of segment i in the search's plane, left then right.
+template <bool Steep> std::pair<IntPoint, IntPoint> endsOf(const Segments &segments, std::size_t i)
+{
+    const IntPoint a = seen<Steep>(segments[i].a), b = seen<Steep>(segments[i].b);
+    return a.X < b.X ? std::pair(a, b) : std::pair(b, a);
+}
+
+template <bool Steep>
+bool sweptBy(const Segments &segments, const std::vector<char> &flat, std::size_t i)
+{
+    if ((flat[i] != 0) == Steep)
+        return false;
+    const auto [l, r] = endsOf<Steep>(segments, i);
+    // Nothing lies strictly between ends one unit apart.
+    return r.X - l.X >= 2;
+}
+
+template <bool Steep>
+SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
+                      SearchBuffers &buffers, std::optional<bool> *repeated = nullptr)
+{
+    SplitGrid grid;
+    const auto swept = [&](std::size_t i) { return sweptBy<Steep>(segments, flat, i); };
+    const auto ends = [&segments](std::size_t i) { return endsOf<Steep>(segments, i); };
     if (segments.empty())
-        return;
+        return grid;
     const IntPoint start = seen<Steep>(segments.front().a);
     cInt minX = start.X, maxX = minX, minY = start.Y, maxY = minY;
     for (const Segment &s : segments) {
@@ -102,7 +120,7 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
             widths.push_back(r.X - l.X);
         }
     if (widths.empty())
-        return;
+        return grid;
     // Cells as wide as a typical segment, as long as there are not many more cells than
     // vertices.
     std::nth_element(widths.begin(),
@@ -125,7 +143,6 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         if (lower * 1.5 >= cell && (spanX / lower + 1.0) * (spanY / lower + 1.0) <= most)
             --shift;
     }
-    const cInt size = cInt(1) << shift;
     const std::size_t columns = static_cast<std::size_t>((maxX - minX) >> shift) + 1;
     const std::size_t rows = static_cast<std::size_t>((maxY - minY) >> shift) + 1;
     const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
@@ -170,13 +187,41 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
     }
     if (repeated)
         *repeated = twice;
-    // Through plain pointers: the splits written in between cannot move the bins.
-    const std::uint32_t *const starts = first.data();
-    const IntPoint *const points = binned.data();
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (!swept(i))
+    grid.any = true;
+    grid.minX = minX;
+    grid.maxX = maxX;
+    grid.minY = minY;
+    grid.maxY = maxY;
+    grid.shift = shift;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.starts = first.data();
+    grid.points = binned.data();
+    return grid;
+}
+
+// The splits of segments begin to end, appended to splits.
+template <bool Steep>
+void findSplits(const Segments &segments, const std::vector<char> &flat, const SplitGrid &grid,
+                bool shortcuts, std::size_t begin, std::size_t end, std::vector<Split> &splits)
+{
+    if (!grid.any)
+        return;
+    const cInt minX = grid.minX, maxX = grid.maxX, minY = grid.minY, maxY = grid.maxY;
+    const int shift = grid.shift;
+    const cInt size = cInt(1) << shift;
+    const std::size_t columns = grid.columns, rows = grid.rows;
+    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
+    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
+    const auto binAt = [&](std::size_t c, std::size_t k) {
+        return Steep ? k + rows * c : c + columns * k;
+    };
+    const std::uint32_t *const starts = grid.starts;
+    const IntPoint *const points = grid.points;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!sweptBy<Steep>(segments, flat, i))
             continue;
-        const std::pair<IntPoint, IntPoint> lr = ends(i);
+        const std::pair<IntPoint, IntPoint> lr = endsOf<Steep>(segments, i);
         const IntPoint &l = lr.first, &r = lr.second;
         const cInt from = std::max(l.X + 1, minX);
         const cInt to = std::min(r.X - 1, maxX);
@@ -238,6 +283,8 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
 
 // Below this many segments a second thread costs more than the sweep it takes over.
 constexpr std::size_t kParallelSweepSegments = 20000;
+// Segments searched by one task of a large set.
+constexpr std::size_t kSplitPiece = 16384;
 
 } // namespace
 
@@ -245,7 +292,8 @@ constexpr std::size_t kParallelSweepSegments = 20000;
 // less than one unit away: the engine rounds each crossing to the grid, so a vertex that lay
 // on an edge may end up just across the rounded edge, where the two rings would cross. False
 // when no segment had a vertex to split at.
-bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repeated)
+bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
+                     std::optional<bool> &repeated)
 {
     Segments &segments = scratch.segments;
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
@@ -257,23 +305,44 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repe
         const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
         flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     }
-    // The two searches share nothing but their input: a large one runs them side by side on
-    // the shared workers and this thread.
-    const auto sweep = [&](std::size_t k) {
+    // The two searches share nothing but their input, and each segment looks up its own
+    // vertices: a large set is binned in both planes side by side on the shared workers and
+    // this thread, then searched in pieces, each filling its own list. The lists are sorted
+    // together below, so what they hold does not depend on how the segments were shared out.
+    SplitGrid plainGrid, steepGrid;
+    const auto bin = [&](std::size_t k) {
         if (k == 0)
-            findSplits<false>(segments, flat, scratch.plain, shortcuts, &repeated);
+            plainGrid = binVertices<false>(segments, flat, scratch.plain, &repeated);
         else
-            findSplits<true>(segments, flat, scratch.steep, shortcuts);
+            steepGrid = binVertices<true>(segments, flat, scratch.steep);
     };
-    if (segments.size() >= kParallelSweepSegments) {
-        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, sweep).finish([](double) {}, 0.0,
-                                                                               0.0);
-    } else {
-        sweep(0);
-        sweep(1);
-    }
     std::vector<Split> &splits = scratch.plain.splits;
-    splits.insert(splits.end(), scratch.steep.splits.begin(), scratch.steep.splits.end());
+    splits.clear();
+    if (segments.size() < kParallelSweepSegments || !inPieces) {
+        bin(0);
+        bin(1);
+        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), splits);
+        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), splits);
+    } else {
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, bin).finish([](double) {}, 0.0,
+                                                                             0.0);
+        const std::size_t pieces = (segments.size() + kSplitPiece - 1) / kSplitPiece;
+        std::vector<std::vector<Split>> &found = scratch.pieces;
+        if (found.size() < 2 * pieces)
+            found.resize(2 * pieces);
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2 * pieces, [&](std::size_t k) {
+            const std::size_t piece = k / 2;
+            const std::size_t begin = piece * kSplitPiece;
+            const std::size_t end = std::min(segments.size(), begin + kSplitPiece);
+            found[k].clear();
+            if (k % 2 == 0)
+                findSplits<false>(segments, flat, plainGrid, shortcuts, begin, end, found[k]);
+            else
+                findSplits<true>(segments, flat, steepGrid, shortcuts, begin, end, found[k]);
+        }).finish([](double) {}, 0.0, 0.0);
+        for (std::size_t k = 0; k < 2 * pieces; ++k)
+            splits.insert(splits.end(), found[k].begin(), found[k].end());
+    }
 
     if (splits.empty())
         return false;
