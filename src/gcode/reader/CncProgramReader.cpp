@@ -116,6 +116,63 @@ bool commentValue(std::string_view text, std::string_view key, std::int64_t line
     return false;
 }
 
+void digestBits(std::uint64_t &digest, const void *data, std::size_t bytes)
+{
+    // FNV-1a: a mismatch of the two reads' moves, not an attack, is what it must see.
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < bytes; ++i)
+        digest = (digest ^ p[i]) * 1099511628211u;
+}
+
+template <typename T> void digestValue(std::uint64_t &digest, const T &value)
+{
+    digestBits(digest, &value, sizeof value);
+}
+
+// Everything of the moves read that the rotary split's lengths follow from: the moves with
+// their angles and run values, and the arcs kept with their angles.
+std::uint64_t splitDigest(const CNC &cnc)
+{
+    std::uint64_t digest = 14695981039346656037u;
+    digestValue(digest, cnc.moves.size());
+    digestValue(digest, cnc.rotary);
+    CncRunWalker runs(cnc);
+    for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
+        const CncMove &move = cnc.moves[i];
+        digestValue(digest, move.position);
+        digestValue(digest, move.power);
+        digestValue(digest, move.sourceLine);
+        digestValue(digest, move.command);
+        digestValue(digest, bool(move.laserOn));
+        digestValue(digest, cnc.anglesAt(i));
+        const CncRun &run = runs.of(move);
+        digestValue(digest, run.toolNumber);
+        digestValue(digest, run.toolpathNumber);
+        digestValue(digest, run.laserMode);
+        digestValue(digest, run.rotaryToolpath);
+        digestValue(digest, run.machineCoordinates);
+    }
+    digestValue(digest, cnc.arcs.size());
+    for (const CncArc &arc : cnc.arcs) {
+        digestValue(digest, arc.from);
+        digestValue(digest, arc.to);
+        digestValue(digest, arc.centreFirst);
+        digestValue(digest, arc.centreSecond);
+        digestValue(digest, arc.move);
+        digestValue(digest, arc.plane);
+        digestValue(digest, arc.positive);
+        digestValue(digest, arc.turns);
+        digestValue(digest, arc.byRadius);
+    }
+    digestValue(digest, cnc.arcAngles.size());
+    for (const CncArcAngles &angles : cnc.arcAngles) {
+        digestValue(digest, angles.move);
+        digestValue(digest, angles.from);
+        digestValue(digest, angles.to);
+    }
+    return digest;
+}
+
 // Empties the record for a read, options kept.
 void resetForRead(CNC &cnc, const std::string &name)
 {
@@ -157,12 +214,10 @@ void CncReader::prepare(std::int64_t textBytes)
     }
 }
 
-std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::int64_t textBytes)
+bool CncReader::readScratch(std::istream &in, std::int64_t textBytes, CNC &scratch,
+                            bool countOnly, Counts &counts) const
 {
     const std::istream::pos_type start = in.tellg();
-    if (start == std::istream::pos_type(-1))
-        return std::nullopt;
-    CNC scratch;
     scratch.yUp = m_cnc.yUp;
     scratch.cylinderStock = m_cnc.cylinderStock;
     scratch.rotary = m_cnc.rotary;
@@ -170,23 +225,53 @@ std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::in
     scratch.keepWhole = m_cnc.keepWhole;
     scratch.sourceName = m_cnc.sourceName;
     CncReader counter(scratch, m_mode, nullptr);
-    counter.m_countOnly = true;
-    counter.prepare(textBytes);
+    counter.m_countOnly = countOnly;
+    counter.m_lengthsOnly = !countOnly;
     bool read = true;
     try {
-        counter.readLines(in, textBytes);
+        if (countOnly) {
+            counter.prepare(textBytes);
+            counter.readLines(in, textBytes);
+        } else {
+            counter.read(in);
+        }
     } catch (...) {
         // The read proper refuses the text as it should; the count only gives no room.
         read = false;
     }
     // A stream that failed fails the read proper too, where it reads.
     if (in.bad())
-        return std::nullopt;
+        return false;
     in.clear();
     in.seekg(start);
-    if (!read || scratch.rotary || !in)
+    if (!read || !in)
+        return false;
+    counts = counter.m_counts;
+    return true;
+}
+
+std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::int64_t textBytes)
+{
+    if (in.tellg() == std::istream::pos_type(-1))
         return std::nullopt;
-    return counter.m_counts;
+    Counts counts;
+    bool rotary = false;
+    {
+        CNC scratch;
+        if (!readScratch(in, textBytes, scratch, true, counts))
+            return std::nullopt;
+        rotary = scratch.rotary;
+    }
+    if (!rotary)
+        return counts;
+    // The split makes moves of its own, counted on the moves read (the count stopped at the
+    // first A word): read once more keeping them, so that the read proper makes its moves
+    // into their final room as they come, and the moves waiting never stand beside it whole.
+    CNC scratch;
+    Counts split;
+    if (!readScratch(in, textBytes, scratch, false, split) || !split.split)
+        return std::nullopt;
+    return split;
 }
 
 void CncReader::read(std::istream &in)
@@ -194,7 +279,7 @@ void CncReader::read(std::istream &in)
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
     prepare(textBytes);
     std::optional<Counts> counts;
-    if (m_mode == 1 && textBytes > 0 && textBytes < kCountedText)
+    if (m_mode == 1 && !m_lengthsOnly && textBytes > 0 && textBytes < kCountedText)
         counts = countMoves(in, textBytes);
     if (counts && double(counts->moves * PendingMoves::waitingBytes()) <
                       kCountedWaitingShare * double(textBytes))
@@ -203,9 +288,12 @@ void CncReader::read(std::istream &in)
     m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
     if (counts) {
         try {
-            GcodeText::reserveOnLargePages(m_cnc.moves, counts->moves);
+            GcodeText::reserveOnLargePages(
+                m_cnc.moves, counts->split ? std::max(counts->moves, counts->lengths.moves)
+                                           : counts->moves);
             m_cnc.arcs.reserve(counts->arcs);
             m_moves.makeAsTheyFill();
+            m_counted = counts;
         } catch (const std::bad_alloc &) {
             // The moves wait, and the lists take their room as the read finds them.
             std::vector<CncMove>().swap(m_cnc.moves);
@@ -237,7 +325,9 @@ void CncReader::readLines(std::istream &in, std::int64_t textBytes)
         if (!m_countOnly)
             m_ahead->progress(line.start, m_moves.size());
         m_piped = &line;
-        if (readLine(line))
+        // A count of a text that turns A is read again keeping the moves: the rest of this
+        // read would count nothing of use.
+        if (readLine(line) && !(m_countOnly && m_cnc.rotary))
             continue;
         // The follower reads on to the end of the text.
         if (m_follower)
@@ -536,6 +626,16 @@ void CncReader::finish()
         placeBounds(m_cnc);
         return;
     }
+    if (m_lengthsOnly) {
+        // The moves as the split reads them, for its lengths alone.
+        m_counts.moves = m_moves.size();
+        m_counts.arcs = m_cnc.arcs.size();
+        m_moves.moveInto(m_cnc, nullptr);
+        m_counts.lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
+        m_counts.digest = splitDigest(m_cnc);
+        m_counts.split = true;
+        return;
+    }
     // The viewer's split keeps arcs whole through the turn; the other reads hold every piece.
     // The split keeps its arcs in their list: its room is trimmed before the moves' is taken.
     if (m_mode == 1 && m_cnc.arcs.capacity() > m_cnc.arcs.size())
@@ -558,7 +658,12 @@ void CncReader::finish()
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
     } else if (m_mode == 1) {
         m_moves.moveInto(m_cnc, nullptr);
-        splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
+        // Lengths counted on other moves would send the fill past its room: only the same
+        // moves take them.
+        if (m_counted && m_counted->split && m_counted->digest == splitDigest(m_cnc))
+            splitRotaryInPlace(m_cnc, m_wholeTurnPieces, m_counted->lengths);
+        else
+            splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     } else {
         m_moves.moveInto(m_cnc, nullptr);
         expandArcs(m_cnc);
