@@ -293,6 +293,7 @@ void CncReader::read(std::istream &in)
                                            : counts->moves);
             m_cnc.arcs.reserve(counts->arcs);
             m_moves.makeAsTheyFill();
+            m_makeNow = true;
             m_counted = counts;
         } catch (const std::bad_alloc &) {
             // The moves wait, and the lists take their room as the read finds them.

@@ -134,6 +134,8 @@ private:
     Counts m_counts;
     // What countMoves gave the read proper.
     std::optional<Counts> m_counted;
+    // The moves had their room from a count: each is made as it comes.
+    bool m_makeNow = false;
     // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
     std::size_t m_wholeArcPieces = SIZE_MAX;
     std::size_t m_wholeTurnPieces = 0;
