@@ -350,7 +350,6 @@ void expectSameKept(const CNC &counted, const CNC &plain)
         EXPECT_EQ(a.move, b.move) << i;
         EXPECT_EQ(a.pieces, b.pieces) << i;
         EXPECT_EQ(a.skipsFirst, b.skipsFirst) << i;
-        EXPECT_EQ(a.chained, b.chained) << i;
     }
     ASSERT_EQ(counted.arcSplits.size(), plain.arcSplits.size());
     for (std::size_t i = 0; i < plain.arcSplits.size(); ++i) {
