@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -116,59 +117,67 @@ bool commentValue(std::string_view text, std::string_view key, std::int64_t line
     return false;
 }
 
-void digestBits(std::uint64_t &digest, const void *data, std::size_t bytes)
+// A mismatch of two reads' moves, not an attack, is what the digest must see: words mixed in
+// as they come, a multiply and a shift each.
+void mixIn(std::uint64_t &digest, std::uint64_t word)
 {
-    // FNV-1a: a mismatch of the two reads' moves, not an attack, is what it must see.
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    for (std::size_t i = 0; i < bytes; ++i)
-        digest = (digest ^ p[i]) * 1099511628211u;
+    digest = (digest ^ word) * 0x9E3779B97F4A7C15u;
+    digest ^= digest >> 29;
 }
 
-template <typename T> void digestValue(std::uint64_t &digest, const T &value)
+std::uint64_t bitsOf(float a, float b)
 {
-    digestBits(digest, &value, sizeof value);
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return std::uint64_t(x) << 32 | y;
+}
+
+std::uint64_t bitsOf(std::uint32_t a, std::uint32_t b)
+{
+    return std::uint64_t(a) << 32 | b;
 }
 
 // Everything of the moves read that the rotary split's lengths follow from: the moves with
 // their angles and run values, and the arcs kept with their angles.
 std::uint64_t splitDigest(const CNC &cnc)
 {
-    std::uint64_t digest = 14695981039346656037u;
-    digestValue(digest, cnc.moves.size());
-    digestValue(digest, cnc.rotary);
+    std::uint64_t digest = 0;
+    mixIn(digest, cnc.moves.size());
+    mixIn(digest, cnc.rotary);
     CncRunWalker runs(cnc);
     for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
         const CncMove &move = cnc.moves[i];
-        digestValue(digest, move.position);
-        digestValue(digest, move.power);
-        digestValue(digest, move.sourceLine);
-        digestValue(digest, move.command);
-        digestValue(digest, bool(move.laserOn));
-        digestValue(digest, cnc.anglesAt(i));
         const CncRun &run = runs.of(move);
-        digestValue(digest, run.toolNumber);
-        digestValue(digest, run.toolpathNumber);
-        digestValue(digest, run.laserMode);
-        digestValue(digest, run.rotaryToolpath);
-        digestValue(digest, run.machineCoordinates);
+        const std::array<float, 3> angles = cnc.anglesAt(i);
+        mixIn(digest, bitsOf(move.position[0], move.position[1]));
+        mixIn(digest, bitsOf(move.position[2], move.power));
+        mixIn(digest, bitsOf(angles[0], angles[1]));
+        mixIn(digest, bitsOf(angles[2], float(0)));
+        mixIn(digest, bitsOf(std::uint32_t(run.toolNumber), std::uint32_t(run.toolpathNumber)));
+        mixIn(digest, bitsOf(move.sourceLine,
+                             std::uint32_t(move.command) | std::uint32_t(move.laserOn) << 8 |
+                                 std::uint32_t(run.laserMode) << 9 |
+                                 std::uint32_t(run.rotaryToolpath) << 10 |
+                                 std::uint32_t(run.machineCoordinates) << 11));
     }
-    digestValue(digest, cnc.arcs.size());
+    mixIn(digest, cnc.arcs.size());
     for (const CncArc &arc : cnc.arcs) {
-        digestValue(digest, arc.from);
-        digestValue(digest, arc.to);
-        digestValue(digest, arc.centreFirst);
-        digestValue(digest, arc.centreSecond);
-        digestValue(digest, arc.move);
-        digestValue(digest, arc.plane);
-        digestValue(digest, arc.positive);
-        digestValue(digest, arc.turns);
-        digestValue(digest, arc.byRadius);
+        mixIn(digest, bitsOf(arc.from[0], arc.from[1]));
+        mixIn(digest, bitsOf(arc.from[2], arc.to[0]));
+        mixIn(digest, bitsOf(arc.to[1], arc.to[2]));
+        mixIn(digest, bitsOf(arc.centreFirst, arc.centreSecond));
+        mixIn(digest, bitsOf(arc.move, std::uint32_t(arc.plane) | std::uint32_t(arc.positive) << 8 |
+                                           std::uint32_t(arc.turns) << 9 |
+                                           std::uint32_t(arc.byRadius) << 10));
     }
-    digestValue(digest, cnc.arcAngles.size());
+    mixIn(digest, cnc.arcAngles.size());
     for (const CncArcAngles &angles : cnc.arcAngles) {
-        digestValue(digest, angles.move);
-        digestValue(digest, angles.from);
-        digestValue(digest, angles.to);
+        mixIn(digest, bitsOf(angles.from[0], angles.from[1]));
+        mixIn(digest, bitsOf(angles.from[2], angles.to[0]));
+        mixIn(digest, bitsOf(angles.to[1], angles.to[2]));
+        mixIn(digest, angles.move);
     }
     return digest;
 }
