@@ -48,7 +48,8 @@ constexpr std::size_t kSmallestRoom = std::size_t(1) << 20;
 // A viewer read of a text smaller than this counts its moves and arcs first, in a read that
 // keeps none of them, and gives both lists their final room before the moves come: the
 // moves waiting for room took a third of the list beside it at the read's end, the peak of a
-// short program's load. The count costs a read of the text, a few milliseconds at most.
+// short program's load. The count costs a read of the text, a few milliseconds at most; a
+// text that turns A is read once more for the rotary split's lengths, which need its moves.
 constexpr std::int64_t kCountedText = std::int64_t(1) << 20;
 // The room so given is held beside the line blocks and the scan's room while the text is
 // read, some two fifths of a short text: where the moves waiting would take less, they wait.
