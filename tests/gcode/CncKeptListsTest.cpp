@@ -1,7 +1,8 @@
 // What a viewer's read keeps with the program beside its moves: the rotary pairs and arcs kept
 // whole with their splits and angles hold no room past their size, the skipped lines give
 // their notes back as the reader logs them, and a short text read from a stream that seeks
-// (its moves counted first) gives what one read from a stream that cannot seek gives.
+// (its moves counted first) gives what one read from a stream that cannot seek gives, turning
+// or not, and also where the text changes between the count and the read.
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/internal/CncPieces.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -337,5 +339,239 @@ INSTANTIATE_TEST_SUITE_P(CncKept, CountedRead,
                          [](const auto &testCase) {
                              return fenrik::test::caseName(testCase.param.name);
                          });
+
+// Everything the split keeps beside the moves.
+void expectSameKept(const CNC &counted, const CNC &plain)
+{
+    ASSERT_EQ(counted.turns.size(), plain.turns.size());
+    for (std::size_t i = 0; i < plain.turns.size(); ++i) {
+        const gcode::CncTurn &a = counted.turns[i];
+        const gcode::CncTurn &b = plain.turns[i];
+        EXPECT_EQ(a.move, b.move) << i;
+        EXPECT_EQ(a.pieces, b.pieces) << i;
+        EXPECT_EQ(a.skipsFirst, b.skipsFirst) << i;
+    }
+    ASSERT_EQ(counted.arcSplits.size(), plain.arcSplits.size());
+    for (std::size_t i = 0; i < plain.arcSplits.size(); ++i) {
+        EXPECT_EQ(counted.arcSplits[i].pieces, plain.arcSplits[i].pieces) << i;
+        EXPECT_EQ(counted.arcSplits[i].paired, plain.arcSplits[i].paired) << i;
+        EXPECT_EQ(counted.arcSplits[i].skipsFirst, plain.arcSplits[i].skipsFirst) << i;
+    }
+    ASSERT_EQ(counted.arcAngles.size(), plain.arcAngles.size());
+    for (std::size_t i = 0; i < plain.arcAngles.size(); ++i) {
+        EXPECT_EQ(counted.arcAngles[i].move, plain.arcAngles[i].move) << i;
+        EXPECT_TRUE(sameBytes(counted.arcAngles[i].from, plain.arcAngles[i].from)) << i;
+        EXPECT_TRUE(sameBytes(counted.arcAngles[i].to, plain.arcAngles[i].to)) << i;
+    }
+    ASSERT_EQ(counted.readPoints.size(), plain.readPoints.size());
+    for (std::size_t i = 0; i < plain.readPoints.size(); ++i) {
+        EXPECT_EQ(counted.readPoints[i].move, plain.readPoints[i].move) << i;
+        EXPECT_TRUE(sameBytes(counted.readPoints[i].position, plain.readPoints[i].position)) << i;
+        EXPECT_TRUE(sameBytes(counted.readPoints[i].a, plain.readPoints[i].a)) << i;
+    }
+    const std::vector<gcode::CncTurnStart> a = counted.turnStarts();
+    const std::vector<gcode::CncTurnStart> b = plain.turnStarts();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_EQ(a[i].move, b[i].move) << i;
+    // Every piece, as the viewer walks them.
+    gcode::CncPieces pa(counted, false);
+    gcode::CncPieces pb(plain, false);
+    for (std::size_t i = 0; i < plain.moves.size(); ++i) {
+        const std::size_t n = pb.take(i);
+        ASSERT_EQ(pa.take(i), n) << i;
+        for (std::size_t k = 0; k < n; ++k) {
+            EXPECT_TRUE(sameBytes(pa.position(k), pb.position(k))) << i << " " << k;
+            EXPECT_TRUE(sameBytes(pa.piece(k).a, pb.piece(k).a)) << i << " " << k;
+        }
+    }
+}
+
+// A short turning program: toolpaths that start turning after some moves of their own (the
+// moves made before the A word take the toolpath's rotary flag afterwards), pairs of a piece
+// each and pairs of dozens kept whole, chained and not, arcs kept whole that turn and that do
+// not, rapids, tool changes and machine coordinates; a stock and an origin after the moves.
+// `step`: the degrees of the pairs between those kept whole. The pairs and arcs make either
+// fewer pieces than any read keeps whole or more than every read does, so that a read that
+// cannot tell the text's size keeps the same.
+std::string shortTurningProgram(int step, bool refusedAtEnd)
+{
+    std::string text = "G90 G21\n(T1 D6 flat end)\n(T2 D3 ball nose)\nT1\n";
+    char line[96];
+    int angle = 0;
+    const auto turn = [&angle](int by) {
+        angle = (angle + by) % 720;
+        return double(angle);
+    };
+    for (int part = 0; part < 12; ++part) {
+        text += ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(part + 1) + "\n";
+        if (part % 4 == 2)
+            text += "T2\n";
+        else if (part % 4 == 3)
+            text += "T1\n";
+        const double x = 4.0 + part;
+        std::snprintf(line, sizeof line, "G0 X%.3f Y1.5 Z6\nG1 Z5 F400\n", x - 0.5);
+        text += line;
+        for (int k = 0; k < 14; ++k) {
+            std::snprintf(line, sizeof line, "G1 X%07.3f A%06.2f\n", x + k * 0.5,
+                          turn(k % 4 < 2 ? step : 45));
+            text += line;
+        }
+        const double arcFrom = x + 13 * 0.5;
+        std::snprintf(line, sizeof line, "G2 X%.3f Y1.5 I3 J0 A%06.2f\n", arcFrom + 6, turn(90));
+        text += line;
+        std::snprintf(line, sizeof line, "G3 X%.3f Y1.5 I0.4 J0\nG1 X%.3f A%06.2f\n",
+                      arcFrom + 6.8, arcFrom + 9, turn(45));
+        text += line;
+        if (part % 3 == 1)
+            text += "G53 G0 Z40\n";
+        text += "G0 Z6\n";
+    }
+    text += ";@FNK|STOCK|id=cylinder|length=60|diameter=30\n;@FNK|ORIGIN|x=-20|y=0|z=0\n";
+    if (refusedAtEnd)
+        text += "G1 X5000000\n";
+    return text;
+}
+
+struct TurningCase
+{
+    const char *name;
+    bool yUp;
+    bool presetRotary;
+    bool refused;
+};
+
+class CountedTurningRead : public ::testing::TestWithParam<TurningCase>
+{
+};
+
+bool readTurning(CNC &cnc, std::istream &in, const TurningCase &c)
+{
+    cnc.yUp = c.yUp;
+    cnc.rotary = c.presetRotary;
+    try {
+        gcode::parseCncProgram(cnc, in, "turning.nc", 1);
+    } catch (const GcodeError &) {
+        return false;
+    }
+    return true;
+}
+
+TEST_P(CountedTurningRead, GivesWhatAReadWithoutCountGives)
+{
+    const TurningCase &c = GetParam();
+    const std::string text = shortTurningProgram(1, c.refused);
+    CNC counted;
+    std::istringstream seekable(text);
+    const bool countedRead = readTurning(counted, seekable, c);
+    CNC plain;
+    PipeLikeBuffer buffer(text);
+    std::istream unseekable(&buffer);
+    const bool plainRead = readTurning(plain, unseekable, c);
+    EXPECT_EQ(countedRead, !c.refused);
+    EXPECT_EQ(plainRead, !c.refused);
+    ASSERT_TRUE(plain.rotary);
+    ASSERT_GT(plain.moves.size(), 200u);
+    if (!c.refused) {
+        // The case the read is for: pairs and arcs kept whole, some turns chained.
+        ASSERT_GT(plain.turns.size(), 10u);
+        ASSERT_GT(plain.arcSplits.size(), 10u);
+        EXPECT_FALSE(plain.arcAngles.empty());
+        EXPECT_LT(plain.turnStarts().size(), plain.turns.size());
+    }
+    expectSameRead(counted, plain);
+    expectSameKept(counted, plain);
+    if (!c.refused)
+        expectNoRoom(counted.moves, "moves");
+}
+
+INSTANTIATE_TEST_SUITE_P(CncKept, CountedTurningRead,
+                         ::testing::Values(TurningCase{"Turning", false, false, false},
+                                           TurningCase{"YUp", true, false, false},
+                                           TurningCase{"RotaryBeforeRead", false, true, false},
+                                           TurningCase{"Refused", false, false, true}),
+                         [](const auto &testCase) {
+                             return fenrik::test::caseName(testCase.param.name);
+                         });
+
+// A stream that seeks and reads in small pieces, giving `first` to the first two reads from
+// its start and `later` (of the same length) from then on: a file written while a short
+// turning program is read, whose count and read proper see different moves.
+class ChangingBuffer : public std::streambuf
+{
+public:
+    ChangingBuffer(const std::string &first, const std::string &later)
+        : m_first(first), m_later(later)
+    {
+    }
+    int readsFromStart() const { return m_reads; }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_at == 0)
+            ++m_reads;
+        const std::string &text = m_reads <= 2 ? m_first : m_later;
+        if (m_at >= text.size())
+            return traits_type::eof();
+        const std::size_t n = std::min(sizeof m_piece, text.size() - m_at);
+        std::memcpy(m_piece, text.data() + m_at, n);
+        setg(m_piece, m_piece, m_piece + n);
+        m_at += n;
+        return traits_type::to_int_type(m_piece[0]);
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override
+    {
+        const off_type size = off_type(m_first.size());
+        const off_type here = off_type(m_at) - (egptr() - gptr());
+        const off_type from = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? here : size;
+        const off_type at = from + offset;
+        if (!(which & std::ios_base::in) || at < 0 || at > size)
+            return pos_type(off_type(-1));
+        m_at = std::size_t(at);
+        setg(m_piece, m_piece, m_piece);
+        return pos_type(at);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    const std::string &m_first;
+    const std::string &m_later;
+    std::size_t m_at = 0;
+    int m_reads = 0;
+    char m_piece[61];
+};
+
+TEST(CncKept, TextChangedAfterItsCountIsReadAsItIsThen)
+{
+    // Steps of a degree leave each pair a piece, steps of 45 make pairs kept whole: the later
+    // text makes fewer moves than the one counted.
+    const std::string counted = shortTurningProgram(1, false);
+    const std::string later = shortTurningProgram(45, false);
+    ASSERT_EQ(counted.size(), later.size());
+    ASSERT_NE(counted, later);
+    const TurningCase plainCase{"plain", false, false, false};
+    CNC changed;
+    ChangingBuffer changing(counted, later);
+    std::istream in(&changing);
+    ASSERT_TRUE(readTurning(changed, in, plainCase));
+    // Counted twice (moves, then the split's lengths), then read.
+    EXPECT_EQ(changing.readsFromStart(), 3);
+    CNC plain;
+    PipeLikeBuffer buffer(later);
+    std::istream unseekable(&buffer);
+    ASSERT_TRUE(readTurning(plain, unseekable, plainCase));
+    CNC before;
+    PipeLikeBuffer first(counted);
+    std::istream firstIn(&first);
+    ASSERT_TRUE(readTurning(before, firstIn, plainCase));
+    ASSERT_NE(before.moves.size(), plain.moves.size());
+    expectSameRead(changed, plain);
+    expectSameKept(changed, plain);
+}
 
 } // namespace

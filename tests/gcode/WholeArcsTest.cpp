@@ -436,9 +436,9 @@ TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
         // Each turn has one start: chained, or one of the starts, which name turns in order.
         std::size_t unchained = 0;
         for (std::size_t i = 0; i < turns.size(); ++i) {
-            if (turns[i].chained) {
-                ASSERT_GT(i, 0u);
-                EXPECT_EQ(turns[i - 1].move + 1, turns[i].move) << i;
+            // On the move right after the turn before it: chained, it starts where that one
+            // ends.
+            if (i > 0 && turns[i - 1].move + 1 == turns[i].move) {
                 sawChained = true;
                 continue;
             }
@@ -454,14 +454,14 @@ TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
     EXPECT_TRUE(sawStart);
 }
 
-// The starts are made from the turns' chain flags: every turn not chained, in order, each
-// once, and no room past them.
+// The starts are made from where the turns lie: every turn not on the move right after the
+// turn before it, in order, each once, and no room past them.
 TEST(WholeArcs, TurnStartsAreTheTurnsNotChained)
 {
     struct Case
     {
         const char *name;
-        // The turns' moves; a negative one is chained to the turn before it.
+        // The turns' moves; a negative one lies right after the turn before it.
         std::vector<int> turns;
         std::vector<std::uint32_t> starts;
     };
@@ -480,7 +480,6 @@ TEST(WholeArcs, TurnStartsAreTheTurnsNotChained)
             gcode::CncTurn turn;
             turn.move = std::uint32_t(move < 0 ? -move : move);
             turn.pieces = 3;
-            turn.chained = move < 0;
             cnc.turns.push_back(turn);
         }
         const std::vector<gcode::CncTurnStart> starts = cnc.turnStarts();

@@ -166,20 +166,20 @@ struct CncArcAngles
 // (CncPieces::readPoint), and cuts `pieces` pieces. 8 bytes.
 struct CncTurn
 {
-    CncTurn() : pieces(0), skipsFirst(false), chained(false) {}
+    CncTurn() : pieces(0), skipsFirst(false) {}
 
     // Index of its last piece in the moves.
     std::uint32_t move = 0;
     // Pieces of the pair after its start (at most the reader's limit for one move).
-    std::uint32_t pieces : 30;
+    std::uint32_t pieces : 31;
     // The start repeats the point before it and is no piece.
     bool skipsFirst : 1;
-    // The start is the end of the turn before it in CNC::turns, which lies right before it.
-    bool chained : 1;
 };
 static_assert(sizeof(CncTurn) <= 8, "a turning program may keep many pairs whole");
 
-// A turn kept whole that is not chained to the one before it.
+// A turn kept whole that is not chained to the one before it. A turn on the move right after
+// the move of the turn before it starts where that one ends: the split read both at that
+// move's point (CncPieces::readPoint).
 struct CncTurnStart
 {
     // The turn's move (CncTurn::move).
@@ -418,8 +418,8 @@ struct CNC
         return placement.unapply(move.position);
     }
 
-    // The turns not chained to the one before them, ascending by move: made from the turns'
-    // flags, which hold it, so that no list beside them does.
+    // The turns not chained to the one before them, ascending by move: made from where the
+    // turns lie, so that no list or flag beside them holds it.
     std::vector<CncTurnStart> turnStarts() const;
 
     // The angles of move `i` (< moves.size()).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -47,7 +48,8 @@ constexpr std::size_t kSmallestRoom = std::size_t(1) << 20;
 // A viewer read of a text smaller than this counts its moves and arcs first, in a read that
 // keeps none of them, and gives both lists their final room before the moves come: the
 // moves waiting for room took a third of the list beside it at the read's end, the peak of a
-// short program's load. The count costs a read of the text, a few milliseconds at most.
+// short program's load. The count costs a read of the text, a few milliseconds at most; a
+// text that turns A is read once more for the rotary split's lengths, which need its moves.
 constexpr std::int64_t kCountedText = std::int64_t(1) << 20;
 // The room so given is held beside the line blocks and the scan's room while the text is
 // read, some two fifths of a short text: where the moves waiting would take less, they wait.
@@ -116,6 +118,71 @@ bool commentValue(std::string_view text, std::string_view key, std::int64_t line
     return false;
 }
 
+// A mismatch of two reads' moves, not an attack, is what the digest must see: words mixed in
+// as they come, a multiply and a shift each.
+void mixIn(std::uint64_t &digest, std::uint64_t word)
+{
+    digest = (digest ^ word) * 0x9E3779B97F4A7C15u;
+    digest ^= digest >> 29;
+}
+
+std::uint64_t bitsOf(float a, float b)
+{
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return std::uint64_t(x) << 32 | y;
+}
+
+std::uint64_t bitsOf(std::uint32_t a, std::uint32_t b)
+{
+    return std::uint64_t(a) << 32 | b;
+}
+
+// Everything of the moves read that the rotary split's lengths follow from: the moves with
+// their angles and run values, and the arcs kept with their angles.
+std::uint64_t splitDigest(const CNC &cnc)
+{
+    std::uint64_t digest = 0;
+    mixIn(digest, cnc.moves.size());
+    mixIn(digest, cnc.rotary);
+    CncRunWalker runs(cnc);
+    for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
+        const CncMove &move = cnc.moves[i];
+        const CncRun &run = runs.of(move);
+        const std::array<float, 3> angles = cnc.anglesAt(i);
+        mixIn(digest, bitsOf(move.position[0], move.position[1]));
+        mixIn(digest, bitsOf(move.position[2], move.power));
+        mixIn(digest, bitsOf(angles[0], angles[1]));
+        mixIn(digest, bitsOf(angles[2], float(0)));
+        mixIn(digest, bitsOf(std::uint32_t(run.toolNumber), std::uint32_t(run.toolpathNumber)));
+        mixIn(digest, bitsOf(move.sourceLine,
+                             std::uint32_t(move.command) | std::uint32_t(move.laserOn) << 8 |
+                                 std::uint32_t(run.laserMode) << 9 |
+                                 std::uint32_t(run.rotaryToolpath) << 10 |
+                                 std::uint32_t(run.machineCoordinates) << 11));
+    }
+    mixIn(digest, cnc.arcs.size());
+    for (const CncArc &arc : cnc.arcs) {
+        mixIn(digest, bitsOf(arc.from[0], arc.from[1]));
+        mixIn(digest, bitsOf(arc.from[2], arc.to[0]));
+        mixIn(digest, bitsOf(arc.to[1], arc.to[2]));
+        mixIn(digest, bitsOf(arc.centreFirst, arc.centreSecond));
+        mixIn(digest, bitsOf(arc.move, std::uint32_t(arc.plane) | std::uint32_t(arc.positive) << 8 |
+                                           std::uint32_t(arc.turns) << 9 |
+                                           std::uint32_t(arc.byRadius) << 10));
+    }
+    mixIn(digest, cnc.arcAngles.size());
+    for (const CncArcAngles &angles : cnc.arcAngles) {
+        mixIn(digest, bitsOf(angles.from[0], angles.from[1]));
+        mixIn(digest, bitsOf(angles.from[2], angles.to[0]));
+        mixIn(digest, bitsOf(angles.to[1], angles.to[2]));
+        mixIn(digest, angles.move);
+    }
+    return digest;
+}
+
 // Empties the record for a read, options kept.
 void resetForRead(CNC &cnc, const std::string &name)
 {
@@ -157,12 +224,10 @@ void CncReader::prepare(std::int64_t textBytes)
     }
 }
 
-std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::int64_t textBytes)
+bool CncReader::readScratch(std::istream &in, std::int64_t textBytes, CNC &scratch,
+                            bool countOnly, Counts &counts) const
 {
     const std::istream::pos_type start = in.tellg();
-    if (start == std::istream::pos_type(-1))
-        return std::nullopt;
-    CNC scratch;
     scratch.yUp = m_cnc.yUp;
     scratch.cylinderStock = m_cnc.cylinderStock;
     scratch.rotary = m_cnc.rotary;
@@ -170,23 +235,53 @@ std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::in
     scratch.keepWhole = m_cnc.keepWhole;
     scratch.sourceName = m_cnc.sourceName;
     CncReader counter(scratch, m_mode, nullptr);
-    counter.m_countOnly = true;
-    counter.prepare(textBytes);
+    counter.m_countOnly = countOnly;
+    counter.m_lengthsOnly = !countOnly;
     bool read = true;
     try {
-        counter.readLines(in, textBytes);
+        if (countOnly) {
+            counter.prepare(textBytes);
+            counter.readLines(in, textBytes);
+        } else {
+            counter.read(in);
+        }
     } catch (...) {
         // The read proper refuses the text as it should; the count only gives no room.
         read = false;
     }
     // A stream that failed fails the read proper too, where it reads.
     if (in.bad())
-        return std::nullopt;
+        return false;
     in.clear();
     in.seekg(start);
-    if (!read || scratch.rotary || !in)
+    if (!read || !in)
+        return false;
+    counts = counter.m_counts;
+    return true;
+}
+
+std::optional<CncReader::Counts> CncReader::countMoves(std::istream &in, std::int64_t textBytes)
+{
+    if (in.tellg() == std::istream::pos_type(-1))
         return std::nullopt;
-    return counter.m_counts;
+    Counts counts;
+    bool rotary = false;
+    {
+        CNC scratch;
+        if (!readScratch(in, textBytes, scratch, true, counts))
+            return std::nullopt;
+        rotary = scratch.rotary;
+    }
+    if (!rotary)
+        return counts;
+    // The split makes moves of its own, counted on the moves read (the count stopped at the
+    // first A word): read once more keeping them, so that the read proper makes its moves
+    // into their final room as they come, and the moves waiting never stand beside it whole.
+    CNC scratch;
+    Counts split;
+    if (!readScratch(in, textBytes, scratch, false, split) || !split.split)
+        return std::nullopt;
+    return split;
 }
 
 void CncReader::read(std::istream &in)
@@ -194,7 +289,7 @@ void CncReader::read(std::istream &in)
     const std::int64_t textBytes = GcodeText::remainingBytes(in);
     prepare(textBytes);
     std::optional<Counts> counts;
-    if (m_mode == 1 && textBytes > 0 && textBytes < kCountedText)
+    if (m_mode == 1 && !m_lengthsOnly && textBytes > 0 && textBytes < kCountedText)
         counts = countMoves(in, textBytes);
     if (counts && double(counts->moves * PendingMoves::waitingBytes()) <
                       kCountedWaitingShare * double(textBytes))
@@ -203,9 +298,13 @@ void CncReader::read(std::istream &in)
     m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
     if (counts) {
         try {
-            GcodeText::reserveOnLargePages(m_cnc.moves, counts->moves);
+            GcodeText::reserveOnLargePages(
+                m_cnc.moves, counts->split ? std::max(counts->moves, counts->lengths.moves)
+                                           : counts->moves);
             m_cnc.arcs.reserve(counts->arcs);
             m_moves.makeAsTheyFill();
+            m_makeNow = true;
+            m_counted = counts;
         } catch (const std::bad_alloc &) {
             // The moves wait, and the lists take their room as the read finds them.
             std::vector<CncMove>().swap(m_cnc.moves);
@@ -237,7 +336,9 @@ void CncReader::readLines(std::istream &in, std::int64_t textBytes)
         if (!m_countOnly)
             m_ahead->progress(line.start, m_moves.size());
         m_piped = &line;
-        if (readLine(line))
+        // A count of a text that turns A is read again keeping the moves: the rest of this
+        // read would count nothing of use.
+        if (readLine(line) && !(m_countOnly && m_cnc.rotary))
             continue;
         // The follower reads on to the end of the text.
         if (m_follower)
@@ -536,6 +637,16 @@ void CncReader::finish()
         placeBounds(m_cnc);
         return;
     }
+    if (m_lengthsOnly) {
+        // The moves as the split reads them, for its lengths alone.
+        m_counts.moves = m_moves.size();
+        m_counts.arcs = m_cnc.arcs.size();
+        m_moves.moveInto(m_cnc, nullptr);
+        m_counts.lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
+        m_counts.digest = splitDigest(m_cnc);
+        m_counts.split = true;
+        return;
+    }
     // The viewer's split keeps arcs whole through the turn; the other reads hold every piece.
     // The split keeps its arcs in their list: its room is trimmed before the moves' is taken.
     if (m_mode == 1 && m_cnc.arcs.capacity() > m_cnc.arcs.size())
@@ -558,7 +669,12 @@ void CncReader::finish()
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
     } else if (m_mode == 1) {
         m_moves.moveInto(m_cnc, nullptr);
-        splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
+        // Lengths counted on other moves would send the fill past its room: only the same
+        // moves take them.
+        if (m_counted && m_counted->split && m_counted->digest == splitDigest(m_cnc))
+            splitRotaryInPlace(m_cnc, m_wholeTurnPieces, m_counted->lengths);
+        else
+            splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     } else {
         m_moves.moveInto(m_cnc, nullptr);
         expandArcs(m_cnc);

@@ -459,15 +459,6 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
     std::vector<CncArcAngles> arcAngles;
     arcAngles.reserve(lengths.angles);
     std::size_t next = total;
-    // The start of the turn made last (the fill goes from the back): the end of the next one
-    // made where that one lies right before it in the moves, else one of the starts kept.
-    struct Waiting
-    {
-        std::uint32_t move = 0;
-        std::array<float, 3> from{};
-        float fromA = 0;
-    };
-    std::optional<Waiting> waiting;
     ReadPointsKept points(cnc, lengths.readPoints);
     for (std::size_t i = count; i-- > 0;) {
         const MoveSplit split = splitOf(cnc, read, runs, i, keep);
@@ -521,15 +512,9 @@ void splitRotaryInPlace(CNC &cnc, std::size_t wholeTurnPieces, const RotarySplit
             CncTurn turn = pair.turn();
             turn.move = std::uint32_t(next);
             turn.skipsFirst = split.first == 1;
-            // The turn filled before, the next in the list, starts where this one ends: the
-            // turn starts (CNC::turnStarts) are the turns this leaves unchained.
-            if (waiting && waiting->move == next + 1 && sameBits(waiting->from, q.position) &&
-                sameBits(waiting->fromA, q.a))
-                cnc.turns.back().chained = true;
             cnc.turns.push_back(turn);
             points.noteEnd(next, q);
             points.noteStart(next - 1, split.p);
-            waiting = Waiting{std::uint32_t(next), split.p.position, split.p.a};
             continue;
         }
         for (std::size_t j = pair.pieces + 1; j-- > split.first;)

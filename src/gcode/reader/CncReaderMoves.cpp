@@ -93,6 +93,12 @@ void CncReader::pushMove(int command, const Point &position, const Point &angles
     const Point turnedPosition = turnedPoint(position, angles[0], angles[1], angles[2]);
     m_cnc.bounds.extend(turnedPosition);
     m_cnc.axisExtent.extend(position);
+    // Where the moves have their room and none waits, the move is made at once: it takes no
+    // memory beside its own.
+    if (m_makeNow && !m_moves.waiting() && m_cnc.moves.size() < m_cnc.moves.capacity()) {
+        m_moves.makeNow(m_cnc, state, turnedPosition, line);
+        return;
+    }
     if (m_moves.push(state, turnedPosition, line))
         makePending();
 }

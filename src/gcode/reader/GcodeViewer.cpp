@@ -326,7 +326,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_movesWithoutTool = !moves.empty() && !moveHasTool;
     m_loadedToolNumbers.assign(tools.begin(), tools.end());
     m_toolNumbersRead = true;
-    const std::vector<std::int32_t> toolpathNumbers(toolpaths.begin(), toolpaths.end());
+    std::vector<std::int32_t> toolpathNumbers(toolpaths.begin(), toolpaths.end());
     m_toolVisibility.clear();
     for (const std::int32_t tool : m_loadedToolNumbers)
         m_toolVisibility[tool] = true;
@@ -348,10 +348,17 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         info.name = "toolpath" + std::to_string(number);
         m_readToolpaths.push_back(std::move(info));
     }
+    // The collections are made: their nodes go before the geometry takes its ranges, where a
+    // short program's load holds everything it keeps.
+    const bool redraw = drewOutsideToolpaths && !toolpaths.empty();
+    tools.clear();
+    toolpaths.clear();
+    firstTools.clear();
+    std::vector<std::int32_t>().swap(toolpathNumbers);
 
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
     gcode::CNC::vars().publishProgramBounds(m_bounds);
-    if (drewOutsideToolpaths && !toolpaths.empty()) {
+    if (redraw) {
         geometry = GcodeLineGeometry();
         drawnSegmentCount = drawnSegments(geometry);
     }

@@ -34,19 +34,29 @@ public:
     void read(std::istream &in);
 
 private:
-    // What a read of the text makes, counted by a read that keeps nothing.
+    // What a read of the text makes, counted by a read that keeps nothing; of a text that
+    // turns A, by a second read that keeps its moves until the split's lengths are counted.
     struct Counts
     {
         std::size_t moves = 0;
         std::size_t arcs = 0;
+        bool split = false;
+        RotarySplitLengths lengths;
+        // What the split's lengths follow from (splitDigest): a read proper that makes
+        // anything else counts them again.
+        std::uint64_t digest = 0;
     };
 
     // The thresholds of a read of `textBytes` (not positive when unknown).
     void prepare(std::int64_t textBytes);
-    // The moves and kept arcs of the text from the stream's position on, the stream set back
-    // there; none for a text that turns A (its split makes moves of its own), that is refused
-    // or whose stream fails.
+    // The moves and kept arcs of the text from the stream's position on, with the rotary
+    // split's lengths of a text that turns A, the stream set back there; none for a text that
+    // is refused or whose stream fails.
     std::optional<Counts> countMoves(std::istream &in, std::int64_t textBytes);
+    // A read of the text by a reader of the same options on `scratch`, `countOnly` or
+    // counting the split's lengths; false when it is refused or the stream fails.
+    bool readScratch(std::istream &in, std::int64_t textBytes, CNC &scratch, bool countOnly,
+                     Counts &counts) const;
     // `textBytes`: the size of the text, not positive when unknown.
     void readLines(std::istream &in, std::int64_t textBytes);
     // False once the line ends the program (the thumbnail block's start).
@@ -119,7 +129,13 @@ private:
     bool m_toolpathRotary = false;
     // A read that only counts its moves and kept arcs, for countMoves().
     bool m_countOnly = false;
+    // A read that stops once the split's lengths are counted, for countMoves().
+    bool m_lengthsOnly = false;
     Counts m_counts;
+    // What countMoves gave the read proper.
+    std::optional<Counts> m_counted;
+    // The moves had their room from a count: each is made as it comes.
+    bool m_makeNow = false;
     // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
     std::size_t m_wholeArcPieces = SIZE_MAX;
     std::size_t m_wholeTurnPieces = 0;

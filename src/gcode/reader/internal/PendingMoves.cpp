@@ -153,19 +153,32 @@ inline CncMove &PendingMoves::fill(CNC &cnc, const Record &r, const State &state
 void PendingMoves::make(const std::vector<Record> &block, std::uint32_t stateBase, CNC &cnc,
                         const Placement *placement, bool startFlags)
 {
-    const std::vector<CncMove> &moves = cnc.moves;
     for (const Record &r : block) {
         const State &state = m_states[stateBase + r.state];
         CncMove &move = fill(cnc, r, state, placement);
-        if (!startFlags)
-            continue;
-        // A cut opens where a cutting motion follows another tool or no cutting motion.
-        const bool cuts = state.command != 0;
-        move.startsCut = cuts && state.tool > 0 &&
-                         (moves.size() == 1 || m_previousTool != state.tool || !m_previousCuts);
-        m_previousCuts = cuts;
-        m_previousTool = state.tool;
+        if (startFlags)
+            flagStart(cnc, move, state);
     }
+}
+
+void PendingMoves::flagStart(const CNC &cnc, CncMove &move, const State &state)
+{
+    // A cut opens where a cutting motion follows another tool or no cutting motion.
+    const bool cuts = state.command != 0;
+    move.startsCut = cuts && state.tool > 0 &&
+                     (cnc.moves.size() == 1 || m_previousTool != state.tool || !m_previousCuts);
+    m_previousCuts = cuts;
+    m_previousTool = state.tool;
+}
+
+void PendingMoves::makeNow(CNC &cnc, const State &state, const Point &position,
+                           std::uint32_t line)
+{
+    State made = state;
+    made.firstLine = line;
+    flagStart(cnc, fill(cnc, Record{position, 0, 0}, made, nullptr), state);
+    ++m_size;
+    ++m_made;
 }
 
 void PendingMoves::startBlock()

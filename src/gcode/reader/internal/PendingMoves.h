@@ -75,6 +75,12 @@ public:
     // Blocks stay small and each is ready to make as it fills: for a read whose moves have
     // their final room from the start, so that few of them wait beside it. Before any push.
     void makeAsTheyFill() { m_asTheyFill = true; }
+    // Moves pushed and not made.
+    bool waiting() const { return m_size > m_made; }
+    // Makes the move at the end of cnc.moves at once, as makeFull() makes one that waited, and
+    // counts it as pushed: a read whose moves have their final room keeps neither a record
+    // nor a state for it. None may wait.
+    void makeNow(CNC &cnc, const State &state, const Point &position, std::uint32_t line);
     // True when the move filled a large block, or any block after makeAsTheyFill(): makeFull()
     // may take it now. `line` fits the moves' 32 bits.
     bool push(const State &state, const Point &position, std::uint32_t line)
@@ -180,6 +186,8 @@ private:
     // its values start one.
     static CncMove &fill(CNC &cnc, const Record &r, const State &state,
                          const Placement *placement);
+    // Sets the start flag of `move`, just made of `state`, from the move made before it.
+    void flagStart(const CNC &cnc, CncMove &move, const State &state);
 
     // Small programs take small blocks; large ones blocks of a fixed size, the next of which
     // is touched on a thread of its own while this one fills: the first touch of fresh memory
