@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -118,71 +117,6 @@ bool commentValue(std::string_view text, std::string_view key, std::int64_t line
     return false;
 }
 
-// A mismatch of two reads' moves, not an attack, is what the digest must see: words mixed in
-// as they come, a multiply and a shift each.
-void mixIn(std::uint64_t &digest, std::uint64_t word)
-{
-    digest = (digest ^ word) * 0x9E3779B97F4A7C15u;
-    digest ^= digest >> 29;
-}
-
-std::uint64_t bitsOf(float a, float b)
-{
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return std::uint64_t(x) << 32 | y;
-}
-
-std::uint64_t bitsOf(std::uint32_t a, std::uint32_t b)
-{
-    return std::uint64_t(a) << 32 | b;
-}
-
-// Everything of the moves read that the rotary split's lengths follow from: the moves with
-// their angles and run values, and the arcs kept with their angles.
-std::uint64_t splitDigest(const CNC &cnc)
-{
-    std::uint64_t digest = 0;
-    mixIn(digest, cnc.moves.size());
-    mixIn(digest, cnc.rotary);
-    CncRunWalker runs(cnc);
-    for (std::size_t i = 0; i < cnc.moves.size(); ++i) {
-        const CncMove &move = cnc.moves[i];
-        const CncRun &run = runs.of(move);
-        const std::array<float, 3> angles = cnc.anglesAt(i);
-        mixIn(digest, bitsOf(move.position[0], move.position[1]));
-        mixIn(digest, bitsOf(move.position[2], move.power));
-        mixIn(digest, bitsOf(angles[0], angles[1]));
-        mixIn(digest, bitsOf(angles[2], float(0)));
-        mixIn(digest, bitsOf(std::uint32_t(run.toolNumber), std::uint32_t(run.toolpathNumber)));
-        mixIn(digest, bitsOf(move.sourceLine,
-                             std::uint32_t(move.command) | std::uint32_t(move.laserOn) << 8 |
-                                 std::uint32_t(run.laserMode) << 9 |
-                                 std::uint32_t(run.rotaryToolpath) << 10 |
-                                 std::uint32_t(run.machineCoordinates) << 11));
-    }
-    mixIn(digest, cnc.arcs.size());
-    for (const CncArc &arc : cnc.arcs) {
-        mixIn(digest, bitsOf(arc.from[0], arc.from[1]));
-        mixIn(digest, bitsOf(arc.from[2], arc.to[0]));
-        mixIn(digest, bitsOf(arc.to[1], arc.to[2]));
-        mixIn(digest, bitsOf(arc.centreFirst, arc.centreSecond));
-        mixIn(digest, bitsOf(arc.move, std::uint32_t(arc.plane) | std::uint32_t(arc.positive) << 8 |
-                                           std::uint32_t(arc.turns) << 9 |
-                                           std::uint32_t(arc.byRadius) << 10));
-    }
-    mixIn(digest, cnc.arcAngles.size());
-    for (const CncArcAngles &angles : cnc.arcAngles) {
-        mixIn(digest, bitsOf(angles.from[0], angles.from[1]));
-        mixIn(digest, bitsOf(angles.from[2], angles.to[0]));
-        mixIn(digest, bitsOf(angles.to[1], angles.to[2]));
-        mixIn(digest, angles.move);
-    }
-    return digest;
-}
-
 // Empties the record for a read, options kept.
 void resetForRead(CNC &cnc, const std::string &name)
 {
@@ -224,8 +158,8 @@ void CncReader::prepare(std::int64_t textBytes)
     }
 }
 
-bool CncReader::readScratch(std::istream &in, std::int64_t textBytes, CNC &scratch,
-                            bool countOnly, Counts &counts) const
+bool CncReader::readScratch(std::istream &in, std::int64_t textBytes, CNC &scratch, bool countOnly,
+                            Counts &counts) const
 {
     const std::istream::pos_type start = in.tellg();
     scratch.yUp = m_cnc.yUp;
@@ -299,12 +233,11 @@ void CncReader::read(std::istream &in)
     if (counts) {
         try {
             GcodeText::reserveOnLargePages(
-                m_cnc.moves, counts->split ? std::max(counts->moves, counts->lengths.moves)
-                                           : counts->moves);
+                m_cnc.moves,
+                counts->split ? std::max(counts->moves, counts->lengths.moves) : counts->moves);
             m_cnc.arcs.reserve(counts->arcs);
             m_moves.makeAsTheyFill();
             m_makeNow = true;
-            m_counted = counts;
         } catch (const std::bad_alloc &) {
             // The moves wait, and the lists take their room as the read finds them.
             std::vector<CncMove>().swap(m_cnc.moves);
@@ -394,7 +327,8 @@ bool CncReader::readLine(const GcodeText::LinePipeline::Line &piped)
 void CncReader::headerOrigin(std::string_view fields)
 {
     HeaderFields::splitRecord(fields, m_record);
-    m_cnc.origin = {headerFloat(m_record, GcodeKeys::kFieldX, 0), headerFloat(m_record, GcodeKeys::kFieldY, 0),
+    m_cnc.origin = {headerFloat(m_record, GcodeKeys::kFieldX, 0),
+                    headerFloat(m_record, GcodeKeys::kFieldY, 0),
                     headerFloat(m_record, GcodeKeys::kFieldZ, 0)};
     m_cnc.hasOrigin = true;
 }
@@ -643,7 +577,6 @@ void CncReader::finish()
         m_counts.arcs = m_cnc.arcs.size();
         m_moves.moveInto(m_cnc, nullptr);
         m_counts.lengths = rotarySplitLengths(m_cnc, m_wholeTurnPieces);
-        m_counts.digest = splitDigest(m_cnc);
         m_counts.split = true;
         return;
     }
@@ -669,12 +602,9 @@ void CncReader::finish()
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
     } else if (m_mode == 1) {
         m_moves.moveInto(m_cnc, nullptr);
-        // Lengths counted on other moves would send the fill past its room: only the same
-        // moves take them.
-        if (m_counted && m_counted->split && m_counted->digest == splitDigest(m_cnc))
-            splitRotaryInPlace(m_cnc, m_wholeTurnPieces, m_counted->lengths);
-        else
-            splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
+        // The lengths are counted again on the moves read: the count gave the room only, and
+        // a text changed since would send the fill past it.
+        splitRotaryInPlace(m_cnc, m_wholeTurnPieces);
     } else {
         m_moves.moveInto(m_cnc, nullptr);
         expandArcs(m_cnc);

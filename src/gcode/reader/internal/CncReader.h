@@ -42,9 +42,6 @@ private:
         std::size_t arcs = 0;
         bool split = false;
         RotarySplitLengths lengths;
-        // What the split's lengths follow from (splitDigest): a read proper that makes
-        // anything else counts them again.
-        std::uint64_t digest = 0;
     };
 
     // The thresholds of a read of `textBytes` (not positive when unknown).
@@ -132,8 +129,6 @@ private:
     // A read that stops once the split's lengths are counted, for countMoves().
     bool m_lengthsOnly = false;
     Counts m_counts;
-    // What countMoves gave the read proper.
-    std::optional<Counts> m_counted;
     // The moves had their room from a count: each is made as it comes.
     bool m_makeNow = false;
     // Arcs and rotary pairs of this many pieces or more are kept whole (mode 1).
