@@ -3,6 +3,7 @@
 #include "ClipperHelper.h"
 
 #include "Clipper.h"
+#include "internal/LevelFiling.h"
 #include "internal/RingLevels.h"
 
 #include <cmath>
@@ -89,15 +90,9 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             K.push_back(ring);
             (area > 0 ? outers : holes).push_back(ring);
         }
-        for (std::size_t i = 0; i < outers.size(); ++i) {
-            const Clip::PointD at = attachRing(*this, outers[i], PathRelation::SecondInside,
-                                               outerGroups, links, nullptr, outerBoxes);
-            if (i == 0)
-                start = narrowPoint(at);
-        }
-        for (const Clip::PathD &ring : holes)
-            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, links, &start,
-                       holeBoxes);
+        fileLevel(*this, {std::move(outers), PathRelation::SecondInside, outerGroups, outerBoxes},
+                  {std::move(holes), PathRelation::FirstInside, holeGroups, holeBoxes}, links,
+                  start, false);
 
         if (first) {
             boundary.clear();

@@ -7,6 +7,7 @@
 #include "GeometryError.h"
 #include "RingLevelStop.h"
 #include "internal/ClipperBridge.h"
+#include "internal/LevelFiling.h"
 #include "internal/RingLevels.h"
 #include "mesh/SideTask.h"
 
@@ -65,27 +66,14 @@ struct ChainBoxes
 };
 
 // boundary indexes the state's reference region; boxes were kept beside the state's chains.
+// Thousands of rings on a whole board's level: Stop is asked between them.
 void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
-                 const Clip::PathsD &outers, const Clip::PathsD &holes)
+                 Clip::PathsD outers, Clip::PathsD holes)
 {
-    const ClipperHelper &helper = *state.clipperHelper;
-    RingAttachBoxes &outerBoxes = boxes.outer;
-    RingAttachBoxes &holeBoxes = boxes.hole;
-    for (std::size_t i = 0; i < outers.size(); ++i) {
-        // Thousands of rings on a whole board's level: Stop is asked between them.
-        if (i % 64 == 63)
-            throwIfRingLevelsCancelled();
-        const Clip::PointD start = attachRing(helper, outers[i], PathRelation::SecondInside,
-                                              state.outerChains, boundary, nullptr, outerBoxes);
-        if (i == 0)
-            state.startPoint = narrowPoint(start);
-    }
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        if (i % 64 == 63)
-            throwIfRingLevelsCancelled();
-        attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains, boundary,
-                   &state.startPoint, holeBoxes);
-    }
+    fileLevel(*state.clipperHelper,
+              {std::move(outers), PathRelation::SecondInside, state.outerChains, boxes.outer},
+              {std::move(holes), PathRelation::FirstInside, state.holeChains, boxes.hole},
+              boundary, state.startPoint, true);
 }
 
 std::size_t pointCount(const Clip::PathsD &rings)
@@ -550,7 +538,7 @@ private:
         }
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
-        attachLevel(state, boundary, boxes, outers, holes);
+        attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (state.firstLevel && F != 0.0)
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
                              P, K, d, state.joinType, state.miterLimit, grownKept);
@@ -811,7 +799,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             lastTaken.reset();
         else
             lastTaken = taken.back();
-        attachLevel(state, boundary, boxes, outers, holes);
+        attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
