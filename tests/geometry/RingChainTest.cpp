@@ -667,6 +667,15 @@ std::vector<FilingCase> filingCases()
                       {square(0, 0, 30), square(5, 5, 20), square(10, 10, 5), square(12, 12, 1),
                        square(62, 2, 4), square(61, 1, 36), square(70, 70, 2), square(80, 70, 2),
                        square(90, 90, 5)}}});
+    // The second chain's last ring holds the level's first two rings, and the first takes
+    // it: the second is the first chain's, asked below the chain that held it.
+    cases.push_back({"holder taken within a level",
+                     PathRelation::SecondInside,
+                     {rect(2, 1.5, 1, 2)},
+                     {{square(0, 0, 30), square(40, 0, 10)},
+                      {square(5, 5, 20), square(41, 1, 8)},
+                      {square(6, 6, 2), diamond(21, 7, 1.5), square(15, 15, 1), square(42, 2, 1),
+                       square(45, 5, 1)}}});
     // Many rings of one level in the same one: the first takes its chain, the others start
     // chains of their own.
     {
