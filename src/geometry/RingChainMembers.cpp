@@ -7,6 +7,7 @@
 #include "internal/RingLevels.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Utility {
 
@@ -44,7 +45,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
         return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, precision);
     };
     Clip::PathsD P = paths;
-    RingLinkBoundary links(boundary);
+    RingLinkBoundary links(std::move(boundary));
     // Kept from level to level beside the chains, which only attachRing changes here.
     RingAttachBoxes outerBoxes, holeBoxes;
     double d = step;
@@ -95,11 +96,11 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
                   start, false);
 
         if (first) {
-            boundary.clear();
+            boundary = Clip::PathsD();
             for (Clip::PathD &ring : offset(P, f + 0.002))
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     boundary.push_back(std::move(ring));
-            links = RingLinkBoundary(boundary);
+            links = RingLinkBoundary(std::move(boundary));
             const double e = -d - 4 * margin;
             Polylines finishing;
             if (margin > 0 && e > 0) {

@@ -117,6 +117,15 @@ void appendGrownKept(ClipperHelper &helper, GrownKept &grownKept)
         helper.appendPolylines(closedRings(helper, grownKept.take(), 0.001));
 }
 
+// The boundary of the state's reference region: handed over whole when no caller reads the
+// region after the run (a whole board's region is megabytes).
+RingLinkBoundary linkBoundary(RingChainState &state)
+{
+    if (state.keepReferenceRegion)
+        return RingLinkBoundary(state.referenceRegion);
+    return RingLinkBoundary(std::move(state.referenceRegion));
+}
+
 // When the levels end before any further one, the grown start bounds no link: pass none.
 void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
                       const Clip::PathsD &start, const Clip::PathsD &kept, double step,
@@ -127,7 +136,7 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
     for (Clip::PathD &ring : grownStart)
         if (std::fabs(Clip::Area(ring)) > 0.001)
             state.referenceRegion.push_back(std::move(ring));
-    boundary = RingLinkBoundary(state.referenceRegion);
+    boundary = linkBoundary(state);
     const double R = state.second_radio;
     if (!(R > 0))
         return;
@@ -172,7 +181,7 @@ public:
         : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
           R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
           checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
-          count(count), boundary(state.referenceRegion)
+          count(count), boundary(linkBoundary(state))
     {
     }
 
@@ -673,7 +682,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     GrownKept grownKept;
     Clip::PathsD P = paths;
     double d = distance;
-    RingLinkBoundary boundary(state.referenceRegion);
+    RingLinkBoundary boundary = linkBoundary(state);
     ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
