@@ -676,6 +676,19 @@ std::vector<FilingCase> filingCases()
                       {square(5, 5, 20), square(41, 1, 8)},
                       {square(6, 6, 2), diamond(21, 7, 1.5), square(15, 15, 1), square(42, 2, 1),
                        square(45, 5, 1)}}});
+    // Three nested rings of chains of their own beside many small ones, the innermost taken
+    // by the level's first ring: the next rings lie in both outer ones, the later chain's
+    // first, and one of them on the far side of their boxes.
+    {
+        FilingCase taken{"holder taken, two below",
+                         PathRelation::SecondInside,
+                         {rect(0.5, 0.5, 0.5, 0.5), rect(2, 2, 0.5, 0.5)},
+                         {{square(0, 0, 100), square(1.5, 1.5, 97), square(3, 3, 94)},
+                          {square(10, 10, 20), diamond(10, 92, 2), diamond(92, 92, 2)}}};
+        for (int k = 0; k < 30; ++k)
+            taken.levels[0].push_back(square(150 + (k % 6) * 17, (k / 6) * 17, 5));
+        cases.push_back(std::move(taken));
+    }
     // Many rings of one level in the same one: the first takes its chain, the others start
     // chains of their own.
     {
