@@ -3,9 +3,11 @@
 #include "ClipperHelper.h"
 
 #include "Clipper.h"
+#include "internal/LevelFiling.h"
 #include "internal/RingLevels.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Utility {
 
@@ -43,7 +45,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
         return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, precision);
     };
     Clip::PathsD P = paths;
-    RingLinkBoundary links(boundary);
+    RingLinkBoundary links(std::move(boundary));
     // Kept from level to level beside the chains, which only attachRing changes here.
     RingAttachBoxes outerBoxes, holeBoxes;
     double d = step;
@@ -89,22 +91,16 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             K.push_back(ring);
             (area > 0 ? outers : holes).push_back(ring);
         }
-        for (std::size_t i = 0; i < outers.size(); ++i) {
-            const Clip::PointD at = attachRing(*this, outers[i], PathRelation::SecondInside,
-                                               outerGroups, links, nullptr, outerBoxes);
-            if (i == 0)
-                start = narrowPoint(at);
-        }
-        for (const Clip::PathD &ring : holes)
-            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, links, &start,
-                       holeBoxes);
+        fileLevel(*this, {std::move(outers), PathRelation::SecondInside, outerGroups, outerBoxes},
+                  {std::move(holes), PathRelation::FirstInside, holeGroups, holeBoxes}, links,
+                  start, false);
 
         if (first) {
-            boundary.clear();
+            boundary = Clip::PathsD();
             for (Clip::PathD &ring : offset(P, f + 0.002))
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     boundary.push_back(std::move(ring));
-            links = RingLinkBoundary(boundary);
+            links = RingLinkBoundary(std::move(boundary));
             const double e = -d - 4 * margin;
             Polylines finishing;
             if (margin > 0 && e > 0) {

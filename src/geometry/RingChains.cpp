@@ -7,6 +7,7 @@
 #include "GeometryError.h"
 #include "RingLevelStop.h"
 #include "internal/ClipperBridge.h"
+#include "internal/LevelFiling.h"
 #include "internal/RingLevels.h"
 #include "mesh/SideTask.h"
 
@@ -65,27 +66,14 @@ struct ChainBoxes
 };
 
 // boundary indexes the state's reference region; boxes were kept beside the state's chains.
+// Thousands of rings on a whole board's level: Stop is asked between them.
 void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
-                 const Clip::PathsD &outers, const Clip::PathsD &holes)
+                 Clip::PathsD outers, Clip::PathsD holes)
 {
-    const ClipperHelper &helper = *state.clipperHelper;
-    RingAttachBoxes &outerBoxes = boxes.outer;
-    RingAttachBoxes &holeBoxes = boxes.hole;
-    for (std::size_t i = 0; i < outers.size(); ++i) {
-        // Thousands of rings on a whole board's level: Stop is asked between them.
-        if (i % 64 == 63)
-            throwIfRingLevelsCancelled();
-        const Clip::PointD start = attachRing(helper, outers[i], PathRelation::SecondInside,
-                                              state.outerChains, boundary, nullptr, outerBoxes);
-        if (i == 0)
-            state.startPoint = narrowPoint(start);
-    }
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        if (i % 64 == 63)
-            throwIfRingLevelsCancelled();
-        attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains, boundary,
-                   &state.startPoint, holeBoxes);
-    }
+    fileLevel(*state.clipperHelper,
+              {std::move(outers), PathRelation::SecondInside, state.outerChains, boxes.outer},
+              {std::move(holes), PathRelation::FirstInside, state.holeChains, boxes.hole},
+              boundary, state.startPoint, true);
 }
 
 std::size_t pointCount(const Clip::PathsD &rings)
@@ -129,6 +117,15 @@ void appendGrownKept(ClipperHelper &helper, GrownKept &grownKept)
         helper.appendPolylines(closedRings(helper, grownKept.take(), 0.001));
 }
 
+// The boundary of the state's reference region: handed over whole when no caller reads the
+// region after the run (a whole board's region is megabytes).
+RingLinkBoundary linkBoundary(RingChainState &state)
+{
+    if (state.keepReferenceRegion)
+        return RingLinkBoundary(state.referenceRegion);
+    return RingLinkBoundary(std::move(state.referenceRegion));
+}
+
 // When the levels end before any further one, the grown start bounds no link: pass none.
 void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::PathsD grownStart,
                       const Clip::PathsD &start, const Clip::PathsD &kept, double step,
@@ -139,7 +136,7 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
     for (Clip::PathD &ring : grownStart)
         if (std::fabs(Clip::Area(ring)) > 0.001)
             state.referenceRegion.push_back(std::move(ring));
-    boundary = RingLinkBoundary(state.referenceRegion);
+    boundary = linkBoundary(state);
     const double R = state.second_radio;
     if (!(R > 0))
         return;
@@ -235,7 +232,7 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
         return;
     // The later levels' rings are ordered as they were.
     const glm::vec2 start = state.startPoint;
-    attachLevel(state, boundary, boxes, outers, holes);
+    attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
     state.startPoint = start;
 }
 
@@ -260,7 +257,7 @@ public:
         : state(state), helper(*state.clipperHelper), F(state.offset_first), M(state.firstLimit),
           R(state.second_radio), minimum(std::pow(10.0, -state.precision)),
           checkScale(Clip::Bridge::offsetScale(state.precision, kCheckName)), P(paths), d(distance),
-          count(count), boundary(state.referenceRegion)
+          count(count), boundary(linkBoundary(state))
     {
     }
 
@@ -626,7 +623,7 @@ private:
         }
         if (!nextLevel.valid())
             guessNextLevel(K, F == 0.0 ? state.offset : clampStep(state.offset));
-        attachLevel(state, boundary, boxes, outers, holes);
+        attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (state.firstLevel && F != 0.0)
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
                              P, K, d, state.joinType, state.miterLimit, grownKept);
@@ -761,7 +758,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     GrownKept grownKept;
     Clip::PathsD P = paths;
     double d = distance;
-    RingLinkBoundary boundary(state.referenceRegion);
+    RingLinkBoundary boundary = linkBoundary(state);
     ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
@@ -889,7 +886,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             lastTaken.reset();
         else
             lastTaken = taken.back();
-        attachLevel(state, boundary, boxes, outers, holes);
+        attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
             ringLeftMiddles(state, boundary, boxes, P, K, D, offset);
         if (state.firstLevel && F != 0.0) {

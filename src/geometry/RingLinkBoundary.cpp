@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace Utility::Internal {
 
@@ -45,9 +46,9 @@ RingLinkBoundary::RingLinkBoundary(RingLinkBoundary &&) noexcept = default;
 RingLinkBoundary &RingLinkBoundary::operator=(RingLinkBoundary &&) noexcept = default;
 RingLinkBoundary::~RingLinkBoundary() = default;
 
-RingLinkBoundary::RingLinkBoundary(const Clip::PathsD &rings) : index(std::make_unique<Index>())
+RingLinkBoundary::RingLinkBoundary(Clip::PathsD rings) : index(std::make_unique<Index>())
 {
-    index->rings = rings;
+    index->rings = std::move(rings);
 }
 
 void RingLinkBoundary::Index::build()

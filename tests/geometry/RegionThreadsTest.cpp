@@ -1,8 +1,11 @@
-// The parallel union and the ring repair's side-by-side search on the shared workers: the
-// same region as the work on one thread, also when called from tasks that hold every worker.
+// The parallel union, the ring repair's side-by-side search and a level's ring filing on the
+// shared workers: the same region or chains as the work on one thread, also when called from
+// tasks that hold every worker.
 
+#include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
 #include <geometry/RegionOps.h>
+#include <geometry/internal/LevelFiling.h>
 #include <geometry/internal/RingRepair.h>
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +93,83 @@ TEST(RegionThreads, UnionsOnEveryWorkerAtOnceFinish)
     }).finish([](double) {}, 0.0, 0.0);
     for (std::size_t k = 0; k < tasks; ++k)
         EXPECT_EQ(areas[k], expected) << k;
+}
+
+Clip::PathD box(double x, double y, double side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+// A ring of many vertices around (cx, cy): indexed once asked about a second time.
+Clip::PathD circle(double cx, double cy, double r, int n)
+{
+    Clip::PathD ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * 3.14159265358979 * k / n;
+        ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return ring;
+}
+
+TEST(RegionThreads, LevelFiledOnTheWorkersAsRingByRing)
+{
+    using Utility::PathRelation;
+    namespace I = Utility::Internal;
+    // Two large rings, then levels of small squares inside them (a few nested in others of
+    // their level), and holes growing around small squares.
+    std::vector<Clip::PathsD> outerLevels{{circle(0, 0, 100, 600), circle(300, 0, 60, 400)}};
+    for (int level = 0; level < 3; ++level) {
+        Clip::PathsD rings;
+        for (int i = 0; i < 14; ++i)
+            for (int j = 0; j < 14; ++j) {
+                const double x = -70 + i * 10 + level, y = -70 + j * 10 + level;
+                rings.push_back(box(x, y, 8 - 2 * level));
+                if ((i + j) % 7 == 0)
+                    rings.push_back(box(x + 1, y + 1, 2));
+            }
+        for (int k = 0; k < 20; ++k)
+            rings.push_back(box(260 + (k % 5) * 15 + level, -30 + (k / 5) * 15 + level, 10));
+        outerLevels.push_back(std::move(rings));
+    }
+    std::vector<Clip::PathsD> holeLevels;
+    for (int level = 0; level < 3; ++level) {
+        Clip::PathsD rings;
+        for (int k = 0; k < 80; ++k)
+            rings.push_back(box(-300 + (k % 10) * 20 - level, -300 + (k / 10) * 20 - level,
+                                4 + 2 * level));
+        holeLevels.push_back(std::move(rings));
+    }
+    const Utility::ClipperHelper helper;
+    const I::RingLinkBoundary boundary({box(-30, -30, 2), box(275, 0, 1)});
+    std::vector<Clip::PathsD> outers, holes, oneOuters, oneHoles;
+    I::RingAttachBoxes outerBoxes, holeBoxes, oneOuterBoxes, oneHoleBoxes;
+    glm::vec2 start(0.0f), oneStart(0.0f);
+    for (std::size_t level = 0; level < outerLevels.size(); ++level) {
+        const Clip::PathsD none;
+        const Clip::PathsD &levelHoles = level < holeLevels.size() ? holeLevels[level] : none;
+        I::fileLevel(helper, {outerLevels[level], PathRelation::SecondInside, outers, outerBoxes},
+                     {levelHoles, PathRelation::FirstInside, holes, holeBoxes}, boundary, start,
+                     false, 0);
+        for (std::size_t i = 0; i < outerLevels[level].size(); ++i) {
+            const Clip::PointD at =
+                I::attachRing(helper, outerLevels[level][i], PathRelation::SecondInside,
+                              oneOuters, boundary, nullptr, oneOuterBoxes);
+            if (i == 0)
+                oneStart = I::narrowPoint(at);
+        }
+        for (const Clip::PathD &ring : levelHoles)
+            I::attachRing(helper, ring, PathRelation::FirstInside, oneHoles, boundary, &oneStart,
+                          oneHoleBoxes);
+        ASSERT_TRUE(outers == oneOuters) << level;
+        ASSERT_TRUE(holes == oneHoles) << level;
+    }
+    // Chains joined across levels, and new ones started within them.
+    EXPECT_GT(outers.size(), 2u);
+    std::size_t filed = 0;
+    for (const Clip::PathsD &level : outerLevels)
+        filed += level.size();
+    EXPECT_LT(outers.size(), filed / 2);
+    EXPECT_EQ(holes.size(), holeLevels[0].size());
 }
 
 } // namespace

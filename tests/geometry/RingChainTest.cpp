@@ -6,6 +6,7 @@
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
 #include <geometry/SegmentCrossing.h>
+#include <geometry/internal/LevelFiling.h>
 #include <geometry/internal/RingChainState.h>
 #include <geometry/internal/RingLevels.h>
 
@@ -656,6 +657,51 @@ std::vector<FilingCase> filingCases()
                       {square(-1, -1, 4), square(9, -1, 4), square(29, 29, 4)},
                       {rect(-2, -2, 18, 6), square(28, 28, 6), square(60, 60, 1)}}});
     cases.push_back(manyRings());
+    // Rings of one level holding others of it, filed before and after them: the chain a ring
+    // of the level took is asked again, and the wall makes the second ring a chain of its own,
+    // so the third lies in the last rings of two chains the level changed or started.
+    cases.push_back({"nested within a level",
+                     PathRelation::SecondInside,
+                     {rect(2, 1, 1, 3)},
+                     {{square(-1, -1, 42), square(60, 0, 40)},
+                      {square(0, 0, 30), square(5, 5, 20), square(10, 10, 5), square(12, 12, 1),
+                       square(62, 2, 4), square(61, 1, 36), square(70, 70, 2), square(80, 70, 2),
+                       square(90, 90, 5)}}});
+    // The second chain's last ring holds the level's first two rings, and the first takes
+    // it: the second is the first chain's, asked below the chain that held it.
+    cases.push_back({"holder taken within a level",
+                     PathRelation::SecondInside,
+                     {rect(2, 1.5, 1, 2)},
+                     {{square(0, 0, 30), square(40, 0, 10)},
+                      {square(5, 5, 20), square(41, 1, 8)},
+                      {square(6, 6, 2), diamond(21, 7, 1.5), square(15, 15, 1), square(42, 2, 1),
+                       square(45, 5, 1)}}});
+    // Three nested rings of chains of their own beside many small ones, the innermost taken
+    // by the level's first ring: the next rings lie in both outer ones, the later chain's
+    // first, and one of them on the far side of their boxes.
+    {
+        FilingCase taken{"holder taken, two below",
+                         PathRelation::SecondInside,
+                         {rect(0.5, 0.5, 0.5, 0.5), rect(2, 2, 0.5, 0.5)},
+                         {{square(0, 0, 100), square(1.5, 1.5, 97), square(3, 3, 94)},
+                          {square(10, 10, 20), diamond(10, 92, 2), diamond(92, 92, 2)}}};
+        for (int k = 0; k < 30; ++k)
+            taken.levels[0].push_back(square(150 + (k % 6) * 17, (k / 6) * 17, 5));
+        cases.push_back(std::move(taken));
+    }
+    // Many rings of one level in the same one: the first takes its chain, the others start
+    // chains of their own.
+    {
+        FilingCase sameParent{"one holder", PathRelation::SecondInside, {}, {{square(0, 0, 100)}}};
+        Clip::PathsD inside;
+        for (int k = 0; k < 60; ++k)
+            inside.push_back(square(1 + (k % 8) * 12, 1 + (k / 8) * 12, 10));
+        sameParent.levels.push_back(inside);
+        for (Clip::PathD &ring : inside)
+            ring = square(ring[0].x + 1, ring[0].y + 1, 8);
+        sameParent.levels.push_back(std::move(inside));
+        cases.push_back(std::move(sameParent));
+    }
     for (FilingCase &c : longRingCases())
         cases.push_back(std::move(c));
     return cases;
@@ -688,6 +734,60 @@ TEST(RingFiling, FilesEveryRingAsThePlainSearchDoes)
     }
     // Rings of later levels started chains too, or the table tries only the joining.
     EXPECT_GT(laterChains, 6u);
+}
+
+// A whole level filed at once, its holders found side by side, against the plain search filing
+// its rings one after another; the outer rings of one case and the holes of another filed in
+// one level, the holes seeded by the first outer ring's start.
+TEST(RingFiling, LevelFiledSideBySideAsRingByRing)
+{
+    const ClipperHelper helper;
+    const std::vector<FilingCase> cases = filingCases();
+    const FilingCase *holeCase = nullptr;
+    for (const FilingCase &c : cases)
+        if (c.relation == PathRelation::FirstInside && c.levels.size() >= 3)
+            holeCase = &c;
+    ASSERT_NE(holeCase, nullptr);
+    for (const FilingCase &c : cases) {
+        const bool withHoles = c.relation == PathRelation::SecondInside;
+        const Utility::Internal::RingLinkBoundary boundary(c.boundary);
+        std::vector<Clip::PathsD> outerChains, holeChains, plainOuter, plainHole;
+        Utility::Internal::RingAttachBoxes outerBoxes, holeBoxes;
+        glm::vec2 start(-3.0f, 2.0f), plainStart = start;
+        for (std::size_t level = 0; level < c.levels.size(); ++level) {
+            const Clip::PathsD none;
+            const Clip::PathsD &outers = withHoles ? c.levels[level] : none;
+            const Clip::PathsD &holes =
+                withHoles ? (level < holeCase->levels.size() ? holeCase->levels[level] : none)
+                          : c.levels[level];
+            Utility::Internal::fileLevel(
+                helper, {outers, PathRelation::SecondInside, outerChains, outerBoxes},
+                {holes, PathRelation::FirstInside, holeChains, holeBoxes}, boundary, start,
+                false, 0);
+            for (std::size_t i = 0; i < outers.size(); ++i) {
+                const Clip::PointD at = fileRingPlainly(helper, outers[i],
+                                                        PathRelation::SecondInside, plainOuter,
+                                                        c.boundary, nullptr);
+                if (i == 0)
+                    plainStart = Utility::Internal::narrowPoint(at);
+            }
+            for (const Clip::PathD &ring : holes)
+                fileRingPlainly(helper, ring, PathRelation::FirstInside, plainHole, c.boundary,
+                                &plainStart);
+            ASSERT_EQ(outerChains, plainOuter) << c.name << " level " << level;
+            ASSERT_EQ(holeChains, plainHole) << c.name << " level " << level;
+            EXPECT_TRUE(start == plainStart) << c.name << " level " << level;
+        }
+        // The boxes stay in step with the chains for the next level.
+        ASSERT_EQ(outerBoxes.lastRings.size(), outerChains.size()) << c.name;
+        for (std::size_t j = 0; j < outerChains.size(); ++j) {
+            const Utility::Internal::RingBox box =
+                Utility::Internal::ringBox(outerChains[j].back());
+            EXPECT_TRUE(box.minX == outerBoxes.lastRings[j].minX &&
+                        box.maxY == outerBoxes.lastRings[j].maxY)
+                << c.name << " chain " << j;
+        }
+    }
 }
 
 } // namespace

@@ -48,7 +48,8 @@ class RingLinkBoundary
 {
 public:
     RingLinkBoundary();
-    explicit RingLinkBoundary(const Clip::PathsD &rings);
+    // Keeps rings until a link is first tried, when their edges are indexed.
+    explicit RingLinkBoundary(Clip::PathsD rings);
     RingLinkBoundary(RingLinkBoundary &&) noexcept;
     RingLinkBoundary &operator=(RingLinkBoundary &&) noexcept;
     ~RingLinkBoundary();
