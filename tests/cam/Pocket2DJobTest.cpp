@@ -270,9 +270,9 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
 }
 
 // The same pocket turned and moved off the origin, cleared by either kind: the line fill's
-// passes keep no rest of their own, so its further tool's regions are made apart from the
-// lines it cut, and are held here against the discs those lines swept. Also measures what the
-// further tool cuts again that the first had cleared.
+// further tool's regions come from its deepest level's boundary rings, not from the lines it
+// cut, and are held here against the discs those lines swept. Also measures what the further
+// tool cuts again that the first had cleared.
 TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
 {
     const double allowance = 0.2, big = 2.0, small = 0.5;
