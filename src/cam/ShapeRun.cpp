@@ -11,7 +11,6 @@
 
 #include <geometry/RingLevelStop.h>
 #include <geometry/mesh/SharedEach.h>
-#include <geometry/mesh/SideTask.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <toolpath/path/MachiningTime.h>
@@ -30,7 +29,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace cam {
@@ -56,68 +54,14 @@ struct GroupCut
     std::exception_ptr failure;
 };
 
-// What a group is cut with: its job, its work object, made on first use with firstRun, and
-// its contours; step is told each pass done (passes done, the group's passes).
+// What a group is cut with: its work object, made on first use with firstRun, and its
+// contours; step is told each pass done (passes done, the group's passes).
 struct GroupWork
 {
-    // The run's job as the group's thread asks it.
-    JobContext &job;
     std::shared_ptr<PathHelper> &helper;
     bool firstRun = true;
     std::vector<polygon> contours;
     std::function<void(std::int32_t, std::int32_t)> step;
-};
-
-// The support passes leave no region behind: the one-layer generator's rings of a tool, with
-// the next tool's radius as their rest radius, give what that tool is to cut. Only the rings
-// are made, not the layer's lines and links, which nothing reads.
-Polylines restRings(const std::vector<polygon> &contours, const PassPattern &pattern,
-                    std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
-                    bool firstRun)
-{
-    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
-    request.orderCode = orderCode;
-    request.useRamping = false;
-    request.passZ = -double(params.endDepth);
-    const std::shared_ptr<PathHelper> scratch = makePathHelper();
-    scratch->firstRun = firstRun;
-    scratch->keepLineFillRest(contours, request);
-    return std::move(scratch->offsetPaths);
-}
-
-// The rest rings made on the shared workers while the group's passes are cut: they read only
-// the group's contours and request. Waited for when the passes fail or stop, as the rings
-// read the run's job.
-class RestRingsAside
-{
-public:
-    RestRingsAside(JobContext &job, std::vector<polygon> contours, const PassPattern &pattern,
-                   std::int32_t orderCode, const PathGenParams &params, float nextToolRadius,
-                   bool firstRun)
-        : m_task([&job, contours = std::move(contours), pattern, orderCode, params, nextToolRadius,
-                  firstRun] {
-              // Stop reaches into these rings too, whichever thread makes them.
-              const Utility::RingLevelJobScope ringStop(job);
-              return restRings(contours, pattern, orderCode, params, nextToolRadius, firstRun);
-          })
-    {
-    }
-    ~RestRingsAside()
-    {
-        if (!m_task.valid())
-            return;
-        try {
-            m_task.result();
-        } catch (...) {
-            // The run already ends with the passes' own failure.
-        }
-    }
-    RestRingsAside(const RestRingsAside &) = delete;
-    RestRingsAside &operator=(const RestRingsAside &) = delete;
-    Polylines take() { return m_task.take(); }
-
-private:
-    geometry::SideTask<Polylines> m_task;
 };
 
 class ShapeRun
@@ -432,21 +376,13 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     plan.secondRadius = nextToolRadius;
     const bool keep = nextToolRadius > 0.0f && (pattern.pattern == kZigZagFillPass ||
                                                 pattern.pattern == kOffsetClearingPass);
-    // Offset clearing keeps what its own rings leave, with the rings it cuts. A line fill's
-    // passes keep none: its rest rings are made apart, beside the passes when side by side.
-    const bool ownRest = pattern.pattern == kOffsetClearingPass;
-    std::optional<RestRingsAside> aside;
-    if (keep && !ownRest && m_sideBySide)
-        aside.emplace(work.job, contours, pattern, plan.orderCode, params, nextToolRadius,
-                      helper->firstRun);
+    // Offset clearing keeps what its rings leave; a line fill what its deepest level's
+    // boundary rings leave, made with the rings it cuts.
+    plan.keepRest = keep && pattern.pattern == kZigZagFillPass;
     helper->offsetPaths.clear();
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
     if (keep)
-        keepRegionsForNextTool(ownRest ? std::move(helper->offsetPaths)
-                               : aside ? aside->take()
-                                       : restRings(contours, pattern, plan.orderCode, params,
-                                                   nextToolRadius, helper->firstRun),
-                               *helper, cut);
+        keepRegionsForNextTool(std::move(helper->offsetPaths), *helper, cut);
     storePasses(params, helper.get(), cut);
     noteUncut(group, helper.get(), cut);
 }
@@ -530,7 +466,7 @@ void ShapeRun::cutGroups(const Groups &groups, PathGenParams &params, bool withT
         cutGroupsSideBySide(groups, params, withTools, rest);
         return;
     }
-    GroupWork work{m_job, m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
+    GroupWork work{m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
                        stepProgress(done, passes);
                    }};
     for (const std::vector<const LineShape *> &group : groups) {
@@ -583,7 +519,7 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         std::shared_ptr<PathHelper> helper;
         double mine = 0.0;
         GroupWork work{
-            serial, helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
+            helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
                 serial.throwIfCancelled();
                 advance(mine,
                         passes > 0 ? std::min(1.0, double(passesDone) / double(passes)) : 1.0);

@@ -156,7 +156,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         return;
     }
 
-    total = layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0);
+    const bool finish = params.enableLastLayer || params.useHelix;
+    total = layerCount + (finish ? 1 : 0);
     for (std::int32_t i = 0; i < layerCount; ++i) {
         PassRequest r = base;
         r.mode = mode;
@@ -164,12 +165,14 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         r.contourOffset = plan.contourOffset;
         r.firstPass = i == 0;
         r.passZ = levelZ(i);
+        r.keepRest = plan.keepRest && !finish && i + 1 == layerCount;
         pass(contours, r);
     }
-    if (params.enableLastLayer || params.useHelix) {
+    if (finish) {
         PassRequest r = finishRequest(finishStep);
         r.fillStep = plan.stepSpacing;
         r.contourOffset = plan.contourOffset;
+        r.keepRest = plan.keepRest;
         pass(contours, r);
     }
     retractToStart();

@@ -26,6 +26,8 @@ struct SupportLevelPlan
     float stepSpacing = 0.0f;   // between fill lines or rings
     bool keepDirection = false;
     float secondRadius = 0.0f; // the next tool's radius, 0 for none
+    // A line fill keeps in helper.offsetPaths what its deepest level leaves for the next tool.
+    bool keepRest = false;
 };
 
 // The passes of the levels over the contours into helper.moves (layerCount levels below the

@@ -272,9 +272,9 @@ TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
 }
 
 // The same pocket turned and moved off the origin, cleared by either kind: the line fill's
-// passes keep no rest of their own, so its further tool's regions are made apart from the
-// lines it cut, and are held here against the discs those lines swept. Also measures what the
-// further tool cuts again that the first had cleared.
+// further tool's regions come from its deepest level's boundary rings, not from the lines it
+// cut, and are held here against the discs those lines swept. Also measures what the further
+// tool cuts again that the first had cleared.
 TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
 {
     const double allowance = 0.2, big = 2.0, small = 0.5;
@@ -455,6 +455,118 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
         EXPECT_LT(bgref::widestPiece(past), 2e-3)
             << boost::geometry::area(past) << " mm2 of the allowance cut";
     }
+}
+
+// A line fill's further tool on a region large enough that the first tool's boundary rings
+// are offset a column of the plane at a time (thousands of island points): a plate with a
+// notch, turned and moved off the origin, with rows of round islands the first tool cannot
+// pass between but the further one can. The rest the first leaves in every column is held
+// against Boost's true rest: all of it the further tool's disc reaches is cut, none of the
+// allowance.
+TEST(Pocket2DJob, AFurtherToolAfterALineFillCutsTheRestOfEveryColumn)
+{
+    const double allowance = 0.2, big = 2.0, small = 0.5;
+    const double turn = -0.37;
+    const glm::dvec2 shift{-211.6, 148.3};
+    const auto place = [&](const glm::dvec2 &p) {
+        return shift + glm::dvec2(std::cos(turn) * p.x - std::sin(turn) * p.y,
+                                  std::sin(turn) * p.x + std::cos(turn) * p.y);
+    };
+    // The notch from the top parts the plate's upper half in two.
+    std::vector<std::vector<glm::dvec2>> rings = {{{0, 0},
+                                                   {150, 0},
+                                                   {150, 64},
+                                                   {81, 64},
+                                                   {81, 35},
+                                                   {71, 35},
+                                                   {71, 64},
+                                                   {0, 64},
+                                                   {0, 0}}};
+    // Islands 5 apart across x (the first tool's lane) and 3 apart along y (the further
+    // tool's alone), each a round of 128 points.
+    for (int i = 0; i < 17; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const glm::dvec2 c(8.0 + 8.0 * i, 8.0 + 6.0 * j);
+            if (c.x > 67.0 && c.x < 85.0 && c.y > 31.0)
+                continue;
+            std::vector<glm::dvec2> round;
+            for (int k = 0; k <= 128; ++k) {
+                const double a = 2 * 3.14159265358979 * (k % 128) / 128;
+                round.push_back(c + 1.5 * glm::dvec2(std::cos(a), std::sin(a)));
+            }
+            rings.push_back(round);
+        }
+    bgref::Polygon region;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        for (glm::dvec2 &p : rings[r])
+            p = place(p);
+        std::vector<bgref::Point> points;
+        for (const glm::dvec2 &p : rings[r])
+            points.emplace_back(p.x, p.y);
+        if (r == 0)
+            region.outer().assign(points.begin(), points.end());
+        else
+            region.inners().emplace_back(points.begin(), points.end());
+    }
+    boost::geometry::correct(region);
+    const bgref::Region whole{region};
+    bgref::Region target, centres, reach;
+    bgref::buffer(whole, target, -allowance, 72);
+    bgref::buffer(whole, centres, -(allowance + small), 72);
+    bgref::buffer(centres, reach, small, 72);
+
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(TwoWay, float(big));
+    in.primary.offset = float(allowance);
+    in.furtherTools = {pocketRequest(TwoWay, float(small))};
+    in.furtherTools.front().offset = float(allowance);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
+        in.shapes.back().id = "shape" + std::to_string(i);
+    }
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    ASSERT_EQ(result.code, kGenerationDone);
+    ASSERT_EQ(result.passes.size(), 2u);
+
+    // The discs along each run of cuts at the full depth, a run one line: Boost buffers a
+    // few long lines far faster than their thousands of segments apart.
+    const auto swept = [&result](std::int32_t layer, double radius) {
+        bgref::Lines runs;
+        for (const auto &path : result.passes.at(layer)) {
+            bool open = false;
+            for (std::size_t i = 1; i < path->size(); ++i) {
+                const glm::vec3 &a = path->positions[i - 1];
+                const glm::vec3 &b = path->positions[i];
+                if (!isCutting(path->kinds[i]) || a.z > -2.0f + 1e-4f || b.z > -2.0f + 1e-4f) {
+                    open = false;
+                    continue;
+                }
+                if (a.x == b.x && a.y == b.y)
+                    continue;
+                if (!open)
+                    runs.push_back(bgref::Line{{a.x, a.y}});
+                runs.back().push_back({b.x, b.y});
+                open = true;
+            }
+        }
+        bgref::Region out;
+        bgref::buffer(runs, out, radius, 72);
+        return out;
+    };
+    bgref::Region rest, reachable, uncut, intoAllowance;
+    const bgref::Region second = swept(1, small);
+    bgref::difference(target, swept(0, big), rest);
+    bgref::intersection(rest, reach, reachable);
+    // Rest between the islands of every column, on either side of the notch.
+    ASSERT_GT(boost::geometry::area(reachable), 100.0) << "the fixture leaves rest to the tool";
+    bgref::difference(reachable, second, uncut);
+    EXPECT_LT(bgref::widestPiece(uncut), 5e-3)
+        << boost::geometry::area(uncut) << " mm2 of rest left uncut:"
+        << bgref::piecesWhere(uncut, 1e-3);
+    bgref::difference(second, target, intoAllowance);
+    EXPECT_LT(bgref::widestPiece(intoAllowance), 5e-3)
+        << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
 }
 
 TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)

@@ -327,12 +327,14 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
     return pass;
 }
 
+// rest, when given, receives what the boundary rings leave for the next tool.
 std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
-                                    const PassRequest &request, const ObjectSupports *objects)
+                                    const PassRequest &request, const ObjectSupports *objects,
+                                    Polylines *rest)
 {
     std::vector<polygon> offsetSet;
     if (request.contourOffset != 0.0)
-        offsetSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
+        offsetSet = offsetRingSet(contours, request.contourOffset, request, rest);
     const std::vector<polygon> &contourSet = request.contourOffset != 0.0 ? offsetSet : contours;
     ScanLines lines;
     if (request.fillStep > 0.0)
@@ -399,8 +401,12 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
         helper.gcodeLines.insert(helper.gcodeLines.end(), lines.begin(), lines.end());
     } else if (request.mode == kOffsetClearingPass) {
         pass = clearingPass(params, contours, request, objects);
+    } else if (request.keepRest && request.contourOffset != 0.0) {
+        Polylines rest;
+        pass = fillPass(helper, contours, request, objects, &rest);
+        helper.offsetPaths = std::move(rest);
     } else {
-        pass = fillPass(helper, contours, request, objects);
+        pass = fillPass(helper, contours, request, objects, nullptr);
     }
     // A level whose entry starts above where the level before ended (a ramp's top) is reached
     // over the retract plane: the writer feeds a rising link straight along at depth. A

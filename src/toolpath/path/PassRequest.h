@@ -26,6 +26,10 @@ struct PassRequest
     // first run flag is set (0: no pre-offset).
     double firstRunOffset = 0.0;
     float secondRadius = 0.0f;
+    // A line fill with a contour offset also keeps what its boundary rings leave for a tool
+    // of secondRadius, into the helper's offsetPaths: asked of one level, as the builder's
+    // rest grows the rings out and unites them again.
+    bool keepRest = false;
     bool useRamping = false;
     float rampDistance = 0.0f; // length of the path a ramp runs back and forth over
     float rampAngle = 0.0f;    // ramps of later passes

@@ -196,7 +196,9 @@ struct PathHelper
     std::vector<ObjectSupportFootprint> collectObjectSupports() const;
     // One pass of the contours as moves at request.passZ, appended to moves (and, for a
     // contour pass, its G-code lines to gcodeLines) and returned. Tabs (point supports) lift
-    // the pass. Throws ToolpathError for a bad request; nothing is appended then.
+    // the pass. A line fill that asks keepRest (with a contour offset) replaces offsetPaths
+    // with what its boundary rings leave for the next tool. Throws ToolpathError for a bad
+    // request; nothing is appended or replaced then.
     std::vector<ToolpathPoint> processPass(const PathGenParams &params,
                                            const std::vector<polygon> &contours,
                                            const PassRequest &request);
