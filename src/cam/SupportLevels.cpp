@@ -87,20 +87,27 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         base.mode = kContourPass;
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
+            // Every lap of the ring follows the same ring set; only the depth differs.
+            const std::vector<polygon> ringSet = passRingSet(one, base);
             for (std::int32_t i = 0; i < layerCount; ++i) {
                 PassRequest r = base;
                 r.firstPass = i == 0;
                 r.passZ = levelZ(i);
+                r.ringSet = &ringSet;
                 pass(one, r);
             }
-            if (params.enableLastLayer)
-                pass(one, finishRequest(layerStep));
+            if (params.enableLastLayer) {
+                PassRequest r = finishRequest(layerStep);
+                r.ringSet = &ringSet;
+                pass(one, r);
+            }
             if (params.useHelixRetract) {
                 PassRequest r = base;
                 r.retractPass = true;
                 r.secondRadius = 0.0f;
                 r.layerStep = static_cast<float>(params.retractLayerDepth);
                 r.passZ = lastZ;
+                r.ringSet = &ringSet;
                 pass(one, r);
             }
         }
@@ -157,19 +164,28 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     }
 
     total = layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0);
+    PassRequest level = base;
+    level.mode = mode;
+    level.fillStep = plan.stepSpacing;
+    level.contourOffset = plan.contourOffset;
+    // A contour, or a line fill inside an offset, follows the same ring set at every level:
+    // it is made once here, for all of them.
+    std::vector<polygon> ringSet;
+    if (total > 0 && (mode == kContourPass || level.contourOffset != 0.0)) {
+        ringSet = passRingSet(contours, level);
+        level.ringSet = &ringSet;
+    }
     for (std::int32_t i = 0; i < layerCount; ++i) {
-        PassRequest r = base;
-        r.mode = mode;
-        r.fillStep = plan.stepSpacing;
-        r.contourOffset = plan.contourOffset;
+        PassRequest r = level;
         r.firstPass = i == 0;
         r.passZ = levelZ(i);
         pass(contours, r);
     }
     if (params.enableLastLayer || params.useHelix) {
         PassRequest r = finishRequest(finishStep);
-        r.fillStep = plan.stepSpacing;
-        r.contourOffset = plan.contourOffset;
+        r.fillStep = level.fillStep;
+        r.contourOffset = level.contourOffset;
+        r.ringSet = level.ringSet;
         pass(contours, r);
     }
     retractToStart();

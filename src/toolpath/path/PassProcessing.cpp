@@ -154,6 +154,16 @@ std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double 
     return rings;
 }
 
+// The pass's ring set: the one handed in with the request, else made into own.
+const std::vector<polygon> &passRings(const std::vector<polygon> &contours,
+                                      const PassRequest &request, std::vector<polygon> &own)
+{
+    if (request.ringSet)
+        return *request.ringSet;
+    own = offsetRingSet(contours, request.contourOffset, request, nullptr);
+    return own;
+}
+
 // The ramp entry onto the first of the points. The pass's moves are rapids and feeds only,
 // so the ramp's start is reached by a rapid.
 std::vector<ToolpathPoint> rampOnto(const std::vector<glm::dvec2> &points,
@@ -267,8 +277,8 @@ std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &
                                        const std::vector<polygon> &contours,
                                        const PassRequest &request, const ObjectSupports *objects)
 {
-    const std::vector<polygon> rings =
-        offsetRingSet(contours, request.contourOffset, request, nullptr);
+    std::vector<polygon> own;
+    const std::vector<polygon> &rings = passRings(contours, request, own);
     std::vector<ToolpathPoint> pass;
     for (const polygon &ring : rings) {
         if (ring.points.empty())
@@ -330,9 +340,9 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
 std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
                                     const PassRequest &request, const ObjectSupports *objects)
 {
-    std::vector<polygon> offsetSet;
-    if (request.contourOffset != 0.0)
-        offsetSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
+    std::vector<polygon> own;
+    const std::vector<polygon> &offsetSet =
+        request.contourOffset != 0.0 ? passRings(contours, request, own) : own;
     const std::vector<polygon> &contourSet = request.contourOffset != 0.0 ? offsetSet : contours;
     ScanLines lines;
     if (request.fillStep > 0.0)
@@ -419,6 +429,12 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
 }
 
 } // namespace
+
+std::vector<polygon> passRingSet(const std::vector<polygon> &contours, const PassRequest &request)
+{
+    validatePassRequest(request);
+    return offsetRingSet(contours, request.contourOffset, request, nullptr);
+}
 
 void validatePassRequest(const PassRequest &request)
 {
