@@ -5,6 +5,7 @@
 #include <cam/SupportLevels.h>
 
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
@@ -160,6 +161,50 @@ TEST(SupportLevels, EveryLevelOnTheSharedRingSetIsTheLevelMadeAlone)
             for (const PathMove &m : levels.moves)
                 cuts = cuts || (m.kind == kCutMoveKind && m.z == r.passZ);
             EXPECT_TRUE(cuts) << "nothing cut at z " << r.passZ;
+        }
+        expectSameMoves(levels.moves, alone.moves);
+        EXPECT_EQ(levels.gcodeLines, alone.gcodeLines);
+    }
+}
+
+// Helical contours: each ring of the contours is lapped down level by level on its own.
+TEST(SupportLevels, HelicalLapsOnTheSharedRingAreTheLapsMadeAlone)
+{
+    const std::vector<polygon> contours = combWithIslands();
+    PathGenParams params = levelRequest();
+    params.useRamping = false;
+    params.useHelix = true;
+    params.useHelixRetract = true;
+    params.retractLayerDepth = 0.75f;
+    for (const float side : {-2.0f, 2.0f}) {
+        SCOPED_TRACE(side);
+        const cam::SupportLevelPlan plan = levelPlan(kContourPass, side);
+        PathHelper levels;
+        cam::generateSupportAwareLevels(levels, contours, params, plan, {});
+
+        PathHelper alone;
+        RingOffsetSettings once;
+        once.firstOffset = plan.contourOffset;
+        once.keepDirection = plan.keepDirection;
+        const std::vector<polygon> rings = alone.offsetRings(contours, once, plan.orderCode);
+        ASSERT_GE(rings.size(), 2u);
+        for (const polygon &ring : rings) {
+            const std::vector<polygon> one{ring};
+            std::vector<PassRequest> requests = passesAlone(params, plan);
+            for (PassRequest &r : requests) {
+                r.contourOffset = 0.0;
+                r.fillStep = 0.0;
+                if (r.finishPass)
+                    r.layerStep = plan.layerStep;
+            }
+            PassRequest retract = requests.front();
+            retract.firstPass = false;
+            retract.retractPass = true;
+            retract.layerStep = float(params.retractLayerDepth);
+            retract.passZ = requests.back().passZ;
+            requests.push_back(retract);
+            for (const PassRequest &r : requests)
+                alone.processPassWithSupports(params, one, r);
         }
         expectSameMoves(levels.moves, alone.moves);
         EXPECT_EQ(levels.gcodeLines, alone.gcodeLines);
