@@ -135,8 +135,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename Run>
-void levelsJob(benchmark::State &state, bool outward, Run run)
+template <typename Run> void levelsJob(benchmark::State &state, bool outward, Run run)
 {
     if (rings().empty()) {
         state.SkipWithError("librecad-data's A2H.dxf is not installed: no drawing to cut");
