@@ -37,8 +37,7 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     base.keepDirection = plan.keepDirection;
     base.orderCode = plan.orderCode;
     base.secondRadius = plan.secondRadius;
-    base.toolRadius =
-        params.toolType == kEngravingToolType ? params.tipRadius : params.toolRadius;
+    base.toolRadius = params.toolType == kEngravingToolType ? params.tipRadius : params.toolRadius;
     base.retractPlaneZ = params.startZ;
     base.layerStep = layerStep;
 
@@ -87,20 +86,27 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         base.mode = kContourPass;
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
+            // Every lap of the ring follows the same ring set; only the depth differs.
+            const std::vector<polygon> ringSet = passRingSet(one, base);
             for (std::int32_t i = 0; i < layerCount; ++i) {
                 PassRequest r = base;
                 r.firstPass = i == 0;
                 r.passZ = levelZ(i);
+                r.ringSet = &ringSet;
                 pass(one, r);
             }
-            if (params.enableLastLayer)
-                pass(one, finishRequest(layerStep));
+            if (params.enableLastLayer) {
+                PassRequest r = finishRequest(layerStep);
+                r.ringSet = &ringSet;
+                pass(one, r);
+            }
             if (params.useHelixRetract) {
                 PassRequest r = base;
                 r.retractPass = true;
                 r.secondRadius = 0.0f;
                 r.layerStep = static_cast<float>(params.retractLayerDepth);
                 r.passZ = lastZ;
+                r.ringSet = &ringSet;
                 pass(one, r);
             }
         }
@@ -158,11 +164,21 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
 
     const bool finish = params.enableLastLayer || params.useHelix;
     total = layerCount + (finish ? 1 : 0);
+    PassRequest level = base;
+    level.mode = mode;
+    level.fillStep = plan.stepSpacing;
+    level.contourOffset = plan.contourOffset;
+    // A contour, or a line fill inside an offset, follows the same ring set at every level:
+    // it is made once here, for all of them but a level that keeps the rest, which makes its
+    // own with it.
+    std::vector<polygon> ringSet;
+    const std::int32_t sharing = total - (plan.keepRest && total > 0 ? 1 : 0);
+    if (sharing > 0 && (mode == kContourPass || level.contourOffset != 0.0)) {
+        ringSet = passRingSet(contours, level);
+        level.ringSet = &ringSet;
+    }
     for (std::int32_t i = 0; i < layerCount; ++i) {
-        PassRequest r = base;
-        r.mode = mode;
-        r.fillStep = plan.stepSpacing;
-        r.contourOffset = plan.contourOffset;
+        PassRequest r = level;
         r.firstPass = i == 0;
         r.passZ = levelZ(i);
         r.keepRest = plan.keepRest && !finish && i + 1 == layerCount;
@@ -170,8 +186,9 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     }
     if (finish) {
         PassRequest r = finishRequest(finishStep);
-        r.fillStep = plan.stepSpacing;
-        r.contourOffset = plan.contourOffset;
+        r.fillStep = level.fillStep;
+        r.contourOffset = level.contourOffset;
+        r.ringSet = level.ringSet;
         r.keepRest = plan.keepRest;
         pass(contours, r);
     }

@@ -154,6 +154,16 @@ std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double 
     return rings;
 }
 
+// The pass's ring set: the one handed in with the request, else made into own.
+const std::vector<polygon> &passRings(const std::vector<polygon> &contours,
+                                      const PassRequest &request, std::vector<polygon> &own)
+{
+    if (request.ringSet)
+        return *request.ringSet;
+    own = offsetRingSet(contours, request.contourOffset, request, nullptr);
+    return own;
+}
+
 // The ramp entry onto the first of the points. The pass's moves are rapids and feeds only,
 // so the ramp's start is reached by a rapid.
 std::vector<ToolpathPoint> rampOnto(const std::vector<glm::dvec2> &points,
@@ -267,8 +277,8 @@ std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &
                                        const std::vector<polygon> &contours,
                                        const PassRequest &request, const ObjectSupports *objects)
 {
-    const std::vector<polygon> rings =
-        offsetRingSet(contours, request.contourOffset, request, nullptr);
+    std::vector<polygon> own;
+    const std::vector<polygon> &rings = passRings(contours, request, own);
     std::vector<ToolpathPoint> pass;
     for (const polygon &ring : rings) {
         if (ring.points.empty())
@@ -313,8 +323,7 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
                             rapid ? kTravelMoveKind : kCutMoveKind);
             }
             if (objects)
-                raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ,
-                                    *objects);
+                raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ, *objects);
         }
     } else {
         for (const polygon &ring : rings) {
@@ -332,9 +341,16 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
                                     const PassRequest &request, const ObjectSupports *objects,
                                     Polylines *rest)
 {
-    std::vector<polygon> offsetSet;
-    if (request.contourOffset != 0.0)
-        offsetSet = offsetRingSet(contours, request.contourOffset, request, rest);
+    // A level that keeps the rest makes its rings with it; the others take the levels' set.
+    std::vector<polygon> own;
+    const std::vector<polygon> *rings = &own;
+    if (request.contourOffset != 0.0) {
+        if (rest)
+            own = offsetRingSet(contours, request.contourOffset, request, rest);
+        else
+            rings = &passRings(contours, request, own);
+    }
+    const std::vector<polygon> &offsetSet = *rings;
     const std::vector<polygon> &contourSet = request.contourOffset != 0.0 ? offsetSet : contours;
     ScanLines lines;
     if (request.fillStep > 0.0)
@@ -389,8 +405,8 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
 // One pass appended to the helper's moves (and, for a contour pass, its G-code lines); nothing
 // is appended when the request is refused or a step fails.
 std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &params,
-                                   const std::vector<polygon> &contours,
-                                   const PassRequest &request, const ObjectSupports *objects)
+                                   const std::vector<polygon> &contours, const PassRequest &request,
+                                   const ObjectSupports *objects)
 {
     validatePassRequest(request);
     std::vector<ToolpathPoint> pass;
@@ -425,6 +441,12 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
 }
 
 } // namespace
+
+std::vector<polygon> passRingSet(const std::vector<polygon> &contours, const PassRequest &request)
+{
+    validatePassRequest(request);
+    return offsetRingSet(contours, request.contourOffset, request, nullptr);
+}
 
 void validatePassRequest(const PassRequest &request)
 {

@@ -4,6 +4,9 @@
 // contours. Distances in mm, angles of ramps in radians, the fill angle in degrees.
 
 #include <cstdint>
+#include <vector>
+
+struct FlaggedContour;
 
 namespace toolpath {
 
@@ -48,6 +51,9 @@ struct PassRequest
     // Height of rapid moves; the helical entry starts from it and the helical retract climbs
     // to it.
     double retractPlaneZ = 1.0;
+    // A contour or line fill pass: the offset ring set of these contours made beforehand
+    // (passRingSet), the same for every level of a job; null makes it in the pass.
+    const std::vector<FlaggedContour> *ringSet = nullptr;
 };
 
 struct RingOffsetSettings;
@@ -55,6 +61,12 @@ struct RingOffsetSettings;
 // The settings of one ring at firstOffset from the contours, with the request's second radius
 // and direction.
 RingOffsetSettings singleRingSettings(const PassRequest &request, double firstOffset);
+
+// The offset ring set a contour or line fill pass cuts along: the contours at the request's
+// contour offset. It reads only the offset and direction, so it holds for every level of
+// the same contours. Validates the request first, as the pass would.
+std::vector<FlaggedContour> passRingSet(const std::vector<FlaggedContour> &contours,
+                                        const PassRequest &request);
 
 // Throws ToolpathError naming the field for a number that is not finite, a negative ramp
 // height or step, or a ramp angle outside (0, 90) degrees when ramping is asked for.
