@@ -148,12 +148,6 @@ struct PathHelper
     // or a fill step not above 0 (line fills and rings), nothing appended then.
     std::vector<ToolpathPoint> generateSupportedPaths(const std::vector<polygon> &contours,
                                                       const PassRequest &request);
-    // What generateSupportedPaths' line fill layer keeps for the next tool (the builder's
-    // collection of its boundary rings with request.secondRadius), into offsetPaths as the
-    // layer leaves it, without making the layer's lines or moves: a contourOffset of 0 has no
-    // boundary rings and leaves offsetPaths as it is. Throws ToolpathError as the layer does,
-    // and for a request that is no line fill.
-    void keepLineFillRest(const std::vector<polygon> &contours, const PassRequest &request);
     // The same with the boundary rings of a line fill taken on the contours themselves and
     // offset rings reversed when keepDirection is clear.
     std::vector<ToolpathPoint> generateSupportedPathsChecked(const std::vector<polygon> &contours,

@@ -350,17 +350,6 @@ std::vector<ToolpathPoint> PathHelper::generateSupportedPaths(const std::vector<
     return generateLayer(*this, PassForm::Plain, contours, request, nullptr, nullptr);
 }
 
-void PathHelper::keepLineFillRest(const std::vector<polygon> &contours, const PassRequest &request)
-{
-    if (request.mode == kOffsetClearingPass || request.mode == kContourPass)
-        throw ToolpathError("pass request: the rest of a line fill asked of another pass");
-    validateLayer(contours, request);
-    // The plain layer's boundary rings, the ones fillPasses cuts and links its lines by.
-    if (request.contourOffset != 0.0)
-        offsetRings(contours, singleRingSettings(request, request.contourOffset),
-                    request.orderCode);
-}
-
 std::vector<ToolpathPoint>
 PathHelper::generateSupportedPathsChecked(const std::vector<polygon> &contours,
                                           const PassRequest &request)

@@ -337,60 +337,6 @@ TEST(SupportedPasses, KeepsTheNextToolsRegionsOfEveryPartTheAllowanceMakes)
     EXPECT_TRUE(right);
 }
 
-// What a line fill leaves for the next tool, made alone, is what the whole layer keeps: with
-// the rest grown out (the step beyond four radii) or kept as it is, either direction and
-// order, on a turned, off-centre plate with a notch and islands.
-TEST(SupportedPasses, TheLineFillRestAloneIsWhatTheLayerKeeps)
-{
-    const std::vector<polygon> contours =
-        toolpathtest::contoursOf(toolpathtest::turnedNotchedPlate(23.0, {137.25, -58.5}));
-    struct Case
-    {
-        float secondRadius;
-        bool keepDirection;
-        std::int32_t orderCode;
-    };
-    const Case cases[] = {{0.5f, true, 0}, {0.5f, false, 1}, {1.0f, true, 2}, {1.0f, false, 0}};
-    std::vector<Polylines> rests;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.secondRadius << " " << c.keepDirection << " "
-                                        << c.orderCode);
-        PassRequest r = layerRequest(kZigZagFillPass, -kToolRadius);
-        r.fillAngle = 31.0;
-        r.secondRadius = c.secondRadius;
-        r.keepDirection = c.keepDirection;
-        r.orderCode = c.orderCode;
-        PathHelper layer;
-        layer.generateSupportedPaths(contours, r);
-        ASSERT_FALSE(layer.offsetPaths.empty());
-        PathHelper alone;
-        alone.keepLineFillRest(contours, r);
-        // Compared whole, reported by count: the rings run to hundreds of points.
-        EXPECT_TRUE(alone.offsetPaths == layer.offsetPaths)
-            << alone.offsetPaths.size() << " rings alone, " << layer.offsetPaths.size()
-            << " kept by the layer";
-        EXPECT_TRUE(alone.moves.empty());
-        rests.push_back(alone.offsetPaths);
-    }
-    // The fixture's rest depends on the radius: a rest of the wrong radius would show.
-    EXPECT_FALSE(rests.front() == rests.back());
-
-    // Without a boundary offset the layer keeps nothing, and neither does the rest alone.
-    const Polylines before{{{1, 2}, {3, 4}}};
-    PassRequest onContours = layerRequest(kZigZagFillPass, 0.0);
-    onContours.secondRadius = 0.5f;
-    PathHelper alone;
-    alone.offsetPaths = before;
-    alone.keepLineFillRest(contours, onContours);
-    EXPECT_EQ(alone.offsetPaths, before);
-    // It refuses what the layer refuses, and a request that is no line fill.
-    PassRequest noStep = layerRequest(kZigZagFillPass, -kToolRadius);
-    noStep.fillStep = 0.0;
-    EXPECT_THROW(alone.keepLineFillRest(contours, noStep), ToolpathError);
-    EXPECT_THROW(alone.keepLineFillRest(contours, layerRequest(kOffsetClearingPass, -kToolRadius)),
-                 ToolpathError);
-}
-
 // Only the checked and relief forms turn offset rings round when keepDirection is clear.
 TEST(SupportedPasses, ChecksFormsReverseOffsetRings)
 {
