@@ -72,7 +72,6 @@ double cpuSeconds()
 PcbToolLibrary boardLibrary()
 {
     Tool vbit = fenrik::test::boardEngravingBit();
-    vbit.setHalfAngle(10.0);
     vbit.setStepOver(50);
     vbit.setStepOverMM(0.05);
     vbit.setStepDown(0.2);

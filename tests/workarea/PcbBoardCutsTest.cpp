@@ -17,6 +17,7 @@
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
+#include <toolpath/fitting/ArcGeometry.h>
 
 #include <boost/geometry/algorithms/distance.hpp>
 
@@ -351,6 +352,52 @@ INSTANTIATE_TEST_SUITE_P(Tools, PcbIsolationMargin,
                                            MarginCase{"FlatMill", "tool-40", 0.25, 0.8}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// What a bit of the radius leaves uncut of what it can reach in the raster: the pixels within
+// its radius of a place its centre fits, a pixel clear of gerbv's copper, that no disc covers.
+struct WallLeft
+{
+    double widest = 0.0; // the farthest of them from the copper (mm)
+    glm::dvec2 at{0.0};
+    long pixels = 0;
+    long reached = 0; // the pixels it can reach
+};
+
+// toCopper is the squared distance in pixels from each pixel to gerbv's copper; only pixels
+// inside the box are judged (copper beyond the raster's window is not in it).
+WallLeft wallLeft(const SweptRaster &raster, const std::vector<double> &toCopper, double radius,
+                  const fenrik::test::RasterWindow &inside)
+{
+    const double fits = radius / raster.pixel + 1.0;
+    raster::Grid centres{raster.copper.width, raster.copper.height,
+                         std::vector<char>(raster.copper.cells.size(), 0)};
+    for (std::size_t i = 0; i < centres.cells.size(); ++i)
+        centres.cells[i] = toCopper[i] >= fits * fits;
+    const std::vector<double> toCentre = raster::squaredDistances(centres);
+    const double within = radius / raster.pixel;
+    WallLeft out;
+    for (int y = 0; y < raster.copper.height; ++y)
+        for (int x = 0; x < raster.copper.width; ++x) {
+            const glm::dvec2 c = raster.centreOf(x, y);
+            if (c.x < inside.minX || c.x > inside.maxX || c.y < inside.minY || c.y > inside.maxY)
+                continue;
+            const std::size_t i =
+                std::size_t(y) * std::size_t(raster.copper.width) + std::size_t(x);
+            if (raster.copper.cells[i] || toCentre[i] > within * within)
+                continue;
+            ++out.reached;
+            if (raster.swept.cells[i])
+                continue;
+            ++out.pixels;
+            // From the pixel's centre to the copper's edge, half a pixel short of its centre.
+            const double off = (std::sqrt(toCopper[i]) - 0.5) * raster.pixel;
+            if (off > out.widest) {
+                out.widest = off;
+                out.at = c;
+            }
+        }
+    return out;
+}
+
 // KiCad's demo board as its plotter writes it, its Bottom cut with the tools the copper card
 // recommends: round the DIP pads at x 190.5 no disc reaches gerbv's copper, the copper gerbv
 // draws in separate pieces stays apart once the discs are painted over it, and the clearance
@@ -398,6 +445,15 @@ TEST_F(PcbBoardCuts, KicadDemoBottomCopperIsIsolatedRoundItsDipPads)
         GTEST_SKIP() << "gerbv cannot raster the copper here: " << error.toStdString();
     ASSERT_TRUE(raster);
     EXPECT_EQ(raster->copperCut(), 0);
+    // The bit cuts out to the copper wherever it reaches, within a pixel and the hundredth a
+    // program keeps to its drawing: its rings keep no wider a radius than it cuts.
+    const WallLeft wall =
+        wallLeft(*raster, raster::squaredDistances(raster->copper), kEngravingRadius,
+                 {window.minX + 0.3, window.minY + 0.3, window.maxX - 0.3, window.maxY - 0.3});
+    EXPECT_GT(wall.reached, 0);
+    EXPECT_LE(wall.widest, raster->pixel + 2.0 * toolpath::kArcPathTolerance)
+        << "a wall of " << wall.widest * 1000.0 << " micrometres is left on the copper at "
+        << wall.at.x << ", " << wall.at.y << " (" << wall.pixels << " pixels)";
 
     // Every piece of what the tools leave holds copper of one of gerbv's pieces at most.
     int nets = 0;
@@ -735,6 +791,18 @@ TEST_F(PcbBoardCuts, Ekf2InnerLayerIsIsolatedWithTheRecommendedBit)
     EXPECT_GT(free, 0);
     EXPECT_EQ(missed, 0) << "uncut where the bit passes, first at " << firstMissed.x << ", "
                          << firstMissed.y;
+    // Along every wall the bit reaches, its cut comes to the copper within a raster pixel and
+    // the hundredth a program keeps to its drawing (the fitted arcs' half and the offsets' and
+    // the writer's rounding's half): rings that keep a wider radius than the bit cuts leave a
+    // wall of stock on the copper that the margin above hides.
+    const fenrik::test::RasterWindow inner{window.minX + 0.3, window.minY + 0.3,
+                                           window.maxX - 0.3, window.maxY - 0.3};
+    const WallLeft wall = wallLeft(*raster, toCopper, kEngravingRadius, inner);
+    RecordProperty("wall_left_um", int(std::lround(wall.widest * 1000.0)));
+    EXPECT_GT(wall.reached, free);
+    EXPECT_LE(wall.widest, raster->pixel + 2.0 * toolpath::kArcPathTolerance)
+        << "a wall of " << wall.widest * 1000.0 << " micrometres is left on the copper at "
+        << wall.at.x << ", " << wall.at.y << " (" << wall.pixels << " pixels)";
     // Copper left joined is told on the copper card.
     int nets = 0;
     const std::map<std::pair<int, int>, glm::dvec2> shorted = joinedPieces(*raster, nets);

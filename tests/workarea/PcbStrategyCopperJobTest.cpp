@@ -5,6 +5,7 @@
 
 #include "ControllerFixture.h"
 
+#include <support/BoardTools.h>
 #include <support/Wait.h>
 
 #include <operations/CutterCmbWgt.h>
@@ -42,15 +43,7 @@ class EngravingLibrary : public RecommendationLibrary
 public:
     EngravingLibrary()
     {
-        Tool tool;
-        tool.setId(QStringLiteral("E-1"));
-        tool.setToolName(QStringLiteral("Engraving 0.1 20"));
-        tool.setToolType(PcbToolType::Engraving);
-        tool.setDiameter(3.175);
-        tool.setTipDiameter(0.1);
-        tool.setAngle(20.0);
-        group.setName(QStringLiteral("Engraving Bits"));
-        group.setTools({tool});
+        group = fenrik::test::engravingGroup(fenrik::test::boardEngravingBit());
     }
     bool loadToolById(const QString &toolId, Tool &tool) override
     {

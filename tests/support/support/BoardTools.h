@@ -41,7 +41,9 @@ inline QList<ToolGroup> boardDrillsAndCorn()
     return {drills, corn};
 }
 
-// An engraving bit that isolates a 0.1 mm gap, as the copper analysis recommends.
+// An engraving bit that isolates a 0.1 mm gap, as the copper analysis recommends: its half
+// angle half its angle, as every engraving bit of the starter library has it. The Tool's
+// default half angle of 30 made the rings keep a wider radius than the bit cuts.
 inline Tool boardEngravingBit()
 {
     Tool vbit;
@@ -52,6 +54,7 @@ inline Tool boardEngravingBit()
     vbit.setDiameter(3.175);
     vbit.setTipDiameter(0.1);
     vbit.setAngle(20.0);
+    vbit.setHalfAngle(10.0);
     return vbit;
 }
 
