@@ -728,7 +728,9 @@ void CutterEditDlg::on_pushButton_ok_released()
     tool.setShoulderLength(m_geometry[Shoulder]->value());
     tool.setFluteLength(m_geometry[Flute]->value());
     tool.setDiameter(m_geometry[Diameter]->value());
-    tool.setAngle(m_geometry[Angle]->value());
+    // An engraving bit shows its half angle only: its angle, which the board's copper check
+    // sizes it by, follows it rather than keep a value the user cannot see.
+    tool.setAngle(type == 3 ? 2.0 * m_geometry[Half]->value() : m_geometry[Angle]->value());
     tool.setHalfAngle(m_geometry[Half]->value());
     tool.setCornerRadius(m_geometry[Corner]->value());
     tool.setThreadAngle(m_geometry[ThreadAngle]->value());

@@ -155,6 +155,35 @@ TEST_F(CutterEditDlgTest, SaveWritesTypeDependentGeometry)
     EXPECT_EQ(tool.getFeedrate(), 777);
 }
 
+// An engraving bit's half angle is all the dialog shows of its cone: a half angle edited there
+// is the angle the tool is sized by too, not the angle it was loaded with.
+TEST_F(CutterEditDlgTest, AnEngravingBitsAngleFollowsItsHalfAngle)
+{
+    Tool bit;
+    bit.setToolName(QStringLiteral("Engraving Bit 20"));
+    bit.setToolType(3);
+    bit.setTipDiameter(0.1);
+    bit.setAngle(20);
+    bit.setHalfAngle(10);
+    Tool vbit;
+    vbit.setToolName(QStringLiteral("V-Bit 60"));
+    vbit.setToolType(2);
+    vbit.setAngle(60);
+    vbit.setHalfAngle(30);
+    for (Tool *tool : {&bit, &vbit}) {
+        dialog->setTool(tool);
+        const bool engraving = tool == &bit;
+        child<UnitDoubleSpinBox>("lineEdit_half")->setValueText(QStringLiteral("20"));
+        child<UnitDoubleSpinBox>("lineEdit_angle")->setValueText(QStringLiteral("90"));
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        emit child<QPushButton>("pushButton_ok")->released();
+        ASSERT_EQ(accepted.count(), 1);
+        EXPECT_DOUBLE_EQ(tool->getHalfAngle(), 20);
+        // A V-bit shows its angle and keeps it as given.
+        EXPECT_DOUBLE_EQ(tool->getAngle(), engraving ? 40 : 90);
+    }
+}
+
 TEST_F(CutterEditDlgTest, EveryToolPictureAndGroupIconLoads)
 {
     for (const char *file : kToolPictureFiles) {
