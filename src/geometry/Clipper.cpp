@@ -299,17 +299,37 @@ PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision
     return growRegion(region, delta, precision, arcTolerance, "GrowRegionCoverByGroups", false);
 }
 
+namespace {
+
+PathsD inflateByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                        double miterLimit, int precision, double arcTolerance,
+                        const char *operation, bool seamless)
+{
+    const double scale = Bridge::offsetScale(precision, operation);
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, operation);
+    return Bridge::fromEngine(Bridge::inflateByColumns(in, delta * scale, joinType, endType,
+                                                       miterLimit, arcTolerance * scale,
+                                                       operation, seamless),
+                              scale);
+}
+
+} // namespace
+
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                              double miterLimit, int precision, double arcTolerance)
 {
-    const double scale = Bridge::offsetScale(precision, "InflatePathsByColumns");
-    if (delta == 0.0)
-        return paths;
-    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatePathsByColumns");
-    return Bridge::fromEngine(Bridge::inflateByColumns(in, delta * scale, joinType, endType,
-                                                       miterLimit, arcTolerance * scale,
-                                                       "InflatePathsByColumns"),
-                              scale);
+    return inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
+                            "InflatePathsByColumns", false);
+}
+
+PathsD InflatePathsByColumnsAsOneRun(const PathsD &paths, double delta, JoinType joinType,
+                                     EndType endType, double miterLimit, int precision,
+                                     double arcTolerance)
+{
+    return inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
+                            "InflatePathsByColumnsAsOneRun", true);
 }
 
 double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,

@@ -133,6 +133,14 @@ PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision
 // thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                              double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+// InflatePathsByColumns without the vertices the column lines add on straight runs: where
+// the columns' sweeps round as the one run's does, the rings hold InflatePaths' vertices (in
+// another order and from other first vertices). Where round joins cross at grazing angles a
+// sweep clamps the crossing to its own scan lines, which a column has fewer of: there a
+// crossing may move by some units of the precision.
+PathsD InflatePathsByColumnsAsOneRun(const PathsD &paths, double delta, JoinType joinType,
+                                     EndType endType, double miterLimit = 2.0, int precision = 2,
+                                     double arcTolerance = 0.0);
 // Area(InflatePaths(...)) before any simplification, the columns' parts summed unjoined.
 double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,
                              EndType endType, double miterLimit = 2.0, int precision = 2,

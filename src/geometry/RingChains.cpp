@@ -148,7 +148,7 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
     }
     grownKept = GrownKept([kept, e, joinType, miterLimit, precision = state.precision,
                            startPoint = state.startPoint] {
-        const Clip::PathsD G = offsetLevel(kept, e, joinType, miterLimit, precision, 0.0);
+        const Clip::PathsD G = offsetLevelAsOneRun(kept, e, joinType, miterLimit, precision);
         Clip::ClipperD clipper(4);
         clipper.AddSubject(G);
         Clip::PathsD united;

@@ -29,6 +29,15 @@ Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int p
                                0.001, true);
 }
 
+Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
+                                 double miterLimit, int precision)
+{
+    return Clip::SimplifyPaths(Clip::InflatePathsByColumnsAsOneRun(paths, delta, joinType,
+                                                                   Clip::EndType::Polygon,
+                                                                   miterLimit, precision),
+                               0.001, true);
+}
+
 bool holdsSmallRing(const Clip::PathsD &paths, double limit)
 {
     return std::any_of(paths.begin(), paths.end(),

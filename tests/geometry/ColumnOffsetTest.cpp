@@ -145,11 +145,11 @@ namespace {
 // A checkerboard of squares touching at their corners inside a board, their edges cut into
 // short pieces: the column lines lie on vertex x, so they pass through the touches, through
 // vertices amid edges and across rings. Under the offsets' column threshold, over the area's.
-Clip::PathsD touchingSquares()
+Clip::PathsD touchingSquares(int n = 40)
 {
-    Clip::PathsD region{rect(-1, -1, 42, 42)};
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j) {
+    Clip::PathsD region{rect(-1, -1, n + 2, n + 2)};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
             if ((i + j) % 2 != 0)
                 continue;
             const double x = i, y = j;
@@ -227,4 +227,73 @@ TEST(ColumnOffset, StopIsAskedBetweenTheColumnsOfOneOffset)
     StopAtAsk unasked(1);
     EXPECT_NO_THROW(offset());
     EXPECT_EQ(unasked.asks, 0);
+}
+
+namespace {
+
+// The rings as sets of vertices, each from its least vertex, sorted: what two offsets hold
+// whatever order they give their rings in and wherever they start them.
+std::vector<std::vector<std::pair<double, double>>> ringSet(const Clip::PathsD &paths)
+{
+    std::vector<std::vector<std::pair<double, double>>> rings;
+    for (const Clip::PathD &path : paths) {
+        std::vector<std::pair<double, double>> ring;
+        for (const Clip::PointD &p : path)
+            ring.emplace_back(p.x, p.y);
+        std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+        rings.push_back(std::move(ring));
+    }
+    std::sort(rings.begin(), rings.end());
+    return rings;
+}
+
+} // namespace
+
+// With the vertices the column lines put on straight runs taken out, the joined columns hold
+// the one run's rings: vertex for vertex where the sweeps round alike (squares touching on the
+// lines, vertices lying on them, rings across every line), and where round joins cross one
+// another at grazing angles, the same rings by bounds and the same region by Boost, within the
+// offset's arc tolerance along the rings.
+TEST(ColumnOffset, ColumnsAsOneRunHoldTheOneRunRings)
+{
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD region;
+        bool sameVertices;
+    };
+    const std::vector<Case> cases{{"touching squares", touchingSquares(64), true},
+                                  {"board", boardRegion(), false}};
+    for (const Case &c : cases) {
+        ASSERT_GT(pointsOf(c.region), 20000u) << "the fixture must be offset by columns";
+        for (const bool turned : {false, true})
+            for (double delta : {-0.05, 0.05, 0.25, 0.6}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " delta " << delta << (turned ? " turned" : ""));
+                const Clip::PathsD set = turned ? reversed(c.region) : c.region;
+                const Clip::PathsD whole = Clip::InflatePaths(
+                    set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+                const Clip::PathsD joined = Clip::InflatePathsByColumnsAsOneRun(
+                    set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+                if (c.sameVertices) {
+                    EXPECT_TRUE(ringSet(joined) == ringSet(whole));
+                    continue;
+                }
+                EXPECT_EQ(joined.size(), whole.size());
+                EXPECT_EQ(unmatchedRings(joined, whole), 0u);
+                // Boost takes rings counter-clockwise round their regions.
+                const Clip::PathsD a = turned ? reversed(whole) : whole;
+                const Clip::PathsD b = turned ? reversed(joined) : joined;
+                double length = 0.0;
+                for (const Clip::PathD &ring : a)
+                    for (std::size_t i = 0; i < ring.size(); ++i)
+                        length += std::hypot(ring[i].x - ring[(i + 1) % ring.size()].x,
+                                             ring[i].y - ring[(i + 1) % ring.size()].y);
+                // The engine's default arc tolerance at this precision, a quarter unit per
+                // decade of the offset.
+                const double tolerance = std::log10(2.0 + std::fabs(delta) * 1e4) * 0.25e-4;
+                EXPECT_LE(boostDifferenceArea(a, b) + boostDifferenceArea(b, a),
+                          tolerance * length);
+            }
+    }
 }

@@ -76,10 +76,11 @@ double joinReach(JoinType joinType, double miterLimit);
 // each column offsets only the rings within its reach and keeps what lies in it, and the
 // kept parts are joined again along the column lines, so no engine sweep crosses the whole
 // set. The thread's ring-offset job is asked before each column. Small sets, open end types
-// and sets whose winding a column could not tell alone are offset in one run.
+// and sets whose winding a column could not tell alone are offset in one run. Seamless
+// takes out the vertices the column lines put on the straight runs of the joined rings.
 ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                    EndType endType, double miterLimit, double arcTolerance,
-                                   const char *operation);
+                                   const char *operation, bool seamless = false);
 // The signed area (in scaled units squared) of inflate's result, summed over columns
 // without joining them: nothing is joined along their lines, so they are narrower than the
 // offset's and cut smaller sets too.

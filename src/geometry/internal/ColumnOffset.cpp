@@ -250,11 +250,72 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     return true;
 }
 
+// Whether p is where the edge a-b crosses the column line at p.X, as a column cut it: a
+// vertex the line added, not one of the offset's own.
+bool seamOnly(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &p,
+              const ClipperLib::IntPoint &b, const std::vector<ClipperLib::cInt> &lines)
+{
+    if (!((a.X < p.X && p.X < b.X) || (b.X < p.X && p.X < a.X)) ||
+        !std::binary_search(lines.begin(), lines.end(), p.X))
+        return false;
+    const ClipperLib::IntPoint c = crossing(a, b, p.X);
+    return c.Y == p.Y;
+}
+
+// The ring without the vertices the column lines added on its straight runs. An edge may
+// cross several lines: the vertices on a run of lines are tried against the run's ends.
+void dropSeamVertices(ClipperLib::Path &ring, const std::vector<ClipperLib::cInt> &lines)
+{
+    const std::size_t n = ring.size();
+    if (n < 4)
+        return;
+    const auto onLine = [&lines](const ClipperLib::IntPoint &p) {
+        return std::binary_search(lines.begin(), lines.end(), p.X);
+    };
+    // Start at a vertex no line passes through: it stays.
+    std::size_t first = 0;
+    while (first < n && onLine(ring[first]))
+        ++first;
+    if (first == n)
+        return;
+    ClipperLib::Path out;
+    out.reserve(n);
+    out.push_back(ring[first]);
+    std::size_t k = 1;
+    while (k < n) {
+        const ClipperLib::IntPoint &p = ring[(first + k) % n];
+        if (!onLine(p)) {
+            out.push_back(p);
+            ++k;
+            continue;
+        }
+        // The run of vertices on lines from here, and the vertex after it.
+        std::size_t end = k;
+        while (end < n && onLine(ring[(first + end) % n]))
+            ++end;
+        const ClipperLib::IntPoint &a = out.back();
+        const ClipperLib::IntPoint &b = ring[(first + end) % n];
+        bool all = true;
+        for (std::size_t j = k; j < end && all; ++j)
+            all = seamOnly(a, ring[(first + j) % n], b, lines);
+        if (all) {
+            k = end;
+            continue;
+        }
+        const ClipperLib::IntPoint &next = ring[(first + k + 1) % n];
+        if (!seamOnly(a, p, next, lines))
+            out.push_back(p);
+        ++k;
+    }
+    if (out.size() >= 3)
+        ring = std::move(out);
+}
+
 } // namespace
 
 ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                    EndType endType, double miterLimit, double arcTolerance,
-                                   const char *operation)
+                                   const char *operation, bool seamless)
 {
     ColumnPlan plan;
     if (!planColumns(paths, delta, joinType, endType, miterLimit, kOffsetColumns, plan))
@@ -275,6 +336,9 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
     if (plan.holeLowest)
         for (ClipperLib::Path &ring : solution)
             std::reverse(ring.begin(), ring.end());
+    if (seamless)
+        for (ClipperLib::Path &ring : solution)
+            dropSeamVertices(ring, plan.lines);
     return solution;
 }
 

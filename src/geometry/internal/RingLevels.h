@@ -35,6 +35,10 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
                          double miterLimit, int precision, double arcTolerance = 0.0);
 // The same with round joins, offset by columns (Clip::InflatePathsByColumns).
 Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision);
+// offsetLevel by columns, their seam vertices taken out before the simplification
+// (Clip::InflatePathsByColumnsAsOneRun).
+Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
+                                 double miterLimit, int precision);
 // Whether any ring's absolute area is below limit.
 bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.
