@@ -7,6 +7,7 @@ namespace Utility {
 namespace {
 
 thread_local JobContext *t_ringJob = nullptr;
+thread_local const std::atomic<bool> *t_dropped = nullptr;
 
 } // namespace
 
@@ -30,10 +31,27 @@ RingLevelJobAside::~RingLevelJobAside()
     t_ringJob = m_previous;
 }
 
+RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped) : m_previous(t_dropped)
+{
+    t_dropped = &dropped;
+}
+
+RingLevelDropScope::~RingLevelDropScope()
+{
+    t_dropped = m_previous;
+}
+
 void throwIfRingLevelsCancelled()
 {
     if (t_ringJob)
         t_ringJob->throwIfCancelled();
+    if (t_dropped && t_dropped->load(std::memory_order_relaxed))
+        throw JobCancelled();
+}
+
+const std::atomic<bool> *ringLevelDropFlag()
+{
+    return t_dropped;
 }
 
 JobContext *ringLevelJob()

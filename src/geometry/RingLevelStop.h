@@ -4,6 +4,8 @@
 // thousands of rings per level for minutes, so each level first asks the job the calling
 // thread is running. Per thread; without a scope nothing is asked.
 
+#include <atomic>
+
 class JobContext;
 
 namespace Utility {
@@ -36,8 +38,26 @@ private:
     JobContext *m_previous;
 };
 
-// Throws JobCancelled when the thread's ring-offset job is cancelled.
+// Work the level loop runs ahead on a guess and may drop unread: until the scope ends, the
+// thread's offsets stop at their next check once dropped is set, as at a Stop, rather than
+// run on to their end for nobody. The job's Stop is not asked any more often for it.
+class RingLevelDropScope
+{
+public:
+    explicit RingLevelDropScope(const std::atomic<bool> &dropped);
+    ~RingLevelDropScope();
+    RingLevelDropScope(const RingLevelDropScope &) = delete;
+    RingLevelDropScope &operator=(const RingLevelDropScope &) = delete;
+
+private:
+    const std::atomic<bool> *m_previous;
+};
+
+// Throws JobCancelled when the thread's ring-offset job is cancelled or its work was dropped.
 void throwIfRingLevelsCancelled();
+// The thread's drop flag, for the workers its offsets share out to read; null outside a
+// RingLevelDropScope.
+const std::atomic<bool> *ringLevelDropFlag();
 // The thread's ring-offset job; null without a scope.
 JobContext *ringLevelJob();
 

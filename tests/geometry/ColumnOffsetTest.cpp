@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <functional>
 #include <cmath>
 #include <random>
 
@@ -295,5 +298,68 @@ TEST(ColumnOffset, ColumnsAsOneRunHoldTheOneRunRings)
                 EXPECT_LE(boostDifferenceArea(a, b) + boostDifferenceArea(b, a),
                           tolerance * length);
             }
+    }
+}
+
+// Work dropped unread (a level offset ahead on a guess the level did not take) stops at its
+// next check, its columns left on the workers skipped: next to no processor time, and the
+// job's Stop asked no more often than for the whole. Not dropped, it is the same offset.
+TEST(ColumnOffset, DroppedWorkStopsAtItsNextCheck)
+{
+    Clip::PathsD region;
+    // Four boards side by side: the columns outweigh the planning by far.
+    for (int k = 0; k < 4; ++k)
+        for (Clip::PathD ring : boardRegion()) {
+            for (Clip::PointD &p : ring)
+                p.x += 61.0 * k;
+            region.push_back(std::move(ring));
+        }
+    const struct
+    {
+        const char *name;
+        std::function<double()> run;
+    } cases[] = {{"offset",
+                  [&region] {
+                      return Clip::Area(Clip::InflatePathsByColumns(
+                          region, -0.05, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4));
+                  }},
+                 {"area", [&region] {
+                      return Clip::InflatedAreaByColumns(region, 0.05, Clip::JoinType::Round,
+                                                         Clip::EndType::Polygon, 2.0, 4);
+                  }}};
+    const auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StopAtAsk whole(0);
+        double full = 0.0, fullCpu = cpu();
+        {
+            const Utility::RingLevelJobScope scope(whole);
+            full = c.run();
+        }
+        fullCpu = cpu() - fullCpu;
+
+        std::atomic<bool> dropped{false};
+        StopAtAsk kept(0);
+        {
+            const Utility::RingLevelJobScope scope(kept);
+            const Utility::RingLevelDropScope drop(dropped);
+            EXPECT_EQ(c.run(), full);
+        }
+        EXPECT_EQ(kept.asks, whole.asks);
+
+        dropped = true;
+        StopAtAsk gone(0);
+        double droppedCpu = cpu();
+        {
+            const Utility::RingLevelJobScope scope(gone);
+            const Utility::RingLevelDropScope drop(dropped);
+            EXPECT_THROW(c.run(), JobCancelled);
+        }
+        droppedCpu = cpu() - droppedCpu;
+        EXPECT_LE(gone.asks, whole.asks);
+        EXPECT_LT(droppedCpu, fullCpu / 4) << droppedCpu << " s against " << fullCpu << " s";
+        // Outside the scope the flag is nobody's.
+        EXPECT_EQ(Utility::ringLevelDropFlag(), nullptr);
+        EXPECT_EQ(c.run(), full);
     }
 }

@@ -40,6 +40,8 @@ constexpr double kExportShare = 0.2;
 // about their times on a long program.
 constexpr double kReadEnd = 0.02;
 constexpr double kCuttingEnd = 0.97;
+// Triangles between the corners' asks: about a millisecond of copying.
+constexpr std::size_t kCornerRun = std::size_t(1) << 16;
 
 ProjectData *projectData()
 {
@@ -255,17 +257,20 @@ FinalResultOptions sliceZOptions(const ProjectData &project)
     return options;
 }
 
-std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock)
+std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock, const std::function<bool()> &goesOn)
 {
     std::vector<glm::vec3> corners;
     corners.reserve(stock.triangles.size() * 3);
-    for (const auto &triangle : stock.triangles)
-        for (std::int32_t corner : triangle) {
+    for (std::size_t t = 0; t < stock.triangles.size(); ++t) {
+        if (goesOn && t % kCornerRun == 0 && !goesOn())
+            return {};
+        for (std::int32_t corner : stock.triangles[t]) {
             if (corner < 0 || std::size_t(corner) >= stock.vertices.size())
                 return {};
             const auto &v = stock.vertices[std::size_t(corner)];
             corners.emplace_back(v[0], v[1], v[2]);
         }
+    }
     return corners;
 }
 
@@ -298,7 +303,15 @@ std::vector<glm::vec3> simulateSliceZ(const std::string &program, FinalResultOpt
     job.throwIfCancelled();
     if (!ok || !result.valid)
         return {};
-    return sliceZCorners(result.mesh);
+    // The corners and the frees after them are the run's last stretch, on a large stock as
+    // long as a share of the surface's: they ask as the surface did at its end.
+    std::vector<glm::vec3> corners = sliceZCorners(result.mesh, [&meshing] { return meshing(1.0); });
+    job.throwIfCancelled();
+    result = DexelVoxelResult{};
+    simulation.resetFinalResult();
+    meshing(1.0);
+    job.throwIfCancelled();
+    return corners;
 }
 
 Mesh *attachSliceZMesh(Scene &scene, const std::vector<glm::vec3> &corners,

@@ -220,7 +220,11 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
         order[c] = c;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
+    // Dropped work skips the columns left; the first take below then throws.
+    const std::atomic<bool> *dropped = Utility::ringLevelDropFlag();
     geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+        if (dropped && dropped->load(std::memory_order_relaxed))
+            return;
         const std::size_t c = order[k];
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
         const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiagnosticWorkbench.h"
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
 
 #include <simulation/dexel/DexelVoxelResult.h>
 
@@ -28,8 +28,10 @@ bool sliceZStockSize(const ProjectData &project, glm::vec3 &size);
 // What the simulation is told of the project: the side machined, four-axis, a round bar.
 FinalResultOptions sliceZOptions(const ProjectData &project);
 // The corners of the stock's triangles in order, one vertex each; empty when a triangle names
-// a vertex the stock does not have.
-std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock);
+// a vertex the stock does not have, or when goesOn, asked before each run of triangles,
+// answers false.
+std::vector<glm::vec3> sliceZCorners(const SurfaceMesh &stock,
+                                     const std::function<bool()> &goesOn = nullptr);
 // The simulation of `program` with `options` and the corners of the stock left; empty when the
 // simulation fails. Progress and Stop through `job` (JobCancelled is thrown) in each stretch:
 // the program's read, the moves and the surface; `follower`, when set, is told of each as
