@@ -33,8 +33,9 @@
 // whole program in one; 1 the view's 200 moves a tick). The library's stamps are made once
 // with its maps. Counters "cut_ms" the simulator's cut, "library_ms" the library's own cut of
 // the program on as many threads timed beside it, and "x_library" the library's time over the
-// simulator's (above 1: the simulator is the faster); "x_cell" and "cell_ms" there from the
-// per-cell brute force timed again beside each run. The view reads the stock only for the
+// simulator's (above 1: the simulator is the faster), "cut_cpu_ms" the processor time of every
+// thread over the cut (threads watching for the next tick count in it); "x_cell" and "cell_ms"
+// there from the per-cell brute force timed again beside each run. The view reads the stock only for the
 // frames it draws: while playing on every RenderPacing::kPlayingEvery-th tick and on the tick
 // that stops. The timing takes the stock there as a frame does (frameStock(): the columns and
 // the floors still pending, which the casters cut the columns down to as they read them),
@@ -508,6 +509,7 @@ void BM_InProgramCut(benchmark::State &state)
     const std::string text = programText(which);
     double seconds = 0;
     double ticks = 0;
+    double cpuSeconds = 0;
     // The library's cut of the same program on the same threads and the per-cell brute force,
     // timed again beside each run, so the ratios hold on a machine whose load changes while
     // the benchmarks run.
@@ -536,6 +538,7 @@ void BM_InProgramCut(benchmark::State &state)
             DexelNS::Tool::dropKeptStamps();
         state.ResumeTiming();
         // The tool stamps are made on first use, within the timing, unless kept from before.
+        const double c0 = processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (perTick == 0) {
             sim.stepOnce(int(moves));
@@ -550,6 +553,7 @@ void BM_InProgramCut(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sim.stock().floors);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuSeconds += processSeconds() - c0;
         ticks += std::chrono::duration<double>(t1 - t0).count();
     }
     const double each = seconds / double(state.iterations());
@@ -562,6 +566,7 @@ void BM_InProgramCut(benchmark::State &state)
     }
     state.counters["cut_ms"] = 1e3 * each;
     state.counters["ticks_ms"] = 1e3 * ticks / double(state.iterations());
+    state.counters["cut_cpu_ms"] = 1e3 * cpuSeconds / double(state.iterations());
     state.counters["library_ms"] = 1e3 * library / double(state.iterations());
     state.counters["x_library"] = library / seconds;
     state.counters["moves_per_second"] =

@@ -385,20 +385,39 @@ ColumnRect FloorSpans::addRows(float *floor, const std::pair<std::int32_t, std::
     static const bool wideSpans = __builtin_cpu_supports("avx2");
 #endif
     ColumnRect lowered;
-    if (box[0] < box[1] && j0 <= box[0] && j1 >= box[1] && k0 <= box[2] && k1 >= box[3]) {
-        // Nothing cut off: each row's span as it is, and the box is what they cover.
-        std::int64_t j = box[0];
+    const std::int64_t ja = std::max<std::int64_t>(j0, box[0]);
+    const std::int64_t jb = std::min<std::int64_t>(j1, box[1]);
+    if (box[0] < box[1] && k0 <= box[2] && k1 >= box[3]) {
+        // No column cut off: each row's span as it is, in the rows asked for (a band's).
+        std::int64_t j = ja;
 #if defined(FENRIK_WIDE_SPANS)
         // Most rows of a sweep widen a span they meet: four at once, where all four do.
         if (wideSpans && wideFloors.load(std::memory_order_relaxed))
-            while (j + 4 <= box[1] && widenFour(spans + j, rows + j, std::int32_t(column0)))
+            while (j + 4 <= jb && widenFour(spans + j, rows + j, std::int32_t(column0)))
                 j += 4;
 #endif
-        for (; j < box[1]; ++j)
+        for (; j < jb; ++j)
             if (rows[j].first < rows[j].second)
                 add(j, rows[j].first, rows[j].second);
-        lowered.cover(int(column0 + box[2]), int(column0 + box[3]), int(row0 + box[0]),
-                      int(row0 + box[1]));
+        if (ja == box[0] && jb == box[1]) {
+            // The box is what they cover.
+            lowered.cover(int(column0 + box[2]), int(column0 + box[3]), int(row0 + box[0]),
+                          int(row0 + box[1]));
+        } else {
+            std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0,
+                         lowJ = jb, highJ = ja;
+            for (std::int64_t r = ja; r < jb; ++r) {
+                if (rows[r].first >= rows[r].second)
+                    continue;
+                lowJ = std::min(lowJ, r);
+                highJ = r + 1;
+                lowK = std::min<std::int64_t>(lowK, rows[r].first);
+                highK = std::max<std::int64_t>(highK, rows[r].second);
+            }
+            if (lowK < highK)
+                lowered.cover(int(column0 + lowK), int(column0 + highK), int(row0 + lowJ),
+                              int(row0 + highJ));
+        }
     } else {
         std::int64_t lowK = std::numeric_limits<std::int64_t>::max(), highK = 0, lowJ = j1,
                      highJ = j0;
