@@ -598,19 +598,14 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
 } // namespace
 
 WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                            double weldDistance, bool collapseShort)
+                            double weldDistance, bool collapseShort, std::size_t bands)
 {
     const std::size_t vertexCount = xyz.size() / 3;
-    if (vertexCount < kBandMinEnds || vertexCount >= kBandMaxEnds)
-        return weldInOneRun(xyz, world, weldDistance, collapseShort);
-    return weldInBands(xyz, world, weldDistance, collapseShort,
-                       std::min<std::size_t>(kMaxBands, geometry::ThreadPool::sharedWorkers() + 1));
-}
-
-WeldedSegments weldSegmentsInBands(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                                   double weldDistance, bool collapseShort, std::size_t bands)
-{
-    if (bands < 2 || xyz.size() / 3 >= kBandMaxEnds)
+    if (bands == 0)
+        bands = vertexCount < kBandMinEnds
+                    ? 1
+                    : std::min<std::size_t>(kMaxBands, geometry::ThreadPool::sharedWorkers() + 1);
+    if (bands < 2 || vertexCount >= kBandMaxEnds)
         return weldInOneRun(xyz, world, weldDistance, collapseShort);
     return weldInBands(xyz, world, weldDistance, collapseShort, std::min(bands, kMaxBands));
 }
