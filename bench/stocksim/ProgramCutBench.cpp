@@ -59,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -482,21 +483,17 @@ void BM_ProgramCut(benchmark::State &state)
 // Every program with its own tools on both grids, one thread and several.
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {1}, {0}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1}, {1, 4}, {0}, {0}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 // The other shapes, and every shape's column cut on one thread.
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {1, 2}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 
 void BM_InProgramCut(benchmark::State &state)
 {
@@ -578,12 +575,10 @@ void BM_InProgramCut(benchmark::State &state)
 
 BENCHMARK(BM_InProgramCut)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {0, 1}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InProgramCut)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {0}, {1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -592,6 +587,20 @@ int main(int argc, char **argv)
     // As the program runs its workers (see its main): sleeping as soon as a loop ends, not
     // spinning for a fifth of a second on cores the timed thread and the others need.
     setenv("OMP_WAIT_POLICY", "passive", 0);
+    // A second per case unless a minimum time is asked for: a case's own MinTime would
+    // override the one given on the command line.
+    std::vector<char *> args(argv, argv + argc);
+    static char kDefaultMinTime[] = "--benchmark_min_time=1";
+    const bool minTimeGiven =
+        std::getenv("BENCHMARK_MIN_TIME") != nullptr ||
+        std::any_of(args.begin() + 1, args.end(), [](const char *a) {
+            return std::strncmp(a, "--benchmark_min_time", 20) == 0;
+        });
+    if (!minTimeGiven)
+        args.insert(args.begin() + 1, kDefaultMinTime);
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -398,13 +398,14 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
     std::vector<char> placed(copperPolygons.size(), 0);
     // Thousands of pads and tracks, each found on its own.
     constexpr std::size_t kPlacedTogether = 256;
-    const std::size_t placing = (copperPolygons.size() + kPlacedTogether - 1) / kPlacedTogether;
-    geometry::SharedEach(geometry::ThreadPool::lasting(), placing, [&](std::size_t part) {
-        for (std::size_t i = part * kPlacedTogether,
-                         to = std::min(copperPolygons.size(), i + kPlacedTogether);
-             i < to; ++i)
-            placed[i] = pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i]) ? 1 : 0;
-    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), copperPolygons.size(), kPlacedTogether,
+        [&](std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                placed[i] =
+                    pcbisolation::interiorPoint(copperPolygons[i], copperPoints[i]) ? 1 : 0;
+        },
+        [](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     std::vector<double> pointXs;
     for (std::size_t i = 0; i < copperPolygons.size(); ++i)
         if (placed[i])
@@ -461,13 +462,9 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
     std::vector<double> thinness(polygonCount, 0.0);
     std::vector<char> measured(polygonCount, 0);
     // A few hundred are quicker on this thread than waking others for them.
-    const std::size_t measuring = polygonCount < 16 * kPlacedTogether
-                                      ? 1
-                                      : (polygonCount + kPlacedTogether - 1) / kPlacedTogether;
-    const std::size_t perPart = (polygonCount + measuring - 1) / measuring;
-    geometry::SharedEach(geometry::ThreadPool::lasting(), measuring, [&](std::size_t part) {
-        for (std::size_t i = part * perPart, to = std::min(polygonCount, i + perPart); i < to;
-             ++i) {
+    const std::size_t perPart = polygonCount < 16 * kPlacedTogether ? 0 : kPlacedTogether;
+    const auto measure = [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             const Clip::PathsD &polygon = regionPolygons[i];
             if (polygon.empty())
                 continue;
@@ -484,7 +481,9 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
                 measured[i] = 1;
             }
         }
-    }).finish([](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
+    };
+    geometry::eachPiece(geometry::ThreadPool::lasting(), polygonCount, perPart, measure,
+                        [](double) { Utility::throwIfRingLevelsCancelled(); }, 0.0, 0.0);
     for (std::size_t i = 0; i < polygonCount; ++i) {
         if (regionPolygons[i].empty())
             continue;

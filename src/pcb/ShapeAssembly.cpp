@@ -132,12 +132,13 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     std::vector<std::size_t> labels;
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        const std::size_t slices = (pieceCount + kBoxSlice - 1) / kBoxSlice;
-        SharedEach(pool, slices, [&](std::size_t slice) {
-            for (std::size_t p = slice * kBoxSlice;
-                 p < std::min(pieceCount, (slice + 1) * kBoxSlice); ++p)
-                boxes[p] = pcbmerge::boxOf(runs[pieces[p].run].second[pieces[p].index]);
-        }).finish(check, 0.5, 0.5);
+        geometry::eachPiece(
+            pool, pieceCount, kBoxSlice,
+            [&](std::size_t, std::size_t from, std::size_t to) {
+                for (std::size_t p = from; p < to; ++p)
+                    boxes[p] = pcbmerge::boxOf(runs[pieces[p].run].second[pieces[p].index]);
+            },
+            check, 0.5, 0.5);
         labels = pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid, pool, check, 0.5);
     }
     boxes.clear();
@@ -414,13 +415,13 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     // each chunk's task also makes them the runs' paths, so the shapes are neither copied nor
     // converted after.
     constexpr std::size_t kChunk = 1024;
-    const std::size_t chunkCount = (source.size() + kChunk - 1) / kChunk;
+    const std::size_t chunkCount = geometry::piecesOf(source.size(), kChunk);
     std::vector<std::vector<MergeItem>> chunks(chunkCount);
     std::vector<std::vector<MergePath>> pathChunks(merging ? chunkCount : 0);
-    const auto outlineChunk = [&](std::size_t k) {
+    const auto outlineChunk = [&](std::size_t k, std::size_t from, std::size_t to) {
         HalfCircle half;
         std::vector<MergeItem> &items = chunks[k];
-        for (std::size_t n = k * kChunk; n < std::min(source.size(), (k + 1) * kChunk); ++n) {
+        for (std::size_t n = from; n < to; ++n) {
             const FabricationShape &shape = source[n];
             if (shape.points.empty())
                 continue;
@@ -445,7 +446,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         // Stroke outlines take about half of the merge.
-        SharedEach(pool, chunkCount, outlineChunk).finish(check, 0.1, 0.5);
+        geometry::eachPiece(pool, source.size(), kChunk, outlineChunk, check, 0.1, 0.5);
     }
     if (!merging) {
         for (std::vector<MergeItem> &chunk : chunks)

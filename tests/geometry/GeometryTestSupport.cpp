@@ -76,13 +76,13 @@ BMulti toMulti(const Clip::PathsD &paths)
     return multi;
 }
 
-BMulti unionRings(const Clip::PathsD &paths, bool positive)
+// The union of the rings picked, each made counter-clockwise.
+BMulti unionRings(const Clip::PathsD &paths, const std::vector<std::size_t> &picked)
 {
     BMulti acc;
-    for (Clip::PathD p : paths) {
-        if ((signedArea(p) >= 0.0) != positive || p.size() < 3)
-            continue;
-        if (!positive)
+    for (const std::size_t i : picked) {
+        Clip::PathD p = paths[i];
+        if (signedArea(p) < 0.0)
             std::reverse(p.begin(), p.end());
         BPolygon poly;
         poly.outer() = toRing(p, true);
@@ -94,12 +94,62 @@ BMulti unionRings(const Clip::PathsD &paths, bool positive)
     return acc;
 }
 
-// NonZero region of outers (positive) minus holes (negative) that do not cross each other.
+// NonZero region of rings of either turn nested without crossing one another (outers of one
+// turn may overlap): each ring's depth counts the rings of the other turn round it, an outer
+// at 0, its holes at 1, the islands in them at 2 and so on; the region is the outers, less
+// the holes, with the islands again, less their holes ...
 BMulti regionOf(const Clip::PathsD &paths)
 {
-    BMulti out;
-    bgref::difference(unionRings(paths, true), unionRings(paths, false), out);
-    return out;
+    std::vector<std::size_t> rings;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (paths[i].size() >= 3)
+            rings.push_back(i);
+    // The ring of the other turn holding it with the least area, if any.
+    const auto holder = [&](std::size_t i) {
+        const Clip::PathD &path = paths[i];
+        const bool positive = signedArea(path) >= 0.0;
+        const double own = std::fabs(signedArea(path));
+        const BPoint probe((path[0].x + path[1].x) * 0.5, (path[0].y + path[1].y) * 0.5);
+        std::size_t best = paths.size();
+        double bestArea = std::numeric_limits<double>::max();
+        for (const std::size_t k : rings) {
+            const double area = signedArea(paths[k]);
+            if ((area >= 0.0) == positive || std::fabs(area) <= own || std::fabs(area) >= bestArea)
+                continue;
+            if (bg::covered_by(probe, toRing(paths[k], area >= 0.0))) {
+                best = k;
+                bestArea = std::fabs(area);
+            }
+        }
+        return best;
+    };
+    std::vector<int> depth(paths.size(), -1);
+    const auto depthOf = [&](std::size_t i, const auto &self) -> int {
+        if (depth[i] < 0) {
+            const std::size_t up = holder(i);
+            // A hole no outer holds still takes away (as the union of the holes did).
+            depth[i] = up < paths.size() ? self(up, self) + 1 : (signedArea(paths[i]) >= 0.0 ? 0 : 1);
+        }
+        return depth[i];
+    };
+    std::vector<std::vector<std::size_t>> levels;
+    for (const std::size_t i : rings) {
+        const std::size_t d = std::size_t(depthOf(i, depthOf));
+        if (levels.size() <= d)
+            levels.resize(d + 1);
+        levels[d].push_back(i);
+    }
+    BMulti region;
+    for (std::size_t d = 0; d < levels.size(); ++d) {
+        const BMulti level = unionRings(paths, levels[d]);
+        BMulti next;
+        if (d % 2 == 0)
+            bgref::union_(region, level, next);
+        else
+            bgref::difference(region, level, next);
+        region = next;
+    }
+    return region;
 }
 
 } // namespace

@@ -31,8 +31,9 @@ Polyline toPolyline(const Clip::PathD &path);
 // Shoelace area with wrap-around: positive counter-clockwise.
 double signedArea(const Clip::PathD &path);
 
-// Area of the region of a path set by Boost.Geometry: the union of its counter-clockwise
-// rings minus the union of its clockwise ones (NonZero for holes that do not overlap).
+// Area of the region of a path set by Boost.Geometry: rings nested by containment at every
+// depth, the outers (which may overlap) less their holes, with the islands in those holes
+// again, less their holes ... (NonZero for rings of one turn in a hole that do not cross it).
 double regionArea(const Clip::PathsD &paths);
 // Area of the paths read as one multi-polygon: counter-clockwise outers, each clockwise hole in
 // the smallest outer holding it, so an outer inside a hole counts again (even-odd nesting).

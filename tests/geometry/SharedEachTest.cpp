@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sharedeach {
@@ -110,6 +111,45 @@ TEST(SharedEach, AFailureOnAWorkerComesOutOfFinish)
         };
         SharedEach stage(pool, 2, task);
         EXPECT_THROW(stage.finish(check, 0.0, 1.0), std::runtime_error);
+    }
+}
+
+// Every index taken once, by the piece its number says, the pieces in the range's order: what
+// the callers gather by piece number must read as one pass over the range.
+TEST(SharedEach, PiecesCoverTheRangeOnceInOrder)
+{
+    struct Case
+    {
+        std::size_t count, size, pieces;
+    };
+    const Case cases[] = {{0, 4, 0}, {0, 0, 0}, {1, 4, 1}, {8, 4, 2}, {9, 4, 3},
+                          {7, 0, 1}, {5, 1, 5}, {3, 10, 1}};
+    geometry::ThreadPool pool(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " by " << c.size);
+        EXPECT_EQ(geometry::piecesOf(c.count, c.size), c.pieces);
+        std::vector<std::atomic<int>> taken(c.count);
+        std::vector<std::pair<std::size_t, std::size_t>> spans(c.pieces);
+        std::atomic<std::size_t> calls{0};
+        geometry::eachPiece(
+            pool, c.count, c.size,
+            [&](std::size_t piece, std::size_t first, std::size_t last) {
+                ++calls;
+                ASSERT_LT(piece, c.pieces);
+                spans[piece] = {first, last};
+                for (std::size_t k = first; k < last; ++k)
+                    ++taken[k];
+            },
+            [](double) {}, 0.0, 1.0);
+        EXPECT_EQ(calls.load(), c.pieces);
+        for (std::size_t k = 0; k < c.count; ++k)
+            EXPECT_EQ(taken[k].load(), 1) << "index " << k;
+        for (std::size_t p = 0; p < spans.size(); ++p) {
+            EXPECT_EQ(spans[p].first, p == 0 ? 0 : spans[p - 1].second) << "piece " << p;
+            EXPECT_LT(spans[p].first, spans[p].second) << "piece " << p;
+        }
+        if (!spans.empty())
+            EXPECT_EQ(spans.back().second, c.count);
     }
 }
 

@@ -204,7 +204,7 @@ TEST(SegmentWeld, BandsGiveTheOneRunsGraph)
     for (const bool collapseShort : {false, true}) {
         SCOPED_TRACE(collapseShort ? "tiny segments collapsed" : "tiny segments dropped");
         const pcbweld::WeldedSegments one =
-            pcbweld::weldSegmentsInBands(xyz, kIdentity, weld, collapseShort, 1);
+            pcbweld::weldSegments(xyz, kIdentity, weld, collapseShort, 1);
         // Ends taken onto other points' nodes are what the test is about.
         std::map<std::pair<float, float>, int> points;
         for (std::size_t k = 0; k < xyz.size(); k += 3)
@@ -213,7 +213,7 @@ TEST(SegmentWeld, BandsGiveTheOneRunsGraph)
         for (const std::size_t bands : {2u, 3u, 7u, 16u}) {
             SCOPED_TRACE(bands);
             const pcbweld::WeldedSegments banded =
-                pcbweld::weldSegmentsInBands(xyz, kIdentity, weld, collapseShort, bands);
+                pcbweld::weldSegments(xyz, kIdentity, weld, collapseShort, bands);
             ASSERT_EQ(banded.nodes.size(), one.nodes.size());
             for (std::size_t i = 0; i < one.nodes.size(); ++i) {
                 ASSERT_EQ(banded.nodes[i].x, one.nodes[i].x) << "node " << i;

@@ -141,4 +141,25 @@ void SharedEach::finish(const std::function<void(double)> &check, double from, d
         std::rethrow_exception(state_->failure);
 }
 
+std::size_t piecesOf(std::size_t count, std::size_t size)
+{
+    if (count == 0)
+        return 0;
+    if (size == 0)
+        return 1;
+    return count / size + (count % size != 0 ? 1 : 0);
+}
+
+void eachPiece(geometry::ThreadPool &pool, std::size_t count, std::size_t size,
+               const std::function<void(std::size_t, std::size_t, std::size_t)> &task,
+               const std::function<void(double)> &check, double from, double to)
+{
+    const std::size_t pieces = piecesOf(count, size);
+    const std::size_t each = size == 0 ? count : size;
+    SharedEach(pool, pieces, [&](std::size_t piece) {
+        const std::size_t first = piece * each;
+        task(piece, first, std::min(count, first + each));
+    }).finish(check, from, to);
+}
+
 } // namespace geometry

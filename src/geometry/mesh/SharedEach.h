@@ -46,4 +46,15 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// How many pieces of `size` (the last one shorter) [0, count) is cut into; a size of 0 is one
+// piece of it all.
+std::size_t piecesOf(std::size_t count, std::size_t size);
+
+// task(piece, first, last) for each piece [first, last) of [0, count) that piecesOf counts,
+// run as SharedEach runs its tasks: what each piece gathers, read by piece number, is in the
+// range's order.
+void eachPiece(geometry::ThreadPool &pool, std::size_t count, std::size_t size,
+               const std::function<void(std::size_t, std::size_t, std::size_t)> &task,
+               const std::function<void(double)> &check, double from, double to);
+
 } // namespace geometry

@@ -159,22 +159,21 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out, RingNesting *
     // Thousands of rings, snapped and parted by pieces side by side, the loops kept in the
     // rings' order.
     constexpr std::size_t kPieceRings = 512;
-    const std::size_t pieces =
-        rings.size() < 8 * kPieceRings ? 1 : (rings.size() + kPieceRings - 1) / kPieceRings;
-    const std::size_t perPiece = (rings.size() + pieces - 1) / pieces;
-    std::vector<Clip::PathsD> parted(pieces);
+    const std::size_t perPiece = rings.size() < 8 * kPieceRings ? 0 : kPieceRings;
+    std::vector<Clip::PathsD> parted(geometry::piecesOf(rings.size(), perPiece));
     std::atomic<bool> unsnapped{false};
-    geometry::SharedEach(geometry::ThreadPool::lasting(), pieces, [&](std::size_t piece) {
+    const auto snapAndPart = [&](std::size_t piece, std::size_t from, std::size_t to) {
         Clip::PathD snapped;
-        for (std::size_t k = piece * perPiece, to = std::min(rings.size(), (piece + 1) * perPiece);
-             k < to && !unsnapped.load(std::memory_order_relaxed); ++k) {
+        for (std::size_t k = from; k < to && !unsnapped.load(std::memory_order_relaxed); ++k) {
             if (!snapToClippingGrid(rings[k], snapped)) {
                 unsnapped.store(true, std::memory_order_relaxed);
                 return;
             }
             partAtRepeats(snapped, parted[piece]);
         }
-    }).finish([](double) {}, 0.0, 0.0);
+    };
+    geometry::eachPiece(geometry::ThreadPool::lasting(), rings.size(), perPiece, snapAndPart,
+                        [](double) {}, 0.0, 0.0);
     if (unsnapped.load())
         return false;
     Clip::PathsD loops;

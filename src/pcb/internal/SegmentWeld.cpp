@@ -452,17 +452,16 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
     constexpr std::uint32_t kBeside = std::uint32_t(1) << 31;
     constexpr std::size_t kStretchSegments = 16384;
     const std::size_t segmentCount = vertexCount / 2;
-    const std::size_t stretches = (segmentCount + kStretchSegments - 1) / kStretchSegments;
+    const std::size_t stretches = geometry::piecesOf(segmentCount, kStretchSegments);
     std::vector<std::vector<std::vector<std::uint32_t>>> reads(
         stretches, std::vector<std::vector<std::uint32_t>>(bands));
     const auto bandOfRow = [&](long long row) {
         return std::size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) -
                1;
     };
-    geometry::SharedEach(geometry::ThreadPool::lasting(), stretches, [&](std::size_t stretch) {
+    const auto readStretch = [&](std::size_t stretch, std::size_t from, std::size_t to) {
         std::vector<std::vector<std::uint32_t>> &lists = reads[stretch];
-        const std::size_t to = std::min(segmentCount, (stretch + 1) * kStretchSegments);
-        for (std::size_t s = stretch * kStretchSegments; s < to; ++s) {
+        for (std::size_t s = from; s < to; ++s) {
             const PcbContourPoint a = placed(2 * s), b = placed(2 * s + 1);
             if (!welded(a, b))
                 continue;
@@ -480,7 +479,9 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
                     lists[above].push_back(std::uint32_t(v) | kBeside);
             }
         }
-    }).finish([](double) {}, 0.0, 0.0);
+    };
+    geometry::eachPiece(geometry::ThreadPool::lasting(), segmentCount, kStretchSegments,
+                        readStretch, [](double) {}, 0.0, 0.0);
     geometry::SharedEach(geometry::ThreadPool::lasting(), bands, [&](std::size_t band) {
         struct BlockPoints
         {
@@ -598,19 +599,14 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
 } // namespace
 
 WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                            double weldDistance, bool collapseShort)
+                            double weldDistance, bool collapseShort, std::size_t bands)
 {
     const std::size_t vertexCount = xyz.size() / 3;
-    if (vertexCount < kBandMinEnds || vertexCount >= kBandMaxEnds)
-        return weldInOneRun(xyz, world, weldDistance, collapseShort);
-    return weldInBands(xyz, world, weldDistance, collapseShort,
-                       std::min<std::size_t>(kMaxBands, geometry::ThreadPool::sharedWorkers() + 1));
-}
-
-WeldedSegments weldSegmentsInBands(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                                   double weldDistance, bool collapseShort, std::size_t bands)
-{
-    if (bands < 2 || xyz.size() / 3 >= kBandMaxEnds)
+    if (bands == 0)
+        bands = vertexCount < kBandMinEnds
+                    ? 1
+                    : std::min<std::size_t>(kMaxBands, geometry::ThreadPool::sharedWorkers() + 1);
+    if (bands < 2 || vertexCount >= kBandMaxEnds)
         return weldInOneRun(xyz, world, weldDistance, collapseShort);
     return weldInBands(xyz, world, weldDistance, collapseShort, std::min(bands, kMaxBands));
 }

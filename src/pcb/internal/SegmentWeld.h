@@ -74,13 +74,11 @@ struct WeldedSegments
 // collapseShort a segment no longer than the weld distance joins its two end nodes into one
 // instead of only being dropped, so a run of tiny segments (the chords of a small arc) does
 // not leave the loop open where its ends lie further apart than one weld; edges whose ends
-// end up in one node are dropped.
+// end up in one node are dropped. Welded by up to `bands` bands of rows side by side, the same
+// graph as one run's; 0 picks the count from the number of ends and the pool, 1 is one run.
 WeldedSegments weldSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                            double weldDistance, bool collapseShort = false);
-
-// The same graph, welded by up to `bands` bands of rows side by side (one run below two).
-WeldedSegments weldSegmentsInBands(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
-                                   double weldDistance, bool collapseShort, std::size_t bands);
+                            double weldDistance, bool collapseShort = false,
+                            std::size_t bands = 0);
 
 // From the first node of edge `seed`, takes at each node the first unused incident edge (of
 // those allowed, when `allowed` is given) until it is back at the start. False when it gets
