@@ -405,16 +405,16 @@ TEST(RingGroupLevels, StepsRunAheadOfFailingChecksGiveTheLevelsWorkedInTurn)
         int count;
     };
     const Case cases[] = {
-        {&comb, -5, -3, 0, 2},      {&comb, -5, -3, 0.1, 1000}, {&comb, -1.6, -2, 0.1, 1000},
-        {&comb, -0.6, -0.5, 0.05, 1000}, {&pads, -3, -2, 0.1, 1000}, {&pads, -1.2, -1, 0, 6},
-        {&pads, -2, -1.5, 0.1, 1000}, {&pocket, -4, -1.5, 0.2, 1000},
+        {&comb, -5, -3, 0, 2},          {&comb, -5, -3, 0.1, 1000},
+        {&comb, -1.6, -2, 0.1, 1000},   {&comb, -0.6, -0.5, 0.05, 1000},
+        {&pads, -3, -2, 0.1, 1000},     {&pads, -1.2, -1, 0, 6},
+        {&pads, -2, -1.5, 0.1, 1000},   {&pocket, -4, -1.5, 0.2, 1000},
         {&pocket, -1, -0.8, 0.1, 1000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(&c - cases) + " offset " + std::to_string(c.offset));
-        const std::uint64_t inTurn =
-            levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false,
-                         std::numeric_limits<std::size_t>::max());
+        const std::uint64_t inTurn = levelsDigest(*c.region, c.offset, c.first, c.second, c.count,
+                                                  false, std::numeric_limits<std::size_t>::max());
         EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false, 0), inTurn);
     }
 }
