@@ -904,6 +904,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
                                                taken[i]) == taken.begin() + std::ptrdiff_t(i))
                     guesses.push_back(guessOffset(K, taken[i]));
+            // Before the pass's first check its smaller step and retry go beside the offset.
+            if (F != 0.0 && !lastFailed.has_value() && pointCount(K) >= state.levelAheadPoints)
+                for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
+                    if (std::none_of(guesses.begin(), guesses.end(),
+                                     [delta](const Guess &g) { return g.delta == delta; }))
+                        guesses.push_back(guessOffset(K, delta));
         }
         ahead = Offset();
         aheadFrom.clear();
